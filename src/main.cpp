@@ -1,0 +1,13 @@
+// VEKT: a workbench for the data of animal-borne motion loggers.
+#include <QApplication>
+#include <QSurfaceFormat>
+
+#include "app/qt/application.h"
+#include "view/qt/view_host.h"
+
+int main(int argc, char** argv) {
+    QSurfaceFormat::setDefaultFormat(vekt::ViewHost::surface_format());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("VEKT");
+    return vekt::run_application(app);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Scripted stand-ins for the desktop, for tests and for running the core without a window.
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vekt {
+
+class ScriptedPrompts : public Prompts {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+        bool question;
+    };
+    // Answers given to the next questions, in order; when empty, `default_answer` is used.
+    std::deque<Answer> answers;
+    Answer default_answer = Answer::No;
+    std::vector<Shown> shown;
+
+    void message(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        shown.push_back({text, caption, icon, false});
+    }
+    Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        shown.push_back({text, caption, icon, true});
+        if (answers.empty()) return default_answer;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::string last_text() const { return shown.empty() ? std::string() : shown.back().text; }
+};
+
+class ScriptedFileChooser : public FileChooser {
+public:
+    std::deque<FileChoice> choices;  // returned in order; a cancelled choice when empty
+    struct Asked {
+        std::string title;
+        std::vector<std::string> filters;
+        std::string initial_dir;
+    };
+    std::vector<Asked> asked;
+
+    FileChoice open_file(const std::string& title, const std::vector<std::string>& filters,
+                         const std::string& initial_dir, int) override {
+        return take(title, filters, initial_dir);
+    }
+    FileChoice save_file(const std::string& title, const std::vector<std::string>& filters,
+                         const std::string& initial_dir) override {
+        return take(title, filters, initial_dir);
+    }
+    FileChoice choose_folder(const std::string& title, const std::string& initial_dir) override {
+        return take(title, {}, initial_dir);
+    }
+
+private:
+    FileChoice take(const std::string& title, const std::vector<std::string>& filters,
+                    const std::string& initial_dir) {
+        asked.push_back({title, filters, initial_dir});
+        if (choices.empty()) return {};
+        FileChoice c = choices.front();
+        choices.pop_front();
+        return c;
+    }
+};
+
+class RecordingTray : public Tray {
+public:
+    bool has_tray = true;
+    bool visible = true;
+    struct Balloon {
+        std::string title, text;
+        int ms;
+    };
+    std::vector<Balloon> balloons;
+    bool available() const override { return has_tray; }
+    void show_balloon(const std::string& title, const std::string& text, int ms) override {
+        balloons.push_back({title, text, ms});
+    }
+    void set_visible(bool v) override { visible = v; }
+};
+
+class FixedClock : public Clock {
+public:
+    std::chrono::system_clock::time_point t{};
+    std::chrono::system_clock::time_point now() const override { return t; }
+};
+
+class SeededRandom : public RandomSource {
+public:
+    explicit SeededRandom(unsigned seed = 12345) : gen_(seed) {}
+    std::uint32_t next() override { return gen_() & 0x7fffffffu; }
+    double uniform() override { return std::uniform_real_distribution<double>(0.0, 1.0)(gen_); }
+
+private:
+    std::mt19937 gen_;
+};
+
+class CapturedConsole : public Console {
+public:
+    std::vector<std::string> lines;
+    void write_line(const std::string& line) override { lines.push_back(line); }
+};
+
+// All fakes in one bundle, wired into a Platform.
+struct FakePlatform {
+    ScriptedPrompts prompts;
+    ScriptedFileChooser files;
+    RecordingTray tray;
+    FixedClock clock;
+    SeededRandom random;
+    CapturedConsole console;
+    Platform platform() {
+        return Platform{&prompts, &files, &tray, &clock, &random, &console};
+    }
+};
+
+}  // namespace vekt

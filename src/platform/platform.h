@@ -1,0 +1,84 @@
+#pragma once
+// The thin layer between the workbench and the desktop. Core code reaches the desktop only
+// through these interfaces; vekt_gui provides Qt/Linux implementations and tests use the
+// scripted fakes in platform/fake.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vekt {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class Answer { Yes, No };
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // A modal message box with an OK button.
+    virtual void message(const std::string& text, const std::string& caption = {},
+                         MessageIcon icon = MessageIcon::None) = 0;
+    // A modal Yes/No question.
+    virtual Answer ask_yes_no(const std::string& text, const std::string& caption,
+                              MessageIcon icon = MessageIcon::Question) = 0;
+};
+
+struct FileChoice {
+    bool accepted = false;
+    std::string path;
+    int filter_index = 0;  // entry of the filter list the user left selected, counted from 0
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // filters are "Caption (*.ext *.ext2)" entries; the chosen entry comes back in filter_index.
+    virtual FileChoice open_file(const std::string& title, const std::vector<std::string>& filters,
+                                 const std::string& initial_dir, int initial_filter = 0) = 0;
+    virtual FileChoice save_file(const std::string& title, const std::vector<std::string>& filters,
+                                 const std::string& initial_dir) = 0;
+    virtual FileChoice choose_folder(const std::string& title, const std::string& initial_dir) = 0;
+};
+
+class Tray {
+public:
+    virtual ~Tray() = default;
+    // False on desktops that have no system tray; balloons then go to the status bar.
+    virtual bool available() const = 0;
+    virtual void show_balloon(const std::string& title, const std::string& text, int milliseconds) = 0;
+    virtual void set_visible(bool visible) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::chrono::system_clock::time_point now() const = 0;
+};
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Uniform integer in [0, 2^31 - 1].
+    virtual std::uint32_t next() = 0;
+    // Uniform in [0, 1).
+    virtual double uniform() = 0;
+};
+
+// Lines the program writes to its standard output (the console trace and diagnostics).
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void write_line(const std::string& line) = 0;
+};
+
+// The desktop facilities one workbench uses. The workbench does not own them.
+struct Platform {
+    Prompts* prompts = nullptr;
+    FileChooser* files = nullptr;
+    Tray* tray = nullptr;
+    Clock* clock = nullptr;
+    RandomSource* random = nullptr;
+    Console* console = nullptr;
+};
+
+}  // namespace vekt

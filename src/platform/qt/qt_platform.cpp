@@ -1,0 +1,101 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QFileDialog>
+#include <QIcon>
+#include <QMessageBox>
+
+namespace vekt {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QMessageBox::Icon to_qt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Error: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+}  // namespace
+
+void QtPrompts::message(const std::string& text, const std::string& caption, MessageIcon icon) {
+    QMessageBox box(to_qt(icon), qs(caption), qs(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+Answer QtPrompts::ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) {
+    QMessageBox box(to_qt(icon), qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+FileChoice QtFileChooser::open_file(const std::string& title, const std::vector<std::string>& filters,
+                                    const std::string& initial_dir, int initial_filter) {
+    QStringList list;
+    for (const auto& f : filters) list << qs(f);
+    QFileDialog dlg(parent_, qs(title), qs(initial_dir));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters(list);
+    if (initial_filter >= 0 && initial_filter < list.size()) dlg.selectNameFilter(list[initial_filter]);
+    FileChoice c;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return c;
+    c.accepted = true;
+    c.path = dlg.selectedFiles().front().toStdString();
+    c.filter_index = static_cast<int>(list.indexOf(dlg.selectedNameFilter()));
+    if (c.filter_index < 0) c.filter_index = 0;
+    return c;
+}
+
+FileChoice QtFileChooser::save_file(const std::string& title, const std::vector<std::string>& filters,
+                                    const std::string& initial_dir) {
+    QStringList list;
+    for (const auto& f : filters) list << qs(f);
+    QFileDialog dlg(parent_, qs(title), qs(initial_dir));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters(list);
+    FileChoice c;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return c;
+    c.accepted = true;
+    c.path = dlg.selectedFiles().front().toStdString();
+    c.filter_index = static_cast<int>(list.indexOf(dlg.selectedNameFilter()));
+    if (c.filter_index < 0) c.filter_index = 0;
+    return c;
+}
+
+FileChoice QtFileChooser::choose_folder(const std::string& title, const std::string& initial_dir) {
+    QString dir = QFileDialog::getExistingDirectory(parent_, qs(title), qs(initial_dir));
+    FileChoice c;
+    if (dir.isEmpty()) return c;
+    c.accepted = true;
+    c.path = dir.toStdString();
+    return c;
+}
+
+QtTray::QtTray() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        icon_ = new QSystemTrayIcon(QIcon(":/vekt/vekt_icon.png"), this);
+        icon_->setToolTip("VEKT");
+        connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::DoubleClick) emit double_clicked();
+        });
+        icon_->show();
+    }
+}
+
+bool QtTray::available() const { return icon_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void QtTray::show_balloon(const std::string& title, const std::string& text, int milliseconds) {
+    if (available()) {
+        icon_->showMessage(qs(title), qs(text), QSystemTrayIcon::Information, milliseconds);
+    } else if (status_) {
+        status_->showMessage(qs(text), milliseconds);
+    }
+}
+
+void QtTray::set_visible(bool visible) {
+    if (icon_ != nullptr) icon_->setVisible(visible);
+}
+
+}  // namespace vekt

@@ -1,0 +1,57 @@
+#pragma once
+// Qt implementations of the desktop interfaces.
+#include <QObject>
+#include <QPointer>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "platform/platform.h"
+
+namespace vekt {
+
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+    void set_parent(QWidget* parent) { parent_ = parent; }
+    void message(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtFileChooser : public FileChooser {
+public:
+    explicit QtFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
+    void set_parent(QWidget* parent) { parent_ = parent; }
+    FileChoice open_file(const std::string& title, const std::vector<std::string>& filters,
+                         const std::string& initial_dir, int initial_filter) override;
+    FileChoice save_file(const std::string& title, const std::vector<std::string>& filters,
+                         const std::string& initial_dir) override;
+    FileChoice choose_folder(const std::string& title, const std::string& initial_dir) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+// The tray icon; where the desktop has no tray, balloons go to the status bar instead.
+class QtTray : public QObject, public Tray {
+    Q_OBJECT
+public:
+    QtTray();
+    void set_status_bar(QStatusBar* bar) { status_ = bar; }
+    bool available() const override;
+    void show_balloon(const std::string& title, const std::string& text, int milliseconds) override;
+    void set_visible(bool visible) override;
+    QSystemTrayIcon* icon() { return icon_; }
+
+signals:
+    void double_clicked();
+
+private:
+    QSystemTrayIcon* icon_ = nullptr;
+    QPointer<QStatusBar> status_;
+};
+
+}  // namespace vekt

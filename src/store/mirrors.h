@@ -1,0 +1,11 @@
+#pragma once
+// The settings mirrors: one variable per watched control, named after the control with the
+// ending `_val`. Written by resync, read by analysis and drawing instead of the controls. Each
+// area keeps its mirrors in its own record; Mirrors joins them so every field keeps its name.
+#include "app/shell_mirrors.h"
+
+namespace vekt {
+
+struct Mirrors : ShellMirrors {};
+
+}  // namespace vekt
