@@ -3,10 +3,18 @@
 // make a fresh one with a fake platform.
 #include "app/shell_state.h"
 #include "app/trace.h"
+#include "channels/derived_state.h"
+#include "export/export_state.h"
+#include "input/decode_state.h"
+#include "input/input_state.h"
 #include "platform/platform.h"
+#include "store/channel_store.h"
+#include "store/loop_state.h"
 #include "store/mirrors.h"
 #include "store/requests.h"
+#include "store/split_state.h"
 #include "ui/control_model.h"
+#include "vis/vis_state.h"
 
 namespace vekt {
 
@@ -19,6 +27,15 @@ struct Workbench {
     Requests requests;
     ShellState shell;
     TraceState trace;
+
+    ChannelStore store;    // the loaded split's channels
+    SplitState split;      // split size, counts, the loaded split
+    InputState input;      // layout flags and header facts of the chosen file
+    DecodeState decode;    // decoder state between records
+    LoopState loop;        // load pipeline and main loop
+    DerivedState derived;  // derived-channel work state
+    VisState vis;          // visualisation slots and frame state
+    ExportState exporting; // export state
 
     Prompts& prompts() { return *platform.prompts; }
 };

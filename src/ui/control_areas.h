@@ -6,6 +6,12 @@
 
 namespace vekt {
 
-void add_shell_controls(ControlTable& table);  // app/shell_controls.cpp
+void add_shell_controls(ControlTable& table);    // app/shell_controls.cpp
+void add_input_controls(ControlTable& table);    // input/input_controls.cpp
+void add_decode_controls(ControlTable& table);   // input/decode_controls.cpp
+void add_store_controls(ControlTable& table);    // store/store_controls.cpp
+void add_channel_controls(ControlTable& table);  // channels/channel_controls.cpp
+void add_view_controls(ControlTable& table);     // vis/vis_controls.cpp
+void add_export_controls(ControlTable& table);   // export/export_controls.cpp
 
 }  // namespace vekt

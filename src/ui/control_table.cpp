@@ -116,6 +116,12 @@ const ControlTable& main_window_controls() {
     static const ControlTable table = [] {
         ControlTable t;
         add_shell_controls(t);
+        add_input_controls(t);
+        add_decode_controls(t);
+        add_store_controls(t);
+        add_channel_controls(t);
+        add_view_controls(t);
+        add_export_controls(t);
         return t;
     }();
     return table;

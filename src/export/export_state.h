@@ -1,0 +1,7 @@
+#pragma once
+// State of the tabular exports and converted files.
+namespace vekt {
+
+struct ExportState {};
+
+}  // namespace vekt

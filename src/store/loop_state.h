@@ -1,0 +1,7 @@
+#pragma once
+// State of the load pipeline and the main loop.
+namespace vekt {
+
+struct LoopState {};
+
+}  // namespace vekt

@@ -1,0 +1,7 @@
+#pragma once
+// Settings mirrors of the view and visualisation controls.
+namespace vekt {
+
+struct VisMirrors {};
+
+}  // namespace vekt
