@@ -7,12 +7,15 @@
 #include "export/export_state.h"
 #include "input/decode_state.h"
 #include "input/input_state.h"
+#include "input/multisession.h"
+#include "input/time_state.h"
 #include "platform/platform.h"
 #include "store/channel_store.h"
 #include "store/loop_state.h"
 #include "store/mirrors.h"
 #include "store/requests.h"
 #include "store/split_state.h"
+#include "store/whole_file_arrays.h"
 #include "ui/control_model.h"
 #include "vis/vis_state.h"
 
@@ -36,6 +39,9 @@ struct Workbench {
     DerivedState derived;  // derived-channel work state
     VisState vis;          // visualisation slots and frame state
     ExportState exporting; // export state
+    WholeFileArrays whole; // per-sample arrays of the whole file (clock planes, marks, flags)
+    TimeState time;        // time base and time corrections
+    MultisessionState multisession;  // the two multisession tables
 
     Prompts& prompts() { return *platform.prompts; }
 };

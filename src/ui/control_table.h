@@ -56,6 +56,7 @@ struct ControlDef {
     bool watched = false;  // compared with its mirror by the change test
     Handler on_click;      // buttons
     Handler on_change;     // text-changed / checked-changed handlers that a Part names
+    Handler reaction;      // run by the main loop's change pass when the watched control changed
 };
 
 // Helpers for building rows tersely.

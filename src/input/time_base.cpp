@@ -1,0 +1,598 @@
+#include "input/time_base.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/workbench.h"
+#include "store/control_access.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+
+bool has_calendar(const TimePlanes& p, std::int64_t i) {
+    const int m = p.month[static_cast<std::size_t>(i)];
+    return m >= 1 && m <= 12;
+}
+
+std::string int_text(std::int64_t v) { return std::to_string(v); }
+
+// The split-relative sample of the left white line, kept inside the split.
+std::int64_t white_line_in_split(const Workbench& wb) {
+    std::int64_t w = static_cast<std::int64_t>(wb.mirrors.values_slider_value) + wb.mirrors.Left_extreme_value;
+    const std::int64_t n = wb.store.target_events;
+    return std::clamp<std::int64_t>(w, 0, std::max<std::int64_t>(0, n - 1));
+}
+
+// Year, month and day from the three date boxes; unparsable boxes fall back to 2024-01-01 and
+// the fallback is written back.
+CivilDate read_date_boxes(Workbench& wb) {
+    auto& c = wb.controls;
+    auto read = [&](const char* name, int fallback) {
+        std::string t = control_text_or(c, name, std::to_string(fallback));
+        int v = parse_int_or(t, -1);
+        if (v < 0) {
+            v = fallback;
+            set_text_if(c, name, std::to_string(v));
+        }
+        return v;
+    };
+    int y = read("year_offset", 2024);
+    int m = read("month_offset", 1);
+    int d = read("day_offset", 1);
+    if (m < 1 || m > 12) m = 1;
+    d = std::clamp(d, 1, days_in_month(m, y));
+    return {y, m, d};
+}
+
+void write_date(TimePlanes& p, std::int64_t i, const CivilDate& d) {
+    const auto s = static_cast<std::size_t>(i);
+    p.day[s] = static_cast<std::uint16_t>(d.day);
+    p.month[s] = static_cast<std::uint8_t>(d.month);
+    p.year[s] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.year - 2000, 0, 255));
+}
+
+// Walks the planes from `from` on and turns the day counter into calendar dates starting at
+// `start`: every change of the counter advances the date by one day; with a duty cycle, after
+// every `on` recorded days the date also jumps `off` days. Jump samples are recorded.
+void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_jumps) {
+    TimePlanes& p = wb.whole.day_counter_info;
+    const std::int64_t n = p.size();
+    if (from >= n) return;
+    std::int64_t days = days_from_civil(start.year, start.month, start.day);
+    std::uint16_t previous = p.day[static_cast<std::size_t>(from)];
+    std::int32_t recorded_days = 1;
+    const int on = wb.time.duty_cycle_on_days, off = wb.time.duty_cycle_off_days;
+    for (std::int64_t i = from; i < n; ++i) {
+        const std::uint16_t counter = p.day[static_cast<std::size_t>(i)];
+        if (counter != previous) {
+            previous = counter;
+            ++days;
+            ++recorded_days;
+            if (on > 0 && off > 0 && (recorded_days - 1) % on == 0) {
+                days += off;
+                if (record_jumps) wb.time.daily_duty_cycle_jump_points.push_back(i);
+            }
+        }
+        write_date(p, i, civil_from_days(days));
+    }
+}
+
+void copy_split_dates(Workbench& wb, int k) {
+    ChannelStore& s = wb.store;
+    const TimePlanes& p = wb.whole.day_counter_info;
+    const std::int64_t base = split_base(wb, k);
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.size() - base));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto w = static_cast<std::size_t>(base + i);
+        s.at(clockch::day, i) = p.day[w];
+        s.at(clockch::month, i) = p.month[w];
+        s.at(clockch::year, i) = p.year[w] + 2000;
+    }
+    recompute_seconds_of_day(s);
+}
+
+// Shifts whole-file samples [from, to) by `delta` seconds with full calendar carries.
+void shift_planes(TimePlanes& p, std::int64_t from, std::int64_t to, std::int64_t delta) {
+    to = std::min(to, p.size());
+    for (std::int64_t i = std::max<std::int64_t>(0, from); i < to; ++i)
+        set_plane_epoch_seconds(p, i, plane_epoch_seconds(p, i) + delta);
+}
+
+// Total seconds of a correction point since 1970.
+std::int64_t point_epoch(const time_correction_points& t, int i) {
+    return days_from_civil(t.year[i], t.month[i], t.day[i]) * seconds_per_day + t.hour[i] * 3600LL +
+           t.minute[i] * 60LL + t.second[i];
+}
+
+// Writes fractional epoch time `t` into whole-file sample i of the planes (calendar form).
+void set_plane_time_fraction(TimePlanes& p, std::int64_t i, double t) {
+    const auto whole = static_cast<std::int64_t>(std::floor(t));
+    const CivilDate d = civil_from_days(floor_div(whole, seconds_per_day));
+    write_date(p, i, d);
+    const std::int64_t sod = whole - floor_div(whole, seconds_per_day) * seconds_per_day;
+    const auto s = static_cast<std::size_t>(i);
+    p.hour[s] = static_cast<std::uint8_t>(sod / 3600);
+    p.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
+    p.second[s] = static_cast<std::uint8_t>(sod % 60);
+}
+
+}  // namespace
+
+int samples_per_second_from_text(const std::string& text) {
+    double v = parse_double_or(text, 0.0);
+    if (!std::isfinite(v) || v < 1.0) return 1;
+    if (v > 2147483647.0) return 2147483647;
+    return static_cast<int>(v);
+}
+
+std::int64_t split_base(const Workbench& wb, int k) {
+    const std::int64_t p = std::max<std::int64_t>(0, static_cast<std::int64_t>(wb.split.split_loaded_tb_value) - k);
+    if (!wb.time.by_day_starts.empty()) {
+        const auto d = static_cast<std::size_t>(p / 2);
+        return d < wb.time.by_day_starts.size() ? wb.time.by_day_starts[d] : wb.time.by_day_starts.back();
+    }
+    const std::int64_t e = wb.split.initial_events_per_file;
+    return (p / 2) * e + ((p % 2) != 0 ? e / 2 : 0);
+}
+
+std::int64_t plane_epoch_seconds(const TimePlanes& p, std::int64_t i) {
+    const auto s = static_cast<std::size_t>(i);
+    const std::int64_t sod = p.hour[s] * 3600LL + p.minute[s] * 60LL + p.second[s];
+    std::int64_t days = has_calendar(p, i) ? days_from_civil(2000 + p.year[s], p.month[s], std::max<int>(1, p.day[s]))
+                                           : static_cast<std::int64_t>(p.day[s]);
+    return days * seconds_per_day + sod;
+}
+
+void set_plane_epoch_seconds(TimePlanes& p, std::int64_t i, std::int64_t t) {
+    const auto s = static_cast<std::size_t>(i);
+    const std::int64_t days = floor_div(t, seconds_per_day);
+    const std::int64_t sod = t - days * seconds_per_day;
+    if (has_calendar(p, i)) {
+        write_date(p, i, civil_from_days(days));
+    } else {
+        p.day[s] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(days, 0, 65535));
+    }
+    p.hour[s] = static_cast<std::uint8_t>(sod / 3600);
+    p.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
+    p.second[s] = static_cast<std::uint8_t>(sod % 60);
+}
+
+void build_synthetic_clock_planes(TimePlanes& planes, std::int64_t samples, int rate) {
+    rate = std::max(1, rate);
+    planes.resize(samples);
+    const std::int64_t origin = days_from_civil(2024, 1, 1) * seconds_per_day;
+    std::int64_t last_day = -1;
+    CivilDate d{2024, 1, 1};
+    for (std::int64_t i = 0; i < samples; ++i) {
+        const std::int64_t t = origin + i / rate;
+        const std::int64_t days = floor_div(t, seconds_per_day);
+        if (days != last_day) {
+            d = civil_from_days(days);
+            last_day = days;
+        }
+        const std::int64_t sod = t - days * seconds_per_day;
+        const auto s = static_cast<std::size_t>(i);
+        planes.day[s] = static_cast<std::uint16_t>(d.day);
+        planes.month[s] = static_cast<std::uint8_t>(d.month);
+        planes.year[s] = static_cast<std::uint8_t>(d.year - 2000);
+        planes.hour[s] = static_cast<std::uint8_t>(sod / 3600);
+        planes.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
+        planes.second[s] = static_cast<std::uint8_t>(sod % 60);
+    }
+}
+
+void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg) {
+    rate = std::max(1, rate);
+    const std::int64_t n = store.target_events;
+    int second = 0, minute = 0, hour = 0, day = 1, within = 0, block = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        store.at(clockch::second, i) = second;
+        store.at(clockch::minute, i) = minute;
+        store.at(clockch::hour, i) = hour;
+        store.at(clockch::day, i) = day;
+        const int sod = hour * 3600 + minute * 60 + second;
+        store.at(clockch::seconds_of_day, i) = sod;
+        store.at(clockch::decimals, i) = sod;
+        store.at(clockch::month, i) = 1;
+        store.at(clockch::year, i) = 2024;
+        store.at(clockch::goose_block, i) = goose_ecg ? block : 0;
+        if (++within < rate) continue;
+        within = 0;
+        ++second;
+        if (goose_ecg) {
+            // 18-second blocks: second 0 ... 17, then two minutes on, channel 39 toggles.
+            if (second > 17) {
+                second = 0;
+                minute += 2;
+                block ^= 1;
+            }
+        }
+        if (second >= 60) {
+            second -= 60;
+            ++minute;
+        }
+        if (minute >= 60) {
+            minute -= 60;
+            ++hour;
+        }
+        if (hour >= 24) {
+            hour = 0;
+            ++day;
+        }
+    }
+}
+
+void create_synthetic_clock(Workbench& wb, ClockSource source) {
+    const int rate = samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "800"));
+    if (source == ClockSource::SyntheticSplit) {
+        write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
+        const std::int64_t n = wb.store.target_events;
+        wb.whole.day_counter_info.resize(n);
+        TimePlanes& p = wb.whole.day_counter_info;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const auto s = static_cast<std::size_t>(i);
+            p.second[s] = static_cast<std::uint8_t>(wb.store.at(clockch::second, i));
+            p.minute[s] = static_cast<std::uint8_t>(wb.store.at(clockch::minute, i));
+            p.hour[s] = static_cast<std::uint8_t>(wb.store.at(clockch::hour, i));
+            p.day[s] = static_cast<std::uint16_t>(wb.store.at(clockch::day, i));
+            p.month[s] = 1;
+            p.year[s] = 24;
+        }
+        return;
+    }
+    if (source != ClockSource::SyntheticWhole) return;
+    if (!wb.time.col_timing_created) {
+        build_synthetic_clock_planes(wb.whole.day_counter_info, wb.split.total_events, rate);
+        wb.time.col_timing_created = true;
+    }
+    transfer_day_counter_and_create_accumulated_seconds(wb, 0);
+    ChannelStore& s = wb.store;
+    for (std::int64_t i = 0; i < s.target_events; ++i) {
+        s.at(clockch::decimals, i) = s.at(clockch::seconds_of_day, i);
+        s.at(clockch::goose_block, i) = 0;
+    }
+}
+
+void recompute_seconds_of_day(ChannelStore& s) {
+    for (std::int64_t i = 0; i < s.target_events; ++i)
+        s.at(clockch::seconds_of_day, i) =
+            s.at(clockch::hour, i) * 3600 + s.at(clockch::minute, i) * 60 + s.at(clockch::second, i);
+}
+
+void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
+    trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
+    ChannelStore& s = wb.store;
+    const WholeFileArrays& w = wb.whole;
+    const TimePlanes& p = w.day_counter_info;
+    const std::int64_t base = split_base(wb, k);
+    // Copy only what the planes hold: a split reaching past them keeps zeros there.
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.size() - base));
+    const bool by_day = !wb.time.by_day_starts.empty();
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::size_t>(base + i);
+        s.at(clockch::day, i) = p.day[x];
+        s.at(clockch::second, i) = p.second[x];
+        s.at(clockch::minute, i) = p.minute[x];
+        s.at(clockch::hour, i) = p.hour[x];
+        s.at(clockch::month, i) = p.month[x];
+        s.at(clockch::year, i) = p.year[x] + 2000;
+    }
+    if (!by_day) {
+        const std::int64_t m = s.target_events;
+        const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
+        const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
+        const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
+        for (std::int64_t i = 0; i < m; ++i) {
+            const auto x = static_cast<std::size_t>(base + i);
+            if (within(w.marked_events_global, i)) s.at(clockch::marked_events, i) = w.marked_events_global[x];
+            if (within(w.behavioural_cascade_array, i)) s.at(clockch::cascade, i) = w.behavioural_cascade_array[x];
+            if (within(w.global_bitwise_matrix, i)) {
+                const std::int32_t whole_bits = w.global_bitwise_matrix[x];
+                std::int32_t& ch = s.at(clockch::bitwise, i);
+                ch = lowbits == 0 ? whole_bits : ((ch & ~high_mask) | (whole_bits & high_mask));
+            }
+        }
+    }
+    recompute_seconds_of_day(s);
+}
+
+void calculate_decimal_seconds_general(ChannelStore& s) {
+    const std::int64_t n = s.target_events;
+    std::int64_t start = 0;
+    for (std::int64_t i = 1; i <= n; ++i) {
+        if (i < n && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, start)) continue;
+        if (i == n) break;  // the last run of the split may continue in the next: left unchanged
+        const std::int64_t len = i - start;
+        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, start + j) = static_cast<std::int32_t>(j * 1000 / len);
+        start = i;
+    }
+}
+
+void calculate_decimal_seconds_over_range_of_events(ChannelStore& s, std::int64_t start, std::int64_t stop, int rate) {
+    const double f = std::max(1, rate);
+    start = std::max<std::int64_t>(0, start);
+    stop = std::min<std::int64_t>(stop, s.target_events);
+    if (stop - start < 1) return;
+    auto put = [&](std::int64_t i, double ms) {
+        s.at(clockch::decimals, i) = static_cast<std::int32_t>(std::clamp(ms, 0.0, 999.0));
+    };
+    // The first partial second: n leading samples in the second of `start`.
+    std::int64_t first_end = start;
+    while (first_end < stop && s.at(clockch::second, first_end) == s.at(clockch::second, start)) ++first_end;
+    const std::int64_t n = first_end - start;
+    for (std::int64_t j = 0; j < n; ++j) put(start + j, 1000.0 * (1.0 - static_cast<double>(n - j) / f));
+    if (first_end >= stop) return;
+    // The last partial second: m trailing samples in the second of `stop` - 1.
+    std::int64_t last_begin = stop;
+    while (last_begin > first_end && s.at(clockch::second, last_begin - 1) == s.at(clockch::second, stop - 1)) --last_begin;
+    for (std::int64_t j = 0; j < stop - last_begin; ++j) put(last_begin + j, 1000.0 * static_cast<double>(j) / f);
+    // Complete seconds in between.
+    std::int64_t run = first_end;
+    for (std::int64_t i = first_end + 1; i <= last_begin; ++i) {
+        if (i < last_begin && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, run)) continue;
+        const std::int64_t len = i - run;
+        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, run + j) = static_cast<std::int32_t>(j * 1000 / len);
+        run = i;
+    }
+}
+
+void subtract_decimal_seconds_from_split(ChannelStore& s, double seconds, std::int64_t from) {
+    if (!(seconds > 0)) return;
+    const auto sub = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
+    for (std::int64_t i = std::max<std::int64_t>(0, from); i < s.target_events; ++i) {
+        std::int64_t ms = s.at(clockch::decimals, i) - sub;
+        std::int64_t borrow = 0;
+        while (ms < 0) {
+            ms += 1000;
+            ++borrow;
+        }
+        s.at(clockch::decimals, i) = static_cast<std::int32_t>(ms);
+        if (borrow == 0) continue;
+        // Borrow whole seconds through minute, hour, day, month and year.
+        const int month = s.at(clockch::month, i);
+        const bool calendar = month >= 1 && month <= 12;
+        std::int64_t days = calendar ? days_from_civil(s.at(clockch::year, i), month, std::max(1, s.at(clockch::day, i)))
+                                     : s.at(clockch::day, i);
+        std::int64_t t = days * seconds_per_day + s.at(clockch::hour, i) * 3600LL + s.at(clockch::minute, i) * 60LL +
+                         s.at(clockch::second, i) - borrow;
+        days = floor_div(t, seconds_per_day);
+        const std::int64_t sod = t - days * seconds_per_day;
+        if (calendar) {
+            const CivilDate d = civil_from_days(days);
+            s.at(clockch::day, i) = d.day;
+            s.at(clockch::month, i) = d.month;
+            s.at(clockch::year, i) = static_cast<std::int32_t>(d.year);
+        } else {
+            s.at(clockch::day, i) = static_cast<std::int32_t>(days);
+        }
+        s.at(clockch::hour, i) = static_cast<std::int32_t>(sod / 3600);
+        s.at(clockch::minute, i) = static_cast<std::int32_t>(sod / 60 % 60);
+        s.at(clockch::second, i) = static_cast<std::int32_t>(sod % 60);
+        s.at(clockch::seconds_of_day, i) = static_cast<std::int32_t>(sod);
+    }
+}
+
+void calculate_decimal_seconds(Workbench& wb) {
+    trace(wb, "calculate_decimal_seconds");
+    ChannelStore& s = wb.store;
+    bool general = true;
+    if (wb.time.vekt_has_time_channels) {
+        const auto& dec = wb.whole.day_counter_info_decimals;
+        const std::int64_t base = split_base(wb, 0);
+        for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
+            s.at(clockch::decimals, i) = dec[static_cast<std::size_t>(base + i)];
+        // Files whose stored milliseconds are all zero at the start fall back to the general rule.
+        bool all_zero = true;
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(4, s.target_events); ++i)
+            all_zero = all_zero && s.at(clockch::decimals, i) == 0;
+        general = all_zero;
+    }
+    if (general) calculate_decimal_seconds_general(s);
+    if (wb.time.subtract_decimal_seconds > 0) subtract_decimal_seconds_from_split(s, wb.time.subtract_decimal_seconds);
+}
+
+void determine_actual_sampling_frequency(Workbench& wb) {
+    TimeState& t = wb.time;
+    if (t.best_guess_frequency_done || !t.best_guess_frequency_possible) return;
+    t.best_guess_frequency_done = true;
+    const ChannelStore& s = wb.store;
+    const std::int64_t n = s.target_events;
+    std::int64_t s0 = 1;
+    while (s0 < n && s.at(clockch::decimals, s0) != 0) ++s0;
+    if (s0 >= n) return;
+    const int sec = s.at(clockch::second, s0), min = s.at(clockch::minute, s0);
+    for (std::int64_t s1 = s0 + 1; s1 < n; ++s1) {
+        if (s.at(clockch::decimals, s1) == 0 && s.at(clockch::second, s1) == sec && s.at(clockch::minute, s1) == min) {
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(s1 - s0) / 3600.0);
+            set_text_if(wb.controls, "estimated_sampling_freq_tb", std::string(buf, r.ptr));
+            set_visible_if(wb.controls, "estimated_sampling_freq_tb", true);
+            set_visible_if(wb.controls, "estimated_sampling_freq_label", true);
+            return;
+        }
+    }
+}
+
+void set_start_date(Workbench& wb) {
+    if (wb.time.date_has_been_set) return;
+    trace(wb, "set_start_date");
+    wb.time.date_has_been_set = true;
+    walk_dates(wb, 0, read_date_boxes(wb), false);
+    copy_split_dates(wb, 1);
+}
+
+void set_start_date_actual(Workbench& wb) {
+    trace(wb, "set_start_date_actual");
+    const CivilDate date = read_date_boxes(wb);
+    TimePlanes& p = wb.whole.day_counter_info;
+    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), p.size());
+    wb.time.tdo_left_white_line_value = w;
+    wb.time.daily_duty_cycle_jump_points.clear();
+    for (std::int64_t i = 0; i < w; ++i) write_date(p, i, date);
+    walk_dates(wb, w, date, true);
+    copy_split_dates(wb, 1);
+}
+
+void prepare_time_offset(Workbench& wb) {
+    trace(wb, "prepare_time_offset");
+    auto& c = wb.controls;
+    for (const char* name : {"hour_offset", "minute_offset", "second_offset"}) set_enabled_if(c, name, false);
+    set_enabled_if(c, "offset_set", false);
+    TimeState& t = wb.time;
+    t.hour_offset_val = control_int_or(c, "hour_offset", 0);
+    t.minute_offset_val = control_int_or(c, "minute_offset", 0);
+    t.second_offset_val = control_int_or(c, "second_offset", 0);
+    t.total_offset_val = (static_cast<std::int64_t>(t.hour_offset_val) * 60 + t.minute_offset_val) * 60 + t.second_offset_val;
+    t.offset_day_counter = 0;
+    do_time_offset(wb);
+    t.time_date_offsets_applied = true;
+}
+
+void do_time_offset(Workbench& wb) {
+    trace(wb, "do_time_offset");
+    TimeState& t = wb.time;
+    TimePlanes& p = wb.whole.day_counter_info;
+    const bool zero_time = t.tdo_time_adjust_mode == 2;
+    const bool ticked = control_checked_or(wb.controls, "time_offset_at_whiteline_cb", true);
+    if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
+    if (!t.loading_tdo) t.tdo_left_white_line_value = white_line_in_split(wb);
+    const std::int64_t n = p.size();
+
+    if (t.loading_tdo && t.adjust_all_time) {
+        shift_planes(p, 0, n, t.tdo_diff_days * seconds_per_day + t.tdo_time_difference_in_seconds);
+    } else if (zero_time || t.tdo_time_adjust_mode == 0) {
+        // The offset moves every sample of the file (zero time: the white-line sample becomes
+        // 00:00:00, whatever the "at white line" box says).
+        shift_planes(p, 0, n, t.total_offset_val);
+        // The planes keep whole seconds; the decimal subtraction (zero time) is applied to each
+        // split as it loads, with its borrow, by calculate_decimal_seconds.
+        transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+        if (t.subtract_decimal_seconds > 0) calculate_decimal_seconds(wb);
+        return;
+    } else {
+        // The entered time is the true time of the white-line sample W.
+        const std::int64_t w = t.loading_tdo ? t.tdo_left_white_line_value
+                                             : split_base(wb, 1) + t.tdo_left_white_line_value;
+        if (w >= 0 && w < n) {
+            const auto ws = static_cast<std::size_t>(w);
+            for (std::int64_t i = 0; i < w; ++i) {
+                const auto x = static_cast<std::size_t>(i);
+                p.hour[x] = p.hour[ws];
+                p.minute[x] = p.minute[ws];
+                p.second[x] = p.second[ws];
+            }
+            t.tdo_left_white_line_value_day = p.day[ws];
+            t.tdo_left_white_line_value_month = p.month[ws];
+            t.tdo_left_white_line_value_year = p.year[ws] + 2000;
+            const std::int64_t w_time = p.hour[ws] * 3600LL + p.minute[ws] * 60LL + p.second[ws];
+            t.tdo_time_difference_in_seconds = t.total_offset_val - w_time;
+            shift_planes(p, w, n, t.tdo_time_difference_in_seconds);
+            if (!t.loading_tdo) {
+                // The white-line sample starts a whole second: take its decimals off the rest.
+                const std::int64_t wl = t.tdo_left_white_line_value;
+                if (wl < wb.store.target_events) {
+                    // Refresh the split's clock first so that the borrow works on shifted times.
+                    transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+                    subtract_decimal_seconds_from_split(wb.store, wb.store.at(clockch::decimals, wl) / 1000.0, wl);
+                    return;
+                }
+            }
+        }
+    }
+    transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+}
+
+void set_zero_time_fn(Workbench& wb) {
+    trace(wb, "set_zero_time_fn");
+    TimeState& t = wb.time;
+    auto& c = wb.controls;
+    const std::int64_t w = white_line_in_split(wb);
+    t.tdo_left_white_line_value = w;
+    t.tdo_time_adjust_mode = 2;
+    if (w < wb.store.target_events) {
+        set_text_if(c, "hour_offset", int_text(-wb.store.at(clockch::hour, w)));
+        set_text_if(c, "minute_offset", int_text(-wb.store.at(clockch::minute, w)));
+        set_text_if(c, "second_offset", int_text(-wb.store.at(clockch::second, w)));
+        t.subtract_decimal_seconds = wb.store.at(clockch::decimals, w) / 1000.0;
+    }
+    prepare_time_offset(wb);
+    set_enabled_if(c, "set_zero_time", false);
+    set_enabled_if(c, "offset_set", false);
+}
+
+void recalculate_global_timing(Workbench& wb) {
+    trace(wb, "recalculate_global_timing");
+    time_correction_points& t = wb.time.time_Correction_Points;
+    TimePlanes& p = wb.whole.day_counter_info;
+    const std::int64_t total = p.size();
+    const int count = std::clamp(t.count, 0, max_time_correction_points);
+    auto console = [&](const std::string& line) {
+        if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
+    };
+    int first_good = -1, last_good = -1;
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::int64_t n = t.sample[i + 1] - t.sample[i];
+        console("number data points between markers --> " + std::to_string(n));
+        const std::int64_t seconds = point_epoch(t, i + 1) - point_epoch(t, i);
+        console("Number of seconds --> " + std::to_string(seconds));
+        // Points without samples between them, or out of time order, give no rate: skip them.
+        if (n <= 0 || seconds <= 0) {
+            t.seconds_per_sample[i] = 0;
+            console("Time correction points " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                    " are not in increasing order; this segment is left unchanged");
+            continue;
+        }
+        const double sps = static_cast<double>(seconds) / static_cast<double>(n);
+        t.seconds_per_sample[i] = sps;
+        const double origin = static_cast<double>(point_epoch(t, i));
+        const std::int64_t from = std::max<std::int64_t>(0, t.sample[i]);
+        const std::int64_t to = std::min(total, t.sample[i + 1]);
+        for (std::int64_t j = from; j < to; ++j)
+            set_plane_time_fraction(p, j, origin + static_cast<double>(j - t.sample[i]) * sps);
+        if (first_good < 0) first_good = i;
+        last_good = i;
+    }
+    if (first_good >= 0 && t.extrapolate_back != 0) {
+        const double sps = t.seconds_per_sample[first_good];
+        const double origin = static_cast<double>(point_epoch(t, first_good));
+        const std::int64_t from = std::min(total, t.sample[first_good]);
+        for (std::int64_t j = from - 1; j >= 0; --j)
+            set_plane_time_fraction(p, j, origin - static_cast<double>(t.sample[first_good] - j) * sps);
+    }
+    if (last_good >= 0 && t.extrapolate_forward != 0) {
+        const int last = last_good + 1;
+        const double sps = t.seconds_per_sample[last_good];
+        const double origin = static_cast<double>(point_epoch(t, last));
+        for (std::int64_t j = std::max<std::int64_t>(0, t.sample[last]); j < total; ++j)
+            set_plane_time_fraction(p, j, origin + static_cast<double>(j - t.sample[last]) * sps);
+    }
+    transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+    calculate_decimal_seconds(wb);
+}
+
+void offset_set_Click(Workbench& wb) {
+    set_start_date_actual(wb);
+    prepare_time_offset(wb);
+}
+
+void set_start_date_button_Click(Workbench& wb) { set_start_date_actual(wb); }
+
+void set_zero_time_Click(Workbench& wb) { set_zero_time_fn(wb); }
+
+void set_acc_sampled_frequency_button_Click(Workbench& wb) {
+    wb.time.global_sampling_freq = samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "800"));
+    wb.loop.global_sampling_freq = wb.time.global_sampling_freq;
+}
+
+void accept_manual_frequency_button_Click(Workbench& wb) {
+    int v = parse_int_or(control_text_or(wb.controls, "enter_frequency_tb", "40"), 40);
+    if (v < 1) v = 1;
+    set_text_if(wb.controls, "freq_det_val", std::to_string(v));
+    set_visible_if(wb.controls, "finger_set_frequency_groupbox", false);
+}
+
+}  // namespace vekt

@@ -1,0 +1,502 @@
+#include "store/load_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/workbench.h"
+#include "input/time_base.h"
+#include "store/control_access.h"
+#include "store/main_loop.h"
+#include "store/resync.h"
+
+namespace vekt {
+
+namespace {
+
+// Buttons that choose a file; disabled while a file is analysed, enabled again at the start pages.
+constexpr const char* file_choice_buttons[] = {
+    "select_file_to_convert_button", "quick_select_file_button", "raw_file_type_button", "col_file_type_button",
+    "sas_file_type_button",          "orv_file_type_button",     "cap_file_type_button", "ksa_file_type_button",
+    "txt_file_type_button",          "vekt_file_type_button",
+};
+
+void console_line(Workbench& wb, const std::string& line) {
+    if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
+}
+
+void progress_caption(Workbench& wb, const char* caption, int value) {
+    wb.loop.split_load_caption = caption;
+    wb.loop.split_load_progress = value;
+    set_text_if(wb.controls, "split_load_progress_bar_tb", caption);
+    set_value_if(wb.controls, "split_load_progress_bar", value);
+}
+
+// Samples in split s (1-based) of the current load: E for every split but the last two, which
+// both end at the end of the file; never more than the store holds per channel.
+std::int32_t split_length(const SplitState& sp, int s) {
+    const std::int64_t e = sp.initial_events_per_file;
+    const std::int64_t t = sp.total_events;
+    const std::int64_t n = sp.number_of_files;
+    std::int64_t len = e;
+    if (n <= 1) {
+        len = t;
+    } else if (s == 2 * n - 1) {
+        len = t - (n - 1) * e;
+    } else if (s == 2 * n - 2) {
+        len = std::min(e, t - (n - 1) * e + e / 2);
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(len, 0, e));
+}
+
+// Split size and counts of the load from the split-size box and the file's sample count.
+void default_split_geometry(Workbench& wb) {
+    SplitState& sp = wb.split;
+    int e = control_int_or(wb.controls, "eventsperfile", 1000000);
+    if (e <= 0) {
+        e = 1000000;
+        set_text_if(wb.controls, "eventsperfile", "1000000");
+    }
+    if (sp.total_events > 0 && sp.total_events < e) {
+        e = static_cast<int>(sp.total_events);
+        set_text_if(wb.controls, "eventsperfile", std::to_string(e));
+    }
+    sp.events_per_file = e;
+    sp.initial_events_per_file = e;
+    // Enough split lengths to hold every sample: a file of n x E + 1 samples gets one more
+    // length rather than a last split longer than the store.
+    const std::int64_t n = sp.total_events <= 0 ? 0 : (sp.total_events + e - 1) / e;
+    sp.number_of_files = static_cast<std::int32_t>(n);
+    sp.max_halves = n <= 1 ? 1 : static_cast<std::int32_t>(2 * n - 1);
+}
+
+// Back to the start pages with the file buttons usable, nothing of the load left running.
+void return_to_start_pages(Workbench& wb) {
+    LoopState& l = wb.loop;
+    auto& c = wb.controls;
+    l.file.reset();
+    if (l.links_open) {
+        run_step(l.hooks.close_links, wb);
+        l.links_open = false;
+    }
+    l.phase = LoopPhase::Waiting;
+    l.analysing_data = false;
+    l.load_requested = false;
+    l.start_pages_shown = true;
+    wb.shell.in_analyis_mode = false;
+    for (const char* name : file_choice_buttons) set_enabled_if(c, name, true);
+    set_text_if(c, "select_file_to_convert_button", "Select data file");
+    set_enabled_if(c, "convertnow", true);
+    set_visible_if(c, "close_program_button", true);
+    set_enabled_if(c, "close_program_button", true);
+}
+
+void write_back_split(Workbench& wb) {
+    WholeFileArrays& w = wb.whole;
+    const ChannelStore& s = wb.store;
+    if (!wb.time.by_day_starts.empty()) return;
+    const std::int64_t base = split_base(wb, 1);
+    for (std::int64_t i = 0; i < s.target_events; ++i) {
+        const std::int64_t x = base + i;
+        if (x < static_cast<std::int64_t>(w.marked_events_global.size()))
+            w.marked_events_global[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(s.at(clockch::marked_events, i));
+        if (x < static_cast<std::int64_t>(w.global_bitwise_matrix.size()))
+            w.global_bitwise_matrix[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(s.at(clockch::bitwise, i));
+        if (x < static_cast<std::int64_t>(w.behavioural_cascade_array.size()))
+            w.behavioural_cascade_array[static_cast<std::size_t>(x)] = s.at(clockch::cascade, i);
+    }
+}
+
+void post_load_chain(Workbench& wb) {
+    LoopState& l = wb.loop;
+    const PipelineHooks& h = l.hooks;
+    ChannelStore& s = wb.store;
+    auto& c = wb.controls;
+    l.pre_enter_main_loop = true;
+    run_step(h.flywire_copies, wb);
+    apply_acceleration_scale(wb);
+    if (wb.mirrors.clean_mag_y_data_val != 0) run_step(h.mag_y_cleanup, wb);
+    // Acceleration of vekt, ORV and KSA files is divided by the user's divisor once, in the decoder.
+    if (wb.mirrors.apply_accel_median_filter_val != 0) apply_acceleration_median_filter(s);
+    const int split_number = wb.split.split_loaded_tb_value + 1;
+    console_line(wb, " New split loaded ************************************************ " + std::to_string(split_number));
+    std::fill_n(s.channel(113), s.target_events, 0);
+    run_step(h.interpolate_slow_sensors, wb);
+    run_step(h.rotate_correct_whole, wb);
+    if (h.global_mag_corrections) {
+        auto entries = h.global_mag_corrections(wb);
+        if (!entries.empty()) {
+            console_line(wb, "Adjusting mag data offsets due to global mag data interpolation correction");
+            apply_global_mag_correction(s, entries.data(), static_cast<std::int64_t>(entries.size()), split_base(wb, 0));
+        }
+    }
+    progress_caption(wb, "Create any applicable bookmarks", 50);
+    run_step(h.post_load_bookmarks, wb);
+    run_step(h.select_analysis_pages, wb);
+
+    for (int k = 0; k < 3; ++k) std::copy_n(s.channel(3 + k), s.target_events, s.channel(125 + k));
+    l.event_25_percent = wb.split.initial_events_per_file / 4;
+    l.event_75_percent = 3 * l.event_25_percent;
+    wb.requests.redraw_screen = 1;
+    set_value_if(c, "Left_extreme", 0);
+    wb.mirrors.Left_extreme_value = 0;
+    wb.split.current_split = wb.split.split_loaded_tb_value;
+
+    const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
+    create_synthetic_clock(wb, source);
+    if (source == ClockSource::Planes) {
+        progress_caption(wb, "Transfer timing across", 5);
+        transfer_day_counter_and_create_accumulated_seconds(wb, 0);
+    }
+    progress_caption(wb, "Calculate decimal seconds for the timing", 60);
+    if (source == ClockSource::None) {
+        calculate_decimal_seconds_over_range_of_events(
+            s, 0, s.target_events, samples_per_second_from_text(control_text_or(c, "freq_det_val", "800")));
+    } else {
+        calculate_decimal_seconds(wb);
+    }
+
+    wb.split.split_loaded_tb_value = split_number;
+    set_text_if(c, "split_loaded_tb", std::to_string(split_number));
+    if (wb.time.auto_start_date) set_start_date(wb);
+    if (wb.split.max_halves <= 1) set_enabled_if(c, "convertnow", false);
+    run_step(h.mean_pressure, wb);
+
+    progress_caption(wb, "Resync checkboxes and sliders", 70);
+    resync(wb);
+    progress_caption(wb, "Pressure and geomag median filters", 80);
+    run_step(h.pressure_filters, wb);
+    progress_caption(wb, "Geomag offsets and transfer data to 3D arrays", 92);
+    compute_acceleration_vector_sums(s);
+    progress_caption(wb, "Create font array", 95);
+    run_step(h.create_font_and_colourmaps, wb);
+    progress_caption(wb, "Create colourmaps", 100);
+    run_step(h.reset_slider_bars, wb);
+    run_step(h.derive_channels, wb);
+    run_step(h.dubai_recompute, wb);
+    run_step(h.gps_synchronise, wb);
+    l.first_load = true;
+    set_visible_if(c, "split_load_progress_bar", false);
+    run_step(h.differential_channels, wb);
+    run_step(h.derive_late, wb);
+    if (!l.first_ever_open3d) {
+        l.first_ever_open3d = true;
+        run_step(h.open_view_first_time, wb);
+        set_checked_if(c, "display_2d_traces_cb", false);
+    }
+    console_line(wb, "");
+    console_line(wb, "Entering main loop");
+    console_line(wb, "");
+    l.pre_enter_main_loop = false;
+    run_step(h.rebuild_visualisations, wb);
+    run_step(h.mark_burst_events, wb);
+}
+
+}  // namespace
+
+void convertnow_Click_1(Workbench& wb) {
+    LoopState& l = wb.loop;
+    if (l.phase != LoopPhase::Waiting || l.load_requested) return;
+    l.load_requested = true;
+    if (l.wake) {
+        l.wake();
+        return;
+    }
+    if (start_load(wb)) {
+        decode_split(wb, l.progress);
+        finish_split_load(wb);
+    }
+}
+
+void reset_load_file_button_Click(Workbench& wb) {
+    trace(wb, "reset_load_file_button_Click");
+    LoopState& l = wb.loop;
+    if (l.phase == LoopPhase::Waiting) return;  // already at the start pages
+    wb.shell.exit_main_loop = true;
+    wb.shell.render3d = false;
+    if (l.phase == LoopPhase::Loading) l.progress.cancel = true;
+    if (l.wake) l.wake();
+}
+
+bool start_load(Workbench& wb) {
+    trace(wb, "analysis_loop");
+    LoopState& l = wb.loop;
+    const PipelineHooks& h = l.hooks;
+    auto& c = wb.controls;
+    l.load_requested = false;
+    ++l.loads_started;
+
+    run_step(h.load_animal_mesh, wb);
+    {
+        int v = parse_int_or(control_text_or(c, "numvisualisations", "18"), 8);
+        v = std::clamp(v, 1, 18);
+        set_text_if(c, "numvisualisations", std::to_string(v));
+        l.maxNumberOfVisualisations = v;
+        console_line(wb, "maxNumberOfVisualisations --> " + std::to_string(v));
+    }
+    run_step(h.prepare_in_view_state, wb);
+    l.analysing_data = true;
+    l.start_pages_shown = false;
+    // Links to other copies: the previous load's pipes, reader thread, socket and recogniser
+    // are closed before new ones are made.
+    if (l.links_open) run_step(h.close_links, wb);
+    run_step(h.open_links, wb);
+    l.links_open = true;
+    if (!l.sphere_mesh_built) {
+        run_step(h.build_sphere_mesh, wb);
+        l.sphere_mesh_built = true;
+    }
+    {
+        double f = parse_double_or(control_text_or(c, "freq_det_val", "800"), 800.0);
+        l.global_sampling_freq = std::isfinite(f) ? static_cast<std::int32_t>(std::clamp(f, -2e9, 2e9)) : 800;
+        wb.time.global_sampling_freq = l.global_sampling_freq;
+        if (l.global_sampling_freq == 1 && has_control(c, "data_resolution")) {
+            c.set_range("data_resolution", 4, c.state("data_resolution").maximum);
+            c.set_value("data_resolution", 4);
+        }
+    }
+    l.first_split_loaded = true;
+    for (const char* name : file_choice_buttons) set_enabled_if(c, name, false);
+    wb.shell.in_analyis_mode = true;
+    l.render_timer_running = false;
+    wb.shell.render3d = false;
+
+    run_step(h.prepare_split_geometry ? h.prepare_split_geometry : Step(default_split_geometry), wb);
+    set_visible_if(c, "close_program_button", true);
+    run_step(h.allocate_memory_to_arrays, wb);
+    resync(wb);
+    trace(wb, "Initial resync done");
+
+    if (wb.split.number_of_files < 1) {
+        wb.prompts().message(
+            "Number of files to load is zero. Please check you have clicked Adjust and the number of files is greater "
+            "than zero!");
+        return_to_start_pages(wb);
+        return false;
+    }
+
+    const std::string path = control_text_or(c, "textBox2", l.file_path);
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
+    if (!in->is_open()) {
+        wb.prompts().message("Unable to open file");
+        return_to_start_pages(wb);
+        return false;
+    }
+    l.file = std::move(in);
+    l.file_path = path;
+
+    // The store holds one split, or the whole file where it is one split.
+    const std::int32_t target = split_length(wb.split, 1);
+    if (wb.store.capacity_per_channel < wb.split.events_per_file || wb.store.graph_data.empty())
+        wb.store.allocate(wb.split.events_per_file);
+    else
+        wb.store.clear();
+    wb.store.target_events = target;
+    wb.store.ctr_1000000 = 0;
+    wb.mirrors.Left_extreme_value = 0;
+    wb.mirrors.Right_extreme_value = std::max(0, target - 1);
+    if (has_control(c, "Left_extreme")) c.set_range("Left_extreme", 0, std::max(0, target - 1));
+    if (has_control(c, "Right_extreme")) {
+        c.set_range("Right_extreme", 0, std::max(0, target - 1));
+        c.set_value("Right_extreme", target - 1);
+    }
+
+    wb.split.split_loaded_tb_value = 0;
+    set_text_if(c, "split_loaded_tb", "0");
+    run_step(h.position_input, wb);
+    l.total_percentage_complete = 0;
+    l.update_windows_5000_events_marker = 0;
+    l.toggle_overlay = 1;
+    progress_caption(wb, "Loading data", 0);
+    set_visible_if(c, "split_load_progress_bar", true);
+    l.progress.reset(target);
+    l.phase = LoopPhase::Loading;
+    return true;
+}
+
+void decode_split(Workbench& wb, DecodeProgress& progress) {
+    ChannelStore& s = wb.store;
+    s.ctr_1000000 = 0;
+    if (progress.cancel) return;
+    if (wb.loop.hooks.decode_split) {
+        wb.loop.hooks.decode_split(wb, progress);
+    } else {
+        s.ctr_1000000 = s.target_events;  // no decoder for this layout: the split stays zero
+    }
+    s.ctr_1000000 = std::clamp(s.ctr_1000000, 0, s.target_events);
+    progress.decoded = s.ctr_1000000;
+}
+
+void finish_split_load(Workbench& wb) {
+    LoopState& l = wb.loop;
+    if (exit_requested(wb)) {
+        if (!wb.shell.exit_main_loop) wb.shell.exit_app = true;
+        end_pipeline(wb);
+        return;
+    }
+    l.total_percentage_complete += l.progress.records.load();
+    post_load_chain(wb);
+    l.phase = LoopPhase::Running;
+}
+
+void leave_main_loop(Workbench& wb) {
+    LoopState& l = wb.loop;
+    Requests& r = wb.requests;
+    if (wb.shell.exit_main_loop) {
+        end_pipeline(wb);
+        return;
+    }
+    write_back_split(wb);
+    trace(wb, "Clear down main arrays");
+    if (l.hooks.split_switch) run_step(l.hooks.split_switch, wb);
+    if (wb.shell.exit_app) {
+        end_pipeline(wb);
+        return;
+    }
+    r.next_portion = r.previous_split_trigger = r.set_split_enabled = false;
+    set_checked_if(wb.controls, "next_portion_cb", false);
+    if (!r.load_new_data) return;  // nothing requested: stay in the loop
+    const int s = std::clamp(r.selecting_data_split_value, 1, std::max(1, wb.split.max_halves));
+    r.load_new_data = false;
+    wb.store.clear();
+    wb.store.target_events = split_length(wb.split, s);
+    wb.store.ctr_1000000 = 0;
+    wb.split.split_loaded_tb_value = s - 1;
+    set_text_if(wb.controls, "split_loaded_tb", std::to_string(s - 1));
+    wb.mirrors.Left_extreme_value = 0;
+    wb.mirrors.Right_extreme_value = std::max(0, wb.store.target_events - 1);
+    r.redraw_screen = 1;
+    l.toggle_overlay = 2;
+    l.reset_graphics = true;
+    l.progress.reset(wb.store.target_events);
+    l.phase = LoopPhase::Loading;
+}
+
+void end_pipeline(Workbench& wb) {
+    trace(wb, "end_pipeline");
+    LoopState& l = wb.loop;
+    auto& c = wb.controls;
+    const bool new_file = wb.shell.exit_main_loop;
+    return_to_start_pages(wb);
+    if (!new_file) {
+        if (wb.platform.tray != nullptr) wb.platform.tray->set_visible(false);
+        wb.shell.exit_app = true;
+        wb.shell.quit_now = true;
+        return;
+    }
+    run_step(l.hooks.reset_base_variables, wb);
+    run_step(l.hooks.release_picture_buffers, wb);
+    set_text_if(c, "eventsperfile", "1000000");
+    run_step(l.hooks.forget_gps, wb);
+    l.values_slider_movement_only = true;
+    set_text_if(c, "gps_sync_tb1", "0");
+    set_text_if(c, "gps_sync_tb2", "0");
+    // The clock corrections belong to the file; the rate estimate runs once per program run.
+    const bool guessed = wb.time.best_guess_frequency_done;
+    wb.time = TimeState{};
+    wb.time.best_guess_frequency_done = guessed;
+    wb.shell.exit_main_loop = false;
+}
+
+std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes) {
+    LoopState& l = wb.loop;
+    std::int64_t passes = 0;
+    for (;;) {
+        if (l.load_requested && l.phase == LoopPhase::Waiting) {
+            if (!start_load(wb)) return passes;
+            continue;
+        }
+        if (l.phase == LoopPhase::Loading) {
+            if (exit_requested(wb)) l.progress.cancel = true;
+            decode_split(wb, l.progress);
+            finish_split_load(wb);
+            continue;
+        }
+        if (l.phase != LoopPhase::Running || passes >= max_passes) return passes;
+        const PassResult r = main_loop_pass(wb);
+        ++passes;
+        if (r == PassResult::Idle && !loop_has_pending_work(wb)) return passes;
+    }
+}
+
+void apply_acceleration_scale(Workbench& wb) {
+    ChannelStore& s = wb.store;
+    const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
+    for (int k = 0; k < 3; ++k) {
+        double f = 1.0;
+        if (has_control(wb.controls, boxes[k])) {
+            f = parse_double_or(wb.controls.text(boxes[k]), -1e300);
+            if (f == -1e300 || !std::isfinite(f)) {
+                f = 1.0;
+                wb.controls.set_text(boxes[k], "1.0");
+            }
+        }
+        if (f == 1.0) continue;
+        for (int ch : {k, 49 + k}) {
+            std::int32_t* v = s.channel(ch);
+            for (std::int64_t i = 0; i < s.target_events; ++i) {
+                const double x = std::trunc(v[i] / 4096.0 * f * 4096.0);
+                v[i] = static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+            }
+        }
+    }
+}
+
+void apply_acceleration_median_filter(ChannelStore& s) {
+    const std::int64_t n = s.target_events;
+    if (n < 7) return;  // no sample has three neighbours on each side: leave the split as decoded
+    std::vector<std::int32_t> decoded(static_cast<std::size_t>(n));
+    for (int k = 0; k < 3; ++k) {
+        // The median reads the decoded values, not the ones already filtered.
+        std::copy_n(s.channel(49 + k), n, decoded.begin());
+        std::int32_t* out_raw = s.channel(49 + k);
+        std::int32_t* out = s.channel(k);
+        for (std::int64_t i = 3; i <= n - 4; ++i) {
+            std::int32_t w[7];
+            std::copy_n(decoded.begin() + (i - 3), 7, w);
+            std::nth_element(w, w + 3, w + 7);
+            out[i] = out_raw[i] = w[3];
+        }
+        for (std::int64_t i : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, n - 3, n - 2, n - 1}) out[i] = out_raw[i] = 0;
+    }
+}
+
+void apply_global_mag_correction(ChannelStore& s, const MagCorrectionEntry* e, std::int64_t count,
+                                 std::int64_t split_start) {
+    if (count <= 0) return;
+    const std::int64_t first = split_start, end = split_start + s.target_events;  // whole-file range of the split
+    auto add = [&](std::int64_t j, double x, double y, double z) {
+        const std::int64_t i = j - first;
+        const double d[3] = {x * 4096.0, y * 4096.0, z * 4096.0};
+        for (int k = 0; k < 3; ++k) {
+            s.at(3 + k, i) += static_cast<std::int32_t>(d[k]);
+            s.at(134 + k, i) += static_cast<std::int32_t>(d[k]);
+        }
+    };
+    for (std::int64_t k = 0; k + 1 < count; ++k) {
+        const MagCorrectionEntry& a = e[k];
+        const MagCorrectionEntry& b = e[k + 1];
+        if (b.sample <= a.sample) continue;
+        const std::int64_t lo = std::max(a.sample, first), hi = std::min(b.sample, end);
+        for (std::int64_t j = lo; j < hi; ++j) {
+            const double t = static_cast<double>(j - a.sample) / static_cast<double>(b.sample - a.sample);
+            add(j, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+        }
+    }
+    const MagCorrectionEntry& last = e[count - 1];
+    for (std::int64_t j = std::max(last.sample, first); j < end; ++j) add(j, last.x, last.y, last.z);
+}
+
+void compute_acceleration_vector_sums(ChannelStore& s) {
+    for (std::int64_t i = 0; i < s.target_events; ++i) {
+        const double a0 = s.at(0, i) / 4096.0, a1 = s.at(1, i) / 4096.0, a2 = s.at(2, i) / 4096.0;
+        const auto sum = static_cast<std::int32_t>(std::min(4096.0 * std::sqrt(a0 * a0 + a1 * a1 + a2 * a2), 2147483647.0));
+        s.at(145, i) = sum;
+        // Values under 1 g are mirrored about 1 g.
+        s.at(158, i) = sum < 4096 ? 8192 - sum : sum;
+        const std::int32_t sm = s.at(143, i);
+        s.at(159, i) = sm < 4096 ? 8192 - sm : sm;
+    }
+}
+
+}  // namespace vekt

@@ -1,0 +1,51 @@
+#pragma once
+// The load pipeline: "Load data" turns the chosen file into a live analysis. One load runs the
+// set-up, decodes the first split, runs the post-load chain and enters the main loop; a split
+// request leaves the loop, decodes the requested split and runs the post-load chain again.
+//
+// The steps are separate so that a scheduler can run decoding off the GUI thread:
+//   start_load (GUI) -> decode_split (worker) -> finish_split_load (GUI) -> main_loop_pass ...
+// Headless callers use run_pipeline, which does the same synchronously.
+#include <cstdint>
+
+namespace vekt {
+
+struct Workbench;
+struct DecodeProgress;
+struct ChannelStore;
+struct MagCorrectionEntry;
+
+// "Load data". With a scheduler running (`wb.loop.wake` set) the load is queued for it;
+// without one it runs at once up to the first pass of the main loop.
+void convertnow_Click_1(Workbench& wb);
+// "Load new file": leave the loop and return to the start pages.
+void reset_load_file_button_Click(Workbench& wb);
+
+// Set-up of a load. False when the input cannot be opened ("Unable to open file"): the start
+// pages are back, the file buttons usable, and nothing runs.
+bool start_load(Workbench& wb);
+// Decodes the current split into the store. Safe on a worker thread (see PipelineHooks).
+void decode_split(Workbench& wb, DecodeProgress& progress);
+// After decoding: the post-load chain, then the main loop runs. A cancelled split ends the
+// pipeline instead when an exit was asked for.
+void finish_split_load(Workbench& wb);
+// The split switch and the end of the pipeline, reached when a pass leaves the loop.
+void leave_main_loop(Workbench& wb);
+// End of the pipeline: closes the input; program end or back to the start pages.
+void end_pipeline(Workbench& wb);
+
+// Runs whatever the pipeline has pending (a queued load, a split to decode, passes) until the
+// loop is idle or `max_passes` passes ran. Returns the number of passes run.
+std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes = 1000);
+
+// Post-load steps that live here.
+void apply_acceleration_scale(Workbench& wb);
+// 7-point median of the decoded acceleration (channels 49-51) into channels 0-2 and 49-51.
+void apply_acceleration_median_filter(ChannelStore& store);
+// Adds the correction interpolated between consecutive entries (whole-file samples) to the
+// magnetometer channels of the split starting at whole-file sample `split_start`.
+void apply_global_mag_correction(ChannelStore& store, const MagCorrectionEntry* entries, std::int64_t count,
+                                 std::int64_t split_start);
+void compute_acceleration_vector_sums(ChannelStore& store);
+
+}  // namespace vekt
