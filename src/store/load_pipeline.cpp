@@ -413,9 +413,9 @@ std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes) {
             continue;
         }
         if (l.phase != LoopPhase::Running || passes >= max_passes) return passes;
-        const PassResult r = main_loop_pass(wb);
+        main_loop_pass(wb);
         ++passes;
-        if (r == PassResult::Idle && !loop_has_pending_work(wb)) return passes;
+        if (!loop_has_pending_work(wb)) return passes;
     }
 }
 

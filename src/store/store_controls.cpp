@@ -20,6 +20,9 @@ void add_load_controls(ControlTable& t) {
     if (auto* d = add_if_absent(t, button("convertnow", "Load data", "File select/Load"))) d->on_click = convertnow_Click_1;
     if (auto* d = add_if_absent(t, button("reset_load_file_button", "Load new file", "File select/Load")))
         d->on_click = reset_load_file_button_Click;
+    add_if_absent(t, text_box("eventsperfile", "Split size:", "Load a data file", "1000000"));
+    add_if_absent(t, text_box("textBox2", "Data file", "File select/Load", ""));
+    add_if_absent(t, text_box("split_loaded_tb", "Split #:", "File select/Load", "0"));
     add_if_absent(t, text_box("numvisualisations", "numvisualisations", "Unused", "18", false));
     add_if_absent(t, progress_bar("split_load_progress_bar", "Split load progress", "File select/Load", false));
     add_if_absent(t, text_box("split_load_progress_bar_tb", "Split load step", "File select/Load", "", false));
