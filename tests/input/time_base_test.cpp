@@ -1,0 +1,293 @@
+// The time base: clock channels, decimal seconds, the synthetic clock, the rate estimate, the
+// start date, the offsets, zero time and the correction points.
+#include <gtest/gtest.h>
+
+#include "input/time_base.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+// A workbench with a split of n samples loaded as split 1 and planes of `total` samples.
+struct ClockBench : TestBench {
+    ClockBench(std::int64_t n, std::int64_t total) {
+        wb.store.allocate(n);
+        wb.store.target_events = static_cast<std::int32_t>(n);
+        wb.split.initial_events_per_file = static_cast<std::int32_t>(n);
+        wb.split.total_events = total;
+        wb.split.split_loaded_tb_value = 1;
+        wb.whole.day_counter_info.resize(total);
+    }
+    // Logger clock: day counter from 1, `rate` samples a second from h:m:s.
+    void logger_clock(int rate, int h, int m, int s) {
+        TimePlanes& p = wb.whole.day_counter_info;
+        for (std::int64_t i = 0; i < p.size(); ++i) {
+            const std::int64_t t = h * 3600LL + m * 60 + s + i / rate;
+            const auto x = static_cast<std::size_t>(i);
+            p.day[x] = static_cast<std::uint16_t>(1 + t / 86400);
+            p.hour[x] = static_cast<std::uint8_t>(t / 3600 % 24);
+            p.minute[x] = static_cast<std::uint8_t>(t / 60 % 60);
+            p.second[x] = static_cast<std::uint8_t>(t % 60);
+        }
+    }
+    int ch(int c, std::int64_t i) { return wb.store.at(c, i); }
+};
+
+TEST(TimeBase, SplitBaseFollowsTheHalfOverlapRule) {
+    TestBench b;
+    b.wb.split.initial_events_per_file = 1000000;
+    const std::pair<int, std::int64_t> cases[] = {{0, 0}, {1, 500000}, {2, 1000000}, {3, 1500000}, {4, 2000000}};
+    for (auto [p, start] : cases) {
+        b.wb.split.split_loaded_tb_value = p;  // while loading the box shows the 0-based number
+        EXPECT_EQ(split_base(b.wb, 0), start) << p;
+        b.wb.split.split_loaded_tb_value = p + 1;
+        EXPECT_EQ(split_base(b.wb, 1), start) << p;
+    }
+}
+
+TEST(TimeBase, SyntheticClockAdvancesOneSecondEveryRateSamples) {
+    TimePlanes p;
+    build_synthetic_clock_planes(p, 100, 40);
+    EXPECT_EQ(p.second[39], 0);
+    EXPECT_EQ(p.second[40], 1);  // 00:00:01 at sample 40
+    EXPECT_EQ(p.hour[40], 0);
+    EXPECT_EQ(p.day[0], 1);
+    EXPECT_EQ(p.month[0], 1);
+    EXPECT_EQ(p.year[0], 24);
+    // One second per sample: 1 February 2024 after 31 days, 1 March after 29 more (leap year).
+    build_synthetic_clock_planes(p, 60 * 86400 + 1, 1);
+    EXPECT_EQ(p.day[31 * 86400], 1);
+    EXPECT_EQ(p.month[31 * 86400], 2);
+    EXPECT_EQ(p.day[31 * 86400 - 1], 31);
+    EXPECT_EQ(p.hour[31 * 86400 - 1], 23);
+    EXPECT_EQ(p.month[60 * 86400], 3);
+}
+
+TEST(TimeBase, RateBoxesThatAreNotAWholePositiveNumberDoNotStopTheClock) {
+    const std::pair<const char*, int> cases[] = {{"0", 1}, {"0.5", 1}, {"x", 1}, {"-3", 1}, {"40", 40}, {"12.7", 12}};
+    for (auto [text, rate] : cases) EXPECT_EQ(samples_per_second_from_text(text), rate) << text;
+    ChannelStore s;
+    s.allocate(10);
+    s.target_events = 10;
+    write_synthetic_clock_split(s, 0, false);  // no division by zero
+    EXPECT_EQ(s.at(clockch::second, 9), 9);
+}
+
+TEST(TimeBase, PerSplitClockAndGooseBlocks) {
+    ChannelStore s;
+    s.allocate(40);
+    s.target_events = 40;
+    write_synthetic_clock_split(s, 2, true);
+    EXPECT_EQ(s.at(clockch::second, 35), 17);
+    EXPECT_EQ(s.at(clockch::second, 36), 0);
+    EXPECT_EQ(s.at(clockch::minute, 36), 2);
+    EXPECT_EQ(s.at(clockch::goose_block, 35), 0);
+    EXPECT_EQ(s.at(clockch::goose_block, 36), 1);
+}
+
+TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
+    ClockBench b(100, 100);
+    b.logger_clock(25, 23, 59, 58);
+    b.wb.split.split_loaded_tb_value = 0;
+    transfer_day_counter_and_create_accumulated_seconds(b.wb, 0);
+    calculate_decimal_seconds(b.wb);
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 0), 86398);
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 50), 0);
+    EXPECT_EQ(b.ch(clockch::day, 50), 2);
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 25 + j), 40 * j);
+    EXPECT_EQ(b.ch(clockch::decimals, 75), 0);  // the last run of the split is left unchanged
+    EXPECT_EQ(b.ch(clockch::decimals, 99), 0);
+}
+
+TEST(TimeBase, RangeRuleUsesTheRateForPartialSeconds) {
+    ChannelStore s;
+    s.allocate(20);
+    s.target_events = 20;
+    // Seconds: 3 samples of second 5, 10 of second 6, 7 of second 7; rate 10.
+    for (int i = 0; i < 20; ++i) {
+        const int sec = i < 3 ? 5 : (i < 13 ? 6 : 7);
+        s.at(clockch::second, i) = sec;
+        s.at(clockch::seconds_of_day, i) = sec;
+    }
+    calculate_decimal_seconds_over_range_of_events(s, 0, 20, 10);
+    EXPECT_EQ(s.at(clockch::decimals, 0), 700);
+    EXPECT_EQ(s.at(clockch::decimals, 2), 900);
+    EXPECT_EQ(s.at(clockch::decimals, 3), 0);
+    EXPECT_EQ(s.at(clockch::decimals, 4), 100);
+    EXPECT_EQ(s.at(clockch::decimals, 13), 0);
+    EXPECT_EQ(s.at(clockch::decimals, 19), 600);
+}
+
+TEST(TimeBase, DecimalSubtractionBorrowsThroughTheCalendar) {
+    ChannelStore s;
+    s.allocate(2);
+    s.target_events = 2;
+    // 1 March 2024 00:00:00.100, and a day-counter clock without a month.
+    const int row[][7] = {{0, 0, 0, 1, 3, 2024, 100}, {0, 0, 0, 5, 0, 0, 900}};
+    for (int i = 0; i < 2; ++i) {
+        s.at(clockch::hour, i) = row[i][0];
+        s.at(clockch::minute, i) = row[i][1];
+        s.at(clockch::second, i) = row[i][2];
+        s.at(clockch::day, i) = row[i][3];
+        s.at(clockch::month, i) = row[i][4];
+        s.at(clockch::year, i) = row[i][5];
+        s.at(clockch::decimals, i) = row[i][6];
+    }
+    subtract_decimal_seconds_from_split(s, 0.3);
+    EXPECT_EQ(s.at(clockch::decimals, 0), 800);
+    EXPECT_EQ(s.at(clockch::hour, 0), 23);
+    EXPECT_EQ(s.at(clockch::minute, 0), 59);
+    EXPECT_EQ(s.at(clockch::second, 0), 59);
+    EXPECT_EQ(s.at(clockch::day, 0), 29);  // 29 February 2024
+    EXPECT_EQ(s.at(clockch::month, 0), 2);
+    EXPECT_EQ(s.at(clockch::decimals, 1), 600);
+    EXPECT_EQ(s.at(clockch::day, 1), 5);
+}
+
+TEST(TimeBase, RateEstimateFromOneHourOfData) {
+    ClockBench b(4 * 3700, 4 * 3700);
+    b.logger_clock(4, 10, 0, 0);
+    b.wb.split.split_loaded_tb_value = 0;
+    transfer_day_counter_and_create_accumulated_seconds(b.wb, 0);
+    calculate_decimal_seconds(b.wb);
+    determine_actual_sampling_frequency(b.wb);
+    EXPECT_EQ(b.wb.controls.text("estimated_sampling_freq_tb"), "4");
+    EXPECT_TRUE(b.wb.controls.visible("estimated_sampling_freq_tb"));
+    // Once per program run.
+    b.wb.controls.set_text("estimated_sampling_freq_tb", "40");
+    determine_actual_sampling_frequency(b.wb);
+    EXPECT_EQ(b.wb.controls.text("estimated_sampling_freq_tb"), "40");
+}
+
+TEST(TimeBase, StartDateFollowsTheBoxes) {
+    ClockBench b(10, 10);
+    b.logger_clock(2, 23, 59, 57);  // day counter 1 for samples 0-5, 2 from sample 6
+    b.wb.controls.set_text("year_offset", "2023");
+    b.wb.controls.set_text("month_offset", "12");
+    b.wb.controls.set_text("day_offset", "31");
+    set_start_date(b.wb);
+    EXPECT_EQ(b.ch(clockch::day, 0), 31);
+    EXPECT_EQ(b.ch(clockch::month, 5), 12);
+    EXPECT_EQ(b.ch(clockch::year, 5), 2023);
+    EXPECT_EQ(b.ch(clockch::day, 6), 1);
+    EXPECT_EQ(b.ch(clockch::month, 6), 1);
+    EXPECT_EQ(b.ch(clockch::year, 6), 2024);
+    // Once per file; the button sets it again from the left white line.
+    b.wb.controls.set_text("year_offset", "bad");
+    set_start_date(b.wb);
+    EXPECT_EQ(b.ch(clockch::year, 0), 2023);
+    b.wb.mirrors.values_slider_value = 3;
+    set_start_date_actual(b.wb);
+    EXPECT_EQ(b.wb.controls.text("year_offset"), "2024");  // the fallback is written back
+    EXPECT_EQ(b.ch(clockch::year, 0), 2024);
+    EXPECT_EQ(b.ch(clockch::day, 5), 31);  // 31 December 2024, then the day change
+    EXPECT_EQ(b.ch(clockch::day, 6), 1);
+    EXPECT_EQ(b.ch(clockch::year, 6), 2025);
+    EXPECT_EQ(b.wb.time.tdo_left_white_line_value, 3);
+}
+
+TEST(TimeBase, ShiftingOffsetsCarryThroughTheCalendar) {
+    ClockBench b(4, 4);
+    b.logger_clock(1, 22, 30, 0);
+    for (int i = 0; i < 4; ++i) {
+        b.wb.whole.day_counter_info.day[static_cast<std::size_t>(i)] = 31;
+        b.wb.whole.day_counter_info.month[static_cast<std::size_t>(i)] = 12;
+        b.wb.whole.day_counter_info.year[static_cast<std::size_t>(i)] = 23;
+    }
+    b.wb.controls.set_checked("time_offset_at_whiteline_cb", false);
+    // 150 minutes: more than one carry of minutes into hours.
+    b.wb.controls.set_text("hour_offset", "0");
+    b.wb.controls.set_text("minute_offset", "150");
+    b.wb.controls.set_text("second_offset", "2");
+    prepare_time_offset(b.wb);
+    EXPECT_EQ(b.wb.time.total_offset_val, 9002);
+    EXPECT_EQ(b.ch(clockch::hour, 0), 1);
+    EXPECT_EQ(b.ch(clockch::minute, 0), 0);
+    EXPECT_EQ(b.ch(clockch::second, 3), 5);
+    EXPECT_EQ(b.ch(clockch::day, 0), 1);
+    EXPECT_EQ(b.ch(clockch::month, 0), 1);
+    EXPECT_EQ(b.ch(clockch::year, 0), 2024);
+    EXPECT_FALSE(b.wb.controls.enabled("offset_set"));
+    EXPECT_TRUE(b.wb.time.time_date_offsets_applied);
+}
+
+TEST(TimeBase, OffsetAtTheWhiteLineSetsThatSampleToTheEnteredTime) {
+    ClockBench b(10, 10);
+    b.logger_clock(1, 8, 0, 0);
+    b.wb.mirrors.values_slider_value = 4;  // 08:00:04
+    b.wb.controls.set_text("hour_offset", "12");
+    b.wb.controls.set_text("minute_offset", "0");
+    b.wb.controls.set_text("second_offset", "0");
+    prepare_time_offset(b.wb);
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 4), 12 * 3600);
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 9), 12 * 3600 + 5);
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 0), 8 * 3600 + 4);  // earlier samples take W's old time
+    EXPECT_EQ(b.wb.time.tdo_time_difference_in_seconds, 12 * 3600 - (8 * 3600 + 4));
+}
+
+TEST(TimeBase, ZeroTimeMakesTheWhiteLineMidnight) {
+    ClockBench b(100, 100);
+    b.logger_clock(10, 5, 6, 7);
+    transfer_day_counter_and_create_accumulated_seconds(b.wb, 1);
+    calculate_decimal_seconds(b.wb);
+    b.wb.mirrors.values_slider_value = 33;  // 05:06:10.300
+    set_zero_time_fn(b.wb);
+    EXPECT_EQ(b.wb.controls.text("hour_offset"), "-5");
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 33), 0);
+    EXPECT_EQ(b.ch(clockch::decimals, 33), 0);
+    EXPECT_EQ(b.ch(clockch::seconds_of_day, 43), 1);
+    EXPECT_FALSE(b.wb.controls.enabled("set_zero_time"));
+}
+
+TEST(TimeBase, CorrectionPointsRetimeTheSamplesBetweenThem) {
+    ClockBench b(10, 200000);
+    b.logger_clock(40, 0, 0, 0);
+    auto& t = b.wb.time.time_Correction_Points;
+    t.count = 2;
+    const int pts[2][7] = {{1, 6, 2024, 10, 0, 0, 1000}, {1, 6, 2024, 11, 0, 0, 145000}};
+    for (int i = 0; i < 2; ++i) {
+        t.day[i] = pts[i][0];
+        t.month[i] = pts[i][1];
+        t.year[i] = pts[i][2];
+        t.hour[i] = pts[i][3];
+        t.minute[i] = pts[i][4];
+        t.second[i] = pts[i][5];
+        t.sample[i] = pts[i][6];
+    }
+    t.extrapolate_forward = 1;
+    recalculate_global_timing(b.wb);
+    EXPECT_DOUBLE_EQ(t.seconds_per_sample[0], 0.025);
+    const TimePlanes& p = b.wb.whole.day_counter_info;
+    EXPECT_EQ(p.hour[1000], 10);
+    EXPECT_EQ(p.second[1040], 1);
+    EXPECT_EQ(p.minute[1000 + 40 * 60], 1);  // a minute of seconds carries at 60, not after 59
+    EXPECT_EQ(p.second[1000 + 40 * 60], 0);
+    EXPECT_EQ(p.hour[145000], 11);
+    EXPECT_EQ(p.second[145000 + 80], 2);  // extrapolated forward at the last rate
+    EXPECT_EQ(p.hour[999], 0);            // not extrapolated back
+}
+
+TEST(TimeBase, CorrectionPointsWithoutSamplesOrOutOfOrderAreSkipped) {
+    ClockBench b(10, 1000);
+    b.logger_clock(10, 0, 0, 0);
+    auto& t = b.wb.time.time_Correction_Points;
+    t.count = 3;
+    // Point 1 equals point 0's sample; point 2 is earlier in time than point 1.
+    const int pts[3][3] = {{12, 0, 100}, {13, 0, 100}, {11, 0, 500}};
+    for (int i = 0; i < 3; ++i) {
+        t.day[i] = 1;
+        t.month[i] = 1;
+        t.year[i] = 2024;
+        t.hour[i] = pts[i][0];
+        t.minute[i] = pts[i][1];
+        t.second[i] = 0;
+        t.sample[i] = pts[i][2];
+    }
+    recalculate_global_timing(b.wb);  // must end, without dividing by zero
+    EXPECT_EQ(t.seconds_per_sample[0], 0);
+    EXPECT_EQ(t.seconds_per_sample[1], 0);
+    EXPECT_EQ(b.wb.whole.day_counter_info.hour[300], 0);
+}
+
+}  // namespace
+}  // namespace vekt::testing
