@@ -1,0 +1,116 @@
+// Multi-file session tables: start, the overwrite question, names kept in the working folder,
+// failed opens, stop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "input/multisession.h"
+#include "store/control_access.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+const ControlTable& table() {
+    static const ControlTable t = [] {
+        ControlTable x = main_window_controls();
+        add_if_absent(x, text_box("textBox3", "Working directory", "Test", ""));
+        add_if_absent(x, text_box("split_filename", "File name", "Test", "Filename"));
+        add_if_absent(x, text_box("split_counter", "Counter", "Test", "0"));
+        return x;
+    }();
+    return t;
+}
+
+struct SessionBench {
+    FakePlatform fakes;
+    Workbench wb{fakes.platform(), table()};
+    TempDir dir;
+    SessionBench() {
+        wb.controls.set_text("textBox3", dir.path().string());
+        wb.loop.hooks.multisession_header_titles = [](Workbench&) { return std::string("Description \tFilename\t"); };
+        wb.loop.hooks.multisession_master_titles = [](Workbench&) { return std::string("Total Event no.\t"); };
+    }
+    std::string header() const { return dir.file("Filename_multi_header_0.txt"); }
+    std::string master() const { return dir.file("Filename_multi_master_0.txt"); }
+};
+
+std::string read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(Multisession, StartWritesBothTitleLinesAndStopClosesThem) {
+    SessionBench b;
+    initialise_multi_session_button_Click_1(b.wb);
+    EXPECT_TRUE(b.wb.controls.checked("multi_header_cb"));
+    EXPECT_EQ(b.wb.controls.text("multi_button"), "Stop multisession");
+    EXPECT_FALSE(b.wb.controls.enabled("initialise_multi_session_button"));
+    multi_button_Click(b.wb);
+    EXPECT_EQ(read(b.header()), "Description \tFilename\t\r\n");
+    EXPECT_EQ(read(b.master()), "Total Event no.\t\r\n");
+    ASSERT_EQ(b.fakes.tray.balloons.size(), 1u);
+    EXPECT_EQ(b.fakes.tray.balloons[0].text, "File(s) created");
+    EXPECT_EQ(b.fakes.tray.balloons[0].ms, 3000);
+    EXPECT_TRUE(b.wb.controls.visible("multisession_close_label"));
+    // A stopped multisession cannot be restarted.
+    initialise_multi_session_button_Click_1(b.wb);
+    EXPECT_FALSE(b.wb.multisession.multi_header_file);
+}
+
+TEST(Multisession, HeaderOnlyCreatesNoMasterTable) {
+    SessionBench b;
+    b.wb.controls.set_checked("multisession_header_file_only_cb", true);
+    initialise_multi_session_button_Click_1(b.wb);
+    multi_button_Click(b.wb);
+    EXPECT_TRUE(std::filesystem::exists(b.header()));
+    EXPECT_FALSE(std::filesystem::exists(b.master()));
+}
+
+TEST(Multisession, ExistingTablesAreOverwrittenOnlyAfterTheQuestion) {
+    for (bool header_exists : {true, false}) {
+        SessionBench b;
+        std::ofstream(header_exists ? b.header() : b.master()) << "keep me";
+        b.fakes.prompts.answers.push_back(Answer::No);
+        initialise_multi_session_button_Click_1(b.wb);
+        ASSERT_EQ(b.fakes.prompts.shown.size(), 1u);
+        EXPECT_EQ(b.fakes.prompts.shown[0].text, "Overwrite existing file? Filename_multi_master_0.txt ( +multi_header)");
+        EXPECT_EQ(b.fakes.prompts.shown[0].caption, "Overwrite?");
+        EXPECT_EQ(read(header_exists ? b.header() : b.master()), "keep me");
+        EXPECT_FALSE(b.wb.controls.checked("multi_header_cb"));
+        b.fakes.prompts.answers.push_back(Answer::Yes);
+        initialise_multi_session_button_Click_1(b.wb);
+        EXPECT_TRUE(b.wb.controls.checked("multi_header_cb"));
+    }
+}
+
+TEST(Multisession, NamesFromTextBoxesStayInsideTheWorkingFolder) {
+    const char* bad[] = {"../escape", "a/b", "a\\b", "..", "", "C:x"};
+    for (const char* name : bad) {
+        SessionBench b;
+        b.wb.controls.set_text("split_filename", name);
+        initialise_multi_session_button_Click_1(b.wb);
+        EXPECT_FALSE(b.wb.multisession.multi_header_file) << name;
+        EXPECT_FALSE(b.wb.controls.checked("multi_header_cb")) << name;
+    }
+    EXPECT_TRUE(output_file_in_folder("/w", "run1", "_multi_header_", "x", ".txt").has_value());
+    EXPECT_EQ(output_file_in_folder("/w", "run1", "_multi_header_", "x", ".txt")->string(), "/w/run1_multi_header_50.txt");
+}
+
+TEST(Multisession, AFolderThatCannotBeWrittenIsReportedAndChangesNothing) {
+    SessionBench b;
+    b.wb.controls.set_text("textBox3", b.dir.file("no/such/folder"));
+    initialise_multi_session_button_Click_1(b.wb);
+    EXPECT_NE(b.fakes.prompts.last_text().find("Unable to create"), std::string::npos);
+    EXPECT_FALSE(b.wb.controls.checked("multi_header_cb"));
+    EXPECT_TRUE(b.wb.controls.enabled("initialise_multi_session_button"));
+    multi_button_Click(b.wb);  // nothing running: no "File(s) created"
+    EXPECT_TRUE(b.fakes.tray.balloons.empty());
+}
+
+}  // namespace
+}  // namespace vekt::testing
