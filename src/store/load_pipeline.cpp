@@ -21,6 +21,10 @@ constexpr const char* file_choice_buttons[] = {
     "txt_file_type_button",          "vekt_file_type_button",
 };
 
+// Buttons that stay usable while a split loads: they do not touch the channel store.
+constexpr const char* usable_while_loading[] = {"reset_load_file_button", "close_program_button", "shrink_form",
+                                                "reveal_form"};
+
 void console_line(Workbench& wb, const std::string& line) {
     if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
 }
@@ -75,6 +79,7 @@ void return_to_start_pages(Workbench& wb) {
     LoopState& l = wb.loop;
     auto& c = wb.controls;
     l.file.reset();
+    block_store_actions(wb, false);
     if (l.links_open) {
         run_step(l.hooks.close_links, wb);
         l.links_open = false;
@@ -194,6 +199,28 @@ void post_load_chain(Workbench& wb) {
 
 }  // namespace
 
+void block_store_actions(Workbench& wb, bool block) {
+    LoopState& l = wb.loop;
+    auto& c = wb.controls;
+    if (block == l.store_actions_blocked) return;
+    l.store_actions_blocked = block;
+    const auto& rows = c.table().rows();
+    if (block) {
+        l.blocked_buttons.clear();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].kind != ControlKind::Button || !c.state(static_cast<int>(i)).enabled) continue;
+            bool keep = false;
+            for (const char* name : usable_while_loading) keep = keep || rows[i].name == name;
+            if (keep) continue;
+            l.blocked_buttons.push_back(static_cast<int>(i));
+            c.set_enabled(rows[i].name, false);
+        }
+    } else {
+        for (int i : l.blocked_buttons) c.set_enabled(rows[static_cast<std::size_t>(i)].name, true);
+        l.blocked_buttons.clear();
+    }
+}
+
 void convertnow_Click_1(Workbench& wb) {
     LoopState& l = wb.loop;
     if (l.phase != LoopPhase::Waiting || l.load_requested) return;
@@ -311,6 +338,7 @@ bool start_load(Workbench& wb) {
     set_visible_if(c, "split_load_progress_bar", true);
     l.progress.reset(target);
     l.phase = LoopPhase::Loading;
+    block_store_actions(wb, true);
     return true;
 }
 
@@ -329,6 +357,7 @@ void decode_split(Workbench& wb, DecodeProgress& progress) {
 
 void finish_split_load(Workbench& wb) {
     LoopState& l = wb.loop;
+    block_store_actions(wb, false);
     if (exit_requested(wb)) {
         if (!wb.shell.exit_main_loop) wb.shell.exit_app = true;
         end_pipeline(wb);
@@ -370,6 +399,7 @@ void leave_main_loop(Workbench& wb) {
     l.reset_graphics = true;
     l.progress.reset(wb.store.target_events);
     l.phase = LoopPhase::Loading;
+    block_store_actions(wb, true);
 }
 
 void end_pipeline(Workbench& wb) {

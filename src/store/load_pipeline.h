@@ -34,6 +34,10 @@ void leave_main_loop(Workbench& wb);
 // End of the pipeline: closes the input; program end or back to the start pages.
 void end_pipeline(Workbench& wb);
 
+// While a split loads, buttons whose actions touch the channel store are disabled ("Load new
+// file" and "Close application" stay usable); the previous states come back afterwards.
+void block_store_actions(Workbench& wb, bool block);
+
 // Runs whatever the pipeline has pending (a queued load, a split to decode, passes) until the
 // loop is idle or `max_passes` passes ran. Returns the number of passes run.
 std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes = 1000);

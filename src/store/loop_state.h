@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "store/pipeline_hooks.h"
 
@@ -57,7 +58,9 @@ struct LoopState {
     std::int32_t global_sampling_freq = 800;
     bool start_pages_shown = true;
     bool feature_pages_locked = false;  // after a multisession stops, until the program closes
-    bool load_requested = false;        // "Load data" waits for the scheduler
+    bool load_requested = false;
+    bool store_actions_blocked = false;  // a split is loading: store-touching buttons are off
+    std::vector<int> blocked_buttons;   // rows disabled for the load, enabled again after it        // "Load data" waits for the scheduler
 
     // Progress of the load: records decoded, the post-load caption and its value.
     std::int64_t total_percentage_complete = 0;

@@ -5,6 +5,8 @@
 #include "app/workbench.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/system_services.h"
+#include "store/qt/loop_driver.h"
+#include "view/qt/view_host.h"
 #include "ui/qt/main_window.h"
 
 namespace vekt {
@@ -20,6 +22,12 @@ int run_application(QApplication& app) {
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);
+    // The main loop runs on the event loop: passes while anything is pending, none when idle.
+    LoopDriver loop(wb);
+    QObject::connect(&loop, &LoopDriver::quitRequested, &window, [&window] { window.after_handler(); });
+    QObject::connect(&loop, &LoopDriver::storeBusy, &window, [&window](bool busy) {
+        if (window.view() != nullptr) window.view()->setEnabled(!busy);
+    });
     window.show();
     return app.exec();
 }

@@ -1,0 +1,53 @@
+#pragma once
+// Schedules the main loop on the Qt event loop. A pass runs from a zero-delay timer while
+// anything is pending, from a frame timer while only an animation runs, and not at all while
+// nothing changes: an idle program uses no processor. Control changes and core requests wake
+// it. A split is decoded on a worker thread; the GUI thread polls its progress object and runs
+// the post-load chain when it finishes. Nothing here pumps events from inside work.
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <thread>
+
+namespace vekt {
+
+struct Workbench;
+
+class LoopDriver : public QObject {
+    Q_OBJECT
+public:
+    explicit LoopDriver(Workbench& wb, QObject* parent = nullptr);
+    // Cancels a running decode and waits for its thread.
+    ~LoopDriver() override;
+
+    // Asks for a pass (or the next step of a load) as soon as the event loop is free.
+    void wake();
+
+    std::int64_t passes_run() const { return passes_; }
+    bool decoding() const { return worker_.joinable(); }
+    int frame_interval_ms() const { return frame_.interval(); }
+
+signals:
+    void storeBusy(bool busy);
+    void quitRequested();
+
+private:
+    void step();
+    void start_decode();
+    void decode_finished();
+    void progress_tick();
+    void schedule();
+
+    Workbench& wb_;
+    QTimer zero_;
+    QTimer frame_;
+    QTimer progress_;
+    std::thread worker_;
+    std::atomic<bool> worker_done_{false};
+    std::int64_t passes_ = 0;
+    std::function<void(int)> previous_observer_;
+};
+
+}  // namespace vekt
