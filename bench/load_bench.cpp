@@ -20,7 +20,7 @@ void load_synthetic_split_1M(benchmark::State& state) {
     // faults, every later load reuses it. Measure the later loads.
     prepare_synthetic_load(b.wb, path, samples, 25);
     convertnow_Click_1(b.wb);
-    reset_load_file_button_Click(b.wb);
+    load_new_file(b.wb);
     run_pipeline(b.wb);
     for (auto _ : state) {
         prepare_synthetic_load(b.wb, path, samples, 25);
@@ -31,7 +31,7 @@ void load_synthetic_split_1M(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(b.wb.store.graph_data.data());
         state.PauseTiming();
-        reset_load_file_button_Click(b.wb);
+        load_new_file(b.wb);
         run_pipeline(b.wb);
         state.ResumeTiming();
     }

@@ -1,5 +1,6 @@
 #include "app/trace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -21,6 +22,9 @@ void trace(Workbench& wb, const char* routine) {
         ++wb.trace.debug_textbox_counter;
         wb.trace.debug_textbox_fn_list = std::to_string(wb.trace.debug_textbox_counter) + " " + routine + "\r\n" +
                                          wb.trace.debug_textbox_fn_list;
+        if (wb.controls.index_of("debug_textbox_fn_list") >= 0) {
+            wb.controls.set_text("debug_textbox_fn_list", wb.trace.debug_textbox_fn_list);
+        }
     }
     if (wb.mirrors.debug_console_fns_val != 0 && wb.platform.console != nullptr) {
         auto now = wb.platform.clock != nullptr ? wb.platform.clock->now() : std::chrono::system_clock::now();
@@ -30,6 +34,41 @@ void trace(Workbench& wb, const char* routine) {
         // Seconds since the epoch of the local wall-clock time, so the line shows local time.
         std::int64_t local_seconds = static_cast<std::int64_t>(tt) + local.tm_gmtoff;
         wb.platform.console->write_line(format_trace_line(local_seconds, routine));
+    }
+}
+
+void debug_clear_Click(Workbench& wb) {
+    trace(wb, "debug_clear_Click");
+    wb.trace.debug_textbox_fn_list = " ";
+    if (wb.controls.index_of("debug_textbox_fn_list") >= 0) wb.controls.set_text("debug_textbox_fn_list", " ");
+}
+
+void debug_console_fns_CheckedChanged(Workbench& wb) {
+    wb.mirrors.debug_console_fns_val = wb.controls.checked("debug_console_fns") ? 1 : 0;
+}
+
+void bring_up_console_fn() {}
+
+void debug_console_CheckedChanged(Workbench& wb) {
+    (void)wb;
+    bring_up_console_fn();
+}
+
+void button3_Click(Workbench& wb) {
+    trace(wb, "button3_Click");
+    if (wb.platform.console == nullptr) return;
+    auto slider = [&wb](const char* name) -> std::int64_t {
+        return wb.controls.index_of(name) >= 0 ? wb.controls.value(name) : 0;
+    };
+    const std::int64_t left = wb.base.store.Left_extreme_value;
+    std::int64_t a = slider("values_slider") + left;
+    std::int64_t b = slider("values2_slider") + left;
+    // Only samples the loaded split holds.
+    const std::int64_t n = std::min<std::int64_t>(wb.store.target_events, wb.store.capacity_per_channel);
+    a = std::max<std::int64_t>(a, 0);
+    b = std::min<std::int64_t>(b, n - 1);
+    for (std::int64_t i = a; i <= b; ++i) {
+        wb.platform.console->write_line(std::to_string(i) + ": " + std::to_string(wb.store.at(112, i)));
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The process-wide state of one workbench, grouped in plain records. The window owns one; tests
 // make a fresh one with a fake platform.
+#include "app/base_state.h"
+#include "app/process_containers.h"
 #include "app/shell_state.h"
+#include "app/working_arrays.h"
 #include "app/trace.h"
 #include "channels/derived_state.h"
 #include "export/export_state.h"
@@ -30,6 +33,10 @@ struct Workbench {
     Requests requests;
     ShellState shell;
     TraceState trace;
+    BaseState base;                // start values restored by reset_base_variables
+    ProcessContainers containers;  // created at start, kept for the whole run
+    FixedBuffers fixed;            // allocated once by the main window
+    WorkingArrays arrays;          // per-file arrays, planned on every load
 
     ChannelStore store;    // the loaded split's channels
     SplitState split;      // split size, counts, the loaded split

@@ -22,7 +22,7 @@ std::string int_text(std::int64_t v) { return std::to_string(v); }
 
 // The split-relative sample of the left white line, kept inside the split.
 std::int64_t white_line_in_split(const Workbench& wb) {
-    std::int64_t w = static_cast<std::int64_t>(wb.mirrors.values_slider_value) + wb.mirrors.Left_extreme_value;
+    std::int64_t w = static_cast<std::int64_t>(wb.mirrors.values_slider_value) + wb.base.store.Left_extreme_value;
     const std::int64_t n = wb.store.target_events;
     return std::clamp<std::int64_t>(w, 0, std::max<std::int64_t>(0, n - 1));
 }

@@ -71,6 +71,13 @@ public:
     virtual void write_line(const std::string& line) = 0;
 };
 
+// Names of the serial ports of the machine.
+class SerialPorts {
+public:
+    virtual ~SerialPorts() = default;
+    virtual std::vector<std::string> port_names() = 0;
+};
+
 // The desktop facilities one workbench uses. The workbench does not own them.
 struct Platform {
     Prompts* prompts = nullptr;
@@ -79,6 +86,7 @@ struct Platform {
     Clock* clock = nullptr;
     RandomSource* random = nullptr;
     Console* console = nullptr;
+    SerialPorts* serial = nullptr;  // may be null: no ports
 };
 
 }  // namespace vekt

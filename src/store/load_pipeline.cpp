@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/shell.h"
 #include "app/workbench.h"
+#include "app/working_arrays.h"
 #include "input/time_base.h"
 #include "store/control_access.h"
 #include "store/main_loop.h"
@@ -85,7 +87,7 @@ void return_to_start_pages(Workbench& wb) {
         l.links_open = false;
     }
     l.phase = LoopPhase::Waiting;
-    l.analysing_data = false;
+    wb.base.store.analysing_data = false;
     l.load_requested = false;
     l.start_pages_shown = true;
     wb.shell.in_analyis_mode = false;
@@ -144,7 +146,7 @@ void post_load_chain(Workbench& wb) {
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;
     set_value_if(c, "Left_extreme", 0);
-    wb.mirrors.Left_extreme_value = 0;
+    wb.base.store.Left_extreme_value = 0;
     wb.split.current_split = wb.split.split_loaded_tb_value;
 
     const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
@@ -235,12 +237,10 @@ void convertnow_Click_1(Workbench& wb) {
     }
 }
 
-void reset_load_file_button_Click(Workbench& wb) {
-    trace(wb, "reset_load_file_button_Click");
+void load_new_file(Workbench& wb) {
     LoopState& l = wb.loop;
     if (l.phase == LoopPhase::Waiting) return;  // already at the start pages
-    wb.shell.exit_main_loop = true;
-    wb.shell.render3d = false;
+    reset_load_file_button_Click(wb);
     if (l.phase == LoopPhase::Loading) l.progress.cancel = true;
     if (l.wake) l.wake();
 }
@@ -252,6 +252,7 @@ bool start_load(Workbench& wb) {
     auto& c = wb.controls;
     l.load_requested = false;
     ++l.loads_started;
+    wb.shell.exit_main_loop = false;  // a request left over from the start pages does not end this load
 
     run_step(h.load_animal_mesh, wb);
     {
@@ -262,7 +263,7 @@ bool start_load(Workbench& wb) {
         console_line(wb, "maxNumberOfVisualisations --> " + std::to_string(v));
     }
     run_step(h.prepare_in_view_state, wb);
-    l.analysing_data = true;
+    wb.base.store.analysing_data = true;
     l.start_pages_shown = false;
     // Links to other copies: the previous load's pipes, reader thread, socket and recogniser
     // are closed before new ones are made.
@@ -282,7 +283,7 @@ bool start_load(Workbench& wb) {
             c.set_value("data_resolution", 4);
         }
     }
-    l.first_split_loaded = true;
+    wb.base.store.first_split_loaded = true;
     for (const char* name : file_choice_buttons) set_enabled_if(c, name, false);
     wb.shell.in_analyis_mode = true;
     l.render_timer_running = false;
@@ -290,7 +291,18 @@ bool start_load(Workbench& wb) {
 
     run_step(h.prepare_split_geometry ? h.prepare_split_geometry : Step(default_split_geometry), wb);
     set_visible_if(c, "close_program_button", true);
-    run_step(h.allocate_memory_to_arrays, wb);
+    if (h.allocate_memory_to_arrays) {
+        run_step(h.allocate_memory_to_arrays, wb);
+    } else {
+        LoadSizes sizes;
+        sizes.events_per_file = wb.split.events_per_file;
+        sizes.total_events = wb.split.total_events;
+        sizes.xfiles = std::max(1, wb.split.number_of_files);
+        if (!allocate_memory_to_arrays(wb, sizes)) {
+            return_to_start_pages(wb);
+            return false;
+        }
+    }
     resync(wb);
     trace(wb, "Initial resync done");
 
@@ -320,8 +332,8 @@ bool start_load(Workbench& wb) {
         wb.store.clear();
     wb.store.target_events = target;
     wb.store.ctr_1000000 = 0;
-    wb.mirrors.Left_extreme_value = 0;
-    wb.mirrors.Right_extreme_value = std::max(0, target - 1);
+    wb.base.store.Left_extreme_value = 0;
+    wb.base.store.Right_extreme_value = std::max(0, target - 1);
     if (has_control(c, "Left_extreme")) c.set_range("Left_extreme", 0, std::max(0, target - 1));
     if (has_control(c, "Right_extreme")) {
         c.set_range("Right_extreme", 0, std::max(0, target - 1));
@@ -392,8 +404,8 @@ void leave_main_loop(Workbench& wb) {
     wb.store.ctr_1000000 = 0;
     wb.split.split_loaded_tb_value = s - 1;
     set_text_if(wb.controls, "split_loaded_tb", std::to_string(s - 1));
-    wb.mirrors.Left_extreme_value = 0;
-    wb.mirrors.Right_extreme_value = std::max(0, wb.store.target_events - 1);
+    wb.base.store.Left_extreme_value = 0;
+    wb.base.store.Right_extreme_value = std::max(0, wb.store.target_events - 1);
     r.redraw_screen = 1;
     l.toggle_overlay = 2;
     l.reset_graphics = true;

@@ -18,8 +18,9 @@ struct MagCorrectionEntry;
 // "Load data". With a scheduler running (`wb.loop.wake` set) the load is queued for it;
 // without one it runs at once up to the first pass of the main loop.
 void convertnow_Click_1(Workbench& wb);
-// "Load new file": leave the loop and return to the start pages.
-void reset_load_file_button_Click(Workbench& wb);
+// "Load new file": leave the loop (or stop the split being decoded) and return to the start
+// pages; nothing happens while they are shown.
+void load_new_file(Workbench& wb);
 
 // Set-up of a load. False when the input cannot be opened ("Unable to open file"): the start
 // pages are back, the file buttons usable, and nothing runs.

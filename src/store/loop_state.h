@@ -42,8 +42,6 @@ struct LoopState {
     LoopPhase phase = LoopPhase::Waiting;
 
     // Flags of the pipeline, named as the program has always named them.
-    bool analysing_data = false;
-    bool first_split_loaded = false;
     bool pre_enter_main_loop = false;  // from the end of decoding until the main loop starts
     bool first_load = false;           // set after the first post-load chain of a load
     bool first_ever_open3d = false;    // the view was opened automatically once in this run
@@ -75,9 +73,6 @@ struct LoopState {
     std::int64_t resync_count = 0;
     std::int64_t loads_started = 0;
 
-    // Window geometry the change test compares with the real window (set by the Qt glue).
-    std::int32_t form_size_width = 0, form_size_height = 0;
-    std::int32_t window_width = 0, window_height = 0;
     bool pointer_in_view = false;
 
     // Created at most once per load and closed before the next (pipes, reader thread, TCP client,

@@ -60,7 +60,7 @@ bool change_test_without_key(const Workbench& wb) {
     if (any_watched_control_differs(wb)) return true;
     if (request_flags_set(wb)) return true;
     if (wb.requests.redraw_screen > 0) return true;
-    if (l.window_width != l.form_size_width || l.window_height != l.form_size_height) return true;
+    if (wb.shell.window_width != wb.base.window.form_size_width || wb.shell.window_height != wb.base.window.form_size_height) return true;
     return false;
 }
 
@@ -188,8 +188,8 @@ void change_pass(Workbench& wb) {
     // 11. - 13.
     if (!l.values_slider_movement_only) run_step(h.refresh_after_change, wb);
     if (control_checked_or(c, "sync_2d_3d_cb", false)) run_step(h.render_tick, wb);
-    l.form_size_width = l.window_width;
-    l.form_size_height = l.window_height;
+    wb.base.window.form_size_width = wb.shell.window_width;
+    wb.base.window.form_size_height = wb.shell.window_height;
     l.first_draw_undersample = true;
 }
 

@@ -37,7 +37,7 @@ struct PipelineHooks {
     Step open_links;                  // pipes, limits reader, TCP client, speech (closed first)
     Step close_links;
     Step build_sphere_mesh;           // the subdivided icosahedron, once per run
-    Step allocate_memory_to_arrays;
+    Step allocate_memory_to_arrays;   // empty: the working arrays of the application shell
     Step prepare_split_geometry;      // split size, counts, `target_events` of split 1
     Step position_input;              // read the header sectors and seek to the data
     std::function<ClockSource(const Workbench&)> clock_source;

@@ -5,6 +5,28 @@
 
 namespace vekt {
 
+// A flag shared with another thread. Copying a record that holds it copies the value, so the
+// record can still be reset by assigning a fresh one.
+class SharedFlag {
+public:
+    SharedFlag() = default;
+    SharedFlag(bool v) : v_(v) {}  // NOLINT: used like a bool
+    SharedFlag(const SharedFlag& o) : v_(o.v_.load()) {}
+    SharedFlag& operator=(const SharedFlag& o) {
+        v_ = o.v_.load();
+        return *this;
+    }
+    SharedFlag& operator=(bool v) {
+        v_ = v;
+        return *this;
+    }
+    bool load() const { return v_.load(); }
+    operator bool() const { return v_.load(); }  // NOLINT
+
+private:
+    std::atomic<bool> v_{false};
+};
+
 struct Requests {
     std::int32_t redraw_screen = 0;  // change-pass request counter; each change pass consumes one
     bool load_new_data = false;
@@ -18,8 +40,8 @@ struct Requests {
 
     // Raised by the limits reader thread of a linked copy; the only flags a thread shares with
     // the main loop, hence atomic.
-    std::atomic<bool> main_data_array_updated{false};
-    std::atomic<bool> copying_across{false};
+    SharedFlag main_data_array_updated;
+    SharedFlag copying_across;
 
     bool grab_serial_port_data = false;
     bool servicing_serial_port = false;

@@ -19,7 +19,7 @@ void reload_current_split(Workbench& wb);
 void add_load_controls(ControlTable& t) {
     if (auto* d = add_if_absent(t, button("convertnow", "Load data", "File select/Load"))) d->on_click = convertnow_Click_1;
     if (auto* d = add_if_absent(t, button("reset_load_file_button", "Load new file", "File select/Load")))
-        d->on_click = reset_load_file_button_Click;
+        d->on_click = load_new_file;
     add_if_absent(t, text_box("eventsperfile", "Split size:", "Load a data file", "1000000"));
     add_if_absent(t, text_box("textBox2", "Data file", "File select/Load", ""));
     add_if_absent(t, text_box("split_loaded_tb", "Split #:", "File select/Load", "0"));

@@ -21,9 +21,7 @@ struct StoreMirrors {
     // Smoothing window of the VeDBA family, from `textBox1`, always 2 ... 450.
     std::int32_t smooth_Range = 2;
 
-    // The visible window and the white lines (sample offsets from `Left_extreme_value`).
-    std::int32_t Left_extreme_value = 0;
-    std::int32_t Right_extreme_value = 0;
+    // The white lines, as sample offsets from `Left_extreme_value`.
     std::int32_t values_slider_value = 0;
     std::int32_t values2_slider_value = 0;
 };

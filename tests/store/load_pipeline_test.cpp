@@ -84,7 +84,7 @@ TEST(LoadPipeline, LoadNewFileAndCloseWorkInEveryState) {
                 b.fakes.prompts.answers.push_back(Answer::Yes);
                 close_program_button_Click(wb);
             } else {
-                reset_load_file_button_Click(wb);
+                load_new_file(wb);
             }
             run_pipeline(wb);
             EXPECT_EQ(wb.loop.phase, LoopPhase::Waiting);
@@ -138,7 +138,7 @@ TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgainAndTheSphereIsBuiltOnce) 
     for (int k = 0; k < 3; ++k) {
         load(wb, dir.file("s.bin"), 100, 25);
         EXPECT_EQ(open - closed, 1);
-        reset_load_file_button_Click(wb);
+        load_new_file(wb);
         run_pipeline(wb);
         EXPECT_EQ(open, closed);
     }
@@ -171,7 +171,7 @@ TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     EXPECT_EQ(seen, expected);
     // The view opens by itself on the first load of the run only.
     seen.clear();
-    reset_load_file_button_Click(wb);
+    load_new_file(wb);
     run_pipeline(wb);
     load(wb, dir.file("s.bin"), 100, 25);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "open view"), 0);
@@ -197,7 +197,7 @@ TEST(LoadPipeline, FiveLoadsOfTheSameFileDoNotGrowResidentMemory) {
         run_pipeline(wb);
         ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
         if (k == 0) after_first = resident_bytes();
-        reset_load_file_button_Click(wb);
+        load_new_file(wb);
         run_pipeline(wb);
     }
     const std::int64_t store_bytes = samples * 179 * 4;

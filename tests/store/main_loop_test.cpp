@@ -186,6 +186,10 @@ TEST(Resync, EveryMirrorEqualsItsTransformAfterResync) {
             if (!rows[i].mirror) continue;
             EXPECT_FALSE(rows[i].mirror.differs(wb.controls.state(static_cast<int>(i)), wb.mirrors)) << rows[i].name;
         }
+        // Nothing but the controls may differ for this check: the window size is taken as seen.
+        wb.base.window.form_size_width = wb.shell.window_width;
+        wb.base.window.form_size_height = wb.shell.window_height;
+        wb.loop.first_load = false;
         EXPECT_FALSE(change_test(wb));
     }
 }

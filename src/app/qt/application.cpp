@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "app/qt/splash_window.h"
 #include "app/workbench.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/system_services.h"
@@ -12,16 +13,26 @@
 namespace vekt {
 
 int run_application(QApplication& app) {
+    // The splash runs in a message loop of its own; the main window is built only after it.
+    {
+        SplashWindow splash;
+        QEventLoop loop;
+        QObject::connect(&splash, &SplashWindow::finished, &loop, &QEventLoop::quit);
+        splash.show();
+        loop.exec();
+    }
     QtPrompts prompts;
     QtFileChooser files;
     QtTray tray;
     SystemClock clock;
     SystemRandom random;
     StdoutConsole console;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console});
+    QtSerialPorts serial;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);
+    if (wb.shell.quit_now || wb.shell.exit_app) return 0;
     // The main loop runs on the event loop: passes while anything is pending, none when idle.
     LoopDriver loop(wb);
     QObject::connect(&loop, &LoopDriver::quitRequested, &window, [&window] { window.after_handler(); });

@@ -106,6 +106,12 @@ public:
     void write_line(const std::string& line) override { lines.push_back(line); }
 };
 
+class ListedSerialPorts : public SerialPorts {
+public:
+    std::vector<std::string> names;
+    std::vector<std::string> port_names() override { return names; }
+};
+
 // All fakes in one bundle, wired into a Platform.
 struct FakePlatform {
     ScriptedPrompts prompts;
@@ -114,8 +120,9 @@ struct FakePlatform {
     FixedClock clock;
     SeededRandom random;
     CapturedConsole console;
+    ListedSerialPorts serial;
     Platform platform() {
-        return Platform{&prompts, &files, &tray, &clock, &random, &console};
+        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial};
     }
 };
 

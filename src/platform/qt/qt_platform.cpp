@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSerialPortInfo>
 
 namespace vekt {
 
@@ -73,10 +74,17 @@ FileChoice QtFileChooser::choose_folder(const std::string& title, const std::str
     return c;
 }
 
+std::vector<std::string> QtSerialPorts::port_names() {
+    std::vector<std::string> names;
+    for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) names.push_back(p.portName().toStdString());
+    return names;
+}
+
 QtTray::QtTray() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         icon_ = new QSystemTrayIcon(QIcon(":/vekt/vekt_icon.png"), this);
         icon_->setToolTip("VEKT");
+        icon_->setContextMenu(&menu_);
         connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::DoubleClick) emit double_clicked();
         });
@@ -89,6 +97,7 @@ bool QtTray::available() const { return icon_ != nullptr && QSystemTrayIcon::isS
 void QtTray::show_balloon(const std::string& title, const std::string& text, int milliseconds) {
     if (available()) {
         icon_->showMessage(qs(title), qs(text), QSystemTrayIcon::Information, milliseconds);
+        if (status_) status_->showMessage(qs(text), milliseconds);
     } else if (status_) {
         status_->showMessage(qs(text), milliseconds);
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Qt implementations of the desktop interfaces.
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QStatusBar>
@@ -35,6 +36,11 @@ private:
     QPointer<QWidget> parent_;
 };
 
+class QtSerialPorts : public SerialPorts {
+public:
+    std::vector<std::string> port_names() override;
+};
+
 // The tray icon; where the desktop has no tray, balloons go to the status bar instead.
 class QtTray : public QObject, public Tray {
     Q_OBJECT
@@ -51,6 +57,7 @@ signals:
 
 private:
     QSystemTrayIcon* icon_ = nullptr;
+    QMenu menu_;  // the tray icon's context menu, empty
     QPointer<QStatusBar> status_;
 };
 

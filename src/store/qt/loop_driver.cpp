@@ -1,6 +1,7 @@
 #include "store/qt/loop_driver.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "app/workbench.h"
 #include "store/control_access.h"
@@ -19,6 +20,7 @@ LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb
     connect(&frame_, &QTimer::timeout, this, &LoopDriver::step);
     connect(&progress_, &QTimer::timeout, this, &LoopDriver::progress_tick);
     wb_.loop.wake = [this] { wake(); };
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
     // Every control change (a widget edit or a write by core code) may need a pass.
     previous_observer_ = wb_.controls.observer;
     wb_.controls.observer = [this](int index) {
@@ -32,6 +34,19 @@ LoopDriver::~LoopDriver() {
     if (worker_.joinable()) worker_.join();
     wb_.loop.wake = nullptr;
     wb_.controls.observer = previous_observer_;
+}
+
+bool LoopDriver::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Resize:
+            wake();
+            break;
+        default: break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LoopDriver::wake() {

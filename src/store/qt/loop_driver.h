@@ -29,6 +29,11 @@ public:
     bool decoding() const { return worker_.joinable(); }
     int frame_interval_ms() const { return frame_.interval(); }
 
+protected:
+    // Presses, releases, keys and the wheel anywhere in the application wake the loop: a
+    // handler may have raised something the next pass serves.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void storeBusy(bool busy);
     void quitRequested();

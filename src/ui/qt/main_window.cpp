@@ -16,7 +16,13 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <QScreen>
+
+#include "app/qt/help_window.h"
+#include "app/shell.h"
+#include "app/startup.h"
 #include "platform/qt/qt_platform.h"
+#include "ui/page_layout.h"
 #include "view/qt/view_host.h"
 
 namespace vekt {
@@ -24,76 +30,164 @@ namespace vekt {
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-bool hidden_page(const std::string& page) { return page == "Unused" || page == "unused"; }
 }  // namespace
 
 MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
+    setObjectName("Form1");
     setWindowTitle(qs(wb.shell.date_time_string));
     auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    central->setPalette(pal);
     auto* outer = new QVBoxLayout(central);
-    auto* frame = new QHBoxLayout();
-    tabs_ = new QTabWidget(central);
-    tabs_->setObjectName("tabControl1");
-    outer->addLayout(frame);
-    outer->addWidget(tabs_);
+    outer->setContentsMargins(4, 2, 4, 2);
+    auto* top = new QHBoxLayout();
+    stack_ = new QStackedWidget(central);
+    start_tabs_ = new QTabWidget(stack_);
+    start_tabs_->setObjectName("tabControl14");
+    main_tabs_ = new QTabWidget(stack_);
+    main_tabs_->setObjectName("tabControl1");
+    stack_->addWidget(start_tabs_);
+    stack_->addWidget(main_tabs_);
+    top->addWidget(stack_, 1);
+    frame_ = new QWidget(central);
+    frame_->setObjectName("window_frame_controls");
+    auto* frame_layout = new QVBoxLayout(frame_);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(frame_, 0, Qt::AlignTop);
+    outer->addLayout(top, 1);
+    hidden_ = new QWidget(central);
+    hidden_->hide();
     view_ = new ViewHost(central);
     view_->setObjectName("opengl_panel_cover");
     view_->setMinimumSize(1, 1);
     view_->hide();
-    outer->addWidget(view_, 1);
+    outer->addWidget(view_, 0);
     setCentralWidget(central);
+    statusBar()->setSizeGripEnabled(false);
     if (tray_ != nullptr) tray_->set_status_bar(statusBar());
+
+    // The pages in their fixed orders first, so the tab order does not depend on the table's.
+    for (const std::string& p : start_pages()) page_widget(p);
+    page_widget("Input/Output");
+    for (const std::string& p : input_output_pages()) page_widget(p);
 
     const auto& rows = wb_.controls.table().rows();
     widgets_.assign(rows.size(), nullptr);
-    std::unordered_map<std::string, QGridLayout*> pages;
     std::unordered_map<std::string, int> counts;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ControlDef& d = rows[i];
         QWidget* w = build_control(static_cast<int>(i));
-        if (w == nullptr) continue;
-        if (d.page.empty() || hidden_page(d.page)) {
-            if (hidden_page(d.page)) {
-                w->setParent(central);
-                w->hide();
-            } else {
-                frame->addWidget(w);
-            }
+        const PageHome home = page_home(d.page);
+        if (home == PageHome::Frame) {
+            frame_layout->addWidget(w);
             continue;
         }
-        auto it = pages.find(d.page);
-        if (it == pages.end()) {
-            auto* scroll = new QScrollArea(tabs_);
-            auto* page = new QWidget(scroll);
-            auto* grid = new QGridLayout(page);
-            grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-            scroll->setWidget(page);
-            scroll->setWidgetResizable(true);
-            tabs_->addTab(scroll, qs(d.page));
-            it = pages.emplace(d.page, grid).first;
+        if (home == PageHome::Hidden) {
+            w->setParent(hidden_);
+            continue;
         }
+        QWidget* page = page_widget(d.page);
+        auto* grid = static_cast<QGridLayout*>(page->layout());
         int n = counts[d.page]++;
-        int row = n / 4;
-        int col = (n % 4) * 2;
+        int row = n / 3;
+        int col = (n % 3) * 2;
         if (d.kind == ControlKind::TextBox || d.kind == ControlKind::Slider || d.kind == ControlKind::ComboBox ||
             d.kind == ControlKind::ProgressBar || d.kind == ControlKind::CheckedList) {
             auto* l = new QLabel(qs(d.caption));
             l->setBuddy(w);
             l->setVisible(d.initial.visible);
-            it->second->addWidget(l, row, col);
+            grid->addWidget(l, row, col);
+            buddies_.emplace(static_cast<int>(i), l);
         }
-        it->second->addWidget(w, row, col + 1);
+        grid->addWidget(w, row, col + 1);
     }
-    frame->addStretch(1);
+    frame_layout->addStretch(1);
     for (std::size_t i = 0; i < rows.size(); ++i) update_widget(static_cast<int>(i));
     wb_.controls.observer = [this](int index) { update_widget(index); };
+
+    connect(start_tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (updating_) return;
+        tabControl14_SelectedIndexChanged(wb_, index);
+        after_handler();
+    });
+    connect(io_tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (updating_) return;
+        tabControl2_SelectedIndexChanged(wb_, index);
+        after_handler();
+    });
     if (tray_ != nullptr) {
         connect(tray_, &QtTray::double_clicked, this, [this] {
-            wb_.shell.window_hidden = false;
-            show();
+            notifyIcon1_MouseDoubleClick(wb_);
+            after_handler();
         });
     }
-    setWindowFlag(Qt::WindowStaysOnTopHint, wb_.controls.checked("stay_on_top"));
+
+    // Window timers: timer1 renders, timer2 polls the serial link, timer4 is never started.
+    timer1_.setObjectName("timer1");
+    timer1_.setInterval(1000);
+    connect(&timer1_, &QTimer::timeout, this, [this] {
+        const int i = wb_.controls.index_of("opengl_polling_interval");
+        const int ms = i >= 0 ? render_interval_ms(wb_.controls.state(i).text) : 50;
+        if (timer1_.interval() != ms) timer1_.setInterval(ms);
+        view_->update();
+    });
+    timer2_.setObjectName("timer2");
+    timer2_.setInterval(10);
+    timer4_.setObjectName("timer4");
+    timer4_.setInterval(3000);
+    connect(&timer4_, &QTimer::timeout, this, [this] { ++wb_.requests.redraw_screen; });
+
+    // The client area of the control strip before any load.
+    resize(1135, 212);
+    QRect screen(0, 0, 1920, 1080);
+    if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
+    wb_.shell.window_width = 1135;
+    wb_.shell.window_height = 212;
+    wb_.shell.max_width = 1151;
+    wb_.shell.max_height = 251;
+    if (!construct_main_window_state(wb_, screen.width(), screen.height())) {
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+    after_handler();
+}
+
+QWidget* MainWindow::page_widget(const std::string& page) {
+    for (const auto& [name, w] : pages_) {
+        if (name == page) return w;
+    }
+    auto* scroll = new QScrollArea();
+    auto* content = new QWidget(scroll);
+    auto* grid = new QGridLayout(content);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    grid->setContentsMargins(6, 4, 6, 4);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    QWidget* holder = content;
+    switch (page_home(page)) {
+        case PageHome::StartPages: start_tabs_->addTab(scroll, qs(page)); break;
+        case PageHome::InputOutput: io_tabs_->addTab(scroll, qs(page)); break;
+        default: {
+            if (page == "Input/Output") {
+                // The Input/Output page holds its own controls above the tabControl2 pages.
+                auto* io_page = new QWidget();
+                auto* v = new QVBoxLayout(io_page);
+                v->setContentsMargins(0, 0, 0, 0);
+                v->addWidget(scroll, 0);
+                io_tabs_ = new QTabWidget(io_page);
+                io_tabs_->setObjectName("tabControl2");
+                v->addWidget(io_tabs_, 1);
+                main_tabs_->insertTab(0, io_page, qs(page));
+                scroll->setMaximumHeight(0);
+            } else {
+                main_tabs_->addTab(scroll, qs(page));
+            }
+        }
+    }
+    pages_.emplace_back(page, holder);
+    return holder;
 }
 
 QWidget* MainWindow::widget(const std::string& name) const {
@@ -107,16 +201,80 @@ void MainWindow::run(const Handler& h) {
     after_handler();
 }
 
+void MainWindow::apply_geometry() {
+    ShellState& sh = wb_.shell;
+    setMinimumSize(sh.min_width, sh.min_height);
+    setMaximumSize(sh.max_width > 0 ? sh.max_width : QWIDGETSIZE_MAX, sh.max_height > 0 ? sh.max_height : QWIDGETSIZE_MAX);
+    resize(sh.window_width, sh.window_height);
+    sh.geometry_changed = false;
+}
+
 void MainWindow::after_handler() {
-    setWindowOpacity(wb_.shell.window_opacity);
-    if (wb_.shell.quit_now || wb_.shell.exit_app) {
+    ShellState& sh = wb_.shell;
+    setWindowOpacity(sh.window_opacity);
+    if (sh.quit_now || sh.exit_app) {
         if (tray_ != nullptr) tray_->set_visible(false);
         QApplication::quit();
+        return;
+    }
+    const bool was_visible = isVisible();
+    bool flags_changed = false;
+    Qt::WindowFlags f = windowFlags();
+    if (sh.control_box_removed && (f & Qt::WindowCloseButtonHint)) {
+        f = (f | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+            ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        flags_changed = true;
+    }
+    if (sh.keep_on_top != keep_on_top_applied_ || !(f & Qt::WindowStaysOnTopHint) != !sh.keep_on_top) {
+        f.setFlag(Qt::WindowStaysOnTopHint, sh.keep_on_top);
+        keep_on_top_applied_ = sh.keep_on_top;
+        flags_changed = true;
+    }
+    if (flags_changed) {
+        setWindowFlags(f);
+        if (was_visible && !sh.window_hidden) show();
+    }
+    if (sh.geometry_changed) apply_geometry();
+    updating_ = true;
+    stack_->setCurrentWidget(sh.start_pages_visible ? static_cast<QWidget*>(start_tabs_) : main_tabs_);
+    if (sh.start_page_index >= 0 && sh.start_page_index < start_tabs_->count()) {
+        start_tabs_->setCurrentIndex(sh.start_page_index);
+    }
+    if (sh.io_page_index >= 0 && sh.io_page_index < io_tabs_->count()) io_tabs_->setCurrentIndex(sh.io_page_index);
+    if (!sh.main_page.empty()) {
+        for (int i = 0; i < main_tabs_->count(); ++i) {
+            if (main_tabs_->tabText(i).toStdString() == sh.main_page) main_tabs_->setCurrentIndex(i);
+        }
+        sh.main_page.clear();
+    }
+    updating_ = false;
+    if (sh.window_hidden && isVisible()) hide();
+    if (!sh.window_hidden && was_visible != isVisible() && !isVisible()) show();
+    if (sh.help_requested != 0) {
+        auto* help = new HelpWindow(wb_, sh.help_requested);
+        sh.help_requested = 0;
+        help->show();
+    }
+    const int serial = wb_.controls.index_of("serial_listen_realtime");
+    const bool listen = serial >= 0 && wb_.controls.state(serial).value != 0;
+    if (listen != timer2_.isActive()) {
+        if (listen) {
+            timer2_.start();
+        } else {
+            timer2_.stop();
+        }
+    }
+    if (sh.render_timer_running != timer1_.isActive()) {
+        if (sh.render_timer_running) {
+            timer1_.start();
+        } else {
+            timer1_.stop();
+        }
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    // The title-bar close goes through the same question as "Close application".
+    // Any close of the window goes through the same question as "Close application".
     run(wb_.controls.table().at("close_program_button").on_click);
     if (wb_.controls.checked("close_app_cb") || wb_.shell.quit_now) {
         e->accept();
@@ -234,8 +392,10 @@ void MainWindow::update_widget(int index) {
             break;
         }
     }
-    const bool frame_or_page = !hidden_page(d.page);
-    w->setVisible(frame_or_page && s.visible);
+    const bool shown = page_home(d.page) != PageHome::Hidden && s.visible;
+    w->setVisible(shown);
+    auto buddy = buddies_.find(index);
+    if (buddy != buddies_.end()) buddy->second->setVisible(shown);
     w->setEnabled(s.enabled);
     updating_ = false;
 }

@@ -97,7 +97,7 @@ TEST(LoopDriver, LoadNewFileAndCloseWorkWhileASplitLoads) {
             ASSERT_TRUE(wait_for([&] { return quit; }));
             EXPECT_TRUE(wb.shell.quit_now);
         } else {
-            reset_load_file_button_Click(wb);
+            load_new_file(wb);
             ASSERT_TRUE(wait_for([&] { return wb.loop.phase == LoopPhase::Waiting && !driver.decoding(); }));
             EXPECT_TRUE(wb.loop.start_pages_shown);
             EXPECT_TRUE(wb.controls.enabled("convertnow"));

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "app/shell.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
 
@@ -10,7 +11,9 @@ namespace vekt {
 namespace {
 
 TEST(MainWindow, WidgetsCarryTheirControlNamesAndFollowTheModel) {
+    testing::TempDir dir;
     testing::TestBench t;
+    t.wb.shell.settings_folder = dir.file("VEKT");
     MainWindow w(t.wb, nullptr);
     for (const ControlDef& d : t.wb.controls.table().rows()) {
         QWidget* widget = w.widget(d.name);
@@ -23,13 +26,63 @@ TEST(MainWindow, WidgetsCarryTheirControlNamesAndFollowTheModel) {
 }
 
 TEST(MainWindow, CloseButtonAsksWhileAFileIsAnalysed) {
+    testing::TempDir dir;
     testing::TestBench t;
-    t.wb.shell.in_analyis_mode = true;
-    t.fakes.prompts.answers.push_back(Answer::No);
+    t.wb.shell.settings_folder = dir.file("VEKT");
     MainWindow w(t.wb, nullptr);
+    t.wb.shell.in_analyis_mode = true;  // the window's construction starts with nothing analysed
+    t.fakes.prompts.answers.push_back(Answer::No);
     static_cast<QPushButton*>(w.widget("close_program_button"))->click();
     ASSERT_EQ(t.fakes.prompts.shown.size(), 1u);
+    EXPECT_EQ(t.fakes.prompts.shown[0].text, "Are you sure that you would like to close the program?");
     EXPECT_FALSE(t.wb.controls.checked("close_app_cb"));
+    t.fakes.prompts.answers.push_back(Answer::Yes);
+    static_cast<QPushButton*>(w.widget("close_program_button"))->click();
+    EXPECT_TRUE(t.wb.controls.checked("close_app_cb"));
+}
+
+TEST(MainWindow, StartPagesFirstHiddenPagesNeverShown) {
+    testing::TempDir dir;
+    testing::TestBench t;
+    t.wb.shell.settings_folder = dir.file("VEKT");
+    MainWindow w(t.wb, nullptr);
+    w.show();
+    EXPECT_TRUE(w.start_pages_shown());
+    ASSERT_EQ(w.start_tabs()->count(), 5);
+    EXPECT_EQ(w.start_tabs()->tabText(0), "Load a data file");
+    EXPECT_EQ(w.start_tabs()->tabText(4), "Merge ML Ethograms");
+    EXPECT_EQ(w.main_tabs()->tabText(0), "Input/Output");
+    ASSERT_EQ(w.io_tabs()->count(), 9);
+    EXPECT_EQ(w.io_tabs()->tabText(2), "What to save");
+    // The reset sized the boxes from the screen and removed the title-bar close.
+    EXPECT_NE(t.wb.controls.text("width_textbox"), "50");
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(w.widget("rect_gps")->isVisible());
+    EXPECT_FALSE(w.widget("numvisualisations")->isVisible());
+    // "Return to main app" brings the main pages forward on "What to save".
+    t.wb.controls.set_visible("button37", true);
+    static_cast<QPushButton*>(w.widget("button37"))->click();
+    EXPECT_FALSE(w.start_pages_shown());
+    EXPECT_EQ(w.io_tabs()->currentIndex(), 2);
+    // Transparency reaches the window.
+    t.wb.controls.set_text("form_transparency", "75");
+    w.after_handler();
+    form_transparency_TextChanged(t.wb);
+    w.after_handler();
+    EXPECT_NEAR(w.windowOpacity(), 0.40, 0.01);
+}
+
+TEST(MainWindow, HideWithoutATrayKeepsTheWindowOpen) {
+    testing::TempDir dir;
+    testing::TestBench t;
+    t.wb.shell.settings_folder = dir.file("VEKT");
+    t.fakes.tray.has_tray = false;
+    MainWindow w(t.wb, nullptr);
+    w.show();
+    static_cast<QPushButton*>(w.widget("shrink_form"))->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(t.fakes.prompts.shown.size(), 1u);
 }
 
 }  // namespace

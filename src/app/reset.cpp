@@ -1,0 +1,202 @@
+#include "app/reset.h"
+
+#include <filesystem>
+
+#include "app/workbench.h"
+#include "platform/paths.h"
+#include "settings/resolution_template.h"
+
+namespace vekt {
+
+ScreenLimits screen_limits(int desktop_width, int desktop_height) {
+    ScreenLimits s;
+    s.windows_max_horiz_res = desktop_width - 20;
+    s.windows_max_vert_res = desktop_height - 90;
+    if (s.windows_max_vert_res == 630) s.windows_max_vert_res = 2100;
+    return s;
+}
+
+const std::vector<const char*>& cover_rectangles() {
+    static const std::vector<const char*> names = {
+        "rect_nw",  "rect_xcorr", "rect_pd", "rect_sf",  "rect_lm",  "rect_slide",   "rect_cm",
+        "rect_simfft", "rect_fftrc", "rect_agd", "rect_mo", "rect_do", "rect_fao",     "rect_ms",
+        "rect_gps", "rect_gpsl",  "rect_el", "rect_en",  "rect_cl",  "rect_sl",      "rect_scr",
+        "rect_sd",  "rect_gpstort", "rect_vv", "rect_ffts", "rect_fw", "rect_cyto"};
+    return names;
+}
+
+namespace {
+
+bool has(const Workbench& wb, const char* name) { return wb.controls.index_of(name) >= 0; }
+
+void set_text_if(Workbench& wb, const char* name, const std::string& text) {
+    if (has(wb, name)) wb.controls.set_text(name, text);
+}
+
+}  // namespace
+
+void findPorts(Workbench& wb) {
+    trace(wb, "findPorts");
+    if (wb.platform.serial != nullptr) (void)wb.platform.serial->port_names();
+}
+
+void findports_realtime(Workbench& wb) {
+    trace(wb, "findports_realtime");
+    std::vector<std::string> ports;
+    if (wb.platform.serial != nullptr) ports = wb.platform.serial->port_names();
+    if (!has(wb, "Serial_combobox_realtime")) return;
+    wb.controls.set_items("Serial_combobox_realtime", ports);
+    if (!ports.empty()) {
+        wb.controls.set_selected("Serial_combobox_realtime", 0);
+        wb.controls.set_enabled("Serial_combobox_realtime", true);
+        if (has(wb, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", true);
+    } else {
+        wb.controls.set_enabled("Serial_combobox_realtime", false);
+        if (has(wb, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", false);
+    }
+}
+
+void reset_base_variables(Workbench& wb) {
+    trace(wb, "reset_base_variables");
+    ShellState& sh = wb.shell;
+    const std::int32_t horiz = sh.windows_max_horiz_res;
+    const std::int32_t vert = sh.windows_max_vert_res;
+
+    // Every start value at once; the settings folder is found again below.
+    wb.base = BaseState{};
+    wb.mirrors = Mirrors{};
+    wb.requests = Requests{};
+    wb.input = InputState{};
+    wb.store.target_events = 0;
+    wb.store.ctr_1000000 = 0;
+    sh.in_analyis_mode = false;
+    sh.render3d = false;
+    sh.directory_set = false;
+    sh.exit_main_loop = false;
+    sh.exit_app = false;
+    sh.full_view = false;
+
+    // 1. Size boxes from the screen limits.
+    set_text_if(wb, "width_textbox", std::to_string(horiz));
+    set_text_if(wb, "height_textbox", std::to_string(vert - 80));
+    set_text_if(wb, "main_form_max_width_tb", std::to_string(horiz));
+    set_text_if(wb, "main_form_max_height_tb", std::to_string(vert));
+    const std::string wl = "Width (max " + std::to_string(horiz) + ")";
+    const std::string hl = "Height (max " + std::to_string(vert) + ")";
+    set_text_if(wb, "res_width1_label", wl);
+    set_text_if(wb, "res_width2_label", wl);
+    set_text_if(wb, "res_height1_label", hl);
+    set_text_if(wb, "res_height2_label", hl);
+
+    // 3. No title-bar close; serial-port lists.
+    sh.control_box_removed = true;
+    findPorts(wb);
+    findports_realtime(wb);
+
+    // 4. Settings folder and the resolution template.
+    std::string folder = sh.settings_folder.empty() ? paths::settings_folder() : sh.settings_folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    wb.base.window.ini_newDir = folder;
+    check_for_resolution_file(wb);
+
+    // 5. Window size at reset; the view starts off.
+    wb.base.window.form_size_width = sh.window_width;
+    wb.base.window.form_size_height = sh.window_height;
+
+    // 6. Cover rectangles hidden, start panel shown.
+    for (const char* r : cover_rectangles()) {
+        if (has(wb, r)) wb.controls.set_visible(r, false);
+    }
+    if (has(wb, "go_3d")) wb.controls.set_enabled("go_3d", true);
+    if (has(wb, "primary_panel")) wb.controls.set_visible("primary_panel", true);
+
+    // 7. Fly-wire offsets, trace thickness, keep-on-top, start pages in front.
+    for (const char* s : {"fly_accx_offset_slider", "fly_accy_offset_slider", "fly_accz_offset_slider"}) {
+        if (has(wb, s)) wb.controls.set_value(s, 25);
+    }
+    if (has(wb, "line_thickness_tb")) {
+        int t = parse_int_or(wb.controls.text("line_thickness_tb"), 1);
+        sh.thickness_value = t < 1 ? 1 : t;
+    }
+    sh.keep_on_top = true;
+    sh.start_pages_visible = true;
+    sh.start_page_index = 0;
+    sh.geometry_changed = true;
+}
+
+const std::vector<std::pair<const char*, int>>& combo_box_start_entries() {
+    static const std::vector<std::pair<const char*, int>> entries = [] {
+        std::vector<std::pair<const char*, int>> e;
+        for (const char* n :
+             {"load_save_bookmark_action_combo", "delete_bookmark_actions_combo", "save_tab_type_of_save_combo",
+              "sound_channel_combo", "opengl_even_sphere_by_marked_events_combo", "variance_combo",
+              "opengl_osphere_col_by_combo", "opengl_osphere_col_map_combo", "opengl_osphere_line_type_combo",
+              "expression_builder_adjust_values_eqn_snippet_combo", "expression_builder_adjust_values_eqn_select_combo",
+              "opengl_mag_find_method_combo", "orientation_scene_QM_orient", "clock_layout_combo",
+              "opengl_gps_elevation_colourmap_combo", "expression_build_fft_channel_combo",
+              "time_series_expression_builder_bookmark_category_combo", "bookmark_category_combo",
+              "expression_build_bookmark_categories_combo", "expression_build_combochannel_button",
+              "expression_build_variance_channel_combo", "expression_build_left_white_line_channel_inout_combo",
+              "colourscheme_2d", "opengl_ball_colour", "opengl_ball_draw_type", "opengl_ball_which",
+              "opengl_ball_height", "two_vec_diff_select_combo", "opengl_flywire_dataset_linetype",
+              "mag_heading_combo1", "mag_heading_pitch_combo", "cyto_peak_det_channel_combo", "opengl_gps_colourmap",
+              "gps_environ_col_combo", "xcorr_data_window_channelx_combo", "xcorr_snippet_list_channel",
+              "opengl_gps_plot_type", "opengl_tort_colourmap", "opengl_rotate_selected_linetype",
+              "opengl_rotate_selected_dataset", "combo_line_type2", "opengl_urchin_colourmap_select",
+              "opengl_3dhist_colourmap_select", "opengl_3d_dotplot_plot_type", "opengl_1d2d_dotplot_plot_type",
+              "opengl_dubai_toppad_colourmap", "opengl_dubai_colourmap", "opengl_1d2d_dotplot_colourmap",
+              "opengl_3d_dotplot_colourmap", "opengl_ball_colourmap", "opengl_colourmap_combo",
+              "opengl_2dhist_colourmap_select", "opengl_box4_1d2d_histplot_x", "opengl_box4_1d2d_histplot_y",
+              "opengl_box4_2d_dotplot_col", "opengl_box4_3d_dotplot_colour", "opengl_box4_2d_dotplot_x",
+              "opengl_box4_2d_dotplot_y", "opengl_box4_3d_dotplot_x", "opengl_box4_3d_dotplot_y",
+              "opengl_box4_3d_dotplot_z", "opengl_even_select_3d_graph_combo_x", "opengl_even_select_3d_graph_combo_y",
+              "opengl_even_select_3d_graph_combo_z", "sky_scraper_colour_select", "sky_scraper_amp_select",
+              "sky_scraper_vector_select", "fft_scrape_source", "fft_combo_channel", "realtime_vector_or_dataset_combo",
+              "acc_mag_trace_source", "opengl_flywire_dataset", "fly_accel_offset_select", "opengl_gsphere_source",
+              "urchin_select", "urchins_select", "urchin_positive", "urchin_negative", "opengl_distance_selection",
+              "opengl_colour_source", "combo_line_type", "bookmark_enabled", "perspective_x", "perspective_y",
+              "perspective_z", "animal_select", "opengl_colour_x", "opengl_colour_y", "opengl_colour_z", "gps_combo"}) {
+            e.emplace_back(n, 0);
+        }
+        for (auto p : std::initializer_list<std::pair<const char*, int>>{
+                 {"ppam_combo", 39},
+                 {"combo_data_set_norm_raw_or_smooth", 1},
+                 {"expression_build_left_white_line_channel_combo", 2},
+                 {"opengl_fft_separate_loops_combo", 2},
+                 {"combo_data_set2", 1},
+                 {"mag_heading_combo2", 1},
+                 {"mag_heading_combo3", 2},
+                 {"mag_heading_roll_combo", 1},
+                 {"xcorr_data_window_channely_combo", 1},
+                 {"tortuosity_calculation_select", 1},
+                 {"fft_scrape_line_type", 2},
+                 {"opengl_facets_combo", 3},
+                 {"combo_data_set", 2}}) {
+            e.push_back(p);
+        }
+        return e;
+    }();
+    return entries;
+}
+
+void initialise_combo_boxes(Workbench& wb, bool elevation_loaded) {
+    trace(wb, "initialise_combo_boxes");
+    if (has(wb, "differential_channels_channels_view_cbl")) {
+        ControlState& s = wb.controls.state("differential_channels_channels_view_cbl");
+        s.item_checked.assign(s.items.size(), false);
+        wb.controls.set_items("differential_channels_channels_view_cbl", {});
+    }
+    if (has(wb, "centroid_combo")) wb.controls.set_enabled("centroid_combo", false);
+    auto select = [&wb](const char* name, int index) {
+        if (!has(wb, name)) return;
+        const ControlState& s = wb.controls.state(name);
+        // A list with fewer entries than the start index keeps its selection rather than pointing past its end.
+        if (!s.items.empty() && index >= static_cast<int>(s.items.size())) return;
+        wb.controls.set_selected(name, index);
+    };
+    for (const auto& [name, index] : combo_box_start_entries()) select(name, index);
+    select("opengl_gps_colour", elevation_loaded ? 1 : 0);
+}
+
+}  // namespace vekt

@@ -1,0 +1,104 @@
+#pragma once
+// A working array with a logical size fixed at plan time and storage taken on first use.
+//
+// The per-file arrays have large logical capacities (per visualisation slot, per bookmark, per
+// sample of the whole file); most of them are only touched by one feature. Planning records the
+// element count and start content; storage is allocated when the array is first used, or at once
+// for the arrays every load uses. Re-planning for the same size keeps the storage (and refills
+// the start content); a new size releases the old storage first, so loads never accumulate arrays.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vekt {
+
+// Bytes the working arrays may hold together; an allocation past it fails like an exhausted heap.
+struct AllocationBudget {
+    std::uint64_t limit_bytes = UINT64_MAX;
+    std::uint64_t used_bytes = 0;
+};
+
+// The physical memory of the machine, the default budget of the working arrays.
+std::uint64_t physical_memory_bytes();
+
+class AllocationFailure : public std::runtime_error {
+public:
+    explicit AllocationFailure(std::string array_name)
+        : std::runtime_error("allocation failed: " + array_name), name(std::move(array_name)) {}
+    std::string name;
+};
+
+template <class T>
+class WorkArray {
+public:
+    using Fill = std::function<void(std::span<T>)>;
+
+    explicit WorkArray(const char* name) : name_(name) {}
+    WorkArray(const WorkArray&) = delete;
+    WorkArray& operator=(const WorkArray&) = delete;
+    ~WorkArray() { release(); }
+
+    const char* name() const { return name_; }
+    // Logical element count (the Part's capacity); 0 before the first plan.
+    std::int64_t size() const { return size_; }
+    bool allocated() const { return !data_.empty(); }
+    std::size_t allocated_bytes() const { return data_.capacity() * sizeof(T); }
+    const T* storage() const { return data_.data(); }
+
+    // Fixes the element count and start content for this load. `fill` writes the start content;
+    // without it the content is unspecified (zero when freshly allocated).
+    void plan(std::int64_t count, AllocationBudget* budget, Fill fill = {}) {
+        if (count < 0) count = 0;
+        if (count != size_) release();
+        size_ = count;
+        budget_ = budget;
+        fill_ = std::move(fill);
+        filled_ = false;
+    }
+
+    // The array's elements, allocating and filling on first use. Throws AllocationFailure.
+    std::span<T> get() {
+        if (static_cast<std::int64_t>(data_.size()) != size_) {
+            const std::uint64_t bytes = static_cast<std::uint64_t>(size_) * sizeof(T);
+            if (budget_ != nullptr && budget_->used_bytes + bytes > budget_->limit_bytes) throw AllocationFailure(name_);
+            try {
+                data_.assign(static_cast<std::size_t>(size_), T{});
+            } catch (const std::bad_alloc&) {
+                throw AllocationFailure(name_);
+            } catch (const std::length_error&) {
+                throw AllocationFailure(name_);
+            }
+            if (budget_ != nullptr) budget_->used_bytes += bytes;
+            accounted_ = bytes;
+        }
+        if (!filled_) {
+            if (fill_) fill_(std::span<T>(data_));
+            filled_ = true;
+        }
+        return std::span<T>(data_);
+    }
+
+    void release() {
+        if (budget_ != nullptr) budget_->used_bytes -= std::min(budget_->used_bytes, accounted_);
+        accounted_ = 0;
+        std::vector<T>().swap(data_);
+        filled_ = false;
+    }
+
+private:
+    const char* name_;
+    std::int64_t size_ = 0;
+    std::vector<T> data_;
+    AllocationBudget* budget_ = nullptr;
+    std::uint64_t accounted_ = 0;
+    Fill fill_;
+    bool filled_ = false;
+};
+
+}  // namespace vekt
