@@ -426,6 +426,102 @@ std::vector<Row> rows() {
         };
         out.push_back(r);
     }
+    {  // TWA: 40:13:4:4 with 16-bit acceleration, pebble axes, magnetometer / 4096, BMP280
+        Row r{"TWA", {}, 512, 54, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 6, 7, 8, 129}};
+        r.cfg.kind = DecoderKind::twa;
+        r.cfg.g_range_coeff = 0.000244;
+        r.cfg.scale_acc_to_use = s;
+        r.cfg.calibration.bmp280.dig_T1 = 27504; r.cfg.calibration.bmp280.dig_T2 = 26435;
+        r.cfg.calibration.bmp280.dig_T3 = -1000; r.cfg.calibration.bmp280.dig_P1 = 36477;
+        r.cfg.calibration.bmp280.dig_P2 = -10685; r.cfg.calibration.bmp280.dig_P3 = 3024;
+        r.cfg.calibration.bmp280.dig_P4 = 2855; r.cfg.calibration.bmp280.dig_P5 = 140;
+        r.cfg.calibration.bmp280.dig_P6 = -7; r.cfg.calibration.bmp280.dig_P7 = 15500;
+        r.cfg.calibration.bmp280.dig_P8 = -14600; r.cfg.calibration.bmp280.dig_P9 = 6000;
+        const Bmp280Calibration cal = r.cfg.calibration.bmp280;
+        r.encode = [](UnitWriter& w) {
+            fixtures::Sector54 sec;
+            sec.acc_is_12bit = false;
+            for (int k = 0; k < 54; ++k)
+                for (int a = 0; a < 3; ++a) sec.acc[k][a] = acc_raw(k, a) * 40;
+            for (int i = 0; i < 13; ++i)
+                for (int a = 0; a < 3; ++a) sec.mag_words[i][a] = mag_raw(i, a);
+            for (int j = 0; j < 6; ++j) sec.pressure[j] = fixtures::bmp280_raw_block(519888 + j, 415148);
+            sec.analogue_flag = 1;
+            sec.reset_flag = 1;
+            const auto b = fixtures::encode_sector_54(sec);
+            for (std::size_t i = 0; i < b.size(); ++i) w.u8(i, b[i]);
+        };
+        r.expect = [=](int c, int k) -> std::int32_t {
+            const int i = std::min(std::max(k - 2, 0) / 4, 12);
+            const int j = std::min(k < 3 ? 0 : (k - 3) / 8, 5);
+            switch (c) {
+                case 0: return -scaled(acc_raw(k, 1) * 40, 0.000244, s);
+                case 1: return -scaled(acc_raw(k, 0) * 40, 0.000244, s);
+                case 2: return scaled(acc_raw(k, 2) * 40, 0.000244, s);
+                case 3: return -mag_raw(i, 1);
+                case 4: return mag_raw(i, 0);
+                case 5: return mag_raw(i, 2);
+                case 6: return bmp280_compensate(cal, 519888 + j, 415148).temperature;
+                case 7: return bmp280_compensate(cal, 519888 + j, 415148).pressure;
+                case 8: return 4096;
+                case 129: return 1;
+            }
+            return kSkip;
+        };
+        out.push_back(r);
+    }
+    // ".orv" variants of fixed layout: samples, sample size, where the magnetometer sits.
+    struct OrvVariant {
+        const char* name;
+        char type;
+        bool remag, acc_only, hz865, hz1000, magwheel;
+        int n, stride;
+    };
+    const OrvVariant variants[] = {
+        {"ORV remag", '9', true, false, false, false, false, 18, 13},
+        {"ORV acceleration only", '<', false, true, false, false, false, 35, 7},
+        {"ORV 865 Hz", '<', false, false, true, false, false, 19, 13},
+        {"ORV 1000 Hz", '<', false, false, false, true, false, 36, 7},
+        {"ORV mag wheel", '=', false, false, false, false, true, 80, 3},
+    };
+    for (const OrvVariant& v : variants) {
+        Row r{v.name, {}, 256, v.n, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 8, 38}};
+        r.cfg.kind = DecoderKind::orv;
+        r.cfg.orvena_remag = v.remag;
+        r.cfg.orvena_acc_only = v.acc_only;
+        r.cfg.orvena2 = v.type == '<';
+        r.cfg.orvena20_865Hz = v.hz865;
+        r.cfg.orvena20_acc_1000Hz = v.hz1000;
+        r.cfg.orvena_magwheel = v.magwheel;
+        r.cfg.g_range_coeff = 0.000122;
+        r.cfg.scale_acc_to_use = s;
+        r.encode = [=](UnitWriter& w) {
+            w.u8(0, v.type);
+            w.be16(254, 1800);
+            for (int k = 0; k < v.n; ++k) {
+                const std::size_t p = 2 + static_cast<std::size_t>(k * v.stride);
+                if (v.magwheel) {
+                    w.be16(p, 1000 - k);
+                    continue;
+                }
+                w.be16(p, acc_raw(k, 2) * 10);
+                w.be16(p + 2, acc_raw(k, 0) * 10);
+                w.be16(p + 4, acc_raw(k, 1) * 10);
+                if (v.stride == 13)
+                    for (int a = 0; a < 3; ++a) w.le16(p + 7 + 2 * a, mag_raw(k, a));
+            }
+        };
+        r.expect = [=](int c, int k) -> std::int32_t {
+            const double g = v.remag ? 0.000122 : 1.0 / 2048;
+            const float part = static_cast<float>(1800) * 5.0f / 6.6f - 39.5f;
+            if (c == 38) return static_cast<std::int32_t>(part / 611.5 * 4096.0 / 6.6);
+            if (v.magwheel) return c == 8 ? 1000 - k : kSkip;
+            if (c <= 2) return scaled(acc_raw(k, c) * 10, g, s);
+            if (c >= 3 && c <= 5) return v.stride == 13 ? gauss(mag_raw(k, c - 3), 2200) : kSkip;
+            return kSkip;
+        };
+        out.push_back(r);
+    }
     return out;
 }
 
