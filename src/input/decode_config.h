@@ -3,7 +3,7 @@
 // the numbers the header pass read. Built once per load from the layout flags (see
 // decode_config_from_layout in decode_layout.h); the decoders never look at file names.
 #include <cstdint>
-#include <span>
+#include <vector>
 
 #include "input/pressure_compensation.h"
 
@@ -29,11 +29,12 @@ enum class DecoderKind : std::uint8_t {
     orv,              // ".orv" 256-byte blocks
 };
 
-// Fixes of the GPS block that the record layout marks (seconds of day, distance, time step).
-struct GpsFixView {
-    std::span<const double> gps_accum_time;
-    std::span<const double> gps_dist;
-    std::span<const double> gps_time_diff;
+// Fixes of the GPS block that the record layout marks: seconds of day, great-circle step to the
+// next fix, time step to the next fix in seconds. One entry per fix.
+struct GpsFixTable {
+    std::vector<double> gps_accum_time;
+    std::vector<double> gps_dist;
+    std::vector<double> gps_time_diff;
 };
 
 struct DecodeConfig {
@@ -64,7 +65,7 @@ struct DecodeConfig {
     bool interpolate_incoming_data = true;
 
     PressureCalibration calibration;
-    GpsFixView gps_fixes;
+    GpsFixTable gps_fixes;
 };
 
 // Bytes one decoder call consumes.

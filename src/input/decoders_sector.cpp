@@ -49,14 +49,15 @@ std::int32_t digital_light(Unit u) {
 
 namespace {
 
-PressureReading pressure_block(const DecodeConfig& cfg, Unit u, std::size_t p) {
+// `bmp280`: the pebble (TWA) carries a BMP280 whatever its flags say.
+PressureReading pressure_block(const DecodeConfig& cfg, Unit u, std::size_t p, bool bmp280) {
     const std::span<const std::uint8_t, 6> b(u.data() + p, 6);
     if (cfg.calc_mini_pressure_on_load) return ms5_block(cfg.calibration.ms5, b);
     if (cfg.keller) {
         return {keller_temperature(static_cast<std::uint16_t>(bytes::ube16(u, p + 2))),
                 keller_pressure(static_cast<std::uint16_t>(bytes::ube16(u, p)), cfg.keller_sensor_range)};
     }
-    if (cfg.issue3f) return bmp280_block(cfg.calibration.bmp280, b);
+    if (cfg.issue3f || bmp280) return bmp280_block(cfg.calibration.bmp280, b);
     return bmp085_block(cfg.calibration.bmp085, b);
 }
 
@@ -115,7 +116,7 @@ std::int32_t decode_40130404(const DecodeConfig& cfg, Unit u, ChannelStore& st, 
             p += 6;
         }
         if ((k + 1) % 8 == 0 && k <= 47) {
-            const PressureReading r = pressure_block(cfg, u, p);
+            const PressureReading r = pressure_block(cfg, u, p, twa);
             // Holds over k-4 .. k+4, the later reading winning; the first from 0, the last to 53.
             const int from = pi == 0 ? 0 : k - 4;
             const int to = pi == 5 ? 54 : k + 4;
@@ -140,9 +141,7 @@ std::int32_t translate_a_record_calc_pressure_mag_on_load_method(const DecodeCon
 
 std::int32_t translate_a_record_pebble_acc_mag_temp_pressure_40130404_method(const DecodeConfig& cfg, UnitBytes u,
                                                                              ChannelStore& st, DecodeState& ds) {
-    DecodeConfig c = cfg;
-    c.issue3f = !cfg.keller && !cfg.calc_mini_pressure_on_load;  // the pebble carries a BMP280
-    return decode_40130404(c, u, st, ds, true);
+    return decode_40130404(cfg, u, st, ds, true);
 }
 
 // SQA: 52 samples; magnetometer and analogue word after samples 3, 7, ..., 47; BMP280 after

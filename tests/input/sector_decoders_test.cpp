@@ -217,8 +217,7 @@ TEST(RecordDecoder, GpsMarksAndBatteryOfTheSectorRest) {
     cfg.kind = DecoderKind::record;
     cfg.byte_length = 25;
     cfg.acc = cfg.mag = cfg.tmp = cfg.prs = cfg.anlg = cfg.issue3b = cfg.gps = true;
-    const std::vector<double> times{100.0, 101.0, 103.0}, dist{0.0, 2.5, 4.0}, diff{1.0, 2.0, 1.0};
-    cfg.gps_fixes = {times, dist, diff};
+    cfg.gps_fixes = {{100.0, 101.0, 103.0}, {0.0, 2.5, 4.0}, {1.0, 2.0, 1.0}};
     ChannelStore st = split_of(60);
     DecodeState ds;
     fixtures::Record25 r;
