@@ -38,6 +38,19 @@ struct DecodeState {
 
     // Forget everything of the previous load.
     void reset() { *this = DecodeState{}; }
+    // Before decoding a split: the counts and lists that describe one split start afresh (the
+    // fly-wire lists clear themselves at the split's first sample).
+    void begin_split() {
+        sd_card_resets_detected = false;
+        sd_card_resets_count = 0;
+        audio_trigger_samples.clear();
+        dual_keller_1.clear();
+        dual_keller_2.clear();
+        dual_kellerT_1.clear();
+        dual_kellerT_2.clear();
+        record_sectors_seen = 0;
+        orv_skip_next_block = false;
+    }
 };
 
 }  // namespace vekt
