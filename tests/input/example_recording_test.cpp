@@ -11,7 +11,10 @@
 #include <iterator>
 
 #include "fixtures/example_recording.h"
+#include "input/decode_layout.h"
 #include "input/decoders.h"
+#include "input/header_analysis.h"
+#include "support/test_support.h"
 #include "input/slow_sensor_interpolation.h"
 
 namespace vekt {
@@ -86,6 +89,23 @@ TEST(ExampleRecording, DecodesToWalkingClimbingAndTurning) {
     };
     EXPECT_GT(spread(60), 5 * spread(20));
     EXPECT_GT(spread(300), 5 * spread(240));
+}
+
+TEST(ExampleRecording, HeaderPassRecognisesItsLayout) {
+    testing::TestBench tb;
+    tb.wb.controls.set_text("textBox2", example_path().string());
+    analyse_textfile(tb.wb);
+    const InputState& in = tb.wb.input;
+    EXPECT_TRUE(in.flags.calc_pressure_mag_on_load);
+    EXPECT_TRUE(in.flags.issue3f);
+    EXPECT_FALSE(in.flags.pebble_quilmar_dont_switch_mag_yz);  // "Pebble Quilmar?" answered No
+    EXPECT_DOUBLE_EQ(in.g_range_coeff, 0.004);
+    EXPECT_EQ(in.bmp280.dig_P9, 6000);
+    const std::int64_t sectors = static_cast<std::int64_t>(fixtures::make_example_recording().size()) / 512 - 3;
+    EXPECT_EQ(tb.wb.controls.text("textBox4"), std::to_string(sectors * 54));
+    EXPECT_EQ(tb.wb.controls.text("freq_det_val"), "40");
+    const DecodeConfig cfg = decode_config_from_layout(in, 1.0, true, false);
+    EXPECT_EQ(cfg.kind, DecoderKind::sector_40130404);
 }
 
 }  // namespace
