@@ -150,5 +150,42 @@ TEST(SlowSensorInterpolation, OrvFirstGenerationAndKsaRuns) {
     EXPECT_EQ(k.at(7, 7), 700);
 }
 
+TEST(SlowSensorInterpolation, SecondGenerationOrvPressureRuns) {
+    // Readings at block samples 0 and 16 (below 80 Hz), held forward.
+    ChannelStore st;
+    st.allocate(56);
+    st.target_events = 56;
+    for (int s = 0; s < 56; ++s) st.at(7, s) = (s % 28) < 16 ? 1700 * (s / 28) * 2 : 1700 * ((s / 28) * 2 + 1);
+    interpolate_mag_data_by_28_per_sector_orv(st, 20);
+    // 0 -> 16 in seventeenths; the sixteenth step writes sample 16 itself.
+    EXPECT_EQ(st.at(7, 1), 100);
+    EXPECT_EQ(st.at(7, 16), 1600);
+    // 16 -> 28 in thirteenths from the value the previous run left.
+    EXPECT_EQ(st.at(7, 17), 1600 + (3400 - 1600) / 13);
+    // At 80 Hz and above one reading per block: 0 -> 28 in 28ths.
+    ChannelStore fast;
+    fast.allocate(56);
+    fast.target_events = 56;
+    for (int s = 0; s < 56; ++s) fast.at(6, s) = 2800 * (s / 28);
+    interpolate_mag_data_by_28_per_sector_orv(fast, 200);
+    EXPECT_EQ(fast.at(6, 1), 100);
+    EXPECT_EQ(fast.at(6, 27), 2700);
+}
+
+TEST(SlowSensorInterpolation, SauTailHeadsForTheNextSector) {
+    ChannelStore st;
+    st.allocate(94);
+    st.target_events = 94;
+    for (int s = 0; s < 94; ++s) st.at(5, s) = 400 * std::min((s % 47) / 4, 11) + 10000 * (s / 47);
+    interpolate_mag_data_by_47_per_sector_sau(st);
+    // Fifths over spacings of four (the routine's divisor): 400 x 1 / 5.
+    EXPECT_EQ(st.at(5, 1), 80);
+    EXPECT_EQ(st.at(5, 43), 4000 + 400 * 3 / 5);
+    // B + 45, B + 46: from v(44) = 4400 toward v(47) = 10000 in quarters.
+    EXPECT_EQ(st.at(5, 45), 4400 + 5600 / 4);
+    EXPECT_EQ(st.at(5, 46), 4400 + 5600 * 2 / 4);
+    EXPECT_EQ(st.at(136, 46), st.at(5, 46));
+}
+
 }  // namespace
 }  // namespace vekt
