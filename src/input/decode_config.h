@@ -64,6 +64,10 @@ struct DecodeConfig {
     bool skip_gps_sync = false;
     bool interpolate_incoming_data = true;
 
+    // Recording markers of the file (sector bytes 10-11) when the header pass knows them; when
+    // both are 0 the first sector decoded sets them.
+    std::uint8_t marker_a = 0, marker_b = 0;
+
     PressureCalibration calibration;
     GpsFixTable gps_fixes;
 };

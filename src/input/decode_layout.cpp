@@ -63,6 +63,8 @@ DecodeConfig decode_config_from_layout(const InputState& input, double scale_acc
     c.global_sampling_freq = input.global_sampling_freq;
     c.skip_gps_sync = skip_gps_sync;
     c.interpolate_incoming_data = interpolate;
+    c.marker_a = input.marker_a;
+    c.marker_b = input.marker_b;
 
     Bmp085Calibration& b085 = c.calibration.bmp085;
     b085.pressure_AC1 = input.bmp085.ac1; b085.pressure_AC2 = input.bmp085.ac2; b085.pressure_AC3 = input.bmp085.ac3;

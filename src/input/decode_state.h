@@ -36,6 +36,15 @@ struct DecodeState {
     // ".ksa": sectors that were not data (first byte not ':').
     std::int64_t ksa_transfer_sectors = 0;
 
+    // Reading units from the file (the split driver): markers met and whether the data ended.
+    bool markers_known = false;
+    std::uint8_t marker = 0, marker2 = 0;  // record layout: last and first byte; sectors: bytes 10, 11
+    int marker_change = 0;
+    int marker_change_allowed = 1;
+    bool end_of_data = false;
+    std::int64_t records_in_sector = 0;
+    std::vector<std::uint8_t> unit_buffer;
+
     // Forget everything of the previous load.
     void reset() { *this = DecodeState{}; }
     // Before decoding a split: the counts and lists that describe one split start afresh (the
@@ -50,6 +59,9 @@ struct DecodeState {
         dual_kellerT_2.clear();
         record_sectors_seen = 0;
         orv_skip_next_block = false;
+        end_of_data = false;
+        marker_change = 0;
+        records_in_sector = 0;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "fixtures/logger_writer.h"
 #include "input/decode_layout.h"
 #include "input/decoders.h"
+#include "input/split_decoder.h"
 
 namespace vekt {
 namespace {
@@ -113,6 +114,72 @@ TEST(FixtureDecode, EveryLayoutDecodesToTheValuesItEncodes) {
             EXPECT_EQ(ds.sd_card_resets_count, 1);
         }
     }
+}
+
+// The split driver reads the file from its first data unit and stops where the data end: at the
+// unit whose markers differ, at a non-data block, or at the end of the file.
+TEST(FixtureDecode, SplitDriverEndsWhereTheDataEnd) {
+    for (const fixtures::FixtureSpec& spec : fixtures::all_fixture_specs()) {
+        SCOPED_TRACE(spec.name);
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+        const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
+        DecodeState ds;
+        const ChannelStore want = decode_fixture(fx, cfg, ds);
+
+        ChannelStore st;
+        const auto n = static_cast<std::int32_t>(fx.written_samples);
+        st.allocate(n + 500);
+        st.target_events = n + 500;  // more room than the file has samples
+        std::size_t pos = static_cast<std::size_t>(fx.first_data_offset);
+        const ReadBytes read = [&](std::uint8_t* dst, std::size_t k) {
+            const std::size_t take = std::min(k, fx.bytes.size() - pos);
+            std::copy_n(fx.bytes.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+            pos += take;
+            return take;
+        };
+        DecodeState ds2;
+        std::atomic<std::int64_t> records{0};
+        EXPECT_EQ(decode_logger_split(cfg, read, st, ds2, nullptr, &records), SplitDecodeEnd::end_of_data);
+        ASSERT_EQ(st.ctr_1000000, n);
+        EXPECT_GT(records.load(), 0);
+        for (const int c : {0, 3, 6, 7, 38, 39}) {
+            for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ(st.at(c, i), want.at(c, i)) << "channel " << c << " sample " << i;
+        }
+    }
+}
+
+TEST(FixtureDecode, SplitDriverStopsAtAFullSplitAndAtAShortRead) {
+    fixtures::FixtureSpec spec;
+    spec.layout = fixtures::FixtureLayout::SWA;
+    spec.data_units = 6;
+    spec.end_unit = false;
+    spec.trailing_bytes = 100;  // a cut-off sector at the very end
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
+    std::size_t pos = static_cast<std::size_t>(fx.first_data_offset);
+    const ReadBytes read = [&](std::uint8_t* dst, std::size_t k) {
+        const std::size_t take = std::min(k, fx.bytes.size() - pos);
+        std::copy_n(fx.bytes.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+        pos += take;
+        return take;
+    };
+    ChannelStore st;
+    st.allocate(400);
+    st.target_events = 108;
+    DecodeState ds;
+    EXPECT_EQ(decode_logger_split(cfg, read, st, ds), SplitDecodeEnd::split_full);
+    EXPECT_EQ(st.ctr_1000000, 108);
+    // The next split continues in the stream; the cut-off sector is not decoded.
+    st.clear();
+    st.ctr_1000000 = 0;
+    st.target_events = 300;
+    ds.begin_split();
+    EXPECT_EQ(decode_logger_split(cfg, read, st, ds), SplitDecodeEnd::end_of_data);
+    EXPECT_EQ(st.ctr_1000000, 4 * 54);
+    std::atomic<bool> cancel{true};
+    ds.begin_split();
+    st.ctr_1000000 = 0;
+    EXPECT_EQ(decode_logger_split(cfg, read, st, ds, &cancel), SplitDecodeEnd::cancelled);
 }
 
 }  // namespace
