@@ -6,6 +6,7 @@
 
 #include "input/decoders.h"
 #include "input/slow_sensor_interpolation.h"
+#include "input/split_decoder.h"
 
 namespace vekt {
 namespace {
@@ -86,6 +87,31 @@ TEST(DecoderGarbage, RandomUnitsStayInsideTheSplit) {
             for (std::size_t i = inside; i < st.graph_data.size(); ++i)
                 ASSERT_EQ(st.graph_data[i], kSentinel) << "layout " << static_cast<int>(cfg.kind) << " n " << n << " at " << i;
         }
+    }
+}
+
+TEST(DecoderGarbage, RandomStreamsThroughTheSplitDriver) {
+    std::mt19937 rng(99);
+    for (const DecodeConfig& cfg : every_layout(rng)) {
+        std::vector<std::uint8_t> stream(3000 + rng() % 3000);
+        for (auto& b : stream) b = static_cast<std::uint8_t>(rng());
+        std::size_t pos = 0;
+        const ReadBytes read = [&](std::uint8_t* dst, std::size_t k) {
+            const std::size_t take = std::min(k, stream.size() - pos);
+            std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+            pos += take;
+            return take;
+        };
+        ChannelStore st;
+        st.allocate(700);
+        st.target_events = 600;
+        std::fill(st.graph_data.begin(), st.graph_data.end(), kSentinel);
+        DecodeState ds;
+        const SplitDecodeEnd end = decode_logger_split(cfg, read, st, ds);
+        EXPECT_NE(end, SplitDecodeEnd::cancelled);
+        ASSERT_LE(st.ctr_1000000, 600);
+        for (std::size_t i = static_cast<std::size_t>(number_of_channels) * 600; i < st.graph_data.size(); ++i)
+            ASSERT_EQ(st.graph_data[i], kSentinel);
     }
 }
 
