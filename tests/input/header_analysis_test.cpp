@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "fixtures/logger_writer.h"
 #include "input/file_selection.h"
@@ -117,6 +118,16 @@ TEST(HeaderPass, EveryFixtureReportsItsLayoutCalibrationDatesCountsAndPlanes) {
             }
         }
         EXPECT_EQ(in.audio_trigger_samples, fx.audio_triggers);
+        EXPECT_EQ(fx.gps.size(), static_cast<std::size_t>(spec.gps_fixes));
+        ASSERT_EQ(in.gps_fixes.size(), fx.gps.size());
+        for (std::size_t k = 0; k < fx.gps.size(); ++k) {
+            EXPECT_NEAR(in.gps_fixes[k].latitude, fx.gps[k].latitude, 1e-9) << k;
+            EXPECT_NEAR(in.gps_fixes[k].longitude, fx.gps[k].longitude, 1e-9) << k;
+            EXPECT_NEAR(in.gps_fixes[k].height, fx.gps[k].height, 1e-9) << k;
+            EXPECT_EQ(in.gps_fixes[k].accum_time, fx.gps[k].accum_time) << k;
+            EXPECT_EQ(in.gps_fixes[k].time_diff, fx.gps[k].time_diff) << k;
+            EXPECT_EQ(in.gps_fixes[k].day, fx.gps[k].day) << k;
+        }
         // An accepted file locks the selection until "Load new file".
         if (fx.header_samples > 0) {
             EXPECT_EQ(c.text("select_file_to_convert_button"), "File analysed");
@@ -153,6 +164,53 @@ TEST(HeaderPass, SectorLayoutsAskThePebbleQuestionOnlyForSpaAndSwa) {
             return s.question && s.text == "Pebble Quilmar?" && s.caption == "Pebble Quilmar?";
         });
         EXPECT_EQ(asked, asks) << static_cast<int>(layout);
+    }
+}
+
+TEST(HeaderPass, AudioTriggersUseTheLayoutsOwnSectorSizeAndFillerCancelsThem) {
+    fixtures::FixtureSpec spec;
+    spec.layout = FixtureLayout::TRB;
+    spec.audio_trigger_unit = 3;
+    LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    testing::TempDir dir;
+    fx.write(dir.file("t.txt"));
+    testing::TestBench tb;
+    choose(tb, dir.file("t.txt"), 2);
+    EXPECT_EQ(tb.wb.input.audio_trigger_samples, std::vector<std::int64_t>{3 * 43});
+
+    // A logger that fills byte 511 with spaces records no triggers at all.
+    for (int u = 0; u < spec.data_units; ++u) fx.bytes[static_cast<std::size_t>(1024 + u * 512 + 511)] = 32;
+    fx.write(dir.file("s.txt"));
+    testing::TestBench tb2;
+    choose(tb2, dir.file("s.txt"), 2);
+    EXPECT_TRUE(tb2.wb.input.audio_trigger_samples.empty());
+    EXPECT_EQ(tb2.wb.input.total_samples, fx.header_samples);
+}
+
+TEST(HeaderPass, RecordDataEndingOnASectorBoundaryAndTooShortForARate) {
+    struct Case {
+        int records;
+        int rate_hz;
+        int expected_rate;
+    };
+    // 25-byte records: 20 to a sector. 40 records end exactly at the end of the second sector.
+    for (const Case& c : {Case{40, 10, 10}, Case{1, 40, 0}}) {
+        fixtures::FixtureSpec spec = fixtures::all_fixture_specs()[6];
+        spec.data_units = c.records;
+        spec.rate_hz = c.rate_hz;
+        const LoggerFixture fx = fixtures::make_logger_fixture(spec);
+        ASSERT_EQ(fx.byte_length, 25);
+        testing::TempDir dir;
+        fx.write(dir.file("b.txt"));
+        testing::TestBench tb;
+        choose(tb, dir.file("b.txt"), 2);
+        EXPECT_EQ(tb.wb.input.total_samples, c.records);
+        EXPECT_EQ(tb.wb.input.freq_ctr, c.expected_rate);
+        // No rate: the length estimate is 0 rather than a division by zero.
+        EXPECT_TRUE(std::isfinite(tb.wb.input.hours_est));
+        if (c.expected_rate == 0) {
+            EXPECT_EQ(tb.wb.input.hours_est, 0.0);
+        }
     }
 }
 
