@@ -84,6 +84,7 @@ std::int64_t found_count(const ControlModel& c) {
 
 void reject_file(Workbench& wb) {
     ControlModel& c = wb.controls;
+    c.set_enabled("convertnow", false);
     wb.prompts().message(incompatible_file_message);
     clear_layout_flags(wb.input.flags);
     wb.input.vic_this_time = false;
@@ -192,19 +193,26 @@ void select_data_file_actual(Workbench& wb) {
     analyse_textfile(wb);
 
     const std::int64_t count = found_count(c);
+    if (in.flags.dud_file) {
+        // Records or sectors, but no recording in them: the selection stays usable and nothing
+        // can be loaded from this file.
+        clear_layout_flags(in.flags);
+        c.set_text("textBox4", "0");
+        c.set_enabled("convertnow", false);
+        c.set_enabled("select_file_to_convert_button", true);
+        c.set_text("select_file_to_convert_button", "Select file to convert");
+        wb.prompts().message(no_qm_data_message);
+        return;
+    }
     if (count > 0) {
         for (const char* b : {"load_gps_raw_file", "load_gps_multi_raw_file", "preload_imasen_file_button",
                               "load_dr_gps_raw_file", "preload_elevation_data"}) {
             set_enabled_if(c, b, false);
         }
-        if (!in.flags.dud_file && !in.flags.vic) {
+        if (!in.flags.vic) {
             for (const char* b : type_buttons) c.set_enabled(b, false);
             c.set_text("select_file_to_convert_button", "File analysed");
             c.set_enabled("set_working_directory_button", true);
-        } else {
-            c.set_enabled("select_file_to_convert_button", true);
-            c.set_text("select_file_to_convert_button", "Select file to convert");
-            wb.prompts().message(no_qm_data_message);
         }
     }
     if (count < 1) reject_file(wb);

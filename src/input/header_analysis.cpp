@@ -22,17 +22,21 @@ std::string to_text(std::int64_t v) {
 
 void Context::progress(std::int64_t n) { wb.controls.set_text("textBox4", to_text(n)); }
 
-bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill) {
+bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill, bool filled_later) {
     ChannelStore& store = cx.wb.store;
     try {
-        store.day_counter_info.allocate(n, month_fill, year_fill);
+        if (filled_later) {
+            store.day_counter_info.allocate_uninitialised(n);
+        } else {
+            store.day_counter_info.allocate(n, month_fill, year_fill);
+        }
     } catch (const std::bad_alloc&) {
         store.day_counter_info.release();
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  day counter");
         return false;
     }
     try {
-        store.marked_events_global.assign(static_cast<std::size_t>(n), 0);
+        allocate_zeroed(store.marked_events_global, n);
     } catch (const std::bad_alloc&) {
         store.day_counter_info.release();
         store.marked_events_global.clear();
@@ -140,7 +144,8 @@ void analyse_textfile(Workbench& wb) {
     in.gps_fixes.clear();
     in.command_string_actual.clear();
     in.command_string_actual_special.clear();
-    wb.store.day_counter_info.release();
+    // The planes of the previous file go; their memory is reused when the new file fits in it.
+    wb.store.day_counter_info.clear();
     wb.store.marked_events_global.clear();
     c.set_text("textBox4", "0");
 

@@ -32,8 +32,10 @@ struct Context {
 };
 
 // Allocates the time planes and marked_events_global for n samples; false (after the message)
-// when memory runs out.
-bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill);
+// when memory runs out. With `filled_later` the planes are left uninitialised: the caller must
+// write every sample.
+bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill,
+                     bool filled_later = false);
 
 std::string to_text(std::int64_t v);
 inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }

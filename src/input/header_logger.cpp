@@ -1,8 +1,10 @@
 // The header pass over a logger text file: the two header sectors, then the record layout or one
 // of the 512-byte sector layouts, counted and given their time planes.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "input/control_access.h"
 #include "input/header_analysis.h"
@@ -392,6 +394,35 @@ inline void put(DayCounterInfo& d, std::int64_t i, const PlaneClock& clk) {
     d.year[u] = static_cast<std::uint8_t>(clk.year - 2000);
 }
 
+// Hands out the file's 512-byte sectors one after another from large positioned reads.
+class SectorStream {
+public:
+    SectorStream(const MappedFile& file, std::int64_t start) : file_(file), next_offset_(start) {
+        buffer_.resize(block_sectors * sector_bytes);
+    }
+    // The next whole sector, or nullptr at the end of the file (a cut-off sector is not one).
+    const std::uint8_t* next() {
+        if (pos_ == count_) {
+            const std::int64_t whole = (file_.size() - next_offset_) / sector_bytes;
+            count_ = std::min<std::int64_t>(block_sectors, std::max<std::int64_t>(whole, 0));
+            pos_ = 0;
+            if (count_ == 0 || !file_.read(next_offset_, count_ * sector_bytes, buffer_.data())) {
+                count_ = 0;
+                return nullptr;
+            }
+            next_offset_ += count_ * sector_bytes;
+        }
+        return buffer_.data() + (pos_++) * sector_bytes;
+    }
+
+private:
+    static constexpr std::int64_t block_sectors = 8192;  // 4 MiB per read
+    const MappedFile& file_;
+    std::vector<std::uint8_t> buffer_;
+    std::int64_t next_offset_;
+    std::int64_t pos_ = 0, count_ = 0;
+};
+
 struct Extent {
     std::int64_t units = 0;       // data units with matching markers
     std::int64_t end_offset = 0;  // offset of the unit that ended the data (or the end of file)
@@ -408,8 +439,8 @@ Extent first_pass_sectors(Context& cx, int samples) {
     bool previous_32 = false;
     int previous_hour = -1;
     int day = 1;
-    while (file.has(off, sector_bytes)) {
-        const std::uint8_t* s = file.data() + off;
+    SectorStream stream(file, data_start);
+    while (const std::uint8_t* s = stream.next()) {
         if (e.units == 0) {
             in.marker_a = s[10];
             in.marker_b = s[11];
@@ -449,44 +480,70 @@ Extent first_pass_sectors(Context& cx, int samples) {
     return e;
 }
 
+// Writes the clock's day, hour, minute, month and year over samples [from, to); the second
+// plane is written sample by sample.
+void fill_run(DayCounterInfo& d, std::int64_t from, std::int64_t to, const PlaneClock& clk) {
+    if (to <= from) return;
+    const auto a = static_cast<std::size_t>(from);
+    const auto n = static_cast<std::size_t>(to - from);
+    std::fill_n(d.day.data() + a, n, static_cast<std::uint16_t>(clk.day));
+    std::memset(d.hour.data() + a, clk.hour, n);
+    std::memset(d.minute.data() + a, clk.minute, n);
+    std::memset(d.month.data() + a, clk.month, n);
+    std::memset(d.year.data() + a, clk.year - 2000, n);
+}
+
+// The estimated rate: samples in the first whole second after the start second.
+int rate_from_seconds(const DayCounterInfo& d) {
+    RateDetector rate;
+    for (std::int64_t i = 0; i < d.samples && !rate.done; ++i) rate.feed(d.second[static_cast<std::size_t>(i)]);
+    return rate.rate();
+}
+
 void second_pass_sectors(Context& cx, const SectorGeometry& g, std::int64_t units) {
     DayCounterInfo& d = cx.wb.store.day_counter_info;
     const LayoutFlags& f = cx.flags();
     PlaneClock clk;
     clk.keeps_calendar = f.acc_mag_32gb || f.new_flywire_2;
-    RateDetector rate;
     const std::int64_t total = d.samples;
+    const int n = g.samples;
+    const std::array<std::int16_t, 64> ticks = g.tick;
+    std::uint8_t* second = d.second.data();
     std::int64_t i = 0;
     int running_hour = -1;
-    for (std::int64_t u = 0; u < units && i < total; ++u) {
-        const std::uint8_t* s = cx.file.data() + data_start + u * sector_bytes;
+    SectorStream stream(cx.file, data_start);
+    for (std::int64_t u = 0; u < units && i + n <= total; ++u) {
+        const std::uint8_t* s = stream.next();
+        if (s == nullptr) break;
         // A new sector re-synchronises the clock to its header; the day advances when the hour
         // went back (midnight passed between the sectors, or it passed inside the previous
         // sector already, in which case the running hour is 0 and nothing advances twice).
         if (running_hour >= 0 && s[2] < running_hour) clk.next_day();
         clk.hour = s[2];
         clk.minute = s[1];
-        clk.second = s[0];
         int remembered = s[0];
-        put(d, i, clk);
-        rate.feed(clk.second);
-        ++i;
-        for (int k = 1; k < g.samples && i < total; ++k, ++i) {
-            const int tick = s[g.tick[static_cast<std::size_t>(k)]];
+        std::int64_t run = i;
+        second[i++] = s[0];
+        for (int k = 1; k < n; ++k, ++i) {
+            const int tick = s[ticks[static_cast<std::size_t>(k)]];
             if (tick < remembered) {
+                // The tick wrapped: the minute advances (and with it maybe hour and day).
+                fill_run(d, run, i, clk);
                 clk.next_minute();
-                clk.second = 0;
+                run = i;
                 remembered = 0;
+                second[i] = 0;
             } else {
-                clk.second = tick;
                 remembered = tick;
+                second[i] = static_cast<std::uint8_t>(tick);
             }
-            put(d, i, clk);
-            rate.feed(clk.second);
         }
+        fill_run(d, run, i, clk);
+        clk.second = second[i - 1];
         running_hour = clk.hour;
     }
-    cx.in().freq_ctr = rate.rate();
+    for (; i < total; ++i) put(d, i, clk);
+    cx.in().freq_ctr = rate_from_seconds(d);
 }
 
 int time_offset(const InputState& in) {
@@ -563,7 +620,8 @@ void second_pass_records(Context& cx, int t, std::int64_t units) {
     const int per_sector = static_cast<int>(sector_bytes / bl);
     PlaneClock clk;
     int previous_hour = -1;
-    for (std::int64_t i = 0; i < units && i < d.samples; ++i) {
+    std::int64_t i = 0;
+    for (; i < units && i < d.samples; ++i) {
         const std::int64_t off = data_start + (i / per_sector) * sector_bytes + (i % per_sector) * bl;
         const std::uint8_t* rec = cx.file.data() + off;
         clk.second = rec[t];
@@ -573,6 +631,7 @@ void second_pass_records(Context& cx, int t, std::int64_t units) {
         previous_hour = clk.hour;
         put(d, i, clk);
     }
+    for (; i < d.samples; ++i) put(d, i, clk);
 }
 
 // ---- GPS block -----------------------------------------------------------------------------
@@ -674,7 +733,7 @@ void analyse_logger_text(Context& cx) {
     }
 
     cx.controls().set_text("select_file_to_convert_button", "Analysing Stage 2/2");
-    if (!allocate_planes(cx, cx.count, 2, 17)) return;
+    if (!allocate_planes(cx, cx.count, 2, 17, true)) return;
     if (samples > 0) {
         second_pass_sectors(cx, g, extent.units);
     } else {

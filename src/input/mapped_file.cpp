@@ -30,13 +30,27 @@ bool MappedFile::open(const std::string& path) {
         data_ = static_cast<const std::uint8_t*>(p);
         mapped_ = true;
     }
-    ::close(fd);
+    fd_ = fd;
     open_ = true;
+    return true;
+}
+
+bool MappedFile::read(std::int64_t offset, std::int64_t length, std::uint8_t* out) const {
+    if (!has(offset, length)) return false;
+    while (length > 0) {
+        const ssize_t got = ::pread(fd_, out, static_cast<std::size_t>(length), static_cast<off_t>(offset));
+        if (got <= 0) return false;
+        out += got;
+        offset += got;
+        length -= got;
+    }
     return true;
 }
 
 void MappedFile::close() {
     if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     data_ = nullptr;
     size_ = 0;
     open_ = false;

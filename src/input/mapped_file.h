@@ -21,6 +21,10 @@ public:
     bool is_open() const { return open_; }
     const std::uint8_t* data() const { return data_; }
     std::int64_t size() const { return size_; }
+    // Copies [offset, offset + length) into `out` with positioned reads; false on a read error.
+    // Long sequential passes use this: the kernel's copy streams through the page cache faster
+    // than touching scattered mapped pages one by one.
+    bool read(std::int64_t offset, std::int64_t length, std::uint8_t* out) const;
     // True when [offset, offset + length) lies inside the file.
     bool has(std::int64_t offset, std::int64_t length) const {
         return offset >= 0 && length >= 0 && offset <= size_ && length <= size_ - offset;
@@ -31,6 +35,7 @@ private:
     std::int64_t size_ = 0;
     bool open_ = false;
     bool mapped_ = false;
+    int fd_ = -1;
 };
 
 }  // namespace vekt
