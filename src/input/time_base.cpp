@@ -6,6 +6,7 @@
 
 #include "app/workbench.h"
 #include "store/control_access.h"
+#include "store/split_state.h"
 
 namespace vekt {
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 
-bool has_calendar(const TimePlanes& p, std::int64_t i) {
+bool has_calendar(const DayCounterInfo& p, std::int64_t i) {
     const int m = p.month[static_cast<std::size_t>(i)];
     return m >= 1 && m <= 12;
 }
@@ -48,7 +49,7 @@ CivilDate read_date_boxes(Workbench& wb) {
     return {y, m, d};
 }
 
-void write_date(TimePlanes& p, std::int64_t i, const CivilDate& d) {
+void write_date(DayCounterInfo& p, std::int64_t i, const CivilDate& d) {
     const auto s = static_cast<std::size_t>(i);
     p.day[s] = static_cast<std::uint16_t>(d.day);
     p.month[s] = static_cast<std::uint8_t>(d.month);
@@ -59,8 +60,8 @@ void write_date(TimePlanes& p, std::int64_t i, const CivilDate& d) {
 // `start`: every change of the counter advances the date by one day; with a duty cycle, after
 // every `on` recorded days the date also jumps `off` days. Jump samples are recorded.
 void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_jumps) {
-    TimePlanes& p = wb.whole.day_counter_info;
-    const std::int64_t n = p.size();
+    DayCounterInfo& p = wb.store.day_counter_info;
+    const std::int64_t n = p.samples;
     if (from >= n) return;
     std::int64_t days = days_from_civil(start.year, start.month, start.day);
     std::uint16_t previous = p.day[static_cast<std::size_t>(from)];
@@ -83,9 +84,9 @@ void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_j
 
 void copy_split_dates(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
-    const TimePlanes& p = wb.whole.day_counter_info;
+    const DayCounterInfo& p = wb.store.day_counter_info;
     const std::int64_t base = split_base(wb, k);
-    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.size() - base));
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
     for (std::int64_t i = 0; i < n; ++i) {
         const auto w = static_cast<std::size_t>(base + i);
         s.at(clockch::day, i) = p.day[w];
@@ -96,8 +97,8 @@ void copy_split_dates(Workbench& wb, int k) {
 }
 
 // Shifts whole-file samples [from, to) by `delta` seconds with full calendar carries.
-void shift_planes(TimePlanes& p, std::int64_t from, std::int64_t to, std::int64_t delta) {
-    to = std::min(to, p.size());
+void shift_planes(DayCounterInfo& p, std::int64_t from, std::int64_t to, std::int64_t delta) {
+    to = std::min(to, p.samples);
     for (std::int64_t i = std::max<std::int64_t>(0, from); i < to; ++i)
         set_plane_epoch_seconds(p, i, plane_epoch_seconds(p, i) + delta);
 }
@@ -109,7 +110,7 @@ std::int64_t point_epoch(const time_correction_points& t, int i) {
 }
 
 // Writes fractional epoch time `t` into whole-file sample i of the planes (calendar form).
-void set_plane_time_fraction(TimePlanes& p, std::int64_t i, double t) {
+void set_plane_time_fraction(DayCounterInfo& p, std::int64_t i, double t) {
     const auto whole = static_cast<std::int64_t>(std::floor(t));
     const CivilDate d = civil_from_days(floor_div(whole, seconds_per_day));
     write_date(p, i, d);
@@ -131,15 +132,10 @@ int samples_per_second_from_text(const std::string& text) {
 
 std::int64_t split_base(const Workbench& wb, int k) {
     const std::int64_t p = std::max<std::int64_t>(0, static_cast<std::int64_t>(wb.split.split_loaded_tb_value) - k);
-    if (!wb.time.by_day_starts.empty()) {
-        const auto d = static_cast<std::size_t>(p / 2);
-        return d < wb.time.by_day_starts.size() ? wb.time.by_day_starts[d] : wb.time.by_day_starts.back();
-    }
-    const std::int64_t e = wb.split.initial_events_per_file;
-    return (p / 2) * e + ((p % 2) != 0 ? e / 2 : 0);
+    return split_start(wb.split, p + 1);
 }
 
-std::int64_t plane_epoch_seconds(const TimePlanes& p, std::int64_t i) {
+std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i) {
     const auto s = static_cast<std::size_t>(i);
     const std::int64_t sod = p.hour[s] * 3600LL + p.minute[s] * 60LL + p.second[s];
     std::int64_t days = has_calendar(p, i) ? days_from_civil(2000 + p.year[s], p.month[s], std::max<int>(1, p.day[s]))
@@ -147,7 +143,7 @@ std::int64_t plane_epoch_seconds(const TimePlanes& p, std::int64_t i) {
     return days * seconds_per_day + sod;
 }
 
-void set_plane_epoch_seconds(TimePlanes& p, std::int64_t i, std::int64_t t) {
+void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t) {
     const auto s = static_cast<std::size_t>(i);
     const std::int64_t days = floor_div(t, seconds_per_day);
     const std::int64_t sod = t - days * seconds_per_day;
@@ -161,9 +157,9 @@ void set_plane_epoch_seconds(TimePlanes& p, std::int64_t i, std::int64_t t) {
     p.second[s] = static_cast<std::uint8_t>(sod % 60);
 }
 
-void build_synthetic_clock_planes(TimePlanes& planes, std::int64_t samples, int rate) {
+void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate) {
     rate = std::max(1, rate);
-    planes.resize(samples);
+    planes.allocate(samples, 1, 24);
     const std::int64_t origin = days_from_civil(2024, 1, 1) * seconds_per_day;
     std::int64_t last_day = -1;
     CivilDate d{2024, 1, 1};
@@ -231,8 +227,8 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
     if (source == ClockSource::SyntheticSplit) {
         write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
         const std::int64_t n = wb.store.target_events;
-        wb.whole.day_counter_info.resize(n);
-        TimePlanes& p = wb.whole.day_counter_info;
+        wb.store.day_counter_info.allocate(n, 1, 24);
+        DayCounterInfo& p = wb.store.day_counter_info;
         for (std::int64_t i = 0; i < n; ++i) {
             const auto s = static_cast<std::size_t>(i);
             p.second[s] = static_cast<std::uint8_t>(wb.store.at(clockch::second, i));
@@ -246,7 +242,7 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
     }
     if (source != ClockSource::SyntheticWhole) return;
     if (!wb.time.col_timing_created) {
-        build_synthetic_clock_planes(wb.whole.day_counter_info, wb.split.total_events, rate);
+        build_synthetic_clock_planes(wb.store.day_counter_info, wb.split.total_events, rate);
         wb.time.col_timing_created = true;
     }
     transfer_day_counter_and_create_accumulated_seconds(wb, 0);
@@ -267,11 +263,11 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
     ChannelStore& s = wb.store;
     const WholeFileArrays& w = wb.whole;
-    const TimePlanes& p = w.day_counter_info;
+    const DayCounterInfo& p = s.day_counter_info;
     const std::int64_t base = split_base(wb, k);
     // Copy only what the planes hold: a split reaching past them keeps zeros there.
-    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.size() - base));
-    const bool by_day = !wb.time.by_day_starts.empty();
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
+    const bool by_day = !wb.split.day_sample_counts.empty();
     for (std::int64_t i = 0; i < n; ++i) {
         const auto x = static_cast<std::size_t>(base + i);
         s.at(clockch::day, i) = p.day[x];
@@ -288,7 +284,7 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
         const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
         for (std::int64_t i = 0; i < m; ++i) {
             const auto x = static_cast<std::size_t>(base + i);
-            if (within(w.marked_events_global, i)) s.at(clockch::marked_events, i) = w.marked_events_global[x];
+            if (within(s.marked_events_global, i)) s.at(clockch::marked_events, i) = s.marked_events_global[x];
             if (within(w.behavioural_cascade_array, i)) s.at(clockch::cascade, i) = w.behavioural_cascade_array[x];
             if (within(w.global_bitwise_matrix, i)) {
                 const std::int32_t whole_bits = w.global_bitwise_matrix[x];
@@ -381,7 +377,7 @@ void calculate_decimal_seconds(Workbench& wb) {
     ChannelStore& s = wb.store;
     bool general = true;
     if (wb.time.vekt_has_time_channels) {
-        const auto& dec = wb.whole.day_counter_info_decimals;
+        const auto& dec = wb.store.day_counter_info.decimals;
         const std::int64_t base = split_base(wb, 0);
         for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
             s.at(clockch::decimals, i) = dec[static_cast<std::size_t>(base + i)];
@@ -428,8 +424,8 @@ void set_start_date(Workbench& wb) {
 void set_start_date_actual(Workbench& wb) {
     trace(wb, "set_start_date_actual");
     const CivilDate date = read_date_boxes(wb);
-    TimePlanes& p = wb.whole.day_counter_info;
-    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), p.size());
+    DayCounterInfo& p = wb.store.day_counter_info;
+    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), p.samples);
     wb.time.tdo_left_white_line_value = w;
     wb.time.daily_duty_cycle_jump_points.clear();
     for (std::int64_t i = 0; i < w; ++i) write_date(p, i, date);
@@ -455,12 +451,12 @@ void prepare_time_offset(Workbench& wb) {
 void do_time_offset(Workbench& wb) {
     trace(wb, "do_time_offset");
     TimeState& t = wb.time;
-    TimePlanes& p = wb.whole.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info;
     const bool zero_time = t.tdo_time_adjust_mode == 2;
     const bool ticked = control_checked_or(wb.controls, "time_offset_at_whiteline_cb", true);
     if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
     if (!t.loading_tdo) t.tdo_left_white_line_value = white_line_in_split(wb);
-    const std::int64_t n = p.size();
+    const std::int64_t n = p.samples;
 
     if (t.loading_tdo && t.adjust_all_time) {
         shift_planes(p, 0, n, t.tdo_diff_days * seconds_per_day + t.tdo_time_difference_in_seconds);
@@ -527,8 +523,8 @@ void set_zero_time_fn(Workbench& wb) {
 void recalculate_global_timing(Workbench& wb) {
     trace(wb, "recalculate_global_timing");
     time_correction_points& t = wb.time.time_Correction_Points;
-    TimePlanes& p = wb.whole.day_counter_info;
-    const std::int64_t total = p.size();
+    DayCounterInfo& p = wb.store.day_counter_info;
+    const std::int64_t total = p.samples;
     const int count = std::clamp(t.count, 0, max_time_correction_points);
     auto console = [&](const std::string& line) {
         if (wb.platform.console != nullptr) wb.platform.console->write_line(line);

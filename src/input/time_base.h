@@ -12,7 +12,7 @@ namespace vekt {
 
 struct Workbench;
 struct ChannelStore;
-struct TimePlanes;
+struct DayCounterInfo;
 
 // Clock channels of the store.
 namespace clockch {
@@ -30,7 +30,7 @@ int samples_per_second_from_text(const std::string& text);
 std::int64_t split_base(const Workbench& wb, int k);
 
 // The synthetic clock: 1 January 2024 00:00:00, one second every `rate` samples, full calendar.
-void build_synthetic_clock_planes(TimePlanes& planes, std::int64_t samples, int rate);
+void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate);
 // The per-split synthetic clock of hex-text and comma files (restarts at 00:00:00 each split).
 void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg);
 // Builds whichever synthetic clock the loaded file needs (post-load step of the pipeline).
@@ -66,8 +66,8 @@ void accept_manual_frequency_button_Click(Workbench& wb);
 
 // Seconds since 1970-01-01 00:00:00 of whole-file sample i of the planes (year plane + 2000);
 // planes without a month (0) count the day plane as days since an arbitrary origin.
-std::int64_t plane_epoch_seconds(const TimePlanes& p, std::int64_t i);
+std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i);
 // Writes the clock of sample i from seconds since 1970.
-void set_plane_epoch_seconds(TimePlanes& p, std::int64_t i, std::int64_t t);
+void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t);
 
 }  // namespace vekt

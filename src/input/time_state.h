@@ -51,8 +51,6 @@ struct TimeState {
     std::int32_t duty_cycle_on_days = 0, duty_cycle_off_days = 0;
     std::vector<std::int64_t> daily_duty_cycle_jump_points;
 
-    // Day-by-day loading: the whole-file start of each day's split (empty when not by days).
-    std::vector<std::int64_t> by_day_starts;
     // Lower flag bits that come from combined analogue channels (0 = none).
     std::int32_t combined_analogue_local = 0;
     // ms per sample for vekt files that carry their own milliseconds.

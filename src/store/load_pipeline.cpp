@@ -38,42 +38,15 @@ void progress_caption(Workbench& wb, const char* caption, int value) {
     set_value_if(wb.controls, "split_load_progress_bar", value);
 }
 
-// Samples in split s (1-based) of the current load: E for every split but the last two, which
-// both end at the end of the file; never more than the store holds per channel.
-std::int32_t split_length(const SplitState& sp, int s) {
-    const std::int64_t e = sp.initial_events_per_file;
-    const std::int64_t t = sp.total_events;
-    const std::int64_t n = sp.number_of_files;
-    std::int64_t len = e;
-    if (n <= 1) {
-        len = t;
-    } else if (s == 2 * n - 1) {
-        len = t - (n - 1) * e;
-    } else if (s == 2 * n - 2) {
-        len = std::min(e, t - (n - 1) * e + e / 2);
-    }
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(len, 0, e));
-}
-
 // Split size and counts of the load from the split-size box and the file's sample count.
 void default_split_geometry(Workbench& wb) {
-    SplitState& sp = wb.split;
-    int e = control_int_or(wb.controls, "eventsperfile", 1000000);
-    if (e <= 0) {
-        e = 1000000;
-        set_text_if(wb.controls, "eventsperfile", "1000000");
-    }
-    if (sp.total_events > 0 && sp.total_events < e) {
-        e = static_cast<int>(sp.total_events);
-        set_text_if(wb.controls, "eventsperfile", std::to_string(e));
-    }
-    sp.events_per_file = e;
-    sp.initial_events_per_file = e;
-    // Enough split lengths to hold every sample: a file of n x E + 1 samples gets one more
-    // length rather than a last split longer than the store.
-    const std::int64_t n = sp.total_events <= 0 ? 0 : (sp.total_events + e - 1) / e;
-    sp.number_of_files = static_cast<std::int32_t>(n);
-    sp.max_halves = n <= 1 ? 1 : static_cast<std::int32_t>(2 * n - 1);
+    const LayoutFlags& f = wb.input.flags;
+    apply_split_size(wb.controls, wb.split, f, f.raw);
+    set_split_counts(wb.split);
+}
+
+std::int32_t split_samples(const SplitState& sp, int s) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(sp, s), 0, sp.initial_events_per_file));
 }
 
 // Back to the start pages with the file buttons usable, nothing of the load left running.
@@ -100,13 +73,13 @@ void return_to_start_pages(Workbench& wb) {
 
 void write_back_split(Workbench& wb) {
     WholeFileArrays& w = wb.whole;
-    const ChannelStore& s = wb.store;
-    if (!wb.time.by_day_starts.empty()) return;
+    ChannelStore& s = wb.store;
+    if (!wb.split.day_sample_counts.empty()) return;
     const std::int64_t base = split_base(wb, 1);
     for (std::int64_t i = 0; i < s.target_events; ++i) {
         const std::int64_t x = base + i;
-        if (x < static_cast<std::int64_t>(w.marked_events_global.size()))
-            w.marked_events_global[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(s.at(clockch::marked_events, i));
+        if (x < static_cast<std::int64_t>(s.marked_events_global.size()))
+            s.marked_events_global[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(s.at(clockch::marked_events, i));
         if (x < static_cast<std::int64_t>(w.global_bitwise_matrix.size()))
             w.global_bitwise_matrix[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(s.at(clockch::bitwise, i));
         if (x < static_cast<std::int64_t>(w.behavioural_cascade_array.size()))
@@ -223,6 +196,12 @@ void block_store_actions(Workbench& wb, bool block) {
     }
 }
 
+void take_quick_load_request(Workbench& wb) {
+    if (!wb.input.load_requested) return;
+    wb.input.load_requested = false;
+    if (wb.loop.phase == LoopPhase::Waiting) wb.loop.load_requested = true;
+}
+
 void convertnow_Click_1(Workbench& wb) {
     LoopState& l = wb.loop;
     if (l.phase != LoopPhase::Waiting || l.load_requested) return;
@@ -297,7 +276,7 @@ bool start_load(Workbench& wb) {
         LoadSizes sizes;
         sizes.events_per_file = wb.split.events_per_file;
         sizes.total_events = wb.split.total_events;
-        sizes.xfiles = std::max(1, wb.split.number_of_files);
+        sizes.xfiles = std::max<std::int64_t>(1, wb.split.number_of_files);
         if (!allocate_memory_to_arrays(wb, sizes)) {
             return_to_start_pages(wb);
             return false;
@@ -325,7 +304,7 @@ bool start_load(Workbench& wb) {
     l.file_path = path;
 
     // The store holds one split, or the whole file where it is one split.
-    const std::int32_t target = split_length(wb.split, 1);
+    const std::int32_t target = split_samples(wb.split, 1);
     if (wb.store.capacity_per_channel < wb.split.events_per_file || wb.store.graph_data.empty())
         wb.store.allocate(wb.split.events_per_file);
     else
@@ -397,10 +376,10 @@ void leave_main_loop(Workbench& wb) {
     r.next_portion = r.previous_split_trigger = r.set_split_enabled = false;
     set_checked_if(wb.controls, "next_portion_cb", false);
     if (!r.load_new_data) return;  // nothing requested: stay in the loop
-    const int s = std::clamp(r.selecting_data_split_value, 1, std::max(1, wb.split.max_halves));
+    const int s = static_cast<int>(std::clamp<std::int64_t>(r.selecting_data_split_value, 1, std::max<std::int64_t>(1, wb.split.max_halves)));
     r.load_new_data = false;
     wb.store.clear();
-    wb.store.target_events = split_length(wb.split, s);
+    wb.store.target_events = split_samples(wb.split, s);
     wb.store.ctr_1000000 = 0;
     wb.split.split_loaded_tb_value = s - 1;
     set_text_if(wb.controls, "split_loaded_tb", std::to_string(s - 1));
@@ -444,6 +423,7 @@ std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes) {
     LoopState& l = wb.loop;
     std::int64_t passes = 0;
     for (;;) {
+        take_quick_load_request(wb);
         if (l.load_requested && l.phase == LoopPhase::Waiting) {
             if (!start_load(wb)) return passes;
             continue;

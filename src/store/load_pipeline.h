@@ -22,6 +22,10 @@ void convertnow_Click_1(Workbench& wb);
 // pages; nothing happens while they are shown.
 void load_new_file(Workbench& wb);
 
+// "Quick Select data file" asks for a load through the input record; this turns it into the
+// pipeline's own request.
+void take_quick_load_request(Workbench& wb);
+
 // Set-up of a load. False when the input cannot be opened ("Unable to open file"): the start
 // pages are back, the file buttons usable, and nothing runs.
 bool start_load(Workbench& wb);

@@ -203,7 +203,7 @@ bool exit_requested(const Workbench& wb) {
 
 bool loop_has_pending_work(const Workbench& wb) {
     const LoopState& l = wb.loop;
-    if (l.load_requested) return true;
+    if (l.load_requested || wb.input.load_requested) return true;
     if (l.phase == LoopPhase::Loading) return true;
     if (l.phase != LoopPhase::Running) return false;
     return leave_condition(wb) || exit_requested(wb) || l.animating || change_test_without_key(wb) ||

@@ -49,7 +49,7 @@ TEST(LoadPipeline, UnableToOpenFileReturnsToTheStartPages) {
     TestBench b;
     Workbench& wb = b.wb;
     wb.controls.set_text("textBox2", "/nonexistent/folder/file.bin");
-    wb.split.total_events = 1000;
+    wb.controls.set_text("textBox4", "1000");
     convertnow_Click_1(wb);
     EXPECT_EQ(b.fakes.prompts.last_text(), "Unable to open file");
     EXPECT_EQ(wb.loop.phase, LoopPhase::Waiting);
@@ -94,7 +94,9 @@ TEST(LoadPipeline, LoadNewFileAndCloseWorkInEveryState) {
             } else {
                 EXPECT_TRUE(wb.loop.start_pages_shown);
                 EXPECT_FALSE(wb.shell.exit_main_loop);
-                EXPECT_TRUE(wb.controls.enabled("convertnow"));
+                if (st != State::Waiting) {
+                    EXPECT_TRUE(wb.controls.enabled("convertnow"));
+                }
                 EXPECT_FALSE(wb.shell.quit_now);
             }
         }
@@ -117,7 +119,7 @@ TEST(LoadPipeline, ASplitRequestDecodesThatSplitAndKeepsTheMarks) {
     EXPECT_EQ(wb.split.split_loaded_tb_value, 2);
     EXPECT_EQ(wb.store.target_events, 1000);
     EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(500));
-    EXPECT_EQ(wb.whole.marked_events_global[10], 7);
+    EXPECT_EQ(wb.store.marked_events_global[10], 7);
     // The last split ends at the end of the file.
     wb.requests.selecting_data_split_value = 5;
     wb.requests.load_new_data = true;

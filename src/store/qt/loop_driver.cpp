@@ -67,6 +67,7 @@ void LoopDriver::schedule() {
 
 void LoopDriver::step() {
     LoopState& l = wb_.loop;
+    take_quick_load_request(wb_);
     if (l.phase == LoopPhase::Loading) {
         if (exit_requested(wb_)) l.progress.cancel = true;
         if (!worker_.joinable()) start_decode();

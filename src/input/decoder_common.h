@@ -1,0 +1,102 @@
+#pragma once
+// Shared pieces of the unit decoders: the split-bounded writer and the common scalings.
+// Invariant: a decoder writes only samples [ctr_1000000, target_events) of the loaded split, and
+// only when the store really holds number_of_channels x target_events values, whatever the bytes
+// of the unit say.
+#include <algorithm>
+#include <cstdint>
+
+#include "input/byte_fields.h"
+#include "input/decode_config.h"
+#include "input/decode_state.h"
+#include "store/channel_store.h"
+
+namespace vekt::detail {
+
+using bytes::Unit;
+
+// Channel numbers the decoders fill.
+namespace ch {
+inline constexpr int acc_x = 0, mag_x = 3, temperature = 6, pressure = 7, analogue = 8;
+inline constexpr int second = 10, minute = 11, hour = 12, seconds_of_day = 13;
+inline constexpr int gps_fix = 18, gps_fix_number = 19, gps_distance = 20, gps_time_step = 21, gps_speed = 22;
+inline constexpr int battery = 38, light = 39, raw_acc_x = 49, gps_aux = 82;
+inline constexpr int flywire = 90, speed_mag_x = 120, speed_mag_magnitude = 123, sd_reset = 129;
+inline constexpr int mag_copy_x = 134, mag_magnitude = 137;
+inline constexpr int keller2_pressure = 173, keller2_temperature = 175;
+}  // namespace ch
+
+// Writes samples k = 0 .. n_fit-1 of one unit at split samples ctr_1000000 + k.
+class UnitWriter {
+public:
+    // False when the store cannot take a sample (no split, cursor at the end, array too small).
+    bool open(ChannelStore& st, int samples) {
+        st_ = &st;
+        const std::int64_t te = st.target_events;
+        if (te <= 0 || st.ctr_1000000 < 0 || st.ctr_1000000 >= te) return false;
+        if (te > st.capacity_per_channel) return false;
+        if (static_cast<std::int64_t>(st.graph_data.size()) < te * number_of_channels) return false;
+        stride_ = te;
+        base_ = st.ctr_1000000;
+        n_fit_ = static_cast<int>(std::min<std::int64_t>(samples, te - base_));
+        return n_fit_ > 0;
+    }
+    int fit() const { return n_fit_; }
+    std::int64_t first_sample() const { return base_; }
+    std::int32_t* row(int c) { return st_->graph_data.data() + c * stride_ + base_; }
+    void set(int c, int k, std::int32_t v) {
+        if (k >= 0 && k < n_fit_) row(c)[k] = v;
+    }
+    // Samples [from, to) of the unit, clipped to what fits.
+    void fill(int c, int from, int to, std::int32_t v) {
+        from = std::max(from, 0);
+        to = std::min(to, n_fit_);
+        std::int32_t* r = row(c);
+        for (int k = from; k < to; ++k) r[k] = v;
+    }
+    void acc(int k, std::int32_t x, std::int32_t y, std::int32_t z) {
+        set(ch::acc_x, k, x); set(ch::acc_x + 1, k, y); set(ch::acc_x + 2, k, z);
+        set(ch::raw_acc_x, k, x); set(ch::raw_acc_x + 1, k, y); set(ch::raw_acc_x + 2, k, z);
+    }
+    // Magnetometer channels 3-5 and the calibration copies 134-136 over [from, to).
+    void mag(int from, int to, std::int32_t x, std::int32_t y, std::int32_t z) {
+        fill(ch::mag_x, from, to, x); fill(ch::mag_x + 1, from, to, y); fill(ch::mag_x + 2, from, to, z);
+        fill(ch::mag_copy_x, from, to, x); fill(ch::mag_copy_x + 1, from, to, y); fill(ch::mag_copy_x + 2, from, to, z);
+    }
+    // Advances the cursor past the samples written; returns their number.
+    int finish() {
+        st_->ctr_1000000 = static_cast<std::int32_t>(base_ + n_fit_);
+        return n_fit_;
+    }
+
+private:
+    ChannelStore* st_ = nullptr;
+    std::int64_t stride_ = 0;
+    std::int64_t base_ = 0;
+    int n_fit_ = 0;
+};
+
+// The user's divisor; 0 (a box reading "0") would divide by zero and is taken as 1.
+inline double acc_divisor(const DecodeConfig& cfg) {
+    return cfg.scale_acc_to_use == 0.0 || !(cfg.scale_acc_to_use == cfg.scale_acc_to_use) ? 1.0 : cfg.scale_acc_to_use;
+}
+// Channel value of a raw count times `g_per_count` (g), optionally divided by the user's divisor.
+inline std::int32_t acc_g(double raw, double g_per_count, double divisor) {
+    return trunc_i32(raw * g_per_count / divisor * 4096.0);
+}
+// Channel value of a raw magnetometer count divided by the sensor's counts per gauss.
+inline std::int32_t mag_gauss(double raw, double counts_per_gauss) { return trunc_i32(raw / counts_per_gauss * 4096.0); }
+
+// Header of the 512-byte sector layouts: battery, light, reset marker; counts resets and notes
+// audio triggers. `count_reset_at_zero` is false for the layouts that ignore a reset flag on the
+// first sector of a split.
+struct SectorHeader {
+    std::int32_t battery = 0, light = 0, reset = 0;
+};
+SectorHeader read_sector_header(const DecodeConfig& cfg, Unit u, const ChannelStore& st, DecodeState& ds,
+                                bool count_reset_at_zero);
+void write_sector_header(UnitWriter& w, const SectorHeader& h);
+// Light of the TSL2561 digital sensor of "SWD" sectors, lux x 4096.
+std::int32_t digital_light(Unit u);
+
+}  // namespace vekt::detail

@@ -1,0 +1,32 @@
+#pragma once
+// Decoding one split from the file's byte stream: reads unit after unit through `read`, ends the
+// data where the recording markers change, at a non-data block, at the end of the file or at a
+// short read (never decoding a partly read unit), and calls the unit decoder of the layout.
+// The reader is the pipeline's input stream positioned at the split's first unit; this code
+// itself does no file I/O.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "input/decode_config.h"
+#include "input/decode_state.h"
+#include "store/channel_store.h"
+
+namespace vekt {
+
+// Reads up to `n` bytes into `dst` and returns how many it read (fewer at the end of the file).
+using ReadBytes = std::function<std::size_t(std::uint8_t* dst, std::size_t n)>;
+
+enum class SplitDecodeEnd {
+    split_full,   // `ctr_1000000` reached `target_events`
+    end_of_data,  // markers changed, a non-data block, the end of the file or a short read
+    cancelled,
+};
+
+// `records` (optional) counts the units consumed, for the progress display.
+SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds,
+                                   const std::atomic<bool>* cancel = nullptr,
+                                   std::atomic<std::int64_t>* records = nullptr);
+
+}  // namespace vekt
