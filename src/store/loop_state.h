@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "input/decode_config.h"
 #include "store/pipeline_hooks.h"
 
 namespace vekt {
@@ -83,6 +84,7 @@ struct LoopState {
     // The input stream of the loaded file and the export stream object.
     std::unique_ptr<std::ifstream> file;
     std::string file_path;
+    DecodeConfig decode_config;  // the decoders' view of the loaded file's layout
 
     // Steps of other areas, called at their fixed places in the pipeline and the passes.
     PipelineHooks hooks = default_pipeline_hooks();

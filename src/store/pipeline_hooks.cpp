@@ -1,6 +1,7 @@
 #include "store/pipeline_hooks.h"
 
 #include "app/reset.h"
+#include "store/logger_decode_step.h"
 
 namespace vekt {
 
@@ -10,6 +11,9 @@ namespace vekt {
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     h.reset_base_variables = reset_base_variables;
+    h.position_input = prepare_logger_decoding;
+    h.decode_split = decode_logger_file_split;
+    h.clock_source = clock_source_of_layout;
     return h;
 }
 

@@ -1,0 +1,89 @@
+// The decoding step of the pipeline for logger files: positions the input at the first unit of
+// the loaded split and runs the layout's decoder over it. Runs on the decoding worker.
+#include <algorithm>
+#include <fstream>
+
+#include "app/workbench.h"
+#include "input/decode_layout.h"
+#include "input/split_decoder.h"
+#include "input/time_base.h"
+#include "store/control_access.h"
+#include "store/pipeline_hooks.h"
+
+namespace vekt {
+
+namespace {
+
+// Byte offset of the first data unit of the file.
+std::int64_t data_start(const InputState& in, DecoderKind kind) {
+    switch (kind) {
+        case DecoderKind::cap:
+        case DecoderKind::cat: return 0;
+        case DecoderKind::orv: return 256;
+        default: return 1024;  // two header sectors
+    }
+    (void)in;
+}
+
+}  // namespace
+
+void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
+    ChannelStore& s = wb.store;
+    const DecodeConfig& cfg = wb.loop.decode_config;
+    if (cfg.kind == DecoderKind::none || !wb.loop.file) {
+        s.ctr_1000000 = s.target_events;  // another loader fills these files
+        return;
+    }
+    std::ifstream& f = *wb.loop.file;
+    const std::int64_t start = split_base(wb, 0);  // whole-file sample of the split's sample 0
+    const std::int64_t base = data_start(wb.input, cfg.kind);
+    std::int64_t offset = base;
+    std::int64_t skip_records = 0;
+    if (cfg.kind == DecoderKind::record) {
+        // Records are packed 512 div byte_length to a sector; the rest of a sector is trailer.
+        const std::int64_t per_sector = std::max(1, 512 / std::max(1, cfg.byte_length));
+        offset = base + (start / per_sector) * 512;
+        skip_records = start % per_sector;
+        offset += skip_records * cfg.byte_length;
+    } else {
+        const std::int64_t per_unit = std::max(1, decoder_samples_per_unit(cfg));
+        offset = base + (start / per_unit) * decoder_unit_bytes(cfg);
+    }
+    f.clear();
+    f.seekg(offset);
+    DecodeState& ds = wb.decode;
+    ds.begin_split();
+    ds.records_in_sector = skip_records;
+    const ReadBytes read = [&f](std::uint8_t* dst, std::size_t n) {
+        f.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(f.gcount());
+    };
+    std::atomic<bool>* cancel = &progress.cancel;
+    decode_logger_split(cfg, read, s, ds, cancel, &progress.records);
+    progress.decoded = s.ctr_1000000;
+}
+
+void prepare_logger_decoding(Workbench& wb) {
+    const double scale = parse_double_or(control_text_or(wb.controls, "scale_column_acc_tb", "1"), 1.0);
+    wb.loop.decode_config = decode_config_from_layout(wb.input, scale > 0 ? scale : 1.0,
+                                                      wb.mirrors.interpolate_incoming_data != 0, false);
+    wb.decode.reset();
+    wb.time.auto_start_date = wb.input.flags.thirty_two_gb_card;
+}
+
+}  // namespace vekt
+
+namespace vekt {
+
+ClockSource clock_source_of_layout(const Workbench& wb) {
+    const LayoutFlags& f = wb.input.flags;
+    if (f.raw) return ClockSource::None;
+    if (f.finger_acc || f.csv) return ClockSource::SyntheticSplit;
+    if (f.col_file || f.cap_file || f.cat_file) return ClockSource::SyntheticWhole;
+    if (f.vekt_file && !(wb.input.vekt_header.date_present || wb.input.vekt_header.time_present ||
+                         wb.input.vekt_header.date_time_present))
+        return ClockSource::SyntheticWhole;
+    return ClockSource::Planes;
+}
+
+}  // namespace vekt

@@ -1,0 +1,68 @@
+// The example recording through the file choice, the header pass and "Load data": what a new
+// user does first.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fixtures/example_recording.h"
+#include "input/decode_layout.h"
+#include "input/file_selection.h"
+#include "input/split_decoder.h"
+#include "input/time_base.h"
+#include "store/load_pipeline.h"
+#include "store/main_loop.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+std::filesystem::path example_path() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
+           fixtures::example_recording_name;
+}
+
+TEST(ExampleLoad, SelectDataFileThenLoadDataFillsTheStoreAndTheClock) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, example_path().string(), 1});
+    wb.input.select_data_file_selection = 2;
+    select_data_file_actual(wb);
+    ASSERT_TRUE(wb.controls.enabled("convertnow"));
+    const auto& load = wb.controls.table().at("convertnow");
+    ASSERT_TRUE(load.on_click);
+    load.on_click(wb);
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    const std::int64_t samples = std::stoll(wb.controls.text("textBox4"));
+    ASSERT_EQ(wb.store.target_events, samples);
+    EXPECT_EQ(wb.store.ctr_1000000, samples);
+    EXPECT_FALSE(wb.controls.enabled("convertnow"));  // a single split, fully decoded
+
+    // The same bytes decoded directly.
+    const std::vector<std::uint8_t> file = fixtures::make_example_recording();
+    const DecodeConfig cfg = decode_config_from_layout(wb.input, 1.0, wb.mirrors.interpolate_incoming_data != 0, false);
+    ChannelStore want;
+    want.allocate(samples);
+    want.target_events = static_cast<std::int32_t>(samples);
+    std::size_t pos = 1024;
+    DecodeState ds;
+    decode_logger_split(cfg, [&](std::uint8_t* dst, std::size_t n) {
+        const std::size_t take = std::min(n, file.size() - pos);
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+        pos += take;
+        return take;
+    }, want, ds);
+    for (std::int64_t i : {std::int64_t{0}, std::int64_t{1000}, samples - 1}) {
+        EXPECT_EQ(wb.store.at(49, i), want.at(49, i)) << i;
+        EXPECT_EQ(wb.store.at(134, i), want.at(134, i)) << i;
+    }
+    // 40 samples a second: the second advances every 40 samples, decimal seconds 0, 25, ... 975.
+    const std::int32_t s0 = wb.store.at(clockch::seconds_of_day, 0);
+    std::int64_t first_full = 0;
+    while (wb.store.at(clockch::seconds_of_day, first_full) == s0) ++first_full;
+    for (int j = 0; j < 40; ++j) EXPECT_EQ(wb.store.at(clockch::decimals, first_full + j), 25 * j) << j;
+    EXPECT_EQ(wb.store.at(clockch::seconds_of_day, first_full + 40), wb.store.at(clockch::seconds_of_day, first_full) + 1);
+}
+
+}  // namespace
+}  // namespace vekt::testing
