@@ -23,9 +23,11 @@ inline std::int32_t to_channel(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-// asin and acos of a cosine or sine that rounding may have pushed past +-1.
-inline double safe_asin(double x) { return std::asin(std::fmax(-1.0, std::fmin(1.0, x))); }
-inline double safe_acos(double x) { return std::acos(std::fmax(-1.0, std::fmin(1.0, x))); }
+// asin and acos of a cosine or sine that rounding may have pushed past +-1. A non-number stays a
+// non-number (a zero vector has no direction).
+inline double clamp_unit(double x) { return std::isnan(x) ? x : (x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x)); }
+inline double safe_asin(double x) { return std::asin(clamp_unit(x)); }
+inline double safe_acos(double x) { return std::acos(clamp_unit(x)); }
 
 // Shortest decimal text of a number in the C locale, as written back into a box.
 inline std::string number_text(double v) {
