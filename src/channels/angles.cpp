@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "channels/angle_table.h"
+#include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/orientation.h"
 #include "channels/smoothing.h"
@@ -11,8 +13,6 @@
 namespace vekt {
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 // Circular mean over the kernel's window (odd w: i - w/2 .. i + w/2, even: i - w/2 .. i + w/2 - 1)
 // of the angles in c (cosines) and s (sines), for samples w/2 .. T - w/2 - 1. `out(i, degrees)`
@@ -35,18 +35,16 @@ void circular_window_means(const std::vector<double>& c, const std::vector<doubl
             sc += c[static_cast<std::size_t>(i - h + n - 1)] - c[static_cast<std::size_t>(i - h - 1)];
             ss += s[static_cast<std::size_t>(i - h + n - 1)] - s[static_cast<std::size_t>(i - h - 1)];
         }
-        out(i, std::atan2(ss / static_cast<double>(n), sc / static_cast<double>(n)) * deg_per_rad);
+        out(i, fast_atan2(ss / static_cast<double>(n), sc / static_cast<double>(n)) * deg_per_rad);
     }
 }
 
 void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_degree, DerivedState& d) {
+    const AngleTable& table = counts_per_degree == g_counts ? AngleTable::heading() : AngleTable::pitch_roll();
     d.cos_heading.resize(static_cast<std::size_t>(T));
     d.sin_heading.resize(static_cast<std::size_t>(T));
-    for (std::int64_t i = 0; i < T; ++i) {
-        const double a = src[i] * pi / (180.0 * counts_per_degree);
-        d.cos_heading[static_cast<std::size_t>(i)] = std::cos(a);
-        d.sin_heading[static_cast<std::size_t>(i)] = std::sin(a);
-    }
+    for (std::int64_t i = 0; i < T; ++i)
+        table.sincos(src[i], d.sin_heading[static_cast<std::size_t>(i)], d.cos_heading[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace
@@ -126,13 +124,29 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     const std::int64_t T = store.target_events;
     const std::int32_t* hs = store.channel(ch::heading_sm);
     std::int32_t* out = store.channel(ch::kalman_heading);
+    const AngleTable& table = AngleTable::heading();
+    // The cosine and sine filters of one stage have the same noise and start, so their error and
+    // gain sequences are the same: one is kept per stage.
+    double x1 = 0, y1 = 0, p1 = 0, g1 = 0, x2 = 0, y2 = 0, p2 = 0, g2 = 0;
+    const double q1 = d.KALMANx.q, q2 = d.KALMANx2.q;
     for (std::int64_t i = 0; i < T; ++i) {
         out[i] = 0;
-        const double psi = hs[i] / g_counts * pi / 180.0;
-        const double x = d.KALMANx2.step(d.KALMANx.step(std::cos(psi)));
-        const double y = d.KALMANy2.step(d.KALMANy.step(std::sin(psi)));
-        if (i > 50) out[i - 50] = to_channel(std::atan2(y, x) * deg_per_rad * g_counts);
+        double s = 0, c = 0;
+        table.sincos(hs[i], s, c);
+        g1 = p1 / (p1 + 10.0);
+        x1 += g1 * (c - x1);
+        y1 += g1 * (s - y1);
+        p1 = (1.0 - g1) * p1 + q1;
+        g2 = p2 / (p2 + 10.0);
+        x2 += g2 * (x1 - x2);
+        y2 += g2 * (y1 - y2);
+        p2 = (1.0 - g2) * p2 + q2;
+        if (i > 50) out[i - 50] = to_channel(fast_atan2(y2, x2) * deg_per_rad * g_counts);
     }
+    d.KALMANx.estimate = x1; d.KALMANy.estimate = y1; d.KALMANx.error = d.KALMANy.error = p1;
+    d.KALMANx.gain = d.KALMANy.gain = g1;
+    d.KALMANx2.estimate = x2; d.KALMANy2.estimate = y2; d.KALMANx2.error = d.KALMANy2.error = p2;
+    d.KALMANx2.gain = d.KALMANy2.gain = g2;
 }
 
 void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
@@ -140,23 +154,35 @@ void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
     std::int32_t* out = store.channel(ch::angular_velocity);
     std::fill_n(out, T, 0);
     const std::int64_t k = std::max(m.angular_velocity_stepping_slider_val, 0);
+    if (k >= T) return;
     const std::int32_t* hs = store.channel(ch::heading_sm);
     const std::int32_t* ps = store.channel(ch::pitch_sm);
-    auto dir = [&](std::int64_t i, double v[3]) {
-        const double psi = hs[i] * pi / (180.0 * g_counts);
-        const double th = ps[i] * pi / (180.0 * angle_counts);
-        v[0] = std::sin(th);
-        v[1] = std::cos(th) * std::cos(psi);
-        v[2] = std::cos(th) * std::sin(psi);
+    const AngleTable& ht = AngleTable::heading();
+    const AngleTable& pt = AngleTable::pitch_roll();
+    // Unit direction of sample i from heading psi and pitch theta: (sin theta, cos theta cos psi,
+    // cos theta sin psi); a ring of the last k + 1 directions avoids computing each one twice.
+    struct Dir { double v[3]; double len; };
+    std::vector<Dir> ring(static_cast<std::size_t>(k + 1));
+    auto dir = [&](std::int64_t i) {
+        double sp = 0, cp = 0, st = 0, ct = 0;
+        ht.sincos(hs[i], sp, cp);
+        pt.sincos(ps[i], st, ct);
+        Dir d{{st, ct * cp, ct * sp}, 0};
+        d.len = std::sqrt(d.v[0] * d.v[0] + d.v[1] * d.v[1] + d.v[2] * d.v[2]);
+        return d;
     };
+    // Slot of sample i is i mod (k + 1); sample i - k then sits in the slot after i's.
+    const std::size_t slots = static_cast<std::size_t>(k + 1);
+    for (std::int64_t i = 0; i < k; ++i) ring[static_cast<std::size_t>(i)] = dir(i);
+    std::size_t now = static_cast<std::size_t>(k);
     for (std::int64_t i = k; i < T; ++i) {
-        double a[3], b[3];
-        dir(i - k, a);
-        dir(i, b);
-        const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-        const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-        const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-        out[i] = to_channel(safe_acos(dot / (la * lb)) * deg_per_rad * g_counts);
+        ring[now] = dir(i);
+        const std::size_t back = now + 1 == slots ? 0 : now + 1;
+        const Dir& a = ring[back];
+        const Dir& b = ring[now];
+        now = back;
+        const double dot = a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+        out[i] = to_channel(fast_acos(dot / (a.len * b.len)) * deg_per_rad * g_counts);
     }
 }
 
@@ -174,13 +200,15 @@ void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
         l = (k % 2 != 0) ? i + half : i + half - 1;
         return l >= e && l < T;
     };
+    // asin(chord / 2) of two unit directions is half the smaller angle between them, which the
+    // heading counts give exactly: min(d, 360 deg - d) / 2 with d = |difference| mod 360 deg.
+    constexpr std::int64_t turn = 360 * 4096;
     for (std::int64_t i = 0; i < T; ++i) {
         double h = 0, p = 0, r = 0;
         std::int64_t e = 0, l = 0;
         if (pair(m.aav_dh_tb_val, i, e, l)) {
-            const double a1 = hs[e] * pi / (180.0 * g_counts), a2 = hs[l] * pi / (180.0 * g_counts);
-            const double dc = std::cos(a1) - std::cos(a2), ds = std::sin(a1) - std::sin(a2);
-            h = safe_asin(std::sqrt(dc * dc + ds * ds) / 2.0) * deg_per_rad;
+            const std::int64_t d = std::abs(static_cast<std::int64_t>(hs[e]) - hs[l]) % turn;
+            h = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
         }
         if (pair(m.aav_dp_tb_val, i, e, l)) p = (ps[l] - ps[e]) / angle_counts;
         if (pair(m.aav_dr_tb_val, i, e, l)) r = (rs[l] - rs[e]) / angle_counts;

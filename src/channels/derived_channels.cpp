@@ -364,7 +364,9 @@ void derive_all_after_load(Workbench& wb) {
     smooth_acc_for_compass_heading(s, wb.mirrors, d);
     heading(wb);
 
-    calculate_pam_actual(s, wb.controls, wb.mirrors, d);
+    // PPAM follows the smoothed pitch, which the orientation hub has just recomputed (and PPAM
+    // with it); only an imported heading leaves it to be done here.
+    if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(s, wb.controls, wb.mirrors, d);
     smooth_analogue_channel(s, wb.mirrors, d);
     create_user_variance_channel_actual(s, wb.controls, wb.mirrors, d);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);

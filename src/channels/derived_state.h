@@ -145,6 +145,7 @@ struct DerivedState {
     // Scratch: the kernel's scratch channel and the circular-smoothing sines and cosines.
     std::vector<std::int32_t> graph_data_temp_for_smoothing;
     std::vector<double> sin_heading, cos_heading;
+    std::vector<double> variance_values;   // source values of the variance channel
 };
 
 }  // namespace vekt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
 #include "ui/control_table.h"
@@ -66,21 +67,20 @@ OrientationAxes orientation_axes(const ChannelMirrors& m) {
     return a;
 }
 
-OrientationAtSample determine_quaternion_at_left_white_line(const ChannelStore& store, std::int64_t n,
-                                                            const OrientationAxes& ax) {
-    const std::array<double, 3> v = read3(store, ax.median_mag ? ch::mag_norm_x : ch::mag_sm_x, n);
-    V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
+namespace {
 
-    std::array<double, 3> a = read3(store, ch::compass_acc_x, n);
+// The vector-pair orientation of one sample from its magnetometer vector v and compass
+// acceleration a (both in g or sensor units); `magnitude` is the acceleration vector sum
+// (channel 145) in g, used by the heave correction.
+OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                                const OrientationAxes& ax) {
+    V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
     const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
-    if (ax.heave_correction) {
-        const double mag = store.at(ch::acc_vec_sum, n) / g_counts;
-        if (mag > 1.0 + ax.heave_tolerance || mag < 1.0 - ax.heave_tolerance) {
-            double q = 0;
-            for (int k = 0; k < 3; ++k)
-                if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
-            if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
-        }
+    if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
+        double q = 0;
+        for (int k = 0; k < 3; ++k)
+            if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
+        if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
     }
     V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
 
@@ -102,6 +102,46 @@ OrientationAtSample determine_quaternion_at_left_white_line(const ChannelStore& 
     const double h1 = yaw / rad + 180.0;
     o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
     return o;
+}
+
+// Heading, pitch and roll of the vector-pair method without forming the quaternion: with the
+// direction-cosine matrix M (columns N, E, D) the quaternion's yaw, pitch and roll are
+// atan2(M01, M00), asin(-M02) and atan2(M12, M22), i.e. atan2(E.x, N.x), asin(-D.x) and
+// atan2(D.y, D.z). E and N need no normalising for the yaw, since both scale alike.
+OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                                       const OrientationAxes& ax) {
+    const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
+    const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
+    if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
+        double q = 0;
+        for (int k = 0; k < 3; ++k)
+            if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
+        if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
+    }
+    const V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
+    const double inv = -1.0 / std::sqrt(G.x * G.x + G.y * G.y + G.z * G.z);
+    const V3 D{G.x * inv, G.y * inv, G.z * inv};
+    const V3 E = cross(D, M);
+    const V3 N = cross(E, D);
+    OrientationAtSample o;
+    const double t = -D.x;
+    const double pitch = fast_asin(t);
+    const double roll = fast_atan2(D.y, D.z);
+    const double yaw = fast_atan2(E.x, N.x);
+    o.pitch = static_cast<float>(pitch * deg_per_rad);
+    o.roll = static_cast<float>(-roll * deg_per_rad);
+    const double h1 = yaw * deg_per_rad + 180.0;
+    o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
+    if (std::isnan(D.x) || (M.x == 0 && M.y == 0 && M.z == 0)) o.heading = std::nanf("");
+    return o;
+}
+
+}  // namespace
+
+OrientationAtSample determine_quaternion_at_left_white_line(const ChannelStore& store, std::int64_t n,
+                                                            const OrientationAxes& ax) {
+    return vector_pair(read3(store, ax.median_mag ? ch::mag_norm_x : ch::mag_sm_x, n), read3(store, ch::compass_acc_x, n),
+                       store.at(ch::acc_vec_sum, n) / g_counts, ax);
 }
 
 OrientationAtSample tilt_orientation(const ChannelStore& store, std::int64_t i, const OrientationAxes& ax,
@@ -169,11 +209,18 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
             std::int32_t* pch = store.channel(ch::pitch);
             std::int32_t* rch = store.channel(ch::roll);
             std::int32_t* hch = store.channel(ch::heading);
+            const int mag_first = axes.median_mag ? ch::mag_norm_x : ch::mag_sm_x;
+            const std::int32_t* mag[3] = {store.channel(mag_first), store.channel(mag_first + 1), store.channel(mag_first + 2)};
+            const std::int32_t* acc[3] = {store.channel(ch::compass_acc_x), store.channel(ch::compass_acc_x + 1),
+                                          store.channel(ch::compass_acc_x + 2)};
+            const std::int32_t* vec_sum = store.channel(ch::acc_vec_sum);
             double previous = 0.0;
             for (std::int64_t i = first; i <= last; ++i) {
                 OrientationAtSample o;
                 if (d.lq) {
-                    o = determine_quaternion_at_left_white_line(store, i, axes);
+                    o = vector_pair_angles({mag[0][i] / g_counts, mag[1][i] / g_counts, mag[2][i] / g_counts},
+                                    {acc[0][i] / g_counts, acc[1][i] / g_counts, acc[2][i] / g_counts},
+                                    vec_sum[i] / g_counts, axes);
                 } else {
                     o = tilt_orientation(store, i, axes, previous);
                     previous = o.heading;

@@ -83,10 +83,14 @@ void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d) {
             hi = static_cast<double>(T);
         } else if (T > 0) {
             const std::int32_t* v = store.channel(channels[e]);
-            auto [a, b] = std::minmax_element(v, v + T);
+            std::int32_t a = v[0], b = v[0];
+            for (std::int64_t i = 1; i < T; ++i) {
+                a = std::min(a, v[i]);
+                b = std::max(b, v[i]);
+            }
             const double div = d.radius_range_div[static_cast<std::size_t>(e)];
-            lo = *a / div;
-            hi = *b / div;
+            lo = a / div;
+            hi = b / div;
         }
         d.maxminarray[static_cast<std::size_t>(2 * e)] = lo;
         d.maxminarray[static_cast<std::size_t>(2 * e + 1)] = hi;

@@ -25,8 +25,12 @@ void channel_smooth_int(const std::int32_t* src, std::int64_t start, std::int64_
             const std::int32_t* s = scratch.data();
             std::int64_t sum = 0;
             for (std::int64_t k = 0; k < n; ++k) sum += s[first - h + k];
+            // |sum| < 2^53 and n < 2^22, so the double quotient truncates to exactly sum / n (a
+            // fractional part of at least 1/n is far above its rounding) at a fraction of the cost
+            // of a 64-bit integer division.
+            const double nd = static_cast<double>(n);
             for (std::int64_t i = first;; ++i) {
-                dest[i] = static_cast<std::int32_t>(sum / n);
+                dest[i] = static_cast<std::int32_t>(static_cast<double>(sum) / nd);
                 if (i == last) break;
                 sum += static_cast<std::int64_t>(s[i - h + n]) - s[i - h];
             }

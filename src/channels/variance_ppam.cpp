@@ -101,12 +101,16 @@ void create_user_variance_channel(ChannelStore& store, int source_index, int wid
     if (source_index >= 0 && source_index < static_cast<int>(sources.size()) && T > 0) {
         const ChannelSource& src = sources[static_cast<std::size_t>(source_index)];
         const std::int64_t h = std::max(width, 2) / 2, n = 2 * h;
-        std::vector<double> v(static_cast<std::size_t>(T));
+        std::vector<double>& v = d.variance_values;
+        v.resize(static_cast<std::size_t>(T));
         double shift_sum = 0;
-        for (std::int64_t i = 0; i < T; ++i) {
-            v[static_cast<std::size_t>(i)] = source_value(store, src, i, d, true);
-            shift_sum += v[static_cast<std::size_t>(i)];
+        if (src.channel >= 0) {
+            const std::int32_t* c = store.channel(src.channel);
+            for (std::int64_t i = 0; i < T; ++i) v[static_cast<std::size_t>(i)] = c[i] / src.divisor;
+        } else {
+            for (std::int64_t i = 0; i < T; ++i) v[static_cast<std::size_t>(i)] = source_value(store, src, i, d, true);
         }
+        for (double x : v) shift_sum += x;
         // The variance does not change when every value is shifted; centring on the split mean
         // keeps the running sums of squares free of cancellation.
         const double shift = shift_sum / static_cast<double>(T);
@@ -152,9 +156,10 @@ void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedStat
     const bool known = s.source_index >= 0 && s.source_index < static_cast<int>(sources.size());
     const std::int32_t* vsm = store.channel(ch::vedba_sm);
     std::int32_t* out = store.channel(ch::ppam);
+    const ChannelSource* src = known ? &sources[static_cast<std::size_t>(s.source_index)] : nullptr;
+    const std::int32_t* direct = (src && src->channel >= 0) ? store.channel(src->channel) : nullptr;
     for (std::int64_t i = 0; i < T; ++i) {
-        double x = known ? source_value(store, sources[static_cast<std::size_t>(s.source_index)], i, d, false)
-                         : not_a_number;
+        double x = direct ? direct[i] / src->divisor : (src ? source_value(store, *src, i, d, false) : not_a_number);
         if (s.invert) x = -x;
         double y;
         if (x >= s.minimum)

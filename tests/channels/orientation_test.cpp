@@ -276,3 +276,29 @@ TEST(OrientationReactions, AxisChoiceAndWindowsRecomputeInOneChangePass) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(VectorPairOrientation, ChannelsAgreeWithTheQuaternionOfEachSample) {
+    // The hub reads the angles straight off the direction-cosine matrix; the point compass goes
+    // through the quaternion. Both must give the same orientation.
+    SplitBench b(400);
+    for (int k = 0; k < 3; ++k) {
+        b.fill(ch::compass_acc_x + k, testing::noisy(90 + k, k == 2 ? -3000 : 0, 2500));
+        b.fill(ch::mag_sm_x + k, testing::noisy(95 + k, 0, 6000));
+    }
+    b.wb.mirrors.heading_heave_1g_correction_cb_val = true;  // channel 145 is 0: always corrected
+    run_heading(b);
+    const OrientationAxes axes = orientation_axes(b.wb.mirrors);
+    for (std::int64_t i = 20; i < 380; ++i) {
+        const OrientationAtSample o = determine_quaternion_at_left_white_line(b.wb.store, i, axes);
+        const auto got = hpr(b, i);
+        ASSERT_LT(angle_gap(got[0], o.heading), 0.01) << i;
+        ASSERT_NEAR(got[1], o.pitch, 0.01) << i;
+        ASSERT_LT(angle_gap(got[2], o.roll), 0.01) << i;
+    }
+}
+
+}  // namespace
+}  // namespace vekt
