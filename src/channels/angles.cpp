@@ -129,18 +129,29 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     // gain sequences are the same: one is kept per stage.
     double x1 = 0, y1 = 0, p1 = 0, g1 = 0, x2 = 0, y2 = 0, p2 = 0, g2 = 0;
     const double q1 = d.KALMANx.q, q2 = d.KALMANx2.q;
+    bool settled1 = false, settled2 = false;
     for (std::int64_t i = 0; i < T; ++i) {
         out[i] = 0;
         double s = 0, c = 0;
         table.sincos(hs[i], s, c);
-        g1 = p1 / (p1 + 10.0);
+        // Once an error stops changing, its gain is fixed too: the divisions can be skipped
+        // without changing a single value.
+        if (!settled1) {
+            g1 = p1 / (p1 + 10.0);
+            const double next = (1.0 - g1) * p1 + q1;
+            settled1 = next == p1;
+            p1 = next;
+        }
         x1 += g1 * (c - x1);
         y1 += g1 * (s - y1);
-        p1 = (1.0 - g1) * p1 + q1;
-        g2 = p2 / (p2 + 10.0);
+        if (!settled2) {
+            g2 = p2 / (p2 + 10.0);
+            const double next = (1.0 - g2) * p2 + q2;
+            settled2 = next == p2;
+            p2 = next;
+        }
         x2 += g2 * (x1 - x2);
         y2 += g2 * (y1 - y2);
-        p2 = (1.0 - g2) * p2 + q2;
         if (i > 50) out[i - 50] = to_channel(fast_atan2(y2, x2) * deg_per_rad * g_counts);
     }
     d.KALMANx.estimate = x1; d.KALMANy.estimate = y1; d.KALMANx.error = d.KALMANy.error = p1;

@@ -24,9 +24,12 @@ inline double fast_atan2(double y, double x) {
             t = (t * sqrt3 - 1.0) / (t + sqrt3);
             base = pi / 6.0;
         }
-        const double t2 = t * t;
         // Taylor series to t^19; the first omitted term is below 1e-13 for |t| <= tan(pi/12).
-        const double p = 1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13 - t2 * (1.0 / 15 - t2 * (1.0 / 17 - t2 * (1.0 / 19)))))))));
+        // Estrin's scheme keeps the dependent chain short.
+        const double u = t * t, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+        const double q01 = 1.0 - u * (1.0 / 3), q23 = 1.0 / 5 - u * (1.0 / 7), q45 = 1.0 / 9 - u * (1.0 / 11);
+        const double q67 = 1.0 / 13 - u * (1.0 / 15), q89 = 1.0 / 17 - u * (1.0 / 19);
+        const double p = (q01 + q23 * u2) + (q45 + q67 * u2) * u4 + q89 * u8;
         r = base + t * p;
     }
     if (swap) r = pi / 2.0 - r;
