@@ -28,7 +28,6 @@ void smooth_channel(ChannelStore& store, DerivedState& d, int src, int dst, int 
                        store.target_events, d.graph_data_temp_for_smoothing);
 }
 
-std::int32_t reflect_about_1g(std::int32_t v) { return v < 4096 ? 8192 - v : v; }
 
 // Applies the offset sliders (position - 250 = thousandths of a g) to the channels and writes the
 // offsets back into their boxes, the mirrors and the correction panel values.
@@ -81,9 +80,10 @@ void normalise_acc_data(ChannelStore& store) {
     const std::int32_t* y = store.channel(ch::acc_sm_x + 1);
     const std::int32_t* z = store.channel(ch::acc_sm_x + 2);
     std::int32_t* out = store.channel(ch::acc_static_magnitude);
+    // sqrt((x/4096)^2 + (y/4096)^2 + (z/4096)^2) x 4096, the power-of-two scaling being exact.
     for (std::int64_t i = 0; i < n; ++i) {
-        const double a = x[i] / g_counts, b = y[i] / g_counts, c = z[i] / g_counts;
-        out[i] = to_channel(std::sqrt(a * a + b * b + c * c) * g_counts);
+        const double a = x[i], b = y[i], c = z[i];
+        out[i] = static_cast<std::int32_t>(std::min(std::sqrt(a * a + b * b + c * c), 2147483647.0));
     }
 }
 
@@ -214,25 +214,35 @@ void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     const double power_factor = static_cast<double>(d.vecsum_force_power_mass) * 9.81 *
                                 static_cast<double>(d.vecsum_force_power_velocity);
 
+    // sqrt(sum (c / 4096)^2) x 4096 = sqrt(sum c^2): the scaling by a power of two is exact.
+    // Unticked axes count with weight 0; the loops stay free of branches so they vectorise.
+    const double wx = use[0] ? 1.0 : 0.0, wy = use[1] ? 1.0 : 0.0, wz = use[2] ? 1.0 : 0.0;
+    auto magnitude = [&](const std::int32_t* const* c, std::int64_t i) {
+        const double x = c[0][i], y = c[1][i], z = c[2][i];
+        return std::sqrt(wx * x * x + wy * y * y + wz * z * z);
+    };
+    auto store_count = [](double v) {  // non-negative and finite here
+        return static_cast<std::int32_t>(std::min(v, 2147483647.0));
+    };
     for (std::int64_t i = 0; i < T; ++i) {
-        double s_raw = 0, s_sm = 0;
-        for (int a = 0; a < 3; ++a) {
-            if (!use[a]) continue;
-            const double r = raw[a][i] / g_counts, q = sm[a][i] / g_counts;
-            s_raw += r * r;
-            s_sm += q * q;
+        const std::int32_t v = store_count(magnitude(raw, i));
+        vec[i] = v;
+        vec_plus[i] = v < 4096 ? 8192 - v : v;
+    }
+    if (!power) {
+        for (std::int64_t i = 0; i < T; ++i) {
+            const std::int32_t v = store_count(magnitude(sm, i));
+            vec_sm[i] = v;
+            vec_sm_plus[i] = v < 4096 ? 8192 - v : v;
         }
-        vec[i] = to_channel(std::sqrt(s_raw) * g_counts);
-        if (!power) {
-            vec_sm[i] = to_channel(std::sqrt(s_sm) * g_counts);
-        } else {
-            float mag = static_cast<float>(std::sqrt(s_sm) * g_counts);
+    } else {
+        for (std::int64_t i = 0; i < T; ++i) {
+            float mag = static_cast<float>(magnitude(sm, i));
             if (mag < 4096.0f) mag = 8192.0f - mag;
             power_list[static_cast<std::size_t>(i)] = to_channel((mag - 4096.0f) * power_factor);
             vec_sm[i] = 0;
+            vec_sm_plus[i] = 8192;
         }
-        vec_sm_plus[i] = reflect_about_1g(vec_sm[i]);
-        vec_plus[i] = reflect_about_1g(vec[i]);
     }
 
     if (power) {

@@ -170,17 +170,15 @@ void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
     const std::int32_t* ps = store.channel(ch::pitch_sm);
     const AngleTable& ht = AngleTable::heading();
     const AngleTable& pt = AngleTable::pitch_roll();
-    // Unit direction of sample i from heading psi and pitch theta: (sin theta, cos theta cos psi,
+    // Direction of sample i from heading psi and pitch theta: (sin theta, cos theta cos psi,
     // cos theta sin psi); a ring of the last k + 1 directions avoids computing each one twice.
-    struct Dir { double v[3]; double len; };
+    struct Dir { double v[3]; };
     std::vector<Dir> ring(static_cast<std::size_t>(k + 1));
     auto dir = [&](std::int64_t i) {
         double sp = 0, cp = 0, st = 0, ct = 0;
         ht.sincos(hs[i], sp, cp);
         pt.sincos(ps[i], st, ct);
-        Dir d{{st, ct * cp, ct * sp}, 0};
-        d.len = std::sqrt(d.v[0] * d.v[0] + d.v[1] * d.v[1] + d.v[2] * d.v[2]);
-        return d;
+        return Dir{{st, ct * cp, ct * sp}};
     };
     // Slot of sample i is i mod (k + 1); sample i - k then sits in the slot after i's.
     const std::size_t slots = static_cast<std::size_t>(k + 1);
@@ -192,8 +190,12 @@ void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
         const Dir& a = ring[back];
         const Dir& b = ring[now];
         now = back;
+        // acos(a.b / (|a||b|)) written as atan2(|a x b|, a.b): the same angle, exact for
+        // identical directions and with no cosine to push past 1.
         const double dot = a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-        out[i] = to_channel(fast_acos(dot / (a.len * b.len)) * deg_per_rad * g_counts);
+        const double cx = a.v[1] * b.v[2] - a.v[2] * b.v[1], cy = a.v[2] * b.v[0] - a.v[0] * b.v[2],
+                     cz = a.v[0] * b.v[1] - a.v[1] * b.v[0];
+        out[i] = to_channel(fast_atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * deg_per_rad * g_counts);
     }
 }
 

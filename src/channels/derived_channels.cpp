@@ -340,6 +340,7 @@ void derive_all_after_load(Workbench& wb) {
     ChannelStore& s = wb.store;
     refresh_rate(wb);
     resync_channel_mirrors(wb);
+    apply_acc_scales(wb);
     d.vedba_first_set = false;
     d.magnetic_heading_correction = false;
 
@@ -389,6 +390,7 @@ void apply_acc_scales(Workbench& wb) {
             wb.controls.set_text(boxes[a], "1.0");
         }
         wb.derived._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] = static_cast<float>(v);
+        if (v == 1.0) continue;
         for (int c : {ch::acc_x + a, ch::acc_decoded_x + a}) {
             std::int32_t* p = wb.store.channel(c);
             for (std::int64_t i = 0; i < wb.store.target_events; ++i) p[i] = to_channel(p[i] * v);

@@ -2,8 +2,9 @@
 // Entry points of the derived channels for the load pipeline and the main loop.
 //
 // Post-load: `derive_all_after_load` recomputes every channel of this area in the post-load order
-// (pressure, acceleration hub with forced offsets, compass acceleration and orientation, PPAM,
-// analogue, variance, cumulative heading).
+// (acceleration scales, pressure, acceleration hub with forced offsets, compass acceleration and
+// orientation, PPAM, analogue, variance, cumulative heading). It applies the scale boxes to the
+// freshly decoded acceleration itself, so the load pipeline must not scale again.
 //
 // Change pass: every watched control of this area has a reaction in `channel_reactions()`. The
 // main loop runs the reaction of each control that differs from its mirror *before* resync (the
@@ -70,8 +71,8 @@ void react_analogue(Workbench& wb, int);
 // White-line statistics into wb.derived.readout (with the cumulative heading when ticked).
 void calculate_vedba_sum(Workbench& wb);
 
-// Multiplies channels 0-2 and 49-51 by the scale boxes (1.0 when unparsable, written back); the
-// load pipeline calls it after decoding when the scales were set.
+// Multiplies channels 0-2 and 49-51 by the scale boxes (1.0 when unparsable, written back). Part of
+// `derive_all_after_load`; the scale "Set" reloads the split so the new scales meet fresh data.
 void apply_acc_scales(Workbench& wb);
 
 }  // namespace vekt

@@ -107,7 +107,7 @@ OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<doubl
 // Heading, pitch and roll of the vector-pair method without forming the quaternion: with the
 // direction-cosine matrix M (columns N, E, D) the quaternion's yaw, pitch and roll are
 // atan2(M01, M00), asin(-M02) and atan2(M12, M22), i.e. atan2(E.x, N.x), asin(-D.x) and
-// atan2(D.y, D.z). E and N need no normalising for the yaw, since both scale alike.
+// atan2(D.y, D.z). atan2 needs no normalised arguments, only consistently scaled ones.
 OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
                                        const OrientationAxes& ax) {
     const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
@@ -119,20 +119,24 @@ OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::arra
         if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
     }
     const V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
-    const double inv = -1.0 / std::sqrt(G.x * G.x + G.y * G.y + G.z * G.z);
-    const V3 D{G.x * inv, G.y * inv, G.z * inv};
+    // With D' = -G unnormalised: E' = D' x M and N' = E' x D' carry the factors |G| and |G|^2, so
+    // the yaw is atan2(E'.x |G|, N'.x); pitch asin(G.x / |G|) = atan2(G.x, |G.yz|); roll
+    // atan2(D.y, D.z) = atan2(-G.y, -G.z).
+    const double glen = std::sqrt(G.x * G.x + G.y * G.y + G.z * G.z);
+    const V3 D{-G.x, -G.y, -G.z};
     const V3 E = cross(D, M);
     const V3 N = cross(E, D);
     OrientationAtSample o;
-    const double t = -D.x;
-    const double pitch = fast_asin(t);
+    const double pitch = fast_atan2(G.x, std::sqrt(G.y * G.y + G.z * G.z));
     const double roll = fast_atan2(D.y, D.z);
-    const double yaw = fast_atan2(E.x, N.x);
+    const double yaw = fast_atan2(E.x * glen, N.x);
     o.pitch = static_cast<float>(pitch * deg_per_rad);
     o.roll = static_cast<float>(-roll * deg_per_rad);
     const double h1 = yaw * deg_per_rad + 180.0;
     o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
-    if (std::isnan(D.x) || (M.x == 0 && M.y == 0 && M.z == 0)) o.heading = std::nanf("");
+    if (glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0)) {
+        o.heading = o.pitch = o.roll = std::nanf("");
+    }
     return o;
 }
 

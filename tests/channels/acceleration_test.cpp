@@ -280,3 +280,23 @@ TEST(AccelerationReactions, OffsetsWindowsAndComponentsRecomputeInOneChangePass)
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(AccelerationScales, SetReloadsAndTheNextLoadScalesOnce) {
+    testing::SplitBench b(200);
+    set_acceleration(b, [](auto) { return 1000; }, [](auto) { return 2000; }, [](auto) { return 4096; });
+    b.wb.controls.set_text("acc_scale_x_tb", "2");
+    b.wb.controls.set_text("acc_scale_y_tb", "junk");
+    acc_scale_set_button_Click(b.wb);
+    EXPECT_TRUE(b.wb.requests.load_new_data);
+    derive_all_after_load(b.wb);
+    EXPECT_EQ(b.ch(ch::acc_decoded_x)[10], 2000);
+    EXPECT_EQ(b.ch(0)[10], 2000);
+    EXPECT_EQ(b.ch(1)[10], 2000);
+    EXPECT_EQ(b.wb.controls.text("acc_scale_y_tb"), "1.0");
+}
+
+}  // namespace
+}  // namespace vekt
