@@ -175,7 +175,8 @@ void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirro
         d.vedba_smoothed_min_val = *lo / g_counts;
         d.vedba_smoothed_max_val = *hi / g_counts;
     }
-    calculate_pam_actual(store, controls, m, d);
+    // In the post-load chain the smoothed pitch, and PPAM with it, are recomputed later anyway.
+    if (!d.facts.before_main_loop || d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);
     d.traces_dirty = true;
 }
 

@@ -338,6 +338,7 @@ bool channel_change_pass(Workbench& wb) {
 void derive_all_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
     ChannelStore& s = wb.store;
+    d.facts.before_main_loop = true;
     refresh_rate(wb);
     resync_channel_mirrors(wb);
     apply_acc_scales(wb);
