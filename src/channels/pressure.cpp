@@ -17,7 +17,13 @@ void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, 
 }  // namespace
 
 double pressure_altitude_cm(double p, double p0) {
-    return (1.0 - std::pow(p / (p0 * 100000.0), 0.190295)) * 4433000.0;
+    // x^0.190295 as exp(0.190295 ln x): for pressures near p0 the exponent is tiny, and this
+    // agrees with pow to far below a centimetre at a fraction of its cost. Non-positive ratios
+    // have no altitude (a non-number, stored as 0).
+    const double x = p / (p0 * 100000.0);
+    if (x == 0.0) return 4433000.0;
+    if (!(x > 0.0)) return std::nan("");
+    return (1.0 - std::exp(0.190295 * std::log(x))) * 4433000.0;
 }
 
 void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
