@@ -281,12 +281,15 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
             bool moved = false;
             std::array<double, 3> off{};
             for (int a = 0; a < 3; ++a) {
-                off[static_cast<std::size_t>(a)] = parse_double_or(controls.text(offset_boxes[a]), 0.0);
-                const int pos = static_cast<int>(std::lround(off[static_cast<std::size_t>(a)] * 1000.0)) + 250;
+                const double typed = parse_double_or(controls.text(offset_boxes[a]), 0.0);
+                const int pos = static_cast<int>(std::lround(std::clamp(typed, -0.25, 0.25) * 1000.0)) + 250;
                 if (pos != controls.value(offset_sliders[a])) {
                     controls.set_value(offset_sliders[a], pos);
                     moved = true;
                 }
+                // The channels take the offset the slider shows, so a box beyond +-0.25 g (which the
+                // slider cannot show) never leaves the data and the slider disagreeing.
+                off[static_cast<std::size_t>(a)] = (controls.value(offset_sliders[a]) - 250) / 1000.0;
             }
             if (moved) {
                 apply_acc_offsets(store, off);

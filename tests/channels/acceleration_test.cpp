@@ -300,3 +300,22 @@ TEST(AccelerationScales, SetReloadsAndTheNextLoadScalesOnce) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(AccelerationOffsets, BoxValuesMoveTheSlidersAndTheDataAgree) {
+    testing::SplitBench b(100);
+    set_acceleration(b, [](auto) { return 1000; }, [](auto) { return 0; }, [](auto) { return 4096; });
+    Workbench& wb = b.wb;
+    wb.controls.set_text("acc_cor_x", "0.02");
+    wb.controls.set_text("acc_cor_y", "0.4");  // beyond what the slider shows
+    recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    EXPECT_EQ(wb.controls.value("accx_offset_slider"), 270);
+    EXPECT_EQ(wb.controls.value("accy_offset_slider"), 500);
+    EXPECT_EQ(b.ch(0)[5], static_cast<std::int32_t>(1000 - 0.02 * 4096));
+    EXPECT_EQ(b.ch(1)[5], static_cast<std::int32_t>(-0.25 * 4096));
+}
+
+}  // namespace
+}  // namespace vekt
