@@ -15,14 +15,16 @@ inline double fast_atan2(double y, double x) {
     const double hi = swap ? ay : ax, lo = swap ? ax : ay;
     double r = 0.0;
     if (hi != 0.0) {
-        double t = lo / hi;  // 0 .. 1
-        double base = 0.0;
+        // t = lo / hi lies in 0 .. 1; above tan(pi/12) use atan(t) = pi/6 + atan((t sqrt3 - 1) /
+        // (t + sqrt3)), whose argument is within +-tan(pi/12). Either way one division.
         constexpr double tan_pi_12 = 0.26794919243112270;
         constexpr double sqrt3 = 1.7320508075688772;
-        if (t > tan_pi_12) {
-            // atan(t) = pi/6 + atan((t sqrt3 - 1) / (t + sqrt3)), the argument within +-tan(pi/12).
-            t = (t * sqrt3 - 1.0) / (t + sqrt3);
+        double t, base = 0.0;
+        if (lo > tan_pi_12 * hi) {
+            t = (lo * sqrt3 - hi) / (lo + hi * sqrt3);
             base = pi / 6.0;
+        } else {
+            t = lo / hi;
         }
         // Taylor series to t^19; the first omitted term is below 1e-13 for |t| <= tan(pi/12).
         // Estrin's scheme keeps the dependent chain short.
