@@ -302,3 +302,29 @@ TEST(VectorPairOrientation, ChannelsAgreeWithTheQuaternionOfEachSample) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(TiltOrientation, RollIsTheSineOfTheRollComponentOverCosPitch) {
+    // With pitch and roll together, asin(g_r / cos(pitch)) recovers the roll; dividing the angle
+    // asin(g_r) by cos(pitch) instead would give 29.4 degrees here.
+    SplitBench b(60);
+    hold_still(b, {0, 40, 30});
+    b.wb.derived.lq = false;
+    run_heading(b);
+    EXPECT_NEAR(hpr(b, 30)[1], -40.0, 0.02);
+    EXPECT_NEAR(hpr(b, 30)[2], 30.0, 0.02);
+}
+
+TEST(VectorPairOrientation, PitchAndRollOnTheSameAxisStayInsideTheVectors) {
+    SplitBench b(60);
+    hold_still(b, {30, 10, 5});
+    b.wb.controls.set_selected("mag_heading_pitch_combo", 2);
+    b.wb.controls.set_selected("mag_heading_roll_combo", 2);
+    channel_change_pass(b.wb);  // runs the hub; the sanitizers catch any read past the axes
+    EXPECT_EQ(b.wb.mirrors.mag_heading_roll_combo_val, 2);
+}
+
+}  // namespace
+}  // namespace vekt
