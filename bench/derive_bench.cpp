@@ -93,7 +93,7 @@ void variance_ppam(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(recalc_vedba_full)->Name("derive/recalc_vedba_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);
