@@ -94,7 +94,7 @@ void post_load_chain(Workbench& wb) {
     auto& c = wb.controls;
     l.pre_enter_main_loop = true;
     run_step(h.flywire_copies, wb);
-    apply_acceleration_scale(wb);
+    // The acceleration scale boxes are applied with the derived channels, once.
     if (wb.mirrors.clean_mag_y_data_val != 0) run_step(h.mag_y_cleanup, wb);
     // Acceleration of vekt, ORV and KSA files is divided by the user's divisor once, in the decoder.
     if (wb.mirrors.apply_accel_median_filter_val != 0) apply_acceleration_median_filter(s);

@@ -146,6 +146,7 @@ void change_pass(Workbench& wb) {
     // 4. Reactions: the request flags, then every changed watched control in table order; each
     // copies the control into its mirror first, then acts.
     serve_request_flags(wb);
+    run_step(h.area_reactions, wb);
     const auto& rows = c.table().rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ControlDef& d = rows[i];

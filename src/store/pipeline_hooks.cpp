@@ -1,6 +1,7 @@
 #include "store/pipeline_hooks.h"
 
 #include "app/reset.h"
+#include "channels/derived_channels.h"
 #include "store/logger_decode_step.h"
 
 namespace vekt {
@@ -14,6 +15,10 @@ PipelineHooks default_pipeline_hooks() {
     h.position_input = prepare_logger_decoding;
     h.decode_split = decode_logger_file_split;
     h.clock_source = clock_source_of_layout;
+    // Derived channels: every channel of the area for a fresh split (it applies the acceleration
+    // scale boxes itself), and the area's reactions in the change pass.
+    h.derive_channels = derive_all_after_load;
+    h.area_reactions = [](Workbench& wb) { channel_change_pass(wb); };
     return h;
 }
 

@@ -75,6 +75,7 @@ struct PipelineHooks {
     Step request_frame;               // `call_opengl_create`
     Step deselect_values;
     Step serve_queued_key;
+    Step area_reactions;              // reactions areas keep in their own tables, before the rows'
     Step receive_linked_limits;
     Step animate_white_line_step;
     Step read_serial_once;

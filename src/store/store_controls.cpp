@@ -47,8 +47,6 @@ void add_load_controls(ControlTable& t) {
     }
     if (auto* d = add_if_absent(t, check_box("clean_mag_y_data", "Clean mag Y data", "File select/Load", false)))
         d->mirror = bind_value(&StoreMirrors::clean_mag_y_data_val);
-    for (const char* name : {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"})
-        add_if_absent(t, text_box(name, name, "Accel/Mag trace limits", "1.0"));
 }
 
 void add_time_controls(ControlTable& t) {

@@ -18,9 +18,6 @@ struct StoreMirrors {
     int multi_header_cb_val = 0;
     int multi_header_desc_val = 0;
 
-    // Smoothing window of the VeDBA family, from `textBox1`, always 2 ... 450.
-    std::int32_t smooth_Range = 2;
-
     // The white lines, as sample offsets from `Left_extreme_value`.
     std::int32_t values_slider_value = 0;
     std::int32_t values2_slider_value = 0;
