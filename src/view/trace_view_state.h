@@ -9,6 +9,12 @@
 
 namespace vekt {
 
+// A bookmark as the traces show it: its range in samples of the loaded split and its colour.
+struct BookmarkBand {
+    std::int64_t first = 0, last = 0;
+    std::array<float, 4> rgba{1, 1, 1, 0.3f};
+};
+
 struct TraceViewState {
     bool which_3d_show_2d_trace = true;   // the traces are shown in the view
     std::int32_t Left_extreme_value = 0;  // visible window, samples of the split (inclusive)
@@ -34,6 +40,7 @@ struct TraceViewState {
     std::vector<std::int32_t> hist_of_bookmarks_split;      // 400 bins
     std::vector<std::int32_t> hist_of_marked_events_split;  // 400 bins
     std::array<std::uint8_t, 19> buttons{};                 // the BUTTONS record
+    std::vector<BookmarkBand> bookmark_bands;               // bookmarks of enabled categories in the split
 };
 
 }  // namespace vekt

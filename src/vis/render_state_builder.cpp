@@ -76,6 +76,8 @@ RenderState make_render_state(const Workbench& wb) {
         }
     }
 
+    for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba});
+
     NavigatorDraw& nv = s.navigator;
     nv.enabled = tv._3d_2d_split_navigate_enabled;
     nv.selected = tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel;

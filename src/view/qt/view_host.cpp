@@ -22,6 +22,7 @@ QSurfaceFormat ViewHost::surface_format() {
 
 ViewHost::ViewHost(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(surface_format());
+    out_.keep_gl_objects = true;
     connect(&timer1_, &QTimer::timeout, this, [this] { on_timer(); });
 }
 
@@ -57,10 +58,9 @@ void ViewHost::draw_frame() {
     const qreal dpr = devicePixelRatioF();
     s.W = std::max(1, static_cast<int>(width() * dpr));
     s.H = std::max(1, static_cast<int>(height() * dpr));
-    RenderOutputs out;
     const bool captured = wb_->vis.opengl_captured;
-    Render_new_viz(s, out);
-    if (s.read_pixels) wb_->vis.pixels = std::move(out.pixels);
+    Render_new_viz(s, out_);
+    if (s.read_pixels) wb_->vis.pixels = std::move(out_.pixels);
     wb_->vis.opengl_captured = captured;
     frame_presented(*wb_);
     ++frames_drawn_;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "view/render_state.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -49,6 +51,7 @@ private:
     void draw_frame();
 
     Workbench* wb_ = nullptr;
+    RenderOutputs out_;  // kept across frames: the trace layer's texture lives in this context
     QTimer timer1_;
     std::int32_t frames_drawn_ = 0;
 };
