@@ -53,7 +53,8 @@ void angle_planes(TracePlanes& tp, const ChannelStore& store, int p0, int ch0, i
         float* y = tp.plane(p0 + k);
         for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
             const double a = c[i] / div;  // degrees
-            y[i] = static_cast<float>(cosine ? std::cos(a) : a / 360.0);
+            // The cosine plot takes the cosine of the angle itself, so degrees become radians.
+            y[i] = static_cast<float>(cosine ? std::cos(a * 0.017453292519943295) : a / 360.0);
         }
     }
 }

@@ -200,6 +200,11 @@ TEST(VisSlots, DeleteRefusalsAndLinks) {
     EXPECT_EQ(f.vs.myViz[1].source_slot, 0);
     EXPECT_FALSE(delete_visualisation(f.vs, 0));
     EXPECT_TRUE(f.vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go);
+    ScriptedPrompts prompts;
+    show_pending_vis_warnings(f.vs, prompts);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.last_text(), delete_linked_roseplot_message);
+    EXPECT_FALSE(f.vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go);
     ASSERT_TRUE(delete_visualisation(f.vs, 1));
     EXPECT_FALSE(f.vs.myViz[0].bearing_error_link);
     EXPECT_TRUE(delete_visualisation(f.vs, 0));
