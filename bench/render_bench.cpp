@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -33,6 +34,10 @@ struct GlOnce {
         static int argc = 1;
         static char name[] = "vekt_bench";
         static char* argv[] = {name, nullptr};
+        // Without a display the platform plugin would abort the whole run: fall back to the
+        // offscreen plugin, where the benchmark then skips if it gets no context.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
         surface = new QOffscreenSurface;
         surface->setFormat(vekt::ViewHost::surface_format());

@@ -270,6 +270,37 @@ TEST(VisSlots, ClearTheBoardArrangesInTwentyFiveSteps) {
     EXPECT_EQ(g.vs.myViz[4].desk_x, 0.3);  // a difference histogram stays where it is
 }
 
+TEST(VisSlots, BoardArrangementsForSubtractionAndFourPlots) {
+    Fixture f;
+    f.vs.new_selector_menu = true;
+    for (int i = 0; i < 4; ++i) f.create(4);
+    f.vs.which_3d_engaged = 4;
+    f.vs.myViz[3].desk_x = 0.9;
+    which_3d_clear_the_board(f.vs, 2, 1, 2);
+    while (step_vis_animations(f.vs)) {
+    }
+    EXPECT_NEAR(f.vs.myViz[1].desk_x, 0.0, 1e-12);  // spare
+    EXPECT_NEAR(f.vs.myViz[1].desk_y, 0.0, 1e-12);
+    EXPECT_FLOAT_EQ(f.vs.myViz[1].size, 0.7f);
+    EXPECT_NEAR(f.vs.myViz[2].desk_x, -1.5, 1e-12);  // mother
+    EXPECT_NEAR(f.vs.myViz[0].desk_x, -1.4, 1e-12);  // others on the row y = 0.8
+    EXPECT_NEAR(f.vs.myViz[0].desk_y, 0.8, 1e-12);
+    EXPECT_FLOAT_EQ(f.vs.myViz[0].size, 0.25f);
+    EXPECT_EQ(f.vs.myViz[3].desk_x, 0.9);  // the engaged slot stays
+
+    for (int i = 0; i < 4; ++i) {
+        f.vs.myViz[i].board_order = i + 1;
+        f.vs.myViz[i].size = 0.5f;
+    }
+    f.vs.myViz[2].desk_x = 0.3;
+    which_3d_clear_the_board(f.vs, 3, 0, 0);
+    while (step_vis_animations(f.vs)) {
+    }
+    EXPECT_NEAR(f.vs.myViz[2].desk_y, 0.7, 1e-12);
+    EXPECT_EQ(f.vs.myViz[2].desk_x, 0.3);                   // x targets are not applied
+    EXPECT_FLOAT_EQ(f.vs.myViz[2].size, 0.5f + 0.8f * (0.25f - 0.5f));  // each size step scaled by 0.8
+}
+
 TEST(VisSlots, DotPlotTransitionReachesTargetInTwentyPasses) {
     Fixture f;
     f.vs.new_selector_menu = true;

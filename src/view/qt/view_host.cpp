@@ -68,14 +68,37 @@ void ViewHost::draw_frame() {
 
 void ViewHost::paintGL() { draw_frame(); }
 
+void ViewHost::apply_view_state() {
+    if (!wb_) return;
+    VisState& vs = wb_->vis;
+    if (vs.view_recreate_requested) {
+        vs.view_recreate_requested = false;
+        if (vs.render3d) {
+            create_view(vs.opengl_3d_width_val, vs.opengl_3d_height_val, vs.full_opengl, vs.GLpersp, vs.perspective_near,
+                        vs.perspective_far);
+            show();
+        } else {
+            hide();
+        }
+    }
+    if (vs.timer1_enabled && vs.render3d) {
+        if (!timer1_.isActive()) timer1_.start(vs.timer1_interval);
+        else if (timer1_.interval() != vs.timer1_interval) timer1_.setInterval(vs.timer1_interval);
+    } else if (timer1_.isActive()) {
+        timer1_.stop();
+    }
+}
+
 void ViewHost::request_frame() {
-    if (wb_ && call_opengl_create(*wb_)) update();
+    if (!wb_) return;
+    apply_view_state();
+    if (call_opengl_create(*wb_)) update();
 }
 
 void ViewHost::on_timer() {
     if (!wb_) return;
     if (call_3d_render_routine(*wb_)) update();
-    timer1_.setInterval(wb_->vis.timer1_interval);
+    apply_view_state();
 }
 
 std::vector<std::uint8_t> ViewHost::capture_3d_actual_function(bool invert) {

@@ -31,8 +31,10 @@ public:
     // the caller's bookkeeping: the projection stays orthographic.
     void create_view(int W, int H, bool full_window, bool perspective, double near_plane, double far_plane);
 
-    // Runs the frame request and schedules a repaint when a frame is due.
+    // Runs the frame request and schedules a repaint when a frame is due. Also applies what the
+    // frame state asks of the widget: a new surface size, shown or hidden, the render timer.
     void request_frame();
+    void apply_view_state();
 
     // Draws one frame now and reads it back: the captured image (BGR, top row first), also
     // stored in the workbench. With `invert` the colours are inverted except pure ones.

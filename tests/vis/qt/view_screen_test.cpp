@@ -51,11 +51,12 @@ TEST(ViewScreen, OpensOnASyntheticSplitWithTracesAndWhiteLines) {
 
     go_3d_function(t.wb);
     ViewHost view;
-    view.attach(&t.wb);
-    view.create_view(vs.opengl_3d_width_val, vs.opengl_3d_height_val, false, false, 0.1, 100);
     view.setWindowTitle("VEKT view");
-    view.show();
-    view.timer1().start(vs.timer1_interval);
+    view.attach(&t.wb);
+    view.request_frame();  // sizes and shows the view, starts the render timer
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_TRUE(view.timer1().isActive());
+    EXPECT_EQ(view.width(), 1111);
     QElapsedTimer clock;
     clock.start();
     while (view.frames_drawn() == 0 && clock.elapsed() < 5000) QApplication::processEvents();
