@@ -103,6 +103,20 @@ TEST(TracePlanes, PowerTraceIsAWindowedMeanZeroNearTheEnds) {
     EXPECT_EQ(y[7], 0.f);
 }
 
+TEST(TracePlanes, FamilyRefreshTouchesOnlyItsPlanes) {
+    Feed f;
+    f.set(9, 4096);
+    f.set(111, 8192);
+    f.set(0, 4096);
+    transfer_graph_data_to_double_vedba_sm(f.tp, f.store);
+    EXPECT_FLOAT_EQ(f.tp.plane(15)[0], 1.f);
+    EXPECT_FLOAT_EQ(f.tp.plane(16)[0], 2.f);
+    EXPECT_EQ(f.tp.plane(0)[0], 0.f);
+    const std::vector<double> tps(n, 0.75);
+    transfer_graph_data_to_double_turning_points(f.tp, f.store, tps);
+    EXPECT_FLOAT_EQ(f.tp.plane(50)[3], 0.75f);
+}
+
 TEST(TracePlanes, DisabledTracesOrAMissingStoreLeaveThePlanes) {
     Feed f;
     f.set(0, 4096);
