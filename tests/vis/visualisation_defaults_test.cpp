@@ -1,6 +1,6 @@
-// A fresh slot's fields against the default column of the record's field table. Generated from
-// that table: each float compares as the double the table prints (the float widened), so a
-// default like 0.065f is listed as 0.06499999761581421.
+// A fresh slot's fields against the documented default of every field of the record. A float
+// default is listed widened to double (0.065f appears as 0.06499999761581421) and compares
+// exactly; the few listed as short decimals compare as floats.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +15,7 @@ struct ScalarDefault {
     const char* name;
     std::function<double(const Visualisation&)> get;
     double expected;
-    bool float_rounded;  // the table prints a float default unwidened: compare as float
+    bool float_rounded;  // a float default listed as a short decimal: compare as float
 };
 
 struct EmptyDefault {

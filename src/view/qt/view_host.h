@@ -58,7 +58,7 @@ private:
     std::int32_t frames_drawn_ = 0;
 };
 
-// The Part's name for the view.
+// The name the rest of the program knows the view by.
 using COpenGL = ViewHost;
 
 }  // namespace vekt
