@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/test_support.h"
 #include "vis/frame_request.h"
 #include "vis/vis_slots.h"
@@ -121,6 +123,37 @@ TEST(FrameRequest, SplitStartTextReadsTheSplitsFirstSample) {
     EXPECT_EQ(split_start_text(3, 1'000'000, dci, len), "Start: 3/11/2024 7:5:9");
     EXPECT_EQ(split_start_text(2, 1'000'000, dci, len), "Start: 28/2/2025 23:59:0");
     EXPECT_EQ(split_start_text(4, 1'000'000, dci, len), "");  // past the planes
+}
+
+TEST(FrameRequest, RenderStateTakesTheWindowTracesAndSlots) {
+    TestBench t;
+    auto& st = t.wb.store;
+    st.allocate(100);
+    st.target_events = 100;
+    for (int i = 0; i < 100; ++i) st.at(6, i) = 2000;  // a flat temperature
+    auto& vs = t.wb.vis;
+    vs.trace_planes.allocate(100, 0);
+    transfer_graph_data_to_double(vs.trace_planes, st, TraceFeedSettings{});
+    vs.trace_view.Left_extreme_value = 10;
+    vs.trace_view.Right_extreme_value = 500;  // beyond the split: limited to its last sample
+    vs.trace_view.bookmark_bands.push_back({5, 20, {1, 0, 0, 0.5f}});
+    VisEnv env;
+    env.random = &t.fakes.random;
+    create_new_visualisation(vs, env, CreateArgs{.kind = 1});
+    const RenderState s = make_render_state(t.wb);
+    EXPECT_EQ(s.Left_extreme_value, 10);
+    EXPECT_EQ(s.Right_extreme_value, 99);
+    EXPECT_TRUE(s.show_traces);
+    ASSERT_FALSE(s.traces.empty());
+    for (const auto& tr : s.traces) {
+        EXPECT_TRUE(std::isfinite(tr.scale));  // a flat window gives no infinite scale
+        EXPECT_TRUE(std::isfinite(tr.baseline));
+    }
+    ASSERT_EQ(s.bookmarks.size(), 1u);
+    EXPECT_EQ(s.bookmarks[0].last, 20);
+    EXPECT_EQ(s.vis_slots.size(), 1u);
+    EXPECT_FALSE(s.bar_shown);  // a slot is engaged
+    EXPECT_EQ(s.W, 1111);
 }
 
 TEST(FrameRequest, CaptureFlipsRowsSwapsRedAndBlueAndInverts) {
