@@ -103,7 +103,6 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     in.loaded_file_path = text_or(c, "textBox2", in.loaded_file_path);
     in.split_number = parse_int_or(text_or(c, "split_loaded_tb", "1"), 1);
     in.confirms = checked_or(c, "confirms", false);
-    in.stay_on_top = checked_or(c, "stay_on_top", false);
     in.gps_save_single_instance = checked_or(c, "gps_save_single_instance_cb", false);
     in.bookmarks_populate_behaviour = checked_or(c, "bookmarks_populate_behaviour_cb", false);
     in.multi_header = checked_or(c, "multi_header_cb", false);
@@ -146,6 +145,10 @@ SaveResult save(Workbench& wb, const SaveInputs& in) {
     ExportState& ex = wb.exporting;
     ChannelStore& store = wb.store;
     const std::int64_t T = store.target_events;
+    if (T < 0 || store.graph_data.size() < static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(T)) {
+        wb.prompts().message("No data loaded to save.");
+        return SaveResult::NotAvailable;
+    }
 
     // 1. Sampling rate f; an unparsable rate counts as 0, which writes every sample when thinning.
     const double f = parse_double_or(in.freq_det_text, 0.0);

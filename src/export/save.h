@@ -25,7 +25,6 @@ struct SaveInputs {
     std::string loaded_file_path;       // textBox2, path of the loaded data file
     int split_number = 1;               // split_loaded_tb, 1-based
     bool confirms = false;              // "Confirmations?"
-    bool stay_on_top = false;           // keep-on-top to restore after the overwrite question
 
     // Visible window and white lines (offsets from Left_extreme_value), samples of the split.
     std::int64_t Left_extreme_value = 0;

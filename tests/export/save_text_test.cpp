@@ -331,6 +331,16 @@ TEST_F(ExportFixture, NamesFromTextBoxesStayInsideTheFolderAndCellsStayIntact) {
     EXPECT_EQ(wb.controls.text("split_counter"), "51");
 }
 
+TEST_F(ExportFixture, LongFolderNamesAreKept) {
+    choose_only(wb, {"save_local_event_number"});
+    std::filesystem::path deep = dir.path();
+    while (deep.string().size() < 260) deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    in.working_folder = deep.string();
+    ASSERT_EQ(save(wb, in), SaveResult::Written);
+    EXPECT_TRUE(std::filesystem::exists(deep / "out_split#1_0.txt"));
+}
+
 TEST_F(ExportFixture, ThinningAndMarkedOnlyFilter) {
     fill_split(wb, 10);
     choose_only(wb, {"save_local_event_number"});

@@ -352,6 +352,40 @@ TEST(ConvertedExport, FlyWireAndUndersampledVariants) {
         EXPECT_EQ(c.blocks[0], (std::vector<std::int32_t>{104, 112}));
     }
     {
+        // No sample passes the marked-only filter: a "V" file of the header alone, N = 0.
+        TestBench t;
+        fill_split(t.wb, 6);
+        t.wb.controls.set_text("split_filename", "none");
+        t.wb.mirrors.output_raw_cb_val = 1;
+        t.wb.controls.set_checked("save_expression_builder_marked_events_cb", true);
+        SaveInputs in;
+        in.working_folder = dir.path().string();
+        in.loaded_file_path = "x.bin";
+        ASSERT_EQ(save(t.wb, in), SaveResult::Written);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("none_split#1_0.raw")), 10u + 5u);
+        TestBench back;
+        ConvertedLoad load;
+        ASSERT_TRUE(load_raw_data_into_array(dir.file("none_split#1_0.raw"), back.wb.store, back.fakes.prompts, load));
+        EXPECT_EQ(back.wb.store.target_events, 0);
+    }
+    {
+        // An undersampled range shorter than one second without a whole-second sample holds none.
+        TestBench t;
+        fill_split(t.wb, 8);
+        t.wb.controls.set_text("split_filename", "short");
+        t.wb.mirrors.output_raw_cb_val = 1;
+        t.wb.controls.set_checked("save_undersample_cb", true);
+        t.wb.controls.set_checked("save_split_cb", false);
+        t.wb.controls.set_checked("save_between_white_lines_cb", true);
+        t.wb.mirrors.data_resolution_value = 1;
+        SaveInputs in;
+        in.working_folder = dir.path().string();
+        in.values_slider_value = 1;
+        in.values2_slider_value = 3;  // samples 1 .. 3; channel 40 is 0 on 0 and 4 only
+        ASSERT_EQ(save(t.wb, in), SaveResult::Written);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("short_selection_split#1__undersampled_split#1_0.raw")), 6u);
+    }
+    {
         // The half-sample option writes no converted file and says so.
         TestBench t;
         fill_split(t.wb, 4);
