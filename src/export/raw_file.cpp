@@ -73,7 +73,7 @@ bool fail(std::string& error, const std::string& path, const std::string& what) 
 bool is_bookmark_variant(char l) { return l == 'M' || l == 'F'; }
 
 // Reads the header fields after "R" and the letter.
-bool read_header_fields(LeReader& in, const std::string& path, RawHeader& h, std::string& error) {
+bool read_header_fields(LeReader& in, const std::string& path, RawFileHeader& h, std::string& error) {
     const char l = h.letter;
     std::int32_t b = 0;
     if (is_bookmark_variant(l) && !in.i32(b)) return fail(error, path, "damaged converted data file (bookmark count)");
@@ -129,7 +129,7 @@ bool read_header_fields(LeReader& in, const std::string& path, RawHeader& h, std
 }
 
 // For "M"/"F": walks the bookmark bodies, reading each n and checking the sizes.
-bool scan_bookmark_bodies(LeReader& in, const std::string& path, RawHeader& h, std::string& error) {
+bool scan_bookmark_bodies(LeReader& in, const std::string& path, RawFileHeader& h, std::string& error) {
     const std::uint64_t per_sample = 4 * raw_body_channels(h.letter).size();
     std::int64_t sum = 0;
     for (RawBookmark& bm : h.bookmarks) {
@@ -144,7 +144,7 @@ bool scan_bookmark_bodies(LeReader& in, const std::string& path, RawHeader& h, s
     return true;
 }
 
-bool open_and_check_magic(const std::string& path, File& f, std::uint64_t& size, RawHeader& h, std::string& error) {
+bool open_and_check_magic(const std::string& path, File& f, std::uint64_t& size, RawFileHeader& h, std::string& error) {
     f.reset(std::fopen(path.c_str(), "rb"));
     if (!f) return fail(error, path, "cannot be opened");
     if (std::fseek(f.get(), 0, SEEK_END) != 0) return fail(error, path, "cannot be read");
@@ -194,7 +194,7 @@ void LeWriter::f64(double v) {
 }
 
 bool write_raw_file(const std::string& path, const RawFileContent& content) {
-    const RawHeader& h = content.header;
+    const RawFileHeader& h = content.header;
     const auto channels = raw_body_channels(h.letter);
     if (content.blocks.size() != channels.size()) return false;
     std::vector<char> out;
@@ -246,10 +246,10 @@ bool write_raw_file(const std::string& path, const RawFileContent& content) {
     return std::fclose(f.release()) == 0;
 }
 
-bool read_raw_header(const std::string& path, RawHeader& header, std::uint64_t& body_offset, std::string& error) {
+bool read_raw_header(const std::string& path, RawFileHeader& header, std::uint64_t& body_offset, std::string& error) {
     File f;
     std::uint64_t size = 0;
-    header = RawHeader{};
+    header = RawFileHeader{};
     if (!open_and_check_magic(path, f, size, header, error)) return false;
     LeReader in(f.get(), size);
     in.skip(2);
@@ -267,7 +267,7 @@ bool read_raw_file(const std::string& path, RawFileContent& content, std::string
     if (!read_raw_header(path, content.header, body, error)) return false;
     File f(std::fopen(path.c_str(), "rb"));
     if (!f || std::fseek(f.get(), static_cast<long>(body), SEEK_SET) != 0) return fail(error, path, "cannot be read");
-    const RawHeader& h = content.header;
+    const RawFileHeader& h = content.header;
     const auto channels = raw_body_channels(h.letter);
     content.blocks.assign(channels.size(), std::vector<std::int32_t>(static_cast<std::size_t>(h.count)));
     std::vector<unsigned char> buf;

@@ -33,7 +33,7 @@ struct RawBookmark {
     std::int32_t samples = 0;        // n of the bookmark (read from the body)
 };
 
-struct RawHeader {
+struct RawFileHeader {
     char letter = 'S';
     std::int32_t count = 0;  // N
     std::string source_name;          // "V"
@@ -46,7 +46,7 @@ struct RawHeader {
 // A whole converted file in memory: header plus one vector per body channel holding N values
 // (for "M" and "F" the bookmarks' samples one after another).
 struct RawFileContent {
-    RawHeader header;
+    RawFileHeader header;
     std::vector<std::vector<std::int32_t>> blocks;
 };
 
@@ -60,7 +60,7 @@ bool write_raw_file(const std::string& path, const RawFileContent& content);
 // Reads the header (for "M" and "F" also the per-bookmark sample counts, which sit in the body)
 // and checks every count against the file size. On failure returns false with a message.
 // `body_offset` is where the body starts (for "M"/"F": where the first bookmark's n starts).
-bool read_raw_header(const std::string& path, RawHeader& header, std::uint64_t& body_offset, std::string& error);
+bool read_raw_header(const std::string& path, RawFileHeader& header, std::uint64_t& body_offset, std::string& error);
 
 // Reads a complete file. On failure returns false with a message naming the problem.
 bool read_raw_file(const std::string& path, RawFileContent& content, std::string& error);

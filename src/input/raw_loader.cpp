@@ -49,7 +49,7 @@ bool allocate_store(ChannelStore& store, std::int64_t samples, Prompts& prompts)
 
 bool seek(std::FILE* f, std::uint64_t pos) { return std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0; }
 
-void take_header(const RawHeader& h, ConvertedLoad& out) {
+void take_header(const RawFileHeader& h, ConvertedLoad& out) {
     out.raw_type = raw_type_of(h.letter);
     out.total_events = h.count;
     out.fly_wire_loaded = h.letter == 'G' || h.letter == 'F';
@@ -87,11 +87,11 @@ void take_header(const RawHeader& h, ConvertedLoad& out) {
 }
 
 // Fills the time planes of samples [first, first + n) from the split's clock channels.
-void fill_planes(const ChannelStore& s, std::int64_t first, std::int64_t n, TimePlanes& p) {
+void fill_planes(const ChannelStore& s, std::int64_t first, std::int64_t n, ClockPlanes& p) {
     for (std::int64_t i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(first + i);
         if (k >= p.size()) break;
-        p.day[k] = static_cast<std::uint8_t>(s.at(17, i));
+        p.day[k] = static_cast<std::uint16_t>(s.at(17, i));
         p.hour[k] = static_cast<std::uint8_t>(s.at(12, i));
         p.minute[k] = static_cast<std::uint8_t>(s.at(11, i));
         p.second[k] = static_cast<std::uint8_t>(s.at(10, i));
@@ -118,7 +118,7 @@ void finish_converted_channels(ChannelStore& s) {
 
 bool load_raw_data_into_array(const std::string& path, ChannelStore& store, Prompts& prompts, ConvertedLoad& out) {
     out = ConvertedLoad{};
-    RawHeader h;
+    RawFileHeader h;
     std::uint64_t body = 0;
     std::string error;
     if (!read_raw_header(path, h, body, error)) {
@@ -177,7 +177,7 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
                                               ChannelStore& store, Prompts& prompts, ConvertedLoad& out,
                                               std::int64_t& values_slider_value, std::int64_t& values2_slider_value) {
     out = ConvertedLoad{};
-    RawHeader h;
+    RawFileHeader h;
     std::uint64_t body = 0;
     std::string error;
     if (!read_raw_header(path, h, body, error)) {
@@ -219,18 +219,22 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
     std::vector<std::int32_t> plane(static_cast<std::size_t>(total));
     struct PlaneBlock {
         int channel;
-        std::vector<std::uint8_t> TimePlanes::*plane;
+        std::vector<std::uint8_t> ClockPlanes::*plane;  // null: the 16-bit day plane
         int minus;
     };
-    const PlaneBlock planes[] = {{17, &TimePlanes::day, 0},    {58, &TimePlanes::month, 0},
-                                 {59, &TimePlanes::year, 2000}, {10, &TimePlanes::second, 0},
-                                 {11, &TimePlanes::minute, 0},  {12, &TimePlanes::hour, 0}};
+    const PlaneBlock planes[] = {{17, nullptr, 0},    {58, &ClockPlanes::month, 0},
+                                 {59, &ClockPlanes::year, 2000}, {10, &ClockPlanes::second, 0},
+                                 {11, &ClockPlanes::minute, 0},  {12, &ClockPlanes::hour, 0}};
     for (const PlaneBlock& pb : planes) {
         const auto it = std::find(channels.begin(), channels.end(), pb.channel);
         const std::uint64_t k = static_cast<std::uint64_t>(it - channels.begin());
         ok = ok && seek(f.get(), body + 4ull * static_cast<std::uint64_t>(total) * k) &&
              read_values(f.get(), plane.data(), total, buf);
         if (!ok) break;
+        if (pb.plane == nullptr) {
+            for (std::size_t i = 0; i < plane.size(); ++i) out.planes.day[i] = static_cast<std::uint16_t>(plane[i]);
+            continue;
+        }
         auto& dst = out.planes.*(pb.plane);
         for (std::size_t i = 0; i < plane.size(); ++i) dst[i] = static_cast<std::uint8_t>(plane[i] - pb.minus);
     }

@@ -15,16 +15,19 @@ namespace vekt {
 
 class Prompts;
 
-// Per-sample clock of the whole file: day, hour, minute, second, month, year - 2000, and
-// milliseconds.
-struct TimePlanes {
-    std::vector<std::uint8_t> day, hour, minute, second, month, year;
-    std::vector<std::int16_t> milliseconds;
+// Per-sample clock of the whole file as a loader finds it: day, hour, minute, second, month,
+// year - 2000 and milliseconds (the same planes as the whole-file `day_counter_info`, which the
+// load pipeline takes them over into).
+struct ClockPlanes {
+    std::vector<std::uint16_t> day;
+    std::vector<std::uint8_t> hour, minute, second, month, year;
+    std::vector<std::uint16_t> milliseconds;
     void resize(std::size_t n) {
-        for (auto* p : {&day, &hour, &minute, &second, &month, &year}) p->assign(n, 0);
+        day.assign(n, 0);
+        for (auto* p : {&hour, &minute, &second, &month, &year}) p->assign(n, 0);
         milliseconds.assign(n, 0);
     }
-    std::size_t size() const { return day.size(); }
+    std::size_t size() const { return second.size(); }
 };
 
 struct LoadedBookmark {
@@ -49,7 +52,7 @@ struct ConvertedLoad {
     std::array<std::string, 14> category_names{};
     std::array<std::uint8_t, 42> category_colours{};
     std::vector<LoadedBookmark> bookmarks;
-    TimePlanes planes;
+    ClockPlanes planes;
     std::vector<std::uint8_t> marked_events_global;
 };
 

@@ -107,14 +107,14 @@ void next_day(VektClock& c, bool leap_years) {
     }
 }
 
-void put_plane(TimePlanes& p, std::size_t i, const VektClock& c) {
-    p.day[i] = static_cast<std::uint8_t>(c.day);
+void put_plane(ClockPlanes& p, std::size_t i, const VektClock& c) {
+    p.day[i] = static_cast<std::uint16_t>(c.day);
     p.month[i] = static_cast<std::uint8_t>(c.month);
     p.year[i] = static_cast<std::uint8_t>(c.year - 2000);
     p.hour[i] = static_cast<std::uint8_t>(c.hour);
     p.minute[i] = static_cast<std::uint8_t>(c.minute);
     p.second[i] = static_cast<std::uint8_t>(c.second);
-    p.milliseconds[i] = static_cast<std::int16_t>(c.milliseconds);
+    p.milliseconds[i] = static_cast<std::uint16_t>(c.milliseconds);
 }
 
 bool decode_time(double v, VektClock& c) {
@@ -174,8 +174,8 @@ std::int32_t vekt_check_value(std::int32_t x0, std::int32_t x1, std::int32_t x2)
     return static_cast<std::int32_t>(c & 0x7fffffffu);
 }
 
-bool read_vekt_header(const std::string& path, double rate, VektHeader& h, Prompts& prompts, Console* console) {
-    h = VektHeader{};
+bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, Prompts& prompts, Console* console) {
+    h = VektFileHeader{};
     File f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         prompts.message(path + ": cannot be opened");
@@ -342,7 +342,7 @@ bool read_vekt_header(const std::string& path, double rate, VektHeader& h, Promp
 }
 
 void translate_a_record_vekt_file_method(VektDecoder& d, const double* rec, ChannelStore& s) {
-    const VektHeader& h = *d.header;
+    const VektFileHeader& h = *d.header;
     const std::int64_t i = s.ctr_1000000;
     for (std::size_t k = 0; k < h.codes.size(); ++k) {
         const std::int32_t c = h.codes[k];
@@ -380,7 +380,7 @@ void translate_a_record_vekt_file_method(VektDecoder& d, const double* rec, Chan
     }
 }
 
-bool decode_vekt_records(const std::string& path, const VektHeader& h, std::int64_t first, std::int64_t n,
+bool decode_vekt_records(const std::string& path, const VektFileHeader& h, std::int64_t first, std::int64_t n,
                          VektDecoder& d, ChannelStore& s) {
     d.header = &h;
     d.split_zero = first == 0;
@@ -408,7 +408,7 @@ bool decode_vekt_records(const std::string& path, const VektHeader& h, std::int6
     return true;
 }
 
-void vekt_fill_clock_channels(const TimePlanes& p, std::int64_t first, ChannelStore& s) {
+void vekt_fill_clock_channels(const ClockPlanes& p, std::int64_t first, ChannelStore& s) {
     for (std::int64_t i = 0; i < s.target_events; ++i) {
         const auto k = static_cast<std::size_t>(first + i);
         if (k >= p.size()) break;

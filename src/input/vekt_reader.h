@@ -39,7 +39,7 @@ bool vekt_decode_date_time(double value, VektClock& out);
 // The integrity value of the first three Accel X samples (channel values, before the divisor).
 std::int32_t vekt_check_value(std::int32_t x0, std::int32_t x1, std::int32_t x2);
 
-struct VektHeader {
+struct VektFileHeader {
     std::int32_t version = 0;
     std::int64_t count = 0;  // samples N
     std::int32_t check = 0;
@@ -53,7 +53,7 @@ struct VektHeader {
     std::vector<std::string> marked_event_labels;
     std::vector<std::string> analogue_labels;
     std::vector<std::uint8_t> marked_events_global;
-    TimePlanes planes;
+    ClockPlanes planes;
     std::uint64_t data_start = 0;   // vekt_file_data_start
     std::int64_t record_size = 0;   // vekt_file_record_size = 8 * C
 };
@@ -61,12 +61,12 @@ struct VektHeader {
 // Reads and checks the header, the timing, the marked events and the labels. Without timing
 // in the file the clock is made up from 1 January 2024 at `rate` samples per second (the file's
 // own rate from version 9). On a damaged or newer file shows a message and returns false.
-bool read_vekt_header(const std::string& path, double rate, VektHeader& header, Prompts& prompts,
+bool read_vekt_header(const std::string& path, double rate, VektFileHeader& header, Prompts& prompts,
                       Console* console = nullptr);
 
 // State of the record decoder between records.
 struct VektDecoder {
-    const VektHeader* header = nullptr;
+    const VektFileHeader* header = nullptr;
     bool split_zero = true;     // the loaded split is the file's first
     bool check_tested = false;
     bool check_failed = false;
@@ -79,11 +79,11 @@ void translate_a_record_vekt_file_method(VektDecoder& d, const double* rec, Chan
 // Reads `n` records from whole-file sample `first` and decodes them into a store already sized
 // for them (cursor at 0). Stops decoding, but keeps the samples so far, once the integrity check
 // fails. False when the records cannot be read.
-bool decode_vekt_records(const std::string& path, const VektHeader& header, std::int64_t first, std::int64_t n,
+bool decode_vekt_records(const std::string& path, const VektFileHeader& header, std::int64_t first, std::int64_t n,
                          VektDecoder& d, ChannelStore& store);
 
 // Clock channels of the split from the whole-file time planes: 10-12, 17, 58, 59 (full year),
 // 13 = seconds of the day and 40 = milliseconds.
-void vekt_fill_clock_channels(const TimePlanes& planes, std::int64_t first, ChannelStore& store);
+void vekt_fill_clock_channels(const ClockPlanes& planes, std::int64_t first, ChannelStore& store);
 
 }  // namespace vekt

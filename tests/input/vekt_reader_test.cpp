@@ -144,7 +144,7 @@ TEST(VektReader, VersionsOneToTenLoad) {
         const std::string path = write(dir, "v" + std::to_string(k.version) + ".vekt", encode(v));
 
         TestBench t;
-        VektHeader h;
+        VektFileHeader h;
         ASSERT_TRUE(read_vekt_header(path, 40, h, t.fakes.prompts, &t.fakes.console)) << k.version << t.fakes.prompts.last_text();
         EXPECT_EQ(h.version, k.version);
         EXPECT_EQ(h.count, n) << k.version;
@@ -225,7 +225,7 @@ TEST(VektReader, MadeUpClockWithoutTiming) {
     v.check = vekt_check_value(0, 0, 0);
     v.records.assign(200, std::vector<double>{0.0});
     TestBench t;
-    VektHeader h;
+    VektFileHeader h;
     ASSERT_TRUE(read_vekt_header(write(dir, "a.vekt", encode(v)), 1, h, t.fakes.prompts));
     // Sample 40 at 00:00:01 of 1 January 2024; sample 60 half a second later.
     EXPECT_EQ(h.planes.second[39], 0);
@@ -243,7 +243,7 @@ TEST(VektReader, FillerCodesDoNotOverwriteAccelX) {
     for (int i = 0; i < 3; ++i) v.records.push_back({0.25, 7.0, 8.0, 9.0, 10.0, 11.0});
     v.check = vekt_check_value(1024, 1024, 1024);
     TestBench t;
-    VektHeader h;
+    VektFileHeader h;
     const std::string path = write(dir, "f.vekt", encode(v));
     ASSERT_TRUE(read_vekt_header(path, 40, h, t.fakes.prompts));
     t.wb.store.allocate(3);
@@ -261,7 +261,7 @@ TEST(VektReader, FailedIntegrityCheckLeavesTheRestEmpty) {
     for (int i = 0; i < 6; ++i) v.records.push_back({1.0});
     v.check = 12345;  // wrong
     TestBench t;
-    VektHeader h;
+    VektFileHeader h;
     const std::string path = write(dir, "c.vekt", encode(v));
     ASSERT_TRUE(read_vekt_header(path, 40, h, t.fakes.prompts));
     t.wb.store.allocate(6);
@@ -337,7 +337,7 @@ TEST(VektReader, DamagedAndNewerFilesGiveAMessage) {
     cases.push_back({"empty", "", "no header"});
     for (const Case& c : cases) {
         TestBench t;
-        VektHeader h;
+        VektFileHeader h;
         EXPECT_FALSE(read_vekt_header(write(dir, std::string(c.name) + ".vekt", c.bytes), 40, h, t.fakes.prompts))
             << c.name;
         ASSERT_EQ(t.fakes.prompts.shown.size(), 1u) << c.name;
