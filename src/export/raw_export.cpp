@@ -14,25 +14,28 @@ namespace {
 // Buffered little-endian int32 output with write-error tracking.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::FILE* f) : f_(f) { buf_.reserve(kSize); }
+    explicit BlockWriter(std::FILE* f) : f_(f), buf_(kSize) {}
     ~BlockWriter() { flush(); }
     void bytes(const std::string& s) {
         for (char c : s) put(static_cast<unsigned char>(c));
     }
     void put(unsigned char c) {
-        buf_.push_back(static_cast<char>(c));
-        if (buf_.size() >= kSize) flush();
+        if (used_ == kSize) flush();
+        buf_[used_++] = static_cast<char>(c);
     }
     void i32(std::int32_t v) {
+        if (kSize - used_ < 4) flush();
         const auto u = static_cast<std::uint32_t>(v);
-        put(static_cast<unsigned char>(u & 0xff));
-        put(static_cast<unsigned char>((u >> 8) & 0xff));
-        put(static_cast<unsigned char>((u >> 16) & 0xff));
-        put(static_cast<unsigned char>((u >> 24) & 0xff));
+        char* p = buf_.data() + used_;
+        p[0] = static_cast<char>(u & 0xff);
+        p[1] = static_cast<char>((u >> 8) & 0xff);
+        p[2] = static_cast<char>((u >> 16) & 0xff);
+        p[3] = static_cast<char>((u >> 24) & 0xff);
+        used_ += 4;
     }
     void flush() {
-        if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) failed_ = true;
-        buf_.clear();
+        if (used_ != 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_) failed_ = true;
+        used_ = 0;
     }
     bool failed() const { return failed_; }
 
@@ -40,6 +43,7 @@ private:
     static constexpr std::size_t kSize = 1 << 16;
     std::FILE* f_;
     std::vector<char> buf_;
+    std::size_t used_ = 0;
     bool failed_ = false;
 };
 

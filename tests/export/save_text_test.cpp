@@ -369,6 +369,60 @@ TEST_F(ExportFixture, ThinningAndMarkedOnlyFilter) {
     EXPECT_EQ(wb.store.at(46, 4), 0);
 }
 
+TEST_F(ExportFixture, CallerDrivenExports) {
+    fill_split(wb, 10);
+    choose_only(wb, {"save_local_event_number", "save_total_event_number"});
+    in.events_per_file = 10;
+    in.initial_events_per_file = 10;
+    in.split_number = 2;  // split 2 starts at whole-file sample 5
+
+    // Event range: whole-file samples 7 .. 9 (the stop sample excluded) of split 2.
+    wb.exporting.save_specific_events = true;
+    wb.exporting.save_specific_events_start_split = 2;
+    wb.exporting.save_specific_events_stop_split = 2;
+    wb.exporting.save_total_event_start = 7;
+    wb.exporting.save_total_event_stop = 9;
+    ASSERT_EQ(save(wb, in), SaveResult::Written);
+    auto lines = lines_of(slurp(dir.file("out_split#2_0.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Total Datapoint no.\tDatapoint no.\t");
+    EXPECT_EQ(lines[1], "8\t3\t");
+    EXPECT_EQ(lines[2], "9\t4\t");
+    EXPECT_FALSE(wb.exporting.save_specific_events);
+
+    // In-between export: only samples outside every bookmark.
+    std::vector<std::uint8_t> inside(10, 0);
+    for (int i = 0; i < 8; ++i) inside[static_cast<std::size_t>(i)] = 1;
+    in.bookmark_mark_bookmarked_data = inside;
+    wb.exporting.export_non_bm_data = true;
+    ASSERT_EQ(save(wb, in), SaveResult::Written);
+    lines = lines_of(slurp(dir.file("out_split#2_1.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "14\t9\t");
+    wb.exporting.export_non_bm_data = false;
+
+    // Dead-reckoning run: samples without a position are passed over.
+    std::vector<double> dr(40, 0.0);
+    for (int i = 0; i < 10; ++i)
+        if (i != 4) dr[static_cast<std::size_t>(4 * i)] = 999.0;
+    in.new_3d_dr_array_export = dr;
+    wb.exporting.dr_continuous_calc_export_to_split_x_running = true;
+    ASSERT_EQ(save(wb, in), SaveResult::Written);
+    lines = lines_of(slurp(dir.file("out_split#2_2.txt")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "10\t5\t");
+    wb.exporting.dr_continuous_calc_export_to_split_x_running = false;
+
+    // Export by days: the file is named after the first sample's date and o sums the days before.
+    wb.exporting.load_and_split_by_day_max_events = true;
+    in.load_and_split_by_day_max_events_array = {100, 50};
+    in.load_and_split_by_day_length_array = {0, 20, 30};
+    ASSERT_EQ(save(wb, in), SaveResult::Written);
+    lines = lines_of(slurp(dir.file("out_split#2_Dated_13_11_2024_Suffix_3.txt")));
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[1], "121\t1\t");  // o = 100 + 20
+}
+
 TEST(WhatToSaveSelection, EntriesFollowTheirBoxes) {
     TestBench t;
     WHAT_TO_SAVE_SELECTION& sel = t.wb.exporting.what_to_save_selection;
