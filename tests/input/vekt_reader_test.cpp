@@ -235,6 +235,29 @@ TEST(VektReader, MadeUpClockWithoutTiming) {
     EXPECT_EQ(h.planes.year[199], 24);
 }
 
+TEST(VektReader, HeaderLayoutWithBurstNamesAndDateOnlyFiles) {
+    TempDir dir;
+    VektSpec v;
+    v.version = 10;
+    v.burst = {"a", "bb"};
+    v.codes = {0, 8};  // a date code without a time code
+    v.records.assign(2, std::vector<double>{1.0, 0.0});
+    v.timing = {double(vekt_date_value(2024, 5, 6)), double(vekt_date_value(2024, 5, 6))};
+    v.check = vekt_check_value(4096, 4096, 0);
+    TestBench t;
+    VektFileHeader h;
+    ASSERT_TRUE(read_vekt_header(write(dir, "b.vekt", encode(v)), 40, h, t.fakes.prompts));
+    EXPECT_EQ(h.burst_chans_names, (std::vector<std::string>{"a", "bb"}));
+    EXPECT_EQ(h.codes, (std::vector<std::int32_t>{0, 8}));
+    // Rate field at 20; codes 15 bytes after its end (4 + 5 + 6), two codes, the dates (16), the
+    // marked events (8) and the empty label list (4).
+    EXPECT_EQ(h.data_start, 24u + 15u + 8u + 16u + 8u + 4u);
+    // The dates alone give no clock: it is made up.
+    EXPECT_TRUE(h.no_timing_present);
+    EXPECT_EQ(h.planes.year[0], 24);
+    EXPECT_EQ(h.planes.month[0], 1);
+}
+
 TEST(VektReader, FillerCodesDoNotOverwriteAccelX) {
     TempDir dir;
     VektSpec v;
