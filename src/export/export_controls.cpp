@@ -20,7 +20,7 @@ MirrorBinding bind_export_int(int ExportMirrors::*member) {
 }  // namespace
 
 void add_export_controls(ControlTable& t) {
-    // Range choice; Part of the split-list panel keeps the three boxes mutually exclusive.
+    // Range choice; the split-list panel keeps the three boxes mutually exclusive.
     ControlDef& full = t.add(check_box("save_split_cb", "Full split (all data in memory)", kSavePage, true));
     full.mirror = bind_export_int(&ExportMirrors::save_split_cb_val);
     full.watched = true;

@@ -34,7 +34,7 @@ struct SaveInputs {
     std::int64_t events_per_file = 1000000;
     std::int64_t initial_events_per_file = 1000000;
 
-    // Magnetometer hard-iron offsets in channel units (Part of the calibration area).
+    // Magnetometer hard-iron offsets in channel units (from the calibration area).
     std::int32_t magxoff = 0, magyoff = 0, magzoff = 0;
 
     // File-state flags from the header pass.

@@ -28,7 +28,7 @@ constexpr double k4096 = 4096.0;
 constexpr double kP = 100000.0;  // pressure: 1/100000 of the sensor unit
 }  // namespace
 
-struct TextTable::Spec {
+struct TextTable::ColumnRow {
     int row;  // number in the column table; rows 28 onward need "Save items listed in extended"
     int M::*mirror;
     Cond cond;
@@ -42,7 +42,7 @@ struct TextTable::Spec {
 };
 
 // The column table in file order.
-static const TextTable::Spec kSpecs[] = {
+static const TextTable::ColumnRow kColumnRows[] = {
     {1, &M::save_counter_val, Cond::Mirror, TextTable::Kind::Counter, 0, {}, 1, false, Head::Fixed, {"Counter"}},
     {2, &M::save_total_event_number_val, Cond::Mirror, TextTable::Kind::TotalNo, 0, {}, 1, false, Head::Fixed,
      {"Total Datapoint no."}},
@@ -182,11 +182,11 @@ static const TextTable::Spec kSpecs[] = {
 };
 
 TextTable::TextTable(const TextTableSetup& setup) : s_(setup) {
-    for (const Spec& spec : kSpecs) {
-        if (spec.row >= 28 && !s_.extended) break;
+    for (const ColumnRow& row_def : kColumnRows) {
+        if (row_def.row >= 28 && !s_.extended) break;
         const SaveInputs& in = *s_.in;
-        bool on = spec.mirror == nullptr || (*s_.mirrors).*(spec.mirror) != 0;
-        switch (spec.cond) {
+        bool on = row_def.mirror == nullptr || (*s_.mirrors).*(row_def.mirror) != 0;
+        switch (row_def.cond) {
             case Cond::Mirror: break;
             case Cond::Behaviour: on = on && s_.extended && s_.multisession; break;
             case Cond::BehaviourBookmarks: on = on && !s_.multisession && in.bookmarks_populate_behaviour; break;
@@ -196,22 +196,22 @@ TextTable::TextTable(const TextTableSetup& setup) : s_(setup) {
             case Cond::GpsFull: on = on && !in.gps_save_single_instance; break;
             case Cond::GpsSingle: on = on && in.gps_save_single_instance; break;
         }
-        if (on) plan(spec);
+        if (on) plan(row_def);
     }
 }
 
-void TextTable::plan(const Spec& spec) {
+void TextTable::plan(const ColumnRow& row_def) {
     const SaveInputs& in = *s_.in;
     Column c;
-    c.kind = spec.kind;
-    c.n = spec.n;
-    c.divisor = spec.div;
-    for (int k = 0; k < spec.n && k < 6; ++k) c.ch[static_cast<std::size_t>(k)] = s_.store->channel(spec.ch[static_cast<std::size_t>(k)]);
-    if (spec.mag_off) c.offset = {in.magxoff, in.magyoff, in.magzoff, 0, 0, 0};
+    c.kind = row_def.kind;
+    c.n = row_def.n;
+    c.divisor = row_def.div;
+    for (int k = 0; k < row_def.n && k < 6; ++k) c.ch[static_cast<std::size_t>(k)] = s_.store->channel(row_def.ch[static_cast<std::size_t>(k)]);
+    if (row_def.mag_off) c.offset = {in.magxoff, in.magyoff, in.magzoff, 0, 0, 0};
     const std::string ps = safe_cell_text(in.pressure_string);
-    switch (spec.head) {
+    switch (row_def.head) {
         case Head::Fixed:
-            for (const char* h : spec.h)
+            for (const char* h : row_def.h)
                 if (h != nullptr) c.headers.emplace_back(h);
             break;
         case Head::Pressure: c.headers = {ps}; break;

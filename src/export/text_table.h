@@ -49,10 +49,10 @@ public:
         double divisor = 1.0;
         std::vector<std::string> headers;
     };
-    struct Spec;
+    struct ColumnRow;
 
 private:
-    void plan(const Spec& spec);
+    void plan(const ColumnRow& row_def);
 
     TextTableSetup s_;
     std::vector<Column> cols_;
