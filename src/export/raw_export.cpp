@@ -1,0 +1,147 @@
+#include "export/raw_export.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/workbench.h"
+#include "export/raw_file.h"
+
+namespace vekt {
+
+namespace {
+
+// Buffered little-endian int32 output with write-error tracking.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::FILE* f) : f_(f), buf_(kSize) {}
+    ~BlockWriter() { flush(); }
+    void bytes(const std::string& s) {
+        for (char c : s) put(static_cast<unsigned char>(c));
+    }
+    void put(unsigned char c) {
+        if (used_ == kSize) flush();
+        buf_[used_++] = static_cast<char>(c);
+    }
+    void i32(std::int32_t v) {
+        if (kSize - used_ < 4) flush();
+        const auto u = static_cast<std::uint32_t>(v);
+        char* p = buf_.data() + used_;
+        p[0] = static_cast<char>(u & 0xff);
+        p[1] = static_cast<char>((u >> 8) & 0xff);
+        p[2] = static_cast<char>((u >> 16) & 0xff);
+        p[3] = static_cast<char>((u >> 24) & 0xff);
+        used_ += 4;
+    }
+    void flush() {
+        if (used_ != 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_) failed_ = true;
+        used_ = 0;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t kSize = 1 << 16;
+    std::FILE* f_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+std::string base_name(const std::string& path) {
+    const auto p = path.find_last_of("/\\");
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+}  // namespace
+
+SaveResult write_converted_export(Workbench& wb, const SaveInputs& in, const std::string& path,
+                                  const std::string& file_name, bool undersampled, bool half_sample) {
+    ExportState& ex = wb.exporting;
+    const ChannelStore& s = wb.store;
+    if (!undersampled && half_sample) {
+        wb.prompts().message("Half-sampled data cannot be saved as a raw data file; untick the half-sample option.");
+        return SaveResult::NotAvailable;
+    }
+    const char letter = undersampled ? 'U' : (in.fly_wire_loaded ? 'G' : 'V');
+
+    // 1. The samples written, in range order.
+    std::vector<std::int32_t> rows;
+    const std::int64_t lo = ex.min_value, hi = ex.max_value;
+    if (letter == 'U') {
+        // The first sample of every whole second, then every s-th of those.
+        const std::int64_t step = ex.stepping_value > 0 ? ex.stepping_value : 1;
+        std::int64_t k = 0;
+        for (std::int64_t i = lo; i < hi; ++i)
+            if (s.at(40, i) == 0 && ++k % step == 0) rows.push_back(static_cast<std::int32_t>(i));
+    } else {
+        const ControlModel& c = wb.controls;
+        const bool marked_only = (c.index_of("save_expression_builder_marked_events_cb") >= 0 &&
+                                  c.checked("save_expression_builder_marked_events_cb")) ||
+                                 (c.index_of("save_tagged_only_cb") >= 0 && c.checked("save_tagged_only_cb"));
+        for (std::int64_t i = lo; i < hi; ++i) {
+            bool pass = true;
+            if (marked_only) pass = s.at(86, i) != 0 || s.at(87, i) != 0;
+            if (ex.export_non_bm_data) {
+                const auto k = static_cast<std::size_t>(i);
+                pass = pass && !(k < in.bookmark_mark_bookmarked_data.size() && in.bookmark_mark_bookmarked_data[k] != 0);
+            }
+            if (pass) rows.push_back(static_cast<std::int32_t>(i));
+        }
+    }
+
+    // 2. Overwrite question and creation.
+    if (!confirm_overwrite(wb, path, file_name)) return SaveResult::Declined;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f) {
+        wb.prompts().message("File creation error. Disk full?");
+        return SaveResult::Failed;
+    }
+    ex.save_running = true;
+    bool failed = false;
+    {
+        BlockWriter w(f.get());
+        // 3. Header.
+        w.put('R');
+        w.put(static_cast<unsigned char>(letter));
+        w.i32(static_cast<std::int32_t>(rows.size()));
+        if (letter == 'V') {
+            const std::string src = base_name(in.loaded_file_path);
+            w.i32(static_cast<std::int32_t>(src.size()));
+            w.bytes(src);
+        }
+        // 4. Blocks. The magnetometer offsets are subtracted on the fly; the store is never changed.
+        const std::int64_t total = static_cast<std::int64_t>(rows.size()) *
+                                   static_cast<std::int64_t>(raw_body_channels(letter).size());
+        std::int64_t done = 0;
+        for (int ch : raw_body_channels(letter)) {
+            const std::int32_t off = ch == 3 ? in.magxoff : ch == 4 ? in.magyoff : ch == 5 ? in.magzoff : 0;
+            const std::int32_t* p = s.channel(ch);
+            for (std::int32_t i : rows) {
+                w.i32(static_cast<std::int32_t>(static_cast<std::uint32_t>(p[i]) - static_cast<std::uint32_t>(off)));
+                if (++done % 10000 == 0) {
+                    ex.export_progress = static_cast<double>(done) / static_cast<double>(total);
+                    if (in.progress) in.progress(static_cast<int>(100 * done / total), ex.export_progress);
+                }
+            }
+        }
+        w.flush();
+        failed = w.failed();
+    }
+    if (std::fclose(f.release()) != 0) failed = true;
+    ex.save_running = false;
+    if (failed) {
+        wb.prompts().message("File creation error. Disk full?");
+        return SaveResult::Failed;
+    }
+
+    // 5. Completion.
+    ex.rows_written = static_cast<std::int64_t>(rows.size());
+    ex.save_filename = path;
+    if (wb.controls.index_of("save_filename") >= 0) wb.controls.set_text("save_filename", path);
+    report_files_created(wb);
+    if (in.confirms) wb.prompts().message("File created: " + path);
+    raise_export_counter(wb);
+    return SaveResult::Written;
+}
+
+}  // namespace vekt

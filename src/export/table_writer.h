@@ -1,0 +1,76 @@
+#pragma once
+// Buffered writer for the tab-separated text tables. Every cell is followed by one tab and every
+// line ends with CR LF. Real numbers go through one number state per file that behaves like a
+// C++ output stream in the C locale: general notation with `precision` significant digits until
+// the file is switched to fixed notation, after which `precision` counts digits after the point.
+// Both the notation and the precision carry over to every later cell and row of the file.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vekt {
+
+class TableWriter {
+public:
+    static constexpr std::size_t buffer_size = 1 << 16;
+
+    TableWriter();
+    ~TableWriter();
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+
+    // Creates (or replaces) the file. False when it cannot be created.
+    bool open(const std::string& path);
+    // Flushes and closes; false when any write failed (disk full, I/O error).
+    bool close();
+    bool is_open() const { return file_ != nullptr; }
+    bool failed() const { return failed_; }
+
+    // Number state.
+    void set_fixed() { fixed_ = true; }
+    void set_precision(int p) { precision_ = p; }
+    bool fixed() const { return fixed_; }
+    int precision() const { return precision_; }
+
+    // Cells: the value followed by one tab.
+    void cell_text(std::string_view s);
+    void cell_int(std::int64_t v);
+    void cell_real(double v);
+    // An integer with at least two digits, a leading zero below 10 (dates and times).
+    void cell_2d(std::int64_t v);
+    // Raw pieces without the tab, for cells built of several parts.
+    void put(std::string_view s);
+    void put_char(char c);
+    void put_int(std::int64_t v);
+    void put_int_width(std::int64_t v, int width);  // zero-padded to `width` digits
+    void tab() { put_char('\t'); }
+    void end_line();
+
+    // Bytes handed to the writer so far (for progress and benchmarks).
+    std::uint64_t bytes_written() const { return total_ + static_cast<std::uint64_t>(used_); }
+
+    // Formats `v` the way cell_real would, without writing it (tests use this).
+    static std::string format_real(double v, bool fixed, int precision);
+
+private:
+    void ensure(std::size_t n) {
+        if (buffer_size - used_ < n) flush();
+    }
+    void flush();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    std::uint64_t total_ = 0;
+    bool failed_ = false;
+    bool fixed_ = false;
+    int precision_ = 6;
+};
+
+// Writes `v` into [first, last) in the writer's number state; returns the end of the text.
+char* format_real_to(char* first, char* last, double v, bool fixed, int precision);
+
+}  // namespace vekt

@@ -1,0 +1,63 @@
+#pragma once
+// The column table of the text export: which columns a file has, their header texts and the
+// cells of one sample. The enabled columns are planned once per file from the choice mirrors;
+// rows are then written straight from the channel store.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/export_mirrors.h"
+#include "export/save.h"
+#include "export/table_writer.h"
+#include "store/channel_store.h"
+
+namespace vekt {
+
+struct TextTableSetup {
+    const ChannelStore* store = nullptr;
+    const ExportMirrors* mirrors = nullptr;
+    const SaveInputs* in = nullptr;
+    bool extended = true;       // "Save items listed in extended"
+    bool multisession = false;  // `multi_header_cb`
+    std::int64_t o = 0;         // whole-file number of the split's first sample
+    std::int32_t counter = 0;   // `multi_counter` at the start of the export
+    std::string file_name_cell; // text of `save_file_name_tb`
+};
+
+class TextTable {
+public:
+    explicit TextTable(const TextTableSetup& setup);
+
+    // The header texts of the enabled columns, in table order.
+    std::vector<std::string> headers() const;
+    void write_header(TableWriter& w) const;
+    // The cells of split sample i, each followed by a tab, then the line end.
+    void write_row(TableWriter& w, std::int64_t i);
+
+    // Cell kinds of the column table (public so the table can be plain data).
+    enum class Kind {
+        Counter, TotalNo, LocalNo, Behaviour, IntChannels, FileName, RawIdent, Scaled, FlyCopies,
+        DateTime, Date, SepDMY, Time, TimeMs, TwoDigit, Battery, AccVecSum, AccSmVecSum,
+        TurningPoints, SmoothedPressure, GpsFull, GpsSingle, Bitwise, DeadReckoning, Differentials,
+    };
+    struct Column {
+        Kind kind;
+        int n = 0;                                    // channels used
+        std::array<const std::int32_t*, 6> ch{};      // channel planes of the split
+        std::array<std::int32_t, 6> offset{};         // subtracted before scaling
+        double divisor = 1.0;
+        std::vector<std::string> headers;
+    };
+    struct ColumnRow;
+
+private:
+    void plan(const ColumnRow& row_def);
+
+    TextTableSetup s_;
+    std::vector<Column> cols_;
+    std::int32_t prev_second_ = 0;
+    bool have_prev_second_ = false;
+};
+
+}  // namespace vekt
