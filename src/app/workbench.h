@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "app/trace.h"
 #include "channels/derived_state.h"
+#include "colours2d/colours2d_state.h"
 #include "export/export_state.h"
 #include "input/decode_state.h"
 #include "input/input_state.h"
@@ -36,6 +37,7 @@ struct Workbench {
     DerivedState derived;  // derived-channel work state
     VisState vis;          // visualisation slots and frame state
     ExportState exporting; // export state
+    Colours2dState colours2d;  // 2D colour scheme and timing histograms
 
     Prompts& prompts() { return *platform.prompts; }
 };
