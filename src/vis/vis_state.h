@@ -1,7 +1,128 @@
 #pragma once
 // The visualisation slots and the view's frame state.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "vis/slot_array.h"
+#include "vis/visualisation.h"
+
 namespace vekt {
 
-struct VisState {};
+inline constexpr int max_vis_slots = 18;          // the record array; the slot limit never exceeds it
+inline constexpr int sky_sphere_planes = 13;
+inline constexpr int sky_sphere_patches = 55000;
+inline constexpr int hist3d_cells = 1000000;
+
+// The per-slot blocks of the companion arrays (point data, 3D-histogram cells, sky spheres).
+// Sized when the slot is created: per point by `events_per_file`, per GPS fix by `GPS_coords`.
+struct VisSlotBlocks {
+    ZeroBuffer<double> new_3d_data_array;                     // x, y, z per point
+    ZeroBuffer<float> new_3d_data_colour_array;               // RGBA per point
+    ZeroBuffer<float> new_3d_temp_data_array;                 // transition target, x, y, z per point
+    ZeroBuffer<float> new_3d_temp_data_array_origin;          // transition start
+    ZeroBuffer<double> new_3d_data_array_dr_height_map;       // 4 per point
+    ZeroBuffer<float> new_3d_data_array_dr_height_map_colour; // 6 per point
+    ZeroBuffer<double> new_3d_data_array_dr_stack;            // 6 per point
+    ZeroBuffer<float> new_3d_data_array_dr_stack_colour;      // 8 per point
+    ZeroBuffer<double> new_3d_data_array_gps;                 // 3 per fix
+    ZeroBuffer<double> new_3d_data_array_shadow_gps;          // 3 per fix
+    ZeroBuffer<float> new_3d_data_array_gps_colour;           // 4 per fix
+    ZeroBuffer<std::int32_t> opengl_3d_graph_array_new_vis;   // 3D-histogram cells
+    ZeroBuffer<float> opengl_3d_graph_array_new_vis_temp;     // transition target of the cells
+    ZeroBuffer<float> opengl_3d_graph_array_new_vis_temp_origin;
+    ZeroBuffer<float> sky_sphere_new_vis;                     // 13 planes x 55,000 patches
+    ZeroBuffer<float> sky_sphere_log_new_vis;
+    ZeroBuffer<std::uint8_t> sky_sphere_selected_new_vis;
+    ZeroBuffer<std::uint8_t> sky_sphere_log_bool_new_vis;
+    std::array<double, sky_sphere_planes> dubai_max_array_new_vis{};
+    std::array<double, sky_sphere_planes> dubai_min_array_new_vis{};
+
+    void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
+    std::size_t allocated_bytes() const;
+};
+
+// A running board arrangement or growth animation of one slot, advanced one step per frame tick.
+struct SlotAnimation {
+    int grow_steps_left = 0;  // growth after creation: size rises by 0.05 per step
+    int board_steps_left = 0; // board clearing: 25 steps
+    int board_steps_total = 0;
+    double board_dx = 0, board_dy = 0;  // per-step increments of desk_x, desk_y
+    float board_dsize = 0;              // per-step increment of size
+    double board_target_x = 0, board_target_y = 0;
+    float board_target_size = 0;
+    bool board_move_x = false, board_move_y = false, board_move_size = false;
+};
+
+struct VisState {
+    std::array<Visualisation, max_vis_slots> myViz{};
+    std::array<VisSlotBlocks, max_vis_slots> slot_blocks{};
+    std::array<SlotAnimation, max_vis_slots> slot_animation{};
+    std::int32_t myVizCreated = 0;
+    std::int32_t maxNumberOfVisualisations = max_vis_slots;
+    std::int32_t which_3d_engaged = 0;        // 1-based; 0 = none
+    std::int32_t which_3d_visual_counter = 0;
+    std::array<std::string, 15> visualisation_names{};
+    std::int32_t number_of_visualisation_types = 17;
+
+    // In-view state that creation and deletion touch.
+    bool which_3d_main_menu = false;
+    bool which_3d_main_menu_ready = false;
+    std::int32_t which_3d_main_menu_x = 0;  // pixel where the selector was opened
+    std::int32_t which_3d_main_menu_y = 0;
+    bool new_selector_menu = false;         // the new selector ring is in use
+    bool lidar = false;
+    bool settings_menus_on = false;         // the `controls` flag toggled by F3
+    bool my_viz_mouse_up_prepare = false;
+    std::int32_t my_viz_mouse_up_prepare_instance = 0;
+    std::int32_t my_viz_mouse_up_prepare_type = 0;
+    bool _2d_graphs_controllable = true;
+    bool opengl_window_enter = true;
+    bool which_3d_tracking_enabled = false;
+    bool which_3d_delete_ready = false;
+    bool which_3d_selected_reset_ready1_hold = false;
+    bool which_3d_view_dr_threshold_coeff = false;
+    bool which_3d_dubai_plot_processing = false;
+    bool which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go = false;
+    bool white_lines_adjust_height = false;  // the three band-height modes (switched off at creation)
+    bool bookmarks_adjust_height = false;
+    bool marked_events_adjust_height = false;
+    // One-shot creation requests for sphere axes.
+    bool magnetometry_sphere_request = false;
+    bool magnetometry_sphere_request_ctrl = false;
+    bool acceleration_sphere_request_ctrl = false;
+    std::array<float, 3> which_3d_menu_dims{};
+
+    // Frame request and view state.
+    bool render3d = false;
+    bool big_loop = false;
+    bool mouse_move = false;
+    bool _3d_menu_anim = false;
+    std::int32_t update_counter = 0;
+    std::int32_t first_render_pass = 0;
+    bool opengl_started = false;
+    std::int32_t opengl_3d_width_val = 1111;
+    std::int32_t opengl_3d_height_val = 500;
+    bool full_opengl = false;
+    bool GLpersp = false;
+    double perspective_near = 0.1;
+    double perspective_far = 100.0;
+    bool opengl_new_system_enable = false;
+    std::int32_t ortho_marker_x = 277;
+    std::int32_t ortho_marker_y = 125;
+    bool read_pixels = false;
+    bool read_pixels_check = false;
+    bool opengl_captured = false;
+    bool which_3d_enable_screen_capture = false;
+    bool opengl_auto_stretch_x = false;
+    std::int32_t opengl_auto_stretch_x_counter = 0;
+    std::int32_t opengl_initial_rotate_val = 0;
+    bool first_3d_show = false;
+    bool timer1_enabled = false;
+    std::int32_t timer1_interval = 30;      // ms
+    std::int32_t sampling_frequency = 800;  // whole part of `freq_det_val`, handed to the renderer
+    std::int32_t marked_event_category = 1; // the behaviour builder's category box, as a number
+    std::string split_start_text;           // "Start: ..." of the navigator's selected split
+};
 
 }  // namespace vekt

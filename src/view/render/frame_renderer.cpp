@@ -1,0 +1,373 @@
+#include "view/render/frame_renderer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "view/trace_summary.h"
+
+namespace vekt {
+
+namespace {
+
+// Captions of the BUTTONS bar drawn while a button is hovered, by field.
+constexpr const char* bar_captions[19] = {
+    "Marked Events controls", "Split Navigation controls", "Values Display controls", "2D graphs controls",
+    "White Lines vertical controls", "Bookmarks vertical controls", "Date / Time correction", "Mag offset corrections",
+    nullptr, "Input / Output controls", nullptr, nullptr, "Differentials controls", nullptr, "Bookmark controls",
+    nullptr, "Marked Events controls", nullptr, "Behaviour Builder controls",
+};
+
+// Bar layout: hover field, open-state field (or -1), centre in scene units relative to the right
+// edge R = 1.5 W/H, half sizes; a short label drawn in the button.
+struct BarButton {
+    int hover;
+    int state;
+    double dx, y, hw, hh;
+    const char* label;
+};
+
+constexpr BarButton bar_buttons[] = {
+    {1, -1, -0.08, 0.94, 0.03, 0.03, "S"},   {2, -1, -0.08, 1.02, 0.03, 0.03, "V"},
+    {3, -1, -0.16, 1.02, 0.03, 0.03, "L"},   {4, -1, -0.12, 0.84, 0.08, 0.04, "WL"},
+    {5, -1, -0.12, 0.74, 0.08, 0.04, "BM"},  {0, -1, -0.12, 0.64, 0.08, 0.04, "ME"},
+    {6, -1, -0.12, 0.54, 0.08, 0.04, "DT"},  {7, 8, -0.12, 0.44, 0.08, 0.04, "MAG"},
+    {9, 10, -0.12, 0.34, 0.08, 0.04, "IO"},  {12, 11, -0.12, 0.24, 0.08, 0.04, "DIF"},
+    {14, 13, -0.12, 0.14, 0.08, 0.04, "BK"}, {16, 15, -0.12, 0.04, 0.08, 0.04, "MEV"},
+    {18, 17, -0.12, -0.06, 0.08, 0.04, "BB"},
+};
+
+class Batch {
+public:
+    void line(double x0, double y0, double x1, double y1) {
+        v_.insert(v_.end(), {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1)});
+    }
+    void quad(double x0, double y0, double x1, double y1) {
+        q_.insert(q_.end(), {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y0),
+                             static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x0), static_cast<float>(y1)});
+    }
+    void rect(double x0, double y0, double x1, double y1) {
+        line(x0, y0, x1, y0);
+        line(x1, y0, x1, y1);
+        line(x1, y1, x0, y1);
+        line(x0, y1, x0, y0);
+    }
+    void flush(const Rgba& c, float width = 1.f) {
+        glColor4f(c[0], c[1], c[2], c[3]);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        if (!q_.empty()) {
+            glVertexPointer(2, GL_FLOAT, 0, q_.data());
+            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(q_.size() / 2));
+        }
+        if (!v_.empty()) {
+            glLineWidth(width);
+            glVertexPointer(2, GL_FLOAT, 0, v_.data());
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v_.size() / 2));
+        }
+        glDisableClientState(GL_VERTEX_ARRAY);
+        v_.clear();
+        q_.clear();
+    }
+
+private:
+    std::vector<float> v_;
+    std::vector<float> q_;
+};
+
+// Text in the stroke font: `height` scene units for the 30-unit cap height.
+void draw_text(const RenderState& s, RenderOutputs& out, Batch& b, std::string_view text, double x, double y,
+               double height) {
+    if (!s.font || s.font->font_array_data.empty()) return;
+    const double k = height / 30.0;
+    const double advance = 21.0 * k;
+    const auto& data = s.font->font_array_data;
+    for (std::int32_t g : text_to_glyphs(text)) {
+        const std::int32_t* r = data.data() + s.font->font_jump[static_cast<std::size_t>(g)];
+        const int n = r[0];
+        const std::int32_t* pts = r + 1 + n;
+        for (int st = 0; st < n; ++st) {
+            const int np = r[1 + st];
+            for (int p = 0; p + 1 < np; ++p)
+                b.line(x + pts[2 * p] * k, y + pts[2 * p + 1] * k, x + pts[2 * p + 2] * k, y + pts[2 * p + 3] * k);
+            pts += 2 * np;
+        }
+        x += advance;
+    }
+    out.strip_counter += 1;
+}
+
+double text_width(std::string_view text, double height) { return static_cast<double>(text.size()) * 21.0 * height / 30.0; }
+
+void draw_traces(const RenderState& s, RenderOutputs& out) {
+    const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
+    if (R < L || s.target_events <= 0) return;
+    const TraceGeometry g = trace_geometry(s);
+    const double x_left = g.scene_x(-2.0), x_right = g.scene_x(2.0);
+    const std::int64_t n = R - L + 1;
+    // One column per pixel of the trace span.
+    const int columns = std::max(1, static_cast<int>(std::lround((x_right - x_left) * s.H / 3.0)));
+    std::vector<ColumnRange> ranges;
+    std::vector<float> verts;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (const TraceDraw& t : s.traces) {
+        if (!t.y || t.count <= R) continue;
+        const double zero = t.offset * 3.0 - 1.5;
+        const double gain = static_cast<double>(t.amplitude) * t.scale * (t.invert ? -1.0 : 1.0);
+        auto ypos = [&](float v) { return static_cast<float>(zero + (v - t.baseline) * gain); };
+        verts.clear();
+        GLenum mode = GL_LINE_STRIP;
+        if (n <= columns) {
+            for (std::int64_t i = L; i <= R; ++i) {
+                verts.push_back(static_cast<float>(g.scene_x(trace_x(i, L, R))));
+                verts.push_back(ypos(t.y[i]));
+            }
+            if (n == 1) {
+                verts.push_back(verts[0] + 0.001f);
+                verts.push_back(verts[1]);
+            }
+        } else {
+            mode = GL_LINES;
+            column_min_max(t.y, L, R, columns, ranges);
+            const double dx = (x_right - x_left) / columns;
+            for (int c = 0; c < columns; ++c) {
+                const float x = static_cast<float>(x_left + (c + 0.5) * dx);
+                float y0 = ypos(ranges[static_cast<std::size_t>(c)].lo), y1 = ypos(ranges[static_cast<std::size_t>(c)].hi);
+                if (y0 > y1) std::swap(y0, y1);
+                // A flat column still lights one pixel.
+                if (y1 - y0 < 3.0f / s.H) y1 = y0 + 3.0f / s.H;
+                verts.insert(verts.end(), {x, y0, x, y1});
+            }
+        }
+        glColor4f(t.colour[0], t.colour[1], t.colour[2], t.colour[3]);
+        glVertexPointer(2, GL_FLOAT, 0, verts.data());
+        glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size() / 2));
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    (void)out;
+}
+
+void draw_bookmarks(const RenderState& s) {
+    const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
+    if (R < L) return;
+    const TraceGeometry g = trace_geometry(s);
+    const double y0 = std::min(s.bookmarks_end1, s.bookmarks_end2), y1 = std::max(s.bookmarks_end1, s.bookmarks_end2);
+    for (const auto& bm : s.bookmarks) {
+        const std::int64_t a = std::max(bm.first, L), b = std::min(bm.last, R);
+        if (a > b) continue;
+        Batch batch;
+        const double xa = g.scene_x(trace_x(a, L, R));
+        const double xb = g.scene_x(trace_x(b + 1, L, R));
+        batch.quad(xa, y0, xb, y1);
+        batch.flush(bm.colour);
+        Batch edge;
+        edge.line(xa, y0, xa, y1);
+        edge.line(xb, y0, xb, y1);
+        edge.flush({bm.colour[0], bm.colour[1], bm.colour[2], 1.f});
+    }
+}
+
+void draw_white_lines(const RenderState& s) {
+    const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
+    if (R < L) return;
+    const TraceGeometry g = trace_geometry(s);
+    const double xa = g.scene_x(trace_x(L + s.values_slider_value, L, R));
+    const double xb = g.scene_x(trace_x(L + s.values2_slider_value, L, R));
+    const double y0 = s.white_lines_end2, y1 = s.white_lines_end1;
+    Batch fill;
+    fill.quad(std::min(xa, xb), y0, std::max(xa, xb), y1);
+    fill.flush({1, 1, 1, std::clamp(s.white_line_fill, 0.f, 1.f)});
+    Batch lines;
+    lines.line(xa, y0, xa, y1);
+    lines.line(xb, y0, xb, y1);
+    lines.flush({1, 1, 1, 1});
+}
+
+// The strip along the bottom stands for the whole split; the lighter part is the visible window.
+void draw_time_strip(const RenderState& s) {
+    if (s.target_events <= 0) return;
+    const TraceGeometry g = trace_geometry(s);
+    const double x0 = g.scene_x(-2.0), x1 = g.scene_x(2.0);
+    const double T = s.target_events;
+    Batch whole;
+    whole.quad(x0, -1.48, x1, -1.45);
+    whole.flush({0.25f, 0.25f, 0.3f, 1});
+    Batch window;
+    window.quad(x0 + (x1 - x0) * s.Left_extreme_value / T, -1.48, x0 + (x1 - x0) * (s.Right_extreme_value + 1) / T, -1.45);
+    window.flush({0.6f, 0.6f, 0.7f, 1});
+}
+
+void draw_bar(const RenderState& s, RenderOutputs& out) {
+    const double R = 1.5 * s.W / std::max(s.H, 1);
+    Batch outline, hover, open, text;
+    const char* caption = nullptr;
+    for (const auto& b : bar_buttons) {
+        const double cx = R + b.dx;
+        if (b.state >= 0 && s.buttons[static_cast<std::size_t>(b.state)]) open.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
+        if (s.buttons[static_cast<std::size_t>(b.hover)]) {
+            hover.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
+            caption = bar_captions[b.hover];
+        }
+        outline.rect(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
+        const double h = std::min(b.hh * 1.2, 0.04);
+        draw_text(s, out, text, b.label, cx - text_width(b.label, h) / 2, b.y - h / 2, h);
+    }
+    open.flush({0.1f, 0.35f, 0.1f, 1});
+    hover.flush({0.35f, 0.35f, 0.6f, 1});
+    outline.flush({0.6f, 0.6f, 0.6f, 1});
+    text.flush({0.9f, 0.9f, 0.9f, 1});
+    if (caption) {
+        Batch t;
+        const double h = 0.05;
+        draw_text(s, out, t, caption, R - 0.25 - text_width(caption, h), 1.12, h);
+        t.flush({1, 1, 0.6f, 1});
+    }
+}
+
+void draw_navigator(const RenderState& s, RenderOutputs& out) {
+    const NavigatorDraw& nv = s.navigator;
+    const int n = std::max(nv.number_of_files, 1);
+    const int splits = 2 * n - 1;
+    Batch cells, sel, loaded, hov, outline, text;
+    for (int p = 0; p < splits; ++p) {
+        double cx, cy;
+        if (p % 2 == 0) {
+            cx = ((p / 2) * 2.0 / n - 1.0) + 1.0 / n;
+            cy = 0.535;
+        } else {
+            cx = ((p - 1) / 2 + 1) * 2.0 / n - 1.0;
+            cy = 0.465;
+        }
+        const double hw = 1.0 / n, hh = 0.035;
+        Batch& fill = p == nv.selected ? sel : p == nv.hovered ? hov : cells;
+        fill.quad(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
+        if (p == nv.loaded) loaded.rect(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
+    }
+    cells.flush({0.2f, 0.2f, 0.35f, 1});
+    hov.flush({0.35f, 0.35f, 0.6f, 1});
+    sel.flush({0.8f, 0.7f, 0.1f, 1});
+    loaded.flush({0.2f, 1.0f, 0.2f, 1}, 2.f);
+    // Load and cancel buttons, triangles.
+    struct Btn {
+        double x, y, hw, hh;
+        bool ready;
+        const char* caption;
+    } btns[] = {{0.5, 0.2, 0.2, 0.05, nv.load_ready, "Load split"}, {-0.5, 0.2, 0.2, 0.05, nv.cancel_ready, "Cancel"}};
+    for (const auto& b : btns) {
+        if (b.ready) hov.quad(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
+        outline.rect(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
+        draw_text(s, out, text, b.caption, b.x - text_width(b.caption, 0.05) / 2, b.y - 0.025, 0.05);
+    }
+    hov.flush({0.35f, 0.35f, 0.6f, 1});
+    Batch tri;
+    for (int side : {-1, 1}) {
+        const double x = side * 1.12, y = 0.5;
+        const bool ready = side < 0 ? nv.left_tri_ready : nv.right_tri_ready;
+        // Outline of a triangle pointing outward.
+        tri.line(x - side * 0.06, y - 0.1, x + side * 0.06, y);
+        tri.line(x + side * 0.06, y, x - side * 0.06, y + 0.1);
+        tri.line(x - side * 0.06, y + 0.1, x - side * 0.06, y - 0.1);
+        if (ready) tri.line(x - side * 0.06, y, x + side * 0.06, y);
+    }
+    tri.flush({1, 1, 1, 1});
+    outline.flush({0.7f, 0.7f, 0.7f, 1});
+    if (!nv.start_text.empty()) draw_text(s, out, text, nv.start_text, -1.0, 0.62, 0.05);
+    text.flush({1, 1, 1, 1});
+    // Coverage histograms of the selected split: bookmarks above the cells, marked events below.
+    auto hist = [](std::span<const std::int32_t> h, double base, double height, const Rgba& c) {
+        if (h.size() < 400) return;
+        const std::int32_t mx = *std::max_element(h.begin(), h.begin() + 400);
+        if (mx <= 0) return;
+        Batch b;
+        for (int k = 0; k < 400; ++k)
+            if (h[static_cast<std::size_t>(k)] > 0)
+                b.line(-1.0 + k / 200.0, base, -1.0 + k / 200.0, base + height * h[static_cast<std::size_t>(k)] / mx);
+        b.flush(c);
+    };
+    hist(nv.bookmark_hist, 0.575, 0.04, {0.9f, 0.5f, 0.5f, 1});
+    hist(nv.marked_events_hist, 0.38, 0.04, {0.5f, 0.9f, 0.5f, 1});
+}
+
+void draw_slots(const RenderState& s, RenderOutputs& out) {
+    for (std::size_t i = 0; i < s.vis_slots.size(); ++i) {
+        const Visualisation& v = s.vis_slots[i];
+        const bool engaged = static_cast<std::int32_t>(i) + 1 == s.which_3d_engaged;
+        Batch frame, handle, text;
+        const double x = v.desk_x, y = v.desk_y, r = v.size;
+        frame.rect(x - r, y - r, x + r, y + r);
+        handle.quad(x - 0.03, y - 0.03, x + 0.03, y + 0.03);
+        draw_text(s, out, text, v.name, x - r, y + r + 0.03, 0.05);
+        frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
+        handle.flush(engaged ? Rgba{1, 0.9f, 0.3f, 1} : Rgba{0.6f, 0.6f, 0.7f, 1});
+        text.flush({1, 1, 1, 1});
+    }
+}
+
+}  // namespace
+
+void setup_view_projection(int W, int H) {
+    if (H <= 0) H = 1;
+    glViewport(0, 0, W, H);
+    glClearColor(0.f, 0.f, 0.f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double a = 1.5 * static_cast<double>(W) / H;
+    glOrtho(-a, a, -1.5, 1.5, -30.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void read_frame_rgb(int W, int H, std::vector<std::uint8_t>& pixels) {
+    if (W <= 0 || H <= 0) {
+        pixels.clear();
+        return;
+    }
+    // Rows of 3 * W bytes are packed back to back: with the default alignment of 4 a width like
+    // 1111 would pad every row and skew the picture.
+    pixels.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 3, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+void Render_new_viz(const RenderState& s, RenderOutputs& out) {
+    out.strip_counter = 0;
+    setup_view_projection(s.W, s.H);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // The 2D layers draw in painter's order.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LINE_SMOOTH);
+
+    if (s.show_traces) {
+        draw_bookmarks(s);
+        draw_traces(s, out);
+        draw_white_lines(s);
+        draw_time_strip(s);
+        if (s.bar_shown) draw_bar(s, out);
+    }
+    if (s.navigator.enabled) draw_navigator(s, out);
+    draw_slots(s, out);
+    if (!s.help_line.empty()) {
+        Batch t;
+        draw_text(s, out, t, s.help_line, -1.5 * s.W / std::max(s.H, 1) + 0.05, -1.44, 0.045);
+        t.flush({1, 1, 1, 1});
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+
+    if (s.read_pixels) {
+        glFinish();
+        read_frame_rgb(s.W, s.H, out.pixels);
+        out.opengl_captured = true;
+    }
+}
+
+}  // namespace vekt

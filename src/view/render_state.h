@@ -1,0 +1,99 @@
+#pragma once
+// Everything one frame is drawn from. The renderer reads nothing else: the frame request fills a
+// RenderState from the workbench, so the same renderer draws on screen, into an image and in a
+// headless test.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "view/stroke_font.h"
+#include "vis/visualisation.h"
+
+namespace vekt {
+
+using Rgba = std::array<float, 4>;
+
+// x of sample i of the visible window L..R, in trace units (the window spans -2 .. +2).
+inline double trace_x(std::int64_t i, std::int64_t L, std::int64_t R) {
+    return ((static_cast<double>(i - L) * 2.0) / static_cast<double>(R - L + 1) - 1.0) * 2.0;
+}
+
+// One trace of the visible window. A value v is drawn at
+//   y = (offset * 3 - 1.5) + (v - baseline) * amplitude * scale   (the second term negated when inverted).
+struct TraceDraw {
+    const float* y = nullptr;  // plane of the trace feed, indexed by sample of the split
+    std::int64_t count = 0;    // samples available in the plane
+    float amplitude = 1.f, scale = 1.f, offset = 0.5f, baseline = 0.f;
+    bool invert = false;
+    Rgba colour{1, 1, 1, 1};
+};
+
+// A bookmark with its range in samples of the loaded split (clipped by the renderer).
+struct BookmarkDraw {
+    std::int64_t first = 0, last = 0;
+    Rgba colour{1, 1, 1, 0.3f};
+};
+
+struct NavigatorDraw {
+    bool enabled = false;
+    std::int32_t number_of_files = 1;  // the file offers 2n - 1 splits
+    std::int32_t selected = 0;         // 0-based
+    std::int32_t loaded = 0;           // 0-based split in memory
+    std::int32_t hovered = -1;
+    bool load_ready = false, cancel_ready = false, left_tri_ready = false, right_tri_ready = false;
+    std::string start_text;
+    std::span<const std::int32_t> bookmark_hist;       // 400 bins over the selected split
+    std::span<const std::int32_t> marked_events_hist;  // 400 bins
+};
+
+struct RenderState {
+    int W = 1111, H = 500;  // view size in pixels
+    const StrokeFont* font = nullptr;
+
+    // In-view traces.
+    bool show_traces = true;
+    std::int32_t Left_extreme_value = 0, Right_extreme_value = 0, target_events = 0;
+    std::int32_t values_slider_value = 0, values2_slider_value = 0;  // white lines, offsets from L
+    float trace_left = 0.34f, trace_width = 1.202f;
+    float white_lines_end1 = 0.2f, white_lines_end2 = -1.411f;
+    float white_line_fill = 0.1f;  // alpha of the band between the white lines
+    float bookmarks_end1 = 0.25f, bookmarks_end2 = 0.35f;
+    std::vector<TraceDraw> traces;
+    std::vector<BookmarkDraw> bookmarks;
+
+    NavigatorDraw navigator;
+    bool bar_shown = true;               // the BUTTONS bar beside the traces
+    std::array<std::uint8_t, 19> buttons{};
+
+    std::span<const Visualisation> vis_slots;  // the live slots
+    std::int32_t which_3d_engaged = 0;
+    std::string help_line;
+
+    bool read_pixels = false;
+};
+
+// What a frame hands back.
+struct RenderOutputs {
+    std::int32_t strip_counter = 0;
+    std::vector<std::uint8_t> pixels;  // RGB, bottom row first, when read_pixels was set
+    bool opengl_captured = false;
+};
+
+// Geometry shared by the renderer and its tests (scene units; the view is 3 units high).
+struct TraceGeometry {
+    double aspect;      // W / H
+    double tx_left;     // trace columns in trace-x units (-1.5 .. 1.5 across the view)
+    double tx_span;
+    // Scene x of trace x (-2 .. 2 across the visible window).
+    double scene_x(double trace_x) const { return aspect * (tx_left + (trace_x + 2.0) / 4.0 * tx_span); }
+};
+
+inline TraceGeometry trace_geometry(const RenderState& s) {
+    const double a = static_cast<double>(s.W) / static_cast<double>(s.H > 0 ? s.H : 1);
+    const double left = static_cast<double>(s.trace_left - 0.167f - 1.333f);
+    return {a, left, static_cast<double>(1.333f + s.trace_width)};
+}
+
+}  // namespace vekt

@@ -1,0 +1,212 @@
+#include "view/trace_planes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vekt {
+
+namespace {
+
+struct PlaneSource {
+    int plane;
+    int channel;
+    double divisor;
+};
+
+// Planes that are one channel over a divisor. The others (magnetometer with offsets, angles,
+// vector sums, turning points) have their own refreshes.
+constexpr PlaneSource plane_sources[] = {
+    {0, 0, 4096},    {1, 1, 4096},     {2, 2, 4096},     {6, 14, 4096},    {7, 15, 4096},    {8, 16, 4096},
+    {9, 108, 4096},  {10, 109, 4096},  {11, 110, 4096},  {12, 6, 100},     {13, 7, 1000},    {14, 32, 1000},
+    {15, 9, 4096},   {16, 111, 4096},  {17, 28, 4096},   {18, 65, 4096},   {19, 57, 4096},   {20, 128, 4096},
+    {21, 47, 4096},  {22, 66, 4096},   {29, 156, 1000},  {30, 82, 1000},   {31, 8, 4096},    {32, 141, 4096},
+    {33, 161, 1},    {34, 38, 4096},   {35, 163, 4096},  {36, 164, 4096},  {37, 165, 4096},  {38, 166, 4096},
+    {39, 167, 4096}, {40, 168, 4096},  {41, 169, 4096},  {42, 130, 4096},  {43, 131, 4096},  {44, 132, 4096},
+    {49, 171, 1000}, {51, 158, 4096},  {52, 159, 4096},  {53, 39, 4096},   {54, 162, 4096},  {55, 170, 4096},
+    {56, 173, 1000}, {57, 174, 1000},  {58, 175, 100},   {59, 176, 1000},  {60, 177, 1000},  {62, 146, 65536},
+};
+
+bool ready(const TracePlanes& tp, const ChannelStore& store) {
+    return tp.stride > 0 && !tp.graph_data_d.empty() && store.target_events > 0 &&
+           store.target_events <= tp.stride && !store.graph_data.empty();
+}
+
+std::int64_t samples(const ChannelStore& store) { return store.target_events; }
+
+void channel_plane(TracePlanes& tp, const ChannelStore& store, const PlaneSource& ps) {
+    const std::int32_t* c = store.channel(ps.channel);
+    float* y = tp.plane(ps.plane);
+    const double inv = 1.0 / ps.divisor;
+    for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = static_cast<float>(c[i] * inv);
+}
+
+void refresh_one(TracePlanes& tp, const ChannelStore& store, int plane) {
+    for (const auto& ps : plane_sources)
+        if (ps.plane == plane) channel_plane(tp, store, ps);
+}
+
+void angle_planes(TracePlanes& tp, const ChannelStore& store, int p0, int ch0, int ch1, double div, bool cosine) {
+    const int chans[2] = {ch0, ch1};
+    for (int k = 0; k < 2; ++k) {
+        const std::int32_t* c = store.channel(chans[k]);
+        float* y = tp.plane(p0 + k);
+        for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
+            const double a = c[i] / div;  // degrees
+            y[i] = static_cast<float>(cosine ? std::cos(a) : a / 360.0);
+        }
+    }
+}
+
+void vector_sum_plane(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s, int plane, int c0) {
+    const std::int32_t* x = store.channel(c0);
+    const std::int32_t* yv = store.channel(c0 + 1);
+    const std::int32_t* z = store.channel(c0 + 2);
+    const double fx = s.acc_vec_sum_consists_x_val ? 1 : 0, fy = s.acc_vec_sum_consists_y_val ? 1 : 0,
+                 fz = s.acc_vec_sum_consists_z_val ? 1 : 0;
+    float* out = tp.plane(plane);
+    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
+        const double a = x[i] / 4096.0, b = yv[i] / 4096.0, c = z[i] / 4096.0;
+        out[i] = static_cast<float>(std::sqrt(fx * a * a + fy * b * b + fz * c * c));
+    }
+}
+
+}  // namespace
+
+void TracePlanes::allocate(std::int64_t events_per_file, std::int32_t burst_chans) {
+    stride = std::max<std::int64_t>(events_per_file, 0);
+    num_burst_chans = std::max(burst_chans, 0);
+    graph_data_d.resize_zeroed(static_cast<std::size_t>(stride) * static_cast<std::size_t>(plane_count()));
+    graph_data_d4.resize_zeroed(static_cast<std::size_t>(stride) * bitwise_flag_planes);
+}
+
+std::array<float, 3> bitwise_colour(int bit) {
+    static constexpr std::array<std::array<float, 3>, 16> colours = {{
+        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0},
+        {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, 1, 1},
+    }};
+    return colours[static_cast<std::size_t>(std::clamp(bit, 0, 15))];
+}
+
+void refresh_planes(TracePlanes& tp, const ChannelStore& store, std::initializer_list<int> planes) {
+    if (!ready(tp, store)) return;
+    for (int p : planes) refresh_one(tp, store, p);
+}
+
+void transfer_graph_data_to_double_pitch(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (ready(tp, store)) angle_planes(tp, store, 23, 140, 67, 500.0, s.pitch_cosine);
+}
+void transfer_graph_data_to_double_roll(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (ready(tp, store)) angle_planes(tp, store, 25, 61, 68, 500.0, s.roll_cosine);
+}
+void transfer_graph_data_to_double_heading(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (ready(tp, store)) angle_planes(tp, store, 27, 133, 69, 4096.0, s.heading_cosine);
+}
+
+void transfer_graph_data_to_double_acc(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    for (int p : {0, 1, 2, 51, 52}) refresh_one(tp, store, p);
+    vector_sum_plane(tp, store, s, 45, 0);
+}
+
+void transfer_graph_data_to_double_acc_sm_vecsum(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    vector_sum_plane(tp, store, s, 46, 14);
+    if (!s.vecsum_force_power_cb_val) return;
+    // Power trace: a centred running mean of the force power of the vector sum.
+    const std::int64_t n = samples(store);
+    float* y = tp.plane(46);
+    std::vector<double> p(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        double v = y[i];
+        if (v < 1.0) v = 2.0 - v;
+        p[static_cast<std::size_t>(i)] = s.vecsum_force_power_mass * 9.81 * s.vecsum_force_power_velocity * (v - 1.0);
+    }
+    // Window of w samples starting half a window before the sample; prefix sums keep it O(n).
+    const std::int64_t w = std::max<std::int32_t>(s.vecsum_force_power_post_smooth, 1);
+    const std::int64_t h = w / 2;
+    std::vector<double> prefix(static_cast<std::size_t>(n) + 1, 0.0);
+    for (std::int64_t i = 0; i < n; ++i)
+        prefix[static_cast<std::size_t>(i) + 1] = prefix[static_cast<std::size_t>(i)] + p[static_cast<std::size_t>(i)];
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int64_t start = i - h;
+        if (i < h || i >= n - h || start < 0 || start + w > n) {
+            y[i] = 0.f;
+            continue;
+        }
+        y[i] = static_cast<float>((prefix[static_cast<std::size_t>(start + w)] - prefix[static_cast<std::size_t>(start)]) /
+                                  static_cast<double>(w));
+    }
+}
+
+void transfer_graph_data_to_double_acc_sm(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    for (int p : {6, 7, 8, 51, 52}) refresh_one(tp, store, p);
+    transfer_graph_data_to_double_acc_sm_vecsum(tp, store, s);
+}
+
+void transfer_graph_data_to_double_mag(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    const double off[3] = {s.magxoff, s.magyoff, s.magzoff};
+    const std::int32_t* c[3] = {store.channel(3), store.channel(4), store.channel(5)};
+    float* y[3] = {tp.plane(3), tp.plane(4), tp.plane(5)};
+    float* len = tp.plane(47);
+    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
+        double sq = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double v = (c[k][i] - off[k]) / 4096.0;
+            y[k][i] = static_cast<float>(v);
+            sq += v * v;
+        }
+        len[i] = static_cast<float>(std::sqrt(sq));
+    }
+}
+
+void transfer_graph_data_to_double_mag_sm(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings&) {
+    if (!ready(tp, store)) return;
+    for (int p : {9, 10, 11}) refresh_one(tp, store, p);
+    const std::int32_t *a = store.channel(108), *b = store.channel(109), *c = store.channel(110);
+    float* len = tp.plane(48);
+    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
+        const double x = a[i] / 4096.0, y = b[i] / 4096.0, z = c[i] / 4096.0;
+        len[i] = static_cast<float>(std::sqrt(x * x + y * y + z * z));
+    }
+}
+
+void transfer_graph_data_to_double_bitwise(TracePlanes& tp, const ChannelStore& store) {
+    if (!ready(tp, store) || tp.graph_data_d4.empty()) return;
+    const std::int32_t* flags = store.channel(161);
+    for (int b = 0; b < bitwise_flag_planes; ++b) {
+        float* y = tp.graph_data_d4.data() + b * tp.stride;
+        const float on = static_cast<float>((b + 1) * 0.0001);
+        for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = ((flags[i] >> b) & 1) ? on : 0.f;
+    }
+}
+
+void transfer_graph_data_to_double(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!s.enable_2d_trace_cb_val || !ready(tp, store)) return;
+    for (const auto& ps : plane_sources) channel_plane(tp, store, ps);
+    const std::int64_t n = samples(store);
+    if (static_cast<std::int64_t>(s.turning_points.size()) >= n) {
+        float* y = tp.plane(50);
+        for (std::int64_t i = 0; i < n; ++i) y[i] = static_cast<float>(s.turning_points[static_cast<std::size_t>(i)]);
+    }
+    const std::int32_t bursts = std::min(s.num_burst_chans, tp.num_burst_chans);
+    if (bursts > 0 && static_cast<std::int64_t>(s.burst_data.size()) >= bursts * n) {
+        for (int k = 0; k < bursts; ++k) {
+            float* y = tp.plane(fixed_trace_planes + k);
+            const float* src = s.burst_data.data() + k * n;
+            for (std::int64_t i = 0; i < n; ++i) y[i] = src[i] > 50000000.f ? -20.f : src[i];
+        }
+    }
+    transfer_graph_data_to_double_mag(tp, store, s);
+    transfer_graph_data_to_double_mag_sm(tp, store, s);
+    transfer_graph_data_to_double_pitch(tp, store, s);
+    transfer_graph_data_to_double_roll(tp, store, s);
+    transfer_graph_data_to_double_heading(tp, store, s);
+    transfer_graph_data_to_double_bitwise(tp, store);
+    transfer_graph_data_to_double_acc(tp, store, s);
+    transfer_graph_data_to_double_acc_sm(tp, store, s);
+}
+
+}  // namespace vekt

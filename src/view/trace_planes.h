@@ -1,0 +1,66 @@
+#pragma once
+// The trace planes: per plane and sample the y value from which the in-view traces are drawn.
+// Plane p, sample i sits at p * stride + i, stride = `events_per_file`. Only y is stored: the x of
+// sample i is a function of the visible window (trace_x in view/render_state.h), so keeping it per sample would
+// double the memory for nothing. Flag planes keep no colour per sample for the same reason: a set
+// bit b draws in bitwise_colour(b).
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "store/channel_store.h"
+#include "vis/slot_array.h"
+
+namespace vekt {
+
+inline constexpr int fixed_trace_planes = 63;
+inline constexpr int bitwise_flag_planes = 16;
+
+// Values the feed reads besides the channel store.
+struct TraceFeedSettings {
+    bool enable_2d_trace_cb_val = true;
+    double magxoff = 0, magyoff = 0, magzoff = 0;
+    bool acc_vec_sum_consists_x_val = true, acc_vec_sum_consists_y_val = true, acc_vec_sum_consists_z_val = true;
+    bool vecsum_force_power_cb_val = false;
+    double vecsum_force_power_mass = 1.0;
+    double vecsum_force_power_velocity = 1.0;
+    std::int32_t vecsum_force_power_post_smooth = 1;
+    // Cosine option of the pitch, roll and heading traces: 0 plots angle / 360, else cos(angle).
+    bool pitch_cosine = false, roll_cosine = false, heading_cosine = false;
+    std::span<const double> turning_points;  // circular dispersion per sample (plane 50), may be empty
+    std::span<const float> burst_data;       // user channels, channel-major, num_burst_chans planes
+    std::int32_t num_burst_chans = 0;
+};
+
+struct TracePlanes {
+    std::int64_t stride = 0;          // events_per_file
+    std::int32_t target_events = 0;   // samples of the loaded split
+    std::int32_t num_burst_chans = 0;
+    ZeroBuffer<float> graph_data_d;   // (63 + num_burst_chans) planes
+    ZeroBuffer<float> graph_data_d4;  // 16 flag planes
+
+    void allocate(std::int64_t events_per_file, std::int32_t burst_chans);
+    int plane_count() const { return fixed_trace_planes + num_burst_chans; }
+    float* plane(int p) { return graph_data_d.data() + p * stride; }
+    const float* plane(int p) const { return graph_data_d.data() + p * stride; }
+    const float* flag_plane(int b) const { return graph_data_d4.data() + b * stride; }
+};
+
+// RGB of flag bit b (0..15).
+std::array<float, 3> bitwise_colour(int bit);
+
+// Fills every plane from the channel store, then runs the specialised refreshes.
+void transfer_graph_data_to_double(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_pitch(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_roll(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_heading(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_acc(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_acc_sm(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_acc_sm_vecsum(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_mag(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_mag_sm(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
+void transfer_graph_data_to_double_bitwise(TracePlanes& tp, const ChannelStore& store);
+// Refreshes only the listed planes from their channels (the per-channel refreshes of the feed).
+void refresh_planes(TracePlanes& tp, const ChannelStore& store, std::initializer_list<int> planes);
+
+}  // namespace vekt

@@ -1,0 +1,184 @@
+// Frames drawn offscreen; pixels are probed where the view's geometry puts each element.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "offscreen_gl.h"
+#include "view/render/frame_renderer.h"
+#include "view/stroke_font.h"
+
+namespace vekt {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    static constexpr int W = 1111;
+    static constexpr int H = 500;
+
+    void SetUp() override {
+        gl_ = std::make_unique<testing::OffscreenGl>(W, H);
+        ASSERT_TRUE(gl_->ok()) << "no offscreen OpenGL context";
+        create_font_array(font_);
+        s_.W = W;
+        s_.H = H;
+        s_.font = &font_;
+        s_.Left_extreme_value = 0;
+        s_.Right_extreme_value = 999;
+        s_.target_events = 1000;
+        s_.bar_shown = false;
+        s_.read_pixels = true;
+    }
+    void draw() {
+        out_ = RenderOutputs{};
+        Render_new_viz(s_, out_);
+        ASSERT_EQ(out_.pixels.size(), std::size_t(W) * H * 3);
+    }
+    // Pixel at column x, row y counted from the bottom.
+    Rgb at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 3;
+        return {out_.pixels[i], out_.pixels[i + 1], out_.pixels[i + 2]};
+    }
+    static int px_of_scene_x(double sx) { return static_cast<int>(std::floor(W / 2.0 + sx * H / 3.0)); }
+    static int py_of_scene_y(double sy) { return static_cast<int>(std::floor((sy + 1.5) * H / 3.0)); }
+    // True when some pixel within +-d columns of x (row y) satisfies pred.
+    template <class P>
+    bool near_x(int x, int y, int d, P pred) const {
+        for (int k = -d; k <= d; ++k)
+            if (x + k >= 0 && x + k < W && pred(at(x + k, y))) return true;
+        return false;
+    }
+    template <class P>
+    bool near_y(int x, int y, int d, P pred) const {
+        for (int k = -d; k <= d; ++k)
+            if (y + k >= 0 && y + k < H && pred(at(x, y + k))) return true;
+        return false;
+    }
+
+    std::unique_ptr<testing::OffscreenGl> gl_;
+    StrokeFont font_;
+    RenderState s_;
+    RenderOutputs out_;
+};
+
+bool white(Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+bool black(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+
+TEST_F(FrameTest, WhiteLinesSitAtTheirSamplesWithAFaintBandBetween) {
+    s_.values_slider_value = 250;
+    s_.values2_slider_value = 750;
+    draw();
+    const TraceGeometry g = trace_geometry(s_);
+    const int xa = px_of_scene_x(g.scene_x(trace_x(250, 0, 999)));
+    const int xb = px_of_scene_x(g.scene_x(trace_x(750, 0, 999)));
+    const int row = py_of_scene_y(-0.5);
+    EXPECT_TRUE(near_x(xa, row, 1, white));
+    EXPECT_TRUE(near_x(xb, row, 1, white));
+    // The band between the lines is white at 10 % over black.
+    const Rgb mid = at((xa + xb) / 2, row);
+    EXPECT_NEAR(mid.r, 26, 2);
+    // Outside the band (above end1 = 0.2) and outside the lines: black.
+    EXPECT_TRUE(black(at(xa, py_of_scene_y(0.5))));
+    EXPECT_TRUE(black(at(xa - 20, row)));
+    // The default layout spans trace x -2..2 over tx -1.16 .. 1.375 of the view width.
+    EXPECT_NEAR(g.scene_x(-2.0) / g.aspect, -1.16, 1e-6);
+    EXPECT_NEAR(g.scene_x(2.0) / g.aspect, 1.375, 1e-6);
+}
+
+TEST_F(FrameTest, TraceIsDrawnAtItsOffsetAmplitudeAndBaseline) {
+    std::vector<float> y(1000, 0.5f);
+    TraceDraw t;
+    t.y = y.data();
+    t.count = 1000;
+    t.amplitude = 0.4f;
+    t.scale = 2.f;
+    t.offset = 0.3f;   // zero at 0.3 * 3 - 1.5 = -0.6
+    t.baseline = 0.25f;
+    t.colour = {1, 0, 0, 1};
+    s_.traces.push_back(t);
+    s_.white_line_fill = 0.f;
+    s_.values_slider_value = s_.values2_slider_value = 0;
+    draw();
+    const double expected_y = -0.6 + (0.5 - 0.25) * 0.4 * 2.0;  // -0.4
+    const TraceGeometry g = trace_geometry(s_);
+    const int x = px_of_scene_x(g.scene_x(0.0));
+    auto red = [](Rgb c) { return c.r > 200 && c.g < 40 && c.b < 40; };
+    EXPECT_TRUE(near_y(x, py_of_scene_y(expected_y), 1, red));
+    EXPECT_FALSE(near_y(x, py_of_scene_y(expected_y + 0.1), 2, red));
+    t.invert = true;
+    s_.traces = {t};
+    draw();
+    EXPECT_TRUE(near_y(x, py_of_scene_y(-0.6 - 0.2), 1, red));
+}
+
+TEST_F(FrameTest, ColumnSummaryKeepsASingleSampleSpike) {
+    const int n = 200000;
+    std::vector<float> y(n, 0.f);
+    y[123457] = 1.f;
+    TraceDraw t;
+    t.y = y.data();
+    t.count = n;
+    t.offset = 0.5f;  // zero at y = 0
+    t.colour = {0, 1, 0, 1};
+    s_.traces.push_back(t);
+    s_.Right_extreme_value = n - 1;
+    s_.target_events = n;
+    s_.white_line_fill = 0.f;
+    draw();
+    const TraceGeometry g = trace_geometry(s_);
+    const int x = px_of_scene_x(g.scene_x(trace_x(123457, 0, n - 1)));
+    auto green = [](Rgb c) { return c.g > 200 && c.r < 40; };
+    EXPECT_TRUE(near_x(x, py_of_scene_y(0.5), 2, green));  // half-way up the spike
+    EXPECT_FALSE(near_x(x - 40, py_of_scene_y(0.5), 2, green));
+    EXPECT_TRUE(near_x(x - 40, py_of_scene_y(0.0), 2, green));  // the flat part
+}
+
+TEST_F(FrameTest, BookmarkBandCoversItsSamplesBetweenTheBandEdges) {
+    s_.bookmarks.push_back({400, 599, {0, 0, 1, 1}});
+    s_.white_line_fill = 0.f;
+    draw();
+    const TraceGeometry g = trace_geometry(s_);
+    const int x = px_of_scene_x(g.scene_x(trace_x(500, 0, 999)));
+    const Rgb in = at(x, py_of_scene_y(0.30));
+    EXPECT_GT(in.b, 200);
+    EXPECT_TRUE(black(at(x, py_of_scene_y(0.45))));
+    EXPECT_TRUE(black(at(px_of_scene_x(g.scene_x(trace_x(300, 0, 999))), py_of_scene_y(0.30))));
+}
+
+TEST_F(FrameTest, HoveredBarButtonIsHighlightedAndCaptioned) {
+    s_.bar_shown = true;
+    s_.buttons[1] = 1;  // split navigation button at (R - 0.08, 0.94)
+    draw();
+    const double R = 1.5 * W / H;
+    const Rgb c = at(px_of_scene_x(R - 0.08 + 0.02), py_of_scene_y(0.94 - 0.02));
+    EXPECT_EQ(c.b, 153);  // (0.35, 0.35, 0.6)
+    EXPECT_GT(out_.strip_counter, 13);  // the labels and the caption
+}
+
+TEST_F(FrameTest, NavigatorMarksTheSelectedSplit) {
+    s_.show_traces = false;
+    s_.navigator.enabled = true;
+    s_.navigator.number_of_files = 3;  // splits 0..4
+    s_.navigator.selected = 3;
+    draw();
+    // Odd split 3: j = 1, centre x = 2 * 2/3 - 1, y = 0.465.
+    const Rgb c = at(px_of_scene_x(4.0 / 3.0 - 1.0), py_of_scene_y(0.465));
+    EXPECT_EQ(c.r, 204);  // (0.8, 0.7, 0.1)
+    const Rgb other = at(px_of_scene_x(-1.0 + 1.0 / 3.0), py_of_scene_y(0.535));  // split 0
+    EXPECT_EQ(other.b, 89);  // (0.2, 0.2, 0.35)
+}
+
+TEST_F(FrameTest, ClearColourAndProjectionSpanTheView) {
+    s_.show_traces = false;
+    draw();
+    EXPECT_TRUE(black(at(0, 0)));
+    EXPECT_TRUE(black(at(W - 1, H - 1)));
+    EXPECT_EQ(out_.strip_counter, 0);
+}
+
+}  // namespace
+}  // namespace vekt
