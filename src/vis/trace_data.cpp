@@ -74,11 +74,6 @@ double scheme_entry(const ColourScheme2d& scheme, int e) {
 
 }  // namespace
 
-double trace_x(std::int64_t i, std::int64_t L, std::int64_t R) {
-    const double n = static_cast<double>(R - L + 1);
-    return (static_cast<double>(i - L) * 2.0 / n - 1.0) * 2.0;
-}
-
 void invalidate_marked_event_runs(TraceDataState& s) { s.runs_valid = false; }
 
 void invalidate_trace_data(TraceDataState& s) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "view/render_state.h"  // trace_x
 #include "vis/horiz_lines.h"
 #include "vis/marked_event_shares.h"
 #include "vis/trace_summary.h"
@@ -92,9 +93,6 @@ struct TraceDataState {
     OverlayState overlay;
     MarkedEventShares shares;
 };
-
-// x of sample i in the window L..R.
-double trace_x(std::int64_t i, std::int64_t L, std::int64_t R);
 
 // Call after the channel data changed (load, recomputation, marks edited): summaries and strip
 // runs are rebuilt on their next use.
