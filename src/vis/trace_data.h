@@ -34,13 +34,6 @@ struct TraceWindow {
     std::int64_t values2_slider_value = 0;  // right white line, offset from L
 };
 
-// One coloured vertical band of a strip, from x0 to x1, top and bottom vertex colours RGBA.
-struct StripQuad {
-    float x0 = 0, x1 = 0, y_top = 0, y_bottom = 0;
-    std::array<float, 4> top{};
-    std::array<float, 4> bottom{};
-};
-
 // A run of equal strip state over samples first..last (both included).
 struct StripRun {
     std::int64_t first = 0;
@@ -62,8 +55,8 @@ struct TraceDataState {
     bool which_3d_show_2d_trace = true;   // traces shown in the view
     bool which_3d_2d_graphs_subsample_enabled = true;
     std::int32_t opengl_3d_width_val = 1000;  // view width in pixels
-    float _3d_marked_events_end1 = -1.0f;  // marked-event band top (view units)
-    float _3d_marked_events_end2 = -1.5f;  // marked-event band bottom
+    float _3d_marked_events_end1 = 0.2f;  // marked-event band top (view units)
+    float _3d_marked_events_end2 = 0.0f;  // marked-event band bottom
     // Red, green, blue per marked-event value, value 1 first.
     std::array<std::uint8_t, 27> marked_events_colours_array{255, 0, 0,   0,   255, 0,   0,   0,   255,
                                                              255, 255, 0, 255, 0,   255, 0,   255, 255,
@@ -88,6 +81,10 @@ struct TraceDataState {
     // Block summaries per channel, built on first use after a change of the data.
     std::vector<SeriesSummary> channel_summaries = std::vector<SeriesSummary>(179);
     SeriesSummary acc_magnitude_summary;  // sqrt(x^2 + y^2 + z^2) of channels 0..2 / 4096
+
+    // Overlay rows shown in the value box: selected point, acceleration, VeDBA, temperature,
+    // pressure, marked events.
+    std::vector<int> value_box_rows{0, 3, 8, 19, 20, 31};
 
     HorizLineState horiz;
     OverlayState overlay;
