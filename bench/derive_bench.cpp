@@ -1,0 +1,100 @@
+// Derived channels of a 1,000,000-sample split: the whole post-load chain and its main parts.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "channels/acceleration.h"
+#include "channels/derived_channels.h"
+#include "channels/orientation.h"
+#include "channels/pressure.h"
+#include "channels/variance_ppam.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr std::int64_t split_samples = 1'000'000;
+
+// A workbench holding a synthetic split: noisy acceleration around 1 g, a magnetometer field,
+// pressure, second pressure and analogue input.
+struct DeriveSplit {
+    vekt::testing::TestBench bench;
+    DeriveSplit() {
+        vekt::Workbench& wb = bench.wb;
+        wb.store.allocate(split_samples);
+        wb.store.target_events = static_cast<std::int32_t>(split_samples);
+        wb.derived.facts.sampling_rate = 25.0;
+        std::mt19937 gen(1);
+        std::uniform_int_distribution<int> noise(-600, 600);
+        for (std::int64_t i = 0; i < split_samples; ++i) {
+            const double t = static_cast<double>(i) * 0.01;
+            const int ax = static_cast<int>(800 * std::sin(t)) + noise(gen);
+            const int ay = static_cast<int>(500 * std::cos(0.7 * t)) + noise(gen);
+            const int az = 4000 + noise(gen);
+            const int vals[3] = {ax, ay, az};
+            for (int a = 0; a < 3; ++a) {
+                wb.store.at(a, i) = vals[a];
+                wb.store.at(49 + a, i) = vals[a];
+            }
+            const int mag[3] = {static_cast<int>(4096 * std::cos(0.001 * t)), static_cast<int>(4096 * std::sin(0.001 * t)), 2000};
+            for (int a = 0; a < 3; ++a) {
+                wb.store.at(3 + a, i) = mag[a];
+                wb.store.at(73 + a, i) = mag[a];
+                wb.store.at(108 + a, i) = mag[a];
+            }
+            wb.store.at(7, i) = 100000000 + static_cast<int>(200000 * std::sin(0.001 * t)) + noise(gen);
+            wb.store.at(173, i) = 99000000 + noise(gen);
+            wb.store.at(8, i) = 500 + noise(gen);
+        }
+    }
+};
+
+void run_ms(benchmark::State& state, void (*body)(vekt::Workbench&)) {
+    DeriveSplit split;
+    for (auto _ : state) {
+        body(split.bench.wb);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * split_samples);
+}
+
+void all_channels(benchmark::State& state) {
+    run_ms(state, [](vekt::Workbench& wb) { vekt::derive_all_after_load(wb); });
+}
+
+void recalc_vedba_full(benchmark::State& state) {
+    run_ms(state, [](vekt::Workbench& wb) {
+        wb.derived.reload_set_accel_mag_offsets = true;
+        wb.derived.acc_smoothing_level_adjusted = true;
+        vekt::recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    });
+}
+
+void orientation(benchmark::State& state) {
+    run_ms(state, [](vekt::Workbench& wb) {
+        vekt::smooth_acc_for_compass_heading(wb.store, wb.mirrors, wb.derived);
+        vekt::calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    });
+}
+
+void pressure(benchmark::State& state) {
+    run_ms(state, [](vekt::Workbench& wb) {
+        vekt::smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::smooth_analogue_channel(wb.store, wb.mirrors, wb.derived);
+    });
+}
+
+void variance_ppam(benchmark::State& state) {
+    run_ms(state, [](vekt::Workbench& wb) {
+        vekt::create_user_variance_channel_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    });
+}
+
+}  // namespace
+
+BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(recalc_vedba_full)->Name("derive/recalc_vedba_1M")->Unit(benchmark::kMillisecond);
+BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisecond);
+BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);
+BENCHMARK(variance_ppam)->Name("derive/variance_ppam_1M")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,335 @@
+#include "channels/acceleration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "channels/fixed_point.h"
+#include "channels/smoothing.h"
+#include "channels/variance_ppam.h"
+#include "ui/control_table.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr const char* offset_sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+constexpr const char* offset_boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
+constexpr const char* scale_boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
+
+int* offset_mirror(ChannelMirrors& m, int axis) {
+    int* v[3] = {&m.accx_offset_slider_val, &m.accy_offset_slider_val, &m.accz_offset_slider_val};
+    return v[axis];
+}
+
+// Smooths `src` into `dst` over the whole split.
+void smooth_channel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
+    channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
+                       store.target_events, d.graph_data_temp_for_smoothing);
+}
+
+std::int32_t reflect_about_1g(std::int32_t v) { return v < 4096 ? 8192 - v : v; }
+
+// Applies the offset sliders (position - 250 = thousandths of a g) to the channels and writes the
+// offsets back into their boxes, the mirrors and the correction panel values.
+void offsets_from_sliders(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    std::array<double, 3> off{};
+    for (int a = 0; a < 3; ++a) {
+        const int pos = controls.value(offset_sliders[a]);
+        off[static_cast<std::size_t>(a)] = (pos - 250) / 1000.0;
+        controls.set_text(offset_boxes[a], number_text(off[static_cast<std::size_t>(a)]));
+        *offset_mirror(m, a) = pos;
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a)] =
+            static_cast<float>(off[static_cast<std::size_t>(a)]);
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] =
+            static_cast<float>(parse_double_or(controls.text(scale_boxes[a]), 1.0));
+    }
+    apply_acc_offsets(store, off);
+}
+
+}  // namespace
+
+void retick_component_triple(std::array<bool, 3>& t, int changed, bool vec_sum) {
+    // Per changed box, two rules tested in order: when boxes a and b are both unticked, tick c.
+    struct Rule { int a, b, tick; };
+    static constexpr Rule triple_rules[3][2] = {{{0, 1, 1}, {0, 2, 2}}, {{0, 1, 0}, {1, 2, 2}}, {{1, 2, 1}, {0, 2, 0}}};
+    static constexpr Rule vec_sum_z_rules[2] = {{0, 2, 0}, {1, 2, 1}};
+    if (changed < 0 || changed > 2) return;
+    const Rule* rules = (vec_sum && changed == 2) ? vec_sum_z_rules : triple_rules[changed];
+    for (int r = 0; r < 2; ++r) {
+        const Rule& rule = rules[r];
+        if (!t[static_cast<std::size_t>(rule.a)] && !t[static_cast<std::size_t>(rule.b)]) {
+            t[static_cast<std::size_t>(rule.tick)] = true;
+            return;
+        }
+    }
+}
+
+void apply_acc_offsets(ChannelStore& store, const std::array<double, 3>& offsets_g) {
+    const std::int64_t n = store.target_events;
+    for (int a = 0; a < 3; ++a) {
+        const double off = offsets_g[static_cast<std::size_t>(a)] * g_counts;
+        const std::int32_t* src = store.channel(ch::acc_decoded_x + a);
+        std::int32_t* dst = store.channel(ch::acc_x + a);
+        for (std::int64_t i = 0; i < n; ++i) dst[i] = to_channel(src[i] - off);
+    }
+}
+
+void normalise_acc_data(ChannelStore& store) {
+    const std::int64_t n = store.target_events;
+    const std::int32_t* x = store.channel(ch::acc_sm_x);
+    const std::int32_t* y = store.channel(ch::acc_sm_x + 1);
+    const std::int32_t* z = store.channel(ch::acc_sm_x + 2);
+    std::int32_t* out = store.channel(ch::acc_static_magnitude);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double a = x[i] / g_counts, b = y[i] / g_counts, c = z[i] / g_counts;
+        out[i] = to_channel(std::sqrt(a * a + b * b + c * c) * g_counts);
+    }
+}
+
+void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    for (int a = 0; a < 3; ++a)
+        smooth_channel(store, d, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0));
+    normalise_acc_data(store);
+}
+
+void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::odba_sm, ch::vesba_plus})
+        std::fill_n(store.channel(c), T, 0);
+    d.vedba_first_set = true;
+
+    const int W = std::max(m.vedba_window_width_val, 1);
+    const std::int64_t h = W / 2, n = W;
+    const std::int64_t first = h, last = T - h - 1;
+    if (first > last) return;
+
+    const bool vedba_use[3] = {m.vedba_component_x_cb_val, m.vedba_component_y_cb_val, m.vedba_component_z_cb_val};
+    const bool odba_use[3] = {m.odba_component_x_cb_val, m.odba_component_y_cb_val, m.odba_component_z_cb_val};
+    const bool vesba_use[3] = {m.vesba_component_x_cb_val, m.vesba_component_y_cb_val, m.vesba_component_z_cb_val};
+    const std::int32_t* acc[3] = {store.channel(0), store.channel(1), store.channel(2)};
+    std::int32_t* dyn[3] = {store.channel(ch::dyn_x), store.channel(ch::dyn_x + 1), store.channel(ch::dyn_x + 2)};
+    std::int32_t* sub[3] = {store.channel(ch::submean_x), store.channel(ch::submean_x + 1),
+                            store.channel(ch::submean_x + 2)};
+    std::int32_t* vedba = store.channel(ch::vedba);
+    std::int32_t* odba = store.channel(ch::odba);
+    std::int32_t* vesba = store.channel(ch::vesba);
+    std::int32_t* vesba_plus = store.channel(ch::vesba_plus);
+    const std::int32_t* fix = store.channel(ch::gps_fix);
+    const std::int32_t* speed = store.channel(ch::gps_speed);
+    std::int32_t* vel_per_vedba = store.channel(ch::vel_per_vedba);
+
+    // Running window sums (window i - h .. i - h + n - 1), exact in int64.
+    std::int64_t sum[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a)
+        for (std::int64_t k = 0; k < n; ++k) sum[a] += acc[a][first - h + k];
+
+    for (std::int64_t i = first;; ++i) {
+        double vedba2 = 0, odba1 = 0, vesba2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double stat = static_cast<double>(sum[a]) / static_cast<double>(n) / g_counts;  // g
+            const double dy = acc[a][i] / g_counts - stat;
+            if (vedba_use[a]) vedba2 += dy * dy;
+            if (odba_use[a]) odba1 += std::fabs(dy);
+            if (vesba_use[a]) vesba2 += stat * stat;
+            dyn[a][i] = to_channel(dy * g_counts);
+            const double diff = static_cast<double>(acc[a][i]) - std::trunc(stat * g_counts);
+            sub[a][i] = to_channel(diff * diff);
+        }
+        vedba[i] = to_channel(std::sqrt(vedba2) * g_counts);
+        odba[i] = to_channel(odba1 * g_counts);
+        const double vs = std::sqrt(vesba2) * g_counts;
+        vesba[i] = to_channel(vs);
+        vesba_plus[i] = to_channel(vs >= g_counts ? vs : 2.0 * g_counts - vs);
+        if (d.facts.gps && fix[i] == 4095 && vedba[i] != 0)
+            vel_per_vedba[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(speed[i]) * 4096 / vedba[i]));
+        if (i == last) break;
+        for (int a = 0; a < 3; ++a) sum[a] += static_cast<std::int64_t>(acc[a][i - h + n]) - acc[a][i - h];
+    }
+}
+
+void calculate_animal_g_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_channel(store, d, ch::vesba_plus, ch::vesba_plus_sm, m.animal_g_smoothing_val, d.trace_rows.repeats(7));
+    d.traces_dirty = true;
+}
+
+void calculate_vesba_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_channel(store, d, ch::vesba, ch::vesba_sm, m.vesba_smoothing_val, d.trace_rows.repeats(5));
+    d.traces_dirty = true;
+}
+
+void calc_smooth_odba(ChannelStore& store, ChannelMirrors& m, DerivedState& d) {
+    m.odba_smoothing_val = std::max(m.odba_smoothing_val, 2);
+    smooth_channel(store, d, ch::odba, ch::odba_sm, m.odba_smoothing_val, d.trace_rows.repeats(6));
+    d.traces_dirty = true;
+}
+
+void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    m.vedba_smoothing_val = std::max(m.vedba_smoothing_val, 2);
+    const int w = m.vedba_smoothing_val;
+    smooth_channel(store, d, ch::vedba, ch::vedba_sm, w, d.trace_rows.repeats(4));
+    const std::int32_t* s = store.channel(ch::vedba_sm);
+    const std::int64_t first = w / 2, last = static_cast<std::int64_t>(store.target_events) - w / 2 - 1;
+    if (first <= last) {
+        auto [lo, hi] = std::minmax_element(s + first, s + last + 1);
+        d.vedba_smoothed_min_val = *lo / g_counts;
+        d.vedba_smoothed_max_val = *hi / g_counts;
+    }
+    calculate_pam_actual(store, controls, m, d);
+    d.traces_dirty = true;
+}
+
+void calculate_activity(ChannelStore& store, double seconds, double sampling_rate) {
+    const double rate = std::trunc(sampling_rate);
+    const double len = std::trunc(seconds * rate);
+    // A block must hold at least one sample; a zero or negative length would never advance.
+    if (!(len >= 1.0) || len > static_cast<double>(store.target_events)) return;
+    const std::int64_t L = static_cast<std::int64_t>(len);
+    const std::int64_t T = store.target_events;
+    const std::int32_t* v = store.channel(ch::vedba);
+    std::int32_t* out = store.channel(ch::activity);
+    // Whole blocks are written while another whole block still follows them (s + L < T - L): with
+    // 60 s at 25 Hz and 10,000 samples that is the five blocks starting 0 .. 6000, and samples
+    // 7500 onward keep their values.
+    for (std::int64_t s = 0; s < T - 2 * L; s += L) {
+        double sum = 0;
+        for (std::int64_t i = s; i < s + L; ++i) sum += v[i];
+        std::fill(out + s, out + s + L, to_channel(sum));
+    }
+}
+
+void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    const bool use[3] = {m.acc_vec_sum_consists_x_val, m.acc_vec_sum_consists_y_val, m.acc_vec_sum_consists_z_val};
+    const std::int32_t* raw[3] = {store.channel(0), store.channel(1), store.channel(2)};
+    const std::int32_t* sm[3] = {store.channel(ch::acc_sm_x), store.channel(ch::acc_sm_x + 1),
+                                 store.channel(ch::acc_sm_x + 2)};
+    std::int32_t* vec = store.channel(ch::acc_vec_sum);
+    std::int32_t* vec_sm = store.channel(ch::acc_sm_vec_sum);
+    std::int32_t* vec_plus = store.channel(ch::acc_vec_sum_plus);
+    std::int32_t* vec_sm_plus = store.channel(ch::acc_sm_vec_sum_plus);
+    const bool power = m.vecsum_force_power_cb_val;
+    std::vector<std::int32_t> power_list;
+    if (power) power_list.resize(static_cast<std::size_t>(T));
+    const double power_factor = static_cast<double>(d.vecsum_force_power_mass) * 9.81 *
+                                static_cast<double>(d.vecsum_force_power_velocity);
+
+    for (std::int64_t i = 0; i < T; ++i) {
+        double s_raw = 0, s_sm = 0;
+        for (int a = 0; a < 3; ++a) {
+            if (!use[a]) continue;
+            const double r = raw[a][i] / g_counts, q = sm[a][i] / g_counts;
+            s_raw += r * r;
+            s_sm += q * q;
+        }
+        vec[i] = to_channel(std::sqrt(s_raw) * g_counts);
+        if (!power) {
+            vec_sm[i] = to_channel(std::sqrt(s_sm) * g_counts);
+        } else {
+            float mag = static_cast<float>(std::sqrt(s_sm) * g_counts);
+            if (mag < 4096.0f) mag = 8192.0f - mag;
+            power_list[static_cast<std::size_t>(i)] = to_channel((mag - 4096.0f) * power_factor);
+            vec_sm[i] = 0;
+        }
+        vec_sm_plus[i] = reflect_about_1g(vec_sm[i]);
+        vec_plus[i] = reflect_about_1g(vec[i]);
+    }
+
+    if (power) {
+        // Post-smoothing of the power list: window 2 * (P div 2) starting half a window before the
+        // sample; the samples within half a window of either end stay 0.
+        const int P = std::clamp(d.vecsum_force_power_post_smooth, 2, 100);
+        const std::int64_t h = P / 2, n = 2 * h;
+        const std::int64_t first = h, last = T - h - 1;
+        if (first <= last) {
+            std::int64_t sum = 0;
+            for (std::int64_t k = -h; k < h; ++k) sum += power_list[static_cast<std::size_t>(first + k)];
+            for (std::int64_t i = first;; ++i) {
+                vec_sm[i] = to_channel(static_cast<double>(sum / n));
+                if (i == last) break;
+                sum += static_cast<std::int64_t>(power_list[static_cast<std::size_t>(i + h)]) -
+                       power_list[static_cast<std::size_t>(i - h)];
+            }
+        }
+    }
+    d.traces_dirty = true;
+}
+
+void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    d.calc_differentials = false;
+    if (controls.index_of("magnetometer_smoothing") >= 0) m.magnetometer_smoothing_val = controls.value("magnetometer_smoothing");
+
+    // Step 2: acceleration offsets.
+    bool offsets_changed = false;
+    if (!d.facts.undersampled) {
+        bool sliders_match = true;
+        for (int a = 0; a < 3; ++a) sliders_match = sliders_match && controls.value(offset_sliders[a]) == *offset_mirror(m, a);
+        if (sliders_match && !d.reload_set_accel_mag_offsets) {
+            // The offsets boxes may hold values the sliders do not show yet (a settings file, a
+            // calibration): move the sliders to them and apply the box values.
+            bool moved = false;
+            std::array<double, 3> off{};
+            for (int a = 0; a < 3; ++a) {
+                off[static_cast<std::size_t>(a)] = parse_double_or(controls.text(offset_boxes[a]), 0.0);
+                const int pos = static_cast<int>(std::lround(off[static_cast<std::size_t>(a)] * 1000.0)) + 250;
+                if (pos != controls.value(offset_sliders[a])) {
+                    controls.set_value(offset_sliders[a], pos);
+                    moved = true;
+                }
+            }
+            if (moved) {
+                apply_acc_offsets(store, off);
+                offsets_changed = true;
+            }
+        } else {
+            offsets_from_sliders(store, controls, m, d);
+            d.reload_set_accel_mag_offsets = false;
+            offsets_changed = true;
+        }
+        if (d.facts.recompute_offsets_always && !offsets_changed) {
+            std::array<double, 3> off{};
+            for (int a = 0; a < 3; ++a) off[static_cast<std::size_t>(a)] = (controls.value(offset_sliders[a]) - 250) / 1000.0;
+            apply_acc_offsets(store, off);
+        }
+    }
+
+    // Step 3: the acceleration smoothing window.
+    m.vedba_slider_val = controls.value("vedba_slider");
+    controls.set_text("textBox1", std::to_string(m.vedba_slider_val));
+
+    // Step 4: static acceleration.
+    if ((d.acc_smoothing_level_adjusted || offsets_changed) && !d.facts.undersampled)
+        smooth_static_acceleration(store, m, d);
+
+    // Step 5: the VeDBA family, its smoothed forms and activity.
+    if ((!d.vedba_first_set || d.vedba_changed || offsets_changed) && !d.facts.undersampled) {
+        compute_vedba_family(store, m, d);
+        std::fill_n(store.channel(ch::vesba_plus_sm), store.target_events, 0);
+        std::fill_n(store.channel(ch::vesba_sm), store.target_events, 0);
+        calculate_animal_g_smoothing(store, m, d);
+        calculate_vesba_smoothing(store, m, d);
+        calc_smooth_vedba(store, controls, m, d);
+        calc_smooth_odba(store, m, d);
+        calculate_activity(store, parse_double_or(controls.text("activity_tb"), 60.0), d.facts.sampling_rate);
+    }
+
+    // Step 6: magnetometer smoothing (the decoded copy of a sector-record file).
+    if (d.mag_smoothing_changed && !d.facts.undersampled && d.facts.raw) {
+        for (int a = 0; a < 3; ++a)
+            std::copy_n(store.channel(ch::mag_x + a), store.target_events, store.channel(134 + a));
+    }
+
+    // Step 7: vector sums.
+    d.calc_differentials = true;
+    if (offsets_changed || d.mag_smoothing_changed || d.acc_smoothing_level_adjusted || d.vedba_changed) {
+        d.mag_smoothing_changed = false;
+        d.global_sampling_freq = d.facts.sampling_rate;
+        compute_vector_sums(store, m, d);
+        if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+    }
+
+    d.vedba_changed = false;
+    d.acc_smoothing_level_adjusted = false;
+}
+
+}  // namespace vekt

@@ -1,0 +1,45 @@
+#pragma once
+// Acceleration-derived channels: offset-corrected and static acceleration, the VeDBA family
+// (VeDBA, ODBA, VeSBA, VeSBA+, dynamic acceleration, their smoothed forms), activity and the
+// acceleration vector sums. `recalc_vedba` is the hub that runs whatever its flags ask for.
+#include <array>
+
+#include "channels/channel_mirrors.h"
+#include "channels/derived_state.h"
+#include "store/channel_store.h"
+#include "ui/control_model.h"
+
+namespace vekt {
+
+// The hub. Reads the offset sliders and boxes, the window and component settings, and the change
+// flags of `d`; writes the channels, the offset boxes and sliders, and clears the flags it serves.
+void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+
+// Channels 0-2 = decoded channels 49-51 minus the offsets (g), rounded toward zero.
+void apply_acc_offsets(ChannelStore& store, const std::array<double, 3>& offsets_g);
+
+// Channels 14-16 from 0-2 with `vedba_slider_val` and the row-0 repeat count, then channel 88.
+void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+void normalise_acc_data(ChannelStore& store);
+
+// Channels 9, 28, 29-31, 41-43, 47, 57 and 23 over the running mean of `vedba_window_width_val`.
+void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+
+// Smoothed channels 111 (from 9), 128 (from 57), 65 (from 28) and 66 (from 47).
+void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+void calc_smooth_odba(ChannelStore& store, ChannelMirrors& m, DerivedState& d);
+void calculate_vesba_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+void calculate_animal_g_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+
+// Channel 146: block sums of channel 9 over blocks of seconds x (rate rounded toward zero)
+// samples. A block length below 1 leaves the channel as it is.
+void calculate_activity(ChannelStore& store, double seconds, double sampling_rate);
+
+// Channels 145, 143 (plain or force-power form), 158 and 159.
+void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+
+// The re-tick rule of a component triple after box `changed` (0 X, 1 Y, 2 Z) changed: no two
+// boxes of a triple stay unticked together. `vec_sum` selects the rule of "Vec sum uses".
+void retick_component_triple(std::array<bool, 3>& ticks, int changed, bool vec_sum);
+
+}  // namespace vekt

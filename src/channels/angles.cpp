@@ -1,0 +1,258 @@
+// Smoothed pitch, roll and heading, the Kalman-filtered heading, angular velocity, AAV and the
+// cumulative heading.
+#include <algorithm>
+#include <cmath>
+
+#include "channels/angle_table.h"
+#include "channels/fast_trig.h"
+#include "channels/fixed_point.h"
+#include "channels/orientation.h"
+#include "channels/smoothing.h"
+#include "channels/variance_ppam.h"
+
+namespace vekt {
+
+namespace {
+
+// Circular mean over the kernel's window (odd w: i - w/2 .. i + w/2, even: i - w/2 .. i + w/2 - 1)
+// of the angles in c (cosines) and s (sines), for samples w/2 .. T - w/2 - 1. `out(i, degrees)`
+// receives atan2(mean sin, mean cos) in degrees.
+template <class Out>
+void circular_window_means(const std::vector<double>& c, const std::vector<double>& s, int w, Out out) {
+    const std::int64_t T = static_cast<std::int64_t>(c.size());
+    const std::int64_t h = w / 2, n = w;
+    const std::int64_t first = h, last = T - h - 1;
+    double sc = 0, ss = 0;
+    for (std::int64_t i = first; i <= last; ++i) {
+        // The running sums are summed afresh every 4096 samples so rounding cannot build up.
+        if ((i - first) % 4096 == 0) {
+            sc = ss = 0;
+            for (std::int64_t k = i - h; k < i - h + n; ++k) {
+                sc += c[static_cast<std::size_t>(k)];
+                ss += s[static_cast<std::size_t>(k)];
+            }
+        } else {
+            sc += c[static_cast<std::size_t>(i - h + n - 1)] - c[static_cast<std::size_t>(i - h - 1)];
+            ss += s[static_cast<std::size_t>(i - h + n - 1)] - s[static_cast<std::size_t>(i - h - 1)];
+        }
+        out(i, fast_atan2(ss / static_cast<double>(n), sc / static_cast<double>(n)) * deg_per_rad);
+    }
+}
+
+void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_degree, DerivedState& d) {
+    const AngleTable& table = counts_per_degree == g_counts ? AngleTable::heading() : AngleTable::pitch_roll();
+    d.cos_heading.resize(static_cast<std::size_t>(T));
+    d.sin_heading.resize(static_cast<std::size_t>(T));
+    for (std::int64_t i = 0; i < T; ++i)
+        table.sincos(src[i], d.sin_heading[static_cast<std::size_t>(i)], d.cos_heading[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
+void calculate_pitch_smoothing(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8),
+                       m.pitch_smoothing_val, store.channel(ch::pitch_sm), store.target_events,
+                       d.graph_data_temp_for_smoothing);
+    calculate_pam_actual(store, controls, m, d);
+    d.traces_dirty = true;
+}
+
+void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    std::int32_t* out = store.channel(ch::roll_sm);
+    std::fill_n(out, T, 0);
+    const int w = std::max(m.roll_smoothing_val, 1);
+    const int r = d.trace_rows.repeats(9);
+    const bool circular = d.trace_rows.rows[9].circular != 0.0f;
+    const std::int64_t h = w / 2, n = w;
+    if (!circular) {
+        std::vector<std::int32_t>& s = d.graph_data_temp_for_smoothing;
+        s.assign(store.channel(ch::roll), store.channel(ch::roll) + T);
+        for (int pass = 0; pass < r; ++pass) {
+            const std::int64_t first = h, last = T - h - 1;
+            if (first <= last) {
+                std::int64_t sum = 0;
+                for (std::int64_t k = 0; k < n; ++k) sum += s[static_cast<std::size_t>(first - h + k)];
+                for (std::int64_t i = first;; ++i) {
+                    out[i] = to_channel(static_cast<double>(sum) / static_cast<double>(n));
+                    if (i == last) break;
+                    sum += static_cast<std::int64_t>(s[static_cast<std::size_t>(i - h + n)]) - s[static_cast<std::size_t>(i - h)];
+                }
+            }
+            std::copy_n(out, T, s.begin());
+        }
+    } else {
+        for (int pass = 0; pass < r; ++pass) {
+            fill_cos_sin(pass == 0 ? store.channel(ch::roll) : out, T, angle_counts, d);
+            circular_window_means(d.cos_heading, d.sin_heading, w, [&](std::int64_t i, double deg) {
+                if (deg <= -180.0) deg += 360.0;
+                out[i] = to_channel(deg * angle_counts);
+            });
+        }
+    }
+    d.traces_dirty = true;
+}
+
+void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    std::int32_t* out = store.channel(ch::heading_sm);
+    const int w = std::max(m.heading_smoothing_val, 1);
+    const std::int64_t h = w / 2;
+    if (d.magnetic_heading_correction) {
+        for (std::int64_t i = h; i <= T - h - 1; ++i)
+            out[i] = to_channel(wrap_heading(out[i] / g_counts - d.old_heading_correction_val + m.heading_correction_val) * g_counts);
+        d.old_heading_correction_val = m.heading_correction_val;
+    } else {
+        std::fill_n(out, std::min<std::int64_t>(h, T), 0);
+        if (T - h > 0) std::fill(out + std::max<std::int64_t>(T - h, 0), out + T, 0);
+        const int r = d.trace_rows.repeats(10);
+        for (int pass = 0; pass < r; ++pass) {
+            fill_cos_sin(pass == 0 ? store.channel(ch::heading) : out, T, g_counts, d);
+            circular_window_means(d.cos_heading, d.sin_heading, w, [&](std::int64_t i, double deg) {
+                out[i] = to_channel(wrap_heading(deg) * g_counts);
+            });
+        }
+    }
+    d.traces_dirty = true;
+    run_heading_kalman_filter_channel_160(store, d);
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d) {
+    // Each run starts from a fresh filter, so the result depends only on this split's heading.
+    for (ScalarKalman* k : {&d.KALMANx, &d.KALMANy, &d.KALMANx2, &d.KALMANy2}) k->reset();
+    const std::int64_t T = store.target_events;
+    const std::int32_t* hs = store.channel(ch::heading_sm);
+    std::int32_t* out = store.channel(ch::kalman_heading);
+    const AngleTable& table = AngleTable::heading();
+    // The cosine and sine filters of one stage have the same noise and start, so their error and
+    // gain sequences are the same: one is kept per stage.
+    double x1 = 0, y1 = 0, p1 = 0, g1 = 0, x2 = 0, y2 = 0, p2 = 0, g2 = 0;
+    const double q1 = d.KALMANx.q, q2 = d.KALMANx2.q;
+    for (std::int64_t i = 0; i < T; ++i) {
+        out[i] = 0;
+        double s = 0, c = 0;
+        table.sincos(hs[i], s, c);
+        g1 = p1 / (p1 + 10.0);
+        x1 += g1 * (c - x1);
+        y1 += g1 * (s - y1);
+        p1 = (1.0 - g1) * p1 + q1;
+        g2 = p2 / (p2 + 10.0);
+        x2 += g2 * (x1 - x2);
+        y2 += g2 * (y1 - y2);
+        p2 = (1.0 - g2) * p2 + q2;
+        if (i > 50) out[i - 50] = to_channel(fast_atan2(y2, x2) * deg_per_rad * g_counts);
+    }
+    d.KALMANx.estimate = x1; d.KALMANy.estimate = y1; d.KALMANx.error = d.KALMANy.error = p1;
+    d.KALMANx.gain = d.KALMANy.gain = g1;
+    d.KALMANx2.estimate = x2; d.KALMANy2.estimate = y2; d.KALMANx2.error = d.KALMANy2.error = p2;
+    d.KALMANx2.gain = d.KALMANy2.gain = g2;
+}
+
+void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
+    const std::int64_t T = store.target_events;
+    std::int32_t* out = store.channel(ch::angular_velocity);
+    std::fill_n(out, T, 0);
+    const std::int64_t k = std::max(m.angular_velocity_stepping_slider_val, 0);
+    if (k >= T) return;
+    const std::int32_t* hs = store.channel(ch::heading_sm);
+    const std::int32_t* ps = store.channel(ch::pitch_sm);
+    const AngleTable& ht = AngleTable::heading();
+    const AngleTable& pt = AngleTable::pitch_roll();
+    // Unit direction of sample i from heading psi and pitch theta: (sin theta, cos theta cos psi,
+    // cos theta sin psi); a ring of the last k + 1 directions avoids computing each one twice.
+    struct Dir { double v[3]; double len; };
+    std::vector<Dir> ring(static_cast<std::size_t>(k + 1));
+    auto dir = [&](std::int64_t i) {
+        double sp = 0, cp = 0, st = 0, ct = 0;
+        ht.sincos(hs[i], sp, cp);
+        pt.sincos(ps[i], st, ct);
+        Dir d{{st, ct * cp, ct * sp}, 0};
+        d.len = std::sqrt(d.v[0] * d.v[0] + d.v[1] * d.v[1] + d.v[2] * d.v[2]);
+        return d;
+    };
+    // Slot of sample i is i mod (k + 1); sample i - k then sits in the slot after i's.
+    const std::size_t slots = static_cast<std::size_t>(k + 1);
+    for (std::int64_t i = 0; i < k; ++i) ring[static_cast<std::size_t>(i)] = dir(i);
+    std::size_t now = static_cast<std::size_t>(k);
+    for (std::int64_t i = k; i < T; ++i) {
+        ring[now] = dir(i);
+        const std::size_t back = now + 1 == slots ? 0 : now + 1;
+        const Dir& a = ring[back];
+        const Dir& b = ring[now];
+        now = back;
+        const double dot = a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+        out[i] = to_channel(fast_acos(dot / (a.len * b.len)) * deg_per_rad * g_counts);
+    }
+}
+
+void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
+    const std::int64_t T = store.target_events;
+    std::int32_t* out = store.channel(ch::aav);
+    const std::int32_t* hs = store.channel(ch::heading_sm);
+    const std::int32_t* ps = store.channel(ch::pitch_sm);
+    const std::int32_t* rs = store.channel(ch::roll_sm);
+    // Compared samples of a term with step k at sample i, or false outside its range.
+    auto pair = [T](int k, std::int64_t i, std::int64_t& e, std::int64_t& l) {
+        const std::int64_t half = std::max(k, 0) / 2;
+        if (i < half + 1 || i > T - half - 1) return false;
+        e = i - half;
+        l = (k % 2 != 0) ? i + half : i + half - 1;
+        return l >= e && l < T;
+    };
+    // asin(chord / 2) of two unit directions is half the smaller angle between them, which the
+    // heading counts give exactly: min(d, 360 deg - d) / 2 with d = |difference| mod 360 deg.
+    constexpr std::int64_t turn = 360 * 4096;
+    for (std::int64_t i = 0; i < T; ++i) {
+        double h = 0, p = 0, r = 0;
+        std::int64_t e = 0, l = 0;
+        if (pair(m.aav_dh_tb_val, i, e, l)) {
+            const std::int64_t d = std::abs(static_cast<std::int64_t>(hs[e]) - hs[l]) % turn;
+            h = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
+        }
+        if (pair(m.aav_dp_tb_val, i, e, l)) p = (ps[l] - ps[e]) / angle_counts;
+        if (pair(m.aav_dr_tb_val, i, e, l)) r = (rs[l] - rs[e]) / angle_counts;
+        out[i] = to_channel(std::sqrt(h * h + p * p + r * r) * g_counts);
+    }
+}
+
+int provide_current_sector(double heading) {
+    if (std::isnan(heading)) return 0;
+    int s = static_cast<int>(std::trunc(std::clamp(heading, -1.0e6, 1.0e6) / 2.5)) / 2;
+    s %= 72;
+    if (s < 0) s += 72;
+    return s;
+}
+
+void calculate_cumulative_heading_percentage(ChannelStore& store, std::int64_t a, std::int64_t b, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    if (T <= 0) return;
+    if (b < a) std::swap(a, b);
+    a = std::clamp<std::int64_t>(a, 0, T - 1);
+    b = std::clamp<std::int64_t>(b, 0, T - 1);
+    std::int32_t* out = store.channel(ch::cumulative_heading);
+    const std::int32_t* hd = store.channel(ch::heading);
+    std::fill(out + a, out + b + 1, 0);
+    auto& flags = d.heading_sector_flags;
+    flags.fill(false);
+    int prev = provide_current_sector(hd[a] / g_counts);
+    flags[static_cast<std::size_t>(prev)] = true;
+    for (std::int64_t i = a; i <= b; ++i) {
+        if (i > a + 1 && out[i - 1] == 409600) flags.fill(false);
+        const int s = provide_current_sector(hd[i] / g_counts);
+        if (s != prev) {
+            const int lo = std::min(s, prev), hi = std::max(s, prev);
+            if (hi - lo <= 36) {
+                for (int k = lo; k <= hi; ++k) flags[static_cast<std::size_t>(k)] = true;
+            } else {
+                for (int k = hi; k < 72; ++k) flags[static_cast<std::size_t>(k)] = true;
+                for (int k = 0; k <= lo; ++k) flags[static_cast<std::size_t>(k)] = true;
+            }
+            prev = s;
+        }
+        const auto count = std::count(flags.begin(), flags.end(), true);
+        out[i] = to_channel(static_cast<double>(count) / 72.0 * 100.0 * g_counts);
+    }
+}
+
+}  // namespace vekt

@@ -1,0 +1,400 @@
+#include "channels/derived_channels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/workbench.h"
+#include "channels/acceleration.h"
+#include "channels/fixed_point.h"
+#include "channels/orientation.h"
+#include "channels/pressure.h"
+#include "channels/variance_ppam.h"
+#include "channels/white_line_stats.h"
+#include "ui/control_areas.h"
+
+namespace vekt {
+
+namespace {
+
+// This area's rows, for its share of resync.
+const ControlTable& own_controls() {
+    static const ControlTable t = [] {
+        ControlTable table;
+        add_channel_controls(table);
+        return table;
+    }();
+    return t;
+}
+
+// Copies one control into its mirror so a reaction computes from the new setting.
+void pull(Workbench& wb, const char* name) {
+    const int i = wb.controls.index_of(name);
+    if (i < 0) return;
+    const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
+    if (def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
+}
+
+// The sampling rate is the file page's frequency box, read each time it is needed.
+void refresh_rate(Workbench& wb) {
+    if (wb.controls.index_of("freq_det_val") >= 0)
+        wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text("freq_det_val"), wb.derived.facts.sampling_rate);
+}
+
+void recalc(Workbench& wb) {
+    refresh_rate(wb);
+    recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
+}
+
+void heading(Workbench& wb) { calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived); }
+
+void redraw(Workbench& wb) {
+    ++wb.requests.redraw_screen;
+    wb.requests.opengl_state_change = true;
+}
+
+}  // namespace
+
+void resync_channel_mirrors(Workbench& wb) {
+    for (const ControlDef& def : own_controls().rows()) {
+        const int i = wb.controls.index_of(def.name);
+        if (i >= 0 && def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
+    }
+}
+
+void react_recalc_vedba(Workbench& wb, int) {
+    recalc(wb);
+    redraw(wb);
+}
+
+void react_set_acc_offsets(Workbench& wb, int) {
+    wb.derived.set_acc_offsets = false;
+    const char* boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
+    const char* sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+    for (int a = 0; a < 3; ++a) {
+        double v = parse_double_or(wb.controls.text(boxes[a]), 0.0);
+        if (!(v >= -0.25 && v <= 0.25)) v = 0.0;
+        wb.controls.set_value(sliders[a], static_cast<int>(std::lround(v * 1000.0)) + 250);
+    }
+    react_recalc_vedba(wb, 0);
+}
+
+void react_acc_smoothing(Workbench& wb, int) {
+    wb.derived.acc_smoothing_level_adjusted = true;
+    react_recalc_vedba(wb, 0);
+}
+
+void react_set_vedba_level(Workbench& wb, int) {
+    ControlModel& c = wb.controls;
+    if (!c.checked("set_vedba_level_cb")) return;
+    int v = parse_int_or(c.text("textBox1"), 80);
+    if (v < 2 || v > 450) {
+        v = std::clamp(v, 2, 450);
+        c.set_text("textBox1", std::to_string(v));
+    }
+    c.set_value("vedba_slider", v);
+    c.set_checked("set_vedba_level_cb", false);
+    wb.mirrors.smooth_Range = v;
+    if (c.index_of("magnetometer_smoothing_tb") >= 0 && c.index_of("magnetometer_smoothing") >= 0) {
+        const int w = std::clamp(parse_int_or(c.text("magnetometer_smoothing_tb"), 2), 2, 500);
+        c.set_value("magnetometer_smoothing", w);
+    }
+    react_acc_smoothing(wb, 0);
+}
+
+void react_vedba_window(Workbench& wb, int) {
+    pull(wb, "vedba_window_width_slider");
+    wb.derived.vedba_changed = true;
+    react_recalc_vedba(wb, 0);
+    wb.derived.rebuild_visualisations = true;
+}
+
+void react_component_box(Workbench& wb, int box) {
+    static const char* names[4][3] = {{"vedba_component_x_cb", "vedba_component_y_cb", "vedba_component_z_cb"},
+                                      {"vesba_component_x_cb", "vesba_component_y_cb", "vesba_component_z_cb"},
+                                      {"odba_component_x_cb", "odba_component_y_cb", "odba_component_z_cb"},
+                                      {"acc_vec_sum_consists_x", "acc_vec_sum_consists_y", "acc_vec_sum_consists_z"}};
+    const int family = std::clamp(box / 3, 0, 3), axis = box % 3;
+    std::array<bool, 3> ticks{};
+    for (int k = 0; k < 3; ++k) ticks[static_cast<std::size_t>(k)] = wb.controls.checked(names[family][k]);
+    retick_component_triple(ticks, axis, family == 3);
+    for (int k = 0; k < 3; ++k) {
+        wb.controls.set_checked(names[family][k], ticks[static_cast<std::size_t>(k)]);
+        pull(wb, names[family][k]);
+    }
+    if (family == 3) wb.derived.traces_dirty = true;
+    wb.derived.vedba_changed = true;
+    react_recalc_vedba(wb, 0);
+}
+
+void react_force_power(Workbench& wb, int) {
+    pull(wb, "vecsum_force_power_cb");
+    // The hub recomputes the vector sums only when one of its inputs changed; the power switch
+    // changes channel 143 alone, so the sums are recomputed here.
+    compute_vector_sums(wb.store, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+void react_smoothed_channel(Workbench& wb, int which) {
+    static const char* sliders[4] = {"vedba_smoothing", "odba_smoothing", "vesba_smoothing", "animal_g_smoothing"};
+    pull(wb, sliders[std::clamp(which, 0, 3)]);
+    switch (which) {
+    case 0: calc_smooth_vedba(wb.store, wb.controls, wb.mirrors, wb.derived); break;
+    case 1: calc_smooth_odba(wb.store, wb.mirrors, wb.derived); break;
+    case 2: calculate_vesba_smoothing(wb.store, wb.mirrors, wb.derived); break;
+    default: calculate_animal_g_smoothing(wb.store, wb.mirrors, wb.derived); break;
+    }
+    redraw(wb);
+}
+
+void react_variance_smoothing(Workbench& wb, int) {
+    pull(wb, "variance_smoothing_slider");
+    variance_channel_smoothing(wb.store, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+void react_ppam(Workbench& wb, int) {
+    calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+void react_ppam_smoothing(Workbench& wb, int) {
+    pull(wb, "ppam_smoothing_slider");
+    wb.controls.set_text("ppam_smoothing_tb", std::to_string(wb.mirrors.ppam_smoothing_slider_val));
+    ppam_smoothing(wb.store, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+void react_compass_acc_smoothing(Workbench& wb, int) {
+    pull(wb, "compass_heading_acc_smoothing_slider");
+    smooth_acc_for_compass_heading(wb.store, wb.mirrors, wb.derived);
+    heading(wb);
+    redraw(wb);
+}
+
+void react_orientation_axes(Workbench& wb, int) {
+    for (const char* n : {"mag_heading_combo1", "mag_heading_combo2", "mag_heading_combo3", "mag_heading_pitch_combo",
+                          "mag_heading_roll_combo", "mag_compass_final_pitch_invert_cb", "mag_compass_final_roll_invert_cb"})
+        pull(wb, n);
+    wb.derived.qm_orientation_auto = false;
+    wb.derived.orientation_qm_rev_roll = false;
+    heading(wb);
+    redraw(wb);
+}
+
+void react_angle_smoothing(Workbench& wb, int which) {
+    static const char* sliders[3] = {"pitch_smoothing", "roll_smoothing", "heading_smoothing"};
+    pull(wb, sliders[std::clamp(which, 0, 2)]);
+    if (which == 0) calculate_pitch_smoothing(wb.store, wb.controls, wb.mirrors, wb.derived);
+    else if (which == 1) calculate_roll_smoothing(wb.store, wb.mirrors, wb.derived);
+    else calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
+    calculate_aav(wb.store, wb.mirrors);
+    redraw(wb);
+}
+
+void react_angular_velocity(Workbench& wb, int) {
+    pull(wb, "angular_velocity_stepping_slider");
+    wb.controls.set_text("angular_velocity_stepping_tb", std::to_string(wb.mirrors.angular_velocity_stepping_slider_val));
+    calculate_angular_velocity(wb.store, wb.mirrors);
+    redraw(wb);
+}
+
+void react_heading_recompute(Workbench& wb, int) {
+    pull(wb, "apply_median_filter_heading_mag_cb");
+    pull(wb, "heading_heave_1g_correction_cb");
+    pull(wb, "heading_heave_1g_correction_tb");
+    heading(wb);
+    redraw(wb);
+}
+
+void react_kalman_display(Workbench& wb, int) {
+    pull(wb, "kalman_filter_smoothed_heading_cb");
+    calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+void react_cumulative_heading(Workbench& wb, int) {
+    pull(wb, "cumulative_heading_cb");
+    if (!wb.mirrors.cumulative_heading_cb_val) return;
+    const WhiteLineRange& r = wb.derived.white_lines;
+    calculate_cumulative_heading_percentage(wb.store, r.Left_extreme_value + r.values_slider_value,
+                                            r.Left_extreme_value + r.values2_slider_value, wb.derived);
+    redraw(wb);
+}
+
+void react_point_heading(Workbench& wb, int) {
+    pull(wb, "quilmar_3d_heading_cb");
+    const std::int64_t i = wb.derived.white_lines.Left_extreme_value + wb.derived.white_lines.values_slider_value;
+    if (i < 0 || i >= wb.store.target_events) return;
+    const double h = wb.store.at(ch::heading_sm, i) / g_counts;
+    wb.derived.compass_heading_to3d = h;
+    wb.derived.compass_heading_pitch = wb.store.at(ch::pitch_sm, i) / angle_counts * 3.14159265358979323846 / 180.0;
+    wb.derived.compass_heading_roll = wb.store.at(ch::roll_sm, i) / angle_counts * 3.14159265358979323846 / 180.0;
+    wb.controls.set_text("quilmar_3d_heading_tb", number_text(h));
+}
+
+void react_pressure_smoothing(Workbench& wb, int) {
+    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    wb.controls.set_text("pressure_smoothing_tb", std::to_string(wb.mirrors.pressure_smoothing_slider_val));
+    redraw(wb);
+}
+
+void react_depth_switch(Workbench& wb, int which) {
+    if (which == 0) pressure_is_depth_not_barometric_cb_CheckedChanged(wb.controls, wb.mirrors, wb.derived);
+    else depth_is_metres_not_pressure_cb_CheckedChanged(wb.controls, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+void react_analogue(Workbench& wb, int) {
+    pull(wb, "analogue_smoothing_slider");
+    pull(wb, "CB5b");
+    smooth_analogue_channel(wb.store, wb.mirrors, wb.derived);
+    redraw(wb);
+}
+
+const std::vector<ChannelReaction>& channel_reactions() {
+    static const std::vector<ChannelReaction> r = {
+        {"accx_offset_slider", react_recalc_vedba, 0},
+        {"accy_offset_slider", react_recalc_vedba, 0},
+        {"accz_offset_slider", react_recalc_vedba, 0},
+        {"vedba_slider", react_acc_smoothing, 0},
+        {"set_vedba_level_cb", react_set_vedba_level, 0},
+        {"vedba_window_width_slider", react_vedba_window, 0},
+        {"vedba_component_x_cb", react_component_box, 0},
+        {"vedba_component_y_cb", react_component_box, 1},
+        {"vedba_component_z_cb", react_component_box, 2},
+        {"vesba_component_x_cb", react_component_box, 3},
+        {"vesba_component_y_cb", react_component_box, 4},
+        {"vesba_component_z_cb", react_component_box, 5},
+        {"odba_component_x_cb", react_component_box, 6},
+        {"odba_component_y_cb", react_component_box, 7},
+        {"odba_component_z_cb", react_component_box, 8},
+        {"acc_vec_sum_consists_x", react_component_box, 9},
+        {"acc_vec_sum_consists_y", react_component_box, 10},
+        {"acc_vec_sum_consists_z", react_component_box, 11},
+        {"vecsum_force_power_cb", react_force_power, 0},
+        {"vedba_smoothing", react_smoothed_channel, 0},
+        {"odba_smoothing", react_smoothed_channel, 1},
+        {"vesba_smoothing", react_smoothed_channel, 2},
+        {"animal_g_smoothing", react_smoothed_channel, 3},
+        {"variance_smoothing_slider", react_variance_smoothing, 0},
+        {"ppam_invert_cb", react_ppam, 0},
+        {"ppam_smoothing_slider", react_ppam_smoothing, 0},
+        {"compass_heading_acc_smoothing_slider", react_compass_acc_smoothing, 0},
+        {"mag_heading_combo1", react_orientation_axes, 0},
+        {"mag_heading_combo2", react_orientation_axes, 0},
+        {"mag_heading_combo3", react_orientation_axes, 0},
+        {"mag_heading_pitch_combo", react_orientation_axes, 0},
+        {"mag_heading_roll_combo", react_orientation_axes, 0},
+        {"mag_compass_final_pitch_invert_cb", react_orientation_axes, 0},
+        {"mag_compass_final_roll_invert_cb", react_orientation_axes, 0},
+        {"heading_heave_1g_correction_cb", react_heading_recompute, 0},
+        {"apply_median_filter_heading_mag_cb", react_heading_recompute, 0},
+        {"pitch_smoothing", react_angle_smoothing, 0},
+        {"roll_smoothing", react_angle_smoothing, 1},
+        {"heading_smoothing", react_angle_smoothing, 2},
+        {"angular_velocity_stepping_slider", react_angular_velocity, 0},
+        {"cumulative_heading_cb", react_cumulative_heading, 0},
+        {"kalman_filter_smoothed_heading_cb", react_kalman_display, 0},
+        {"quilmar_3d_heading_cb", react_point_heading, 0},
+        {"pressure_smoothing_slider", react_pressure_smoothing, 0},
+        {"pressure_is_depth_not_barometric_cb", react_depth_switch, 0},
+        {"depth_is_metres_not_pressure_cb", react_depth_switch, 1},
+        {"analogue_smoothing_slider", react_analogue, 0},
+        {"CB5b", react_analogue, 0},
+    };
+    return r;
+}
+
+const ChannelReaction* channel_reaction_for(const std::string& control) {
+    for (const ChannelReaction& r : channel_reactions())
+        if (control == r.control) return &r;
+    return nullptr;
+}
+
+bool channel_change_pass(Workbench& wb) {
+    bool any = false;
+    if (wb.derived.set_acc_offsets) {
+        react_set_acc_offsets(wb, 0);
+        any = true;
+    }
+    // Decide what changed before any reaction runs, so a reaction that writes another control
+    // (the re-tick rule, the offset sliders) does not trigger a second reaction in this pass.
+    std::vector<std::pair<void (*)(Workbench&, int), int>> due;
+    for (const ChannelReaction& r : channel_reactions()) {
+        const int i = wb.controls.index_of(r.control);
+        if (i < 0) continue;
+        const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
+        if (!def.watched || !def.mirror || !def.mirror.differs(wb.controls.state(i), wb.mirrors)) continue;
+        const std::pair<void (*)(Workbench&, int), int> key{r.react, r.arg};
+        if (std::find(due.begin(), due.end(), key) == due.end()) due.push_back(key);
+    }
+    for (const auto& [react, arg] : due) react(wb, arg);
+    resync_channel_mirrors(wb);
+    return any || !due.empty();
+}
+
+void derive_all_after_load(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    ChannelStore& s = wb.store;
+    refresh_rate(wb);
+    resync_channel_mirrors(wb);
+    d.vedba_first_set = false;
+    d.magnetic_heading_correction = false;
+
+    // Pressure: the constant, the extremes, smoothing and altitude, the distance-selection ranges.
+    subtract_pressure_constant(s, wb.mirrors);
+    if (!d.facts.undersampled) calculate_mean_pressure(s, d);
+    if (!d.facts.undersampled) smooth_pressure(s, wb.controls, wb.mirrors, d);
+    calculate_min_max_pressure(s, d);
+
+    // The angular-velocity step follows the sampling rate (at most the slider's 100).
+    const int step = std::clamp(static_cast<int>(d.facts.sampling_rate > 0 ? d.facts.sampling_rate : 40), 1, 100);
+    wb.controls.set_value("angular_velocity_stepping_slider", step);
+    pull(wb, "angular_velocity_stepping_slider");
+
+    // Acceleration: forced offsets and a full pass of the hub.
+    d.reload_set_accel_mag_offsets = true;
+    d.mag_smoothing_changed = true;
+    d.acc_smoothing_level_adjusted = true;
+    recalc(wb);
+
+    // Orientation.
+    smooth_acc_for_compass_heading(s, wb.mirrors, d);
+    heading(wb);
+
+    // PPAM follows the smoothed pitch, which the orientation hub has just recomputed (and PPAM
+    // with it); only an imported heading leaves it to be done here.
+    if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(s, wb.controls, wb.mirrors, d);
+    smooth_analogue_channel(s, wb.mirrors, d);
+    create_user_variance_channel_actual(s, wb.controls, wb.mirrors, d);
+    if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
+    d.facts.before_main_loop = false;
+    redraw(wb);
+}
+
+void calculate_vedba_sum(Workbench& wb) {
+    const double p0 = parse_double_or(wb.controls.text("ground_pressure"), 1000.0);
+    calculate_vedba_sum(wb.store, wb.mirrors, wb.derived, wb.derived.white_lines, p0);
+    if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
+}
+
+void apply_acc_scales(Workbench& wb) {
+    const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
+    for (int a = 0; a < 3; ++a) {
+        double v = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
+        if (std::isnan(v)) {
+            v = 1.0;
+            wb.controls.set_text(boxes[a], "1.0");
+        }
+        wb.derived._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] = static_cast<float>(v);
+        for (int c : {ch::acc_x + a, ch::acc_decoded_x + a}) {
+            std::int32_t* p = wb.store.channel(c);
+            for (std::int64_t i = 0; i < wb.store.target_events; ++i) p[i] = to_channel(p[i] * v);
+        }
+    }
+    wb.derived.apply_scales_after_load = false;
+}
+
+}  // namespace vekt

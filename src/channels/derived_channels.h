@@ -1,0 +1,77 @@
+#pragma once
+// Entry points of the derived channels for the load pipeline and the main loop.
+//
+// Post-load: `derive_all_after_load` recomputes every channel of this area in the post-load order
+// (pressure, acceleration hub with forced offsets, compass acceleration and orientation, PPAM,
+// analogue, variance, cumulative heading).
+//
+// Change pass: every watched control of this area has a reaction in `channel_reactions()`. The
+// main loop runs the reaction of each control that differs from its mirror *before* resync (the
+// acceleration hub compares the offset sliders with their mirrors), then resyncs. A reaction first
+// copies into the mirrors the settings it computes from. `channel_change_pass` does exactly that
+// for this area alone and is what the tests drive. Pending flags raised by the "Set" buttons
+// (`DerivedState::set_acc_offsets`, the hidden `set_vedba_level_cb`) are served by the same pass.
+//
+// Buttons call their handlers directly (see channel_controls.cpp); the handlers recompute at once.
+#include <string>
+#include <vector>
+
+namespace vekt {
+
+struct Workbench;
+
+// Recomputes every derived channel of this area for a freshly decoded split.
+void derive_all_after_load(Workbench& wb);
+
+// One reaction of the change pass. Reactions with the same function and argument run once per
+// pass even when several of their controls changed (the three offset sliders, for example).
+struct ChannelReaction {
+    const char* control;
+    void (*react)(Workbench&, int arg);
+    int arg;
+};
+const std::vector<ChannelReaction>& channel_reactions();
+
+// The reaction of one control, or nullptr.
+const ChannelReaction* channel_reaction_for(const std::string& control);
+
+// One change pass over this area's controls: serve pending "Set" flags, run the reaction of each
+// watched control that differs from its mirror, then copy this area's controls into their mirrors.
+// Returns true when anything ran.
+bool channel_change_pass(Workbench& wb);
+
+// Copies this area's controls into their mirrors (this area's share of resync).
+void resync_channel_mirrors(Workbench& wb);
+
+// Reactions, callable on their own.
+void react_recalc_vedba(Workbench& wb, int);                 // offset sliders
+void react_set_acc_offsets(Workbench& wb, int);              // offsets "Set" pending
+void react_acc_smoothing(Workbench& wb, int);                // vedba_slider
+void react_set_vedba_level(Workbench& wb, int);              // hidden set_vedba_level_cb
+void react_vedba_window(Workbench& wb, int);                 // vedba_window_width_slider
+void react_component_box(Workbench& wb, int box);            // family * 3 + axis; family 3 = vec sum
+void react_force_power(Workbench& wb, int);
+void react_smoothed_channel(Workbench& wb, int which);       // 0 VeDBA, 1 ODBA, 2 VeSBA, 3 VeSBA+
+void react_variance_smoothing(Workbench& wb, int);
+void react_ppam(Workbench& wb, int);                         // PPAM source settings
+void react_ppam_smoothing(Workbench& wb, int);
+void react_compass_acc_smoothing(Workbench& wb, int);
+void react_orientation_axes(Workbench& wb, int);             // axis combos and invert boxes
+void react_angle_smoothing(Workbench& wb, int which);        // 0 pitch, 1 roll, 2 heading
+void react_angular_velocity(Workbench& wb, int);
+void react_heading_recompute(Workbench& wb, int);            // median filter, heave correction
+void react_kalman_display(Workbench& wb, int);
+void react_cumulative_heading(Workbench& wb, int);
+void react_point_heading(Workbench& wb, int);
+void react_pressure_smoothing(Workbench& wb, int);
+void react_depth_switch(Workbench& wb, int which);           // 0 depth box, 1 metres box
+void react_analogue(Workbench& wb, int);
+
+// White-line statistics into wb.derived.readout (with the cumulative heading when ticked).
+void calculate_vedba_sum(Workbench& wb);
+
+// Multiplies channels 0-2 and 49-51 by the scale boxes (1.0 when unparsable, written back); the
+// load pipeline calls it after decoding when the scales were set.
+void apply_acc_scales(Workbench& wb);
+
+}  // namespace vekt

@@ -1,0 +1,267 @@
+#include "channels/orientation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "channels/fast_trig.h"
+#include "channels/fixed_point.h"
+#include "channels/smoothing.h"
+#include "ui/control_table.h"
+
+namespace vekt {
+
+namespace {
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
+V3 cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 normalise(const V3& v) {
+    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / l, v.y / l, v.z / l};
+}
+double get(const std::array<double, 3>& v, int axis) { return v[static_cast<std::size_t>(std::clamp(axis, 0, 2))]; }
+
+// The axis that is neither the pitch nor the roll axis. When both name the same axis, the first
+// other axis serves, so the index always stays inside the vector.
+int third_axis(int p, int r) {
+    for (int u = 0; u < 3; ++u)
+        if (u != p && u != r) return u;
+    return 2;
+}
+
+std::array<double, 3> read3(const ChannelStore& store, int first, std::int64_t i) {
+    return {store.at(first, i) / g_counts, store.at(first + 1, i) / g_counts, store.at(first + 2, i) / g_counts};
+}
+
+// Reads a numeric box; an unparsable text gives `fallback`, which is written back.
+double read_offset_box(ControlModel& controls, const char* name, double fallback) {
+    if (controls.index_of(name) < 0) return fallback;
+    const double v = parse_double_or(controls.text(name), std::nan(""));
+    if (std::isnan(v)) {
+        controls.set_text(name, number_text(fallback));
+        return fallback;
+    }
+    return v;
+}
+
+}  // namespace
+
+double wrap_heading(double h) {
+    if (h >= 360.0) h -= 360.0;
+    if (h < 0.0) h += 360.0;
+    return h;
+}
+
+OrientationAxes orientation_axes(const ChannelMirrors& m) {
+    OrientationAxes a;
+    a.mag = {m.mag_heading_combo1_val, m.mag_heading_combo2_val, m.mag_heading_combo3_val};
+    a.pitch = m.mag_heading_pitch_combo_val;
+    a.roll = m.mag_heading_roll_combo_val;
+    a.sign = {m.compass_1_neg_val, m.compass_2_neg_val, m.compass_3_neg_val, m.compass_4_neg_val, m.compass_5_neg_val};
+    a.final_pitch_invert = m.mag_compass_final_pitch_invert_cb_val;
+    a.final_roll_invert = m.mag_compass_final_roll_invert_cb_val;
+    a.median_mag = m.apply_median_filter_heading_mag_cb_val;
+    a.heave_correction = m.heading_heave_1g_correction_cb_val;
+    a.heave_tolerance = m.heading_heave_1g_correction_tb_val;
+    return a;
+}
+
+namespace {
+
+// The vector-pair orientation of one sample from its magnetometer vector v and compass
+// acceleration a (both in g or sensor units); `magnitude` is the acceleration vector sum
+// (channel 145) in g, used by the heave correction.
+OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                                const OrientationAxes& ax) {
+    V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
+    const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
+    if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
+        double q = 0;
+        for (int k = 0; k < 3; ++k)
+            if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
+        if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
+    }
+    V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
+
+    G = normalise(G);
+    M = normalise(M);
+    const V3 D{-G.x, -G.y, -G.z};
+    const V3 E = normalise(cross(D, M));
+    const V3 N = normalise(cross(E, D));
+    const std::array<float, 9> dcm{static_cast<float>(N.x), static_cast<float>(E.x), static_cast<float>(D.x),
+                                   static_cast<float>(N.y), static_cast<float>(E.y), static_cast<float>(D.y),
+                                   static_cast<float>(N.z), static_cast<float>(E.z), static_cast<float>(D.z)};
+    OrientationAtSample o;
+    o.q = dcm2quat(dcm);
+    float roll = 0, pitch = 0, yaw = 0;
+    quat_get_ypr(o.q, roll, pitch, yaw);
+    const double rad = 3.14159265358979323846 / 180.0;
+    o.pitch = static_cast<float>(pitch / rad);
+    o.roll = static_cast<float>(-roll / rad);
+    const double h1 = yaw / rad + 180.0;
+    o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
+    return o;
+}
+
+// Heading, pitch and roll of the vector-pair method without forming the quaternion: with the
+// direction-cosine matrix M (columns N, E, D) the quaternion's yaw, pitch and roll are
+// atan2(M01, M00), asin(-M02) and atan2(M12, M22), i.e. atan2(E.x, N.x), asin(-D.x) and
+// atan2(D.y, D.z). E and N need no normalising for the yaw, since both scale alike.
+OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                                       const OrientationAxes& ax) {
+    const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
+    const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
+    if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
+        double q = 0;
+        for (int k = 0; k < 3; ++k)
+            if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
+        if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
+    }
+    const V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
+    const double inv = -1.0 / std::sqrt(G.x * G.x + G.y * G.y + G.z * G.z);
+    const V3 D{G.x * inv, G.y * inv, G.z * inv};
+    const V3 E = cross(D, M);
+    const V3 N = cross(E, D);
+    OrientationAtSample o;
+    const double t = -D.x;
+    const double pitch = fast_asin(t);
+    const double roll = fast_atan2(D.y, D.z);
+    const double yaw = fast_atan2(E.x, N.x);
+    o.pitch = static_cast<float>(pitch * deg_per_rad);
+    o.roll = static_cast<float>(-roll * deg_per_rad);
+    const double h1 = yaw * deg_per_rad + 180.0;
+    o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
+    if (std::isnan(D.x) || (M.x == 0 && M.y == 0 && M.z == 0)) o.heading = std::nanf("");
+    return o;
+}
+
+}  // namespace
+
+OrientationAtSample determine_quaternion_at_left_white_line(const ChannelStore& store, std::int64_t n,
+                                                            const OrientationAxes& ax) {
+    return vector_pair(read3(store, ax.median_mag ? ch::mag_norm_x : ch::mag_sm_x, n), read3(store, ch::compass_acc_x, n),
+                       store.at(ch::acc_vec_sum, n) / g_counts, ax);
+}
+
+OrientationAtSample tilt_orientation(const ChannelStore& store, std::int64_t i, const OrientationAxes& ax,
+                                     double previous_heading) {
+    const std::array<double, 3> a = read3(store, ch::compass_acc_x, i);
+    const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const std::array<double, 3> mv = read3(store, ch::mag_norm_x, i);
+    const double m1 = get(mv, ax.mag[0]) * ax.sign[0];
+    const double m2 = get(mv, ax.mag[1]) * ax.sign[1];
+    const double m3 = get(mv, ax.mag[2]) * ax.sign[2];
+    const double gp = ax.sign[3] * get(a, ax.pitch) / len;
+    const double gr = ax.sign[4] * get(a, ax.roll) / len;
+    const double theta = -safe_asin(gp);
+    // Roll of the rotation sequence pitch-then-roll: the roll component divided by cos(pitch) is
+    // the sine of the roll.
+    double phi = -safe_asin(gr / std::cos(theta));
+    const double xh = std::sin(theta) * std::sin(phi) * m2 + std::cos(theta) * m1 - std::cos(phi) * std::sin(theta) * m3;
+    const double yh = std::cos(phi) * m2 - m3 * std::sin(phi);
+    double h = previous_heading;
+    if (!(std::isnan(xh) || std::isnan(yh)) && !(xh == 0.0 && yh == 0.0)) h = std::atan2(yh, xh) * deg_per_rad + 180.0;
+    if (ax.final_roll_invert) phi = -phi;
+    OrientationAtSample o;
+    o.heading = static_cast<float>(h);
+    o.pitch = static_cast<float>(theta * deg_per_rad * (ax.final_pitch_invert ? -1.0 : 1.0));
+    o.roll = static_cast<float>(phi * deg_per_rad);
+    return o;
+}
+
+void smooth_acc_for_compass_heading(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    for (int a = 0; a < 3; ++a)
+        channel_smooth_int(store.channel(ch::acc_x + a), 0, store.target_events, d.trace_rows.repeats(20),
+                           m.compass_heading_acc_smoothing_slider_val, store.channel(ch::compass_acc_x + a),
+                           store.target_events, d.graph_data_temp_for_smoothing);
+    d.traces_dirty = true;
+}
+
+namespace {
+
+// Shifts channel 133 by the change of the heading correction over samples first..last.
+void apply_correction_to_heading(ChannelStore& store, std::int64_t first, std::int64_t last, DerivedState& d,
+                                 double correction, int channel) {
+    std::int32_t* hch = store.channel(channel);
+    if (d.heading_or_magnetometry_present)
+        for (std::int64_t i = first; i <= last; ++i)
+            hch[i] = to_channel(wrap_heading(hch[i] / g_counts - d.old_heading_correction_val + correction) * g_counts);
+}
+
+}  // namespace
+
+void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    if (d.facts.realtime) return;
+    const std::int64_t T = store.target_events;
+    if (!d.do_not_calc_heading) {
+        const double pitch_off = read_offset_box(controls, "compass_heading_pitch_offset_tb", 0.0);
+        const double roll_off = read_offset_box(controls, "compass_heading_roll_offset_tb", 0.0);
+        m.heading_correction_val = read_offset_box(controls, "orientation_scene_QM_compass_offset_tb", 0.0);
+        const int k = std::max({m.compass_heading_acc_smoothing_slider_val, d.median_filter_window,
+                                m.magnetometer_smoothing_val});
+        const std::int64_t margin = 2 * (k / 2);
+        const std::int64_t first = margin, last = T - margin - 1;
+        const OrientationAxes axes = orientation_axes(m);
+
+        if (!d.magnetic_heading_correction) {
+            for (int c : {ch::pitch, ch::heading, ch::roll}) std::fill_n(store.channel(c), T, 0);
+            std::int32_t* pch = store.channel(ch::pitch);
+            std::int32_t* rch = store.channel(ch::roll);
+            std::int32_t* hch = store.channel(ch::heading);
+            const int mag_first = axes.median_mag ? ch::mag_norm_x : ch::mag_sm_x;
+            const std::int32_t* mag[3] = {store.channel(mag_first), store.channel(mag_first + 1), store.channel(mag_first + 2)};
+            const std::int32_t* acc[3] = {store.channel(ch::compass_acc_x), store.channel(ch::compass_acc_x + 1),
+                                          store.channel(ch::compass_acc_x + 2)};
+            const std::int32_t* vec_sum = store.channel(ch::acc_vec_sum);
+            double previous = 0.0;
+            for (std::int64_t i = first; i <= last; ++i) {
+                OrientationAtSample o;
+                if (d.lq) {
+                    o = vector_pair_angles({mag[0][i] / g_counts, mag[1][i] / g_counts, mag[2][i] / g_counts},
+                                    {acc[0][i] / g_counts, acc[1][i] / g_counts, acc[2][i] / g_counts},
+                                    vec_sum[i] / g_counts, axes);
+                } else {
+                    o = tilt_orientation(store, i, axes, previous);
+                    previous = o.heading;
+                }
+                pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
+                rch[i] = to_channel((o.roll + roll_off) * angle_counts);
+                if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
+            }
+            d.old_heading_correction_val = 0.0;
+            d.magnetic_heading_correction = true;
+        }
+
+        apply_correction_to_heading(store, first, last, d, m.heading_correction_val, ch::heading);
+        d.old_heading_correction_val = m.heading_correction_val;
+        d.magnetic_heading_correction = false;
+
+        const char* aav_boxes[3] = {"aav_dh_tb", "aav_dp_tb", "aav_dr_tb"};
+        int* aav_vals[3] = {&m.aav_dh_tb_val, &m.aav_dp_tb_val, &m.aav_dr_tb_val};
+        for (int t = 0; t < 3; ++t) {
+            if (controls.index_of(aav_boxes[t]) < 0) continue;
+            int v = parse_int_or(controls.text(aav_boxes[t]), 5);
+            if (v < 2) v = 5;
+            controls.set_text(aav_boxes[t], std::to_string(v));
+            *aav_vals[t] = v;
+        }
+        d.calc_differentials = false;
+        calculate_pitch_smoothing(store, controls, m, d);
+        calculate_roll_smoothing(store, m, d);
+        if (d.heading_or_magnetometry_present) calculate_heading_smoothing(store, m, d);
+    }
+    d.traces_dirty = true;
+    calculate_aav(store, m);
+    d.calc_differentials = true;
+    calculate_angular_velocity(store, m);
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void apply_heading_correction_change(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
+                                     DerivedState& d) {
+    d.magnetic_heading_correction = true;
+    calculate_magnetic_heading(store, controls, m, d);
+}
+
+}  // namespace vekt

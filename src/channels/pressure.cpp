@@ -1,0 +1,161 @@
+#include "channels/pressure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "channels/fixed_point.h"
+#include "channels/smoothing.h"
+#include "ui/control_table.h"
+
+namespace vekt {
+
+namespace {
+void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
+    channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
+                       store.target_events, d.graph_data_temp_for_smoothing);
+}
+}  // namespace
+
+double pressure_altitude_cm(double p, double p0) {
+    return (1.0 - std::pow(p / (p0 * 100000.0), 0.190295)) * 4433000.0;
+}
+
+void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
+    const std::int64_t T = store.target_events;
+    const int w = m.pressure_smoothing_slider_val;
+    kernel(store, d, ch::pressure, ch::pressure_sm, w, d.trace_rows.repeats(3));
+    kernel(store, d, ch::pressure2, ch::pressure2_sm, w, d.trace_rows.repeats(3));
+
+    const std::int32_t* p1 = store.channel(ch::pressure_sm);
+    const std::int32_t* p2 = store.channel(ch::pressure2_sm);
+    std::int32_t* diff = store.channel(ch::pressure_diff);
+    std::int32_t* alt = store.channel(ch::altitude_sm);
+    for (std::int64_t i = std::max(w, 1) / 2; i <= T - std::max(w, 1) / 2 - 1; ++i) {
+        diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
+        alt[i] = to_channel(pressure_altitude_cm(p1[i], p0));
+    }
+    const TraceSmoothing& row32 = d.trace_rows.rows[32];
+    kernel(store, d, ch::pressure_diff, ch::pressure_diff_sm, static_cast<int>(row32.window), d.trace_rows.repeats(32));
+
+    // Change over the delta step; a negative step would look before the start of the split and
+    // counts as unusable (step 1).
+    const std::int64_t k = m.alt_press_delta_step_tb_val < 0 ? 1 : m.alt_press_delta_step_tb_val;
+    std::int32_t* dp = store.channel(ch::pressure_change);
+    std::int32_t* da = store.channel(ch::altitude_change);
+    for (std::int64_t i = 0; i < T - k; ++i) {
+        dp[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i + k]) - p1[i]));
+        da[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(alt[i + k]) - alt[i]));
+    }
+    d.traces_dirty = true;
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void smooth_pressure(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    m.pressure_smoothing_slider_val = controls.value("pressure_smoothing_slider");
+    const int p0 = parse_int_or(controls.text("ground_pressure"), 1);
+    smooth_pressure_with(store, m, d, p0);
+}
+
+void pressure_smoothing_set_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    const int w = parse_int_or(controls.text("pressure_smoothing_tb"), 2);
+    if (w < 2 || w > 2000) return;
+    controls.set_value("pressure_smoothing_slider", w);
+    m.alt_press_delta_step_tb_val = parse_int_or(controls.text("alt_press_delta_step_tb"), 1);
+    smooth_pressure(store, controls, m, d);
+}
+
+void calculate_mean_pressure(const ChannelStore& store, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    if (T < 2) return;
+    const std::int32_t* p = store.channel(ch::pressure);
+    auto [lo, hi] = std::minmax_element(p, p + (T - 1));
+    d.pressure_min = *lo;
+    d.pressure_max = *hi;
+    d.pressure_centre = static_cast<std::int32_t>((static_cast<std::int64_t>(*hi) - *lo) / 2 + *lo);
+}
+
+void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    static constexpr int channels[10] = {-1, 7, 32, 6, -1, 9, 28, 57, 47, 87};
+    for (int e = 1; e < 10; ++e) {
+        double lo = 0, hi = 0;
+        if (e == 4) {
+            hi = static_cast<double>(T);
+        } else if (T > 0) {
+            const std::int32_t* v = store.channel(channels[e]);
+            std::int32_t a = v[0], b = v[0];
+            for (std::int64_t i = 1; i < T; ++i) {
+                a = std::min(a, v[i]);
+                b = std::max(b, v[i]);
+            }
+            const double div = d.radius_range_div[static_cast<std::size_t>(e)];
+            lo = a / div;
+            hi = b / div;
+        }
+        d.maxminarray[static_cast<std::size_t>(2 * e)] = lo;
+        d.maxminarray[static_cast<std::size_t>(2 * e + 1)] = hi;
+    }
+}
+
+void subtract_pressure_constant(ChannelStore& store, const ChannelMirrors& m) {
+    if (m.pressure_subtract_tb_val == 0.0) return;
+    const double c = m.pressure_subtract_tb_val * 100000.0;
+    std::int32_t* p = store.channel(ch::pressure);
+    for (std::int64_t i = 0; i < store.target_events; ++i) p[i] = to_channel(p[i] - c);
+}
+
+bool pressure_subtract_set_button_Click(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
+                                        DerivedState& d) {
+    double v = parse_double_or(controls.text("pressure_subtract_tb"), std::nan(""));
+    if (std::isnan(v)) {
+        v = 0.0;
+        controls.set_text("pressure_subtract_tb", "0");
+    }
+    m.pressure_subtract_tb_val = v;
+    if (d.facts.multi_split) return true;
+    subtract_pressure_constant(store, m);
+    if (!d.facts.skip_pressure_after_subtract) {
+        smooth_pressure(store, controls, m, d);
+        calculate_mean_pressure(store, d);
+    }
+    return false;
+}
+
+void pressure_is_depth_not_barometric_cb_CheckedChanged(ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    m.pressure_is_depth_not_barometric_cb_val = controls.checked("pressure_is_depth_not_barometric_cb");
+    if (m.pressure_is_depth_not_barometric_cb_val) {
+        if (d.facts.pressure_computed_on_load) return;
+        d.facts.keller = true;
+        d.pressure_string = "Pressure bar";
+    } else {
+        d.facts.keller = false;
+        controls.set_checked("depth_is_metres_not_pressure_cb", false);
+        m.depth_is_metres_not_pressure_cb_val = false;
+        d.depth_in_metres = false;
+        d.pressure_string = "Pressure mbar";
+    }
+}
+
+void depth_is_metres_not_pressure_cb_CheckedChanged(ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    m.depth_is_metres_not_pressure_cb_val = controls.checked("depth_is_metres_not_pressure_cb");
+    const bool depth = controls.checked("pressure_is_depth_not_barometric_cb");
+    d.depth_in_metres = m.depth_is_metres_not_pressure_cb_val && depth;
+    // A barometric sensor keeps its millibar label.
+    d.pressure_string = d.depth_in_metres ? "Depth m" : (depth ? "Pressure bar" : "Pressure mbar");
+}
+
+void smooth_analogue_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    kernel(store, d, ch::analog, ch::analog_sm, m.analogue_smoothing_slider_val, d.trace_rows.repeats(13));
+    d.traces_dirty = true;
+}
+
+void analogue_smoothing_button_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    const int w = std::clamp(parse_int_or(controls.text("analogue_smoothing_tb"), 10), 1, 200);
+    controls.set_text("analogue_smoothing_tb", std::to_string(w));
+    controls.set_value("analogue_smoothing_slider", w);
+    m.analogue_smoothing_slider_val = w;
+    smooth_analogue_channel(store, m, d);
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+}  // namespace vekt

@@ -1,0 +1,55 @@
+#pragma once
+// The user variance channel (156, smoothed 171) and PPAM (162, smoothed 170), with the source
+// tables of their two combo boxes.
+#include <string>
+#include <vector>
+
+#include "channels/channel_mirrors.h"
+#include "channels/derived_state.h"
+#include "store/channel_store.h"
+#include "ui/control_model.h"
+
+namespace vekt {
+
+// One entry of a source combo: a channel divided by a divisor, or (channel < 0) one of the four
+// vector magnitudes: -1 acceleration 0-2, -2 smoothed acceleration 14-16, -3 magnetometer 3-5,
+// -4 smoothed magnetometer 108-110, in g or sensor units.
+struct ChannelSource {
+    const char* name;
+    int channel;
+    double divisor;
+};
+
+const std::vector<ChannelSource>& variance_sources();  // 55 entries of `variance_combo`
+const std::vector<ChannelSource>& ppam_sources();      // 65 entries of `ppam_combo`
+std::vector<std::string> source_names(const std::vector<ChannelSource>& sources);
+
+// Value of `source` at sample i. The magnetometer magnitude of the variance channel subtracts the
+// hard-iron offsets when `subtract_mag_offsets` is set.
+double source_value(const ChannelStore& store, const ChannelSource& source, std::int64_t i,
+                    const DerivedState& d, bool subtract_mag_offsets);
+
+// Channel 156 over a window of `width` samples (even: width div 2 on either side), then 171.
+// A width below 2 has no samples to average and becomes 2.
+void create_user_variance_channel(ChannelStore& store, int source_index, int width, const ChannelMirrors& m,
+                                  DerivedState& d);
+void variance_channel_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+
+// Coefficients of PPAM: y = VeDBA smoothed - (a X^3 + b X^2 + c X + d), or VeDBA smoothed -
+// `constant` when X is below `minimum` (or not a number).
+struct PpamSettings {
+    int source_index = 39;
+    bool invert = false;
+    double a = 0, b = 0, c = 0, d = 0;
+    double minimum = -89, constant = 0;
+};
+void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedState& d);
+void ppam_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+
+// The handlers' forms: read the boxes (writing back the fallbacks), then compute.
+void create_user_variance_channel_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+void variance_channel_smoothing_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+void calculate_pam_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+void ppam_smoothing_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+
+}  // namespace vekt
