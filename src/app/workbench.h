@@ -15,6 +15,7 @@
 #include "store/requests.h"
 #include "store/split_state.h"
 #include "ui/control_model.h"
+#include "vis/trace_data.h"
 #include "vis/vis_state.h"
 
 namespace vekt {
@@ -38,6 +39,7 @@ struct Workbench {
     VisState vis;          // visualisation slots and frame state
     ExportState exporting; // export state
     Colours2dState colours2d;  // 2D colour scheme and timing histograms
+    TraceDataState traces;     // in-view trace table, strips, value boxes
 
     Prompts& prompts() { return *platform.prompts; }
 };

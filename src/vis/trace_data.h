@@ -47,6 +47,12 @@ struct TraceSources {
     std::span<const std::int32_t> parallel_coordinates_temp_marked_events;  // temporary marks, 0 = none
 };
 
+// The boxes beside the visible-window bars.
+struct WindowBarTexts {
+    std::string target_range, slider1_val_Text, slider2_val_Text, slider3_val, values_slider_delta_Text;
+    std::string slider1_time, slider2_time, slider3_time;
+};
+
 struct TraceDataState {
     TraceTable table;
     TraceWindow window;
@@ -85,6 +91,10 @@ struct TraceDataState {
     // Overlay rows shown in the value box: selected point, acceleration, VeDBA, temperature,
     // pressure, marked events.
     std::vector<int> value_box_rows{0, 3, 8, 19, 20, 31};
+
+    WindowBarTexts bar_texts;
+    std::int32_t turning_point_window_width = 26;  // smoothing window of the turning-point row
+    std::int32_t differential_smoothing_window = 1;  // window applied to the selected differential
 
     HorizLineState horiz;
     OverlayState overlay;
