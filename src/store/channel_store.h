@@ -2,18 +2,71 @@
 // The channel store: every channel of the loaded split in one channel-major array of int32.
 // Sample i (0-based within the split) of channel c sits at c * target_events + i.
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vekt {
 
 inline constexpr int number_of_channels = 179;
 
+// An allocator that leaves new elements uninitialised: the time planes are written in full by
+// the header pass right after allocation, so zeroing hundreds of megabytes first is wasted work.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <class U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using PlaneVector = std::vector<T, DefaultInitAllocator<T>>;
+
+// The whole-file time planes: one entry per sample of the file, indexed by the sample's number in
+// the whole file. The day plane is 16-bit so that recordings of months keep the right day (a byte
+// would wrap after 127 or 255 days); the other planes fit a byte.
+struct DayCounterInfo {
+    std::int64_t samples = 0;
+    PlaneVector<std::uint16_t> day;  // day counter from 1, or the day of the month
+    PlaneVector<std::uint8_t> hour, minute, second;
+    PlaneVector<std::uint8_t> month;
+    PlaneVector<std::uint8_t> year;  // year - 2000
+    PlaneVector<std::int16_t> decimals;  // milliseconds, `vekt` containers only (else empty)
+
+    // Sizes every plane for n samples; month and year planes start at the given values.
+    void allocate(std::int64_t n, std::uint8_t month_fill = 2, std::uint8_t year_fill = 17);
+    // Sizes every plane for n samples without initialising them: the caller writes every sample.
+    void allocate_uninitialised(std::int64_t n);
+    void release();
+    // No samples; the memory is kept for the next file.
+    void clear();
+};
+
+// Sizes a whole-file byte array to n zeroes (with huge pages where the system offers them).
+void allocate_zeroed(std::vector<std::uint8_t>& v, std::int64_t n);
+
 struct ChannelStore {
     std::vector<std::int32_t> graph_data;  // capacity: number_of_channels * samples per channel
     std::int64_t capacity_per_channel = 0; // samples per channel the array was sized for
     std::int32_t target_events = 0;        // samples in the loaded split, also the channel stride
     std::int32_t ctr_1000000 = 0;          // write cursor of the record decoders
+
+    // Whole-file arrays (one entry per sample of the file).
+    DayCounterInfo day_counter_info;
+    std::vector<std::uint8_t> marked_events_global;  // marked-event value per sample, 0 = none
 
     // Sizes the store for `samples_per_channel` and clears it. Keeps the memory when it fits.
     void allocate(std::int64_t samples_per_channel);

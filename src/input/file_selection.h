@@ -1,0 +1,44 @@
+#pragma once
+// Choosing a data file: the open dialog with its 17 entries, the layout flags the chosen entry
+// and the file's ending set, the working folder, and the outcome of the header pass.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vekt {
+
+struct Workbench;
+struct InputState;
+struct LayoutFlags;
+
+// Which selection flag an entry of the dialog sets by itself (the others go by the file ending).
+enum class EntryFlag { None, ByExtension, ColFile, Lidar };
+
+struct DialogEntry {
+    int entry;                 // 1-based filter index
+    std::string_view text;     // the entry as the dialog shows it
+    std::string_view pattern;  // its file pattern
+    EntryFlag sets;
+    bool working_folder;       // choosing through this entry sets the working folder to the desktop
+};
+
+const std::array<DialogEntry, 17>& data_file_dialog_entries();
+// The whole filter string, entries joined by '|' ("text|pattern|text|pattern...").
+std::string data_file_filter_string();
+
+// Clears every layout flag the selection sets and the ones the header pass sets.
+void clear_layout_flags(LayoutFlags& flags);
+// Sets the flags that follow from the file name's last three characters (case-sensitive, as the
+// logger software always names its files).
+void sniff_extension(const std::string& file_name, InputState& input);
+
+// The selection step: dialog, flags, working folder, names, header pass and its outcome.
+void select_data_file_actual(Workbench& wb);
+void quick_select_file_to_convert_button_Click(Workbench& wb);
+void reset_load_file_button_Click(Workbench& wb);
+void view_command_string_button_Click(Workbench& wb);
+
+inline constexpr const char* incompatible_file_message = "File incompatible with VEKT. Please select a different file";
+inline constexpr const char* no_qm_data_message = "That file appears to contain no QM data";
+
+}  // namespace vekt

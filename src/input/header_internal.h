@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the header pass, split over one file per family of file kinds.
+#include <cstdint>
+#include <string>
+
+#include "app/workbench.h"
+#include "input/mapped_file.h"
+
+namespace vekt::header {
+
+struct Context {
+    Workbench& wb;
+    const MappedFile& file;
+    std::string name;        // the file name without its folder, for messages
+    std::int64_t count = 0;  // the sample count the pass arrives at
+    bool failed = false;     // a message was shown; the count stays 0
+
+    InputState& in() { return wb.input; }
+    LayoutFlags& flags() { return wb.input.flags; }
+    ControlModel& controls() { return wb.controls; }
+    void console(const std::string& line) {
+        if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
+    }
+    // Reports a file that cannot be read as what it claims to be; the count stays 0.
+    void fail(const std::string& problem) {
+        wb.prompts().message(name + ": " + problem, "Data file", MessageIcon::Warning);
+        count = 0;
+        failed = true;
+    }
+    // Progress every 50,000 records or sectors.
+    void progress(std::int64_t n);
+};
+
+// Allocates the time planes and marked_events_global for n samples; false (after the message)
+// when memory runs out. With `filled_later` the planes are left uninitialised: the caller must
+// write every sample.
+bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill,
+                     bool filled_later = false);
+
+std::string to_text(std::int64_t v);
+inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::int32_t le32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                     (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+// Calendar helpers for the planes that keep month and year.
+bool leap_year(int year);
+int month_length(int month, int year);
+
+// Running clock of the time planes: advances minute, hour, day, and for the layouts that keep
+// the calendar, month and year.
+struct PlaneClock {
+    int day = 1, hour = 0, minute = 0, second = 0, month = 2, year = 2017;
+    bool keeps_calendar = false;
+    void next_day();
+    void next_minute();
+};
+
+void analyse_logger_text(Context& cx);
+void analyse_orv(Context& cx);
+void analyse_ksa(Context& cx);
+void analyse_cap_cat(Context& cx);
+void analyse_raw(Context& cx);
+void analyse_vekt(Context& cx);
+// Fills the time planes (allocated for the header's N samples) from the timing block at `at`.
+void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate);
+void analyse_lidar(Context& cx);
+void analyse_column_text(Context& cx);
+void analyse_comma_text(Context& cx);
+void analyse_hex_text(Context& cx);
+
+}  // namespace vekt::header

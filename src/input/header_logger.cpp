@@ -1,0 +1,756 @@
+// The header pass over a logger text file: the two header sectors, then the record layout or one
+// of the 512-byte sector layouts, counted and given their time planes.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "input/control_access.h"
+#include "input/header_analysis.h"
+#include "input/header_internal.h"
+#include "input/sector_geometry.h"
+
+namespace vekt::header {
+
+namespace {
+
+constexpr std::int64_t sector_bytes = 512;
+constexpr std::int64_t data_start = 1024;  // the two header sectors come first
+constexpr int max_gps_fixes = 18432;
+constexpr int fixes_per_sector = 14;       // 14 fixes of 36 bytes and 8 spare bytes
+
+bool is(const std::uint8_t* s, int at, char ch) { return s[at] == static_cast<std::uint8_t>(ch); }
+std::string_view chars(const std::uint8_t* s, int at, int n) {
+    return {reinterpret_cast<const char*>(s + at), static_cast<std::size_t>(n)};
+}
+int two_digits(const std::uint8_t* s, int at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+
+// ---- First sector --------------------------------------------------------------------------
+
+struct RateCode {
+    const char* code;
+    int rate;          // Hz, 0 = leave the rate box
+    int byte_length;   // 0 = unchanged
+    void (*apply)(LayoutFlags&);
+};
+
+void acc_mag_only(LayoutFlags& f) {
+    f.acc_mag_only = true;
+    f.tmp = f.prs = false;
+}
+
+constexpr RateCode rate_codes[] = {
+    {"90", 160, 19, acc_mag_only},
+    {"80", 80, 19, acc_mag_only},
+    {"60", 40, 19, [](LayoutFlags& f) { acc_mag_only(f); f.f60 = true; }},
+    {"70", 800, 13, [](LayoutFlags& f) { f.acc_only = true; f.mag = f.tmp = f.prs = false; }},
+    {"WR", 0, 29, [](LayoutFlags& f) { f.fly_wire_loaded = true; f.mag = true; f.tmp = f.prs = f.anlg = false; }},
+    {"WP", 0, 37, [](LayoutFlags& f) { f.fly_wire_loaded = true; f.fire_wire_tp = true; }},
+    {"40", 40, 0, nullptr},
+    {"30", 30, 0, nullptr},
+    {"20", 20, 0, nullptr},
+    {"10", 10, 0, nullptr},
+    {"05", 5, 0, nullptr},
+};
+
+struct FirstSector {
+    std::string range_code;  // the winning 'R' code, empty when none
+};
+
+FirstSector read_first_sector(Context& cx, const std::uint8_t* s) {
+    InputState& in = cx.in();
+    LayoutFlags& f = cx.flags();
+    ControlModel& c = cx.controls();
+    FirstSector out;
+    const int b = (s[0] == 'm' && s[1] == 'a' && s[2] == 'n') ? 8 : (s[1] == ',' ? 2 : 0);
+    int length = 5;
+    if (is(s, b, 'A')) { f.acc = true; length += 6; }
+    if (is(s, b + 1, 'M')) { f.mag = true; length += 6; }
+    if (is(s, b + 2, 'T')) { f.tmp = true; length += 2; }
+    if (is(s, b + 3, 'P')) { f.prs = true; length += 4; }
+    if (is(s, b + 4, 'X') || is(s, 4, 'G')) { f.anlg = true; length += 2; }
+    if (is(s, b + 4, 'H')) f.graphene_sensor = true;
+    f.keller = is(s, b + 5, 'D');
+    if (is(s, b + 6, 'S')) {
+        f.mag_speed_sensor = true;
+        length += f.keller ? 2 : 4;
+    }
+    if (is(s, 6, 'G')) f.gps = true;
+    in.byte_length = length;
+
+    const std::string_view rate = chars(s, 9, 2);
+    for (const RateCode& r : rate_codes) {
+        if (rate != r.code) continue;
+        if (r.rate > 0) c.set_text("freq_det_val", to_text(r.rate));
+        if (r.byte_length > 0) in.byte_length = r.byte_length;
+        if (r.apply != nullptr) r.apply(f);
+    }
+    if (is(s, 26, 's') || is(s, 26, 'S')) f.thirty_two_gb_card = true;
+    bool all_nines = true;
+    for (int at : {38, 39, 40, 43, 44, 45, 48, 49, 50}) all_nines = all_nines && is(s, at, '9');
+    if (all_nines) f.GPS_recovery = true;
+    if (is(s, 86, 'S')) f.issue3b = true;
+    if (is(s, 90, 'R')) out.range_code = std::string(chars(s, 91, 2));
+    if (is(s, 102, 'D')) {
+        f.daily_duty_cycle = true;
+        in.daily_duty_on = two_digits(s, 103);
+        in.daily_duty_off = two_digits(s, 105);
+        in.daily_duty_cycle_jump_points.assign(100, 0);
+        cx.console("Daily duty cycle: " + to_text(in.daily_duty_on) + " " + to_text(in.daily_duty_off));
+    }
+    if (is(s, 108, 'A')) {
+        const int hz = (s[109] - '0') * 100 + (s[110] - '0') * 10 + (s[111] - '0');
+        c.set_text("freq_det_val", to_text(hz));
+    }
+    if (is(s, 122, 'R')) out.range_code = std::string(chars(s, 123, 2));
+
+    if (!in.gps_data_preloaded) {
+        if ((is(s, 94, 'T') || f.GPS_recovery) && f.gps) {
+            f.gps_transfer = true;
+            set_enabled_if(c, "export_GPS", true);
+            set_text_if(c, "GPS_yes_no", "Yes");
+            set_text_if(c, "number_GPS", "0");
+        } else {
+            f.gps_transfer = false;
+            set_text_if(c, "GPS_yes_no", "No");
+        }
+    }
+
+    // "Command string: " and the first sector's characters up to its first zero byte, never
+    // beyond the sector's 512 bytes.
+    const void* zero = std::memchr(s, 0, sector_bytes);
+    const std::size_t n = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - s) : 512;
+    in.command_string_actual = "Command string: " + std::string(reinterpret_cast<const char*>(s), n);
+    return out;
+}
+
+// ---- Second sector: structure codes --------------------------------------------------------
+
+struct StructureCode {
+    const char* code;
+    int samples;        // per 512-byte sector; 0 = record layout
+    bool from_pwa_on;   // clears acc_mag_only
+    bool clears_rwl;    // clears calc_pressure_on_load
+    bool clears_mag40;  // clears calc_pressure_mag_on_load unless it sets it
+    bool may_chop;      // byte 448 'C' marks a cut file
+    void (*apply)(Context&, const std::uint8_t* s1);
+};
+
+void pressure_bar(Context& cx) { cx.wb.shell.pressure_string = "Pressure bar"; }
+
+bool pebble_question(Context& cx) {
+    return cx.wb.prompts().ask_yes_no("Pebble Quilmar?", "Pebble Quilmar?", MessageIcon::Question) == Answer::Yes;
+}
+
+const StructureCode structure_codes[] = {
+    {"999", 0, false, false, false, false,
+     [](Context& cx, const std::uint8_t*) {
+         const int bl = cx.in().byte_length;
+         const LayoutFlags& f = cx.flags();
+         if (bl == 13 || bl == 17 || bl == 19 || bl == 25 || bl == 29 || bl == 37 || (bl == 27 && f.mag_speed_sensor) ||
+             (bl == 30 && f.mag_speed_sensor && !f.keller)) {
+             cx.flags().issue3b = true;
+         }
+     }},
+    {"RWL", 37, false, false, false, false, [](Context& cx, const std::uint8_t*) { cx.flags().calc_pressure_on_load = true; }},
+    {"DKL", 55, false, false, false, false,
+     [](Context& cx, const std::uint8_t*) {
+         cx.flags().dual_keller = cx.flags().keller = true;
+         pressure_bar(cx);
+     }},
+    {"DKA", 23, false, false, false, false,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.dual_keller = f.dual_keller_mag_acc = f.keller = true;
+         pressure_bar(cx);
+     }},
+    {"FW2", 23, false, false, false, false,
+     [](Context& cx, const std::uint8_t*) {
+         cx.flags().new_flywire_2 = true;
+         cx.in().show_flywire_calibration = true;
+     }},
+    {"PWA", 54, true, false, false, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.calc_mini_pressure_on_load = f.issue3b = f.issue3f = f.tmp = f.prs = true;
+     }},
+    {"SPA", 38, true, true, true, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3f = f.issue3b = f.acc_mag_32gb = true;
+         f.tmp = f.prs = false;
+         if (pebble_question(cx)) f.loading_pebble_data_acc_mag = true;
+     }},
+    {"TWA", 54, true, false, false, true,
+     [](Context& cx, const std::uint8_t*) {
+         cx.flags().pebble_acc_mag_temp_pressure_40130404 = cx.flags().issue3f = true;
+     }},
+    {"SAU", 47, true, true, true, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3f = f.issue3b = f.structure_type_SAU = true;
+         f.tmp = f.prs = false;
+     }},
+    {"SWE", 38, true, true, true, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3f = f.issue3b = f.structure_type_SWE = true;
+         f.tmp = f.prs = false;
+     }},
+    {"SWL", 54, true, false, false, true,
+     [](Context& cx, const std::uint8_t* s1) {
+         LayoutFlags& f = cx.flags();
+         f.calc_pressure_mag_on_load = f.tmp = f.prs = true;
+         if (!is(s1, 497, 'O')) f.issue3b = true;
+     }},
+    {"AAA", 54, true, false, false, false,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.calc_pressure_mag_on_load = f.tmp = f.prs = true;
+         f.issue3b = false;
+     }},
+    {"SQA", 52, true, true, true, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3f = f.issue3b = f.graphene_bendy_sensor = f.tmp = f.prs = true;
+     }},
+    {"SWA", 54, true, false, false, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3f = f.issue3b = f.calc_pressure_mag_on_load = f.tmp = f.prs = true;
+         if (pebble_question(cx)) f.pebble_quilmar_dont_switch_mag_yz = true;
+     }},
+    {"SWD", 54, true, false, false, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3f = f.issue3b = f.calc_pressure_mag_on_load = f.tmp = f.prs = true;
+         f.digital_light_no_batt = true;
+         ControlModel& c = cx.controls();
+         set_checked_if(c, "light_level_cb", true);
+         set_checked_if(c, "disp_light", true);
+         set_value_if(c, "light_offset_slider", 1);
+         set_value_if(c, "light_slider_val", 100);
+         cx.in().digital_light_display = true;
+     }},
+    {"TRB", 43, true, false, true, true,
+     [](Context& cx, const std::uint8_t*) {
+         LayoutFlags& f = cx.flags();
+         f.issue3b = f.tobrey = f.keller = f.tmp = f.prs = true;
+         pressure_bar(cx);
+     }},
+};
+
+std::int16_t be16s(const std::uint8_t* p) { return static_cast<std::int16_t>(be16(p)); }
+std::int16_t le16s(const std::uint8_t* p) { return static_cast<std::int16_t>(le16(p)); }
+
+bool read_calibration(Context& cx, const std::uint8_t* s1) {
+    InputState& in = cx.in();
+    const LayoutFlags& f = cx.flags();
+    bool read = false;
+    if (f.calc_pressure_on_load || (f.calc_pressure_mag_on_load && !f.issue3f)) {
+        const std::uint8_t* p = s1 + 470;
+        Bmp085Coefficients& k = in.bmp085;
+        k.ac1 = be16s(p); k.ac2 = be16s(p + 2); k.ac3 = be16s(p + 4);
+        k.ac4 = be16(p + 6); k.ac5 = be16(p + 8); k.ac6 = be16(p + 10);
+        k.b1 = be16s(p + 12); k.b2 = be16s(p + 14); k.mb = be16s(p + 16); k.mc = be16s(p + 18); k.md = be16s(p + 20);
+        k.good = k.ac1 != 0 || k.ac2 != 0 || k.ac3 != 0 || k.ac4 != 0;
+        read = true;
+    }
+    if (f.calc_mini_pressure_on_load) {
+        std::string line = "Mini pressure constants: ";
+        for (int i = 0; i < 7; ++i) {
+            in.ms5.c[static_cast<std::size_t>(i)] = be16(s1 + 468 + 2 * i);
+            line += to_text(in.ms5.c[static_cast<std::size_t>(i)]) + " ";
+        }
+        cx.console(line);
+        read = true;
+    }
+    if (f.issue3f || f.pebble_acc_mag_temp_pressure_40130404) {
+        const std::uint8_t* p = s1 + 468;
+        Bmp280Coefficients& k = in.bmp280;
+        k.dig_T1 = le16(p); k.dig_T2 = le16s(p + 2); k.dig_T3 = le16s(p + 4);
+        k.dig_P1 = le16(p + 6); k.dig_P2 = le16s(p + 8); k.dig_P3 = le16s(p + 10); k.dig_P4 = le16s(p + 12);
+        k.dig_P5 = le16s(p + 14); k.dig_P6 = le16s(p + 16); k.dig_P7 = le16s(p + 18); k.dig_P8 = le16s(p + 20);
+        k.dig_P9 = le16s(p + 22);
+        k.good = k.dig_T1 != 0 || k.dig_T2 != 0 || k.dig_T3 != 0;
+        read = true;
+    }
+    return read;
+}
+
+void set_start_date(Context& cx, int year, int month, int day) {
+    InputState& in = cx.in();
+    in.start_date = {year, month, day};
+    in.start_date_known = true;
+    set_text_if(cx.controls(), "year_offset", to_text(year));
+    set_text_if(cx.controls(), "month_offset", to_text(month));
+    set_text_if(cx.controls(), "day_offset", to_text(day));
+}
+
+void describe_special(Context& cx, const std::string& code, const std::uint8_t* s1) {
+    std::string text = "Special characters: ";
+    if (code == "SPA") {
+        text += "SPA\r\nAccelerometer and Magnetometer only\r\nEfficient sector handling";
+    } else if (code == "SWL") {
+        text += "SWL\r\nAccelerometer, Magnetometer, Temperature, Pressure at 40:13:4:4 sampling ratio\r\n";
+        text += is(s1, 497, 'O') ? "BMP085 Bosch pressure sensor, Acc ADXL345, Mag HMC5883L"
+                                 : "BMP180 Bosch pressure sensor, LSM303DLHC Acc/Mag";
+    } else if (code == "SWA") {
+        text += "SWA\r\nAccelerometer, Magnetometer, Temperature, Pressure at 40:13:4:4 sampling ratio\r\n"
+                "BMP280 Bosch pressure sensor, LSM303DLHC Acc/Mag";
+    } else if (code == "TRB") {
+        text += "TRB\r\nAccelerometer, Magnetometer, Speed Mag, Temperature, Pressure at 40:13:13:4:4 sampling ratio\r\n"
+                "Keller depth pressure sensor, LSM303DLHC Acc/Mag\r\nMagnetic speed sensor";
+    }
+    cx.in().command_string_actual_special = text;
+}
+
+// Returns the samples per sector of the code found (0: record layout).
+int read_second_sector(Context& cx, const std::uint8_t* s1, const FirstSector& first) {
+    InputState& in = cx.in();
+    LayoutFlags& f = cx.flags();
+    const std::string code(chars(s1, 494, 3));
+    in.structure_code = code;
+    int samples = 0;
+    for (const StructureCode& sc : structure_codes) {
+        if (code != sc.code) continue;
+        const bool had_mag40 = f.calc_pressure_mag_on_load;
+        f.calc_pressure_mag_on_load = false;
+        sc.apply(cx, s1);
+        const bool sets_mag40 = f.calc_pressure_mag_on_load;
+        f.calc_pressure_mag_on_load = sets_mag40 || had_mag40;
+        if (sc.from_pwa_on) f.acc_mag_only = false;
+        if (sc.clears_rwl) f.calc_pressure_on_load = false;
+        if (sc.clears_mag40 && !sets_mag40) f.calc_pressure_mag_on_load = false;
+        if (sc.may_chop && is(s1, 448, 'C')) f.chopped_file = true;
+        samples = sc.samples;
+        break;
+    }
+    describe_special(cx, code, s1);
+
+    // Acceleration range: the 16-bit layouts use their own table; "AAA" has a fixed range.
+    if (!first.range_code.empty()) {
+        const bool sixteen = f.loading_pebble_data_acc_mag || f.pebble_acc_mag_temp_pressure_40130404;
+        const double g = range_code_to_g(first.range_code, sixteen);
+        if (g > 0) in.g_range_coeff = g;
+    }
+    if (code == "AAA") in.g_range_coeff = static_cast<double>(0.01f);
+
+    const bool calibrated = read_calibration(cx, s1);
+    if (calibrated || f.tobrey) {
+        if (cx.file.has(data_start, 6)) {
+            const std::uint8_t* s2 = cx.file.data() + data_start;
+            set_start_date(cx, s2[5] + 2000, s2[4], s2[3]);
+        }
+    } else if (f.thirty_two_gb_card) {
+        if (cx.file.has(data_start + 505, 3)) {
+            const std::uint8_t* s2 = cx.file.data() + data_start;
+            set_start_date(cx, s2[507] + 2000, s2[506], s2[505]);
+        }
+    }
+    return samples;
+}
+
+// ---- Counting and time planes ---------------------------------------------------------------
+
+struct RateDetector {
+    int start_second = -1;
+    int counting_second = -1;
+    int count = 0;
+    bool done = false;
+    // Feeds the second of the next sample; the count of samples in the first whole second
+    // after the start second is the estimated rate.
+    void feed(int second, int samples = 1) {
+        if (done) return;
+        if (start_second < 0) {
+            start_second = second;
+            return;
+        }
+        if (counting_second < 0) {
+            if (second != start_second) {
+                counting_second = second;
+                count = samples;
+            }
+            return;
+        }
+        if (second == counting_second) {
+            count += samples;
+        } else {
+            done = true;
+        }
+    }
+    int rate() const { return done ? count : 0; }
+};
+
+// Fills one sample of the planes from the clock.
+inline void put(DayCounterInfo& d, std::int64_t i, const PlaneClock& clk) {
+    const auto u = static_cast<std::size_t>(i);
+    d.day[u] = static_cast<std::uint16_t>(clk.day);
+    d.hour[u] = static_cast<std::uint8_t>(clk.hour);
+    d.minute[u] = static_cast<std::uint8_t>(clk.minute);
+    d.second[u] = static_cast<std::uint8_t>(clk.second);
+    d.month[u] = static_cast<std::uint8_t>(clk.month);
+    d.year[u] = static_cast<std::uint8_t>(clk.year - 2000);
+}
+
+// Hands out the file's 512-byte sectors one after another from large positioned reads.
+class SectorStream {
+public:
+    SectorStream(const MappedFile& file, std::int64_t start) : file_(file), next_offset_(start) {
+        buffer_.resize(block_sectors * sector_bytes);
+    }
+    // The next whole sector, or nullptr at the end of the file (a cut-off sector is not one).
+    const std::uint8_t* next() {
+        if (pos_ == count_) {
+            const std::int64_t whole = (file_.size() - next_offset_) / sector_bytes;
+            count_ = std::min<std::int64_t>(block_sectors, std::max<std::int64_t>(whole, 0));
+            pos_ = 0;
+            if (count_ == 0 || !file_.read(next_offset_, count_ * sector_bytes, buffer_.data())) {
+                count_ = 0;
+                return nullptr;
+            }
+            next_offset_ += count_ * sector_bytes;
+        }
+        return buffer_.data() + (pos_++) * sector_bytes;
+    }
+
+private:
+    static constexpr std::int64_t block_sectors = 8192;  // 4 MiB per read
+    const MappedFile& file_;
+    std::vector<std::uint8_t> buffer_;
+    std::int64_t next_offset_;
+    std::int64_t pos_ = 0, count_ = 0;
+};
+
+struct Extent {
+    std::int64_t units = 0;       // data units with matching markers
+    std::int64_t end_offset = 0;  // offset of the unit that ended the data (or the end of file)
+};
+
+Extent first_pass_sectors(Context& cx, int samples) {
+    InputState& in = cx.in();
+    LayoutFlags& f = cx.flags();
+    const MappedFile& file = cx.file;
+    Extent e;
+    e.end_offset = data_start;
+    std::int64_t off = data_start;
+    bool triggers_on = true;
+    bool previous_32 = false;
+    int previous_hour = -1;
+    int day = 1;
+    SectorStream stream(file, data_start);
+    while (const std::uint8_t* s = stream.next()) {
+        if (e.units == 0) {
+            in.marker_a = s[10];
+            in.marker_b = s[11];
+            if (s[10] == 0 && s[11] == 0) {
+                f.dud_file = true;
+                break;
+            }
+        } else if (s[10] != in.marker_a || s[11] != in.marker_b) {
+            break;
+        }
+        const std::uint8_t trig = s[511];
+        if (trig > 1 && triggers_on) {
+            if (trig == 32 && previous_32) {
+                // A filler value, not a trigger: the logger does not record audio triggers.
+                triggers_on = false;
+                in.audio_trigger_samples.clear();
+            } else {
+                in.audio_trigger_samples.push_back(e.units * samples);
+                if (trig != 32) cx.console("Sector " + to_text(e.units + 1) + " ------------------------> Audio trigger!");
+            }
+        }
+        previous_32 = trig == 32;
+        const int hour = s[2];
+        if (e.units == 0) {
+            in.start_time = {1, hour, s[1], s[0]};
+        } else if (hour < previous_hour) {
+            ++day;
+            cx.console("Day counter: " + to_text(day));
+        }
+        previous_hour = hour;
+        in.stop_time = {day, hour, s[1], s[0]};
+        ++e.units;
+        off += sector_bytes;
+        if (e.units % 50000 == 0) cx.progress(e.units * samples);
+    }
+    e.end_offset = off;
+    return e;
+}
+
+// Writes the clock's day, hour, minute, month and year over samples [from, to); the second
+// plane is written sample by sample.
+void fill_run(DayCounterInfo& d, std::int64_t from, std::int64_t to, const PlaneClock& clk) {
+    if (to <= from) return;
+    const auto a = static_cast<std::size_t>(from);
+    const auto n = static_cast<std::size_t>(to - from);
+    std::fill_n(d.day.data() + a, n, static_cast<std::uint16_t>(clk.day));
+    std::memset(d.hour.data() + a, clk.hour, n);
+    std::memset(d.minute.data() + a, clk.minute, n);
+    std::memset(d.month.data() + a, clk.month, n);
+    std::memset(d.year.data() + a, clk.year - 2000, n);
+}
+
+// The estimated rate: samples in the first whole second after the start second.
+int rate_from_seconds(const DayCounterInfo& d) {
+    RateDetector rate;
+    for (std::int64_t i = 0; i < d.samples && !rate.done; ++i) rate.feed(d.second[static_cast<std::size_t>(i)]);
+    return rate.rate();
+}
+
+void second_pass_sectors(Context& cx, const SectorGeometry& g, std::int64_t units) {
+    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    const LayoutFlags& f = cx.flags();
+    PlaneClock clk;
+    clk.keeps_calendar = f.acc_mag_32gb || f.new_flywire_2;
+    const std::int64_t total = d.samples;
+    const int n = g.samples;
+    const std::array<std::int16_t, 64> ticks = g.tick;
+    std::uint8_t* second = d.second.data();
+    std::int64_t i = 0;
+    int running_hour = -1;
+    SectorStream stream(cx.file, data_start);
+    for (std::int64_t u = 0; u < units && i + n <= total; ++u) {
+        const std::uint8_t* s = stream.next();
+        if (s == nullptr) break;
+        // A new sector re-synchronises the clock to its header; the day advances when the hour
+        // went back (midnight passed between the sectors, or it passed inside the previous
+        // sector already, in which case the running hour is 0 and nothing advances twice).
+        if (running_hour >= 0 && s[2] < running_hour) clk.next_day();
+        clk.hour = s[2];
+        clk.minute = s[1];
+        int remembered = s[0];
+        std::int64_t run = i;
+        second[i++] = s[0];
+        for (int k = 1; k < n; ++k, ++i) {
+            const int tick = s[ticks[static_cast<std::size_t>(k)]];
+            if (tick < remembered) {
+                // The tick wrapped: the minute advances (and with it maybe hour and day).
+                fill_run(d, run, i, clk);
+                clk.next_minute();
+                run = i;
+                remembered = 0;
+                second[i] = 0;
+            } else {
+                remembered = tick;
+                second[i] = static_cast<std::uint8_t>(tick);
+            }
+        }
+        fill_run(d, run, i, clk);
+        clk.second = second[i - 1];
+        running_hour = clk.hour;
+    }
+    for (; i < total; ++i) put(d, i, clk);
+    cx.in().freq_ctr = rate_from_seconds(d);
+}
+
+int time_offset(const InputState& in) {
+    const LayoutFlags& f = in.flags;
+    int t = f.acc ? 7 : 1;
+    if (f.fly_wire_loaded) t += 12;
+    if (f.mag) t += 6;
+    if (f.tmp) t += 2;
+    if (f.prs) t += 4;
+    if (f.anlg) t += 2;
+    if (f.mag_speed_sensor) t += f.keller ? 2 : 4;
+    if (f.fly_wire_loaded) t = 25;
+    if (f.fire_wire_tp) t += 8;
+    return t;
+}
+
+Extent first_pass_records(Context& cx, int t) {
+    InputState& in = cx.in();
+    LayoutFlags& f = cx.flags();
+    const MappedFile& file = cx.file;
+    const int bl = in.byte_length;
+    const int per_sector = static_cast<int>(sector_bytes / bl);
+    Extent e;
+    RateDetector rate;
+    int previous_hour = -1;
+    int day = 1;
+    std::int64_t sector = data_start;
+    bool ended = false;
+    while (!ended && file.has(sector, bl)) {
+        for (int r = 0; r < per_sector; ++r) {
+            const std::int64_t off = sector + static_cast<std::int64_t>(r) * bl;
+            if (!file.has(off, bl)) {
+                e.end_offset = off;
+                ended = true;
+                break;
+            }
+            const std::uint8_t* rec = file.data() + off;
+            if (e.units == 0) {
+                in.marker_a = rec[bl - 1];
+                in.marker_b = rec[0];
+                if (in.marker_a == 0 && in.marker_b == 0) {
+                    f.dud_file = true;
+                    e.end_offset = off;
+                    ended = true;
+                    break;
+                }
+            } else if (rec[bl - 1] != in.marker_a || rec[0] != in.marker_b) {
+                e.end_offset = off;
+                ended = true;
+                break;
+            }
+            const int sec = rec[t], min = rec[t + 1], hour = rec[t + 2];
+            if (e.units == 0) {
+                in.start_time = {1, hour, min, sec};
+            } else if (hour < previous_hour) {
+                ++day;
+            }
+            previous_hour = hour;
+            in.stop_time = {day, hour, min, sec};
+            rate.feed(sec);
+            ++e.units;
+            if (e.units % 50000 == 0) cx.progress(e.units);
+        }
+        sector += sector_bytes;
+        if (!ended) e.end_offset = sector;
+    }
+    in.freq_ctr = rate.rate();
+    return e;
+}
+
+void second_pass_records(Context& cx, int t, std::int64_t units) {
+    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    const int bl = cx.in().byte_length;
+    const int per_sector = static_cast<int>(sector_bytes / bl);
+    PlaneClock clk;
+    int previous_hour = -1;
+    std::int64_t i = 0;
+    for (; i < units && i < d.samples; ++i) {
+        const std::int64_t off = data_start + (i / per_sector) * sector_bytes + (i % per_sector) * bl;
+        const std::uint8_t* rec = cx.file.data() + off;
+        clk.second = rec[t];
+        clk.minute = rec[t + 1];
+        clk.hour = rec[t + 2];
+        if (previous_hour >= 0 && clk.hour < previous_hour) ++clk.day;
+        previous_hour = clk.hour;
+        put(d, i, clk);
+    }
+    for (; i < d.samples; ++i) put(d, i, clk);
+}
+
+// ---- GPS block -----------------------------------------------------------------------------
+
+void read_gps_block(Context& cx, std::int64_t first_fix) {
+    InputState& in = cx.in();
+    in.gps_fixes.clear();
+    int day = 1;
+    int previous_hour = -1;
+    for (int j = 0; j < max_gps_fixes; ++j) {
+        const std::int64_t off = first_fix + (j / fixes_per_sector) * sector_bytes + (j % fixes_per_sector) * 36;
+        if (!cx.file.has(off, 36)) break;
+        const std::uint8_t* r = cx.file.data() + off;
+        if (r[0] == '6' && r[1] == '9') break;
+        GpsFix fix = decode_gps_fix_record(r);
+        const int hour = fix.accum_time / 3600;
+        if (previous_hour >= 0 && hour < previous_hour) ++day;
+        previous_hour = hour;
+        fix.day = day;
+        fix.month = 1;
+        fix.year = 2016;
+        in.gps_fixes.push_back(fix);
+    }
+    for (std::size_t k = 0; k < in.gps_fixes.size(); ++k) {
+        const int next = k + 1 < in.gps_fixes.size() ? in.gps_fixes[k + 1].accum_time : in.gps_fixes[k].accum_time;
+        in.gps_fixes[k].time_diff = std::abs(next - in.gps_fixes[k].accum_time);
+    }
+    ControlModel& c = cx.controls();
+    const int n = static_cast<int>(in.gps_fixes.size());
+    set_text_if(c, "number_GPS", to_text(n));
+    if (c.index_of("GPS_left") >= 0) {
+        c.set_range("GPS_left", 0, std::max(0, n - 1));
+        c.set_value("GPS_left", 0);
+    }
+    if (c.index_of("GPS_right") >= 0) {
+        c.set_range("GPS_right", 0, std::max(0, n - 1));
+        c.set_value("GPS_right", std::max(0, n - 1));
+    }
+    if (c.index_of("GPS_slide") >= 0) {
+        c.set_range("GPS_slide", 0, std::max(0, n - 1));
+        c.set_value("GPS_slide", n / 2);
+    }
+}
+
+int undersample_ratio(const LayoutFlags& f) {
+    if (f.graphene_bendy_sensor) return 52;
+    if (f.tobrey) return 43;
+    if (f.acc_mag_32gb) return 38;
+    if (f.new_flywire_2) return 23;
+    if (f.calc_pressure_mag_on_load || f.calc_mini_pressure_on_load || f.pebble_acc_mag_temp_pressure_40130404) return 54;
+    return 0;
+}
+
+}  // namespace
+
+void analyse_logger_text(Context& cx) {
+    InputState& in = cx.in();
+    LayoutFlags& f = cx.flags();
+    const MappedFile& file = cx.file;
+    if (!file.has(0, data_start)) {
+        cx.fail("the file is too short to hold the two logger header sectors (" + to_text(file.size()) + " bytes).");
+        return;
+    }
+    const FirstSector first = read_first_sector(cx, file.data());
+    const int samples = read_second_sector(cx, file.data() + sector_bytes, first);
+    in.samples_per_sector = samples;
+
+    if (f.GPS_recovery && f.gps_transfer) {
+        // The file holds GPS fixes only: they start in the first record.
+        read_gps_block(cx, data_start);
+        cx.wb.prompts().message(
+            "GPS Recovery initiated. Please select destination directory and click \"Export GPS files\" to save these "
+            "to disk.");
+        return;
+    }
+
+    Extent extent;
+    int t = 0;
+    const SectorGeometry& g = sector_geometry(sector_kind(f));
+    if (samples > 0 && g.samples == samples) {
+        extent = first_pass_sectors(cx, samples);
+        cx.count = extent.units * samples;
+    } else if (samples == 0 && in.byte_length > 5) {
+        t = time_offset(in);
+        if (t + 2 >= in.byte_length - 1 || in.byte_length > sector_bytes) {
+            cx.fail("the header describes records of " + to_text(in.byte_length) +
+                    " bytes that have no room for their time.");
+            return;
+        }
+        extent = first_pass_records(cx, t);
+        cx.count = extent.units;
+    } else {
+        cx.fail("the header names no logger layout this program reads (structure code \"" + in.structure_code + "\").");
+        return;
+    }
+    if (f.dud_file) {
+        cx.count = 0;
+        return;
+    }
+
+    cx.controls().set_text("select_file_to_convert_button", "Analysing Stage 2/2");
+    if (!allocate_planes(cx, cx.count, 2, 17, true)) return;
+    if (samples > 0) {
+        second_pass_sectors(cx, g, extent.units);
+    } else {
+        second_pass_records(cx, t, extent.units);
+    }
+    in.undersample_load_ratio = undersample_ratio(f);
+    if (f.gps_transfer) read_gps_block(cx, extent.end_offset);
+
+    ControlModel& c = cx.controls();
+    c.set_text("start_d", to_text(in.start_time.day));
+    c.set_text("start_h", to_text(in.start_time.hour));
+    c.set_text("start_m", to_text(in.start_time.minute));
+    c.set_text("start_s", to_text(in.start_time.second));
+    c.set_text("stop_d", to_text(in.stop_time.day));
+    c.set_text("stop_h", to_text(in.stop_time.hour));
+    c.set_text("stop_m", to_text(in.stop_time.minute));
+    c.set_text("stop_s", to_text(in.stop_time.second));
+}
+
+}  // namespace vekt::header

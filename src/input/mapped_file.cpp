@@ -1,0 +1,60 @@
+#include "input/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vekt {
+
+MappedFile::~MappedFile() { close(); }
+
+bool MappedFile::open(const std::string& path) {
+    close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    size_ = static_cast<std::int64_t>(st.st_size);
+    if (size_ > 0) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) {
+            ::close(fd);
+            size_ = 0;
+            return false;
+        }
+        ::madvise(p, static_cast<std::size_t>(size_), MADV_SEQUENTIAL);
+        data_ = static_cast<const std::uint8_t*>(p);
+        mapped_ = true;
+    }
+    fd_ = fd;
+    open_ = true;
+    return true;
+}
+
+bool MappedFile::read(std::int64_t offset, std::int64_t length, std::uint8_t* out) const {
+    if (!has(offset, length)) return false;
+    while (length > 0) {
+        const ssize_t got = ::pread(fd_, out, static_cast<std::size_t>(length), static_cast<off_t>(offset));
+        if (got <= 0) return false;
+        out += got;
+        offset += got;
+        length -= got;
+    }
+    return true;
+}
+
+void MappedFile::close() {
+    if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    data_ = nullptr;
+    size_ = 0;
+    open_ = false;
+    mapped_ = false;
+}
+
+}  // namespace vekt

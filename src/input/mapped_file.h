@@ -1,0 +1,41 @@
+#pragma once
+// A read-only view of a whole file, mapped into memory. The header pass walks files of several
+// gigabytes; mapping lets it read them at memory speed without one read call per record, and
+// every access is checked against size() by the callers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vekt {
+
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // False when the file cannot be opened or mapped. An empty file opens with size 0.
+    bool open(const std::string& path);
+    void close();
+    bool is_open() const { return open_; }
+    const std::uint8_t* data() const { return data_; }
+    std::int64_t size() const { return size_; }
+    // Copies [offset, offset + length) into `out` with positioned reads; false on a read error.
+    // Long sequential passes use this: the kernel's copy streams through the page cache faster
+    // than touching scattered mapped pages one by one.
+    bool read(std::int64_t offset, std::int64_t length, std::uint8_t* out) const;
+    // True when [offset, offset + length) lies inside the file.
+    bool has(std::int64_t offset, std::int64_t length) const {
+        return offset >= 0 && length >= 0 && offset <= size_ && length <= size_ - offset;
+    }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::int64_t size_ = 0;
+    bool open_ = false;
+    bool mapped_ = false;
+    int fd_ = -1;
+};
+
+}  // namespace vekt
