@@ -5,6 +5,7 @@
 #include "app/workbench.h"
 #include "channels/derived_channels.h"
 #include "channels/pressure.h"
+#include "store/split_state.h"
 
 namespace vekt {
 
@@ -155,6 +156,76 @@ void reset_slider_bars(Workbench& wb) {
     reset_slider_bars(wb.traces, wb.store);
     write_bar_texts(wb, false);
     refresh_window(wb);
+}
+
+std::int64_t loaded_split_start(const Workbench& wb) {
+    return split_start(wb.split, std::max(wb.split.split_loaded_tb_value, 1));
+}
+
+bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t n = wb.store.target_events;
+    const std::int64_t iL = w.Left_extreme_value + w.values_slider_value;
+    const std::int64_t iR = w.Left_extreme_value + w.values2_slider_value;
+    if (n <= 0 || iL < 0 || iR < 0 || iL >= n || iR >= n) return false;
+
+    WhiteLineRange& range = wb.derived.white_lines;
+    range.Left_extreme_value = w.Left_extreme_value;
+    range.Right_extreme_value = w.Right_extreme_value;
+    range.values_slider_value = w.values_slider_value;
+    range.values2_slider_value = w.values2_slider_value;
+    range.show_heading = wb.traces.which_3d_show_2d_trace;
+    calculate_vedba_sum(wb);
+
+    const VedbaReadout& r = wb.derived.readout;
+    ReadoutInputs in;
+    in.split_start = loaded_split_start(wb);
+    in.file_sector_divisor = wb.split.file_sector_divisor;
+    in.magxoff = wb.derived.magxoff;
+    in.magyoff = wb.derived.magyoff;
+    in.magzoff = wb.derived.magzoff;
+    in.disp_press_metres = wb.derived.depth_in_metres;
+    in.keller = wb.derived.facts.keller ? 1 : 0;
+    if (wb.controls.index_of("ground_pressure") >= 0) in.ground_pressure = wb.controls.text("ground_pressure");
+    WhiteLineStats& st = in.stats;
+    st.acc_sm_mean = r.mean_static;
+    st.acc_variance = r.var_acc;
+    st.acc_stddev = r.stan_dev_acc;
+    st.vecsum_plus_mean = r.acc_vect_sum_plus_mean;
+    st.sm_vecsum_plus_mean = r.acc_sm_vect_sum_plus_mean;
+    st.vedba_sum = r.vedba_sum_value;
+    st.vedba_sm_sum = r.vedba_smoothed_sum_value;
+    st.vedba_mean = r.mean_vedba;
+    st.vedba_sm_mean = r.mean_vedba_smoothed;
+    st.vesba_sum = r.vesba_sum_value;
+    st.vesba_mean = r.mean_vesba;
+    st.odba_sum = r.odba_sum_value;
+    st.odba_sm_sum = r.odba_sm_sum_value;
+    st.odba_mean = r.mean_odba;
+    st.odba_sm_mean = r.mean_odba_sm;
+    st.vesbap_sum = r.animal_stat_sum_value;
+    st.vesbap_sm_sum = r.animal_sm_stat_sum_value;
+    st.vesbap_mean = r.animal_stat_mean;
+    st.vesbap_sm_mean = r.animal_sm_stat_mean;
+    st.pressure_min = r.min_pressure;
+    st.pressure_max = r.max_pressure;
+    st.pressure_sm_min = r.min_pressure_sm;
+    st.pressure_sm_max = r.max_pressure_sm;
+    st.heading_mean = r.compass_heading_mean;
+    st.heading_sm_mean = r.compass_heading_sm_mean;
+    const bool ok = update_text_value_boxes_with_slider_and_time_position(wb.traces, wb.store, in);
+    if (ok) wb.requests.opengl_state_change = true;
+    return ok;
+}
+
+void create_marked_events_new_vis(Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    create_marked_events_new_vis(wb.traces.shares, wb.store, w.Left_extreme_value, w.Right_extreme_value,
+                                 loaded_split_start(wb), wb.split.total_events);
+}
+
+void update_full_data_marked_events_pie(Workbench& wb) {
+    update_full_data_marked_events_pie(wb.traces.shares, wb.store, loaded_split_start(wb), wb.split.total_events);
 }
 
 }  // namespace vekt

@@ -25,4 +25,16 @@ void update_slider_bar_checkboxes(Workbench& wb, WindowBar moved);
 // Visible window = the whole split.
 void reset_slider_bars(Workbench& wb);
 
+// Whole-file index of the loaded split's first sample, from the split rule (also for splits by
+// days).
+std::int64_t loaded_split_start(const Workbench& wb);
+
+// Every readout at the white lines: the white-line statistics of the derived channels first,
+// then the values overlay and the time texts. False when a white line lies outside the split.
+bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb);
+
+// Marked-event shares of the window and the split, and of the whole file.
+void create_marked_events_new_vis(Workbench& wb);
+void update_full_data_marked_events_pie(Workbench& wb);
+
 }  // namespace vekt

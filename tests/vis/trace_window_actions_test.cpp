@@ -86,3 +86,51 @@ TEST(WindowBars, CentreKeepsWidthEndsKeepOrder) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(WorkbenchShares, CopyAtTheSplitStartOfTheSplitRuleAlsoForDays) {
+    Loaded t(100);
+    for (int i = 0; i < 100; ++i) t.wb.store.at(87, i) = 4;
+    t.wb.split.initial_events_per_file = 100;
+    t.wb.split.events_per_file = 100;
+    t.wb.split.total_events = 1000;
+    t.wb.split.split_loaded_tb_value = 4;  // split 4 starts at 1 * 100 + 50
+    t.wb.traces.window = {0, 99, 50, 0, 0};
+    create_marked_events_new_vis(t.wb);
+    const auto& g = t.wb.traces.shares.marked_events_global;
+    ASSERT_EQ(g.size(), 1000u);
+    EXPECT_EQ(g[149], 0);
+    EXPECT_EQ(g[150], 4);
+    EXPECT_EQ(g[249], 4);
+    EXPECT_EQ(g[250], 0);
+    // Splits by days: split 3 holds day 2, which starts after the first day's 300 samples.
+    t.wb.split.day_sample_counts = {300, 100, 600};
+    t.wb.split.split_loaded_tb_value = 3;
+    t.wb.traces.shares.marked_events_global.assign(1000, 0);
+    update_full_data_marked_events_pie(t.wb);
+    EXPECT_EQ(g[299], 0);
+    EXPECT_EQ(g[300], 4);
+    EXPECT_EQ(g[399], 4);
+    EXPECT_EQ(t.wb.traces.shares.piet_ad[4], 100);
+}
+
+TEST(WorkbenchReadouts, RunTheWhiteLineStatisticsAndFillTheOverlay) {
+    Loaded t(200);
+    t.wb.split.initial_events_per_file = 200;
+    t.wb.split.split_loaded_tb_value = 2;  // starts at 100 in the whole file
+    t.wb.split.file_sector_divisor = 54;
+    t.wb.traces.window = {10, 199, 100, 5, 60};
+    ASSERT_TRUE(update_text_value_boxes_with_slider_and_time_position(t.wb));
+    const auto& rows = t.wb.traces.overlay.rows;
+    EXPECT_EQ(rows[0].values[2], 100 + 15 + 1);
+    EXPECT_EQ(rows[2].values[1], (100 + 70 + 1) / 54);
+    EXPECT_EQ(t.wb.derived.white_lines.values2_slider_value, 60);
+    EXPECT_EQ(t.wb.traces.overlay.trace_delta_Text, "55");
+    t.wb.traces.window.values2_slider_value = 190;  // 10 + 190 is past the split
+    EXPECT_FALSE(update_text_value_boxes_with_slider_and_time_position(t.wb));
+}
+
+}  // namespace
+}  // namespace vekt
