@@ -58,6 +58,8 @@ TEST(PostLoad, EveryChannelOfTheAreaIsFilled) {
     b.fill(ch::pressure, testing::noisy(120, 99000000, 100000));
     b.fill(ch::analog, testing::noisy(121, 300, 100));
     b.wb.derived.facts.sampling_rate = 10;
+    // The load reads the rate from the frequency box when the window has one.
+    if (b.wb.controls.index_of("freq_det_val") >= 0) b.wb.controls.set_text("freq_det_val", "10");
     b.wb.derived.facts.before_main_loop = true;
     derive_all_after_load(b.wb);
     for (int c : {0, 1, 2, 9, 14, 15, 16, 28, 29, 32, 33, 47, 57, 61, 65, 66, 67, 68, 69, 88, 111, 114, 119, 128, 130, 133,
