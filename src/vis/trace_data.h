@@ -20,6 +20,7 @@
 #include "vis/trace_summary.h"
 #include "vis/trace_table.h"
 #include "vis/value_readouts.h"
+#include "vis/view_feeds.h"
 
 namespace vekt {
 
@@ -99,6 +100,7 @@ struct TraceDataState {
     HorizLineState horiz;
     OverlayState overlay;
     MarkedEventShares shares;
+    ViewFeeds feeds;
 };
 
 // Call after the channel data changed (load, recomputation, marks edited): summaries and strip
