@@ -76,11 +76,19 @@ struct RenderState {
     bool read_pixels = false;
 };
 
-// What a frame hands back.
+// What a frame hands back, and what the renderer keeps between frames of one GL context.
 struct RenderOutputs {
     std::int32_t strip_counter = 0;
     std::vector<std::uint8_t> pixels;  // RGB, bottom row first, when read_pixels was set
     bool opengl_captured = false;
+
+    // The trace layer: summarised traces are rasterised into this image (one texel per pixel
+    // column and row) and drawn as one textured quad. A caller that draws many frames in the
+    // same context sets keep_gl_objects so the texture is reused instead of made per frame.
+    bool keep_gl_objects = false;
+    std::uint32_t trace_texture = 0;
+    int trace_texture_w = 0, trace_texture_h = 0;
+    std::vector<std::uint32_t> trace_layer;  // RGBA8 texels, row 0 at scene y -1.5
 };
 
 // Geometry shared by the renderer and its tests (scene units; the view is 3 units high).

@@ -53,7 +53,8 @@ void angle_planes(TracePlanes& tp, const ChannelStore& store, int p0, int ch0, i
         float* y = tp.plane(p0 + k);
         for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
             const double a = c[i] / div;  // degrees
-            y[i] = static_cast<float>(cosine ? std::cos(a) : a / 360.0);
+            // The cosine plot takes the cosine of the angle itself, so degrees become radians.
+            y[i] = static_cast<float>(cosine ? std::cos(a * 0.017453292519943295) : a / 360.0);
         }
     }
 }
@@ -183,14 +184,17 @@ void transfer_graph_data_to_double_bitwise(TracePlanes& tp, const ChannelStore& 
     }
 }
 
+void transfer_graph_data_to_double_turning_points(TracePlanes& tp, const ChannelStore& store, std::span<const double> tps) {
+    if (!ready(tp, store) || static_cast<std::int64_t>(tps.size()) < samples(store)) return;
+    float* y = tp.plane(50);
+    for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = static_cast<float>(tps[static_cast<std::size_t>(i)]);
+}
+
 void transfer_graph_data_to_double(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
     if (!s.enable_2d_trace_cb_val || !ready(tp, store)) return;
     for (const auto& ps : plane_sources) channel_plane(tp, store, ps);
     const std::int64_t n = samples(store);
-    if (static_cast<std::int64_t>(s.turning_points.size()) >= n) {
-        float* y = tp.plane(50);
-        for (std::int64_t i = 0; i < n; ++i) y[i] = static_cast<float>(s.turning_points[static_cast<std::size_t>(i)]);
-    }
+    transfer_graph_data_to_double_turning_points(tp, store, s.turning_points);
     const std::int32_t bursts = std::min(s.num_burst_chans, tp.num_burst_chans);
     if (bursts > 0 && static_cast<std::int64_t>(s.burst_data.size()) >= bursts * n) {
         for (int k = 0; k < bursts; ++k) {

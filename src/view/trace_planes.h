@@ -63,4 +63,17 @@ void transfer_graph_data_to_double_bitwise(TracePlanes& tp, const ChannelStore& 
 // Refreshes only the listed planes from their channels (the per-channel refreshes of the feed).
 void refresh_planes(TracePlanes& tp, const ChannelStore& store, std::initializer_list<int> planes);
 
+// The refreshes callers run after recomputing one family of channels; each touches only its planes.
+inline void transfer_graph_data_to_double_pressure_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {14, 57, 59, 60}); }
+inline void transfer_graph_data_to_double_vedba_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {15, 16}); }
+inline void transfer_graph_data_to_double_vesba_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {17, 18}); }
+inline void transfer_graph_data_to_double_odba_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {19, 20}); }
+inline void transfer_graph_data_to_double_vesbap_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {21, 22}); }
+inline void transfer_graph_data_to_double_variance_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {49, 29}); }
+inline void transfer_graph_data_to_double_analogue_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {32}); }
+inline void transfer_graph_data_to_double_activity(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {62}); }
+inline void transfer_graph_data_to_double_acccomp_sm(TracePlanes& tp, const ChannelStore& st) { refresh_planes(tp, st, {42, 43, 44}); }
+// Plane 50 from the circular dispersion of the smoothed heading.
+void transfer_graph_data_to_double_turning_points(TracePlanes& tp, const ChannelStore& st, std::span<const double> turning_points);
+
 }  // namespace vekt

@@ -174,6 +174,12 @@ void calculate_xy_object_position(VisState& vs, int W, int H) {
     }
 }
 
+void show_pending_vis_warnings(VisState& vs, Prompts& prompts) {
+    if (!vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go) return;
+    prompts.message(delete_linked_roseplot_message);
+    vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go = false;
+}
+
 int slot_of_ident(const VisState& vs, std::int32_t ident) {
     for (int i = 0; i < vs.myVizCreated; ++i)
         if (vs.myViz[i].ident == ident) return i;

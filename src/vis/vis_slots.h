@@ -75,6 +75,13 @@ void initialise_ab_store(VisState& vs);
 // desk -> pixel centres of the live slots, for a W x H view.
 void calculate_xy_object_position(VisState& vs, int W, int H);
 
+// The message a refused deletion leaves for the next mouse release.
+inline constexpr const char* delete_linked_roseplot_message =
+    "Please first delete the roseplot, and then delete the dead-reckoning visualisation";
+
+// Shows and clears the pending deletion warning (called on mouse release).
+void show_pending_vis_warnings(VisState& vs, Prompts& prompts);
+
 // Slot index of a live slot with this ident, or -1.
 int slot_of_ident(const VisState& vs, std::int32_t ident);
 

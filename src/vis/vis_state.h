@@ -3,7 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "view/stroke_font.h"
+#include "view/trace_planes.h"
+#include "view/trace_view_state.h"
 #include "vis/slot_array.h"
 #include "vis/visualisation.h"
 
@@ -123,6 +127,19 @@ struct VisState {
     std::int32_t sampling_frequency = 800;  // whole part of `freq_det_val`, handed to the renderer
     std::int32_t marked_event_category = 1; // the behaviour builder's category box, as a number
     std::string split_start_text;           // "Start: ..." of the navigator's selected split
+    std::int32_t autospin_frame_limit = 10000;
+    std::int32_t navigator_number_of_files = 1;  // split lengths of the file: it offers 2n - 1 splits
+    std::int32_t navigator_loaded_split = 0;     // 0-based split in memory
+    bool view_recreate_requested = false;   // the view host builds a new surface (size or projection changed)
+    std::int32_t window_width = 1150;       // main window size the view asks for
+    std::int32_t window_height = 248;
+    std::vector<std::uint8_t> pixels;       // the last frame read back: RGB, bottom row first
+    std::vector<std::uint8_t> ptr22;        // the captured image: BGR, top row first
+
+    // What the view draws besides the slots.
+    TraceViewState trace_view;
+    TracePlanes trace_planes;
+    StrokeFont font;
 };
 
 }  // namespace vekt

@@ -691,7 +691,8 @@ struct VisKindSpares {
 // Orientation, drags and automatic rotation.
 struct VisOrientation {
     bool rotation_sphere_shown = false;
-    std::array<float, 16> rotation{};  // set at creation
+    // 4x4 matrices are column-major (rotation in entries 0, 1, 2, 4, 5, 6, 8, 9, 10); identity at creation.
+    std::array<float, 16> rotation{};
     std::array<float, 16> flywire1_rotation{};  // set at creation
     std::array<float, 16> flywire2_rotation{};  // set at creation
     std::array<float, 16> rotation_last{};

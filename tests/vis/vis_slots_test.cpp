@@ -200,6 +200,11 @@ TEST(VisSlots, DeleteRefusalsAndLinks) {
     EXPECT_EQ(f.vs.myViz[1].source_slot, 0);
     EXPECT_FALSE(delete_visualisation(f.vs, 0));
     EXPECT_TRUE(f.vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go);
+    ScriptedPrompts prompts;
+    show_pending_vis_warnings(f.vs, prompts);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.last_text(), delete_linked_roseplot_message);
+    EXPECT_FALSE(f.vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go);
     ASSERT_TRUE(delete_visualisation(f.vs, 1));
     EXPECT_FALSE(f.vs.myViz[0].bearing_error_link);
     EXPECT_TRUE(delete_visualisation(f.vs, 0));
@@ -263,6 +268,37 @@ TEST(VisSlots, ClearTheBoardArrangesInTwentyFiveSteps) {
         EXPECT_FLOAT_EQ(g.vs.myViz[i].size, 0.2f);
     }
     EXPECT_EQ(g.vs.myViz[4].desk_x, 0.3);  // a difference histogram stays where it is
+}
+
+TEST(VisSlots, BoardArrangementsForSubtractionAndFourPlots) {
+    Fixture f;
+    f.vs.new_selector_menu = true;
+    for (int i = 0; i < 4; ++i) f.create(4);
+    f.vs.which_3d_engaged = 4;
+    f.vs.myViz[3].desk_x = 0.9;
+    which_3d_clear_the_board(f.vs, 2, 1, 2);
+    while (step_vis_animations(f.vs)) {
+    }
+    EXPECT_NEAR(f.vs.myViz[1].desk_x, 0.0, 1e-12);  // spare
+    EXPECT_NEAR(f.vs.myViz[1].desk_y, 0.0, 1e-12);
+    EXPECT_FLOAT_EQ(f.vs.myViz[1].size, 0.7f);
+    EXPECT_NEAR(f.vs.myViz[2].desk_x, -1.5, 1e-12);  // mother
+    EXPECT_NEAR(f.vs.myViz[0].desk_x, -1.4, 1e-12);  // others on the row y = 0.8
+    EXPECT_NEAR(f.vs.myViz[0].desk_y, 0.8, 1e-12);
+    EXPECT_FLOAT_EQ(f.vs.myViz[0].size, 0.25f);
+    EXPECT_EQ(f.vs.myViz[3].desk_x, 0.9);  // the engaged slot stays
+
+    for (int i = 0; i < 4; ++i) {
+        f.vs.myViz[i].board_order = i + 1;
+        f.vs.myViz[i].size = 0.5f;
+    }
+    f.vs.myViz[2].desk_x = 0.3;
+    which_3d_clear_the_board(f.vs, 3, 0, 0);
+    while (step_vis_animations(f.vs)) {
+    }
+    EXPECT_NEAR(f.vs.myViz[2].desk_y, 0.7, 1e-12);
+    EXPECT_EQ(f.vs.myViz[2].desk_x, 0.3);                   // x targets are not applied
+    EXPECT_FLOAT_EQ(f.vs.myViz[2].size, 0.5f + 0.8f * (0.25f - 0.5f));  // each size step scaled by 0.8
 }
 
 TEST(VisSlots, DotPlotTransitionReachesTargetInTwentyPasses) {

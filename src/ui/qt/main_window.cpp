@@ -37,6 +37,7 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     outer->addLayout(frame);
     outer->addWidget(tabs_);
     view_ = new ViewHost(central);
+    view_->attach(&wb_);
     view_->setObjectName("opengl_panel_cover");
     view_->setMinimumSize(1, 1);
     view_->hide();

@@ -101,52 +101,127 @@ void draw_text(const RenderState& s, RenderOutputs& out, Batch& b, std::string_v
 
 double text_width(std::string_view text, double height) { return static_cast<double>(text.size()) * 21.0 * height / 30.0; }
 
+std::uint32_t pack_rgba(const Rgba& c) {
+    auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    // Bytes in memory: R, G, B, A (little-endian word).
+    return b(c[0]) | (b(c[1]) << 8) | (b(c[2]) << 16) | (b(c[3]) << 24);
+}
+
 void draw_traces(const RenderState& s, RenderOutputs& out) {
     const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
     if (R < L || s.target_events <= 0) return;
     const TraceGeometry g = trace_geometry(s);
     const double x_left = g.scene_x(-2.0), x_right = g.scene_x(2.0);
     const std::int64_t n = R - L + 1;
+    const int H = std::max(s.H, 1);
     // One column per pixel of the trace span.
-    const int columns = std::max(1, static_cast<int>(std::lround((x_right - x_left) * s.H / 3.0)));
-    std::vector<ColumnRange> ranges;
-    std::vector<float> verts;
+    const int columns = std::max(1, static_cast<int>(std::lround((x_right - x_left) * H / 3.0)));
+    thread_local std::vector<ColumnRange> ranges;
+    thread_local std::vector<float> strip;
+    bool layer_used = false;
+    std::int64_t row_lo = H, row_hi = -1;  // rows of the layer that this frame lit
     glEnableClientState(GL_VERTEX_ARRAY);
     for (const TraceDraw& t : s.traces) {
         if (!t.y || t.count <= R) continue;
         const double zero = t.offset * 3.0 - 1.5;
         const double gain = static_cast<double>(t.amplitude) * t.scale * (t.invert ? -1.0 : 1.0);
-        auto ypos = [&](float v) { return static_cast<float>(zero + (v - t.baseline) * gain); };
-        verts.clear();
-        GLenum mode = GL_LINE_STRIP;
+        auto ypos = [&](float v) { return zero + (v - t.baseline) * gain; };
         if (n <= columns) {
+            // Fewer samples than pixels: a line through every sample.
+            strip.clear();
             for (std::int64_t i = L; i <= R; ++i) {
-                verts.push_back(static_cast<float>(g.scene_x(trace_x(i, L, R))));
-                verts.push_back(ypos(t.y[i]));
+                strip.push_back(static_cast<float>(g.scene_x(trace_x(i, L, R))));
+                strip.push_back(static_cast<float>(ypos(t.y[i])));
             }
             if (n == 1) {
-                verts.push_back(verts[0] + 0.001f);
-                verts.push_back(verts[1]);
+                strip.push_back(strip[0] + 0.001f);
+                strip.push_back(strip[1]);
             }
-        } else {
-            mode = GL_LINES;
-            column_min_max(t.y, L, R, columns, ranges);
-            const double dx = (x_right - x_left) / columns;
-            for (int c = 0; c < columns; ++c) {
-                const float x = static_cast<float>(x_left + (c + 0.5) * dx);
-                float y0 = ypos(ranges[static_cast<std::size_t>(c)].lo), y1 = ypos(ranges[static_cast<std::size_t>(c)].hi);
-                if (y0 > y1) std::swap(y0, y1);
-                // A flat column still lights one pixel.
-                if (y1 - y0 < 3.0f / s.H) y1 = y0 + 3.0f / s.H;
-                verts.insert(verts.end(), {x, y0, x, y1});
-            }
+            glColor4f(t.colour[0], t.colour[1], t.colour[2], t.colour[3]);
+            glVertexPointer(2, GL_FLOAT, 0, strip.data());
+            glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(strip.size() / 2));
+            continue;
         }
-        glColor4f(t.colour[0], t.colour[1], t.colour[2], t.colour[3]);
-        glVertexPointer(2, GL_FLOAT, 0, verts.data());
-        glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size() / 2));
+        // More samples than pixels: each column is lit from its smallest to its largest value.
+        // The columns are rasterised here into the trace layer; a GPU without hardware (Mesa's
+        // llvmpipe) spends far longer setting up thousands of one-pixel bars than this takes.
+        if (!layer_used) {
+            // The layer is all clear between frames (the touched rows are cleared after use).
+            const std::size_t texels = static_cast<std::size_t>(columns) * static_cast<std::size_t>(H);
+            if (out.trace_layer.size() != texels) out.trace_layer.assign(texels, 0u);
+            layer_used = true;
+        }
+        column_min_max(t.y, L, R, columns, ranges);
+        const std::uint32_t texel = pack_rgba(t.colour);
+        const double rows_per_unit = H / 3.0;
+        for (int c = 0; c < columns; ++c) {
+            const ColumnRange& r = ranges[static_cast<std::size_t>(c)];
+            double y0 = ypos(r.lo), y1 = ypos(r.hi);
+            if (y0 > y1) std::swap(y0, y1);
+            const auto row0 = static_cast<std::int64_t>(std::floor((y0 + 1.5) * rows_per_unit));
+            const auto row1 = static_cast<std::int64_t>(std::floor((y1 + 1.5) * rows_per_unit));
+            if (row1 < 0 || row0 >= H) continue;
+            const std::int64_t a = std::max<std::int64_t>(row0, 0), b = std::min<std::int64_t>(row1, H - 1);
+            row_lo = std::min(row_lo, a);
+            row_hi = std::max(row_hi, b);
+            std::uint32_t* px = out.trace_layer.data() + a * columns + c;
+            for (std::int64_t row = a; row <= b; ++row, px += columns) *px = texel;
+        }
     }
     glDisableClientState(GL_VERTEX_ARRAY);
-    (void)out;
+    if (!layer_used || row_hi < row_lo) return;
+
+    if (out.trace_texture == 0) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        out.trace_texture = tex;
+        out.trace_texture_w = out.trace_texture_h = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, out.trace_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (out.trace_texture_w != columns || out.trace_texture_h != H) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, columns, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        out.trace_texture_w = columns;
+        out.trace_texture_h = H;
+    }
+    // Only the lit rows travel to the texture and are drawn.
+    const auto rows = static_cast<GLsizei>(row_hi - row_lo + 1);
+    std::uint32_t* band = out.trace_layer.data() + row_lo * columns;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(row_lo), columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, band);
+    const double y0 = -1.5 + 3.0 * static_cast<double>(row_lo) / H, y1 = -1.5 + 3.0 * static_cast<double>(row_hi + 1) / H;
+    const double t0 = static_cast<double>(row_lo) / H, t1 = static_cast<double>(row_hi + 1) / H;
+    // Clear texels are skipped by the alpha test, so nothing is blended.
+    glDisable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0.0, t0);
+    glVertex2d(x_left, y0);
+    glTexCoord2d(1.0, t0);
+    glVertex2d(x_right, y0);
+    glTexCoord2d(1.0, t1);
+    glVertex2d(x_right, y1);
+    glTexCoord2d(0.0, t1);
+    glVertex2d(x_left, y1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::fill(band, band + static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0u);
+    if (!out.keep_gl_objects) {
+        GLuint tex = out.trace_texture;
+        glDeleteTextures(1, &tex);
+        out.trace_texture = 0;
+        out.trace_texture_w = out.trace_texture_h = 0;
+    }
 }
 
 void draw_bookmarks(const RenderState& s) {
@@ -338,6 +413,7 @@ void read_frame_rgb(int W, int H, std::vector<std::uint8_t>& pixels) {
 
 void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     out.strip_counter = 0;
+    out.opengl_captured = false;
     setup_view_projection(s.W, s.H);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

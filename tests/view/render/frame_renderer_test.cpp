@@ -137,6 +137,34 @@ TEST_F(FrameTest, ColumnSummaryKeepsASingleSampleSpike) {
     EXPECT_TRUE(near_x(x - 40, py_of_scene_y(0.0), 2, green));  // the flat part
 }
 
+TEST_F(FrameTest, TraceLayerReusedAcrossFramesKeepsNoOldPixels) {
+    const int n = 200000;
+    std::vector<float> y(n, 0.f);
+    y[50000] = 1.f;
+    TraceDraw t;
+    t.y = y.data();
+    t.count = n;
+    t.offset = 0.5f;
+    t.colour = {0, 1, 0, 1};
+    s_.traces.push_back(t);
+    s_.Right_extreme_value = n - 1;
+    s_.target_events = n;
+    s_.white_line_fill = 0.f;
+    RenderOutputs keep;
+    keep.keep_gl_objects = true;
+    keep.pixels.clear();
+    Render_new_viz(s_, keep);
+    y[50000] = 0.f;
+    y[150000] = 1.f;
+    Render_new_viz(s_, keep);
+    out_ = std::move(keep);
+    ASSERT_EQ(out_.pixels.size(), std::size_t(W) * H * 3);
+    const TraceGeometry g = trace_geometry(s_);
+    auto green = [](Rgb c) { return c.g > 200 && c.r < 40; };
+    EXPECT_FALSE(near_x(px_of_scene_x(g.scene_x(trace_x(50000, 0, n - 1))), py_of_scene_y(0.5), 2, green));
+    EXPECT_TRUE(near_x(px_of_scene_x(g.scene_x(trace_x(150000, 0, n - 1))), py_of_scene_y(0.5), 2, green));
+}
+
 TEST_F(FrameTest, BookmarkBandCoversItsSamplesBetweenTheBandEdges) {
     s_.bookmarks.push_back({400, 599, {0, 0, 1, 1}});
     s_.white_line_fill = 0.f;

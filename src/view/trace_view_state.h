@@ -1,0 +1,46 @@
+#pragma once
+// State of the in-view traces that the frame reads: the visible window and white lines as the
+// view last received them, the band edges, the trace layout, the split navigator and the
+// button bar.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vekt {
+
+// A bookmark as the traces show it: its range in samples of the loaded split and its colour.
+struct BookmarkBand {
+    std::int64_t first = 0, last = 0;
+    std::array<float, 4> rgba{1, 1, 1, 0.3f};
+};
+
+struct TraceViewState {
+    bool which_3d_show_2d_trace = true;   // the traces are shown in the view
+    std::int32_t Left_extreme_value = 0;  // visible window, samples of the split (inclusive)
+    std::int32_t Right_extreme_value = 0;
+    std::int32_t values_slider_value = 0;   // left white line, offset from Left_extreme_value
+    std::int32_t values2_slider_value = 0;  // right white line
+    float _3d_2d_trace_left = 0.34f;
+    float _3d_2d_trace_width = 1.202f;
+    float _3d_white_lines_end1 = 0.2f;
+    float _3d_white_lines_end2 = -1.411f;
+    float _3d_bookmarks_end1 = 0.25f;
+    float _3d_bookmarks_end2 = 0.35f;
+    float _3d_marked_events_end1 = 0.2f;
+    float _3d_marked_events_end2 = 0.0f;
+    std::int32_t white_line_fill_strength = 10;  // percent; the wheel over the white-lines button sets it
+    bool _3d_2d_split_navigate_enabled = false;
+    std::int32_t which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;
+    std::int32_t which_3d_2d_graphs_split_navigate_split_hit_val = -1;
+    bool which_3d_2d_graphs_split_navigate_load_controls_ready = false;
+    bool which_3d_2d_graphs_split_navigate_cancel_controls_ready = false;
+    bool which_3d_2d_graphs_split_navigate_left_tri_ready = false;
+    bool which_3d_2d_graphs_split_navigate_right_tri_ready = false;
+    std::vector<std::int32_t> hist_of_bookmarks_split;      // 400 bins
+    std::vector<std::int32_t> hist_of_marked_events_split;  // 400 bins
+    std::array<std::uint8_t, 19> buttons{};                 // the BUTTONS record
+    std::vector<BookmarkBand> bookmark_bands;               // bookmarks of enabled categories in the split
+};
+
+}  // namespace vekt
