@@ -68,6 +68,21 @@ void for_runs_in_window(const std::vector<StripRun>& runs, std::int64_t L, std::
     for (; it != runs.end() && it->first <= R; ++it) f(std::max(it->first, L), std::min(it->last, R), it->value);
 }
 
+// Appends a band, joining it to the previous one when both look the same and the gap between
+// them is under a pixel column: a wide window then needs at most about one band per column.
+void append_band(std::vector<StripQuad>& out, const StripQuad& q, int columns) {
+    const float column = 4.0f / static_cast<float>(std::max(columns, 1));
+    if (!out.empty()) {
+        StripQuad& last = out.back();
+        if (q.x0 - last.x1 < column && last.top == q.top && last.bottom == q.bottom && last.y_top == q.y_top &&
+            last.y_bottom == q.y_bottom) {
+            last.x1 = std::max(last.x1, q.x1);
+            return;
+        }
+    }
+    out.push_back(q);
+}
+
 double scheme_entry(const ColourScheme2d& scheme, int e) {
     return scheme.colourscheme_2d_array[static_cast<std::size_t>(e)];
 }
@@ -149,13 +164,11 @@ void _3d_2d_marked_events_graph_data_transfer(TraceDataState& s, const ChannelSt
         for (auto* col : {&q.top, &q.bottom})
             *col = {s.marked_events_colours_array[c] / 255.0f, s.marked_events_colours_array[c + 1] / 255.0f,
                     s.marked_events_colours_array[c + 2] / 255.0f, 0.6f};
-        s.marked_events_strip.push_back(q);
-    });
-    // Height step.
-    for (StripQuad& q : s.marked_events_strip) {
+        // Height step.
         q.y_top = s._3d_marked_events_end1;
         q.y_bottom = s._3d_marked_events_end2;
-    }
+        append_band(s.marked_events_strip, q, s.opengl_3d_width_val);
+    });
 }
 
 void _3d_2d_gps_graph_data_transfer(TraceDataState& s, const ChannelStore& st, const ColourScheme2d& scheme) {
@@ -172,21 +185,26 @@ void _3d_2d_gps_graph_data_transfer(TraceDataState& s, const ChannelStore& st, c
     const std::array<float, 4> none = {static_cast<float>(scheme_entry(scheme, 95) / 255.0),
                                        static_cast<float>(scheme_entry(scheme, 94) / 255.0),
                                        static_cast<float>(scheme_entry(scheme, 93) / 255.0), 0.6f};
+    if (s.gps_runs.empty()) return;
+    // The no-fix stroke (0 .. 0.1) lies under the whole window; fixes are drawn over it.
+    StripQuad back;
+    back.x0 = -2.0f;
+    back.x1 = 2.0f;
+    back.y_bottom = 0.0f;
+    back.y_top = 0.1f;
+    back.top = none;
+    back.bottom = none;
+    s.gps_strip.push_back(back);
     for_runs_in_window(s.gps_runs, L, R, [&](std::int64_t a, std::int64_t b, std::int32_t v) {
+        if (v == 0) return;
         StripQuad q;
         q.x0 = static_cast<float>(trace_x(a, L, R));
         q.x1 = static_cast<float>(trace_x(b + 1, L, R));
         q.y_bottom = 0.0f;
-        if (v == 0) {
-            q.y_top = 0.1f;
-            q.top = none;
-            q.bottom = none;
-        } else {
-            q.y_top = v == 2 ? 1.1f : 1.0f;
-            q.top = fix_top;
-            q.bottom = v == 2 ? red_bottom : std::array<float, 4>{0, 0, 0, 0.6f};
-        }
-        s.gps_strip.push_back(q);
+        q.y_top = v == 2 ? 1.1f : 1.0f;
+        q.top = fix_top;
+        q.bottom = v == 2 ? red_bottom : std::array<float, 4>{0, 0, 0, 0.6f};
+        append_band(s.gps_strip, q, s.opengl_3d_width_val);
     });
 }
 
@@ -214,11 +232,9 @@ void _3d_2d_detected_turning_points_graph_data_transfer(TraceDataState& s, std::
         q.x1 = q.x0;
         q.top = {1, 1, 1, 0.6f};
         q.bottom = q.top;
-        s.turning_points_strip.push_back(q);
-    }
-    for (StripQuad& q : s.turning_points_strip) {
         q.y_top = s._3d_marked_events_end1 + 0.05f;
         q.y_bottom = s._3d_marked_events_end2 - 0.05f;
+        append_band(s.turning_points_strip, q, s.opengl_3d_width_val);
     }
 }
 
@@ -240,11 +256,9 @@ void _3d_2d_temp_marked_events_graph_data_transfer(TraceDataState& s, std::span<
         q.top = {s.marked_events_colours_array[c] / 255.0f, s.marked_events_colours_array[c + 1] / 255.0f,
                  s.marked_events_colours_array[c + 2] / 255.0f, 0.6f};
         q.bottom = q.top;
-        s.temp_marked_events_strip.push_back(q);
-    }
-    for (StripQuad& q : s.temp_marked_events_strip) {
         q.y_top = s._3d_marked_events_end1 + 0.5f;
         q.y_bottom = s._3d_marked_events_end2 + 0.5f;
+        append_band(s.temp_marked_events_strip, q, s.opengl_3d_width_val);
     }
 }
 

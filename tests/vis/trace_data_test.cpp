@@ -122,8 +122,10 @@ TEST(Strips, MarkedEventsGpsAndTurningPoints) {
     EXPECT_FLOAT_EQ(q.top[3], 0.6f);
     EXPECT_FLOAT_EQ(q.y_top, s._3d_marked_events_end1);
 
-    // GPS: no fix 25..39, fix 40..59, fix with the red dot 60..69, no fix 70..74.
-    ASSERT_EQ(s.gps_strip.size(), 4u);
+    // GPS: the no-fix stroke under the whole window, fix 40..59, fix with the red dot 60..69.
+    ASSERT_EQ(s.gps_strip.size(), 3u);
+    EXPECT_FLOAT_EQ(s.gps_strip[0].x0, -2.0f);
+    EXPECT_FLOAT_EQ(s.gps_strip[0].x1, 2.0f);
     EXPECT_FLOAT_EQ(s.gps_strip[0].y_top, 0.1f);
     EXPECT_FLOAT_EQ(s.gps_strip[0].top[0], 75 / 255.0f);  // role 31 "GPS no-fix": red 75
     EXPECT_FLOAT_EQ(s.gps_strip[1].y_top, 1.0f);
@@ -140,6 +142,26 @@ TEST(Strips, MarkedEventsGpsAndTurningPoints) {
     invalidate_marked_event_runs(s);
     _3d_2d_marked_events_graph_data_transfer(s, st);
     EXPECT_EQ(s.marked_events_strip.size(), 2u);
+}
+
+TEST(Strips, WideWindowsJoinBandsToAboutOnePerPixelColumn) {
+    ChannelStore st = make_store(200000);
+    for (int i = 0; i < 200000; ++i) {
+        st.at(87, i) = i % 3 == 0 ? 1 : 0;      // a mark every third sample
+        st.at(18, i) = i % 25 == 0 ? 2000 : 0;  // a fix every 25th
+    }
+    TraceDataState s;
+    ColourScheme2d scheme;
+    s.opengl_3d_width_val = 800;
+    s.window = {0, 199999, 0, 0, 0};
+    _3d_2d_marked_events_graph_data_transfer(s, st);
+    _3d_2d_gps_graph_data_transfer(s, st, scheme);
+    EXPECT_LE(s.marked_events_strip.size(), 800u);
+    EXPECT_LE(s.gps_strip.size(), 801u);
+    // Zoomed in, every mark shows on its own.
+    s.window = {0, 299, 0, 0, 0};
+    _3d_2d_marked_events_graph_data_transfer(s, st);
+    EXPECT_EQ(s.marked_events_strip.size(), 100u);
 }
 
 TEST(Strips, TurningPointStepFollowsTheViewWidth) {
