@@ -39,8 +39,24 @@ std::vector<StripRun> build_runs(std::int64_t n, auto state_of) {
     return runs;
 }
 
+// Channels 87, 18 and 82 at 64 spread samples: a new split or recomputed marks show up here
+// without a pass over the data (single edited marks need invalidate_marked_event_runs).
+std::vector<std::int32_t> run_probes(const ChannelStore& st) {
+    std::vector<std::int32_t> p;
+    const std::int64_t n = st.target_events;
+    if (n <= 0) return p;
+    for (int c : {ch_marked_events, ch_gps_present, ch_gps_red_dot}) {
+        if (!store_has(st, c)) continue;
+        for (std::int64_t k = 0; k < 64; ++k) p.push_back(st.at(c, (k * (n - 1) / 63 + k * 7919) % n));
+    }
+    return p;
+}
+
 void ensure_runs(TraceDataState& s, const ChannelStore& st) {
-    if (s.runs_valid) return;
+    std::vector<std::int32_t> probes = run_probes(st);
+    if (s.runs_valid && s.runs_samples == st.target_events && s.runs_probes == probes) return;
+    s.runs_samples = st.target_events;
+    s.runs_probes = std::move(probes);
     s.marked_event_runs.clear();
     s.gps_runs.clear();
     const std::int64_t n = st.target_events;
@@ -102,7 +118,7 @@ RangeStats channel_range(TraceDataState& s, const ChannelStore& st, int c, std::
     const std::int32_t* p = st.channel(c);
     auto value = [p](std::int64_t i) { return static_cast<double>(p[i]); };
     SeriesSummary& sum = s.channel_summaries[static_cast<std::size_t>(c)];
-    if (!sum.built() || sum.size() != st.target_events) sum.build(st.target_events, value);
+    if (!sum.current(st.target_events, value)) sum.build(st.target_events, value);
     return sum.range(a, b, value);
 }
 
@@ -116,7 +132,7 @@ RangeStats acc_magnitude_range(TraceDataState& s, const ChannelStore& st, std::i
         return std::sqrt(vx * vx + vy * vy + vz * vz);
     };
     SeriesSummary& sum = s.acc_magnitude_summary;
-    if (!sum.built() || sum.size() != st.target_events) sum.build(st.target_events, value);
+    if (!sum.current(st.target_events, value)) sum.build(st.target_events, value);
     return sum.range(a, b, value);
 }
 

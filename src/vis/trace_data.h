@@ -84,6 +84,8 @@ struct TraceDataState {
     std::vector<StripRun> marked_event_runs;
     std::vector<StripRun> gps_runs;
     bool runs_valid = false;
+    std::int64_t runs_samples = 0;             // split length the runs were built for
+    std::vector<std::int32_t> runs_probes;     // channel 87, 18, 82 values at probe samples
 
     // Block summaries per channel, built on first use after a change of the data.
     std::vector<SeriesSummary> channel_summaries = std::vector<SeriesSummary>(179);

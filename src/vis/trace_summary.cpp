@@ -11,6 +11,25 @@ void SeriesSummary::clear() {
     min_.clear();
     max_.clear();
     sum_.clear();
+    probes_.clear();
+}
+
+namespace {
+constexpr std::size_t probe_count = 64;
+}
+
+std::int64_t SeriesSummary::probe_index(std::size_t k) const {
+    if (n_ <= 1) return 0;
+    // Spread over the series, offset by a prime step so the probes avoid regular patterns.
+    return static_cast<std::int64_t>((static_cast<std::int64_t>(k) * (n_ - 1)) / static_cast<std::int64_t>(probe_count - 1) +
+                                     static_cast<std::int64_t>(k) * 7919) % n_;
+}
+
+bool SeriesSummary::current(std::int64_t n, const Value& value) const {
+    if (!built_ || n != n_) return false;
+    for (std::size_t k = 0; k < probes_.size(); ++k)
+        if (value(probe_index(k)) != probes_[k]) return false;
+    return true;
 }
 
 void SeriesSummary::build(std::int64_t n, const Value& value) {
@@ -35,6 +54,9 @@ void SeriesSummary::build(std::int64_t n, const Value& value) {
         max_[static_cast<std::size_t>(k)] = hi;
         sum_[static_cast<std::size_t>(k)] = s;
     }
+    probes_.clear();
+    if (n_ > 0)
+        for (std::size_t k = 0; k < probe_count; ++k) probes_.push_back(value(probe_index(k)));
     built_ = true;
 }
 

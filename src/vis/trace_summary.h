@@ -24,6 +24,10 @@ public:
     // Summarises samples 0..n-1 of `value`.
     void build(std::int64_t n, const Value& value);
     bool built() const { return built_; }
+    // True when the summary was built from a series of n samples that still agrees with `value`
+    // at a spread of probe samples. Catches a new split of the same length or a recomputed
+    // channel without a pass over the data; edits of single samples need clear().
+    bool current(std::int64_t n, const Value& value) const;
     std::int64_t size() const { return n_; }
     void clear();
 
@@ -36,6 +40,8 @@ private:
     bool built_ = false;
     std::int64_t n_ = 0;
     std::vector<double> min_, max_, sum_;
+    std::vector<double> probes_;  // values at probe_index(k)
+    std::int64_t probe_index(std::size_t k) const;
 };
 
 }  // namespace vekt

@@ -308,3 +308,28 @@ TEST(SeriesSummaryRange, MatchesAScanForManyRanges) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(StaleData, ANewSplitOfTheSameLengthIsNotReadFromOldSummariesOrRuns) {
+    ChannelStore st = make_store(5000);
+    for (int i = 0; i < 5000; ++i) st.at(111, i) = i;
+    TraceDataState s;
+    EXPECT_EQ(channel_range(s, st, 111, 0, 4999).max, 4999.0);
+    _3d_2d_marked_events_graph_data_transfer(s, st);
+    EXPECT_TRUE(s.marked_events_strip.empty());
+    // The next split, same length, different data, nobody called invalidate_trace_data.
+    for (int i = 0; i < 5000; ++i) {
+        st.at(111, i) = -i;
+        st.at(87, i) = 1;
+    }
+    EXPECT_EQ(channel_range(s, st, 111, 0, 4999).max, 0.0);
+    EXPECT_EQ(channel_range(s, st, 111, 0, 4999).min, -4999.0);
+    s.window = {0, 4999, 0, 0, 0};
+    _3d_2d_marked_events_graph_data_transfer(s, st);
+    EXPECT_EQ(s.marked_events_strip.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vekt
