@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "view/qt/view_host.h"
@@ -95,6 +96,19 @@ void render_frame_10_traces_1M_1920x1080(benchmark::State& state) {
         t.colour = {1.f, 0.1f * p, 1.f - 0.1f * p, 1.f};
         s.traces.push_back(t);
     }
+    // The strips at their worst (one band per pixel column each), captions and a value box.
+    for (int c = 0; c < 1920; c += 2) {
+        const float x0 = -2.0f + 4.0f * c / 1920.0f, x1 = x0 + 4.0f / 1920.0f;
+        s.trace_overlay.strips.push_back({x0, x1, 0.2f, 0.0f, {1, 0, 0, 0.6f}, {1, 0, 0, 0.6f}});
+        s.trace_overlay.strips.push_back({x0, x1, -0.4f, -0.5f, {0.3f, 0.3f, 0.1f, 0.6f}, {0, 0, 0, 0.6f}});
+    }
+    for (int p = 0; p < traces; ++p) {
+        s.trace_overlay.captions.push_back({"Trace " + std::to_string(p), 0.05f * 3 * p - 1.35f, {1, 1, 1, 1}});
+        s.trace_overlay.values.push_back({"Acceleration X", "0.1234", "-0.5678", {1, 0.2f, 0.2f, 1}});
+    }
+    s.trace_overlay.left_time = "23:59:58.5";
+    s.trace_overlay.right_time = "00:00:02.25";
+    s.trace_overlay.time_delta = "0:00:00:03.75";
     vekt::RenderOutputs out;
     out.keep_gl_objects = true;
     vekt::Render_new_viz(s, out);  // the first frame compiles the rasteriser's state variants

@@ -7,6 +7,7 @@
 #include "app/working_arrays.h"
 #include "app/trace.h"
 #include "channels/derived_state.h"
+#include "colours2d/colours2d_state.h"
 #include "export/export_state.h"
 #include "input/decode_state.h"
 #include "input/input_state.h"
@@ -20,6 +21,7 @@
 #include "store/split_state.h"
 #include "store/whole_file_arrays.h"
 #include "ui/control_model.h"
+#include "vis/trace_data.h"
 #include "vis/vis_state.h"
 
 namespace vekt {
@@ -49,6 +51,8 @@ struct Workbench {
     WholeFileArrays whole; // per-sample arrays of the whole file (clock planes, marks, flags)
     TimeState time;        // time base and time corrections
     MultisessionState multisession;  // the two multisession tables
+    Colours2dState colours2d;  // 2D colour scheme and timing histograms
+    TraceDataState traces;     // in-view trace table, strips, value boxes
 
     Prompts& prompts() { return *platform.prompts; }
 };

@@ -157,31 +157,39 @@ void analyse_textfile(Workbench& wb) {
     }
     header::Context cx{wb, file, std::filesystem::path(path).filename().string()};
 
-    if (f.col_file) {
-        header::analyse_column_text(cx);
-    } else if (f.lidar) {
-        header::analyse_lidar(cx);
-    } else if (f.csv) {
-        header::analyse_comma_text(cx);
-    } else if (f.finger_acc) {
-        header::analyse_hex_text(cx);
-    } else if (f.raw || f.rawpartial) {
-        header::analyse_raw(cx);
-    } else if (f.vekt_file) {
-        header::analyse_vekt(cx);
-    } else if (f.orv_file) {
-        header::analyse_orv(cx);
-    } else if (f.ksa_file) {
-        f.kitchen_sink = true;
-        header::analyse_ksa(cx);
-    } else if (f.old) {
-        cx.count = in.old_issue_samples;
-    } else if (f.cap_file || f.cat_file) {
-        header::analyse_cap_cat(cx);
-    } else {
-        header::analyse_logger_text(cx);
+    try {
+        if (f.col_file) {
+            header::analyse_column_text(cx);
+        } else if (f.lidar) {
+            header::analyse_lidar(cx);
+        } else if (f.csv) {
+            header::analyse_comma_text(cx);
+        } else if (f.finger_acc) {
+            header::analyse_hex_text(cx);
+        } else if (f.raw || f.rawpartial) {
+            header::analyse_raw(cx);
+        } else if (f.vekt_file) {
+            header::analyse_vekt(cx);
+        } else if (f.orv_file) {
+            header::analyse_orv(cx);
+        } else if (f.ksa_file) {
+            f.kitchen_sink = true;
+            header::analyse_ksa(cx);
+        } else if (f.old) {
+            cx.count = in.old_issue_samples;
+        } else if (f.cap_file || f.cat_file) {
+            header::analyse_cap_cat(cx);
+        } else {
+            header::analyse_logger_text(cx);
+        }
+    } catch (const std::bad_alloc&) {
+        // A file whose counts need more memory than there is: report it and keep running.
+        wb.store.day_counter_info.release();
+        wb.store.marked_events_global = {};
+        in.col_store = {};
+        in.lidar = LidarData{};
+        cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  memblock - real QM data");
     }
-
     if (cx.failed) cx.count = 0;
     in.total_samples = cx.count;
     c.set_text("textBox4", header::to_text(cx.count));

@@ -64,6 +64,8 @@ void analyse_ksa(Context& cx);
 void analyse_cap_cat(Context& cx);
 void analyse_raw(Context& cx);
 void analyse_vekt(Context& cx);
+// Fills the time planes (allocated for the header's N samples) from the timing block at `at`.
+void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate);
 void analyse_lidar(Context& cx);
 void analyse_column_text(Context& cx);
 void analyse_comma_text(Context& cx);

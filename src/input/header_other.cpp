@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -129,14 +130,123 @@ void analyse_raw(Context& cx) {
     set_enabled_if(cx.controls(), "bookmark_show_data", false);
 }
 
+namespace {
+
+struct Clock6 {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
+};
+
+void put_clock(DayCounterInfo& d, std::int64_t i, const Clock6& c) {
+    const auto u = static_cast<std::size_t>(i);
+    d.day[u] = static_cast<std::uint16_t>(c.day);
+    d.hour[u] = static_cast<std::uint8_t>(c.hour);
+    d.minute[u] = static_cast<std::uint8_t>(c.minute);
+    d.second[u] = static_cast<std::uint8_t>(c.second);
+    d.month[u] = static_cast<std::uint8_t>(c.month);
+    d.year[u] = static_cast<std::uint8_t>(c.year - 2000);
+    d.decimals[u] = static_cast<std::int16_t>(c.ms);
+}
+
+double le_double(const std::uint8_t* p) {
+    std::uint64_t bits = 0;
+    for (int k = 7; k >= 0; --k) bits = (bits << 8) | p[k];
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// ((hour + 10) x 10000 + (minute + 10) x 100 + (second + 10)) x 1000 + milliseconds
+void decode_time(std::int64_t t, Clock6& c) {
+    c.ms = static_cast<int>(t % 1000);
+    const std::int64_t hms = t / 1000;
+    c.hour = static_cast<int>(hms / 10000 - 10);
+    c.minute = static_cast<int>(hms / 100 % 100 - 10);
+    c.second = static_cast<int>(hms % 100 - 10);
+}
+
+// (YY + 40) x 10000 + month x 100 + day
+void decode_date(std::int64_t v, Clock6& c) {
+    c.year = static_cast<int>(v / 10000 - 40 + 2000);
+    c.month = static_cast<int>(v / 100 % 100);
+    c.day = static_cast<int>(v % 100);
+}
+
+std::int64_t whole(double v) { return std::isfinite(v) ? static_cast<std::int64_t>(std::llround(v)) : 0; }
+
+void next_day(Clock6& c, bool leap_years) {
+    int length = month_length(c.month, c.year);
+    if (!leap_years && c.month == 2) length = 28;
+    if (++c.day <= length) return;
+    c.day = 1;
+    if (++c.month > 12) {
+        c.month = 1;
+        ++c.year;
+    }
+}
+
+}  // namespace
+
+void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate) {
+    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    const std::uint8_t* p = cx.file.data() + at;
+    const std::int64_t n = d.samples;
+    Clock6 c;
+    if (h.date_time_present) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            const std::int64_t v = whole(le_double(p + 8 * i));
+            decode_date(v / 1000000000, c);
+            decode_time(v % 1000000000, c);
+            put_clock(d, i, c);
+        }
+    } else if (h.date_present && h.time_present) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            decode_date(whole(le_double(p + 16 * i)), c);
+            decode_time(whole(le_double(p + 16 * i + 8)), c);
+            c.ms = 0;
+            put_clock(d, i, c);
+        }
+    } else if (h.time_present) {
+        int previous_hour = -1;
+        for (std::int64_t i = 0; i < n; ++i) {
+            decode_time(whole(le_double(p + 8 * i)), c);
+            if (previous_hour >= 0 && c.hour < previous_hour) next_day(c, false);
+            previous_hour = c.hour;
+            put_clock(d, i, c);
+        }
+    } else if (!h.date_present) {
+        // No timing: a made-up clock from 1 January 2024 that advances one second every
+        // `rate` samples.
+        c.year = 2024;
+        const int r = std::max(1, rate);
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (i > 0 && i % r == 0 && ++c.second == 60) {
+                c.second = 0;
+                if (++c.minute == 60) {
+                    c.minute = 0;
+                    if (++c.hour == 24) {
+                        c.hour = 0;
+                        next_day(c, true);
+                    }
+                }
+            }
+            put_clock(d, i, c);
+        }
+    }
+}
+
 void analyse_vekt(Context& cx) {
     InputState& in = cx.in();
     const MappedFile& file = cx.file;
     VektHeader h;
     Cursor cur{file, 0};
     h.version = cur.i32();
-    if (!cur.ok || h.version < 1 || h.version > 10) {
-        cx.fail("unsupported vekt container version " + to_text(h.version) + ".");
+    if (h.version > 10) {
+        cx.fail("This data file requires the latest version of VEKT to load. Please update and try again. (version " +
+                to_text(h.version) + ")");
+        return;
+    }
+    if (!cur.ok || h.version < 1) {
+        cx.fail("this is not a vekt container (version " + to_text(h.version) + ").");
         return;
     }
     if (h.version >= 2) {
@@ -179,7 +289,9 @@ void analyse_vekt(Context& cx) {
     } else if (h.date_time_present || h.time_present || h.date_present) {
         timing = n;
     }
+    const std::int64_t timing_at = cur.pos;
     cur.skip(8 * timing);
+    const std::int64_t marks_at = cur.pos;
     if (h.version > 2) cur.skip(4 * n);
     if (h.version > 4) {
         const std::int32_t labels = cur.i32();
@@ -203,9 +315,42 @@ void analyse_vekt(Context& cx) {
                 to_text(h.record_size) + " bytes).");
         return;
     }
+    ControlModel& ctl = cx.controls();
     if (h.sampling_rate > 0) {
         in.global_sampling_freq = h.sampling_rate;
-        cx.controls().set_text("freq_det_val", to_text(h.sampling_rate));
+        ctl.set_text("freq_det_val", to_text(h.sampling_rate));
+    }
+    if (h.version < 9) ctl.set_visible("finger_set_frequency_groupbox", true);
+    if (h.combined_analogue > 0) {
+        set_visible_if(ctl, "disp_anlg_sm", false);
+        set_checked_if(ctl, "graph_bitwise_cb", true);
+        cx.console("Analogue combined channels: " + to_text(h.combined_analogue));
+    }
+    in.do_not_calc_heading = false;
+    bool magnetometry = false;
+    for (std::size_t k = 0; k < h.channels.size(); ++k) {
+        const std::int32_t code = h.channels[k];
+        cx.console(to_text(static_cast<std::int64_t>(k)) + ": " + to_text(code));
+        if (code == 15) in.do_not_calc_heading = magnetometry = true;
+        if (code >= 3 && code <= 5) magnetometry = true;
+    }
+    in.heading_or_magnetometry_present = magnetometry;
+    for (std::size_t k = 0; k < h.marked_event_labels.size() && k < 9; ++k) {
+        set_text_if(ctl, "marked_event_label_tb" + to_text(static_cast<std::int64_t>(k + 1)), h.marked_event_labels[k]);
+        cx.console("Label: " + h.marked_event_labels[k]);
+    }
+    for (std::size_t k = 0; k < h.analogue_labels.size() && k < 16; ++k) {
+        set_text_if(ctl, "combined_analogue_label" + to_text(static_cast<std::int64_t>(k + 1)) + "_tb", h.analogue_labels[k]);
+    }
+    set_enabled_if(ctl, "bookmark_show_data", false);
+
+    if (!allocate_planes(cx, n, 1, 0)) return;
+    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    d.decimals.assign(static_cast<std::size_t>(n), 0);
+    read_vekt_timing(cx, h, timing_at, parse_int_or(ctl.text("freq_det_val"), 1));
+    if (h.version > 2) {
+        std::vector<std::uint8_t>& marks = cx.wb.store.marked_events_global;
+        for (std::int64_t i = 0; i < n; ++i) marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(le32(file.data() + marks_at + 4 * i));
     }
     in.vekt_header = std::move(h);
     cx.count = n;

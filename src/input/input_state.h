@@ -193,6 +193,7 @@ struct InputState {
     bool quick_load = false;
     bool vic_this_time = false;
     bool heading_or_magnetometry_present = true;  // whether the file can carry a magnetometer
+    bool do_not_calc_heading = false;  // a vekt container brings its own heading
     std::string file_path;  // the chosen file (also in textBox2)
     std::string file_name;  // without its folder
     std::string working_folder;  // where exports go (also in textBox3)

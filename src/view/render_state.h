@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "view/stroke_font.h"
+#include "view/trace_overlay_draw.h"
 #include "vis/visualisation.h"
 
 namespace vekt {
@@ -62,6 +63,7 @@ struct RenderState {
     float bookmarks_end1 = 0.25f, bookmarks_end2 = 0.35f;
     std::vector<TraceDraw> traces;
     std::vector<BookmarkDraw> bookmarks;
+    TraceOverlayDraw trace_overlay;  // strips, captions, value boxes, white-line times
 
     NavigatorDraw navigator;
     bool bar_shown = true;               // the BUTTONS bar beside the traces

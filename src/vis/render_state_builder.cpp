@@ -3,6 +3,7 @@
 
 #include "app/workbench.h"
 #include "vis/frame_request.h"
+#include "vis/trace_render_builder.h"
 
 namespace vekt {
 
@@ -74,6 +75,14 @@ RenderState make_render_state(const Workbench& wb) {
             }
             s.traces.push_back(t);
         }
+    }
+
+    // Once the trace table is initialised it lays the traces out and colours them from the 2D
+    // colour scheme; strips, captions, value boxes and white-line times come with it.
+    if (s.show_traces && wb.traces.table.rows() > 0 && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+        s.traces = build_trace_draws(wb.traces, tp, wb.colours2d.scheme);
+        for (TraceDraw& t : s.traces) t.count = s.target_events;
+        build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay);
     }
 
     for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba});

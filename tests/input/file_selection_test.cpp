@@ -318,7 +318,7 @@ TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
         {"converted file with a negative count", 3, "n.raw", negative_raw, "-5 samples"},
         {"converted file of an unknown variant", 3, "q.raw", odd_raw, "unknown variant"},
         {"converted file cut in its header", 3, "s.raw", short_raw, "s.raw"},
-        {"vekt of a newer version", 14, "v.vekt", vekt_new, "version 11"},
+        {"vekt of a newer version", 14, "v.vekt", vekt_new, "latest version of VEKT"},
         {"vekt with a count beyond the file", 14, "b.vekt", vekt_big, "b.vekt"},
         {"vekt cut short", 14, "c.vekt", vekt_cut, "shorter than its header"},
         {"LAS with more points than bytes", 16, "p.ldat", las_big, "points"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "view/render/trace_overlay_renderer.h"
 #include "view/trace_summary.h"
 
 namespace vekt {
@@ -424,8 +425,10 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
 
     if (s.show_traces) {
         draw_bookmarks(s);
+        draw_trace_strips(s);
         draw_traces(s, out);
         draw_white_lines(s);
+        draw_trace_texts(s, out);
         draw_time_strip(s);
         if (s.bar_shown) draw_bar(s, out);
     }

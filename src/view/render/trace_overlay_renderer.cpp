@@ -1,0 +1,145 @@
+#include "view/render/trace_overlay_renderer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace vekt {
+
+namespace {
+
+constexpr double glyph_advance = 21.0;  // font units per character cell
+constexpr double glyph_height = 30.0;
+
+double text_width(std::string_view text, double height) {
+    return static_cast<double>(text.size()) * glyph_advance * height / glyph_height;
+}
+
+// Appends the strokes of `text` as GL_LINES vertices, `height` scene units for the cap height.
+void text_lines(const StrokeFont& font, std::string_view text, double x, double y, double height,
+                std::vector<float>& v) {
+    if (font.font_array_data.empty()) return;
+    const double k = height / glyph_height;
+    for (std::int32_t g : text_to_glyphs(text)) {
+        const std::int32_t* r = font.font_array_data.data() + font.font_jump[static_cast<std::size_t>(g)];
+        const int n = r[0];
+        const std::int32_t* pts = r + 1 + n;
+        for (int st = 0; st < n; ++st) {
+            const int np = r[1 + st];
+            for (int p = 0; p + 1 < np; ++p) {
+                v.push_back(static_cast<float>(x + pts[2 * p] * k));
+                v.push_back(static_cast<float>(y + pts[2 * p + 1] * k));
+                v.push_back(static_cast<float>(x + pts[2 * p + 2] * k));
+                v.push_back(static_cast<float>(y + pts[2 * p + 3] * k));
+            }
+            pts += 2 * np;
+        }
+        x += glyph_advance * k;
+    }
+}
+
+void draw_lines(const std::vector<float>& v, const std::array<float, 4>& c) {
+    if (v.empty()) return;
+    glColor4f(c[0], c[1], c[2], c[3]);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, v.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void draw_rect(double x0, double y0, double x1, double y1, const std::array<float, 4>& c) {
+    const float q[8] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y0),
+                        static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x0), static_cast<float>(y1)};
+    glColor4f(c[0], c[1], c[2], c[3]);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, q);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void text(const RenderState& s, RenderOutputs& out, std::string_view t, double x, double y, double h,
+          const std::array<float, 4>& c) {
+    if (s.font == nullptr || t.empty()) return;
+    std::vector<float> v;
+    text_lines(*s.font, t, x, y, h, v);
+    draw_lines(v, c);
+    out.strip_counter += 1;
+}
+
+}  // namespace
+
+void draw_trace_strips(const RenderState& s) {
+    const auto& strips = s.trace_overlay.strips;
+    if (strips.empty()) return;
+    const TraceGeometry g = trace_geometry(s);
+    // A band narrower than a pixel is widened to one pixel so single samples stay visible.
+    const double pixel = 3.0 / std::max(s.H, 1);
+    std::vector<float> v;
+    std::vector<float> c;
+    v.reserve(strips.size() * 8);
+    c.reserve(strips.size() * 16);
+    for (const StripQuad& q : strips) {
+        double x0 = g.scene_x(q.x0), x1 = g.scene_x(q.x1);
+        if (x1 - x0 < pixel) x1 = x0 + pixel;
+        const float xs[4] = {static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(x1), static_cast<float>(x0)};
+        const float ys[4] = {q.y_bottom, q.y_bottom, q.y_top, q.y_top};
+        for (int k = 0; k < 4; ++k) {
+            v.push_back(xs[k]);
+            v.push_back(ys[k]);
+            const auto& col = k < 2 ? q.bottom : q.top;
+            c.insert(c.end(), col.begin(), col.end());
+        }
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, v.data());
+    glColorPointer(4, GL_FLOAT, 0, c.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(v.size() / 2));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
+    const TraceOverlayDraw& o = s.trace_overlay;
+    const TraceGeometry g = trace_geometry(s);
+    const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
+    const double x_left = g.scene_x(-2.0), x_right = g.scene_x(2.0);
+
+    for (const TraceCaptionDraw& c : o.captions) text(s, out, c.text, x_left + 0.02, c.y + 0.015, 0.04, c.colour);
+
+    if (R >= L && s.target_events > 0) {
+        const double xa = g.scene_x(trace_x(L + s.values_slider_value, L, R));
+        const double xb = g.scene_x(trace_x(L + s.values2_slider_value, L, R));
+        const double y = s.white_lines_end1 + 0.02, h = 0.04;
+        const std::array<float, 4> white{1, 1, 1, 1};
+        text(s, out, o.left_time, xa - text_width(o.left_time, h) / 2, y, h, white);
+        text(s, out, o.right_time, xb - text_width(o.right_time, h) / 2, y + 0.06, h, white);
+        text(s, out, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, h) / 2, y + 0.12, h,
+             {1, 1, 0.6f, 1});
+    }
+
+    if (o.values.empty()) return;
+    // The value box: one line per value, caption then the readings at the left and right lines.
+    const double h = 0.035, line = 0.055;
+    std::size_t cap = 0, val = 0;
+    for (const ValueLineDraw& v : o.values) {
+        cap = std::max(cap, v.caption.size());
+        val = std::max({val, v.left.size(), v.right.size()});
+    }
+    const double cap_w = text_width(std::string(cap, 'x'), h), val_w = text_width(std::string(val, 'x'), h);
+    const double width = cap_w + 2 * val_w + 0.12;
+    const double top = s.white_lines_end1 - 0.02;
+    const double x0 = x_right - width - 0.02;
+    const double bottom = top - line * static_cast<double>(o.values.size()) - 0.02;
+    draw_rect(x0, bottom, x0 + width, top, o.box_backdrop);
+    double y = top - line + 0.01;
+    for (const ValueLineDraw& v : o.values) {
+        text(s, out, v.caption, x0 + 0.03, y, h, v.colour);
+        text(s, out, v.left, x0 + 0.06 + cap_w, y, h, {1, 1, 1, 1});
+        text(s, out, v.right, x0 + 0.09 + cap_w + val_w, y, h, {1, 1, 1, 1});
+        y -= line;
+    }
+}
+
+}  // namespace vekt

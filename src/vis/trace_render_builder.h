@@ -1,0 +1,31 @@
+#pragma once
+// Turns the trace data into what the frame draws: one TraceDraw per shown component of every
+// enabled trace row, coloured from the 2D colour scheme, and the overlay of strips, captions,
+// value boxes and white-line times.
+#include <vector>
+
+#include "view/render_state.h"
+#include "view/trace_planes.h"
+#include "vis/trace_data.h"
+
+namespace vekt {
+
+struct ColourScheme2d;
+
+// The traces of the enabled rows (raw components ticked in the first box group, smoothed ones in
+// the second), their amplitude, scale, offset, baseline and invert tick from the trace table.
+std::vector<TraceDraw> build_trace_draws(const TraceDataState& s, const TracePlanes& planes,
+                                         const ColourScheme2d& scheme);
+
+// Strips, captions of the enabled rows, the value box of `TraceDataState::value_box_rows` and the
+// time texts.
+void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, TraceOverlayDraw& o);
+
+// Everything of the in-view traces in a RenderState: window, white lines, traces, overlay.
+void fill_render_state_traces(RenderState& rs, const TraceDataState& s, const TracePlanes& planes,
+                              const ColourScheme2d& scheme);
+
+// A value as the value boxes write it: whole numbers without decimals, others with four.
+std::string format_readout(double v);
+
+}  // namespace vekt

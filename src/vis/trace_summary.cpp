@@ -1,0 +1,100 @@
+#include "vis/trace_summary.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vekt {
+
+void SeriesSummary::clear() {
+    built_ = false;
+    n_ = 0;
+    min_.clear();
+    max_.clear();
+    sum_.clear();
+    probes_.clear();
+}
+
+namespace {
+constexpr std::size_t probe_count = 64;
+}
+
+std::int64_t SeriesSummary::probe_index(std::size_t k) const {
+    if (n_ <= 1) return 0;
+    // Spread over the series, offset by a prime step so the probes avoid regular patterns.
+    return static_cast<std::int64_t>((static_cast<std::int64_t>(k) * (n_ - 1)) / static_cast<std::int64_t>(probe_count - 1) +
+                                     static_cast<std::int64_t>(k) * 7919) % n_;
+}
+
+bool SeriesSummary::current(std::int64_t n, const Value& value) const {
+    if (!built_ || n != n_) return false;
+    for (std::size_t k = 0; k < probes_.size(); ++k)
+        if (value(probe_index(k)) != probes_[k]) return false;
+    return true;
+}
+
+void SeriesSummary::build(std::int64_t n, const Value& value) {
+    n_ = std::max<std::int64_t>(n, 0);
+    const std::int64_t blocks = (n_ + block - 1) / block;
+    min_.assign(static_cast<std::size_t>(blocks), 0.0);
+    max_.assign(static_cast<std::size_t>(blocks), 0.0);
+    sum_.assign(static_cast<std::size_t>(blocks), 0.0);
+    for (std::int64_t k = 0; k < blocks; ++k) {
+        const std::int64_t a = k * block;
+        const std::int64_t b = std::min(n_, a + block);
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        double s = 0.0;
+        for (std::int64_t i = a; i < b; ++i) {
+            const double v = value(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            s += v;
+        }
+        min_[static_cast<std::size_t>(k)] = lo;
+        max_[static_cast<std::size_t>(k)] = hi;
+        sum_[static_cast<std::size_t>(k)] = s;
+    }
+    probes_.clear();
+    if (n_ > 0)
+        for (std::size_t k = 0; k < probe_count; ++k) probes_.push_back(value(probe_index(k)));
+    built_ = true;
+}
+
+RangeStats SeriesSummary::range(std::int64_t a, std::int64_t b, const Value& value) const {
+    RangeStats r;
+    if (n_ == 0) return r;
+    if (b < a) std::swap(a, b);
+    a = std::clamp<std::int64_t>(a, 0, n_ - 1);
+    b = std::clamp<std::int64_t>(b, 0, n_ - 1);
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    double s = 0.0;
+    auto scan = [&](std::int64_t from, std::int64_t to) {  // [from, to)
+        for (std::int64_t i = from; i < to; ++i) {
+            const double v = value(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            s += v;
+        }
+    };
+    const std::int64_t first_full = (a + block - 1) / block;  // first block wholly inside
+    const std::int64_t end_full = (b + 1) / block;            // one past the last whole block
+    if (!built_ || first_full >= end_full) {
+        scan(a, b + 1);
+    } else {
+        scan(a, first_full * block);
+        for (std::int64_t k = first_full; k < end_full; ++k) {
+            lo = std::min(lo, min_[static_cast<std::size_t>(k)]);
+            hi = std::max(hi, max_[static_cast<std::size_t>(k)]);
+            s += sum_[static_cast<std::size_t>(k)];
+        }
+        scan(end_full * block, b + 1);
+    }
+    r.min = lo;
+    r.max = hi;
+    r.sum = s;
+    r.count = b - a + 1;
+    return r;
+}
+
+}  // namespace vekt
