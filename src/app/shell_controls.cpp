@@ -100,4 +100,16 @@ void add_shell_controls(ControlTable& t) {
     t.add(check_box("serial_listen_realtime", "Listen", "Wireless", false));
 }
 
+void attach_shell_handlers(ControlTable& t) {
+    const std::pair<const char*, Handler> clicks[] = {
+        {"set_working_directory_button", set_working_directory_button_Click},
+        {"reset_load_file_button", reset_load_file_button_Click},
+        {"bookmark_help_button", bookmark_help_Click},
+    };
+    for (const auto& [name, handler] : clicks) {
+        ControlDef* d = t.find(name);
+        if (d != nullptr && !d->on_click) d->on_click = handler;
+    }
+}
+
 }  // namespace vekt

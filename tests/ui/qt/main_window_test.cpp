@@ -39,6 +39,7 @@ TEST(MainWindow, CloseButtonAsksWhileAFileIsAnalysed) {
     t.fakes.prompts.answers.push_back(Answer::Yes);
     static_cast<QPushButton*>(w.widget("close_program_button"))->click();
     EXPECT_TRUE(t.wb.controls.checked("close_app_cb"));
+    EXPECT_TRUE(t.wb.shell.exit_app);  // no main loop runs here, so the window ends the program
 }
 
 TEST(MainWindow, StartPagesFirstHiddenPagesNeverShown) {
