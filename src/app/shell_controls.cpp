@@ -98,6 +98,8 @@ void add_shell_controls(ControlTable& t) {
     t.add(combo_box("Serial_combobox_realtime", "Serial port", "Wireless", {}, 0));
     t.add(text_box("realtime_set_events_buffer", "Events buffer", "Wireless", "1000"));
     t.add(check_box("serial_listen_realtime", "Listen", "Wireless", false));
+    // Interval of the render timer, milliseconds (5..1000; anything else renders every 50 ms).
+    t.add(text_box("opengl_polling_interval", "Render interval (ms)", "3 Dimensions", "30"));
 }
 
 void attach_shell_handlers(ControlTable& t) {

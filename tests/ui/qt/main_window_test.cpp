@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +73,23 @@ TEST(MainWindow, StartPagesFirstHiddenPagesNeverShown) {
     form_transparency_TextChanged(t.wb);
     w.after_handler();
     EXPECT_NEAR(w.windowOpacity(), 0.40, 0.01);
+}
+
+TEST(MainWindow, HelpOpensItsOwnWindowWithOurPictures) {
+    testing::TempDir dir;
+    testing::TestBench t;
+    t.wb.shell.settings_folder = dir.file("VEKT");
+    MainWindow w(t.wb, nullptr);
+    static_cast<QPushButton*>(w.widget("button2"))->click();
+    QWidget* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == "Form3" && top->isVisible()) help = top;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Expression builder help page");
+    EXPECT_TRUE(t.fakes.prompts.shown.empty());  // both pictures were there
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    help->close();
 }
 
 TEST(MainWindow, HideWithoutATrayKeepsTheWindowOpen) {
