@@ -109,7 +109,11 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
             grid->addWidget(l, row, col);
             buddies_.emplace(static_cast<int>(i), l);
         }
-        grid->addWidget(w, row, col + 1);
+        if (d.kind == ControlKind::Label || d.kind == ControlKind::Group) {
+            grid->addWidget(w, row, col, 1, 2);  // a caption of its own: both cells
+        } else {
+            grid->addWidget(w, row, col + 1);
+        }
     }
     frame_layout->addStretch(1);
     for (std::size_t i = 0; i < rows.size(); ++i) update_widget(static_cast<int>(i));
