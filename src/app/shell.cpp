@@ -112,6 +112,17 @@ void reset_load_file_button_Click(Workbench& wb) {
     view_off(wb);
 }
 
+void start_load_window_geometry(Workbench& wb) {
+    ShellState& sh = wb.shell;
+    sh.max_width = 8000;
+    sh.max_height = 8000;
+    sh.min_width = strip_width;
+    sh.min_height = strip_height;
+    sh.window_width = strip_width;
+    sh.window_height = strip_height;
+    sh.geometry_changed = true;
+}
+
 void stay_on_top_changed(Workbench& wb) {
     wb.shell.keep_on_top = wb.controls.checked("stay_on_top");
 }

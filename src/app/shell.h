@@ -27,6 +27,9 @@ void reveal_form_Click(Workbench& wb);
 void reset_load_file_button_Click(Workbench& wb);
 void stay_on_top_changed(Workbench& wb);
 
+// Window limits when a load starts: up to 8000 x 8000, at least and at first 1150 x 247.
+void start_load_window_geometry(Workbench& wb);
+
 // Working folder: the handlers of both "Set" buttons.
 void set_working_directory_button_Click(Workbench& wb);
 void set_working_dir_button_Click(Workbench& wb);

@@ -98,6 +98,20 @@ void add_shell_controls(ControlTable& t) {
     t.add(combo_box("Serial_combobox_realtime", "Serial port", "Wireless", {}, 0));
     t.add(text_box("realtime_set_events_buffer", "Events buffer", "Wireless", "1000"));
     t.add(check_box("serial_listen_realtime", "Listen", "Wireless", false));
+    // Interval of the render timer, milliseconds (5..1000; anything else renders every 50 ms).
+    t.add(text_box("opengl_polling_interval", "Render interval (ms)", "3 Dimensions", "30"));
+}
+
+void attach_shell_handlers(ControlTable& t) {
+    const std::pair<const char*, Handler> clicks[] = {
+        {"set_working_directory_button", set_working_directory_button_Click},
+        {"reset_load_file_button", reset_load_file_button_Click},
+        {"bookmark_help_button", bookmark_help_Click},
+    };
+    for (const auto& [name, handler] : clicks) {
+        ControlDef* d = t.find(name);
+        if (d != nullptr && !d->on_click) d->on_click = handler;
+    }
 }
 
 }  // namespace vekt

@@ -48,6 +48,9 @@ struct ShellState {
     bool working_directory_button_lime = false;
     bool render_timer_running = false;        // timer1
     int render_timer_interval_ms = 1000;
+    // Set while the load pipeline's main loop runs; it then ends the program itself after a Yes
+    // to the close question (writing the split back first). Without it the window ends at once.
+    bool main_loop_running = false;
     int help_requested = 0;  // 3: expression builder help, 4: bookmark help; the window opens it
 
     // Settings folder; empty means the user's configuration folder (platform/paths.h).

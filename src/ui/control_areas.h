@@ -14,4 +14,8 @@ void add_channel_controls(ControlTable& table);  // channels/channel_controls.cp
 void add_view_controls(ControlTable& table);     // vis/vis_controls.cpp
 void add_export_controls(ControlTable& table);   // export/export_controls.cpp
 
+// Handlers of the shell for controls that other areas declare (the working-folder button and
+// "Load new file" on the file pages). Runs after every area has added its rows.
+void attach_shell_handlers(ControlTable& table);  // app/shell_controls.cpp
+
 }  // namespace vekt

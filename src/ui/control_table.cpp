@@ -112,6 +112,11 @@ const ControlDef& ControlTable::at(const std::string& name) const {
     return rows_[static_cast<std::size_t>(i)];
 }
 
+ControlDef* ControlTable::find(const std::string& name) {
+    int i = index_of(name);
+    return i < 0 ? nullptr : &rows_[static_cast<std::size_t>(i)];
+}
+
 const ControlTable& main_window_controls() {
     static const ControlTable table = [] {
         ControlTable t;
@@ -122,6 +127,7 @@ const ControlTable& main_window_controls() {
         add_channel_controls(t);
         add_view_controls(t);
         add_export_controls(t);
+        attach_shell_handlers(t);
         return t;
     }();
     return table;

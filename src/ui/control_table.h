@@ -113,6 +113,8 @@ public:
     // -1 when no control has that name.
     int index_of(const std::string& name) const;
     const ControlDef& at(const std::string& name) const;
+    // The row of that name for attaching a handler after the row was added; nullptr when absent.
+    ControlDef* find(const std::string& name);
     std::size_t size() const { return rows_.size(); }
 
 private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
+#include "ui/control_areas.h"
 #include "app/splash_state.h"
 #include "support/test_support.h"
 
@@ -173,6 +174,30 @@ TEST(StartPages, SwitchingRules) {
     return_to_main_app(t.wb);
     EXPECT_FALSE(t.wb.shell.start_pages_visible);
     EXPECT_EQ(input_output_pages()[static_cast<std::size_t>(t.wb.shell.io_page_index)], "What to save");
+}
+
+TEST(ShellHandlers, AttachedToControlsOtherAreasDeclare) {
+    ControlTable table;
+    table.add(button("reset_load_file_button", "Load new file", "File select/Load"));
+    table.add(button("set_working_directory_button", "Set working directory", "Load a data file"));
+    attach_shell_handlers(table);
+    FakePlatform fakes;
+    Workbench wb(fakes.platform(), table);
+    wb.shell.render3d = true;
+    table.at("reset_load_file_button").on_click(wb);
+    EXPECT_TRUE(wb.shell.exit_main_loop);
+    EXPECT_FALSE(wb.shell.render3d);
+    ASSERT_TRUE(table.at("set_working_directory_button").on_click);
+    EXPECT_TRUE(main_window_controls().at("close_program_button").on_click);
+}
+
+TEST(LoadGeometry, LimitsWidenWhenALoadStarts) {
+    TestBench t;
+    start_load_window_geometry(t.wb);
+    EXPECT_EQ(t.wb.shell.max_width, 8000);
+    EXPECT_EQ(t.wb.shell.max_height, 8000);
+    EXPECT_EQ(t.wb.shell.min_width, 1150);
+    EXPECT_EQ(t.wb.shell.window_height, 247);
 }
 
 TEST(Timers, RenderIntervalFromItsBox) {

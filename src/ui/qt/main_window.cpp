@@ -79,7 +79,15 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     std::unordered_map<std::string, int> counts;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ControlDef& d = rows[i];
-        QWidget* w = build_control(static_cast<int>(i));
+        QWidget* w = nullptr;
+        try {
+            w = build_control(static_cast<int>(i));
+        } catch (const std::exception& ex) {
+            // A control that cannot be built is reported and left out; the window still opens.
+            if (wb_.platform.console != nullptr) wb_.platform.console->write_line(ex.what());
+            wb_.prompts().message("Pause", "", MessageIcon::Warning);
+            continue;
+        }
         const PageHome home = page_home(d.page);
         if (home == PageHome::Frame) {
             frame_layout->addWidget(w);
@@ -102,7 +110,11 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
             grid->addWidget(l, row, col);
             buddies_.emplace(static_cast<int>(i), l);
         }
-        grid->addWidget(w, row, col + 1);
+        if (d.kind == ControlKind::Label || d.kind == ControlKind::Group) {
+            grid->addWidget(w, row, col, 1, 2);  // a caption of its own: both cells
+        } else {
+            grid->addWidget(w, row, col + 1);
+        }
     }
     frame_layout->addStretch(1);
     for (std::size_t i = 0; i < rows.size(); ++i) update_widget(static_cast<int>(i));
@@ -213,6 +225,8 @@ void MainWindow::apply_geometry() {
 void MainWindow::after_handler() {
     ShellState& sh = wb_.shell;
     setWindowOpacity(sh.window_opacity);
+    const int close_cb = wb_.controls.index_of("close_app_cb");
+    if (close_cb >= 0 && wb_.controls.state(close_cb).value != 0 && !sh.main_loop_running) sh.exit_app = true;
     if (sh.quit_now || sh.exit_app) {
         if (tray_ != nullptr) tray_->set_visible(false);
         QApplication::quit();

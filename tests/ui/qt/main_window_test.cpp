@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,7 @@ TEST(MainWindow, CloseButtonAsksWhileAFileIsAnalysed) {
     t.fakes.prompts.answers.push_back(Answer::Yes);
     static_cast<QPushButton*>(w.widget("close_program_button"))->click();
     EXPECT_TRUE(t.wb.controls.checked("close_app_cb"));
+    EXPECT_TRUE(t.wb.shell.exit_app);  // no main loop runs here, so the window ends the program
 }
 
 TEST(MainWindow, StartPagesFirstHiddenPagesNeverShown) {
@@ -71,6 +73,23 @@ TEST(MainWindow, StartPagesFirstHiddenPagesNeverShown) {
     form_transparency_TextChanged(t.wb);
     w.after_handler();
     EXPECT_NEAR(w.windowOpacity(), 0.40, 0.01);
+}
+
+TEST(MainWindow, HelpOpensItsOwnWindowWithOurPictures) {
+    testing::TempDir dir;
+    testing::TestBench t;
+    t.wb.shell.settings_folder = dir.file("VEKT");
+    MainWindow w(t.wb, nullptr);
+    static_cast<QPushButton*>(w.widget("button2"))->click();
+    QWidget* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == "Form3" && top->isVisible()) help = top;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Expression builder help page");
+    EXPECT_TRUE(t.fakes.prompts.shown.empty());  // both pictures were there
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    help->close();
 }
 
 TEST(MainWindow, HideWithoutATrayKeepsTheWindowOpen) {
