@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "fixtures/logger_writer.h"
 #include "input/file_selection.h"
@@ -212,6 +213,19 @@ TEST(HeaderPass, RecordDataEndingOnASectorBoundaryAndTooShortForARate) {
             EXPECT_EQ(tb.wb.input.hours_est, 0.0);
         }
     }
+}
+
+TEST(HeaderPass, LettersAfterACommaPrefixAreReadFromByteTwo) {
+    fixtures::FixtureSpec spec = fixtures::all_fixture_specs()[6];  // 25-byte records "AMTPX"
+    LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    std::memcpy(fx.bytes.data(), "x,AMTPX  ", 9);
+    testing::TempDir dir;
+    fx.write(dir.file("c.txt"));
+    testing::TestBench tb;
+    choose(tb, dir.file("c.txt"), 2);
+    EXPECT_EQ(tb.wb.input.byte_length, 25);
+    EXPECT_EQ(names(tb.wb.input.flags), names(fx.flags));
+    EXPECT_EQ(tb.wb.input.total_samples, fx.header_samples);
 }
 
 TEST(HeaderPass, DaysBeyondAByteKeepTheirNumber) {
