@@ -196,7 +196,7 @@ void analyse_textfile(Workbench& wb) {
     if (!f.col_file && !f.lidar && !f.csv) {
         in.hours_est = in.freq_ctr > 0 ? static_cast<double>(cx.count) / in.freq_ctr / 3600.0 : 0.0;
         const std::int64_t split = std::max<std::int64_t>(1, parse_int_or(c.text("eventsperfile"), 1000000));
-        c.set_text("xfiles", header::to_text((cx.count + split - 1) / split));
+        c.set_text("xfiles", header::to_text(count_split_lengths(cx.count, split)));
     }
     if (f.keller) {
         c.set_visible("keller_depth_choice_panel", true);

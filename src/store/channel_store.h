@@ -64,9 +64,18 @@ struct ChannelStore {
     std::int32_t target_events = 0;        // samples in the loaded split, also the channel stride
     std::int32_t ctr_1000000 = 0;          // write cursor of the record decoders
 
-    // Whole-file arrays (one entry per sample of the file).
-    DayCounterInfo day_counter_info;
-    std::vector<std::uint8_t> marked_events_global;  // marked-event value per sample, 0 = none
+    // Side array of a `vekt` container's extra floating-point channels: num_burst_chans planes of
+    // the split, plane k of sample i at k * target_events + i.
+    std::vector<float> burst_data;
+    int num_burst_chans = 0;
+
+    // Whole-file arrays (one entry per sample of the file). Loading a split copies its slice into
+    // channels 17, 10, 11, 12, 58, 59 (planes), 87, 161 and 169; leaving it writes 87, 161 and
+    // 169 back.
+    DayCounterInfo day_counter_info;                    // allocated by the header pass
+    std::vector<std::uint8_t> marked_events_global;     // marked-event value per sample, 0 = none
+    std::vector<std::uint16_t> global_bitwise_matrix;   // 16 flag bits per sample
+    std::vector<std::int32_t> behavioural_cascade_array;  // cascade node per sample
 
     // Sizes the store for `samples_per_channel` and clears it. Keeps the memory when it fits.
     void allocate(std::int64_t samples_per_channel);

@@ -151,13 +151,13 @@ std::vector<std::uint8_t> hex_text() {
 
 TEST(DataFileSelection, EntryAndEndingSetOneLayoutFlag) {
     testing::TempDir dir;
-    fixtures::FixtureSpec cap;
+    fixtures::FixtureOptions cap;
     cap.layout = fixtures::FixtureLayout::CAP;
-    fixtures::FixtureSpec orv;
+    fixtures::FixtureOptions orv;
     orv.layout = fixtures::FixtureLayout::ORV;
-    fixtures::FixtureSpec ksa;
+    fixtures::FixtureOptions ksa;
     ksa.layout = fixtures::FixtureLayout::KSA;
-    fixtures::FixtureSpec cat = cap;
+    fixtures::FixtureOptions cat = cap;
     cat.layout = fixtures::FixtureLayout::CAT;
     const std::vector<KindCase> cases = {
         {"hex text", 1, "f.dat", hex_text(), {"finger_acc"}, 5},
@@ -210,8 +210,8 @@ TEST(DataFileSelection, LoggerTextEntriesWithoutLoggerHeaderAreIncompatible) {
 TEST(DataFileSelection, WorkingFolderIsTheDesktopOrElseHome) {
     testing::TempDir home;
     testing::TempDir data;
-    fixtures::FixtureSpec spec;
-    const auto fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options;
+    const auto fx = fixtures::make_logger_fixture(options);
     fx.write(data.file("a.txt"));
     write_bytes(data.file("a.dat"), hex_text());
     HomeFolder h(home.path().string());
@@ -263,10 +263,10 @@ struct BadCase {
     const char* message;  // a text the user sees (a part of it)
 };
 
-std::vector<std::uint8_t> logger_bytes(fixtures::FixtureSpec spec) { return fixtures::make_logger_fixture(spec).bytes; }
+std::vector<std::uint8_t> logger_bytes(fixtures::FixtureOptions options) { return fixtures::make_logger_fixture(options).bytes; }
 
 TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
-    fixtures::FixtureSpec swl;
+    fixtures::FixtureOptions swl;
     std::vector<std::uint8_t> header_only = logger_bytes(swl);
     header_only.resize(1024);
     std::vector<std::uint8_t> unknown_code = header_only;
@@ -303,7 +303,7 @@ TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
     std::vector<std::uint8_t> las_counts = las_file();
     las_counts[8] = 9;
     std::vector<std::uint8_t> tiny(100, 0x39);
-    fixtures::FixtureSpec orv;
+    fixtures::FixtureOptions orv;
     orv.layout = fixtures::FixtureLayout::ORV;
     std::vector<std::uint8_t> orv_header_only = logger_bytes(orv);
     orv_header_only.resize(256);
@@ -330,7 +330,7 @@ TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
         {"CAP shorter than a sector", 11, "t.cap", tiny, incompatible_file_message},
     };
     testing::TempDir dir;
-    fixtures::FixtureSpec good;
+    fixtures::FixtureOptions good;
     const auto fx = fixtures::make_logger_fixture(good);
     fx.write(dir.file("good.txt"));
     for (const BadCase& k : cases) {
@@ -355,11 +355,11 @@ TEST(DataFileSelection, TruncatedFilesCountOnlyWholeUnits) {
     };
     for (const Case& c : {Case{fixtures::FixtureLayout::SWL, 4 * 54}, Case{fixtures::FixtureLayout::CAP, 4 * 40},
                           Case{fixtures::FixtureLayout::TRB, 4 * 43}}) {
-        fixtures::FixtureSpec spec;
-        spec.layout = c.layout;
-        spec.end_unit = false;
-        spec.trailing_bytes = 300;  // a unit cut off in the middle
-        const auto fx = fixtures::make_logger_fixture(spec);
+        fixtures::FixtureOptions options;
+        options.layout = c.layout;
+        options.end_unit = false;
+        options.trailing_bytes = 300;  // a unit cut off in the middle
+        const auto fx = fixtures::make_logger_fixture(options);
         testing::TempDir dir;
         const std::string path = dir.file("cut" + fx.extension);
         fx.write(path);
@@ -370,8 +370,8 @@ TEST(DataFileSelection, TruncatedFilesCountOnlyWholeUnits) {
 }
 
 TEST(DataFileSelection, LoggingParametersViewerTogglesAndStaysInsideTheHeader) {
-    fixtures::FixtureSpec spec;
-    auto fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options;
+    auto fx = fixtures::make_logger_fixture(options);
     std::memset(fx.bytes.data(), 'A', 512);  // a first sector without any zero byte
     std::memcpy(fx.bytes.data(), "AMTP", 4);
     testing::TempDir dir;
@@ -394,8 +394,8 @@ TEST(DataFileSelection, LoggingParametersViewerTogglesAndStaysInsideTheHeader) {
 }
 
 TEST(DataFileSelection, QuickSelectRequestsTheLoadAndLoadNewFileEndsTheLoop) {
-    fixtures::FixtureSpec spec;
-    const auto fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options;
+    const auto fx = fixtures::make_logger_fixture(options);
     testing::TempDir dir;
     fx.write(dir.file("q.txt"));
     testing::TestBench tb;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "fixtures/logger_writer.h"
 #include "input/file_selection.h"
@@ -38,14 +39,14 @@ std::string names(const LayoutFlags& f) {
 }
 
 TEST(HeaderPass, EveryFixtureReportsItsLayoutCalibrationDatesCountsAndPlanes) {
-    for (const fixtures::FixtureSpec& spec : fixtures::all_fixture_specs()) {
-        SCOPED_TRACE(spec.name);
-        const LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    for (const fixtures::FixtureOptions& options : fixtures::all_fixture_options()) {
+        SCOPED_TRACE(options.name);
+        const LoggerFixture fx = fixtures::make_logger_fixture(options);
         testing::TempDir dir;
         const std::string path = dir.file("logger" + fx.extension);
         fx.write(path);
         testing::TestBench tb;
-        tb.fakes.prompts.default_answer = spec.answer_yes ? Answer::Yes : Answer::No;
+        tb.fakes.prompts.default_answer = options.answer_yes ? Answer::Yes : Answer::No;
         choose(tb, path, entry_for(fx));
         const InputState& in = tb.wb.input;
         const ControlModel& c = tb.wb.controls;
@@ -118,7 +119,7 @@ TEST(HeaderPass, EveryFixtureReportsItsLayoutCalibrationDatesCountsAndPlanes) {
             }
         }
         EXPECT_EQ(in.audio_trigger_samples, fx.audio_triggers);
-        EXPECT_EQ(fx.gps.size(), static_cast<std::size_t>(spec.gps_fixes));
+        EXPECT_EQ(fx.gps.size(), static_cast<std::size_t>(options.gps_fixes));
         ASSERT_EQ(in.gps_fixes.size(), fx.gps.size());
         for (std::size_t k = 0; k < fx.gps.size(); ++k) {
             EXPECT_NEAR(in.gps_fixes[k].latitude, fx.gps[k].latitude, 1e-9) << k;
@@ -138,9 +139,9 @@ TEST(HeaderPass, EveryFixtureReportsItsLayoutCalibrationDatesCountsAndPlanes) {
 }
 
 TEST(HeaderPass, TheRateOfARecordFileIsCountedFromItsClock) {
-    fixtures::FixtureSpec spec = fixtures::all_fixture_specs().front();
-    spec.rate_hz = 25;
-    const LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options = fixtures::all_fixture_options().front();
+    options.rate_hz = 25;
+    const LoggerFixture fx = fixtures::make_logger_fixture(options);
     testing::TempDir dir;
     fx.write(dir.file("r.txt"));
     testing::TestBench tb;
@@ -152,9 +153,9 @@ TEST(HeaderPass, TheRateOfARecordFileIsCountedFromItsClock) {
 TEST(HeaderPass, SectorLayoutsAskThePebbleQuestionOnlyForSpaAndSwa) {
     for (const auto& [layout, asks] : {std::pair{FixtureLayout::SPA, true}, std::pair{FixtureLayout::SWA, true},
                                        std::pair{FixtureLayout::SWL, false}, std::pair{FixtureLayout::TWA, false}}) {
-        fixtures::FixtureSpec spec;
-        spec.layout = layout;
-        const LoggerFixture fx = fixtures::make_logger_fixture(spec);
+        fixtures::FixtureOptions options;
+        options.layout = layout;
+        const LoggerFixture fx = fixtures::make_logger_fixture(options);
         testing::TempDir dir;
         fx.write(dir.file("q.txt"));
         testing::TestBench tb;
@@ -168,10 +169,10 @@ TEST(HeaderPass, SectorLayoutsAskThePebbleQuestionOnlyForSpaAndSwa) {
 }
 
 TEST(HeaderPass, AudioTriggersUseTheLayoutsOwnSectorSizeAndFillerCancelsThem) {
-    fixtures::FixtureSpec spec;
-    spec.layout = FixtureLayout::TRB;
-    spec.audio_trigger_unit = 3;
-    LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options;
+    options.layout = FixtureLayout::TRB;
+    options.audio_trigger_unit = 3;
+    LoggerFixture fx = fixtures::make_logger_fixture(options);
     testing::TempDir dir;
     fx.write(dir.file("t.txt"));
     testing::TestBench tb;
@@ -179,7 +180,7 @@ TEST(HeaderPass, AudioTriggersUseTheLayoutsOwnSectorSizeAndFillerCancelsThem) {
     EXPECT_EQ(tb.wb.input.audio_trigger_samples, std::vector<std::int64_t>{3 * 43});
 
     // A logger that fills byte 511 with spaces records no triggers at all.
-    for (int u = 0; u < spec.data_units; ++u) fx.bytes[static_cast<std::size_t>(1024 + u * 512 + 511)] = 32;
+    for (int u = 0; u < options.data_units; ++u) fx.bytes[static_cast<std::size_t>(1024 + u * 512 + 511)] = 32;
     fx.write(dir.file("s.txt"));
     testing::TestBench tb2;
     choose(tb2, dir.file("s.txt"), 2);
@@ -195,10 +196,10 @@ TEST(HeaderPass, RecordDataEndingOnASectorBoundaryAndTooShortForARate) {
     };
     // 25-byte records: 20 to a sector. 40 records end exactly at the end of the second sector.
     for (const Case& c : {Case{40, 10, 10}, Case{1, 40, 0}}) {
-        fixtures::FixtureSpec spec = fixtures::all_fixture_specs()[6];
-        spec.data_units = c.records;
-        spec.rate_hz = c.rate_hz;
-        const LoggerFixture fx = fixtures::make_logger_fixture(spec);
+        fixtures::FixtureOptions options = fixtures::all_fixture_options()[6];
+        options.data_units = c.records;
+        options.rate_hz = c.rate_hz;
+        const LoggerFixture fx = fixtures::make_logger_fixture(options);
         ASSERT_EQ(fx.byte_length, 25);
         testing::TempDir dir;
         fx.write(dir.file("b.txt"));
@@ -214,23 +215,36 @@ TEST(HeaderPass, RecordDataEndingOnASectorBoundaryAndTooShortForARate) {
     }
 }
 
+TEST(HeaderPass, LettersAfterACommaPrefixAreReadFromByteTwo) {
+    fixtures::FixtureOptions options = fixtures::all_fixture_options()[6];  // 25-byte records "AMTPX"
+    LoggerFixture fx = fixtures::make_logger_fixture(options);
+    std::memcpy(fx.bytes.data(), "x,AMTPX  ", 9);
+    testing::TempDir dir;
+    fx.write(dir.file("c.txt"));
+    testing::TestBench tb;
+    choose(tb, dir.file("c.txt"), 2);
+    EXPECT_EQ(tb.wb.input.byte_length, 25);
+    EXPECT_EQ(names(tb.wb.input.flags), names(fx.flags));
+    EXPECT_EQ(tb.wb.input.total_samples, fx.header_samples);
+}
+
 TEST(HeaderPass, DaysBeyondAByteKeepTheirNumber) {
     // 300 days of one record per hour would need 7200 records; a coarser clock does the same:
     // a file whose hour falls back 300 times.
-    fixtures::FixtureSpec spec = fixtures::all_fixture_specs()[6];  // 25-byte records
-    spec.rate_hz = 1;
-    spec.data_units = 0;
-    LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options = fixtures::all_fixture_options()[6];  // 25-byte records
+    options.rate_hz = 1;
+    options.data_units = 0;
+    LoggerFixture fx = fixtures::make_logger_fixture(options);
     const int bl = fx.byte_length;
     const int per_sector = 512 / bl;
     const int records = 600;
     fx.bytes.assign(static_cast<std::size_t>(1024 + (records / per_sector + 2) * 512), 0);
-    const LoggerFixture base = fixtures::make_logger_fixture(fixtures::all_fixture_specs()[6]);
+    const LoggerFixture base = fixtures::make_logger_fixture(fixtures::all_fixture_options()[6]);
     std::copy(base.bytes.begin(), base.bytes.begin() + 1024, fx.bytes.begin());
     for (int i = 0; i < records; ++i) {
         std::uint8_t* r = fx.bytes.data() + 1024 + (i / per_sector) * 512 + (i % per_sector) * bl;
-        r[0] = spec.marker_b;
-        r[bl - 1] = spec.marker_a;
+        r[0] = options.marker_b;
+        r[bl - 1] = options.marker_a;
         r[bl - 4] = 0;                                 // second
         r[bl - 3] = 0;                                 // minute
         r[bl - 2] = static_cast<std::uint8_t>(i % 2 == 0 ? 12 : 1);  // the hour falls every second record

@@ -11,17 +11,17 @@ namespace vekt {
 namespace {
 
 TEST(LoggerFixtures, TruthCoversEveryWrittenSample) {
-    for (const fixtures::FixtureSpec& spec : fixtures::all_fixture_specs()) {
-        SCOPED_TRACE(spec.name);
-        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    for (const fixtures::FixtureOptions& options : fixtures::all_fixture_options()) {
+        SCOPED_TRACE(options.name);
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
         ASSERT_GT(fx.written_samples, 0);
         EXPECT_LE(fx.header_samples, fx.written_samples);
         for (const auto& [channel, values] : fx.channels) {
             EXPECT_EQ(values.size(), static_cast<std::size_t>(fx.written_samples)) << "channel " << channel;
         }
-        const bool has_acc = spec.layout != fixtures::FixtureLayout::DKL &&
-                             !(spec.layout == fixtures::FixtureLayout::ORV &&
-                               spec.orv_model == fixtures::OrvModel::MagWheel);
+        const bool has_acc = options.layout != fixtures::FixtureLayout::DKL &&
+                             !(options.layout == fixtures::FixtureLayout::ORV &&
+                               options.orv_model == fixtures::OrvModel::MagWheel);
         if (has_acc) {
             for (int c : {0, 1, 2, 49, 50, 51}) {
                 const auto* v = fx.expected(c);
@@ -36,11 +36,11 @@ TEST(LoggerFixtures, TruthCoversEveryWrittenSample) {
 }
 
 TEST(LoggerFixtures, SectorTicksSitWhereTheGeometrySaysForEverySectorLayout) {
-    for (const fixtures::FixtureSpec& spec : fixtures::all_fixture_specs()) {
-        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    for (const fixtures::FixtureOptions& options : fixtures::all_fixture_options()) {
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
         const SectorKind kind = sector_kind(fx.flags);
         if (kind == SectorKind::None) continue;
-        SCOPED_TRACE(spec.name);
+        SCOPED_TRACE(options.name);
         const SectorGeometry& g = sector_geometry(kind);
         ASSERT_EQ(g.samples, fx.samples_per_unit);
         for (std::int64_t i = 0; i < fx.written_samples; ++i) {
