@@ -15,7 +15,8 @@ namespace vekt {
 
 using UnitBytes = std::span<const std::uint8_t>;
 
-// Record layout: one record of `byte_length` bytes, one sample.
+// Record layout: one record of `byte_length` bytes, one sample. Like every decoder here it
+// advances `ctr_1000000` itself; the caller must not advance it again.
 std::int32_t translate_a_record_and_store(const DecodeConfig& cfg, UnitBytes record, ChannelStore& st, DecodeState& ds);
 // Record layout: the rest of a sector after its records; writes battery and light over the
 // records of that sector (only with `issue3b`; the first sector is skipped).
@@ -42,6 +43,8 @@ std::int32_t translate_a_record_orv_file_method(const DecodeConfig& cfg, UnitByt
 
 // The decoder of `cfg.kind` (0 samples for `none`).
 std::int32_t decode_unit(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st, DecodeState& ds);
+
+// The split driver (split_decoder.h) reads the units from the file and calls these.
 
 // Channels 38 and 39 to 0 over the split.
 void clear_battery_and_light_channels(ChannelStore& st);
