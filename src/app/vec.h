@@ -37,11 +37,12 @@ struct vec {
     }
 };
 
-// One hexadecimal digit: "0".."9" give 0..9, "A".."F" give 10..15, anything else (lower case
-// included) gives 0.
+// One hexadecimal digit: "0".."9" give 0..9, "A".."F" and "a".."f" give 10..15, anything else
+// gives 0. Loggers and serial links write either case.
 inline std::uint8_t HexCharToInt(unsigned char c) {
     if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
     if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "app/vec.h"
 #include "platform/platform.h"
 #include "ui/control_table.h"
 
@@ -60,15 +61,9 @@ std::int32_t truncated(double v) {
 // 'A' = 0 ... 'P' = 15; any other character counts 0.
 int nibble(char c) { return c >= 'A' && c <= 'P' ? c - 'A' : 0; }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
-
 std::uint32_t hex_word(const char* p) {
     std::uint32_t w = 0;
-    for (int k = 0; k < 4; ++k) w = w * 16 + static_cast<std::uint32_t>(hex_digit(p[k]));
+    for (int k = 0; k < 4; ++k) w = w * 16 + HexCharToInt(static_cast<unsigned char>(p[k]));
     return w;
 }
 

@@ -77,7 +77,9 @@ TEST(Progress, PercentagesTruncateAndStopAt100) {
 }
 
 TEST(SmallHelpers, HexDigitsAndVectors) {
-    EXPECT_EQ(HexCharToInt('a'), 0);
+    EXPECT_EQ(HexCharToInt('a'), 10);
+    EXPECT_EQ(HexCharToInt('f'), 15);
+    EXPECT_EQ(HexCharToInt('g'), 0);
     EXPECT_EQ(HexCharToInt('A'), 10);
     EXPECT_EQ(HexCharToInt('F'), 15);
     EXPECT_EQ(HexCharToInt('9'), 9);

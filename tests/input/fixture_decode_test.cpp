@@ -18,7 +18,7 @@ InputState input_of(const fixtures::LoggerFixture& fx) {
     InputState in;
     in.flags = fx.flags;
     in.byte_length = fx.byte_length;
-    in.samples_per_sector = fx.spec.layout == fixtures::FixtureLayout::Record ? 0 : fx.samples_per_unit;
+    in.samples_per_sector = fx.options.layout == fixtures::FixtureLayout::Record ? 0 : fx.samples_per_unit;
     in.structure_code = fx.structure_code;
     in.g_range_coeff = fx.g_range_coeff;
     in.bmp085 = fx.bmp085;
@@ -31,30 +31,23 @@ InputState input_of(const fixtures::LoggerFixture& fx) {
     return in;
 }
 
-// Decodes the fixture's data units in file order into a split of all its samples.
+// Decodes the fixture's data, read in file order from its first data unit, into a split of all
+// its samples.
 ChannelStore decode_fixture(const fixtures::LoggerFixture& fx, const DecodeConfig& cfg, DecodeState& ds) {
     const auto n = static_cast<std::int32_t>(fx.written_samples);
+    // Room past the data, so the split ends where the data end and not on the rule that leaves a
+    // full split's final sector without battery and light.
     ChannelStore st;
-    st.allocate(n);
-    st.target_events = n;
-    const std::span<const std::uint8_t> file(fx.bytes);
-    if (cfg.kind == DecoderKind::record) {
-        const int per_sector = 512 / fx.byte_length;
-        for (std::int64_t u = 0; st.ctr_1000000 < n; ++u) {
-            const auto off = static_cast<std::size_t>(fx.unit_offset(u));
-            if (off + static_cast<std::size_t>(fx.byte_length) > file.size()) break;
-            translate_a_record_and_store(cfg, file.subspan(off, static_cast<std::size_t>(fx.byte_length)), st, ds);
-            if ((u + 1) % per_sector == 0) {
-                const std::size_t rest = off + static_cast<std::size_t>(fx.byte_length);
-                const std::size_t sector_end = std::min(file.size(), rest + 512 - static_cast<std::size_t>(per_sector * fx.byte_length));
-                get_and_store_light_battery_levels(cfg, file.subspan(rest, sector_end - rest), st, ds);
-            }
-        }
-    } else {
-        const auto unit = static_cast<std::size_t>(fx.unit_bytes);
-        for (auto off = static_cast<std::size_t>(fx.first_data_offset); off + unit <= file.size() && st.ctr_1000000 < n; off += unit)
-            decode_unit(cfg, file.subspan(off, unit), st, ds);
-    }
+    st.allocate(n + 500);
+    st.target_events = n + 500;
+    std::size_t pos = static_cast<std::size_t>(fx.first_data_offset);
+    const ReadBytes read = [&](std::uint8_t* dst, std::size_t k) {
+        const std::size_t take = std::min(k, fx.bytes.size() - std::min(pos, fx.bytes.size()));
+        std::copy_n(fx.bytes.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+        pos += take;
+        return take;
+    };
+    decode_logger_split(cfg, read, st, ds);
     return st;
 }
 
@@ -71,9 +64,9 @@ PressureReading compensate(const fixtures::LoggerFixture& fx, const DecodeConfig
 }
 
 TEST(FixtureDecode, EveryLayoutDecodesToTheValuesItEncodes) {
-    for (const fixtures::FixtureSpec& spec : fixtures::all_fixture_specs()) {
-        SCOPED_TRACE(spec.name);
-        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    for (const fixtures::FixtureOptions& options : fixtures::all_fixture_options()) {
+        SCOPED_TRACE(options.name);
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
         const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
         ASSERT_NE(cfg.kind, DecoderKind::none);
         if (cfg.kind != DecoderKind::record) {
@@ -110,7 +103,7 @@ TEST(FixtureDecode, EveryLayoutDecodesToTheValuesItEncodes) {
                 ASSERT_EQ(st.at(175, r.sample), keller_temperature(word(r, 6)));
             }
         }
-        if (spec.reset_unit >= 0) {
+        if (options.reset_unit >= 0) {
             EXPECT_EQ(ds.sd_card_resets_count, 1);
         }
     }
@@ -119,9 +112,9 @@ TEST(FixtureDecode, EveryLayoutDecodesToTheValuesItEncodes) {
 // The split driver reads the file from its first data unit and stops where the data end: at the
 // unit whose markers differ, at a non-data block, or at the end of the file.
 TEST(FixtureDecode, SplitDriverEndsWhereTheDataEnd) {
-    for (const fixtures::FixtureSpec& spec : fixtures::all_fixture_specs()) {
-        SCOPED_TRACE(spec.name);
-        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    for (const fixtures::FixtureOptions& options : fixtures::all_fixture_options()) {
+        SCOPED_TRACE(options.name);
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
         const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
         DecodeState ds;
         const ChannelStore want = decode_fixture(fx, cfg, ds);
@@ -149,12 +142,12 @@ TEST(FixtureDecode, SplitDriverEndsWhereTheDataEnd) {
 }
 
 TEST(FixtureDecode, SplitDriverStopsAtAFullSplitAndAtAShortRead) {
-    fixtures::FixtureSpec spec;
-    spec.layout = fixtures::FixtureLayout::SWA;
-    spec.data_units = 6;
-    spec.end_unit = false;
-    spec.trailing_bytes = 100;  // a cut-off sector at the very end
-    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(spec);
+    fixtures::FixtureOptions options;
+    options.layout = fixtures::FixtureLayout::SWA;
+    options.data_units = 6;
+    options.end_unit = false;
+    options.trailing_bytes = 100;  // a cut-off sector at the very end
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
     const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
     std::size_t pos = static_cast<std::size_t>(fx.first_data_offset);
     const ReadBytes read = [&](std::uint8_t* dst, std::size_t k) {
