@@ -3,6 +3,9 @@
 #include "app/reset.h"
 #include "channels/derived_channels.h"
 #include "store/logger_decode_step.h"
+#include "app/shell.h"
+#include "vis/frame_request.h"
+#include "vis/view_after_load.h"
 
 namespace vekt {
 
@@ -19,6 +22,12 @@ PipelineHooks default_pipeline_hooks() {
     // scale boxes itself), and the area's reactions in the change pass.
     h.derive_channels = derive_all_after_load;
     h.area_reactions = [](Workbench& wb) { channel_change_pass(wb); };
+    // Window and view: the analysis pages replace the start pages, the view opens after the
+    // first load. Frames are asked for by the window after each pass (drawn only when something
+    // changed).
+    h.select_analysis_pages = return_to_main_app;
+    h.open_view_first_time = go_3d_function;
+    h.rebuild_visualisations = refresh_view_after_load;
     return h;
 }
 

@@ -2,6 +2,7 @@
 // user does first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fixtures/example_recording.h"
@@ -62,6 +63,17 @@ TEST(ExampleLoad, SelectDataFileThenLoadDataFillsTheStoreAndTheClock) {
     while (wb.store.at(clockch::seconds_of_day, first_full) == s0) ++first_full;
     for (int j = 0; j < 40; ++j) EXPECT_EQ(wb.store.at(clockch::decimals, first_full + j), 25 * j) << j;
     EXPECT_EQ(wb.store.at(clockch::seconds_of_day, first_full + 40), wb.store.at(clockch::seconds_of_day, first_full) + 1);
+
+    // The window leaves the start pages, the view opens on the whole split and its traces hold
+    // the decoded acceleration.
+    EXPECT_FALSE(wb.shell.start_pages_visible);
+    EXPECT_TRUE(wb.vis.render3d);
+    EXPECT_EQ(wb.vis.trace_view.Left_extreme_value, 0);
+    EXPECT_EQ(wb.vis.trace_view.Right_extreme_value, samples - 1);
+    ASSERT_GE(wb.vis.trace_planes.stride, samples);
+    ASSERT_GT(wb.traces.table.rows(), 0);
+    const float* x = wb.vis.trace_planes.plane(0);
+    EXPECT_TRUE(std::any_of(x, x + samples, [](float v) { return v != 0.f; }));
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ int run_application(QApplication& app) {
     // The main loop runs on the event loop: passes while anything is pending, none when idle.
     LoopDriver loop(wb);
     QObject::connect(&loop, &LoopDriver::quitRequested, &window, [&window] { window.after_handler(); });
+    QObject::connect(&loop, &LoopDriver::passDone, &window, [&window] {
+        window.after_handler();
+        if (window.view() != nullptr) window.view()->request_frame();
+    });
     QObject::connect(&loop, &LoopDriver::storeBusy, &window, [&window](bool busy) {
         if (window.view() != nullptr) window.view()->setEnabled(!busy);
     });

@@ -90,6 +90,7 @@ void LoopDriver::step() {
         emit quitRequested();
         return;
     }
+    emit passDone();
     schedule();
 }
 
@@ -119,6 +120,7 @@ void LoopDriver::decode_finished() {
         emit quitRequested();
         return;
     }
+    emit passDone();
     wake();
 }
 

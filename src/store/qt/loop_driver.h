@@ -37,6 +37,8 @@ protected:
 signals:
     void storeBusy(bool busy);
     void quitRequested();
+    // After every pass and every finished split: the window and the view bring themselves up to date.
+    void passDone();
 
 private:
     void step();
