@@ -105,6 +105,9 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     in.freq_det_text = text_or(c, "freq_det_val", in.freq_det_text);
     in.loaded_file_path = text_or(c, "textBox2", in.loaded_file_path);
     in.split_number = parse_int_or(text_or(c, "split_loaded_tb", "1"), 1);
+    // Split positions come from the split size fixed at load time, not from the editable box.
+    in.initial_events_per_file = wb.split.initial_events_per_file;
+    in.events_per_file = wb.split.initial_events_per_file;
     in.confirms = checked_or(c, "confirms", false);
     in.gps_save_single_instance = checked_or(c, "gps_save_single_instance_cb", false);
     in.bookmarks_populate_behaviour = checked_or(c, "bookmarks_populate_behaviour_cb", false);
