@@ -1,4 +1,5 @@
 // Controls of the "File output/Save" page and of the "What to save" pages.
+#include "export/batch_export.h"
 #include "export/save.h"
 #include "export/save_choices.h"
 #include "store/mirrors.h"
@@ -49,6 +50,10 @@ void add_export_controls(ControlTable& t) {
                     kSavePage, false));
     t.add(text_box("save_filename", "Saved file", kSavePage, "", false));
     t.add(progress_bar("save_data_progress_bar", "Save progress", kSavePage));
+    // Split-list panel.
+    t.add(text_box("textBox15", "", kSavePage, "0"));
+    ControlDef& list_button = t.add(button("export_all_data", "Export splits list", kSavePage));
+    list_button.on_click = export_all_data_Click;
     ControlDef& save_button = t.add(button("save_data_button", "Save data (current split)", kSavePage));
     save_button.on_click = save_data_button_Click;
 

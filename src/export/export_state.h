@@ -46,6 +46,12 @@ struct ExportState {
     double export_progress = 0.0;   // in-view progress value 0..1
     std::string save_filename;      // path of the last file written
     std::int64_t rows_written = 0;  // rows (text) or samples (converted file) of the last export
+
+    // Batch export over `split_list` (one byte per split, split s at s - 1).
+    std::vector<std::uint8_t> split_list;
+    std::int32_t batch_pending_split = 0;  // split the batch waits for (0: choose the first)
+    std::int64_t batch_files_written = 0;
+    std::int32_t selecting_data_split_value_store = 1;
 };
 
 }  // namespace vekt

@@ -24,10 +24,13 @@ bool checked_or(const ControlModel& c, const char* name, bool fallback) {
     return has(c, name) ? c.checked(name) : fallback;
 }
 
-// Whole-file number of split n's first sample (n counted from 1, E samples per split length).
+// Whole-file number of split n's first sample (n counted from 1, E samples per split length, the
+// split size fixed when the load started). The same mapping as the split rule's split_start: an
+// odd E puts the half split at E div 2, never at E - E div 2.
 std::int64_t split_first_sample(std::int64_t n, std::int64_t e) {
     if (n <= 0) return 0;
-    return (n % 2 == 1) ? ((n - 1) / 2) * e : (n / 2) * e - e / 2;
+    const std::int64_t p = n - 1;
+    return (p / 2) * e + ((p % 2 != 0) ? e / 2 : 0);
 }
 
 // The undersampling interval u in samples for step r at f Hz: r = 1, 2, 3 give 10, 5 and 2 rows a
@@ -102,6 +105,9 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     in.freq_det_text = text_or(c, "freq_det_val", in.freq_det_text);
     in.loaded_file_path = text_or(c, "textBox2", in.loaded_file_path);
     in.split_number = parse_int_or(text_or(c, "split_loaded_tb", "1"), 1);
+    // Split positions come from the split size fixed at load time, not from the editable box.
+    in.initial_events_per_file = wb.split.initial_events_per_file;
+    in.events_per_file = wb.split.initial_events_per_file;
     in.confirms = checked_or(c, "confirms", false);
     in.gps_save_single_instance = checked_or(c, "gps_save_single_instance_cb", false);
     in.bookmarks_populate_behaviour = checked_or(c, "bookmarks_populate_behaviour_cb", false);
@@ -201,7 +207,7 @@ SaveResult save(Workbench& wb, const SaveInputs& in) {
 
     // 6. Event-range export.
     if (ex.save_specific_events) {
-        const std::int64_t o = split_first_sample(in.split_number, in.events_per_file);
+        const std::int64_t o = split_first_sample(in.split_number, in.initial_events_per_file);
         if (in.split_number == ex.save_specific_events_start_split) ex.min_value = ex.save_total_event_start - o;
         if (in.split_number == ex.save_specific_events_stop_split) {
             ex.max_value = ex.save_total_event_stop - o;

@@ -2,6 +2,8 @@
 
 #include "input/decoders.h"
 
+#include <algorithm>
+
 namespace vekt {
 
 namespace {
@@ -81,10 +83,50 @@ bool next_unit(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st,
     return true;
 }
 
+// Drops the first `n` decoded samples of the split (at most ctr_1000000 of them): every channel
+// row moves left by n, and the cursor with it. Rows are target_events apart in graph_data.
+std::int64_t drop_head_samples(ChannelStore& st, DecodeState& ds, std::int64_t n) {
+    const std::int64_t have = st.ctr_1000000;
+    n = std::min(n, have);
+    if (n <= 0) return 0;
+    const std::int64_t stride = st.target_events;
+    if (static_cast<std::int64_t>(st.graph_data.size()) < stride * number_of_channels) return 0;
+    for (int c = 0; c < number_of_channels; ++c) {
+        std::int32_t* row = st.graph_data.data() + c * stride;
+        std::copy(row + n, row + have, row);
+    }
+    st.ctr_1000000 = static_cast<std::int32_t>(have - n);
+    // Audio triggers noted in the dropped samples belong to the previous split.
+    auto& trig = ds.audio_trigger_samples;
+    std::vector<std::int64_t> kept;
+    for (auto t : trig)
+        if (t >= n) kept.push_back(t - n);
+    trig.assign(kept.begin(), kept.end());
+    return n;
+}
+
 }  // namespace
 
+SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int64_t first_sample) {
+    SplitSeek s;
+    first_sample = std::max<std::int64_t>(0, first_sample);
+    if (cfg.kind == DecoderKind::record) {
+        // Records are packed 512 div byte_length to a sector; the rest of a sector is trailer.
+        const std::int64_t per_sector = std::max(1, 512 / std::max(1, cfg.byte_length));
+        s.records_in_sector = first_sample % per_sector;
+        s.offset = data_start + (first_sample / per_sector) * 512 + s.records_in_sector * cfg.byte_length;
+        return s;
+    }
+    const std::int64_t per_unit = std::max(1, decoder_samples_per_unit(cfg));
+    s.offset = data_start + (first_sample / per_unit) * decoder_unit_bytes(cfg);
+    s.skip_samples = first_sample % per_unit;
+    return s;
+}
+
 SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds,
-                                   const std::atomic<bool>* cancel, std::atomic<std::int64_t>* records) {
+                                   const std::atomic<bool>* cancel, std::atomic<std::int64_t>* records,
+                                   std::int64_t skip_samples) {
+    if (cfg.kind == DecoderKind::record) skip_samples = 0;
     if (cfg.kind == DecoderKind::none || decoder_unit_bytes(cfg) <= 0 ||
         (cfg.kind == DecoderKind::record && (cfg.byte_length < 5 || cfg.byte_length > 512))) {
         ds.end_of_data = true;
@@ -99,6 +141,7 @@ SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& rea
             return SplitDecodeEnd::end_of_data;
         }
         if (records != nullptr) records->fetch_add(1, std::memory_order_relaxed);
+        if (skip_samples > 0) skip_samples -= drop_head_samples(st, ds, skip_samples);
     }
     return SplitDecodeEnd::split_full;
 }

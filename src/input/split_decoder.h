@@ -24,9 +24,22 @@ enum class SplitDecodeEnd {
     cancelled,
 };
 
-// `records` (optional) counts the units consumed, for the progress display.
+// Where the decoding of a split whose sample 0 is the file's sample `first_sample` begins.
+// Record layouts: the sector holding the record, then `records_in_sector` records into it.
+// Sector and block layouts: the unit holding the sample (floor(first_sample / samples per unit)),
+// whose first `skip_samples` samples belong to the previous split and are dropped.
+struct SplitSeek {
+    std::int64_t offset = 0;             // byte offset in the file
+    std::int64_t records_in_sector = 0;  // record layout only
+    std::int64_t skip_samples = 0;       // sector and block layouts only
+};
+// `data_start`: byte offset of the file's first data unit.
+SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int64_t first_sample);
+
+// `records` (optional) counts the units consumed, for the progress display. `skip_samples`:
+// samples at the head of the first unit(s) read that are not part of the split (SplitSeek).
 SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds,
                                    const std::atomic<bool>* cancel = nullptr,
-                                   std::atomic<std::int64_t>* records = nullptr);
+                                   std::atomic<std::int64_t>* records = nullptr, std::int64_t skip_samples = 0);
 
 }  // namespace vekt

@@ -74,7 +74,7 @@ void return_to_start_pages(Workbench& wb) {
 void write_back_split(Workbench& wb) {
     WholeFileArrays& w = wb.whole;
     ChannelStore& s = wb.store;
-    if (!wb.split.day_sample_counts.empty()) return;
+    // Splits by days place their samples through the same split_start as the fixed-size splits.
     const std::int64_t base = split_base(wb, 1);
     for (std::int64_t i = 0; i < s.target_events; ++i) {
         const std::int64_t x = base + i;

@@ -36,30 +36,18 @@ void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
     }
     std::ifstream& f = *wb.loop.file;
     const std::int64_t start = split_base(wb, 0);  // whole-file sample of the split's sample 0
-    const std::int64_t base = data_start(wb.input, cfg.kind);
-    std::int64_t offset = base;
-    std::int64_t skip_records = 0;
-    if (cfg.kind == DecoderKind::record) {
-        // Records are packed 512 div byte_length to a sector; the rest of a sector is trailer.
-        const std::int64_t per_sector = std::max(1, 512 / std::max(1, cfg.byte_length));
-        offset = base + (start / per_sector) * 512;
-        skip_records = start % per_sector;
-        offset += skip_records * cfg.byte_length;
-    } else {
-        const std::int64_t per_unit = std::max(1, decoder_samples_per_unit(cfg));
-        offset = base + (start / per_unit) * decoder_unit_bytes(cfg);
-    }
+    const SplitSeek seek = seek_split(cfg, data_start(wb.input, cfg.kind), start);
     f.clear();
-    f.seekg(offset);
+    f.seekg(seek.offset);
     DecodeState& ds = wb.decode;
     ds.begin_split();
-    ds.records_in_sector = skip_records;
+    ds.records_in_sector = seek.records_in_sector;
     const ReadBytes read = [&f](std::uint8_t* dst, std::size_t n) {
         f.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
         return static_cast<std::size_t>(f.gcount());
     };
     std::atomic<bool>* cancel = &progress.cancel;
-    decode_logger_split(cfg, read, s, ds, cancel, &progress.records);
+    decode_logger_split(cfg, read, s, ds, cancel, &progress.records, seek.skip_samples);
     progress.decoded = s.ctr_1000000;
 }
 

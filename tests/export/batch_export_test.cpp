@@ -1,0 +1,71 @@
+// "Export splits list" runs the batch over the marked splits: one file per named split.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "export/batch_export.h"
+#include "export/save_choices.h"
+#include "fixtures/synthetic_stream.h"
+#include "store/load_pipeline.h"
+#include "store/main_loop.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+std::size_t files_in(const std::filesystem::path& p) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(p)) ++n;
+    return n;
+}
+
+TEST(BatchExport, SplitListExportsOneFilePerNamedSplit) {
+    struct Case {
+        const char* list;
+        std::size_t files;
+    };
+    for (const Case c : {Case{"1-3,E", 5}, Case{"O", 4}, Case{"6", 1}}) {
+        SCOPED_TRACE(c.list);
+        TestBench b;
+        TempDir in_dir, out_dir;
+        Workbench& wb = b.wb;
+        wb.controls.set_text("eventsperfile", "1000");
+        write_synthetic_stream(in_dir.file("s.bin"), 3500);
+        prepare_synthetic_load(wb, in_dir.file("s.bin"), 3500, 25);
+        convertnow_Click_1(wb);
+        run_pipeline(wb);
+        ASSERT_EQ(wb.split.number_of_splits_in_file, 7);
+        wb.controls.set_text("textBox3", out_dir.path().string());
+        wb.controls.set_text("split_filename", "out");
+        for (const SaveChoice& ch : save_choices()) wb.controls.set_checked(ch.box, false);
+        wb.controls.set_checked("save_accel_x", true);
+        wb.controls.set_text("textBox15", c.list);
+        export_all_data_Click(wb);
+        run_pipeline(wb, 10000);
+        EXPECT_FALSE(wb.requests.load_and_save_all_data);
+        EXPECT_EQ(wb.exporting.batch_files_written, static_cast<std::int64_t>(c.files));
+        EXPECT_EQ(files_in(out_dir.path()), c.files);
+        EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
+    }
+}
+
+TEST(BatchExport, AListNamingNoSplitSaysSo) {
+    TestBench b;
+    TempDir in_dir;
+    Workbench& wb = b.wb;
+    wb.controls.set_text("eventsperfile", "1000");
+    write_synthetic_stream(in_dir.file("s.bin"), 2500);
+    prepare_synthetic_load(wb, in_dir.file("s.bin"), 2500, 25);
+    convertnow_Click_1(wb);
+    run_pipeline(wb);
+    wb.controls.set_text("textBox15", "1;2");
+    export_all_data_Click(wb);
+    run_pipeline(wb, 10000);
+    EXPECT_FALSE(wb.requests.load_and_save_all_data);
+    EXPECT_EQ(wb.exporting.batch_files_written, 0);
+    EXPECT_NE(b.fakes.prompts.last_text(), "All done!");
+}
+
+}  // namespace
+}  // namespace vekt

@@ -1,0 +1,92 @@
+// Seeking into the middle of a logger file: the decoding of a split that starts at any sample of
+// the file gives the same values as decoding the file from its start, for every layout.
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "fixtures/logger_writer.h"
+#include "input/decode_layout.h"
+#include "input/decoders.h"
+#include "input/split_decoder.h"
+
+namespace vekt {
+namespace {
+
+InputState input_of(const fixtures::LoggerFixture& fx) {
+    InputState in;
+    in.flags = fx.flags;
+    in.byte_length = fx.byte_length;
+    in.samples_per_sector = fx.options.layout == fixtures::FixtureLayout::Record ? 0 : fx.samples_per_unit;
+    in.structure_code = fx.structure_code;
+    in.g_range_coeff = fx.g_range_coeff;
+    in.bmp085 = fx.bmp085;
+    in.ms5 = fx.ms5;
+    in.bmp280 = fx.bmp280;
+    in.dps310 = fx.dps310;
+    int hz = 40;
+    std::from_chars(fx.rate_text.data(), fx.rate_text.data() + fx.rate_text.size(), hz);
+    in.global_sampling_freq = hz;
+    return in;
+}
+
+ReadBytes reader_at(const fixtures::LoggerFixture& fx, std::size_t& pos) {
+    return [&fx, &pos](std::uint8_t* dst, std::size_t k) {
+        const std::size_t take = std::min(k, fx.bytes.size() - std::min(pos, fx.bytes.size()));
+        std::copy_n(fx.bytes.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+        pos += take;
+        return take;
+    };
+}
+
+ChannelStore decode_from(const fixtures::LoggerFixture& fx, const DecodeConfig& cfg, std::int64_t first_sample,
+                         std::int32_t room) {
+    ChannelStore st;
+    st.allocate(room);
+    st.target_events = room;
+    const SplitSeek seek = seek_split(cfg, fx.first_data_offset, first_sample);
+    std::size_t pos = static_cast<std::size_t>(seek.offset);
+    DecodeState ds;
+    ds.begin_split();
+    ds.records_in_sector = seek.records_in_sector;
+    decode_logger_split(cfg, reader_at(fx, pos), st, ds, nullptr, nullptr, seek.skip_samples);
+    return st;
+}
+
+TEST(SplitSeek, EveryLayoutStartsAtTheRequestedSample) {
+    for (fixtures::FixtureOptions options : fixtures::all_fixture_options()) {
+        SCOPED_TRACE(options.name);
+        options.data_units = 8;
+        options.orv_date_block = false;
+        options.ksa_date_sector = false;
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
+        const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
+        const auto n = static_cast<std::int32_t>(fx.written_samples);
+        const ChannelStore whole = decode_from(fx, cfg, 0, n + 500);
+        ASSERT_EQ(whole.ctr_1000000, n);
+        const std::int64_t per_unit = cfg.kind == DecoderKind::record ? 512 / cfg.byte_length : fx.samples_per_unit;
+        for (const std::int64_t first : {std::int64_t{1}, per_unit - 1, per_unit, 2 * per_unit + 5, 3 * per_unit + per_unit / 2}) {
+            if (first <= 0 || first >= n) continue;
+            const ChannelStore part = decode_from(fx, cfg, first, n + 500);
+            ASSERT_EQ(part.ctr_1000000, n - first) << "first sample " << first;
+            for (const int c : {0, 1, 2, 3}) {
+                for (std::int64_t k = 0; k < n - first; ++k)
+                    ASSERT_EQ(part.at(c, k), whole.at(c, first + k)) << "first " << first << " channel " << c << " k " << k;
+            }
+        }
+    }
+}
+
+// Record layout of 30-byte records (17 to a sector): split 4 of a file split by 1,000,000 starts
+// at sample 1,500,000, i.e. sector 88,235, record 5 of it.
+TEST(SplitSeek, RecordLayoutKeepsTheCarryOfTheHalfSplit) {
+    DecodeConfig cfg;
+    cfg.kind = DecoderKind::record;
+    cfg.byte_length = 30;
+    const SplitSeek s = seek_split(cfg, 1024, 1500000);
+    EXPECT_EQ(s.records_in_sector, 1500000 % 17);
+    EXPECT_EQ(s.offset, 1024 + (1500000 / 17) * 512 + (1500000 % 17) * 30);
+    EXPECT_EQ((s.offset - 1024) / 512 * 17 + ((s.offset - 1024) % 512) / 30, 1500000);
+}
+
+}  // namespace
+}  // namespace vekt
