@@ -28,6 +28,10 @@ public:
 
     // Drops the old contents and provides n zeroed elements.
     void resize_zeroed(std::size_t n) {
+        if (n != 0 && n == size_) {  // same size: keep the memory, only clear it
+            std::memset(static_cast<void*>(data_.get()), 0, n * sizeof(T));
+            return;
+        }
         data_.reset();
         size_ = 0;
         if (n == 0) return;
