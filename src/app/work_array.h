@@ -45,7 +45,7 @@ public:
     ~WorkArray() { release(); }
 
     const char* name() const { return name_; }
-    // Logical element count (the Part's capacity); 0 before the first plan.
+    // Logical element count (the array's capacity limit); 0 before the first plan.
     std::int64_t size() const { return size_; }
     bool allocated() const { return !data_.empty(); }
     std::size_t allocated_bytes() const { return data_.capacity() * sizeof(T); }

@@ -383,7 +383,7 @@ struct LoadSizes {
 };
 
 // Plans every working array for the load and allocates those taken at once, each with its
-// start content. On failure shows the Part's message naming the array, asks the window to end
+// start content. On failure shows the allocation message naming the array, asks the window to end
 // the program and returns false.
 bool allocate_memory_to_arrays(Workbench& wb, const LoadSizes& sizes);
 

@@ -55,7 +55,7 @@ struct ControlDef {
     MirrorBinding mirror;  // empty when the control has no mirror
     bool watched = false;  // compared with its mirror by the change test
     Handler on_click;      // buttons
-    Handler on_change;     // text-changed / checked-changed handlers that a Part names
+    Handler on_change;     // text-changed / checked-changed handler, where the control has one
     Handler reaction;      // run by the main loop's change pass when the watched control changed
 };
 
