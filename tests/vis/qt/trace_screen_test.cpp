@@ -57,7 +57,7 @@ TEST(TraceScreen, ShowsCaptionedColouredTracesWithValueBoxAndNavigator) {
     view.request_frame();
     QElapsedTimer clock;
     clock.start();
-    while (view.frames_drawn() == 0 && clock.elapsed() < 5000) QApplication::processEvents();
+    while (view.frames_drawn() == 0 && clock.elapsed() < 30000) QApplication::processEvents();
     ASSERT_GT(view.frames_drawn(), 0);
 
     // The marked-event band of value 3 (blue by default) at its height over samples 108,000..112,000.

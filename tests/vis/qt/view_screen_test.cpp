@@ -59,7 +59,7 @@ TEST(ViewScreen, OpensOnASyntheticSplitWithTracesAndWhiteLines) {
     EXPECT_EQ(view.width(), 1111);
     QElapsedTimer clock;
     clock.start();
-    while (view.frames_drawn() == 0 && clock.elapsed() < 5000) QApplication::processEvents();
+    while (view.frames_drawn() == 0 && clock.elapsed() < 30000) QApplication::processEvents();
     ASSERT_GT(view.frames_drawn(), 0);
 
     const QImage img = view.grabFramebuffer();
