@@ -1,5 +1,5 @@
 #include "app/workbench.h"
-#include "input/control_access.h"
+#include "ui/control_access.h"
 #include "input/keller_range.h"
 #include "store/mirrors.h"
 #include "ui/control_areas.h"

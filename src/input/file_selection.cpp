@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/workbench.h"
-#include "input/control_access.h"
+#include "ui/control_access.h"
 #include "input/header_analysis.h"
 #include "platform/paths.h"
 #include "ui/control_table.h"

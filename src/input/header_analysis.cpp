@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <new>
 
-#include "input/control_access.h"
+#include "ui/control_access.h"
 #include "input/header_internal.h"
 #include "input/sector_geometry.h"
 #include "store/split_state.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/control_access.h"
+#include "ui/control_access.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
 #include "input/sector_geometry.h"

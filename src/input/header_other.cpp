@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "input/control_access.h"
+#include "ui/control_access.h"
 #include "input/header_internal.h"
 
 namespace vekt::header {

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/workbench.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 
 namespace vekt {
 

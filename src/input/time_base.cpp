@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/workbench.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/split_state.h"
 
 namespace vekt {

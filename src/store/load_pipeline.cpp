@@ -8,7 +8,7 @@
 #include "app/workbench.h"
 #include "app/working_arrays.h"
 #include "input/time_base.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/main_loop.h"
 #include "store/resync.h"
 

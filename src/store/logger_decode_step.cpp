@@ -7,7 +7,7 @@
 #include "input/decode_layout.h"
 #include "input/split_decoder.h"
 #include "input/time_base.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/pipeline_hooks.h"
 
 namespace vekt {

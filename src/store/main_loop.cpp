@@ -4,7 +4,7 @@
 
 #include "app/workbench.h"
 #include "input/time_base.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/load_pipeline.h"
 #include "store/resync.h"
 

@@ -5,7 +5,7 @@
 #include "app/workbench.h"
 #include "input/multisession.h"
 #include "input/time_base.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/load_pipeline.h"
 #include "store/mirrors.h"
 #include "ui/control_areas.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "input/multisession.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -6,7 +6,7 @@
 
 #include "app/shell.h"
 #include "fixtures/synthetic_stream.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "store/resync.h"

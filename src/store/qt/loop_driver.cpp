@@ -4,7 +4,7 @@
 #include <QEvent>
 
 #include "app/workbench.h"
-#include "store/control_access.h"
+#include "ui/control_access.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 

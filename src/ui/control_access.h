@@ -1,6 +1,6 @@
 #pragma once
-// Guarded access to controls that other areas declare: the pipeline reads and sets them by name
-// and skips what a build of the table does not (yet) hold.
+// Guarded access to controls that another area declares: callers read and set them by name and
+// skip what a build of the table does not (yet) hold.
 #include <string>
 
 #include "ui/control_model.h"
