@@ -4,14 +4,13 @@
 #include <string>
 
 #include "app/workbench.h"
+#include "ui/control_access.h"
 
 namespace vekt {
 
 namespace {
-bool has(const Workbench& wb, const char* name) { return wb.controls.index_of(name) >= 0; }
-
 void set_bar(Workbench& wb, const char* name, int value) {
-    if (has(wb, name)) wb.controls.set_value(name, value);
+    if (has_control(wb.controls, name)) wb.controls.set_value(name, value);
 }
 }  // namespace
 
@@ -24,7 +23,7 @@ int progress_percent(std::int64_t part, std::int64_t whole) {
 void initialise_progress_bars(Workbench& wb) {
     trace(wb, "initialise_progress_bars");
     for (const char* bar : {"progressBar1", "progressBar2"}) {
-        if (!has(wb, bar)) continue;
+        if (!has_control(wb.controls, bar)) continue;
         wb.controls.set_range(bar, 0, 100);
         wb.controls.set_visible(bar, true);
     }
@@ -41,14 +40,14 @@ void update_window_and_progress_bars(Workbench& wb, const ProgressCounts& c) {
         set_bar(wb, "time_series_progress_bar_full", std::clamp(progress_percent(n, c.total_events), 0, 100));
     }
     set_bar(wb, "progressBar2", progress_percent(c.total_percentage_complete, c.total_events));
-    if (has(wb, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
+    if (has_control(wb.controls, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
 }
 
 void update_progress_bar_and_event_counter(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_progress_bar_and_event_counter");
     set_bar(wb, "progressBar1", 100);
     if (c.number_of_files == 1) set_bar(wb, "progressBar2", 100);
-    if (has(wb, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
+    if (has_control(wb.controls, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
 }
 
 }  // namespace vekt

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/workbench.h"
+#include "ui/control_access.h"
 #include "platform/paths.h"
 #include "settings/resolution_template.h"
 
@@ -25,16 +26,6 @@ const std::vector<const char*>& cover_rectangles() {
     return names;
 }
 
-namespace {
-
-bool has(const Workbench& wb, const char* name) { return wb.controls.index_of(name) >= 0; }
-
-void set_text_if(Workbench& wb, const char* name, const std::string& text) {
-    if (has(wb, name)) wb.controls.set_text(name, text);
-}
-
-}  // namespace
-
 void findPorts(Workbench& wb) {
     trace(wb, "findPorts");
     if (wb.platform.serial != nullptr) (void)wb.platform.serial->port_names();
@@ -44,15 +35,15 @@ void findports_realtime(Workbench& wb) {
     trace(wb, "findports_realtime");
     std::vector<std::string> ports;
     if (wb.platform.serial != nullptr) ports = wb.platform.serial->port_names();
-    if (!has(wb, "Serial_combobox_realtime")) return;
+    if (!has_control(wb.controls, "Serial_combobox_realtime")) return;
     wb.controls.set_items("Serial_combobox_realtime", ports);
     if (!ports.empty()) {
         wb.controls.set_selected("Serial_combobox_realtime", 0);
         wb.controls.set_enabled("Serial_combobox_realtime", true);
-        if (has(wb, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", true);
+        if (has_control(wb.controls, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", true);
     } else {
         wb.controls.set_enabled("Serial_combobox_realtime", false);
-        if (has(wb, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", false);
+        if (has_control(wb.controls, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", false);
     }
 }
 
@@ -77,16 +68,16 @@ void reset_base_variables(Workbench& wb) {
     sh.full_view = false;
 
     // 1. Size boxes from the screen limits.
-    set_text_if(wb, "width_textbox", std::to_string(horiz));
-    set_text_if(wb, "height_textbox", std::to_string(vert - 80));
-    set_text_if(wb, "main_form_max_width_tb", std::to_string(horiz));
-    set_text_if(wb, "main_form_max_height_tb", std::to_string(vert));
+    set_text_if(wb.controls, "width_textbox", std::to_string(horiz));
+    set_text_if(wb.controls, "height_textbox", std::to_string(vert - 80));
+    set_text_if(wb.controls, "main_form_max_width_tb", std::to_string(horiz));
+    set_text_if(wb.controls, "main_form_max_height_tb", std::to_string(vert));
     const std::string wl = "Width (max " + std::to_string(horiz) + ")";
     const std::string hl = "Height (max " + std::to_string(vert) + ")";
-    set_text_if(wb, "res_width1_label", wl);
-    set_text_if(wb, "res_width2_label", wl);
-    set_text_if(wb, "res_height1_label", hl);
-    set_text_if(wb, "res_height2_label", hl);
+    set_text_if(wb.controls, "res_width1_label", wl);
+    set_text_if(wb.controls, "res_width2_label", wl);
+    set_text_if(wb.controls, "res_height1_label", hl);
+    set_text_if(wb.controls, "res_height2_label", hl);
 
     // 3. No title-bar close; serial-port lists.
     sh.control_box_removed = true;
@@ -106,16 +97,16 @@ void reset_base_variables(Workbench& wb) {
 
     // 6. Cover rectangles hidden, start panel shown.
     for (const char* r : cover_rectangles()) {
-        if (has(wb, r)) wb.controls.set_visible(r, false);
+        if (has_control(wb.controls, r)) wb.controls.set_visible(r, false);
     }
-    if (has(wb, "go_3d")) wb.controls.set_enabled("go_3d", true);
-    if (has(wb, "primary_panel")) wb.controls.set_visible("primary_panel", true);
+    if (has_control(wb.controls, "go_3d")) wb.controls.set_enabled("go_3d", true);
+    if (has_control(wb.controls, "primary_panel")) wb.controls.set_visible("primary_panel", true);
 
     // 7. Fly-wire offsets, trace thickness, keep-on-top, start pages in front.
     for (const char* s : {"fly_accx_offset_slider", "fly_accy_offset_slider", "fly_accz_offset_slider"}) {
-        if (has(wb, s)) wb.controls.set_value(s, 25);
+        if (has_control(wb.controls, s)) wb.controls.set_value(s, 25);
     }
-    if (has(wb, "line_thickness_tb")) {
+    if (has_control(wb.controls, "line_thickness_tb")) {
         int t = parse_int_or(wb.controls.text("line_thickness_tb"), 1);
         sh.thickness_value = t < 1 ? 1 : t;
     }
@@ -182,14 +173,14 @@ const std::vector<std::pair<const char*, int>>& combo_box_start_entries() {
 
 void initialise_combo_boxes(Workbench& wb, bool elevation_loaded) {
     trace(wb, "initialise_combo_boxes");
-    if (has(wb, "differential_channels_channels_view_cbl")) {
+    if (has_control(wb.controls, "differential_channels_channels_view_cbl")) {
         ControlState& s = wb.controls.state("differential_channels_channels_view_cbl");
         s.item_checked.assign(s.items.size(), false);
         wb.controls.set_items("differential_channels_channels_view_cbl", {});
     }
-    if (has(wb, "centroid_combo")) wb.controls.set_enabled("centroid_combo", false);
+    if (has_control(wb.controls, "centroid_combo")) wb.controls.set_enabled("centroid_combo", false);
     auto select = [&wb](const char* name, int index) {
-        if (!has(wb, name)) return;
+        if (!has_control(wb.controls, name)) return;
         const ControlState& s = wb.controls.state(name);
         // A list with fewer entries than the start index keeps its selection rather than pointing past its end.
         if (!s.items.empty() && index >= static_cast<int>(s.items.size())) return;

@@ -4,13 +4,12 @@
 #include <string>
 
 #include "app/workbench.h"
+#include "ui/control_access.h"
 #include "platform/paths.h"
 
 namespace vekt {
 
 namespace {
-
-bool has(const Workbench& wb, const char* name) { return wb.controls.index_of(name) >= 0; }
 
 void view_off(Workbench& wb) {
     if (!wb.shell.render3d) return;
@@ -37,7 +36,7 @@ std::function<WorkingDirectoryContext(const Workbench&)> working_directory_conte
 
 void close_program_button_function(Workbench& wb) {
     trace(wb, "close_program_button_function");
-    if (has(wb, "opengl_autospin")) wb.controls.set_checked("opengl_autospin", false);
+    if (has_control(wb.controls, "opengl_autospin")) wb.controls.set_checked("opengl_autospin", false);
     wb.mirrors.opengl_autospin_val = 0;
     view_off(wb);
     wb.shell.render_timer_running = false;
@@ -94,8 +93,8 @@ void reveal_form_Click(Workbench& wb) {
     sh.min_width = strip_width;
     sh.min_height = strip_height;
     if (sh.render3d) {
-        const int w = has(wb, "width_textbox") ? parse_int_or(wb.controls.text("width_textbox"), 0) : 0;
-        const int h = has(wb, "height_textbox") ? parse_int_or(wb.controls.text("height_textbox"), 0) : 0;
+        const int w = has_control(wb.controls, "width_textbox") ? parse_int_or(wb.controls.text("width_textbox"), 0) : 0;
+        const int h = has_control(wb.controls, "height_textbox") ? parse_int_or(wb.controls.text("height_textbox"), 0) : 0;
         sh.window_width = w < strip_width ? strip_width : w + 40;
         sh.window_height = h + 260;
     } else {
@@ -103,7 +102,7 @@ void reveal_form_Click(Workbench& wb) {
         sh.window_height = strip_height;
     }
     sh.geometry_changed = true;
-    if (has(wb, "reveal_form")) wb.controls.set_visible("reveal_form", false);
+    if (has_control(wb.controls, "reveal_form")) wb.controls.set_visible("reveal_form", false);
 }
 
 void reset_load_file_button_Click(Workbench& wb) {
@@ -132,7 +131,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
     ShellState& sh = wb.shell;
     sh.directory_set = true;
     auto enable = [&wb](const char* name, bool on) {
-        if (has(wb, name)) wb.controls.set_enabled(name, on);
+        if (has_control(wb.controls, name)) wb.controls.set_enabled(name, on);
     };
     const std::string initial = sh.working_directory.empty() ? paths::home_folder() : sh.working_directory;
     FileChoice choice;
@@ -141,7 +140,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         sh.working_directory = choice.path;
         for (const char* box : {"textBox3", "primary_panel_working_dir_tb", "merge_file_set_working_directory_tb",
                                 "merge_csv_files_working_directory_tb"}) {
-            if (has(wb, box)) wb.controls.set_text(box, choice.path);
+            if (has_control(wb.controls, box)) wb.controls.set_text(box, choice.path);
         }
         sh.working_directory_button_lime = true;
         if (!ctx.vic) {
@@ -154,7 +153,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
             }
         }
     }
-    const long long found = has(wb, "textBox4") ? parse_int_or(wb.controls.text("textBox4"), 0) : 0;
+    const long long found = has_control(wb.controls, "textBox4") ? parse_int_or(wb.controls.text("textBox4"), 0) : 0;
     if (ctx.GPS_recovery) {
         enable("input_progress_groupbox", true);
         enable("convertnow", false);
@@ -162,7 +161,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         enable("save_data_button", false);
     } else if (found > 0) {
         if (ctx.finger_acc || ctx.col_file || ctx.acc_pressure || ctx.cat_file || ctx.cap_file) {
-            if (has(wb, "finger_set_frequency_groupbox")) wb.controls.set_visible("finger_set_frequency_groupbox", true);
+            if (has_control(wb.controls, "finger_set_frequency_groupbox")) wb.controls.set_visible("finger_set_frequency_groupbox", true);
         }
         enable("input_progress_groupbox", true);
         if (!ctx.first_split_loaded) {
@@ -232,7 +231,7 @@ void enter_full_view(Workbench& wb) {
                           "slide_loop_cb", "slide_pause_external_button", "capture_opengl_image2",
                           "capture_opengl_image_invert", "export_captured_opengl2", "stay_on_top",
                           "capture_opengl_invert_immediate_cb", "capture_opengl_immediate_cb"}) {
-        if (has(wb, c)) wb.controls.set_visible(c, false);
+        if (has_control(wb.controls, c)) wb.controls.set_visible(c, false);
     }
     sh.full_view = true;
     sh.saved_window_height = sh.window_height;
@@ -249,7 +248,7 @@ void leave_full_view(Workbench& wb) {
     ShellState& sh = wb.shell;
     if (!sh.full_view) return;
     for (const char* c : {"tabControl1", "shrink_form", "close_program_button", "go_3d", "stay_on_top"}) {
-        if (has(wb, c)) wb.controls.set_visible(c, true);
+        if (has_control(wb.controls, c)) wb.controls.set_visible(c, true);
     }
     sh.full_view = false;
     sh.cover_x = 10;

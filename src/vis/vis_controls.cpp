@@ -1,16 +1,8 @@
 #include "store/mirrors.h"
+#include "ui/control_access.h"
 #include "ui/control_areas.h"
 
 namespace vekt {
-
-namespace {
-
-// Another area may already declare a control that the view also reads; the first row wins.
-void add_if_absent(ControlTable& t, ControlDef def) {
-    if (t.index_of(def.name) < 0) t.add(std::move(def));
-}
-
-}  // namespace
 
 void add_view_controls(ControlTable& t) {
     const std::string page = "3 Dimensions";
