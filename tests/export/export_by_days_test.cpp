@@ -403,6 +403,79 @@ TEST(ExportByDays, OneFilePerCalendarDayEachHoldingExactlyThatDay) {
     }
 }
 
+// A layout of 54-sample sectors: day 2 starts 50 samples into the first sector, and its file
+// starts exactly there (not at the next sector boundary) and holds the whole day.
+TEST(ExportByDays, SectorLayoutDaysStartInsideASector) {
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWL;
+    o.rate_hz = 1;
+    o.start = {1, 23, 59, 10};
+    o.data_units = 4;  // 216 samples: 50 on day 1, 166 on day 2
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    TempDir in_dir, out_dir;
+    const std::string path = in_dir.file("logger.txt");
+    fx.write(path);
+    TestBench b;
+    Workbench& wb = b.wb;
+    ControlModel& m = wb.controls;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.input.select_data_file_selection = 2;
+    select_data_file_actual(wb);
+    ASSERT_EQ(m.text("textBox4"), std::to_string(fx.header_samples));
+    choose_columns(m, out_dir.path().string());
+    m.set_text("load_export_by_days_hours_tb", "23");
+    m.set_text("load_export_by_days_minutes_tb", "59");
+    m.set_text("load_export_by_days_seconds_tb", "10");
+    m.set_text("load_export_by_days_event_start_tb", "0");
+    load_export_by_days_go_button_Click(wb);
+    run_pipeline(wb, 10000);
+    const std::int64_t samples = fx.header_samples;
+    ASSERT_EQ(wb.split.day_sample_counts, (std::vector<std::int64_t>{50, samples - 50}));
+    std::filesystem::path day2;
+    for (const auto& e : std::filesystem::directory_iterator(out_dir.path()))
+        if (e.path().filename().string().find("Dated_2_1_2016") != std::string::npos) day2 = e.path();
+    ASSERT_FALSE(day2.empty());
+    const std::vector<std::string> lines = lines_of(day2);
+    ASSERT_EQ(static_cast<std::int64_t>(lines.size()), samples - 50 + 1);
+    EXPECT_EQ(cells_of(lines[1]), (std::vector<std::string>{"51", "02/01/2016", "00:00:00"}));
+    EXPECT_EQ(cells_of(lines.back())[0], std::to_string(samples));
+}
+
+// Marks made on one day are still there after a visit to another day.
+TEST(ExportByDays, MarksOfADaySurviveAVisitToAnotherDay) {
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    const std::int64_t n = 3700;  // from 23:00:00: 3600 samples on day 1, 100 on day 2
+    write_synthetic_stream(dir.file("s.bin"), n);
+    prepare_synthetic_load(wb, dir.file("s.bin"), n, 1, 23);
+    wb.controls.set_text("load_export_by_days_hours_tb", "23");
+    wb.controls.set_text("load_export_by_days_event_start_tb", "0");
+    load_export_by_days_go_button_Click(wb);
+    // Browse the days by hand instead of exporting them.
+    wb.requests.load_and_save_all_data = false;
+    wb.exporting.load_and_split_by_day_max_events = false;
+    ASSERT_EQ(wb.split.day_sample_counts, (std::vector<std::int64_t>{3600, 100}));
+    auto go_to = [&wb](int s) {
+        wb.requests.selecting_data_split_value = s;
+        wb.requests.load_new_data = true;
+        run_pipeline(wb, 100);
+        ASSERT_EQ(wb.split.split_loaded_tb_value, s);
+    };
+    go_to(3);
+    ASSERT_EQ(wb.store.target_events, 100);
+    wb.store.at(87, 7) = 5;
+    go_to(1);
+    EXPECT_EQ(wb.store.marked_events_global[3600 + 7], 5);
+    EXPECT_EQ(wb.store.at(87, 7), 0);
+    wb.store.at(87, 9) = 3;
+    go_to(3);
+    EXPECT_EQ(wb.store.at(87, 7), 5);
+    EXPECT_EQ(wb.store.marked_events_global[9], 3);
+    go_to(1);
+    EXPECT_EQ(wb.store.at(87, 9), 3);
+}
+
 // Days beyond the 499th are not loaded, and the user is told so.
 TEST(ExportByDays, MoreThan499DaysSaySoAndLoadTheFirst499) {
     TestBench b;
