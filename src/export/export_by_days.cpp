@@ -241,6 +241,9 @@ void by_days_or_default_split_geometry(Workbench& wb) {
     const LayoutFlags& f = wb.input.flags;
     SplitState& sp = wb.split;
     ByDaysState& st = wb.by_days;
+    // A file under analysis cannot be split by days again: the button waits for the next file.
+    set_enabled_if(wb.controls, "load_export_by_days_button", false);
+    show_group(wb, false);
     sp.day_sample_counts.clear();
     apply_split_size(wb.controls, sp, f, f.raw);
     set_split_counts(sp);

@@ -353,6 +353,8 @@ TEST(ExportByDays, OneFilePerCalendarDayEachHoldingExactlyThatDay) {
     m.set_text("load_export_by_days_years_tb", "2016");
     m.set_text("load_export_by_days_event_start_tb", "0");
     m.table().at("load_export_by_days_go_button").on_click(wb);
+    EXPECT_FALSE(m.enabled("load_export_by_days_button"));  // the file is under analysis now
+    EXPECT_FALSE(m.visible("load_export_by_days_groupbox"));
     run_pipeline(wb, 100000);
 
     EXPECT_EQ(m.text("year_offset"), "2016");
