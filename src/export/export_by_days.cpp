@@ -223,6 +223,8 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     calendar_pass(p, pass("Calendar"));
     const DayCheck check = check_day_alignment(p, pass("Checking the days"));
     const DaySegments seg = find_day_segments(p, total, pass("Finding the days"));
+    // The planes hold calendar dates now: the automatic start date of the load leaves them alone.
+    wb.time.date_has_been_set = true;
     set_visible_if(c, "split_load_progress_bar", false);
     if (check.count > 0) {
         // One summary instead of one message per misaligned sample.

@@ -516,5 +516,18 @@ TEST(ExportByDays, AStartSamplePastTheFileStartsNothing) {
     EXPECT_EQ(wb.loop.phase, LoopPhase::Waiting);
 }
 
+TEST(ExportByDays, AFileThatCannotBeOpenedLeavesNoRunBehind) {
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    prepare_synthetic_load(wb, dir.file("gone.bin"), 100, 1);  // the file itself is never written
+    wb.controls.set_text("load_export_by_days_event_start_tb", "0");
+    load_export_by_days_go_button_Click(wb);
+    EXPECT_EQ(b.fakes.prompts.last_text(), "Unable to open file");
+    EXPECT_FALSE(wb.requests.load_and_save_all_data);
+    EXPECT_FALSE(wb.exporting.load_and_split_by_day_max_events);
+    EXPECT_FALSE(wb.by_days.load_pending);
+}
+
 }  // namespace
 }  // namespace vekt::testing
