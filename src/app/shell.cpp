@@ -173,7 +173,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
     if ((ctx.file_a_events > 0 && ctx.file_b_events > 0) || ctx.merge_multi) enable("merge_file_go", true);
     const bool by_days_unsuitable =
         ctx.finger_acc || ctx.raw || ctx.old_issue || ctx.cyto || ctx.vic || ctx.col_file || ctx.csv;
-    if (!by_days_unsuitable && found > 0) enable("load_and_split_by_day_button", true);
+    if (!by_days_unsuitable && found > 0) enable("load_export_by_days_button", true);
 }
 
 void set_working_directory_button_Click(Workbench& wb) {

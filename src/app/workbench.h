@@ -8,6 +8,7 @@
 #include "app/trace.h"
 #include "channels/derived_state.h"
 #include "colours2d/colours2d_state.h"
+#include "export/by_days_state.h"
 #include "export/export_state.h"
 #include "input/decode_state.h"
 #include "input/input_state.h"
@@ -48,6 +49,7 @@ struct Workbench {
     DerivedState derived;  // derived-channel work state
     VisState vis;          // visualisation slots and frame state
     ExportState exporting; // export state
+    ByDaysState by_days;   // "Load/export by days": the day table
     WholeFileArrays whole; // per-sample arrays of the whole file (clock planes, marks, flags)
     TimeState time;        // time base and time corrections
     MultisessionState multisession;  // the two multisession tables

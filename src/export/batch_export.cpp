@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/workbench.h"
+#include "export/export_by_days.h"
 #include "export/save.h"
 #include "export/split_list.h"
 
@@ -68,7 +69,7 @@ void load_and_save_all_data_function(Workbench& wb) {
         after = ex.batch_pending_split;
     }
     const std::int32_t next = next_marked(ex.split_list, after);
-    if (next == 0) {
+    if (!by_days_before_next_split(wb, next) || next == 0) {
         end_batch(wb);
         return;
     }

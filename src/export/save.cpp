@@ -108,6 +108,8 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     // Split positions come from the split size fixed at load time, not from the editable box.
     in.initial_events_per_file = wb.split.initial_events_per_file;
     in.events_per_file = wb.split.initial_events_per_file;
+    // Splits by days: the split rule's day table places each day (no gaps between days).
+    in.load_and_split_by_day_max_events_array = wb.split.day_sample_counts;
     in.confirms = checked_or(c, "confirms", false);
     in.gps_save_single_instance = checked_or(c, "gps_save_single_instance_cb", false);
     in.bookmarks_populate_behaviour = checked_or(c, "bookmarks_populate_behaviour_cb", false);

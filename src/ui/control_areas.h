@@ -13,6 +13,7 @@ void add_store_controls(ControlTable& table);    // store/store_controls.cpp
 void add_channel_controls(ControlTable& table);  // channels/channel_controls.cpp
 void add_view_controls(ControlTable& table);     // vis/vis_controls.cpp
 void add_export_controls(ControlTable& table);   // export/export_controls.cpp
+void add_export_by_days_controls(ControlTable& table);  // export/export_by_days.cpp
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -127,6 +127,7 @@ const ControlTable& main_window_controls() {
         add_channel_controls(t);
         add_view_controls(t);
         add_export_controls(t);
+        add_export_by_days_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

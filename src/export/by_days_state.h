@@ -1,0 +1,25 @@
+#pragma once
+// State of "Load/export by days": the day table of the chosen file and the pending by-days load.
+// Whether a by-days run is active is `ExportState::load_and_split_by_day_max_events` (the save
+// names its files by date while it is set).
+#include <cstdint>
+#include <vector>
+
+namespace vekt {
+
+inline constexpr int by_days_table_size = 500;
+
+struct ByDaysState {
+    std::int32_t how_many_splits = 0;         // days stored in the table
+    std::int64_t max_events_in_one_day = 0;   // samples of the longest stored day
+    // Samples of day k (0-based), `by_days_table_size` entries, 0 past the last day.
+    std::vector<std::int64_t> load_and_split_by_day_max_events_array;
+    std::vector<std::int64_t> load_and_split_by_day_start_array;   // kept at 0
+    // Entry k + 1: samples between the end of day k and the start of day k + 1. Always 0: every
+    // layout's seek begins at any sample, so day k + 1 starts right after day k.
+    std::vector<std::int64_t> load_and_split_by_day_length_array;
+    // The next load is split by days (set by "Split file - Go!", taken by the split geometry).
+    bool load_pending = false;
+};
+
+}  // namespace vekt
