@@ -259,15 +259,33 @@ void recompute_seconds_of_day(ChannelStore& s) {
             s.at(clockch::hour, i) * 3600 + s.at(clockch::minute, i) * 60 + s.at(clockch::second, i);
 }
 
+void copy_split_annotations_in(Workbench& wb, int k) {
+    ChannelStore& s = wb.store;
+    const WholeFileArrays& w = wb.whole;
+    const std::int64_t base = split_base(wb, k);
+    const std::int64_t m = s.target_events;
+    const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
+    const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
+    const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
+    for (std::int64_t i = 0; i < m; ++i) {
+        const auto x = static_cast<std::size_t>(base + i);
+        if (within(s.marked_events_global, i)) s.at(clockch::marked_events, i) = s.marked_events_global[x];
+        if (within(w.behavioural_cascade_array, i)) s.at(clockch::cascade, i) = w.behavioural_cascade_array[x];
+        if (within(w.global_bitwise_matrix, i)) {
+            const std::int32_t whole_bits = w.global_bitwise_matrix[x];
+            std::int32_t& ch = s.at(clockch::bitwise, i);
+            ch = lowbits == 0 ? whole_bits : ((ch & ~high_mask) | (whole_bits & high_mask));
+        }
+    }
+}
+
 void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
     ChannelStore& s = wb.store;
-    const WholeFileArrays& w = wb.whole;
     const DayCounterInfo& p = s.day_counter_info;
     const std::int64_t base = split_base(wb, k);
     // Copy only what the planes hold: a split reaching past them keeps zeros there.
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
-    const bool by_day = !wb.split.day_sample_counts.empty();
     for (std::int64_t i = 0; i < n; ++i) {
         const auto x = static_cast<std::size_t>(base + i);
         s.at(clockch::day, i) = p.day[x];
@@ -277,22 +295,7 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
         s.at(clockch::month, i) = p.month[x];
         s.at(clockch::year, i) = p.year[x] + 2000;
     }
-    if (!by_day) {
-        const std::int64_t m = s.target_events;
-        const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
-        const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
-        const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
-        for (std::int64_t i = 0; i < m; ++i) {
-            const auto x = static_cast<std::size_t>(base + i);
-            if (within(s.marked_events_global, i)) s.at(clockch::marked_events, i) = s.marked_events_global[x];
-            if (within(w.behavioural_cascade_array, i)) s.at(clockch::cascade, i) = w.behavioural_cascade_array[x];
-            if (within(w.global_bitwise_matrix, i)) {
-                const std::int32_t whole_bits = w.global_bitwise_matrix[x];
-                std::int32_t& ch = s.at(clockch::bitwise, i);
-                ch = lowbits == 0 ? whole_bits : ((ch & ~high_mask) | (whole_bits & high_mask));
-            }
-        }
-    }
+    copy_split_annotations_in(wb, k);
     recompute_seconds_of_day(s);
 }
 
