@@ -450,6 +450,10 @@ void leave_main_loop(Workbench& wb) {
     wb.derived.vedba_first_set = false;
     wb.shell.main_page = "2D Sliders";
     ++wb.base.store.suffix;
+    if (l.decode_config.kind == DecoderKind::record) {
+        progress_caption(wb, "Loading data", 0);
+        set_visible_if(wb.controls, "split_load_progress_bar", true);
+    }
     l.progress.reset(wb.store.target_events);
     l.phase = LoopPhase::Loading;
     block_store_actions(wb, true);

@@ -232,12 +232,13 @@ TEST(SplitExportIndex, EveryLayoutExportsEachSplitFromItsFirstSample) {
         wb.controls.set_text("eventsperfile", "777");
         const int splits = static_cast<int>(wb.split.max_halves);
         ASSERT_GE(splits, 5);
-        // The last split first: its decoding ends at the end of the data (for CAP and CAT at the
-        // end of the file, leaving the stream failed); every later switch must still read.
+        // The last split first, then the others from the start.
         std::vector<int> order{splits};
         for (int s = 1; s < splits; ++s) order.push_back(s);
         for (int s : order) {
             SCOPED_TRACE("split " + std::to_string(s));
+            // A read past the end of the file leaves the stream failed; the next switch clears it.
+            if (s == 1) wb.loop.file->setstate(std::ios::failbit | std::ios::eofbit);
             switch_to(wb, s);
             const std::int64_t start = split_start(wb.split, s);
             const std::vector<Row> rows = read_table(save_loaded_split(wb, dir.path(), "s" + std::to_string(s) + "_"));
