@@ -112,6 +112,29 @@ TEST(SplitSwitch, SlotsCountersAndPagesFollowTheNewSplit) {
     EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(2000));
 }
 
+// Splits by days place their samples with the same split_start on the way in and on the way
+// back, so a day's marks survive a visit to another day (without the copy in, the write-back
+// would put zeros over them).
+TEST(SplitSwitch, MarksOfADaySurviveAVisitToAnotherDay) {
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    load_stream(wb, dir, 2500);
+    wb.split.day_sample_counts = {1000, 700, 800};
+    switch_to(wb, 3);
+    ASSERT_EQ(wb.store.target_events, 700);
+    EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(1000));
+    wb.store.at(clockch::marked_events, 5) = 6;
+    wb.store.at(clockch::cascade, 699) = 42;
+    switch_to(wb, 5);
+    EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(1700));
+    EXPECT_EQ(wb.store.marked_events_global[1005], 6);
+    EXPECT_EQ(wb.whole.behavioural_cascade_array[1699], 42);
+    switch_to(wb, 3);
+    EXPECT_EQ(wb.store.at(clockch::marked_events, 5), 6);
+    EXPECT_EQ(wb.store.at(clockch::cascade, 699), 42);
+}
+
 // A request past the last split (2n, from a bookmark ending at the file's very end) loads the
 // last split; the store is never sized past its capacity.
 TEST(SplitSwitch, ARequestPastTheLastSplitLoadsTheLastOne) {
