@@ -73,23 +73,9 @@ TEST(SplitSeek, EveryLayoutStartsAtTheRequestedSample) {
                     ASSERT_EQ(part.at(c, k), whole.at(c, first + k)) << "first " << first << " channel " << c << " k " << k;
             }
         }
-    }
-}
-
-// A split with less room than one unit (a short last split) that starts inside a unit still
-// gets the samples from its first one on: the decoders write only what fits.
-TEST(SplitSeek, ASplitShorterThanAUnitStartsAtItsFirstSample) {
-    for (fixtures::FixtureOptions options : fixtures::all_fixture_options()) {
-        if (options.layout == fixtures::FixtureLayout::Record) continue;  // records are sought exactly
-        SCOPED_TRACE(options.name);
-        options.data_units = 8;
-        options.orv_date_block = false;
-        options.ksa_date_sector = false;
-        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(options);
-        const DecodeConfig cfg = decode_config_from_layout(input_of(fx), 1.0, false, false);
-        const auto n = static_cast<std::int32_t>(fx.written_samples);
-        const ChannelStore whole = decode_from(fx, cfg, 0, n);
-        const std::int64_t per_unit = fx.samples_per_unit;
+        // A split with less room than one unit (a short last split) that starts inside a unit
+        // still gets the samples from its first one on, although a decoder writes only what fits.
+        if (cfg.kind == DecoderKind::record) continue;  // records are sought exactly
         const std::int64_t first = 2 * per_unit + per_unit / 2;
         for (const std::int32_t room : {1, 3, static_cast<std::int32_t>(per_unit / 2 - 1)}) {
             if (room < 1) continue;
