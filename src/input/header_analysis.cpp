@@ -141,12 +141,14 @@ void analyse_textfile(Workbench& wb) {
     in.hours_est = 0;
     in.start_date_known = false;
     in.audio_trigger_samples.clear();
+    in.non_data_units.clear();
     in.gps_fixes.clear();
     in.command_string_actual.clear();
     in.command_string_actual_special.clear();
     // The planes of the previous file go; their memory is reused when the new file fits in it.
     wb.store.day_counter_info.clear();
     wb.store.marked_events_global.clear();
+    wb.whole = WholeFileArrays{};  // the flags and cascade nodes of the previous file
     c.set_text("textBox4", "0");
 
     const std::string path = c.text("textBox2");

@@ -137,6 +137,7 @@ void analyse_orv(Context& cx) {
         if (b == ';') {
             const std::uint8_t* d = file.data() + off;
             cx.console("Date block: " + to_text(d[1]) + ":" + to_text(d[2]) + ":" + to_text(d[3]));
+            in.non_data_units.insert(in.non_data_units.end(), 2, blocks);
             off += 2 * orv_block;
             continue;
         }
@@ -146,9 +147,11 @@ void analyse_orv(Context& cx) {
             const int n = orv_samples(orv_kind(f, b));
             sum += n;
             last_block = n;
+            if (++blocks % 50000 == 0) cx.progress(sum);
+        } else {
+            in.non_data_units.push_back(blocks);
         }
         off += orv_block;
-        if (++blocks % 50000 == 0) cx.progress(sum);
     }
     // The last data block is left out of the count, as the loader leaves it.
     cx.count = std::max<std::int64_t>(0, sum - last_block);
@@ -227,7 +230,11 @@ void analyse_ksa(Context& cx) {
     while (file.has(off, ksa_sector)) {
         const std::uint8_t b = file.data()[off];
         if (!ksa_continues(b)) break;
-        if (b == ':') sum += 52;
+        if (b == ':') {
+            sum += 52;
+        } else {
+            in.non_data_units.push_back(sum / 52);
+        }
         if (b == ';') cx.console("Date sector " + to_text(sectors));
         off += ksa_sector;
         if (++sectors % 50000 == 0) cx.progress(sum);

@@ -233,6 +233,10 @@ struct InputState {
     CalendarDate start_date;   // from the third sector, where the layout has one
     bool start_date_known = false;
     std::vector<std::int64_t> audio_trigger_samples;  // whole-file sample numbers
+    // ".orv" and ".ksa": units inside the data that hold no samples (date and transfer blocks),
+    // each given as the number of data units before it, in file order. The split seek steps
+    // over them; they are not part of the sample count.
+    std::vector<std::int64_t> non_data_units;
 
     // GPS block of the logger file
     std::vector<GpsFix> gps_fixes;

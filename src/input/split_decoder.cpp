@@ -83,31 +83,67 @@ bool next_unit(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st,
     return true;
 }
 
-// Drops the first `n` decoded samples of the split (at most ctr_1000000 of them): every channel
-// row moves left by n, and the cursor with it. Rows are target_events apart in graph_data.
-std::int64_t drop_head_samples(ChannelStore& st, DecodeState& ds, std::int64_t n) {
-    const std::int64_t have = st.ctr_1000000;
-    n = std::min(n, have);
-    if (n <= 0) return 0;
+// Keeps, of the entries a unit of `unit_samples` samples appended to a per-sample side list
+// (`width` entries per sample), those of samples [skip, skip + take) only.
+template <class T>
+void keep_unit_entries(std::vector<T>& list, std::size_t before, std::int64_t unit_samples, std::int64_t skip,
+                       std::int64_t take, std::size_t width) {
+    if (list.size() == before) return;  // this layout keeps no such list
+    const std::size_t unit = std::min(list.size(), static_cast<std::size_t>(unit_samples) * width);
+    const std::size_t first = list.size() - unit;
+    const std::size_t from = std::min(list.size(), first + static_cast<std::size_t>(skip) * width);
+    const std::size_t to = std::min(list.size(), from + static_cast<std::size_t>(take) * width);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(to), list.end());
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(first), list.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+// The split's first unit when its first `skip` samples belong to the previous split. The unit is
+// decoded whole into a scratch store of one unit and only its samples from `skip` on are moved
+// into the split: a decoder writes only what fits, so decoding it into a split with less room
+// left than the unit holds (a short last split) would lose the very samples the split wants.
+// Side lists and audio-trigger positions are trimmed to the samples kept.
+// `got`: the samples the unit held.
+bool first_unit_skipping(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds,
+                         std::int64_t skip, std::int64_t& got) {
+    const std::int64_t per_unit = std::max(1, decoder_samples_per_unit(cfg));
+    ChannelStore unit;
+    unit.allocate(per_unit);
+    unit.target_events = static_cast<std::int32_t>(per_unit);
+    const std::size_t triggers = ds.audio_trigger_samples.size();
+    const std::size_t k1 = ds.dual_keller_1.size(), k2 = ds.dual_keller_2.size();
+    const std::size_t t1 = ds.dual_kellerT_1.size(), t2 = ds.dual_kellerT_2.size();
+    const std::size_t f1 = ds.flywire1.size(), f2 = ds.flywire2.size();
+    if (!next_unit(cfg, read, unit, ds)) return false;
+    got = unit.ctr_1000000;
+    const std::int64_t base = st.ctr_1000000;
+    const std::int64_t take = std::clamp<std::int64_t>(got - skip, 0, st.target_events - base);
     const std::int64_t stride = st.target_events;
-    if (static_cast<std::int64_t>(st.graph_data.size()) < stride * number_of_channels) return 0;
-    for (int c = 0; c < number_of_channels; ++c) {
-        std::int32_t* row = st.graph_data.data() + c * stride;
-        std::copy(row + n, row + have, row);
+    if (take > 0 && static_cast<std::int64_t>(st.graph_data.size()) >= stride * number_of_channels) {
+        for (int c = 0; c < number_of_channels; ++c) {
+            const std::int32_t* from = unit.channel(c) + skip;
+            std::copy(from, from + take, st.graph_data.data() + c * stride + base);
+        }
+        st.ctr_1000000 = static_cast<std::int32_t>(base + take);
     }
-    st.ctr_1000000 = static_cast<std::int32_t>(have - n);
-    // Audio triggers noted in the dropped samples belong to the previous split.
+    // Triggers noted at unit positions before `skip` belong to the previous split.
     auto& trig = ds.audio_trigger_samples;
-    std::vector<std::int64_t> kept;
-    for (auto t : trig)
-        if (t >= n) kept.push_back(t - n);
-    trig.assign(kept.begin(), kept.end());
-    return n;
+    std::vector<std::int64_t> kept(trig.begin(), trig.begin() + static_cast<std::ptrdiff_t>(triggers));
+    for (std::size_t k = triggers; k < trig.size(); ++k)
+        if (trig[k] >= skip && trig[k] < skip + take) kept.push_back(base + trig[k] - skip);
+    trig.swap(kept);
+    keep_unit_entries(ds.dual_keller_1, k1, got, skip, take, 1);
+    keep_unit_entries(ds.dual_keller_2, k2, got, skip, take, 1);
+    keep_unit_entries(ds.dual_kellerT_1, t1, got, skip, take, 1);
+    keep_unit_entries(ds.dual_kellerT_2, t2, got, skip, take, 1);
+    keep_unit_entries(ds.flywire1, f1, got, skip, take, 3);
+    keep_unit_entries(ds.flywire2, f2, got, skip, take, 3);
+    return true;
 }
 
 }  // namespace
 
-SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int64_t first_sample) {
+SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int64_t first_sample,
+                     std::span<const std::int64_t> non_data_units) {
     SplitSeek s;
     first_sample = std::max<std::int64_t>(0, first_sample);
     if (cfg.kind == DecoderKind::record) {
@@ -118,7 +154,14 @@ SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int6
         return s;
     }
     const std::int64_t per_unit = std::max(1, decoder_samples_per_unit(cfg));
-    s.offset = data_start + (first_sample / per_unit) * decoder_unit_bytes(cfg);
+    const std::int64_t unit = first_sample / per_unit;
+    // Non-data units sitting before data unit `unit` (those after at most `unit` data units).
+    std::int64_t gaps = 0;
+    for (std::int64_t before : non_data_units) {
+        if (before > unit) break;
+        ++gaps;
+    }
+    s.offset = data_start + (unit + gaps) * decoder_unit_bytes(cfg);
     s.skip_samples = first_sample % per_unit;
     return s;
 }
@@ -135,13 +178,21 @@ SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& rea
     while (st.ctr_1000000 < st.target_events) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return SplitDecodeEnd::cancelled;
         if (ds.end_of_data) return SplitDecodeEnd::end_of_data;
-        const bool more = cfg.kind == DecoderKind::record ? next_record(cfg, read, st, ds) : next_unit(cfg, read, st, ds);
+        bool more = false;
+        if (cfg.kind == DecoderKind::record) {
+            more = next_record(cfg, read, st, ds);
+        } else if (skip_samples > 0) {
+            std::int64_t got = 0;
+            more = first_unit_skipping(cfg, read, st, ds, skip_samples, got);
+            skip_samples = std::max<std::int64_t>(0, skip_samples - got);
+        } else {
+            more = next_unit(cfg, read, st, ds);
+        }
         if (!more) {
             ds.end_of_data = true;
             return SplitDecodeEnd::end_of_data;
         }
         if (records != nullptr) records->fetch_add(1, std::memory_order_relaxed);
-        if (skip_samples > 0) skip_samples -= drop_head_samples(st, ds, skip_samples);
     }
     return SplitDecodeEnd::split_full;
 }

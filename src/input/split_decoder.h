@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "input/decode_config.h"
 #include "input/decode_state.h"
@@ -33,8 +34,11 @@ struct SplitSeek {
     std::int64_t records_in_sector = 0;  // record layout only
     std::int64_t skip_samples = 0;       // sector and block layouts only
 };
-// `data_start`: byte offset of the file's first data unit.
-SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int64_t first_sample);
+// `data_start`: byte offset of the file's first data unit. `non_data_units`: units without samples
+// inside the data (".orv" date blocks, ".ksa" date sectors), each as the number of data units
+// before it, in file order; the seek steps over those before the unit it lands on.
+SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int64_t first_sample,
+                     std::span<const std::int64_t> non_data_units = {});
 
 // `records` (optional) counts the units consumed, for the progress display. `skip_samples`:
 // samples at the head of the first unit(s) read that are not part of the split (SplitSeek).

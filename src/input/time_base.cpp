@@ -259,25 +259,10 @@ void recompute_seconds_of_day(ChannelStore& s) {
             s.at(clockch::hour, i) * 3600 + s.at(clockch::minute, i) * 60 + s.at(clockch::second, i);
 }
 
-void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
-    trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
+void copy_split_annotations_in(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
     const WholeFileArrays& w = wb.whole;
-    const DayCounterInfo& p = s.day_counter_info;
     const std::int64_t base = split_base(wb, k);
-    // Copy only what the planes hold: a split reaching past them keeps zeros there.
-    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto x = static_cast<std::size_t>(base + i);
-        s.at(clockch::day, i) = p.day[x];
-        s.at(clockch::second, i) = p.second[x];
-        s.at(clockch::minute, i) = p.minute[x];
-        s.at(clockch::hour, i) = p.hour[x];
-        s.at(clockch::month, i) = p.month[x];
-        s.at(clockch::year, i) = p.year[x] + 2000;
-    }
-    // Marks, flags and cascade values come from the whole-file arrays for every split, splits by
-    // days included; leaving a split writes them back at the same place (one split rule).
     const std::int64_t m = s.target_events;
     const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
     const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
@@ -292,6 +277,25 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
             ch = lowbits == 0 ? whole_bits : ((ch & ~high_mask) | (whole_bits & high_mask));
         }
     }
+}
+
+void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
+    trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
+    ChannelStore& s = wb.store;
+    const DayCounterInfo& p = s.day_counter_info;
+    const std::int64_t base = split_base(wb, k);
+    // Copy only what the planes hold: a split reaching past them keeps zeros there.
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::size_t>(base + i);
+        s.at(clockch::day, i) = p.day[x];
+        s.at(clockch::second, i) = p.second[x];
+        s.at(clockch::minute, i) = p.minute[x];
+        s.at(clockch::hour, i) = p.hour[x];
+        s.at(clockch::month, i) = p.month[x];
+        s.at(clockch::year, i) = p.year[x] + 2000;
+    }
+    copy_split_annotations_in(wb, k);
     recompute_seconds_of_day(s);
 }
 

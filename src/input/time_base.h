@@ -37,6 +37,10 @@ void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg);
 void create_synthetic_clock(Workbench& wb, ClockSource source);
 
 void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k);
+// Channels 87 (marked events), 169 (cascade node) and the user layers of 161 (flags above the
+// embedded ones) of the loaded split from their whole-file arrays, at split_base(wb, k). The
+// split switch writes the same channels back to the same place. Splits by days included.
+void copy_split_annotations_in(Workbench& wb, int k);
 // Channel 13 from channels 10, 11, 12.
 void recompute_seconds_of_day(ChannelStore& store);
 

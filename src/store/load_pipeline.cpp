@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "app/shell.h"
@@ -71,19 +72,56 @@ void return_to_start_pages(Workbench& wb) {
     set_enabled_if(c, "close_program_button", true);
 }
 
+// A whole-file array sized for the file's samples (zeros), or false after telling the user it
+// does not fit; the program keeps running without it. The flag and cascade arrays take their
+// memory only once the user has set something, so a file nobody annotates costs nothing.
+template <class T>
+bool whole_file_array(Workbench& wb, std::vector<T>& v, const char* name) {
+    const std::int64_t n = std::max<std::int64_t>(0, wb.split.total_events);
+    if (static_cast<std::int64_t>(v.size()) >= n) return true;
+    try {
+        v.resize(static_cast<std::size_t>(n), T{});
+    } catch (const std::bad_alloc&) {
+        v = {};
+        wb.prompts().message(std::string("Please lower the number of events you are trying to load. Memory allocation error:  ") + name);
+        return false;
+    }
+    return true;
+}
+
+// Channels 87, 161 and 169 of the loaded split into their whole-file arrays from the split's first
+// sample on (the same split_start the load copies them in from).
 void write_back_split(Workbench& wb) {
     WholeFileArrays& w = wb.whole;
     ChannelStore& s = wb.store;
-    // Splits by days place their samples through the same split_start as the fixed-size splits.
     const std::int64_t base = split_base(wb, 1);
-    for (std::int64_t i = 0; i < s.target_events; ++i) {
-        const std::int64_t x = base + i;
-        if (x < static_cast<std::int64_t>(s.marked_events_global.size()))
-            s.marked_events_global[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(s.at(clockch::marked_events, i));
-        if (x < static_cast<std::int64_t>(w.global_bitwise_matrix.size()))
-            w.global_bitwise_matrix[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(s.at(clockch::bitwise, i));
-        if (x < static_cast<std::int64_t>(w.behavioural_cascade_array.size()))
-            w.behavioural_cascade_array[static_cast<std::size_t>(x)] = s.at(clockch::cascade, i);
+    const std::int64_t n = s.target_events;
+    if (n <= 0 || static_cast<std::int64_t>(s.graph_data.size()) < n * number_of_channels) return;
+    const std::int32_t* marks = s.channel(clockch::marked_events);
+    const std::int32_t* flags = s.channel(clockch::bitwise);
+    const std::int32_t* nodes = s.channel(clockch::cascade);
+    // Flag layers up to `combined_analogue_local` are decoded from the file with every load; only
+    // the user's layers above them need a home.
+    const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
+    const std::int32_t user_bits = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
+    const bool any_flags = std::any_of(flags, flags + n, [&](std::int32_t v) { return (v & user_bits) != 0; });
+    const bool any_nodes = std::any_of(nodes, nodes + n, [](std::int32_t v) { return v != 0; });
+    const bool flags_home = (any_flags || !w.global_bitwise_matrix.empty()) &&
+                            whole_file_array(wb, w.global_bitwise_matrix, "global_bitwise_matrix");
+    const bool nodes_home = (any_nodes || !w.behavioural_cascade_array.empty()) &&
+                            whole_file_array(wb, w.behavioural_cascade_array, "behavioural_cascade_array");
+    const auto fits = [&](const auto& v) {
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(v.size()) - base, 0, n);
+    };
+    for (std::int64_t i = 0, e = fits(s.marked_events_global); i < e; ++i)
+        s.marked_events_global[static_cast<std::size_t>(base + i)] = static_cast<std::uint8_t>(marks[i]);
+    if (flags_home) {
+        for (std::int64_t i = 0, e = fits(w.global_bitwise_matrix); i < e; ++i)
+            w.global_bitwise_matrix[static_cast<std::size_t>(base + i)] = static_cast<std::uint16_t>(flags[i]);
+    }
+    if (nodes_home) {
+        for (std::int64_t i = 0, e = fits(w.behavioural_cascade_array); i < e; ++i)
+            w.behavioural_cascade_array[static_cast<std::size_t>(base + i)] = nodes[i];
     }
 }
 
@@ -127,6 +165,11 @@ void post_load_chain(Workbench& wb) {
     if (source == ClockSource::Planes) {
         progress_caption(wb, "Transfer timing across", 5);
         transfer_day_counter_and_create_accumulated_seconds(wb, 0);
+    } else if (source == ClockSource::SyntheticSplit) {
+        // Clocks built per split do not pass through the planes: the marks come in here, so the
+        // write-back at the next switch finds them in place instead of writing zeros over them.
+        // (Converted files bring their own channel 87 and are one split.)
+        copy_split_annotations_in(wb, 0);
     }
     progress_caption(wb, "Calculate decimal seconds for the timing", 60);
     if (source == ClockSource::None) {
@@ -375,19 +418,42 @@ void leave_main_loop(Workbench& wb) {
     }
     r.next_portion = r.previous_split_trigger = r.set_split_enabled = false;
     set_checked_if(wb.controls, "next_portion_cb", false);
-    if (!r.load_new_data) return;  // nothing requested: stay in the loop
+    if (!r.load_new_data) return;  // nothing requested: stay in the loop with the split as it is
+    // A request past the last split (a bookmark ending at the file's very end can name split
+    // 2n) is served by the last split; the store is never read or written past its capacity.
     const int s = static_cast<int>(std::clamp<std::int64_t>(r.selecting_data_split_value, 1, std::max<std::int64_t>(1, wb.split.max_halves)));
     r.load_new_data = false;
     wb.store.clear();
-    wb.store.target_events = split_samples(wb.split, s);
+    wb.decode.sd_card_resets_detected = false;
+    wb.decode.sd_card_resets_count = 0;
+    const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
+    wb.store.target_events = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
     wb.store.ctr_1000000 = 0;
     wb.split.split_loaded_tb_value = s - 1;
     set_text_if(wb.controls, "split_loaded_tb", std::to_string(s - 1));
+    const std::int32_t last = std::max(0, wb.store.target_events - 1);
+    // Slots that follow the loaded data take the whole new split.
+    VisState& vs = wb.vis;
+    const int created = std::clamp<int>(vs.myVizCreated, 0, static_cast<int>(vs.myViz.size()));
+    for (int v = 0; v < created; ++v) {
+        Visualisation& slot = vs.myViz[static_cast<std::size_t>(v)];
+        if (!slot.tracking) continue;
+        slot.event_start = 0;
+        slot.event_end = last;
+        slot.data_current = true;
+    }
     wb.base.store.Left_extreme_value = 0;
-    wb.base.store.Right_extreme_value = std::max(0, wb.store.target_events - 1);
+    wb.base.store.Right_extreme_value = last;
     r.redraw_screen = 1;
     l.toggle_overlay = 2;
     l.reset_graphics = true;
+    wb.derived.vedba_first_set = false;
+    wb.shell.main_page = "2D Sliders";
+    ++wb.base.store.suffix;
+    if (l.decode_config.kind == DecoderKind::record) {
+        progress_caption(wb, "Loading data", 0);
+        set_visible_if(wb.controls, "split_load_progress_bar", true);
+    }
     l.progress.reset(wb.store.target_events);
     l.phase = LoopPhase::Loading;
     block_store_actions(wb, true);

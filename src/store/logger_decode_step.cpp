@@ -15,14 +15,13 @@ namespace vekt {
 namespace {
 
 // Byte offset of the first data unit of the file.
-std::int64_t data_start(const InputState& in, DecoderKind kind) {
+std::int64_t data_start(DecoderKind kind) {
     switch (kind) {
         case DecoderKind::cap:
         case DecoderKind::cat: return 0;
         case DecoderKind::orv: return 256;
         default: return 1024;  // two header sectors
     }
-    (void)in;
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
     }
     std::ifstream& f = *wb.loop.file;
     const std::int64_t start = split_base(wb, 0);  // whole-file sample of the split's sample 0
-    const SplitSeek seek = seek_split(cfg, data_start(wb.input, cfg.kind), start);
+    const SplitSeek seek = seek_split(cfg, data_start(cfg.kind), start, wb.input.non_data_units);
     f.clear();
     f.seekg(seek.offset);
     DecodeState& ds = wb.decode;

@@ -73,7 +73,50 @@ TEST(SplitSeek, EveryLayoutStartsAtTheRequestedSample) {
                     ASSERT_EQ(part.at(c, k), whole.at(c, first + k)) << "first " << first << " channel " << c << " k " << k;
             }
         }
+        // A split with less room than one unit (a short last split) that starts inside a unit
+        // still gets the samples from its first one on, although a decoder writes only what fits.
+        if (cfg.kind == DecoderKind::record) continue;  // records are sought exactly
+        const std::int64_t first = 2 * per_unit + per_unit / 2;
+        for (const std::int32_t room : {1, 3, static_cast<std::int32_t>(per_unit / 2 - 1)}) {
+            if (room < 1) continue;
+            const ChannelStore part = decode_from(fx, cfg, first, room);
+            ASSERT_EQ(part.ctr_1000000, room);
+            for (const int c : {0, 1, 2})
+                for (std::int64_t k = 0; k < room; ++k)
+                    ASSERT_EQ(part.at(c, k), whole.at(c, first + k)) << "room " << room << " channel " << c << " k " << k;
+        }
     }
+}
+
+// The worked offsets of the split rule's seek. Record layout, 30-byte records, split size
+// 1,000,000, split 3: the sector at byte 1024 + 58,823 x 512 = 30,118,400, nine records into it.
+// ORV without model flags (30 samples a block), split size 999,960, split 2 (first sample
+// 499,980): block 16,666 at byte 256 + 16,666 x 256 = 4,266,752, nothing to skip.
+TEST(SplitSeek, WorkedOffsets) {
+    DecodeConfig rec;
+    rec.kind = DecoderKind::record;
+    rec.byte_length = 30;
+    const SplitSeek r = seek_split(rec, 1024, 1000000);
+    EXPECT_EQ(r.records_in_sector, 9);
+    EXPECT_EQ(r.offset - r.records_in_sector * 30, 30118400);
+    EXPECT_EQ(r.skip_samples, 0);
+
+    DecodeConfig orv;
+    orv.kind = DecoderKind::orv;
+    ASSERT_EQ(decoder_samples_per_unit(orv), 30);
+    const SplitSeek o = seek_split(orv, 256, 499980);
+    EXPECT_EQ(o.offset, 4266752);
+    EXPECT_EQ(o.skip_samples, 0);
+
+    // Without the rounding (CAP, 40 a sector, no header), split 4 of 1,000,000 starts at
+    // 1,500,000 exactly: sector 37,500 and nothing skipped; split 2 of 999,990 at 499,995:
+    // sector 12,499, 35 samples into it.
+    DecodeConfig cap;
+    cap.kind = DecoderKind::cap;
+    EXPECT_EQ(seek_split(cap, 0, 1500000).offset, 37500 * 512);
+    const SplitSeek c = seek_split(cap, 0, 499995);
+    EXPECT_EQ(c.offset, 12499 * 512);
+    EXPECT_EQ(c.skip_samples, 35);
 }
 
 // Record layout of 30-byte records (17 to a sector): split 4 of a file split by 1,000,000 starts
