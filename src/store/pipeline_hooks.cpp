@@ -4,6 +4,7 @@
 #include "channels/derived_channels.h"
 #include "store/logger_decode_step.h"
 #include "app/shell.h"
+#include "export/batch_export.h"
 #include "vis/frame_request.h"
 #include "vis/view_after_load.h"
 
@@ -28,6 +29,8 @@ PipelineHooks default_pipeline_hooks() {
     h.select_analysis_pages = return_to_main_app;
     h.open_view_first_time = go_3d_function;
     h.rebuild_visualisations = refresh_view_after_load;
+    // Batch runs over the splits of a file (split list, event range, by days).
+    h.batch_step = load_and_save_all_data_function;
     return h;
 }
 
