@@ -311,6 +311,8 @@ void end_run(Workbench& wb, bool stopped) {
     ex.time_series_go_pressed = false;
     ex.dr_continuous_export_economise_on_redraw_vis = false;
     wb.prompts().message(run_summary(ex, stopped));
+    // The counts belong to this run only; the next starter begins from nothing.
+    ex.batch_files_planned = 0;
 }
 
 // Step 6 - 9: the next split, or the end of the run.
@@ -361,7 +363,10 @@ std::int64_t count_marks(const std::vector<std::uint8_t>& v) {
     return std::count_if(v.begin(), v.end(), [](std::uint8_t b) { return b != 0; });
 }
 
-void reset_run_counts(ExportState& ex) {
+}  // namespace
+
+void begin_batch_run(Workbench& wb, std::int64_t planned) {
+    ExportState& ex = wb.exporting;
     ex.batch_files_written = 0;
     ex.batch_splits_done = 0;
     ex.batch_splits_skipped = 0;
@@ -369,10 +374,33 @@ void reset_run_counts(ExportState& ex) {
     ex.batch_skipped_splits.clear();
     ex.batch_failed_splits.clear();
     ex.batch_stop_requested = false;
+    ex.batch_syntax_error = false;
     ex.pending_save_job.reset();
+    ex.batch_files_planned = planned;
+    ControlModel& c = wb.controls;
+    set_visible_if(c, "stop_export_button", true);
+    set_enabled_if(c, "stop_export_button", true);
+    set_visible_if(c, "export_all_status_tb", true);
+    show_status(wb);
 }
 
-}  // namespace
+void clear_batch_run_flags(Workbench& wb) {
+    ExportState& ex = wb.exporting;
+    ex.actual_load_save_all_selective = false;
+    ex.export_all_data_first_pass = false;
+    ex.export_all_bookmarks_all_splits = false;
+    ex.export_all_splits_alternate_25_75 = false;
+    ex.dr_continuous_calc_export_to_split_x_running = false;
+    ex.time_series_range_entire_file_cb_val = false;
+    ex.export_all_data_by_split_list = false;
+    ex.export_total_event_to_total_event = false;
+    ex.save_specific_events = false;
+    ex.batch_stop_requested = false;
+    wb.requests.load_and_save_all_data = false;
+    wb.requests.load_new_data = false;
+    set_visible_if(wb.controls, "stop_export_button", false);
+    set_visible_if(wb.controls, "export_all_status_tb", false);
+}
 
 std::string batch_progress_text(const Workbench& wb) {
     const ExportState& ex = wb.exporting;
@@ -438,18 +466,14 @@ void export_all_data_actual(Workbench& wb) {
     wb.loop.event_25_percent = static_cast<std::int32_t>(wb.split.initial_events_per_file / 4);
     wb.loop.event_75_percent = 3 * wb.loop.event_25_percent;
 
-    reset_run_counts(ex);
-    ex.batch_files_planned = count_marks(ex.split_list);
+    begin_batch_run(wb, count_marks(ex.split_list));
+    ex.batch_syntax_error = r.syntax_error;
     wb.requests.load_and_save_all_data = true;
     ex.actual_load_save_all_selective = true;
     ex.selecting_data_split_value_store = wb.requests.selecting_data_split_value;
     wb.requests.selecting_data_split_value = -1;
     ex.export_all_data_first_pass = false;
     if (!wb.loop.hooks.batch_step) wb.loop.hooks.batch_step = load_and_save_all_data_function;
-    set_visible_if(c, "stop_export_button", true);
-    set_enabled_if(c, "stop_export_button", true);
-    set_visible_if(c, "export_all_status_tb", true);
-    show_status(wb);
     if (wb.loop.wake) wb.loop.wake();
 }
 
@@ -467,6 +491,8 @@ void load_and_save_all_data_function(Workbench& wb) {
     Requests& r = wb.requests;
     ControlModel& c = wb.controls;
     if (ex.pending_save_job) return;  // the split's rows are still being written
+    // 1. The "exported" bytes of the bookmarks belong to the bookmark export over all splits,
+    // which clears them itself when it starts.
     // 2. A plain export takes the whole split unless a search or bookmark run drives the batch.
     if (!ex.expression_build_bookmark_whole_file_cb_val_do && !ex.time_series_range_entire_file_cb_val &&
         !ex.export_all_bookmarks_all_splits) {
@@ -477,10 +503,11 @@ void load_and_save_all_data_function(Workbench& wb) {
     // 4.
     r.load_and_save_all_data = true;
     set_text_if(c, "export_all_tb1", std::to_string((r.selecting_data_split_value + 1) / 2));
+    // A starter that did not count its splits: a plain run visits the n odd splits.
+    if (ex.batch_files_planned <= 0) ex.batch_files_planned = std::max<std::int32_t>(1, split_lengths(wb));
     // 5.
     if (!ex.export_all_data_first_pass) {
         ex.export_all_data_first_pass = true;
-        if (ex.batch_files_planned <= 0) ex.batch_files_planned = std::max<std::int64_t>(1, splits_bound(wb) / 2);
         if (ex.batch_stop_requested) {
             end_run(wb, true);
             return;

@@ -18,6 +18,13 @@ void export_all_by_split_list_button_actual(Workbench& wb);
 // event-range export and of other starters).
 void export_all_data_actual(Workbench& wb);
 
+// For every starter of a batch run: fresh counts for the closing message and the progress text
+// ("Exporting split k of `planned`"; 0 lets the first step count the odd splits of a plain run),
+// and "Stop export" shown.
+void begin_batch_run(Workbench& wb, std::int64_t planned);
+// "Load new file" during a run: every run flag cleared, "Stop export" hidden.
+void clear_batch_run_flags(Workbench& wb);
+
 // One step of the batch run (`load_and_save_all_data` set).
 void load_and_save_all_data_function(Workbench& wb);
 

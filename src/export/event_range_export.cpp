@@ -51,6 +51,10 @@ void save_total_event_stop_tb_set_button_Click(Workbench& wb) { save_total_set_s
 void save_total_event_button_actual(Workbench& wb) {
     trace(wb, "save_total_event_button_actual");
     ExportState& ex = wb.exporting;
+    if (wb.requests.load_and_save_all_data) {
+        wb.prompts().message("An export is running; press \"Stop export\" to end it first.");
+        return;
+    }
     std::int64_t S = 0, P = 0;
     if (!parse_sample(control_text_or(wb.controls, "save_total_event_start_tb", "0"), S) ||
         !parse_sample(control_text_or(wb.controls, "save_total_event_stop_tb", "0"), P) || S < 0 || P < 0) {
@@ -58,13 +62,20 @@ void save_total_event_button_actual(Workbench& wb) {
         return;
     }
     const std::int64_t total = wb.split.total_events;
-    if (P < S || S >= total) {
+    if (P <= S) {
+        // The stop Datapoint ends the range (it is not written), so it must lie after the start.
+        wb.prompts().message("The stop Datapoint must come after the start Datapoint.");
+        return;
+    }
+    if (S >= total) {
         wb.prompts().message("The range from Datapoint " + std::to_string(S) + " to " + std::to_string(P) +
                              " holds no data of this file (" + std::to_string(total) + " Datapoints).");
         return;
     }
-    if (P >= total) P = total - 1;
-    const EventRangeSplits sp = event_range_splits(S, P, wb.split.initial_events_per_file);
+    // The stop split is the one holding the last sample written, P - 1; a stop past the file
+    // ends at the file's end.
+    if (P > total) P = total;
+    const EventRangeSplits sp = event_range_splits(S, P - 1, wb.split.initial_events_per_file);
     set_text_if(wb.controls, "textBox15", "a" + std::to_string(sp.first) + "-" + std::to_string(sp.last));
     ex.save_specific_events = true;
     ex.save_specific_events_stop_early = false;
@@ -74,6 +85,11 @@ void save_total_event_button_actual(Workbench& wb) {
     ex.save_total_event_stop = P;
     ex.export_total_event_to_total_event = true;
     export_all_data_actual(wb);
+    if (!wb.requests.load_and_save_all_data) {
+        // The run did not start: the range must not cut a later export.
+        ex.save_specific_events = false;
+        ex.export_total_event_to_total_event = false;
+    }
 }
 
 void save_total_event_button_Click(Workbench& wb) { save_total_event_button_actual(wb); }

@@ -15,7 +15,11 @@ namespace vekt {
 // speech); a step left empty is skipped by the pipeline, so a load works with what exists.
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
-    h.reset_base_variables = reset_base_variables;
+    // The reset ends a batch run as well.
+    h.reset_base_variables = [](Workbench& wb) {
+        reset_base_variables(wb);
+        clear_batch_run_flags(wb);
+    };
     h.position_input = prepare_logger_decoding;
     h.decode_split = decode_logger_file_split;
     h.clock_source = clock_source_of_layout;

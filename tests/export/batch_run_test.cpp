@@ -106,7 +106,8 @@ TEST(BatchRun, EventRangeExportsExactlyTheRange) {
         std::int64_t S, P;
     };
     for (const Case c : {Case{100, 200}, Case{800, 900}, Case{800, 1300}, Case{0, 3499}, Case{1800, 2600},
-                         Case{2800, 2990}, Case{999, 1000}, Case{3400, 3499}}) {
+                         Case{2800, 2990}, Case{999, 1000}, Case{3400, 3499}, Case{3000, 3500},
+                         Case{1499, 1501}, Case{1250, 1252}}) {
         SCOPED_TRACE(std::to_string(c.S) + ".." + std::to_string(c.P));
         TestBench b;
         TempDir in_dir, out_dir;
@@ -119,6 +120,29 @@ TEST(BatchRun, EventRangeExportsExactlyTheRange) {
         EXPECT_FALSE(b.wb.exporting.save_specific_events);
         EXPECT_EQ(exported_indexes(out_dir.path()), iota_from(c.S + 1, c.P));
         EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
+    }
+}
+
+TEST(BatchRun, EventRangeRefusesRangesWithoutData) {
+    struct Case {
+        const char *start, *stop, *message;
+    };
+    const Case cases[] = {
+        {"200", "200", "The stop Datapoint must come after the start Datapoint."},
+        {"300", "200", "The stop Datapoint must come after the start Datapoint."},
+        {"4000", "5000", "The range from Datapoint 4000 to 5000 holds no data of this file (3500 Datapoints)."},
+        {"x", "200", "Please set the first and the last Datapoint with the \"Set\" buttons."},
+    };
+    for (const Case& c : cases) {
+        TestBench b;
+        TempDir in_dir, out_dir;
+        load_for_export(b, in_dir, out_dir, 3500);
+        b.wb.controls.set_text("save_total_event_start_tb", c.start);
+        b.wb.controls.set_text("save_total_event_stop_tb", c.stop);
+        save_total_event_button_Click(b.wb);
+        EXPECT_FALSE(b.wb.requests.load_and_save_all_data);
+        EXPECT_FALSE(b.wb.exporting.save_specific_events);
+        EXPECT_EQ(b.fakes.prompts.last_text(), c.message);
     }
 }
 
@@ -187,6 +211,28 @@ TEST(BatchRun, StopEndsTheRunAfterTheCurrentFile) {
     EXPECT_FALSE(wb.requests.load_and_save_all_data);
     EXPECT_EQ(files_in(out_dir.path()), 2u);
     EXPECT_EQ(b.fakes.prompts.last_text(), "Export stopped: 2 files written (split 1, 2).");
+    EXPECT_FALSE(wb.controls.visible("stop_export_button"));
+}
+
+// "Load new file" during a run ends it: no run flag survives into the next file.
+TEST(BatchRun, LoadNewFileEndsTheRun) {
+    TestBench b;
+    TempDir in_dir, out_dir;
+    load_for_export(b, in_dir, out_dir, 3500);
+    Workbench& wb = b.wb;
+    wb.controls.set_text("textBox15", "a2-6");
+    const Step real = wb.loop.hooks.batch_step;
+    wb.loop.hooks.batch_step = [real](Workbench& w) {
+        real(w);
+        if (w.exporting.batch_files_written == 1) load_new_file(w);
+    };
+    export_all_data_Click(wb);
+    run_pipeline(wb, 10000);
+    EXPECT_EQ(files_in(out_dir.path()), 1u);
+    EXPECT_FALSE(wb.requests.load_and_save_all_data);
+    EXPECT_FALSE(wb.exporting.actual_load_save_all_selective);
+    EXPECT_FALSE(wb.exporting.export_all_splits_alternate_25_75);
+    EXPECT_FALSE(wb.exporting.export_all_data_by_split_list);
     EXPECT_FALSE(wb.controls.visible("stop_export_button"));
 }
 
