@@ -311,8 +311,14 @@ void end_run(Workbench& wb, bool stopped) {
     ex.time_series_go_pressed = false;
     ex.dr_continuous_export_economise_on_redraw_vis = false;
     wb.prompts().message(run_summary(ex, stopped));
-    // The counts belong to this run only; the next starter begins from nothing.
+    // The counts belong to this run only; the next starter begins from nothing (the number of
+    // files written stays readable until then).
     ex.batch_files_planned = 0;
+    ex.batch_splits_done = 0;
+    ex.batch_written_splits.clear();
+    ex.batch_skipped_splits.clear();
+    ex.batch_failed_splits.clear();
+    ex.batch_syntax_error = false;
 }
 
 // Step 6 - 9: the next split, or the end of the run.

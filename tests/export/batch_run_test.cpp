@@ -3,6 +3,7 @@
 // the export control area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,65 @@ TEST(BatchRun, LoadNewFileEndsTheRun) {
     EXPECT_FALSE(wb.exporting.export_all_splits_alternate_25_75);
     EXPECT_FALSE(wb.exporting.export_all_data_by_split_list);
     EXPECT_FALSE(wb.controls.visible("stop_export_button"));
+}
+
+// A dead-reckoning run with its in-view option: the first split hands over at the first GPS fix
+// past its 75 % sample; a later split starts its track from that position and hands over at its
+// own 75 % sample, or, inheriting the last fix, at the first fix past it again.
+TEST(BatchRun, DeadReckoningRunHandsThePositionOver) {
+    for (const bool inherit : {false, true}) {
+        SCOPED_TRACE(inherit ? "inherit last GPS" : "75 %");
+        TestBench b;
+        TempDir in_dir, out_dir;
+        load_for_export(b, in_dir, out_dir, 20000, "8000");
+        Workbench& wb = b.wb;
+        ExportState& ex = wb.exporting;
+        Visualisation& slot = wb.vis.myViz[0];
+        wb.vis.which_3d_engaged = 1;
+        slot.split_origin = 1;
+        slot.dr_inherit_last_gps = inherit;
+        ex.dr_continuous_calc_export_to_split_x_running = true;
+        ex.dead_reckon_continuous_was_selected = true;
+        ex.dr_continuous_calc_export_to_split_x = 3;
+        wb.arrays.new_3d_dr_array_export.plan(4 * 8000, nullptr);
+        std::vector<std::int32_t> dr_splits;
+        ex.batch_hooks.dead_reckon_split = [&dr_splits](Workbench&, std::int32_t l) { dr_splits.push_back(l); };
+        // Before each step: a GPS fix at sample 6500 of the loaded split (the 75 % sample of an
+        // 8000-sample split is 6000; fixes are searched below 8000 - 1000) and a track whose
+        // longitude is the split number x 100000 plus the sample.
+        std::vector<double> handover_seen;
+        const Step real = wb.loop.hooks.batch_step;
+        wb.loop.hooks.batch_step = [real, &handover_seen](Workbench& w) {
+            const std::int32_t l = w.split.split_loaded_tb_value;
+            std::fill_n(w.store.channel(19), w.store.target_events, 0);
+            w.store.at(19, 6500) = 9;
+            auto track = w.arrays.new_3d_dr_array_export.get();
+            for (std::size_t i = 0; i < track.size() / 4; ++i) {
+                track[4 * i] = l * 100000.0 + static_cast<double>(i);
+                track[4 * i + 1] = -1.0;
+                track[4 * i + 2] = 2.0;
+            }
+            real(w);
+            handover_seen.push_back(w.vis.myViz[0].dr_handover_longitude);
+        };
+        wb.controls.set_text("textBox15", "a1-3");
+        export_all_data_Click(wb);
+        run_pipeline(wb, 10000);
+        EXPECT_FALSE(wb.requests.load_and_save_all_data);
+        EXPECT_EQ(dr_splits, (std::vector<std::int32_t>{2, 3}));
+        // Steps: the first only picks split 1; then splits 1, 2 and 3 (the run's last, whose
+        // export runs to its end; with the inherited fix it still ends on the last fix).
+        ASSERT_EQ(handover_seen.size(), 4u);
+        const double later = inherit ? 6500 : 6000;
+        EXPECT_EQ(handover_seen[1], 100000.0 + 6500);
+        EXPECT_EQ(handover_seen[2], 200000.0 + later);
+        EXPECT_EQ(handover_seen[3], 300000.0 + (inherit ? 6500 : 7999));
+        EXPECT_EQ(slot.dr_start_longitude, 200000.0 + later);  // split 3 started from split 2's hand-over
+        EXPECT_EQ(slot.dr_handover_latitude, -1.0);
+        EXPECT_EQ(slot.dr_handover_height, 2.0);
+        EXPECT_FALSE(ex.dr_continuous_calc_export_to_split_x_running);
+        EXPECT_EQ(files_in(out_dir.path()), 3u);
+    }
 }
 
 // Under the window the rows are written by a job on another thread; the run is the same.
