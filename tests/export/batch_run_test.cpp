@@ -100,6 +100,22 @@ TEST(BatchRun, AlternatingRunExportsEverySampleOnceInOrder) {
     }
 }
 
+// Two alternating tokens: each run of consecutive splits is one continuous piece, from the start
+// of its first split to the end of its last.
+TEST(BatchRun, EachAlternatingPieceIsContinuous) {
+    TestBench b;
+    TempDir in_dir, out_dir;
+    load_for_export(b, in_dir, out_dir, 3500);
+    b.wb.controls.set_text("textBox15", "a1-2,a5-6");
+    export_all_data_Click(b.wb);
+    run_pipeline(b.wb, 10000);
+    std::vector<std::int64_t> expected = iota_from(1, 1500);
+    const std::vector<std::int64_t> second = iota_from(2001, 3500);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(exported_indexes(out_dir.path()), expected);
+    EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
+}
+
 // "Export total Datapoint to total Datapoint" writes exactly samples S .. P - 1 (the stop sample
 // ends the range, as in a single-split export), across splits.
 TEST(BatchRun, EventRangeExportsExactlyTheRange) {
