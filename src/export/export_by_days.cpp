@@ -86,9 +86,13 @@ void start_by_days_run(Workbench& wb) {
     // 1 is the one the load decodes first, so the first step already exports it).
     ex.split_list.assign(static_cast<std::size_t>(2 * days - 1), 0);
     for (std::size_t i = 0; i < ex.split_list.size(); i += 2) ex.split_list[i] = 1;
-    ex.batch_pending_split = 0;
-    ex.batch_files_written = 0;
+    ex.actual_load_save_all_selective = false;
     ex.export_all_splits_alternate_25_75 = false;
+    // The first step already exports day 1 (the load decodes split 1 first); each later step
+    // asks for the next day, and the day table ends the run after the last one.
+    ex.export_all_data_first_pass = true;
+    ex.batch_hooks.by_days_prepare_split = [](Workbench& w, std::int32_t next) { (void)by_days_before_next_split(w, next); };
+    begin_batch_run(wb, days);
     // Every file holds its whole day.
     set_checked_if(c, "save_split_cb", true);
     set_checked_if(c, "extremes_cb", false);

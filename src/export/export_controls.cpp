@@ -1,5 +1,6 @@
 // Controls of the "File output/Save" page and of the "What to save" pages.
 #include "export/batch_export.h"
+#include "export/export_control.h"
 #include "export/save.h"
 #include "export/save_choices.h"
 #include "store/mirrors.h"
@@ -63,6 +64,7 @@ void add_export_controls(ControlTable& t) {
                                         c.ticked, c.visible));
         d.mirror = bind_export_int(c.mirror);
     }
+    add_export_control_controls(t);
 }
 
 }  // namespace vekt

@@ -2,13 +2,37 @@
 // State of the tabular exports and converted files: the export range, the flags that callers
 // (split-list, event-range, by-days, in-between and dead-reckoning runs) set before calling
 // `save`, and the in-view "What to save" panel.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/save_choices.h"
 
 namespace vekt {
+
+struct Workbench;
+struct SaveJob;
+
+// Steps of a batch run that belong to other areas. Each may be empty: the batch then skips it.
+struct BatchHooks {
+    // Export by days: before split s is loaded, set the split size to the samples of day
+    // (s - 1) div 2 (`eventsperfile`, `target_events`, `events_per_file`).
+    std::function<void(Workbench&, std::int32_t s)> by_days_prepare_split;
+    // Dead-reckoning run with its in-view option, on a later split l: rebuild the engaged slot's
+    // track over its new range from the hand-over start position.
+    std::function<void(Workbench&, std::int32_t l)> dead_reckon_split;
+    // Whole-file statistics of a dead-reckoning run without its in-view option.
+    std::function<void(Workbench&, bool per_minute)> collect_split_stats;
+    std::function<void(Workbench&)> export_all_file_stats;
+    // Bookmark export over all splits: export the loaded split's bookmarks; pick the next split.
+    std::function<void(Workbench&)> export_all_bookmarks_all_splits_function;
+    std::function<std::int32_t(Workbench&, std::int32_t s)> bookmark_next_split;
+    // Whole-file time-series run or behaviour-builder search on the loaded split.
+    std::function<void(Workbench&)> whole_file_search_step;
+};
 
 struct ExportState {
     WHAT_TO_SAVE_SELECTION what_to_save_selection;
@@ -49,9 +73,57 @@ struct ExportState {
 
     // Batch export over `split_list` (one byte per split, split s at s - 1).
     std::vector<std::uint8_t> split_list;
-    std::int32_t batch_pending_split = 0;  // split the batch waits for (0: choose the first)
     std::int64_t batch_files_written = 0;
     std::int32_t selecting_data_split_value_store = 1;
+
+    // Flags of a batch run, set by its starter and cleared when the run ends.
+    bool export_all_data_first_pass = false;     // set by the first step, which only picks a split
+    bool actual_load_save_all_selective = false; // visit only the splits marked in `split_list`
+    bool export_all_data_by_split_list = false;
+    bool export_total_event_to_total_event = false;
+    bool save_specific_events_stop_early = false;
+    std::int32_t export_all_splits_alternate_origin_split = 1;  // first split of an alternating run
+    std::int32_t dr_continuous_calc_export_to_split_x = 0;      // last split of a continuous run
+
+    // Dead-reckoning export run (its computation lives with the dead-reckoning area).
+    bool dead_reckon_continuous_was_selected = false;  // the run's in-view option
+    bool dr_ground_truth_error_report = false;         // console report of each hand-over
+    std::int64_t dr_previous_continuous_export_start = 0;
+    std::int64_t dr_previous_continuous_export_stop = 0;
+    bool dr_continuous_export_economise_on_redraw_vis = false;
+
+    // Runs over all splits that belong to areas not built into this workbench (bookmark export
+    // over all splits, whole-file time series and behaviour-builder searches). Their flags stay
+    // clear; the batch step honours them so that those areas only need to set them.
+    bool export_all_bookmarks_all_splits = false;
+    bool terminate_export_all_bookmarks_function = false;
+    bool time_series_range_entire_file_cb_val = false;
+    bool time_series_go_pressed = false;
+    bool expression_build_bookmark_whole_file_cb_val_do = false;
+
+    // Counts of the running batch, for its closing message and progress.
+    std::int64_t batch_files_planned = 0;   // marked splits (selective) or odd splits (plain)
+    std::int64_t batch_splits_done = 0;     // splits processed so far
+    std::int64_t batch_splits_skipped = 0;  // marked splits that held none of the range
+    bool batch_stop_requested = false;      // "Stop export": end after the current file
+    bool batch_syntax_error = false;        // the split list held a foreign character
+    // Range boxes "Full split", "Selection", "Extremes" as last seen by the exclusivity check,
+    // and the same three switches of the in-view "What to save" panel.
+    std::array<bool, 3> range_box_seen{true, false, false};
+    std::array<bool, 3> range_box_in_view{true, false, false};
+    // Left_extreme_value of the split being saved, restored when its save completes.
+    std::int64_t batch_saved_left = 0;
+    std::vector<std::int32_t> batch_written_splits;  // splits whose file was written
+    std::vector<std::int32_t> batch_skipped_splits;  // marked splits holding none of the range
+    std::vector<std::int32_t> batch_failed_splits;   // splits whose save failed or was declined
+
+    // Under the window the rows of a batch save are written on a worker thread: the batch step
+    // leaves the prepared job here and the scheduler runs it, then calls
+    // complete_batch_save. Without a scheduler (tests, headless) saves run at once.
+    bool batch_save_on_worker = false;
+    std::shared_ptr<SaveJob> pending_save_job;
+
+    BatchHooks batch_hooks;
 };
 
 }  // namespace vekt

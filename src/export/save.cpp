@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "app/workbench.h"
 #include "export/raw_export.h"
 #include "export/save_choices.h"
+#include "export/save_job.h"
 #include "export/text_table.h"
 #include "ui/control_table.h"
 
@@ -49,6 +51,25 @@ void set_progress(Workbench& wb, const SaveInputs& in, int percent, double fract
     wb.exporting.export_progress = fraction;
     if (has(wb.controls, "save_data_progress_bar")) wb.controls.set_value("save_data_progress_bar", percent);
     if (in.progress) in.progress(percent, fraction);
+}
+
+}  // namespace
+
+namespace {
+
+// 15. - 16. Multisession rows and completion, once the file (or the header-only row) is done.
+SaveResult complete_save(Workbench& wb, const SaveInputs& in, bool header_only) {
+    ExportState& ex = wb.exporting;
+    if (in.multi_header && in.multisession_rows) in.multisession_rows();
+    if (in.confirms) {
+        if (!header_only) wb.prompts().message("File created: " + ex.save_filename);
+        if (in.multi_header) wb.prompts().message("Multi_header file updated with this save");
+    }
+    ex.save_running = false;
+    if (!header_only) raise_export_counter(wb);
+    report_files_created(wb);
+    if (in.by_days_end_test) in.by_days_end_test();
+    return header_only ? SaveResult::HeaderOnly : SaveResult::Written;
 }
 
 }  // namespace
@@ -148,7 +169,7 @@ std::string save_file_name(Workbench& wb, const SaveInputs& in, const std::int32
     return safe_name_part(name + k + counter + (wb.mirrors.output_raw_cb_val != 0 ? ".raw" : ".txt"));
 }
 
-SaveResult save(Workbench& wb, const SaveInputs& in) {
+SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<SaveJob>* deferred) {
     ControlModel& c = wb.controls;
     ExportState& ex = wb.exporting;
     ChannelStore& store = wb.store;
@@ -237,122 +258,82 @@ SaveResult save(Workbench& wb, const SaveInputs& in) {
     }
 
     const bool header_only = in.multisession_header_file_only;
-    bool failed = false;
-    if (!header_only) {
-        // 9. Overwrite question.
-        if (!confirm_overwrite(wb, path, file_name)) return SaveResult::Declined;
+    if (header_only) return complete_save(wb, in, true);
 
-        // 11. Opening.
-        TableWriter w;
-        ex.save_running = true;
-        if (!w.open(path)) {
-            failed = true;
-        } else {
-            // Whole-file number of the split's first sample.
-            std::int64_t o = split_first_sample(in.split_number, in.initial_events_per_file);
-            if (ex.load_and_split_by_day_max_events) {
-                o = 0;
-                const auto& mx = in.load_and_split_by_day_max_events_array;
-                const auto& ln = in.load_and_split_by_day_length_array;
-                for (std::int64_t k = 0; k < in.split_number / 2; ++k) {
-                    const auto kk = static_cast<std::size_t>(k);
-                    if (kk < mx.size()) o += mx[kk];
-                    if (kk + 1 < ln.size()) o += ln[kk + 1];
-                }
-            }
-            TextTableSetup setup;
-            setup.store = &store;
-            setup.mirrors = &m;
-            setup.in = &in;
-            setup.extended = checked_or(c, "save_extended_cb", true);
-            setup.multisession = in.multi_header;
-            setup.o = o;
-            setup.counter = ex.multi_counter;
-            setup.file_name_cell = safe_cell_text(text_or(c, "save_file_name_tb", ""));
-            TextTable table(setup);
+    // 9. Overwrite question.
+    if (!confirm_overwrite(wb, path, file_name)) return SaveResult::Declined;
 
-            // 12. Header line.
-            if (!checked_or(c, "save_omit_headers_cb", false)) table.write_header(w);
-
-            // 13. Rows.
-            const bool marked_only = checked_or(c, "save_expression_builder_marked_events_cb", false) ||
-                                     checked_or(c, "save_tagged_only_cb", false);
-            const bool in_between = ex.export_non_bm_data;
-            const bool dr_run = ex.dr_continuous_calc_export_to_split_x_running;
-            const std::int64_t u = undersampling_interval(r, f);
-            const std::int32_t* tag = store.channel(86);
-            const std::int32_t* marked = store.channel(87);
-            std::int32_t* saved = store.channel(46);
-            std::int64_t thin = 0;
-            std::int64_t rows = 0;
-            const std::int64_t lo = ex.min_value, hi = ex.max_value;
-            for (std::int64_t i = lo; i < hi; ++i) {
-                if ((i - lo) % 10000 == 0 && i != lo) {
-                    const double frac = static_cast<double>(i - lo) / static_cast<double>(hi - lo);
-                    set_progress(wb, in, static_cast<int>(100 * (i - lo) / (hi - lo)), frac);
-                }
-                if (dr_run) {
-                    const auto k = static_cast<std::size_t>(4 * i);
-                    if (k < in.new_3d_dr_array_export.size() && in.new_3d_dr_array_export[k] == 999.0) continue;
-                }
-                if (undersampled || half) {
-                    ++thin;
-                    if ((undersampled && thin >= u) || (half && thin == 2)) thin = 0;
-                    else continue;
-                }
-                if (marked_only || in_between) {
-                    // The in-between export takes the samples outside every bookmark; the
-                    // marked-only filters take marked or tagged samples.
-                    bool pass = true;
-                    if (marked_only) pass = tag[i] != 0 || marked[i] != 0;
-                    if (in_between) {
-                        const auto k = static_cast<std::size_t>(i);
-                        const bool inside = k < in.bookmark_mark_bookmarked_data.size() &&
-                                            in.bookmark_mark_bookmarked_data[k] != 0;
-                        pass = pass && !inside;
-                    }
-                    if (!pass) continue;
-                }
-                saved[i] = 255;
-                table.write_row(w, i);
-                ++rows;
-            }
-            ex.rows_written = rows;
-
-            // 14. Closing.
-            set_progress(wb, in, 100, 1.0);
-            if (!w.close()) failed = true;
-            if (!failed) {
-                ex.save_filename = path;
-                if (has(c, "save_filename")) c.set_text("save_filename", path);
-            }
-        }
-        if (failed) {
-            ex.save_running = false;
-            wb.prompts().message(kCreationError);
-            if (ex.dr_continuous_calc_export_to_split_x_running) {
-                ex.dr_continuous_calc_export_to_split_x_running = false;
-                if (in.end_dr_run) in.end_dr_run();
-            }
-            // A failed export adds no multisession row, does not raise the counter and does not
-            // report files as created.
-            return SaveResult::Failed;
+    // 11. - 13. The rows, written by a job that needs nothing but the store and its copies.
+    auto job = std::make_unique<SaveJob>();
+    job->store = &store;
+    job->mirrors = m;
+    job->in = in;
+    job->path = path;
+    job->file_name = file_name;
+    job->write_header = !checked_or(c, "save_omit_headers_cb", false);
+    job->extended = checked_or(c, "save_extended_cb", true);
+    job->multisession = in.multi_header;
+    // Whole-file number of the split's first sample.
+    std::int64_t o = split_first_sample(in.split_number, in.initial_events_per_file);
+    if (ex.load_and_split_by_day_max_events) {
+        o = 0;
+        const auto& mx = in.load_and_split_by_day_max_events_array;
+        const auto& ln = in.load_and_split_by_day_length_array;
+        for (std::int64_t k = 0; k < in.split_number / 2; ++k) {
+            const auto kk = static_cast<std::size_t>(k);
+            if (kk < mx.size()) o += mx[kk];
+            if (kk + 1 < ln.size()) o += ln[kk + 1];
         }
     }
-
-    // 15. Multisession rows.
-    if (in.multi_header && in.multisession_rows) in.multisession_rows();
-
-    // 16. Completion.
-    if (in.confirms) {
-        if (!header_only) wb.prompts().message("File created: " + ex.save_filename);
-        if (in.multi_header) wb.prompts().message("Multi_header file updated with this save");
+    job->o = o;
+    job->counter = ex.multi_counter;
+    job->file_name_cell = safe_cell_text(text_or(c, "save_file_name_tb", ""));
+    job->lo = ex.min_value;
+    job->hi = ex.max_value;
+    job->undersampled = undersampled;
+    job->half = half;
+    job->undersampling_interval = undersampling_interval(r, f);
+    job->marked_only =
+        checked_or(c, "save_expression_builder_marked_events_cb", false) || checked_or(c, "save_tagged_only_cb", false);
+    job->in_between = ex.export_non_bm_data;
+    job->dr_run = ex.dr_continuous_calc_export_to_split_x_running;
+    ex.save_running = true;
+    if (deferred != nullptr) {
+        *deferred = std::move(job);
+        return SaveResult::Deferred;
     }
-    ex.save_running = false;
-    if (!header_only) raise_export_counter(wb);
-    report_files_created(wb);
-    if (in.by_days_end_test) in.by_days_end_test();
-    return header_only ? SaveResult::HeaderOnly : SaveResult::Written;
+    job->progress = [&wb, &in](int percent, double fraction) { set_progress(wb, in, percent, fraction); };
+    run_save_job(*job);
+    return finish_save_job(wb, *job);
+}
+
+SaveResult save(Workbench& wb, const SaveInputs& in) { return save_or_defer(wb, in, nullptr); }
+
+SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
+    ControlModel& c = wb.controls;
+    ExportState& ex = wb.exporting;
+    job.progress = nullptr;
+    ex.rows_written = job.rows;
+    if (job.cancelled) {
+        ex.save_running = false;
+        return SaveResult::Cancelled;
+    }
+    if (job.failed) {
+        ex.save_running = false;
+        wb.prompts().message(kCreationError);
+        if (ex.dr_continuous_calc_export_to_split_x_running) {
+            ex.dr_continuous_calc_export_to_split_x_running = false;
+            if (job.in.end_dr_run) job.in.end_dr_run();
+        }
+        // A failed export adds no multisession row, does not raise the counter and does not
+        // report files as created.
+        return SaveResult::Failed;
+    }
+    // 14. Closing.
+    set_progress(wb, job.in, 100, 1.0);
+    ex.save_filename = job.path;
+    if (has(c, "save_filename")) c.set_text("save_filename", job.path);
+    return complete_save(wb, job.in, false);
 }
 
 void save_data_button_Click(Workbench& wb) { save(wb, save_inputs_from_controls(wb)); }

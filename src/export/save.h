@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -98,12 +99,22 @@ enum class SaveResult {
     EmptyRange,     // inverted range
     NotAvailable,   // nothing to write for these settings
     Failed,         // the file could not be created or written
+    Deferred,       // the rows are left to a job the caller runs (save_or_defer)
+    Cancelled,      // the job was cancelled; no file was left behind
 };
 
 // Fills the parts of SaveInputs that are controls of other pages, when those controls exist.
 SaveInputs save_inputs_from_controls(const Workbench& wb);
 
 SaveResult save(Workbench& wb, const SaveInputs& in);
+
+// As `save`, but when `deferred` is given and the export is a text table to a file, the rows are
+// not written: the prepared job is handed back and the result is Deferred. The caller runs it
+// (run_save_job, on any thread) and then calls finish_save_job on the window's thread. Converted
+// files and multisession rows are always written at once.
+struct SaveJob;
+SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<SaveJob>* deferred);
+SaveResult finish_save_job(Workbench& wb, SaveJob& job);
 
 // "Save data (current split)".
 void save_data_button_Click(Workbench& wb);

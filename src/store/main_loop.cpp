@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/workbench.h"
+#include "export/export_control.h"
 #include "input/time_base.h"
 #include "ui/control_access.h"
 #include "store/load_pipeline.h"
@@ -43,11 +44,16 @@ bool any_watched_control_differs(const Workbench& wb) {
     return false;
 }
 
+// A batch run waits while the rows of its current file are written elsewhere.
+bool batch_step_due(const Workbench& wb) {
+    return wb.requests.load_and_save_all_data && !wb.exporting.pending_save_job;
+}
+
 bool request_flags_set(const Workbench& wb) {
     const Requests& r = wb.requests;
     const LoopState& l = wb.loop;
     return r.main_data_array_updated.load() || r.grab_serial_port_data || r.speech_response_val > 0 ||
-           r.detected_speech_rotate || r.detected_speech_stop_rotate || r.load_and_save_all_data ||
+           r.detected_speech_rotate || r.detected_speech_stop_rotate || batch_step_due(wb) ||
            r.set_acc_offsets || r.animate_left_white_line || r.export_all_bookmarks_as_raw_val ||
            r.saving_bookmarks_notification || r.opengl_auto_stretch_x || r.which_3d_continuous_update > 0 ||
            r.top_banner_bar_counter_val > 0 || r.dolphin_animate || r.apply_median_filter || l.reset_graphics ||
@@ -236,6 +242,8 @@ PassResult main_loop_pass(Workbench& wb) {
         l.reset_graphics = true;
     }
     if (!control_checked_or(c, "save_on_load_cb", false)) set_enabled_if(c, "save_data_button", true);
+    // The three export range boxes stay mutually exclusive.
+    check_for_save_request_checkboxes(wb);
 
     // 7. The window's messages are served by the event loop between passes.
     // 8. Line thickness.

@@ -5,6 +5,7 @@
 #include "export/export_by_days.h"
 #include "store/logger_decode_step.h"
 #include "app/shell.h"
+#include "export/batch_export.h"
 #include "vis/frame_request.h"
 #include "vis/view_after_load.h"
 
@@ -15,7 +16,11 @@ namespace vekt {
 // speech); a step left empty is skipped by the pipeline, so a load works with what exists.
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
-    h.reset_base_variables = reset_base_variables;
+    // The reset ends a batch run as well.
+    h.reset_base_variables = [](Workbench& wb) {
+        reset_base_variables(wb);
+        clear_batch_run_flags(wb);
+    };
     h.prepare_split_geometry = by_days_or_default_split_geometry;
     h.position_input = prepare_logger_decoding;
     h.decode_split = decode_logger_file_split;
@@ -30,6 +35,8 @@ PipelineHooks default_pipeline_hooks() {
     h.select_analysis_pages = return_to_main_app;
     h.open_view_first_time = go_3d_function;
     h.rebuild_visualisations = refresh_view_after_load;
+    // Batch runs over the splits of a file (split list, event range, by days).
+    h.batch_step = load_and_save_all_data_function;
     return h;
 }
 

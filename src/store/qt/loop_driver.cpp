@@ -4,6 +4,8 @@
 #include <QEvent>
 
 #include "app/workbench.h"
+#include "export/batch_export.h"
+#include "export/save_job.h"
 #include "ui/control_access.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
@@ -20,6 +22,7 @@ LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb
     connect(&frame_, &QTimer::timeout, this, &LoopDriver::step);
     connect(&progress_, &QTimer::timeout, this, &LoopDriver::progress_tick);
     wb_.loop.wake = [this] { wake(); };
+    wb_.exporting.batch_save_on_worker = true;
     if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
     // Every control change (a widget edit or a write by core code) may need a pass.
     previous_observer_ = wb_.controls.observer;
@@ -31,7 +34,9 @@ LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb
 
 LoopDriver::~LoopDriver() {
     wb_.loop.progress.cancel = true;
+    if (wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
     if (worker_.joinable()) worker_.join();
+    wb_.exporting.batch_save_on_worker = false;
     wb_.loop.wake = nullptr;
     wb_.controls.observer = previous_observer_;
 }
@@ -55,7 +60,7 @@ void LoopDriver::wake() {
 
 void LoopDriver::schedule() {
     const LoopState& l = wb_.loop;
-    if (l.phase == LoopPhase::Loading) return;  // the worker's end schedules the next step
+    if (l.phase == LoopPhase::Loading || saving_) return;  // the worker's end schedules the next step
     if (!loop_has_pending_work(wb_)) return;    // idle: nothing runs until something wakes us
     // Animations alone run at frame rate; anything else is served at once.
     if (l.animating && !change_test(wb_) && !exit_requested(wb_)) {
@@ -67,6 +72,10 @@ void LoopDriver::schedule() {
 
 void LoopDriver::step() {
     LoopState& l = wb_.loop;
+    if (saving_) {
+        if (exit_requested(wb_) && wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
+        return;
+    }
     take_quick_load_request(wb_);
     if (l.phase == LoopPhase::Loading) {
         if (exit_requested(wb_)) l.progress.cancel = true;
@@ -85,6 +94,11 @@ void LoopDriver::step() {
             start_decode();
             return;
         }
+        if (wb_.exporting.pending_save_job) {
+            emit passDone();
+            start_save();
+            return;
+        }
     }
     if (wb_.shell.quit_now) {
         emit quitRequested();
@@ -96,6 +110,9 @@ void LoopDriver::step() {
 
 void LoopDriver::start_decode() {
     emit storeBusy(true);
+    // "Stop export" stays usable while a batch run loads its next split.
+    if (wb_.requests.load_and_save_all_data && !wb_.exporting.batch_stop_requested)
+        set_enabled_if(wb_.controls, "stop_export_button", true);
     worker_done_ = false;
     progress_.start();
     worker_ = std::thread([this] {
@@ -106,9 +123,45 @@ void LoopDriver::start_decode() {
 }
 
 void LoopDriver::progress_tick() {
-    // Only the atomic progress object is read while the worker runs.
+    // Only the atomic progress objects are read while the worker runs.
+    if (saving_) {
+        if (const auto& job = wb_.exporting.pending_save_job) {
+            set_value_if(wb_.controls, "save_data_progress_bar", job->percent.load());
+            if (exit_requested(wb_)) job->cancel = true;
+        }
+        return;
+    }
     set_value_if(wb_.controls, "split_load_progress_bar", wb_.loop.progress.percent());
     if (exit_requested(wb_)) wb_.loop.progress.cancel = true;
+}
+
+void LoopDriver::start_save() {
+    // The store belongs to the job until it ends: no pass runs, store-touching buttons are off.
+    saving_ = true;
+    block_store_actions(wb_, true);
+    set_enabled_if(wb_.controls, "stop_export_button", !wb_.exporting.batch_stop_requested);
+    emit storeBusy(true);
+    progress_.start();
+    std::shared_ptr<SaveJob> job = wb_.exporting.pending_save_job;
+    worker_ = std::thread([this, job] {
+        run_save_job(*job);
+        QMetaObject::invokeMethod(this, &LoopDriver::save_finished, Qt::QueuedConnection);
+    });
+}
+
+void LoopDriver::save_finished() {
+    if (worker_.joinable()) worker_.join();
+    progress_.stop();
+    saving_ = false;
+    block_store_actions(wb_, false);
+    emit storeBusy(false);
+    complete_batch_save(wb_);
+    if (exit_requested(wb_) || wb_.shell.quit_now) {
+        wake();
+        return;
+    }
+    emit passDone();
+    wake();
 }
 
 void LoopDriver::decode_finished() {

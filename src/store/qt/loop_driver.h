@@ -3,7 +3,8 @@
 // anything is pending, from a frame timer while only an animation runs, and not at all while
 // nothing changes: an idle program uses no processor. Control changes and core requests wake
 // it. A split is decoded on a worker thread; the GUI thread polls its progress object and runs
-// the post-load chain when it finishes. Nothing here pumps events from inside work.
+// the post-load chain when it finishes. The rows of a batch export's file are written on the
+// same worker, with no pass running meanwhile. Nothing here pumps events from inside work.
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +28,8 @@ public:
 
     std::int64_t passes_run() const { return passes_; }
     bool decoding() const { return worker_.joinable(); }
+    // A batch export's rows are being written on the worker.
+    bool saving() const { return saving_; }
     int frame_interval_ms() const { return frame_.interval(); }
 
 protected:
@@ -46,6 +49,8 @@ private:
     void decode_finished();
     void progress_tick();
     void schedule();
+    void start_save();
+    void save_finished();
 
     Workbench& wb_;
     QTimer zero_;
@@ -53,6 +58,7 @@ private:
     QTimer progress_;
     std::thread worker_;
     std::atomic<bool> worker_done_{false};
+    bool saving_ = false;
     std::int64_t passes_ = 0;
     std::function<void(int)> previous_observer_;
 };
