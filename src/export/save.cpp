@@ -9,6 +9,7 @@
 #include "export/save_choices.h"
 #include "export/save_job.h"
 #include "export/text_table.h"
+#include "store/split_state.h"
 #include "ui/control_table.h"
 
 namespace vekt {
@@ -27,12 +28,11 @@ bool checked_or(const ControlModel& c, const char* name, bool fallback) {
 }
 
 // Whole-file number of split n's first sample (n counted from 1, E samples per split length, the
-// split size fixed when the load started). The same mapping as the split rule's split_start: an
-// odd E puts the half split at E div 2, never at E - E div 2.
+// split size fixed when the load started), by the one split rule.
 std::int64_t split_first_sample(std::int64_t n, std::int64_t e) {
-    if (n <= 0) return 0;
-    const std::int64_t p = n - 1;
-    return (p / 2) * e + ((p % 2 != 0) ? e / 2 : 0);
+    SplitState sp;
+    sp.initial_events_per_file = e;
+    return split_start(sp, n);
 }
 
 // The undersampling interval u in samples for step r at f Hz: r = 1, 2, 3 give 10, 5 and 2 rows a

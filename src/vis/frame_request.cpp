@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/workbench.h"
+#include "store/split_state.h"
 #include "ui/control_access.h"
 #include "vis/vis_slots.h"
 
@@ -11,7 +12,9 @@ namespace vekt {
 
 std::string split_start_text(std::int32_t p, std::int64_t epf, std::span<const std::uint8_t> dci, std::int64_t len) {
     if (p < 0 || epf <= 0 || len <= 0) return {};
-    const std::int64_t first = (p / 2) * epf + ((p % 2) ? epf / 2 : 0);
+    SplitState sp;
+    sp.initial_events_per_file = epf;
+    const std::int64_t first = split_start(sp, p + 1);
     if (first >= len || static_cast<std::int64_t>(dci.size()) < 6 * len) return {};
     auto at = [&](int plane) { return static_cast<int>(dci[static_cast<std::size_t>(plane * len + first)]); };
     char buf[64];
