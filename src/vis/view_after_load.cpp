@@ -4,6 +4,7 @@
 
 #include "app/workbench.h"
 #include "view/trace_planes.h"
+#include "vis/trace_data.h"
 #include "vis/trace_table.h"
 #include "vis/trace_window_actions.h"
 #include "vis/value_readouts.h"
@@ -30,6 +31,9 @@ void refresh_view_after_load(Workbench& wb) {
     tr.window.Centre_bar_value = n / 2;
     tr.window.values_slider_value = n / 4;
     tr.window.values2_slider_value = std::max(n - 1 - n / 4, n / 4);
+    // Strips, x positions and the automatic scales and baselines follow the new window; without
+    // them the pressure, acceleration and magnetometer traces sit far outside the view.
+    recalc_3d_accel_trace(tr, wb.store, wb.colours2d.scheme);
     update_text_value_boxes_with_slider_and_time_position(wb);
 
     TraceViewState& tv = vs.trace_view;

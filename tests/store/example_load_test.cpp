@@ -13,6 +13,7 @@
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "support/test_support.h"
+#include "vis/trace_render_builder.h"
 
 namespace vekt::testing {
 namespace {
@@ -74,6 +75,21 @@ TEST(ExampleLoad, SelectDataFileThenLoadDataFillsTheStoreAndTheClock) {
     ASSERT_GT(wb.traces.table.rows(), 0);
     const float* x = wb.vis.trace_planes.plane(0);
     EXPECT_TRUE(std::any_of(x, x + samples, [](float v) { return v != 0.f; }));
+
+    // Every trace shown after the load lies inside the view's height (-1.5 .. 1.5) for most of
+    // its samples: scales and baselines follow the loaded data.
+    const std::vector<TraceDraw> draws = build_trace_draws(wb.traces, wb.vis.trace_planes, wb.colours2d.scheme);
+    ASSERT_GE(draws.size(), 6u);
+    for (std::size_t k = 0; k < draws.size(); ++k) {
+        const TraceDraw& d = draws[k];
+        const double zero = d.offset * 3.0 - 1.5, gain = static_cast<double>(d.amplitude) * d.scale;
+        std::int64_t inside = 0;
+        for (std::int64_t i = 0; i < samples; ++i) {
+            const double y = zero + (d.y[i] - d.baseline) * gain;
+            inside += y > -1.5 && y < 1.5;
+        }
+        EXPECT_GT(inside, samples * 9 / 10) << "trace " << k;
+    }
 }
 
 }  // namespace
