@@ -47,12 +47,6 @@ double read_offset_box(ControlModel& controls, const char* name, double fallback
 
 }  // namespace
 
-double wrap_heading(double h) {
-    if (h >= 360.0) h -= 360.0;
-    if (h < 0.0) h += 360.0;
-    return h;
-}
-
 OrientationAxes orientation_axes(const ChannelMirrors& m) {
     OrientationAxes a;
     a.mag = {m.mag_heading_combo1_val, m.mag_heading_combo2_val, m.mag_heading_combo3_val};
@@ -108,8 +102,17 @@ OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<doubl
 // direction-cosine matrix M (columns N, E, D) the quaternion's yaw, pitch and roll are
 // atan2(M01, M00), asin(-M02) and atan2(M12, M22), i.e. atan2(E.x, N.x), asin(-D.x) and
 // atan2(D.y, D.z). atan2 needs no normalised arguments, only consistently scaled ones.
-OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
-                                       const OrientationAxes& ax) {
+//
+// Split in two halves around the three atan2 so that a block of samples can share one batched
+// atan2 call: `pair_arguments` gives the (y, x) pairs of pitch, roll and yaw and whether the
+// sample has no direction; `pair_angles` turns the three angles into degrees.
+struct PairArguments {
+    double y[3], x[3];
+    bool degenerate;
+};
+
+PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                             const OrientationAxes& ax) {
     const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
     const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
     if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
@@ -126,18 +129,97 @@ OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::arra
     const V3 D{-G.x, -G.y, -G.z};
     const V3 E = cross(D, M);
     const V3 N = cross(E, D);
+    PairArguments args;
+    args.y[0] = G.x;
+    args.x[0] = std::sqrt(G.y * G.y + G.z * G.z);
+    args.y[1] = D.y;
+    args.x[1] = D.z;
+    args.y[2] = E.x * glen;
+    args.x[2] = N.x;
+    args.degenerate = glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0);
+    return args;
+}
+
+OrientationAtSample pair_angles(double pitch, double roll, double yaw, bool degenerate) {
     OrientationAtSample o;
-    const double pitch = fast_atan2(G.x, std::sqrt(G.y * G.y + G.z * G.z));
-    const double roll = fast_atan2(D.y, D.z);
-    const double yaw = fast_atan2(E.x * glen, N.x);
     o.pitch = static_cast<float>(pitch * deg_per_rad);
     o.roll = static_cast<float>(-roll * deg_per_rad);
     const double h1 = yaw * deg_per_rad + 180.0;
     o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
-    if (glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0)) {
-        o.heading = o.pitch = o.roll = std::nanf("");
-    }
+    if (degenerate) o.heading = o.pitch = o.roll = std::nanf("");
     return o;
+}
+
+// Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
+// method, in blocks whose atan2 run through the batched form.
+void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
+                          double pitch_off, double roll_off, bool heading) {
+    std::int32_t* pch = store.channel(ch::pitch);
+    std::int32_t* rch = store.channel(ch::roll);
+    std::int32_t* hch = store.channel(ch::heading);
+    const int mag_first = axes.median_mag ? ch::mag_norm_x : ch::mag_sm_x;
+    const std::int32_t* mag[3] = {store.channel(mag_first), store.channel(mag_first + 1), store.channel(mag_first + 2)};
+    const std::int32_t* acc[3] = {store.channel(ch::compass_acc_x), store.channel(ch::compass_acc_x + 1),
+                                  store.channel(ch::compass_acc_x + 2)};
+    const std::int32_t* vec_sum = store.channel(ch::acc_vec_sum);
+    // Channel and sign of each heading component (M) and of the pitch, roll and third axis (G).
+    const int p = std::clamp(axes.pitch, 0, 2), r = std::clamp(axes.roll, 0, 2), u = third_axis(p, r);
+    const std::int32_t* m_axis[3] = {mag[std::clamp(axes.mag[0], 0, 2)], mag[std::clamp(axes.mag[1], 0, 2)],
+                                     mag[std::clamp(axes.mag[2], 0, 2)]};
+    const double m_sign[3] = {static_cast<double>(axes.sign[0]), static_cast<double>(axes.sign[1]),
+                              static_cast<double>(axes.sign[2])};
+    const std::int32_t* g_axis[3] = {acc[p], acc[r], acc[u]};
+    const double g_sign[3] = {static_cast<double>(axes.sign[3]), static_cast<double>(axes.sign[4]),
+                              axes.final_pitch_invert ? -1.0 : 1.0};
+    constexpr std::int64_t block = 256;
+    // Rows 0, 1, 2: pitch, roll, yaw.
+    double ys[3][block], xs[3][block], angle[3][block];
+    bool degenerate[block];
+    for (std::int64_t b = first; b <= last; b += block) {
+        const std::int64_t n = std::min(block, last - b + 1);
+        if (axes.heave_correction) {
+            for (std::int64_t j = 0; j < n; ++j) {
+                const std::int64_t i = b + j;
+                const PairArguments args = pair_arguments(
+                    {mag[0][i] / g_counts, mag[1][i] / g_counts, mag[2][i] / g_counts},
+                    {acc[0][i] / g_counts, acc[1][i] / g_counts, acc[2][i] / g_counts}, vec_sum[i] / g_counts, axes);
+                for (int k = 0; k < 3; ++k) {
+                    ys[k][j] = args.y[k];
+                    xs[k][j] = args.x[k];
+                }
+                degenerate[j] = args.degenerate;
+            }
+        } else {
+            // pair_arguments without the heave correction, with the axis and sign choices
+            // resolved once: the same operations in the same order on each sample.
+            for (std::int64_t j = 0; j < n; ++j) {
+                const std::int64_t i = b + j;
+                const V3 M{m_axis[0][i] / g_counts * m_sign[0], m_axis[1][i] / g_counts * m_sign[1],
+                           m_axis[2][i] / g_counts * m_sign[2]};
+                const V3 G{g_axis[0][i] / g_counts * g_sign[0], g_axis[1][i] / g_counts * g_sign[1],
+                           g_axis[2][i] / g_counts * g_sign[2]};
+                const double glen = std::sqrt(G.x * G.x + G.y * G.y + G.z * G.z);
+                const V3 D{-G.x, -G.y, -G.z};
+                const V3 E = cross(D, M);
+                const V3 N = cross(E, D);
+                ys[0][j] = G.x;
+                xs[0][j] = std::sqrt(G.y * G.y + G.z * G.z);
+                ys[1][j] = D.y;
+                xs[1][j] = D.z;
+                ys[2][j] = E.x * glen;
+                xs[2][j] = N.x;
+                degenerate[j] = glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0);
+            }
+        }
+        for (int k = 0; k < 3; ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
+        for (std::int64_t j = 0; j < n; ++j) {
+            const std::int64_t i = b + j;
+            const OrientationAtSample o = pair_angles(angle[0][j], angle[1][j], angle[2][j], degenerate[j]);
+            pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
+            rch[i] = to_channel((o.roll + roll_off) * angle_counts);
+            if (heading) hch[i] = to_channel(o.heading * g_counts);
+        }
+    }
 }
 
 }  // namespace
@@ -210,28 +292,20 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
 
         if (!d.magnetic_heading_correction) {
             for (int c : {ch::pitch, ch::heading, ch::roll}) std::fill_n(store.channel(c), T, 0);
-            std::int32_t* pch = store.channel(ch::pitch);
-            std::int32_t* rch = store.channel(ch::roll);
-            std::int32_t* hch = store.channel(ch::heading);
-            const int mag_first = axes.median_mag ? ch::mag_norm_x : ch::mag_sm_x;
-            const std::int32_t* mag[3] = {store.channel(mag_first), store.channel(mag_first + 1), store.channel(mag_first + 2)};
-            const std::int32_t* acc[3] = {store.channel(ch::compass_acc_x), store.channel(ch::compass_acc_x + 1),
-                                          store.channel(ch::compass_acc_x + 2)};
-            const std::int32_t* vec_sum = store.channel(ch::acc_vec_sum);
-            double previous = 0.0;
-            for (std::int64_t i = first; i <= last; ++i) {
-                OrientationAtSample o;
-                if (d.lq) {
-                    o = vector_pair_angles({mag[0][i] / g_counts, mag[1][i] / g_counts, mag[2][i] / g_counts},
-                                    {acc[0][i] / g_counts, acc[1][i] / g_counts, acc[2][i] / g_counts},
-                                    vec_sum[i] / g_counts, axes);
-                } else {
-                    o = tilt_orientation(store, i, axes, previous);
+            if (d.lq) {
+                vector_pair_channels(store, axes, first, last, pitch_off, roll_off, d.heading_or_magnetometry_present);
+            } else {
+                std::int32_t* pch = store.channel(ch::pitch);
+                std::int32_t* rch = store.channel(ch::roll);
+                std::int32_t* hch = store.channel(ch::heading);
+                double previous = 0.0;
+                for (std::int64_t i = first; i <= last; ++i) {
+                    const OrientationAtSample o = tilt_orientation(store, i, axes, previous);
                     previous = o.heading;
+                    pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
+                    rch[i] = to_channel((o.roll + roll_off) * angle_counts);
+                    if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
                 }
-                pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
-                rch[i] = to_channel((o.roll + roll_off) * angle_counts);
-                if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
             }
             d.old_heading_correction_val = 0.0;
             d.magnetic_heading_correction = true;
