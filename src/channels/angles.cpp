@@ -235,27 +235,58 @@ void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
     const std::int32_t* hs = store.channel(ch::heading_sm);
     const std::int32_t* ps = store.channel(ch::pitch_sm);
     const std::int32_t* rs = store.channel(ch::roll_sm);
-    // Compared samples of a term with step k at sample i, or false outside its range.
-    auto pair = [T](int k, std::int64_t i, std::int64_t& e, std::int64_t& l) {
-        const std::int64_t half = std::max(k, 0) / 2;
-        if (i < half + 1 || i > T - half - 1) return false;
-        e = i - half;
-        l = (k % 2 != 0) ? i + half : i + half - 1;
-        return l >= e && l < T;
+    // A term with step k compares samples e = i - k/2 and l = i + k/2 (odd k) or i + k/2 - 1
+    // (even k) for i in half + 1 .. T - half - 1 where l >= e; elsewhere it is 0.
+    struct Term {
+        std::int64_t lo = 0, hi = -1, back = 0, ahead = 0;
     };
+    auto term = [T](int k) {
+        Term t;
+        const std::int64_t half = std::max(k, 0) / 2;
+        t.back = half;
+        t.ahead = (k % 2 != 0) ? half : half - 1;
+        if (t.ahead >= -t.back) {
+            t.lo = half + 1;
+            t.hi = T - half - 1;
+        }
+        return t;
+    };
+    const Term th = term(m.aav_dh_tb_val), tp = term(m.aav_dp_tb_val), tr = term(m.aav_dr_tb_val);
     // asin(chord / 2) of two unit directions is half the smaller angle between them, which the
     // heading counts give exactly: min(d, 360 deg - d) / 2 with d = |difference| mod 360 deg.
     constexpr std::int64_t turn = 360 * 4096;
-    for (std::int64_t i = 0; i < T; ++i) {
-        double h = 0, p = 0, r = 0;
-        std::int64_t e = 0, l = 0;
-        if (pair(m.aav_dh_tb_val, i, e, l)) {
-            const std::int64_t d = std::abs(static_cast<std::int64_t>(hs[e]) - hs[l]) % turn;
-            h = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
+    // A block of samples at a time: each term into its own buffer (0 outside its range), then
+    // sqrt(h^2 + p^2 + r^2) and the stores, in loops of independent samples.
+    constexpr std::int64_t block = 1024;
+    double hb[block], pb[block], rb[block];
+    auto active = [](const Term& t, std::int64_t b, std::int64_t count, std::int64_t& j0, std::int64_t& j1) {
+        j0 = std::max<std::int64_t>(t.lo - b, 0);
+        j1 = std::min<std::int64_t>(t.hi - b + 1, count);
+    };
+    auto angle_term = [&](const Term& t, const std::int32_t* c, double* buf, std::int64_t b, std::int64_t count) {
+        std::fill_n(buf, count, 0.0);
+        std::int64_t j0 = 0, j1 = 0;
+        active(t, b, count, j0, j1);
+        const std::int32_t* early = c + b - t.back;
+        const std::int32_t* late = c + b + t.ahead;
+        for (std::int64_t j = j0; j < j1; ++j) buf[j] = (late[j] - early[j]) / angle_counts;
+    };
+    for (std::int64_t b = 0; b < T; b += block) {
+        const std::int64_t count = std::min(block, T - b);
+        std::fill_n(hb, count, 0.0);
+        std::int64_t j0 = 0, j1 = 0;
+        active(th, b, count, j0, j1);
+        for (std::int64_t j = j0; j < j1; ++j) {
+            const std::int64_t i = b + j;
+            std::int64_t d = std::abs(static_cast<std::int64_t>(hs[i - th.back]) - hs[i + th.ahead]);
+            if (d >= turn) d %= turn;
+            hb[j] = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
         }
-        if (pair(m.aav_dp_tb_val, i, e, l)) p = (ps[l] - ps[e]) / angle_counts;
-        if (pair(m.aav_dr_tb_val, i, e, l)) r = (rs[l] - rs[e]) / angle_counts;
-        out[i] = to_channel(std::sqrt(h * h + p * p + r * r) * g_counts);
+        angle_term(tp, ps, pb, b, count);
+        angle_term(tr, rs, rb, b, count);
+        for (std::int64_t j = 0; j < count; ++j) hb[j] = hb[j] * hb[j] + pb[j] * pb[j] + rb[j] * rb[j];
+        sqrt_batch(hb, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(hb[j] * g_counts);
     }
 }
 

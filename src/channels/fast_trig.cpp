@@ -109,6 +109,14 @@ __attribute__((target("avx2"))) std::size_t atan2_avx2(const double* ys, const d
 }  // namespace
 #endif
 
+void sqrt_batch(double* v, std::size_t n) {
+    std::size_t k = 0;
+#if VEKT_X86_VECTORS
+    for (; k + 2 <= n; k += 2) _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
+#endif
+    for (; k < n; ++k) v[k] = std::sqrt(v[k]);
+}
+
 void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n) {
     std::size_t k = 0;
 #if VEKT_X86_VECTORS

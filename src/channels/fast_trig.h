@@ -47,6 +47,10 @@ inline double fast_atan2(double y, double x) {
 // form. Made for the per-sample angle loops, where the scalar form costs several times more.
 void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n);
 
+// Square roots of n values in place, two at a time: the same correctly rounded results as
+// std::sqrt, without its error-reporting branch (so for non-negative inputs the results are equal).
+void sqrt_batch(double* v, std::size_t n);
+
 // asin and acos of values that rounding may have pushed past +-1 (clamped there).
 inline double fast_asin(double s) {
     if (std::isnan(s)) return s;

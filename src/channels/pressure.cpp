@@ -14,6 +14,42 @@ void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, 
     channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
                        store.target_events, d.graph_data_temp_for_smoothing);
 }
+// to_channel(pressure_altitude_cm(p, p0)) for a run of pressures, mostly without exp and log.
+// Near an anchor x_a whose power y_a = x_a^0.190295 was computed exactly, x^0.190295 =
+// y_a (1 + d)^0.190295 with d = x / x_a - 1, |d| <= 1e-3, and the binomial series to d^4 is
+// within 1e-16 of it. That estimate and the exact formula both lie within 1e-12 x 4433000 x (y + 1)
+// cm of the true altitude (the library's exp and log are good to about 1e-16), so when the whole
+// interval around the estimate truncates to one integer, that integer is exactly what the
+// formula stores; otherwise, and at each new anchor, the formula itself is evaluated.
+class AltitudeRun {
+public:
+    explicit AltitudeRun(double p0) : p0_(p0), scale_(p0 * 100000.0) {}
+
+    std::int32_t operator()(double p) {
+        const double x = p / scale_;  // the formula's own ratio
+        const double d = x / anchor_x_ - 1.0;
+        if (!(x > 0.0) || !(std::fabs(d) <= 1e-3)) {
+            if (x > 0.0) {
+                anchor_x_ = x;
+                anchor_y_ = std::exp(0.190295 * std::log(x));
+            }
+            return to_channel(pressure_altitude_cm(p, p0_));
+        }
+        constexpr double a = 0.190295;
+        constexpr double c1 = a, c2 = c1 * (a - 1) / 2, c3 = c2 * (a - 2) / 3, c4 = c3 * (a - 3) / 4;
+        const double y = anchor_y_ * (1.0 + d * (c1 + d * (c2 + d * (c3 + d * c4))));
+        const double estimate = (1.0 - y) * 4433000.0;
+        const double margin = 1e-12 * 4433000.0 * (y + 1.0);
+        const std::int32_t lo = to_channel(estimate - margin), hi = to_channel(estimate + margin);
+        if (lo == hi) return lo;  // to_channel is monotone: every value in between gives lo
+        return to_channel(pressure_altitude_cm(p, p0_));
+    }
+
+private:
+    double p0_, scale_;
+    double anchor_x_ = std::nan(""), anchor_y_ = std::nan("");
+};
+
 }  // namespace
 
 double pressure_altitude_cm(double p, double p0) {
@@ -36,9 +72,10 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     const std::int32_t* p2 = store.channel(ch::pressure2_sm);
     std::int32_t* diff = store.channel(ch::pressure_diff);
     std::int32_t* alt = store.channel(ch::altitude_sm);
+    AltitudeRun altitude(p0);
     for (std::int64_t i = std::max(w, 1) / 2; i <= T - std::max(w, 1) / 2 - 1; ++i) {
         diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
-        alt[i] = to_channel(pressure_altitude_cm(p1[i], p0));
+        alt[i] = altitude(p1[i]);
     }
     const TraceSmoothing& row32 = d.trace_rows.rows[32];
     kernel(store, d, ch::pressure_diff, ch::pressure_diff_sm, static_cast<int>(row32.window), d.trace_rows.repeats(32));
