@@ -230,9 +230,9 @@ void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirro
     const std::int32_t* s = store.channel(ch::vedba_sm);
     const std::int64_t first = w / 2, last = static_cast<std::int64_t>(store.target_events) - w / 2 - 1;
     if (first <= last) {
-        auto [lo, hi] = std::minmax_element(s + first, s + last + 1);
-        d.vedba_smoothed_min_val = *lo / g_counts;
-        d.vedba_smoothed_max_val = *hi / g_counts;
+        const auto [lo, hi] = channel_range(s + first, last - first + 1);
+        d.vedba_smoothed_min_val = lo / g_counts;
+        d.vedba_smoothed_max_val = hi / g_counts;
     }
     // In the post-load chain the smoothed pitch, and PPAM with it, are recomputed later anyway.
     if (!d.facts.before_main_loop || d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);

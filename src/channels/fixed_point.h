@@ -25,6 +25,19 @@ inline std::int32_t to_channel(double v) {
     return static_cast<std::int32_t>(c);
 }
 
+// Smallest and largest of v[0 .. n-1] (n >= 1), in a loop the compiler vectorises.
+struct ChannelRange {
+    std::int32_t lo, hi;
+};
+inline ChannelRange channel_range(const std::int32_t* v, std::int64_t n) {
+    std::int32_t lo = v[0], hi = v[0];
+    for (std::int64_t i = 1; i < n; ++i) {
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+    }
+    return {lo, hi};
+}
+
 // asin and acos of a cosine or sine that rounding may have pushed past +-1. A non-number stays a
 // non-number (a zero vector has no direction).
 inline double clamp_unit(double x) { return std::isnan(x) ? x : (x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x)); }
