@@ -105,7 +105,7 @@ OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<doubl
 //
 // Split in two halves around the three atan2 so that a block of samples can share one batched
 // atan2 call: `pair_arguments` gives the (y, x) pairs of pitch, roll and yaw and whether the
-// sample has no direction; `pair_angles` turns the three angles into degrees.
+// sample has no direction; the caller turns the three angles into degrees.
 struct PairArguments {
     double y[3], x[3];
     bool degenerate;
@@ -140,16 +140,6 @@ PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 
     return args;
 }
 
-OrientationAtSample pair_angles(double pitch, double roll, double yaw, bool degenerate) {
-    OrientationAtSample o;
-    o.pitch = static_cast<float>(pitch * deg_per_rad);
-    o.roll = static_cast<float>(-roll * deg_per_rad);
-    const double h1 = yaw * deg_per_rad + 180.0;
-    o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
-    if (degenerate) o.heading = o.pitch = o.roll = std::nanf("");
-    return o;
-}
-
 // Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
 // method, in blocks whose atan2 run through the batched form.
 void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
@@ -173,8 +163,8 @@ void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std:
                               axes.final_pitch_invert ? -1.0 : 1.0};
     constexpr std::int64_t block = 256;
     // Rows 0, 1, 2: pitch, roll, yaw.
-    double ys[3][block], xs[3][block], angle[3][block];
-    bool degenerate[block];
+    double ys[3][block], xs[3][block], angle[3][block], glen[block];
+    std::int32_t degenerate[block];
     for (std::int64_t b = first; b <= last; b += block) {
         const std::int64_t n = std::min(block, last - b + 1);
         if (axes.heave_correction) {
@@ -191,33 +181,66 @@ void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std:
             }
         } else {
             // pair_arguments without the heave correction, with the axis and sign choices
-            // resolved once: the same operations in the same order on each sample.
+            // resolved once: the same operations in the same order on each sample, written so
+            // that the loop runs in vector registers (the square roots follow in a batch:
+            // xs[0] holds |G.yz|^2 and glen |G|^2 until then).
+            double* __restrict pitch_y = ys[0];
+            double* __restrict pitch_x = xs[0];
+            double* __restrict roll_y = ys[1];
+            double* __restrict roll_x = xs[1];
+            double* __restrict yaw_y = ys[2];
+            double* __restrict yaw_x = xs[2];
+            double* __restrict g2s = glen;
+            std::int32_t* __restrict none = degenerate;
+            const std::int32_t* __restrict m0 = m_axis[0] + b;
+            const std::int32_t* __restrict m1 = m_axis[1] + b;
+            const std::int32_t* __restrict m2 = m_axis[2] + b;
+            const std::int32_t* __restrict a0 = g_axis[0] + b;
+            const std::int32_t* __restrict a1 = g_axis[1] + b;
+            const std::int32_t* __restrict a2 = g_axis[2] + b;
             for (std::int64_t j = 0; j < n; ++j) {
-                const std::int64_t i = b + j;
-                const V3 M{m_axis[0][i] / g_counts * m_sign[0], m_axis[1][i] / g_counts * m_sign[1],
-                           m_axis[2][i] / g_counts * m_sign[2]};
-                const V3 G{g_axis[0][i] / g_counts * g_sign[0], g_axis[1][i] / g_counts * g_sign[1],
-                           g_axis[2][i] / g_counts * g_sign[2]};
-                const double glen = std::sqrt(G.x * G.x + G.y * G.y + G.z * G.z);
-                const V3 D{-G.x, -G.y, -G.z};
-                const V3 E = cross(D, M);
-                const V3 N = cross(E, D);
-                ys[0][j] = G.x;
-                xs[0][j] = std::sqrt(G.y * G.y + G.z * G.z);
-                ys[1][j] = D.y;
-                xs[1][j] = D.z;
-                ys[2][j] = E.x * glen;
-                xs[2][j] = N.x;
-                degenerate[j] = glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0);
+                const double mx = m0[j] / g_counts * m_sign[0], my = m1[j] / g_counts * m_sign[1],
+                             mz = m2[j] / g_counts * m_sign[2];
+                const double gx = a0[j] / g_counts * g_sign[0], gy = a1[j] / g_counts * g_sign[1],
+                             gz = a2[j] / g_counts * g_sign[2];
+                const double g2 = gx * gx + gy * gy + gz * gz;
+                const double dx = -gx, dy = -gy, dz = -gz;
+                // E = D x M, N = E x D (only N.x is needed).
+                const double ex = dy * mz - dz * my, ey = dz * mx - dx * mz, ez = dx * my - dy * mx;
+                pitch_y[j] = gx;
+                pitch_x[j] = gy * gy + gz * gz;
+                roll_y[j] = dy;
+                roll_x[j] = dz;
+                yaw_y[j] = ex;
+                yaw_x[j] = ey * dz - ez * dy;
+                g2s[j] = g2;
             }
+            // No direction: |G| = 0 or M = 0. Both come from integer counts times the signs, so a
+            // vector is 0 exactly when each component's count or sign is 0 (the square of a
+            // non-zero count / 4096 never underflows, and nothing here is a non-number).
+            const int mz0 = m_sign[0] == 0.0, mz1 = m_sign[1] == 0.0, mz2 = m_sign[2] == 0.0;
+            const int gz0 = g_sign[0] == 0.0, gz1 = g_sign[1] == 0.0, gz2 = g_sign[2] == 0.0;
+            for (std::int64_t j = 0; j < n; ++j)
+                none[j] = (((a0[j] == 0) | gz0) & ((a1[j] == 0) | gz1) & ((a2[j] == 0) | gz2)) |
+                          (((m0[j] == 0) | mz0) & ((m1[j] == 0) | mz1) & ((m2[j] == 0) | mz2));
+            sqrt_batch(xs[0], static_cast<std::size_t>(n));
+            sqrt_batch(glen, static_cast<std::size_t>(n));
+            for (std::int64_t j = 0; j < n; ++j) ys[2][j] = ys[2][j] * glen[j];
         }
         for (int k = 0; k < 3; ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
+        // The angles in degrees (NaN where the sample has no direction) and the stores.
+        const float no_direction = std::nanf("");
         for (std::int64_t j = 0; j < n; ++j) {
             const std::int64_t i = b + j;
-            const OrientationAtSample o = pair_angles(angle[0][j], angle[1][j], angle[2][j], degenerate[j]);
-            pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
-            rch[i] = to_channel((o.roll + roll_off) * angle_counts);
-            if (heading) hch[i] = to_channel(o.heading * g_counts);
+            const float pitch = static_cast<float>(angle[0][j] * deg_per_rad);
+            const float roll = static_cast<float>(-angle[1][j] * deg_per_rad);
+            const double h1 = angle[2][j] * deg_per_rad + 180.0;
+            const double negated = -h1, from_turn = 360.0 - h1;
+            const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
+            const bool none = degenerate[j] != 0;
+            pch[i] = to_channel(((none ? no_direction : pitch) + pitch_off) * angle_counts);
+            rch[i] = to_channel(((none ? no_direction : roll) + roll_off) * angle_counts);
+            if (heading) hch[i] = to_channel((none ? no_direction : hd) * g_counts);
         }
     }
 }
