@@ -130,9 +130,17 @@ void normalise_acc_data(ChannelStore& store) {
     const std::int32_t* z = store.channel(ch::acc_sm_x + 2);
     std::int32_t* out = store.channel(ch::acc_static_magnitude);
     // sqrt((x/4096)^2 + (y/4096)^2 + (z/4096)^2) x 4096, the power-of-two scaling being exact.
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double a = x[i], b = y[i], c = z[i];
-        out[i] = static_cast<std::int32_t>(std::min(std::sqrt(a * a + b * b + c * c), 2147483647.0));
+    // A block of squared magnitudes, their square roots, then the stores.
+    constexpr std::int64_t block = 1024;
+    double m2[block];
+    for (std::int64_t b = 0; b < n; b += block) {
+        const std::int64_t count = std::min(block, n - b);
+        for (std::int64_t j = 0; j < count; ++j) {
+            const double a = x[b + j], bb = y[b + j], c = z[b + j];
+            m2[j] = a * a + bb * bb + c * c;
+        }
+        sqrt_batch(m2, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) out[b + j] = static_cast<std::int32_t>(std::min(m2[j], 2147483647.0));
     }
 }
 
@@ -284,17 +292,28 @@ void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     auto store_count = [](double v) {  // non-negative and finite here
         return static_cast<std::int32_t>(std::min(v, 2147483647.0));
     };
-    for (std::int64_t i = 0; i < T; ++i) {
-        const std::int32_t v = store_count(magnitude(raw, i));
-        vec[i] = v;
-        vec_plus[i] = v < 4096 ? 8192 - v : v;
-    }
-    if (!power) {
-        for (std::int64_t i = 0; i < T; ++i) {
-            const std::int32_t v = store_count(magnitude(sm, i));
-            vec_sm[i] = v;
-            vec_sm_plus[i] = v < 4096 ? 8192 - v : v;
+    // A channel and its "+" form from a triple: a block of squared magnitudes, their square
+    // roots together, then the stores.
+    auto magnitudes = [&](const std::int32_t* const* c, std::int32_t* dst, std::int32_t* dst_plus) {
+        constexpr std::int64_t block = 1024;
+        double m2[block];
+        for (std::int64_t b = 0; b < T; b += block) {
+            const std::int64_t count = std::min(block, T - b);
+            for (std::int64_t j = 0; j < count; ++j) {
+                const double x = c[0][b + j], y = c[1][b + j], z = c[2][b + j];
+                m2[j] = wx * x * x + wy * y * y + wz * z * z;
+            }
+            sqrt_batch(m2, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j) {
+                const std::int32_t v = store_count(m2[j]);
+                dst[b + j] = v;
+                dst_plus[b + j] = v < 4096 ? 8192 - v : v;
+            }
         }
+    };
+    magnitudes(raw, vec, vec_plus);
+    if (!power) {
+        magnitudes(sm, vec_sm, vec_sm_plus);
     } else {
         for (std::int64_t i = 0; i < T; ++i) {
             float mag = static_cast<float>(magnitude(sm, i));
