@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+
+#include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
@@ -46,6 +48,53 @@ void offsets_from_sliders(ChannelStore& store, ControlModel& controls, ChannelMi
     apply_acc_offsets(store, off);
 }
 
+// Work buffers of one block of the VeDBA family: window means (counts) per axis and the three
+// per-sample sums.
+struct VedbaBlock {
+    static constexpr std::int64_t size = 512;
+    double q[3][size];
+    double vedba2[size], odba1[size], vesba2[size];
+};
+
+void divide_block(double* v, double divisor, std::int64_t count) {
+    for (std::int64_t j = 0; j < count; ++j) v[j] = v[j] / divisor;
+}
+
+// One axis's terms of a block: dyn and submean stored, the weighted terms added to the sums.
+void vedba_axis_terms(const std::int32_t* __restrict acc, const double* __restrict q, double wv, double wo, double ws,
+                      std::int32_t* __restrict dyn, std::int32_t* __restrict sub, VedbaBlock& blk, std::int64_t count) {
+    double* __restrict vedba2 = blk.vedba2;
+    double* __restrict odba1 = blk.odba1;
+    double* __restrict vesba2 = blk.vesba2;
+    for (std::int64_t j = 0; j < count; ++j) {
+        const double x = acc[j];
+        const double stat = q[j] / g_counts;  // g
+        const double dy = x / g_counts - stat;
+        vedba2[j] += wv * (dy * dy);
+        odba1[j] += wo * std::fabs(dy);
+        vesba2[j] += ws * (stat * stat);
+        dyn[j] = to_channel(dy * g_counts);
+        // stat x 4096 is the quotient q itself (scaling by a power of two is exact), and q lies
+        // within the int32 range, so the int32 conversion truncates it as std::trunc would.
+        const double diff = x - static_cast<double>(static_cast<std::int32_t>(q[j]));
+        sub[j] = to_channel(diff * diff);
+    }
+}
+
+void vedba_stores(const VedbaBlock& blk, std::int32_t* __restrict vedba, std::int32_t* __restrict odba,
+                  std::int32_t* __restrict vesba, std::int32_t* __restrict vesba_plus, std::int64_t count) {
+    for (std::int64_t j = 0; j < count; ++j) {
+        vedba[j] = to_channel(blk.vedba2[j] * g_counts);
+        odba[j] = to_channel(blk.odba1[j] * g_counts);
+        const double vs = blk.vesba2[j] * g_counts;
+        // Below 1 g mirrored above it: vs >= 4096 exactly when vs >= 8192 - vs, so the larger
+        // of the two is the value (a non-number stays one).
+        const double folded = 2.0 * g_counts - vs;
+        vesba[j] = to_channel(vs);
+        vesba_plus[j] = to_channel(vs < folded ? folded : vs);
+    }
+}
+
 }  // namespace
 
 void retick_component_triple(std::array<bool, 3>& t, int changed, bool vec_sum) {
@@ -81,9 +130,17 @@ void normalise_acc_data(ChannelStore& store) {
     const std::int32_t* z = store.channel(ch::acc_sm_x + 2);
     std::int32_t* out = store.channel(ch::acc_static_magnitude);
     // sqrt((x/4096)^2 + (y/4096)^2 + (z/4096)^2) x 4096, the power-of-two scaling being exact.
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double a = x[i], b = y[i], c = z[i];
-        out[i] = static_cast<std::int32_t>(std::min(std::sqrt(a * a + b * b + c * c), 2147483647.0));
+    // A block of squared magnitudes, their square roots, then the stores.
+    constexpr std::int64_t block = 1024;
+    double m2[block];
+    for (std::int64_t b = 0; b < n; b += block) {
+        const std::int64_t count = std::min(block, n - b);
+        for (std::int64_t j = 0; j < count; ++j) {
+            const double a = x[b + j], bb = y[b + j], c = z[b + j];
+            m2[j] = a * a + bb * bb + c * c;
+        }
+        sqrt_batch(m2, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) out[b + j] = static_cast<std::int32_t>(std::min(m2[j], 2147483647.0));
     }
 }
 
@@ -124,27 +181,37 @@ void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedS
     for (int a = 0; a < 3; ++a)
         for (std::int64_t k = 0; k < n; ++k) sum[a] += acc[a][first - h + k];
 
-    for (std::int64_t i = first;; ++i) {
-        double vedba2 = 0, odba1 = 0, vesba2 = 0;
-        for (int a = 0; a < 3; ++a) {
-            const double stat = static_cast<double>(sum[a]) / static_cast<double>(n) / g_counts;  // g
-            const double dy = acc[a][i] / g_counts - stat;
-            if (vedba_use[a]) vedba2 += dy * dy;
-            if (odba_use[a]) odba1 += std::fabs(dy);
-            if (vesba_use[a]) vesba2 += stat * stat;
-            dyn[a][i] = to_channel(dy * g_counts);
-            const double diff = static_cast<double>(acc[a][i]) - std::trunc(stat * g_counts);
-            sub[a][i] = to_channel(diff * diff);
+    // Per sample and axis, with stat the window mean in g and dy = acc / 4096 - stat:
+    //   dyn = dy x 4096, submean = (acc - trunc(stat x 4096))^2,
+    //   VeDBA = sqrt(sum dy^2), ODBA = sum |dy|, VeSBA = sqrt(sum stat^2) over the ticked axes.
+    // Done a block at a time in separate passes (sums, quotients, the per-axis terms, the square
+    // roots, the stores), each a loop of independent samples that runs in vector registers. An
+    // unticked axis adds 0 x term, and 0 + t = t, so the sums equal those of the ticked terms.
+    const double nd = static_cast<double>(n);
+    const double wv[3] = {vedba_use[0] ? 1.0 : 0.0, vedba_use[1] ? 1.0 : 0.0, vedba_use[2] ? 1.0 : 0.0};
+    const double wo[3] = {odba_use[0] ? 1.0 : 0.0, odba_use[1] ? 1.0 : 0.0, odba_use[2] ? 1.0 : 0.0};
+    const double ws[3] = {vesba_use[0] ? 1.0 : 0.0, vesba_use[1] ? 1.0 : 0.0, vesba_use[2] ? 1.0 : 0.0};
+    VedbaBlock blk;
+    for (std::int64_t b = first; b <= last; b += VedbaBlock::size) {
+        const std::int64_t count = std::min(VedbaBlock::size, last - b + 1);
+        for (std::int64_t j = 0; j < count; ++j) {
+            const std::int64_t i = b + j;
+            for (int a = 0; a < 3; ++a) blk.q[a][j] = static_cast<double>(sum[a]);
+            if (i < last)
+                for (int a = 0; a < 3; ++a) sum[a] += static_cast<std::int64_t>(acc[a][i - h + n]) - acc[a][i - h];
         }
-        vedba[i] = to_channel(std::sqrt(vedba2) * g_counts);
-        odba[i] = to_channel(odba1 * g_counts);
-        const double vs = std::sqrt(vesba2) * g_counts;
-        vesba[i] = to_channel(vs);
-        vesba_plus[i] = to_channel(vs >= g_counts ? vs : 2.0 * g_counts - vs);
-        if (d.facts.gps && fix[i] == 4095 && vedba[i] != 0)
-            vel_per_vedba[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(speed[i]) * 4096 / vedba[i]));
-        if (i == last) break;
-        for (int a = 0; a < 3; ++a) sum[a] += static_cast<std::int64_t>(acc[a][i - h + n]) - acc[a][i - h];
+        for (int a = 0; a < 3; ++a) divide_block(blk.q[a], nd, count);
+        for (std::int64_t j = 0; j < count; ++j) blk.vedba2[j] = blk.odba1[j] = blk.vesba2[j] = 0.0;
+        for (int a = 0; a < 3; ++a)
+            vedba_axis_terms(acc[a] + b, blk.q[a], wv[a], wo[a], ws[a], dyn[a] + b, sub[a] + b, blk, count);
+        sqrt_batch(blk.vedba2, static_cast<std::size_t>(count));
+        sqrt_batch(blk.vesba2, static_cast<std::size_t>(count));
+        vedba_stores(blk, vedba + b, odba + b, vesba + b, vesba_plus + b, count);
+    }
+    if (d.facts.gps) {
+        for (std::int64_t i = first; i <= last; ++i)
+            if (fix[i] == 4095 && vedba[i] != 0)
+                vel_per_vedba[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(speed[i]) * 4096 / vedba[i]));
     }
 }
 
@@ -171,9 +238,9 @@ void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirro
     const std::int32_t* s = store.channel(ch::vedba_sm);
     const std::int64_t first = w / 2, last = static_cast<std::int64_t>(store.target_events) - w / 2 - 1;
     if (first <= last) {
-        auto [lo, hi] = std::minmax_element(s + first, s + last + 1);
-        d.vedba_smoothed_min_val = *lo / g_counts;
-        d.vedba_smoothed_max_val = *hi / g_counts;
+        const auto [lo, hi] = channel_range(s + first, last - first + 1);
+        d.vedba_smoothed_min_val = lo / g_counts;
+        d.vedba_smoothed_max_val = hi / g_counts;
     }
     // In the post-load chain the smoothed pitch, and PPAM with it, are recomputed later anyway.
     if (!d.facts.before_main_loop || d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);
@@ -225,17 +292,28 @@ void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     auto store_count = [](double v) {  // non-negative and finite here
         return static_cast<std::int32_t>(std::min(v, 2147483647.0));
     };
-    for (std::int64_t i = 0; i < T; ++i) {
-        const std::int32_t v = store_count(magnitude(raw, i));
-        vec[i] = v;
-        vec_plus[i] = v < 4096 ? 8192 - v : v;
-    }
-    if (!power) {
-        for (std::int64_t i = 0; i < T; ++i) {
-            const std::int32_t v = store_count(magnitude(sm, i));
-            vec_sm[i] = v;
-            vec_sm_plus[i] = v < 4096 ? 8192 - v : v;
+    // A channel and its "+" form from a triple: a block of squared magnitudes, their square
+    // roots together, then the stores.
+    auto magnitudes = [&](const std::int32_t* const* c, std::int32_t* dst, std::int32_t* dst_plus) {
+        constexpr std::int64_t block = 1024;
+        double m2[block];
+        for (std::int64_t b = 0; b < T; b += block) {
+            const std::int64_t count = std::min(block, T - b);
+            for (std::int64_t j = 0; j < count; ++j) {
+                const double x = c[0][b + j], y = c[1][b + j], z = c[2][b + j];
+                m2[j] = wx * x * x + wy * y * y + wz * z * z;
+            }
+            sqrt_batch(m2, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j) {
+                const std::int32_t v = store_count(m2[j]);
+                dst[b + j] = v;
+                dst_plus[b + j] = v < 4096 ? 8192 - v : v;
+            }
         }
+    };
+    magnitudes(raw, vec, vec_plus);
+    if (!power) {
+        magnitudes(sm, vec_sm, vec_sm_plus);
     } else {
         for (std::int64_t i = 0; i < T; ++i) {
             float mag = static_cast<float>(magnitude(sm, i));

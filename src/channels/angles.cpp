@@ -23,19 +23,29 @@ void circular_window_means(const std::vector<double>& c, const std::vector<doubl
     const std::int64_t h = w / 2, n = w;
     const std::int64_t first = h, last = T - h - 1;
     double sc = 0, ss = 0;
-    for (std::int64_t i = first; i <= last; ++i) {
-        // The running sums are summed afresh every 4096 samples so rounding cannot build up.
-        if ((i - first) % 4096 == 0) {
-            sc = ss = 0;
-            for (std::int64_t k = i - h; k < i - h + n; ++k) {
-                sc += c[static_cast<std::size_t>(k)];
-                ss += s[static_cast<std::size_t>(k)];
+    // The means of a block of samples go through one batched atan2.
+    constexpr std::int64_t block = 512;
+    double ys[block], xs[block], deg[block];
+    for (std::int64_t b = first; b <= last; b += block) {
+        const std::int64_t count = std::min(block, last - b + 1);
+        for (std::int64_t j = 0; j < count; ++j) {
+            const std::int64_t i = b + j;
+            // The running sums are summed afresh every 4096 samples so rounding cannot build up.
+            if ((i - first) % 4096 == 0) {
+                sc = ss = 0;
+                for (std::int64_t k = i - h; k < i - h + n; ++k) {
+                    sc += c[static_cast<std::size_t>(k)];
+                    ss += s[static_cast<std::size_t>(k)];
+                }
+            } else {
+                sc += c[static_cast<std::size_t>(i - h + n - 1)] - c[static_cast<std::size_t>(i - h - 1)];
+                ss += s[static_cast<std::size_t>(i - h + n - 1)] - s[static_cast<std::size_t>(i - h - 1)];
             }
-        } else {
-            sc += c[static_cast<std::size_t>(i - h + n - 1)] - c[static_cast<std::size_t>(i - h - 1)];
-            ss += s[static_cast<std::size_t>(i - h + n - 1)] - s[static_cast<std::size_t>(i - h - 1)];
+            ys[j] = ss / static_cast<double>(n);
+            xs[j] = sc / static_cast<double>(n);
         }
-        out(i, fast_atan2(ss / static_cast<double>(n), sc / static_cast<double>(n)) * deg_per_rad);
+        fast_atan2_batch(ys, xs, deg, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) out(b + j, deg[j] * deg_per_rad);
     }
 }
 
@@ -130,29 +140,40 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     double x1 = 0, y1 = 0, p1 = 0, g1 = 0, x2 = 0, y2 = 0, p2 = 0, g2 = 0;
     const double q1 = d.KALMANx.q, q2 = d.KALMANx2.q;
     bool settled1 = false, settled2 = false;
-    for (std::int64_t i = 0; i < T; ++i) {
-        out[i] = 0;
-        double s = 0, c = 0;
-        table.sincos(hs[i], s, c);
-        // Once an error stops changing, its gain is fixed too: the divisions can be skipped
-        // without changing a single value.
-        if (!settled1) {
-            g1 = p1 / (p1 + 10.0);
-            const double next = (1.0 - g1) * p1 + q1;
-            settled1 = next == p1;
-            p1 = next;
+    // Sample i's filtered heading lands at i - 50; the samples no estimate reaches stay 0. The
+    // estimates of a block of samples go through one batched atan2.
+    std::fill_n(out, T, 0);
+    constexpr std::int64_t block = 512;
+    double ys[block], xs[block], angle[block];
+    for (std::int64_t b = 0; b < T; b += block) {
+        const std::int64_t count = std::min(block, T - b);
+        for (std::int64_t j = 0; j < count; ++j) {
+            double s = 0, c = 0;
+            table.sincos(hs[b + j], s, c);
+            // Once an error stops changing, its gain is fixed too: the divisions can be skipped
+            // without changing a single value.
+            if (!settled1) {
+                g1 = p1 / (p1 + 10.0);
+                const double next = (1.0 - g1) * p1 + q1;
+                settled1 = next == p1;
+                p1 = next;
+            }
+            x1 += g1 * (c - x1);
+            y1 += g1 * (s - y1);
+            if (!settled2) {
+                g2 = p2 / (p2 + 10.0);
+                const double next = (1.0 - g2) * p2 + q2;
+                settled2 = next == p2;
+                p2 = next;
+            }
+            x2 += g2 * (x1 - x2);
+            y2 += g2 * (y1 - y2);
+            ys[j] = y2;
+            xs[j] = x2;
         }
-        x1 += g1 * (c - x1);
-        y1 += g1 * (s - y1);
-        if (!settled2) {
-            g2 = p2 / (p2 + 10.0);
-            const double next = (1.0 - g2) * p2 + q2;
-            settled2 = next == p2;
-            p2 = next;
-        }
-        x2 += g2 * (x1 - x2);
-        y2 += g2 * (y1 - y2);
-        if (i > 50) out[i - 50] = to_channel(fast_atan2(y2, x2) * deg_per_rad * g_counts);
+        fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j)
+            if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
     }
     d.KALMANx.estimate = x1; d.KALMANy.estimate = y1; d.KALMANx.error = d.KALMANy.error = p1;
     d.KALMANx.gain = d.KALMANy.gain = g1;
@@ -184,18 +205,27 @@ void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
     const std::size_t slots = static_cast<std::size_t>(k + 1);
     for (std::int64_t i = 0; i < k; ++i) ring[static_cast<std::size_t>(i)] = dir(i);
     std::size_t now = static_cast<std::size_t>(k);
-    for (std::int64_t i = k; i < T; ++i) {
-        ring[now] = dir(i);
-        const std::size_t back = now + 1 == slots ? 0 : now + 1;
-        const Dir& a = ring[back];
-        const Dir& b = ring[now];
-        now = back;
-        // acos(a.b / (|a||b|)) written as atan2(|a x b|, a.b): the same angle, exact for
-        // identical directions and with no cosine to push past 1.
-        const double dot = a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-        const double cx = a.v[1] * b.v[2] - a.v[2] * b.v[1], cy = a.v[2] * b.v[0] - a.v[0] * b.v[2],
-                     cz = a.v[0] * b.v[1] - a.v[1] * b.v[0];
-        out[i] = to_channel(fast_atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * deg_per_rad * g_counts);
+    // The angles of a block of samples go through one batched atan2.
+    constexpr std::int64_t block = 512;
+    double ys[block], xs[block], angle[block];
+    for (std::int64_t b = k; b < T; b += block) {
+        const std::int64_t count = std::min(block, T - b);
+        for (std::int64_t j = 0; j < count; ++j) {
+            ring[now] = dir(b + j);
+            const std::size_t back = now + 1 == slots ? 0 : now + 1;
+            const Dir& a = ring[back];
+            const Dir& c = ring[now];
+            now = back;
+            // acos(a.c / (|a||c|)) written as atan2(|a x c|, a.c): the same angle, exact for
+            // identical directions and with no cosine to push past 1.
+            const double dot = a.v[0] * c.v[0] + a.v[1] * c.v[1] + a.v[2] * c.v[2];
+            const double cx = a.v[1] * c.v[2] - a.v[2] * c.v[1], cy = a.v[2] * c.v[0] - a.v[0] * c.v[2],
+                         cz = a.v[0] * c.v[1] - a.v[1] * c.v[0];
+            ys[j] = std::sqrt(cx * cx + cy * cy + cz * cz);
+            xs[j] = dot;
+        }
+        fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(angle[j] * deg_per_rad * g_counts);
     }
 }
 
@@ -205,27 +235,58 @@ void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
     const std::int32_t* hs = store.channel(ch::heading_sm);
     const std::int32_t* ps = store.channel(ch::pitch_sm);
     const std::int32_t* rs = store.channel(ch::roll_sm);
-    // Compared samples of a term with step k at sample i, or false outside its range.
-    auto pair = [T](int k, std::int64_t i, std::int64_t& e, std::int64_t& l) {
-        const std::int64_t half = std::max(k, 0) / 2;
-        if (i < half + 1 || i > T - half - 1) return false;
-        e = i - half;
-        l = (k % 2 != 0) ? i + half : i + half - 1;
-        return l >= e && l < T;
+    // A term with step k compares samples e = i - k/2 and l = i + k/2 (odd k) or i + k/2 - 1
+    // (even k) for i in half + 1 .. T - half - 1 where l >= e; elsewhere it is 0.
+    struct Term {
+        std::int64_t lo = 0, hi = -1, back = 0, ahead = 0;
     };
+    auto term = [T](int k) {
+        Term t;
+        const std::int64_t half = std::max(k, 0) / 2;
+        t.back = half;
+        t.ahead = (k % 2 != 0) ? half : half - 1;
+        if (t.ahead >= -t.back) {
+            t.lo = half + 1;
+            t.hi = T - half - 1;
+        }
+        return t;
+    };
+    const Term th = term(m.aav_dh_tb_val), tp = term(m.aav_dp_tb_val), tr = term(m.aav_dr_tb_val);
     // asin(chord / 2) of two unit directions is half the smaller angle between them, which the
     // heading counts give exactly: min(d, 360 deg - d) / 2 with d = |difference| mod 360 deg.
     constexpr std::int64_t turn = 360 * 4096;
-    for (std::int64_t i = 0; i < T; ++i) {
-        double h = 0, p = 0, r = 0;
-        std::int64_t e = 0, l = 0;
-        if (pair(m.aav_dh_tb_val, i, e, l)) {
-            const std::int64_t d = std::abs(static_cast<std::int64_t>(hs[e]) - hs[l]) % turn;
-            h = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
+    // A block of samples at a time: each term into its own buffer (0 outside its range), then
+    // sqrt(h^2 + p^2 + r^2) and the stores, in loops of independent samples.
+    constexpr std::int64_t block = 1024;
+    double hb[block], pb[block], rb[block];
+    auto active = [](const Term& t, std::int64_t b, std::int64_t count, std::int64_t& j0, std::int64_t& j1) {
+        j0 = std::max<std::int64_t>(t.lo - b, 0);
+        j1 = std::min<std::int64_t>(t.hi - b + 1, count);
+    };
+    auto angle_term = [&](const Term& t, const std::int32_t* c, double* buf, std::int64_t b, std::int64_t count) {
+        std::fill_n(buf, count, 0.0);
+        std::int64_t j0 = 0, j1 = 0;
+        active(t, b, count, j0, j1);
+        const std::int32_t* early = c + b - t.back;
+        const std::int32_t* late = c + b + t.ahead;
+        for (std::int64_t j = j0; j < j1; ++j) buf[j] = (late[j] - early[j]) / angle_counts;
+    };
+    for (std::int64_t b = 0; b < T; b += block) {
+        const std::int64_t count = std::min(block, T - b);
+        std::fill_n(hb, count, 0.0);
+        std::int64_t j0 = 0, j1 = 0;
+        active(th, b, count, j0, j1);
+        for (std::int64_t j = j0; j < j1; ++j) {
+            const std::int64_t i = b + j;
+            std::int64_t d = std::abs(static_cast<std::int64_t>(hs[i - th.back]) - hs[i + th.ahead]);
+            if (d >= turn) d %= turn;
+            hb[j] = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
         }
-        if (pair(m.aav_dp_tb_val, i, e, l)) p = (ps[l] - ps[e]) / angle_counts;
-        if (pair(m.aav_dr_tb_val, i, e, l)) r = (rs[l] - rs[e]) / angle_counts;
-        out[i] = to_channel(std::sqrt(h * h + p * p + r * r) * g_counts);
+        angle_term(tp, ps, pb, b, count);
+        angle_term(tr, rs, rb, b, count);
+        for (std::int64_t j = 0; j < count; ++j) hb[j] = hb[j] * hb[j] + pb[j] * pb[j] + rb[j] * rb[j];
+        sqrt_batch(hb, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(hb[j] * g_counts);
     }
 }
 

@@ -362,8 +362,17 @@ void derive_all_after_load(Workbench& wb) {
     d.acc_smoothing_level_adjusted = true;
     recalc(wb);
 
-    // Orientation.
-    smooth_acc_for_compass_heading(s, wb.mirrors, d);
+    // Orientation. The compass acceleration (130-132) smooths 0-2 exactly as the hub has just
+    // smoothed them into 14-16 when the window and repeat count agree (nothing has written 0-2
+    // since), so it is copied then.
+    const bool same_smoothing = wb.mirrors.compass_heading_acc_smoothing_slider_val == wb.mirrors.vedba_slider_val &&
+                                d.trace_rows.repeats(20) == d.trace_rows.repeats(0);
+    if (!d.facts.undersampled && same_smoothing) {
+        for (int a = 0; a < 3; ++a) std::copy_n(s.channel(ch::acc_sm_x + a), s.target_events, s.channel(ch::compass_acc_x + a));
+        d.traces_dirty = true;
+    } else {
+        smooth_acc_for_compass_heading(s, wb.mirrors, d);
+    }
     heading(wb);
 
     // PPAM follows the smoothed pitch, which the orientation hub has just recomputed (and PPAM

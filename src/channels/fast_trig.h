@@ -3,6 +3,7 @@
 // a millionth of a count at 4096 counts per degree) and several times faster than the library
 // functions. Non-numbers propagate; atan2 keeps the library's quadrant and signed-zero results.
 #include <cmath>
+#include <cstddef>
 
 namespace vekt {
 
@@ -38,6 +39,17 @@ inline double fast_atan2(double y, double x) {
     if (std::signbit(x)) r = pi - r;
     return std::copysign(r, y);
 }
+
+// fast_atan2 of n pairs (ys[k], xs[k]) into out[k], several pairs per vector register (four with
+// AVX2 where the processor has it, else two with SSE2). Every operation of the scalar form is done
+// in the same order on each lane and its branches become lane selects, so each result is
+// bit-for-bit the scalar one; lanes holding a non-number or an infinity are handed to the scalar
+// form. Made for the per-sample angle loops, where the scalar form costs several times more.
+void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n);
+
+// Square roots of n values in place, two at a time: the same correctly rounded results as
+// std::sqrt, without its error-reporting branch (so for non-negative inputs the results are equal).
+void sqrt_batch(double* v, std::size_t n);
 
 // asin and acos of values that rounding may have pushed past +-1 (clamped there).
 inline double fast_asin(double s) {

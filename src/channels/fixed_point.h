@@ -15,12 +15,27 @@ inline constexpr double angle_counts = 500.0;
 inline constexpr double deg_per_rad = 57.295780490442965;
 
 // Rounds toward zero into a channel value. A non-number stores 0 and values beyond the int32 range
-// store the nearest end, so no conversion is ever undefined.
+// store the nearest end, so no conversion is ever undefined. Written as selects rather than
+// branches (min, max and an ordered-compare mask), so the per-sample loops stay free of
+// data-dependent jumps and can be vectorised.
 inline std::int32_t to_channel(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
+    double c = v < 2147483647.0 ? v : 2147483647.0;  // a non-number becomes the upper end here...
+    c = c > -2147483648.0 ? c : -2147483648.0;
+    c = v == v ? c : 0.0;                             // ...and 0 here
+    return static_cast<std::int32_t>(c);
+}
+
+// Smallest and largest of v[0 .. n-1] (n >= 1), in a loop the compiler vectorises.
+struct ChannelRange {
+    std::int32_t lo, hi;
+};
+inline ChannelRange channel_range(const std::int32_t* v, std::int64_t n) {
+    std::int32_t lo = v[0], hi = v[0];
+    for (std::int64_t i = 1; i < n; ++i) {
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+    }
+    return {lo, hi};
 }
 
 // asin and acos of a cosine or sine that rounding may have pushed past +-1. A non-number stays a

@@ -47,12 +47,6 @@ double read_offset_box(ControlModel& controls, const char* name, double fallback
 
 }  // namespace
 
-double wrap_heading(double h) {
-    if (h >= 360.0) h -= 360.0;
-    if (h < 0.0) h += 360.0;
-    return h;
-}
-
 OrientationAxes orientation_axes(const ChannelMirrors& m) {
     OrientationAxes a;
     a.mag = {m.mag_heading_combo1_val, m.mag_heading_combo2_val, m.mag_heading_combo3_val};
@@ -108,8 +102,17 @@ OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<doubl
 // direction-cosine matrix M (columns N, E, D) the quaternion's yaw, pitch and roll are
 // atan2(M01, M00), asin(-M02) and atan2(M12, M22), i.e. atan2(E.x, N.x), asin(-D.x) and
 // atan2(D.y, D.z). atan2 needs no normalised arguments, only consistently scaled ones.
-OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
-                                       const OrientationAxes& ax) {
+//
+// Split in two halves around the three atan2 so that a block of samples can share one batched
+// atan2 call: `pair_arguments` gives the (y, x) pairs of pitch, roll and yaw and whether the
+// sample has no direction; the caller turns the three angles into degrees.
+struct PairArguments {
+    double y[3], x[3];
+    bool degenerate;
+};
+
+PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                             const OrientationAxes& ax) {
     const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
     const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
     if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
@@ -126,18 +129,120 @@ OrientationAtSample vector_pair_angles(const std::array<double, 3>& v, std::arra
     const V3 D{-G.x, -G.y, -G.z};
     const V3 E = cross(D, M);
     const V3 N = cross(E, D);
-    OrientationAtSample o;
-    const double pitch = fast_atan2(G.x, std::sqrt(G.y * G.y + G.z * G.z));
-    const double roll = fast_atan2(D.y, D.z);
-    const double yaw = fast_atan2(E.x * glen, N.x);
-    o.pitch = static_cast<float>(pitch * deg_per_rad);
-    o.roll = static_cast<float>(-roll * deg_per_rad);
-    const double h1 = yaw * deg_per_rad + 180.0;
-    o.heading = static_cast<float>(h1 < 0 ? -h1 : 360.0 - h1);
-    if (glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0)) {
-        o.heading = o.pitch = o.roll = std::nanf("");
+    PairArguments args;
+    args.y[0] = G.x;
+    args.x[0] = std::sqrt(G.y * G.y + G.z * G.z);
+    args.y[1] = D.y;
+    args.x[1] = D.z;
+    args.y[2] = E.x * glen;
+    args.x[2] = N.x;
+    args.degenerate = glen == 0.0 || std::isnan(glen) || (M.x == 0 && M.y == 0 && M.z == 0);
+    return args;
+}
+
+// Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
+// method, in blocks whose atan2 run through the batched form.
+void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
+                          double pitch_off, double roll_off, bool heading) {
+    std::int32_t* pch = store.channel(ch::pitch);
+    std::int32_t* rch = store.channel(ch::roll);
+    std::int32_t* hch = store.channel(ch::heading);
+    const int mag_first = axes.median_mag ? ch::mag_norm_x : ch::mag_sm_x;
+    const std::int32_t* mag[3] = {store.channel(mag_first), store.channel(mag_first + 1), store.channel(mag_first + 2)};
+    const std::int32_t* acc[3] = {store.channel(ch::compass_acc_x), store.channel(ch::compass_acc_x + 1),
+                                  store.channel(ch::compass_acc_x + 2)};
+    const std::int32_t* vec_sum = store.channel(ch::acc_vec_sum);
+    // Channel and sign of each heading component (M) and of the pitch, roll and third axis (G).
+    const int p = std::clamp(axes.pitch, 0, 2), r = std::clamp(axes.roll, 0, 2), u = third_axis(p, r);
+    const std::int32_t* m_axis[3] = {mag[std::clamp(axes.mag[0], 0, 2)], mag[std::clamp(axes.mag[1], 0, 2)],
+                                     mag[std::clamp(axes.mag[2], 0, 2)]};
+    const double m_sign[3] = {static_cast<double>(axes.sign[0]), static_cast<double>(axes.sign[1]),
+                              static_cast<double>(axes.sign[2])};
+    const std::int32_t* g_axis[3] = {acc[p], acc[r], acc[u]};
+    const double g_sign[3] = {static_cast<double>(axes.sign[3]), static_cast<double>(axes.sign[4]),
+                              axes.final_pitch_invert ? -1.0 : 1.0};
+    constexpr std::int64_t block = 256;
+    // Rows 0, 1, 2: pitch, roll, yaw.
+    double ys[3][block], xs[3][block], angle[3][block], glen[block];
+    std::int32_t degenerate[block];
+    for (std::int64_t b = first; b <= last; b += block) {
+        const std::int64_t n = std::min(block, last - b + 1);
+        if (axes.heave_correction) {
+            for (std::int64_t j = 0; j < n; ++j) {
+                const std::int64_t i = b + j;
+                const PairArguments args = pair_arguments(
+                    {mag[0][i] / g_counts, mag[1][i] / g_counts, mag[2][i] / g_counts},
+                    {acc[0][i] / g_counts, acc[1][i] / g_counts, acc[2][i] / g_counts}, vec_sum[i] / g_counts, axes);
+                for (int k = 0; k < 3; ++k) {
+                    ys[k][j] = args.y[k];
+                    xs[k][j] = args.x[k];
+                }
+                degenerate[j] = args.degenerate;
+            }
+        } else {
+            // pair_arguments without the heave correction, with the axis and sign choices
+            // resolved once: the same operations in the same order on each sample, written so
+            // that the loop runs in vector registers (the square roots follow in a batch:
+            // xs[0] holds |G.yz|^2 and glen |G|^2 until then).
+            double* __restrict pitch_y = ys[0];
+            double* __restrict pitch_x = xs[0];
+            double* __restrict roll_y = ys[1];
+            double* __restrict roll_x = xs[1];
+            double* __restrict yaw_y = ys[2];
+            double* __restrict yaw_x = xs[2];
+            double* __restrict g2s = glen;
+            std::int32_t* __restrict none = degenerate;
+            const std::int32_t* __restrict m0 = m_axis[0] + b;
+            const std::int32_t* __restrict m1 = m_axis[1] + b;
+            const std::int32_t* __restrict m2 = m_axis[2] + b;
+            const std::int32_t* __restrict a0 = g_axis[0] + b;
+            const std::int32_t* __restrict a1 = g_axis[1] + b;
+            const std::int32_t* __restrict a2 = g_axis[2] + b;
+            for (std::int64_t j = 0; j < n; ++j) {
+                const double mx = m0[j] / g_counts * m_sign[0], my = m1[j] / g_counts * m_sign[1],
+                             mz = m2[j] / g_counts * m_sign[2];
+                const double gx = a0[j] / g_counts * g_sign[0], gy = a1[j] / g_counts * g_sign[1],
+                             gz = a2[j] / g_counts * g_sign[2];
+                const double g2 = gx * gx + gy * gy + gz * gz;
+                const double dx = -gx, dy = -gy, dz = -gz;
+                // E = D x M, N = E x D (only N.x is needed).
+                const double ex = dy * mz - dz * my, ey = dz * mx - dx * mz, ez = dx * my - dy * mx;
+                pitch_y[j] = gx;
+                pitch_x[j] = gy * gy + gz * gz;
+                roll_y[j] = dy;
+                roll_x[j] = dz;
+                yaw_y[j] = ex;
+                yaw_x[j] = ey * dz - ez * dy;
+                g2s[j] = g2;
+            }
+            // No direction: |G| = 0 or M = 0. Both come from integer counts times the signs, so a
+            // vector is 0 exactly when each component's count or sign is 0 (the square of a
+            // non-zero count / 4096 never underflows, and nothing here is a non-number).
+            const int mz0 = m_sign[0] == 0.0, mz1 = m_sign[1] == 0.0, mz2 = m_sign[2] == 0.0;
+            const int gz0 = g_sign[0] == 0.0, gz1 = g_sign[1] == 0.0, gz2 = g_sign[2] == 0.0;
+            for (std::int64_t j = 0; j < n; ++j)
+                none[j] = (((a0[j] == 0) | gz0) & ((a1[j] == 0) | gz1) & ((a2[j] == 0) | gz2)) |
+                          (((m0[j] == 0) | mz0) & ((m1[j] == 0) | mz1) & ((m2[j] == 0) | mz2));
+            sqrt_batch(xs[0], static_cast<std::size_t>(n));
+            sqrt_batch(glen, static_cast<std::size_t>(n));
+            for (std::int64_t j = 0; j < n; ++j) ys[2][j] = ys[2][j] * glen[j];
+        }
+        for (int k = 0; k < 3; ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
+        // The angles in degrees (NaN where the sample has no direction) and the stores.
+        const float no_direction = std::nanf("");
+        for (std::int64_t j = 0; j < n; ++j) {
+            const std::int64_t i = b + j;
+            const float pitch = static_cast<float>(angle[0][j] * deg_per_rad);
+            const float roll = static_cast<float>(-angle[1][j] * deg_per_rad);
+            const double h1 = angle[2][j] * deg_per_rad + 180.0;
+            const double negated = -h1, from_turn = 360.0 - h1;
+            const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
+            const bool none = degenerate[j] != 0;
+            pch[i] = to_channel(((none ? no_direction : pitch) + pitch_off) * angle_counts);
+            rch[i] = to_channel(((none ? no_direction : roll) + roll_off) * angle_counts);
+            if (heading) hch[i] = to_channel((none ? no_direction : hd) * g_counts);
+        }
     }
-    return o;
 }
 
 }  // namespace
@@ -210,28 +315,20 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
 
         if (!d.magnetic_heading_correction) {
             for (int c : {ch::pitch, ch::heading, ch::roll}) std::fill_n(store.channel(c), T, 0);
-            std::int32_t* pch = store.channel(ch::pitch);
-            std::int32_t* rch = store.channel(ch::roll);
-            std::int32_t* hch = store.channel(ch::heading);
-            const int mag_first = axes.median_mag ? ch::mag_norm_x : ch::mag_sm_x;
-            const std::int32_t* mag[3] = {store.channel(mag_first), store.channel(mag_first + 1), store.channel(mag_first + 2)};
-            const std::int32_t* acc[3] = {store.channel(ch::compass_acc_x), store.channel(ch::compass_acc_x + 1),
-                                          store.channel(ch::compass_acc_x + 2)};
-            const std::int32_t* vec_sum = store.channel(ch::acc_vec_sum);
-            double previous = 0.0;
-            for (std::int64_t i = first; i <= last; ++i) {
-                OrientationAtSample o;
-                if (d.lq) {
-                    o = vector_pair_angles({mag[0][i] / g_counts, mag[1][i] / g_counts, mag[2][i] / g_counts},
-                                    {acc[0][i] / g_counts, acc[1][i] / g_counts, acc[2][i] / g_counts},
-                                    vec_sum[i] / g_counts, axes);
-                } else {
-                    o = tilt_orientation(store, i, axes, previous);
+            if (d.lq) {
+                vector_pair_channels(store, axes, first, last, pitch_off, roll_off, d.heading_or_magnetometry_present);
+            } else {
+                std::int32_t* pch = store.channel(ch::pitch);
+                std::int32_t* rch = store.channel(ch::roll);
+                std::int32_t* hch = store.channel(ch::heading);
+                double previous = 0.0;
+                for (std::int64_t i = first; i <= last; ++i) {
+                    const OrientationAtSample o = tilt_orientation(store, i, axes, previous);
                     previous = o.heading;
+                    pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
+                    rch[i] = to_channel((o.roll + roll_off) * angle_counts);
+                    if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
                 }
-                pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
-                rch[i] = to_channel((o.roll + roll_off) * angle_counts);
-                if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
             }
             d.old_heading_correction_val = 0.0;
             d.magnetic_heading_correction = true;

@@ -62,7 +62,12 @@ int provide_current_sector(double heading);
 // Channel 71 over samples a..b inclusive (swapped when b < a, limited to the split).
 void calculate_cumulative_heading_percentage(ChannelStore& store, std::int64_t a, std::int64_t b, DerivedState& d);
 
-// Heading wrapped into 0 <= h < 360.
-double wrap_heading(double h);
+// Heading wrapped into 0 <= h < 360 (from within one turn either side). Inline: it runs once per
+// sample in the heading loops.
+inline double wrap_heading(double h) {
+    if (h >= 360.0) h -= 360.0;
+    if (h < 0.0) h += 360.0;
+    return h;
+}
 
 }  // namespace vekt

@@ -14,6 +14,51 @@ void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, 
     channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
                        store.target_events, d.graph_data_temp_for_smoothing);
 }
+// Channel 33 from channel 32: to_channel(pressure_altitude_cm(p, p0)) for samples first..last,
+// mostly without exp and log. Near an anchor x_a whose power y_a = x_a^0.190295 was computed
+// exactly, x^0.190295 = y_a (1 + d)^0.190295 with d = x / x_a - 1, |d| <= 1e-3, and the binomial
+// series to d^4 is within 1e-16 of it. That estimate and the exact formula both lie within
+// 1e-12 x 4433000 x (y + 1) cm of the true altitude (the library's exp and log are good to about
+// 1e-16), so when the whole interval around the estimate truncates to one integer, that integer
+// is exactly what the formula stores. Any anchor serves, so each block takes its first usable
+// sample; the estimates run as one vectorised loop, and the samples whose interval straddles an
+// integer, lie too far from the anchor or have no positive ratio get the formula itself.
+void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t first, std::int64_t last, double p0) {
+    const double scale = p0 * 100000.0;  // the formula's own ratio is p / scale
+    constexpr double a = 0.190295;
+    constexpr double c1 = a, c2 = c1 * (a - 1) / 2, c3 = c2 * (a - 2) / 3, c4 = c3 * (a - 3) / 4;
+    constexpr std::int64_t block = 1024;
+    std::int32_t exact[block];
+    for (std::int64_t b = first; b <= last; b += block) {
+        const std::int64_t count = std::min(block, last - b + 1);
+        const std::int32_t* pb = p + b;
+        std::int32_t* out = alt + b;
+        double anchor_x = std::nan(""), anchor_y = std::nan("");
+        for (std::int64_t j = 0; j < count; ++j) {
+            const double x = pb[j] / scale;
+            if (x > 0.0 && std::isfinite(x)) {
+                anchor_x = x;
+                anchor_y = std::exp(a * std::log(x));
+                break;
+            }
+        }
+        for (std::int64_t j = 0; j < count; ++j) {
+            const double x = pb[j] / scale;
+            const double d = x / anchor_x - 1.0;
+            const double y = anchor_y * (1.0 + d * (c1 + d * (c2 + d * (c3 + d * c4))));
+            const double estimate = (1.0 - y) * 4433000.0;
+            const double margin = 1e-12 * 4433000.0 * (y + 1.0);
+            const std::int32_t lo = to_channel(estimate - margin), hi = to_channel(estimate + margin);
+            // to_channel is monotone, so lo == hi means every value in between stores lo.
+            const bool near = std::fabs(d) <= 1e-3;  // false for a non-number
+            exact[j] = (lo != hi) | !near | !(x > 0.0);
+            out[j] = lo;
+        }
+        for (std::int64_t j = 0; j < count; ++j)
+            if (exact[j]) out[j] = to_channel(pressure_altitude_cm(pb[j], p0));
+    }
+}
+
 }  // namespace
 
 double pressure_altitude_cm(double p, double p0) {
@@ -36,10 +81,10 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     const std::int32_t* p2 = store.channel(ch::pressure2_sm);
     std::int32_t* diff = store.channel(ch::pressure_diff);
     std::int32_t* alt = store.channel(ch::altitude_sm);
-    for (std::int64_t i = std::max(w, 1) / 2; i <= T - std::max(w, 1) / 2 - 1; ++i) {
+    const std::int64_t first = std::max(w, 1) / 2, last = T - std::max(w, 1) / 2 - 1;
+    for (std::int64_t i = first; i <= last; ++i)
         diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
-        alt[i] = to_channel(pressure_altitude_cm(p1[i], p0));
-    }
+    altitude_channel(p1, alt, first, last, p0);
     const TraceSmoothing& row32 = d.trace_rows.rows[32];
     kernel(store, d, ch::pressure_diff, ch::pressure_diff_sm, static_cast<int>(row32.window), d.trace_rows.repeats(32));
 
@@ -74,10 +119,10 @@ void calculate_mean_pressure(const ChannelStore& store, DerivedState& d) {
     const std::int64_t T = store.target_events;
     if (T < 2) return;
     const std::int32_t* p = store.channel(ch::pressure);
-    auto [lo, hi] = std::minmax_element(p, p + (T - 1));
-    d.pressure_min = *lo;
-    d.pressure_max = *hi;
-    d.pressure_centre = static_cast<std::int32_t>((static_cast<std::int64_t>(*hi) - *lo) / 2 + *lo);
+    const auto [lo, hi] = channel_range(p, T - 1);
+    d.pressure_min = lo;
+    d.pressure_max = hi;
+    d.pressure_centre = static_cast<std::int32_t>((static_cast<std::int64_t>(hi) - lo) / 2 + lo);
 }
 
 void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d) {
@@ -88,12 +133,7 @@ void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d) {
         if (e == 4) {
             hi = static_cast<double>(T);
         } else if (T > 0) {
-            const std::int32_t* v = store.channel(channels[e]);
-            std::int32_t a = v[0], b = v[0];
-            for (std::int64_t i = 1; i < T; ++i) {
-                a = std::min(a, v[i]);
-                b = std::max(b, v[i]);
-            }
+            const auto [a, b] = channel_range(store.channel(channels[e]), T);
             const double div = d.radius_range_div[static_cast<std::size_t>(e)];
             lo = a / div;
             hi = b / div;

@@ -4,6 +4,46 @@
 
 namespace vekt {
 
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
+// divisions of a block run four to a register there. Neither form uses fused multiply-add, and
+// the integer sums and correctly rounded quotients are the same in both.
+#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEKT_WIDE_CLONES
+#endif
+
+// One pass of the integer kernel over samples first..last: dest[i] = trunc(S_i / n) with S_i the
+// sum of in[i - h .. i - h + n - 1], S_first given. A block of sums first (a chain of integer
+// adds), then their quotients in a loop of independent divisions. |S| < 2^53 and n < 2^22, so the
+// double quotient truncates to exactly S / n (a fractional part of at least 1/n is far above its
+// rounding) at a fraction of the cost of a 64-bit integer division.
+VEKT_WIDE_CLONES
+void window_means(const std::int32_t* in, std::int32_t* dest, std::int64_t first, std::int64_t last, std::int64_t h,
+                  std::int64_t n, std::int64_t sum) {
+    const double nd = static_cast<double>(n);
+    constexpr std::int64_t block = 1024;
+    double sums[block];
+    for (std::int64_t b = first; b <= last; b += block) {
+        const std::int64_t count = std::min(block, last - b + 1);
+        const std::int32_t* add = in + (b - h + n);
+        const std::int32_t* drop = in + (b - h);
+        // The sum after the last sample would read past the window's end: stop one short there.
+        const std::int64_t steps = b + count - 1 < last ? count : count - 1;
+        for (std::int64_t j = 0; j < steps; ++j) {
+            sums[j] = static_cast<double>(sum);
+            sum += static_cast<std::int64_t>(add[j]) - drop[j];
+        }
+        if (steps < count) sums[steps] = static_cast<double>(sum);
+        std::int32_t* out = dest + b;
+        for (std::int64_t j = 0; j < count; ++j) out[j] = static_cast<std::int32_t>(sums[j] / nd);
+    }
+}
+
+}  // namespace
+
 void channel_smooth_int(const std::int32_t* src, std::int64_t start, std::int64_t stop, int repeats,
                         int smoothing_level, std::int32_t* dest, std::int64_t target_events,
                         std::vector<std::int32_t>& scratch) {
@@ -29,20 +69,12 @@ void channel_smooth_int(const std::int32_t* src, std::int64_t start, std::int64_
         std::copy(src + start, src + stop, scratch.begin() + start);
         in = scratch.data();
     }
-    // |sum| < 2^53 and n < 2^22, so the double quotient truncates to exactly sum / n (a fractional
-    // part of at least 1/n is far above its rounding) at a fraction of the cost of a 64-bit
-    // integer division.
-    const double nd = static_cast<double>(n);
     for (int pass = 0; pass < repeats; ++pass) {
         std::fill(dest + start, dest + first, 0);
         std::fill(dest + last + 1, dest + stop, 0);
         std::int64_t sum = 0;
         for (std::int64_t k = 0; k < n; ++k) sum += in[first - h + k];
-        for (std::int64_t i = first;; ++i) {
-            dest[i] = static_cast<std::int32_t>(static_cast<double>(sum) / nd);
-            if (i == last) break;
-            sum += static_cast<std::int64_t>(in[i - h + n]) - in[i - h];
-        }
+        window_means(in, dest, first, last, h, n, sum);
         if (pass + 1 < repeats) {
             scratch.resize(static_cast<std::size_t>(target_events));
             std::copy(dest + start, dest + stop, scratch.begin() + start);

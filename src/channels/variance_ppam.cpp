@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
 #include "ui/control_table.h"
@@ -108,7 +109,22 @@ void create_user_variance_channel(ChannelStore& store, int source_index, int wid
             const std::int32_t* c = store.channel(src.channel);
             for (std::int64_t i = 0; i < T; ++i) v[static_cast<std::size_t>(i)] = c[i] / src.divisor;
         } else {
-            for (std::int64_t i = 0; i < T; ++i) v[static_cast<std::size_t>(i)] = source_value(store, src, i, d, true);
+            // The vector magnitudes of source_value: the same terms added in the same order, the
+            // square roots then taken over the whole channel at once.
+            static constexpr int first_channel[4] = {0, 14, 3, 108};
+            const int f = first_channel[std::clamp(-src.channel - 1, 0, 3)];
+            const std::array<double, 3> off = src.channel == -3 ? std::array<double, 3>{d.magxoff, d.magyoff, d.magzoff}
+                                                                : std::array<double, 3>{0, 0, 0};
+            const std::int32_t* c[3] = {store.channel(f), store.channel(f + 1), store.channel(f + 2)};
+            for (std::int64_t i = 0; i < T; ++i) {
+                double sum = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const double x = (c[a][i] - off[static_cast<std::size_t>(a)]) / 4096.0;
+                    sum += x * x;
+                }
+                v[static_cast<std::size_t>(i)] = sum;
+            }
+            sqrt_batch(v.data(), v.size());
         }
         for (double x : v) shift_sum += x;
         // The variance does not change when every value is shifted; centring on the split mean

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "channels/angle_table.h"
 #include "channels/fast_trig.h"
@@ -27,6 +30,40 @@ TEST(FastTrig, MatchesTheLibraryFunctions) {
     EXPECT_EQ(fast_acos(1.0000000000000002), 0.0);
     EXPECT_TRUE(std::isnan(fast_atan2(std::nan(""), 1.0)));
     EXPECT_TRUE(std::isnan(fast_asin(std::nan(""))));
+}
+
+// The batched form must give the scalar form's bits for every pair, in the vector body and in the
+// tail, for signed zeros, tiny and huge values, the edge of the reduced range, infinities and
+// non-numbers.
+TEST(FastTrig, BatchEqualsScalarBitForBit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double special[] = {0.0, -0.0, 1.0, -1.0, 1e-310, -1e-310, 1e300, -1e300, inf, -inf, std::nan(""),
+                              0.26794919243112270, -0.26794919243112270, 3.0, 1e-320, 0.5};
+    std::vector<double> ys, xs;
+    for (double a : special)
+        for (double b : special) {
+            ys.push_back(a);
+            xs.push_back(b);
+        }
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    for (int i = 0; i < 20001; ++i) {
+        ys.push_back(d(gen) * (i % 3 == 0 ? 1e-7 : 1.0));
+        xs.push_back(d(gen) * (i % 5 == 0 ? 1e-9 : 1.0));
+    }
+    for (std::size_t n : {ys.size(), std::size_t{3}, std::size_t{1}, std::size_t{0}}) {
+        std::vector<double> out(n + 1, 42.0);
+        fast_atan2_batch(ys.data(), xs.data(), out.data(), n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double want = fast_atan2(ys[k], xs[k]);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(out[k])) << k;
+            } else {
+                EXPECT_EQ(std::memcmp(&want, &out[k], sizeof want), 0) << ys[k] << " " << xs[k];
+            }
+        }
+        EXPECT_EQ(out[n], 42.0);  // nothing written past the end
+    }
 }
 
 TEST(AngleTable, SinesAndCosinesOfCounts) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "channel_fixture.h"
 #include "channels/channel_handlers.h"
@@ -45,6 +46,29 @@ TEST(PressureChannels, EveryChannelFollowsThePerSampleFormula) {
             ASSERT_EQ(b.ch(ch::pressure_change)[i], b.ch(ch::pressure_sm)[i + c.delta] - b.ch(ch::pressure_sm)[i]);
             ASSERT_EQ(b.ch(ch::altitude_change)[i], b.ch(ch::altitude_sm)[i + c.delta] - b.ch(ch::altitude_sm)[i]);
         }
+    }
+}
+
+// Long runs of close pressures (where most altitudes come from a series around an exactly computed
+// one) store exactly the altitude of the direct formula, across thousands of whole-centimetre
+// steps, at jumps, and at zero, negative and huge pressures.
+TEST(PressureChannels, AltitudeOfEverySampleEqualsTheDirectFormula) {
+    struct Case { double p0; std::function<double(std::int64_t)> pressure; };
+    const Case cases[] = {
+        {1000, [](std::int64_t i) { return 98000000.0 + 7.0 * static_cast<double>(i); }},
+        {1013, [](std::int64_t i) { return 101300000.0 - 3.0 * static_cast<double>(i) + ((i / 5000) % 2) * 3000000.0; }},
+        {1, [](std::int64_t i) { return static_cast<double>((i % 7000) - 10) * 30000.0; }},
+        {950, [](std::int64_t i) { return 2100000000.0 - 1000.0 * static_cast<double>(i); }},
+    };
+    for (const Case& c : cases) {
+        SplitBench b(200000);
+        b.fill(ch::pressure, c.pressure);
+        ChannelMirrors& m = b.wb.mirrors;
+        m.pressure_smoothing_slider_val = 1;  // the altitude of the pressure itself
+        smooth_pressure_with(b.wb.store, m, b.wb.derived, c.p0);
+        for (std::int64_t i = 0; i < b.n(); ++i)
+            ASSERT_EQ(b.ch(ch::altitude_sm)[i], to_channel(pressure_altitude_cm(b.ch(ch::pressure)[i], c.p0)))
+                << c.p0 << " " << i;
     }
 }
 
