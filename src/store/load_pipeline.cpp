@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/shell.h"
 #include "app/workbench.h"
@@ -349,6 +350,10 @@ void decode_split(Workbench& wb, DecodeProgress& progress) {
 void finish_split_load(Workbench& wb) {
     LoopState& l = wb.loop;
     block_store_actions(wb, false);
+    // Messages of the decoding worker are shown here, on the GUI thread; a file that could not
+    // be read at all ends the load as "Load new file" does.
+    for (const std::string& m : std::exchange(l.progress.messages, {})) wb.prompts().message(m);
+    if (l.progress.failed) wb.shell.exit_main_loop = true;
     if (exit_requested(wb)) {
         if (!wb.shell.exit_main_loop) wb.shell.exit_app = true;
         end_pipeline(wb);
