@@ -42,7 +42,7 @@ void progress_caption(Workbench& wb, const char* caption, int value) {
 // Split size and counts of the load from the split-size box and the file's sample count.
 void default_split_geometry(Workbench& wb) {
     const LayoutFlags& f = wb.input.flags;
-    apply_split_size(wb.controls, wb.split, f, f.raw);
+    apply_split_size(wb.controls, wb.split, f, loads_whole_file(f));
     set_split_counts(wb.split);
 }
 

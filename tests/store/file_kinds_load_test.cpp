@@ -118,6 +118,25 @@ TEST(FileKindsLoad, LaterSplitsStartAtTheirWholeFileSample) {
     }
 }
 
+// Converted, hexadecimal and ".old" files are read from their start: whatever the split size,
+// the whole file is one split.
+TEST(FileKindsLoad, WholeFileKindsAreOneSplitAtAnySplitSize) {
+    for (const Kind& k : kinds()) {
+        const std::string name = k.name;
+        if (name != "converted S" && name != "hex text" && name != ".old") continue;
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        TestBench b;
+        Workbench& wb = b.wb;
+        wb.input.old_issue_samples = k.samples;
+        select_and_load(b, k.write(dir), k.entry, "8");
+        ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+        EXPECT_EQ(wb.split.max_halves, 1);
+        ASSERT_EQ(wb.store.target_events, k.samples);
+        for (int c : k.channels) EXPECT_EQ(wb.store.at(c, k.samples - 1), k.expected(c, k.samples - 1)) << c;
+    }
+}
+
 // A file cut short after it was chosen (a card pulled, a copy still running): the loader's
 // message is shown, the start pages come back, and the next file loads.
 TEST(FileKindsLoad, DamagedFileGivesAMessageAndTheNextFileLoads) {
