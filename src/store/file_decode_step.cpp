@@ -10,7 +10,6 @@
 #include "store/file_decode_step.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
