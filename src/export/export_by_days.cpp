@@ -251,7 +251,7 @@ void by_days_or_default_split_geometry(Workbench& wb) {
     set_enabled_if(wb.controls, "load_export_by_days_button", false);
     show_group(wb, false);
     sp.day_sample_counts.clear();
-    apply_split_size(wb.controls, sp, f, f.raw);
+    apply_split_size(wb.controls, sp, f, loads_whole_file(f));
     set_split_counts(sp);
     if (!st.load_pending) {
         // A by-days run left over from a load that never started ends with the new load.

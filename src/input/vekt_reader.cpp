@@ -381,7 +381,8 @@ void translate_a_record_vekt_file_method(VektDecoder& d, const double* rec, Chan
 }
 
 bool decode_vekt_records(const std::string& path, const VektFileHeader& h, std::int64_t first, std::int64_t n,
-                         VektDecoder& d, ChannelStore& s) {
+                         VektDecoder& d, ChannelStore& s, const std::atomic<bool>* cancel,
+                         std::atomic<std::int64_t>* records) {
     d.header = &h;
     d.split_zero = first == 0;
     if (first < 0 || n < 0 || first + n > h.count || n > s.target_events) return false;
@@ -395,6 +396,7 @@ bool decode_vekt_records(const std::string& path, const VektFileHeader& h, std::
     constexpr std::int64_t batch = 4096;
     std::vector<double> recs(static_cast<std::size_t>(batch) * c);
     for (std::int64_t done = 0; done < n;) {
+        if (cancel != nullptr && cancel->load()) break;
         const std::int64_t k = std::min(batch, n - done);
         if (!in.doubles(recs.data(), k * static_cast<std::int64_t>(c))) return false;
         for (std::int64_t j = 0; j < k; ++j) {
@@ -404,6 +406,7 @@ bool decode_vekt_records(const std::string& path, const VektFileHeader& h, std::
             else translate_a_record_vekt_file_method(d, recs.data() + j * static_cast<std::int64_t>(c), s);
         }
         done += k;
+        if (records != nullptr) *records += k;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // channel codes, optional per-sample timing, marked events and labels, then one record of C
 // little-endian doubles per sample. A code table maps each channel code to a channel of the
 // store and an integer factor (a value v is stored as trunc(factor * v)).
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,9 +79,11 @@ void translate_a_record_vekt_file_method(VektDecoder& d, const double* rec, Chan
 
 // Reads `n` records from whole-file sample `first` and decodes them into a store already sized
 // for them (cursor at 0). Stops decoding, but keeps the samples so far, once the integrity check
-// fails. False when the records cannot be read.
+// fails. False when the records cannot be read. A set `cancel` stops between batches of records
+// (true is still returned: the samples so far stay); `records` counts the records consumed.
 bool decode_vekt_records(const std::string& path, const VektFileHeader& header, std::int64_t first, std::int64_t n,
-                         VektDecoder& d, ChannelStore& store);
+                         VektDecoder& d, ChannelStore& store, const std::atomic<bool>* cancel = nullptr,
+                         std::atomic<std::int64_t>* records = nullptr);
 
 // Clock channels of the split from the whole-file time planes: 10-12, 17, 58, 59 (full year),
 // 13 = seconds of the day and 40 = milliseconds.

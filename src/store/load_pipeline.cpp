@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/shell.h"
 #include "app/workbench.h"
@@ -42,7 +43,7 @@ void progress_caption(Workbench& wb, const char* caption, int value) {
 // Split size and counts of the load from the split-size box and the file's sample count.
 void default_split_geometry(Workbench& wb) {
     const LayoutFlags& f = wb.input.flags;
-    apply_split_size(wb.controls, wb.split, f, f.raw);
+    apply_split_size(wb.controls, wb.split, f, loads_whole_file(f));
     set_split_counts(wb.split);
 }
 
@@ -392,6 +393,10 @@ void decode_split(Workbench& wb, DecodeProgress& progress) {
 void finish_split_load(Workbench& wb) {
     LoopState& l = wb.loop;
     block_store_actions(wb, false);
+    // Messages of the decoding worker are shown here, on the GUI thread; a file that could not
+    // be read at all ends the load as "Load new file" does.
+    for (const std::string& m : std::exchange(l.progress.messages, {})) wb.prompts().message(m);
+    if (l.progress.failed) wb.shell.exit_main_loop = true;
     if (exit_requested(wb)) {
         if (!wb.shell.exit_main_loop) wb.shell.exit_app = true;
         end_pipeline(wb);

@@ -27,10 +27,16 @@ struct DecodeProgress {
     std::atomic<std::int64_t> decoded{0};     // samples of the split decoded so far
     std::atomic<std::int64_t> target{0};      // samples the split will hold
     std::atomic<std::int64_t> records{0};     // records or sectors consumed
+    // Written by the worker only, read by the GUI thread once the worker has finished: the
+    // messages a loader had for the user, and whether the split could not be loaded at all.
+    std::vector<std::string> messages;
+    bool failed = false;
     void reset(std::int64_t target_events) {
         cancel = false;
         decoded = 0;
         records = 0;
+        messages.clear();
+        failed = false;
         target = target_events;
     }
     int percent() const {
@@ -85,6 +91,9 @@ struct LoopState {
     std::unique_ptr<std::ifstream> file;
     std::string file_path;
     DecodeConfig decode_config;  // the decoders' view of the loaded file's layout
+    // Read on the GUI thread when a load starts, for the loaders on the worker.
+    bool undersampled_raw = false;  // "U" converted file: smoothed magnetometer channels declined
+    double column_divisor = 9.81;   // divisor of column and comma text acceleration (g per unit)
 
     // Steps of other areas, called at their fixed places in the pipeline and the passes.
     PipelineHooks hooks = default_pipeline_hooks();

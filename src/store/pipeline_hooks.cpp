@@ -3,6 +3,7 @@
 #include "app/reset.h"
 #include "channels/derived_channels.h"
 #include "export/export_by_days.h"
+#include "store/file_decode_step.h"
 #include "store/logger_decode_step.h"
 #include "app/shell.h"
 #include "export/batch_export.h"
@@ -22,8 +23,8 @@ PipelineHooks default_pipeline_hooks() {
         clear_batch_run_flags(wb);
     };
     h.prepare_split_geometry = by_days_or_default_split_geometry;
-    h.position_input = prepare_logger_decoding;
-    h.decode_split = decode_logger_file_split;
+    h.position_input = prepare_file_decoding;
+    h.decode_split = decode_file_split;
     h.clock_source = clock_source_of_layout;
     // Derived channels: every channel of the area for a fresh split (it applies the acceleration
     // scale boxes itself), and the area's reactions in the change pass.

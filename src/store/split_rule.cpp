@@ -128,6 +128,8 @@ void apply_split_size(ControlModel& controls, SplitState& split, const LayoutFla
     split.file_sector_divisor = d.file_sector_divisor;
 }
 
+bool loads_whole_file(const LayoutFlags& f) { return f.raw || f.old || f.finger_acc; }
+
 std::int64_t count_split_lengths(std::int64_t total, std::int64_t split_size) {
     if (total <= 1 || split_size <= 0) return 0;
     // The smallest n with n * E >= T. (Counting up to T - 1 would leave a file of n * E + 1

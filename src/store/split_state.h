@@ -64,6 +64,9 @@ SplitSizeDecision decide_split_size(const std::string& split_box, const std::str
                                     const LayoutFlags& flags, bool whole_file);
 // Applies decide_split_size to the controls and the split record.
 void apply_split_size(ControlModel& controls, SplitState& split, const LayoutFlags& flags, bool whole_file);
+// Converted, ".old" and hexadecimal ".dat" files are loaded whole, as one split: their loaders
+// read from the start of the file and cannot seek to a later split.
+bool loads_whole_file(const LayoutFlags& flags);
 
 // ---- Number of splits ---------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <fstream>
 
@@ -295,6 +296,31 @@ TEST(VektReader, FailedIntegrityCheckLeavesTheRestEmpty) {
     EXPECT_EQ(t.wb.store.at(0, 2), 4096);
     EXPECT_EQ(t.wb.store.at(0, 3), 0);
     EXPECT_EQ(t.wb.store.ctr_1000000, 6);
+}
+
+// "Load new file" while a long split decodes: the reader stops at the next batch and keeps what
+// it decoded; the records it consumed are counted for the progress display.
+TEST(VektReader, CancelStopsDecodingAndRecordsAreCounted) {
+    TempDir dir;
+    VektSpec v;
+    v.codes = {0};
+    for (int i = 0; i < 5000; ++i) v.records.push_back({0.5});
+    v.check = vekt_check_value(2048, 2048, 2048);
+    TestBench t;
+    VektFileHeader h;
+    const std::string path = write(dir, "n.vekt", encode(v));
+    ASSERT_TRUE(read_vekt_header(path, 40, h, t.fakes.prompts));
+    for (bool cancelled : {false, true}) {
+        t.wb.store.allocate(5000);
+        t.wb.store.target_events = 5000;
+        std::atomic<bool> cancel{cancelled};
+        std::atomic<std::int64_t> records{0};
+        VektDecoder d;
+        ASSERT_TRUE(decode_vekt_records(path, h, 0, 5000, d, t.wb.store, &cancel, &records));
+        EXPECT_EQ(t.wb.store.ctr_1000000, cancelled ? 0 : 5000);
+        EXPECT_EQ(records.load(), cancelled ? 0 : 5000);
+        EXPECT_EQ(t.wb.store.at(0, 4999), cancelled ? 0 : 2048);
+    }
 }
 
 TEST(VektReader, DamagedAndNewerFilesGiveAMessage) {

@@ -1,0 +1,19 @@
+#pragma once
+// The pipeline's decoding step for every file kind: logger layouts go to their record and
+// sector decoders, the other kinds (converted ".raw", `vekt` containers, column, comma and
+// hexadecimal text, ".old") to the loader that fills a split at once.
+namespace vekt {
+
+struct Workbench;
+struct DecodeProgress;
+
+// Set-up on the GUI thread before the first split: the logger decode configuration, and the
+// question a "U" converted file asks (the worker may not ask it).
+void prepare_file_decoding(Workbench& wb);
+
+// Decodes the loaded split (0-based `split_loaded_tb_value`). Runs on the decoding worker:
+// touches only the channel store and `progress`; a loader's messages are collected in
+// `progress.messages` and a file that cannot be read sets `progress.failed`.
+void decode_file_split(Workbench& wb, DecodeProgress& progress);
+
+}  // namespace vekt
