@@ -1,11 +1,14 @@
 #include "export/raw_export.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <vector>
 
 #include "app/workbench.h"
 #include "export/raw_file.h"
+#include "export/save_job.h"
 
 namespace vekt {
 
@@ -55,19 +58,22 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 SaveResult write_converted_export(Workbench& wb, const SaveInputs& in, const std::string& path,
-                                  const std::string& file_name, bool undersampled, bool half_sample) {
+                                  const std::string& file_name, bool undersampled, bool half_sample,
+                                  std::unique_ptr<SaveJob>* deferred) {
     ExportState& ex = wb.exporting;
-    const ChannelStore& s = wb.store;
+    ChannelStore& s = wb.store;
     if (!undersampled && half_sample) {
         wb.prompts().message("Half-sampled data cannot be saved as a raw data file; untick the half-sample option.");
         return SaveResult::NotAvailable;
     }
-    const char letter = undersampled ? 'U' : (in.fly_wire_loaded ? 'G' : 'V');
+    auto job = std::make_unique<SaveJob>();
+    job->converted = true;
+    job->letter = undersampled ? 'U' : (in.fly_wire_loaded ? 'G' : 'V');
 
     // 1. The samples written, in range order.
-    std::vector<std::int32_t> rows;
+    std::vector<std::int32_t>& rows = job->sample_rows;
     const std::int64_t lo = ex.min_value, hi = ex.max_value;
-    if (letter == 'U') {
+    if (job->letter == 'U') {
         // The first sample of every whole second, then every s-th of those.
         const std::int64_t step = ex.stepping_value > 0 ? ex.stepping_value : 1;
         std::int64_t k = 0;
@@ -89,59 +95,86 @@ SaveResult write_converted_export(Workbench& wb, const SaveInputs& in, const std
         }
     }
 
-    // 2. Overwrite question and creation.
+    // 2. Overwrite question; the body is written by the job, here or on a worker.
     if (!confirm_overwrite(wb, path, file_name)) return SaveResult::Declined;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) {
-        wb.prompts().message("File creation error. Disk full?");
-        return SaveResult::Failed;
-    }
+    job->store = &s;
+    job->in = in;
+    job->path = path;
+    job->file_name = file_name;
+    job->source_name = base_name(in.loaded_file_path);
+    job->mag_offsets[0] = in.magxoff;
+    job->mag_offsets[1] = in.magyoff;
+    job->mag_offsets[2] = in.magzoff;
     ex.save_running = true;
+    if (deferred != nullptr) {
+        *deferred = std::move(job);
+        return SaveResult::Deferred;
+    }
+    job->progress = [&wb, &in](int percent, double fraction) {
+        wb.exporting.export_progress = fraction;
+        if (in.progress) in.progress(percent, fraction);
+    };
+    run_save_job(*job);
+    return finish_save_job(wb, *job);
+}
+
+bool run_converted_job(SaveJob& job) {
+    job.rows = 0;
+    job.failed = job.cancelled = false;
+    const std::string part = job.path + ".part";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(part.c_str(), "wb"), &std::fclose);
+    if (!f) {
+        job.failed = true;
+        return false;
+    }
+    const ChannelStore& s = *job.store;
+    const std::vector<std::int32_t>& rows = job.sample_rows;
     bool failed = false;
     {
         BlockWriter w(f.get());
         // 3. Header.
         w.put('R');
-        w.put(static_cast<unsigned char>(letter));
+        w.put(static_cast<unsigned char>(job.letter));
         w.i32(static_cast<std::int32_t>(rows.size()));
-        if (letter == 'V') {
-            const std::string src = base_name(in.loaded_file_path);
-            w.i32(static_cast<std::int32_t>(src.size()));
-            w.bytes(src);
+        if (job.letter == 'V') {
+            w.i32(static_cast<std::int32_t>(job.source_name.size()));
+            w.bytes(job.source_name);
         }
         // 4. Blocks. The magnetometer offsets are subtracted on the fly; the store is never changed.
         const std::int64_t total = static_cast<std::int64_t>(rows.size()) *
-                                   static_cast<std::int64_t>(raw_body_channels(letter).size());
+                                   static_cast<std::int64_t>(raw_body_channels(job.letter).size());
         std::int64_t done = 0;
-        for (int ch : raw_body_channels(letter)) {
-            const std::int32_t off = ch == 3 ? in.magxoff : ch == 4 ? in.magyoff : ch == 5 ? in.magzoff : 0;
+        for (int ch : raw_body_channels(job.letter)) {
+            const std::int32_t off = ch >= 3 && ch <= 5 ? job.mag_offsets[ch - 3] : 0;
             const std::int32_t* p = s.channel(ch);
             for (std::int32_t i : rows) {
                 w.i32(static_cast<std::int32_t>(static_cast<std::uint32_t>(p[i]) - static_cast<std::uint32_t>(off)));
                 if (++done % 10000 == 0) {
-                    ex.export_progress = static_cast<double>(done) / static_cast<double>(total);
-                    if (in.progress) in.progress(static_cast<int>(100 * done / total), ex.export_progress);
+                    const double fraction = static_cast<double>(done) / static_cast<double>(total);
+                    job.percent = static_cast<int>(100 * done / total);
+                    if (job.progress) job.progress(job.percent, fraction);
+                    if (job.cancel) {
+                        job.cancelled = true;
+                        break;
+                    }
                 }
             }
+            if (job.cancelled) break;
         }
         w.flush();
         failed = w.failed();
     }
     if (std::fclose(f.release()) != 0) failed = true;
-    ex.save_running = false;
-    if (failed) {
-        wb.prompts().message("File creation error. Disk full?");
-        return SaveResult::Failed;
+    std::error_code ec;
+    if (!failed && !job.cancelled) std::filesystem::rename(part, job.path, ec);
+    if (failed || job.cancelled || ec) {
+        std::filesystem::remove(part, ec);
+        job.failed = !job.cancelled;
+        return false;
     }
-
-    // 5. Completion.
-    ex.rows_written = static_cast<std::int64_t>(rows.size());
-    ex.save_filename = path;
-    if (wb.controls.index_of("save_filename") >= 0) wb.controls.set_text("save_filename", path);
-    report_files_created(wb);
-    if (in.confirms) wb.prompts().message("File created: " + path);
-    raise_export_counter(wb);
-    return SaveResult::Written;
+    job.rows = static_cast<std::int64_t>(rows.size());
+    job.percent = 100;
+    return true;
 }
 
 }  // namespace vekt

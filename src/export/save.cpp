@@ -251,7 +251,7 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
 
     // 8. Kind of output.
     if (m.output_raw_cb_val != 0 && !ex.bookmark_multisession_activated)
-        return write_converted_export(wb, in, path, file_name, undersampled, half);
+        return write_converted_export(wb, in, path, file_name, undersampled, half, deferred);
     if (ex.bookmark_multisession_activated) {
         if (in.bookmark_multisession_row) in.bookmark_multisession_row();
         return SaveResult::HeaderOnly;
@@ -329,10 +329,18 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
         // report files as created.
         return SaveResult::Failed;
     }
-    // 14. Closing.
-    set_progress(wb, job.in, 100, 1.0);
     ex.save_filename = job.path;
     if (has(c, "save_filename")) c.set_text("save_filename", job.path);
+    if (job.converted) {
+        // A converted file adds no multisession rows.
+        ex.save_running = false;
+        report_files_created(wb);
+        if (job.in.confirms) wb.prompts().message("File created: " + job.path);
+        raise_export_counter(wb);
+        return SaveResult::Written;
+    }
+    // 14. Closing.
+    set_progress(wb, job.in, 100, 1.0);
     return complete_save(wb, job.in, false);
 }
 

@@ -108,10 +108,10 @@ SaveInputs save_inputs_from_controls(const Workbench& wb);
 
 SaveResult save(Workbench& wb, const SaveInputs& in);
 
-// As `save`, but when `deferred` is given and the export is a text table to a file, the rows are
-// not written: the prepared job is handed back and the result is Deferred. The caller runs it
-// (run_save_job, on any thread) and then calls finish_save_job on the window's thread. Converted
-// files and multisession rows are always written at once.
+// As `save`, but when `deferred` is given and the export is a text table or a converted file, the
+// body is not written: the prepared job is handed back and the result is Deferred. The caller runs
+// it (run_save_job, on any thread) and then calls finish_save_job on the window's thread.
+// Multisession rows are always written at once.
 struct SaveJob;
 SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<SaveJob>* deferred);
 SaveResult finish_save_job(Workbench& wb, SaveJob& job);

@@ -25,6 +25,7 @@ void remove_quietly(const std::string& path) {
 }  // namespace
 
 bool run_save_job(SaveJob& job) {
+    if (job.converted) return run_converted_job(job);
     job.rows = 0;
     job.failed = job.cancelled = false;
     const std::string part = job.path + ".part";

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "export/export_mirrors.h"
 #include "export/save.h"
@@ -39,6 +40,14 @@ struct SaveJob {
     bool in_between = false;   // samples outside every bookmark only
     bool dr_run = false;       // skip samples without a dead-reckoned position
 
+    // A converted data file instead of a text table: the header letter, the loaded file's name
+    // (letter V), the samples written in order and the magnetometer offsets subtracted on the fly.
+    bool converted = false;
+    char letter = 'V';
+    std::string source_name;
+    std::vector<std::int32_t> sample_rows;
+    std::int32_t mag_offsets[3] = {0, 0, 0};
+
     // Progress (0..100) and cancel, shared with the thread that waits for the job.
     std::atomic<int> percent{0};
     std::atomic<bool> cancel{false};
@@ -51,7 +60,9 @@ struct SaveJob {
     bool cancelled = false;  // stopped by `cancel`; nothing was left behind
 };
 
-// Writes the table. True when the file is complete under its real name.
+// Writes the table (or the converted file). True when the file is complete under its real name.
 bool run_save_job(SaveJob& job);
+// The converted-file body of `run_save_job`.
+bool run_converted_job(SaveJob& job);
 
 }  // namespace vekt

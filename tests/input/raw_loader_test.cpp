@@ -8,6 +8,7 @@
 #include "export/raw_file.h"
 #include "export/save.h"
 #include "export/save_choices.h"
+#include "export/save_job.h"
 #include "input/raw_loader.h"
 #include "support/test_support.h"
 
@@ -310,6 +311,43 @@ TEST(ConvertedExport, VFileHasItsSizeAndReloadsToTheSameColumns) {
         p += 2;
     }
     EXPECT_EQ(after, expected);
+}
+
+// A batch hands the converted file's body to a worker: the prepared job writes the same bytes as
+// the direct save, and a cancelled job leaves no file under either name.
+TEST(ConvertedExport, DeferredJobWritesTheSameFileAndACancelledOneLeavesNothing) {
+    TempDir dir;
+    TestBench t;
+    Workbench& wb = t.wb;
+    fill_split(wb, 30000);
+    wb.controls.set_checked("output_raw_cb", true);
+    wb.mirrors.output_raw_cb_val = 1;
+    SaveInputs in;
+    in.working_folder = dir.path().string();
+    in.loaded_file_path = "/data/loggers/seal.bin";
+    in.magxoff = 5;
+    wb.controls.set_text("split_filename", "direct");
+    ASSERT_EQ(save(wb, in), SaveResult::Written);
+    const std::string direct = slurp(dir.file("direct_split#1_0.raw"));
+
+    wb.controls.set_text("split_filename", "worker");
+    std::unique_ptr<SaveJob> job;
+    ASSERT_EQ(save_or_defer(wb, in, &job), SaveResult::Deferred);
+    ASSERT_TRUE(job && job->converted);
+    const std::string target = dir.file("worker_split#1_1.raw");
+    EXPECT_FALSE(std::filesystem::exists(target));  // nothing is written before the job runs
+    EXPECT_TRUE(run_save_job(*job));
+    EXPECT_EQ(finish_save_job(wb, *job), SaveResult::Written);
+    EXPECT_EQ(slurp(target), direct);
+    EXPECT_EQ(wb.controls.text("split_counter"), "2");
+
+    wb.controls.set_text("split_filename", "stopped");
+    ASSERT_EQ(save_or_defer(wb, in, &job), SaveResult::Deferred);
+    job->cancel = true;
+    EXPECT_FALSE(run_save_job(*job));
+    EXPECT_EQ(finish_save_job(wb, *job), SaveResult::Cancelled);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind("stopped", 0), std::string::npos) << e.path();
 }
 
 TEST(ConvertedExport, FlyWireAndUndersampledVariants) {
