@@ -11,21 +11,11 @@
 #include "fixtures/file_kind_writers.h"
 #include "store/main_loop.h"
 #include "store/qt/loop_driver.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-template <class F>
-bool wait_for(F done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Records prompts like the scripted fake and notes any shown off the GUI thread.
 class GuiThreadPrompts : public ScriptedPrompts {

@@ -15,22 +15,11 @@
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "store/qt/loop_driver.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-// Serves the event loop until `done` holds or the deadline passes.
-template <class F>
-bool wait_for(F done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 double process_cpu_seconds() {
     timespec ts{};
