@@ -8,12 +8,6 @@
 
 namespace vekt {
 
-namespace {
-void set_bar(Workbench& wb, const char* name, int value) {
-    if (has_control(wb.controls, name)) wb.controls.set_value(name, value);
-}
-}  // namespace
-
 int progress_percent(std::int64_t part, std::int64_t whole) {
     if (whole <= 0) return 0;
     const double p = static_cast<double>(part) / static_cast<double>(whole) * 100.0;
@@ -32,21 +26,21 @@ void initialise_progress_bars(Workbench& wb) {
 void update_window_and_progress_bars(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_window_and_progress_bars");
     const int split = progress_percent(c.ctr_1000000, c.target_events);
-    set_bar(wb, "progressBar1", split);
-    set_bar(wb, "time_series_progress_bar", split);
+    set_value_if(wb.controls, "progressBar1", split);
+    set_value_if(wb.controls, "time_series_progress_bar", split);
     if (c.time_series_whole_file_run && c.time_series_total_splits_event_count != nullptr) {
         std::int64_t& n = *c.time_series_total_splits_event_count;
         n = std::min(n, c.total_events);
-        set_bar(wb, "time_series_progress_bar_full", std::clamp(progress_percent(n, c.total_events), 0, 100));
+        set_value_if(wb.controls, "time_series_progress_bar_full", std::clamp(progress_percent(n, c.total_events), 0, 100));
     }
-    set_bar(wb, "progressBar2", progress_percent(c.total_percentage_complete, c.total_events));
+    set_value_if(wb.controls, "progressBar2", progress_percent(c.total_percentage_complete, c.total_events));
     if (has_control(wb.controls, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
 }
 
 void update_progress_bar_and_event_counter(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_progress_bar_and_event_counter");
-    set_bar(wb, "progressBar1", 100);
-    if (c.number_of_files == 1) set_bar(wb, "progressBar2", 100);
+    set_value_if(wb.controls, "progressBar1", 100);
+    if (c.number_of_files == 1) set_value_if(wb.controls, "progressBar2", 100);
     if (has_control(wb.controls, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
 }
 

@@ -280,6 +280,16 @@ StepSave process_split(Workbench& wb, std::int32_t l) {
     return batch_save(wb, l, 0, wb.store.target_events - 1, true);
 }
 
+// What one run counted: which splits were written, skipped or failed.
+void clear_run_counts(ExportState& ex) {
+    ex.batch_files_planned = 0;
+    ex.batch_splits_done = 0;
+    ex.batch_written_splits.clear();
+    ex.batch_skipped_splits.clear();
+    ex.batch_failed_splits.clear();
+    ex.batch_syntax_error = false;
+}
+
 // End of the run: flags cleared, the user's split choice back, the closing message.
 void end_run(Workbench& wb, bool stopped) {
     ExportState& ex = wb.exporting;
@@ -313,12 +323,7 @@ void end_run(Workbench& wb, bool stopped) {
     wb.prompts().message(run_summary(ex, stopped));
     // The counts belong to this run only; the next starter begins from nothing (the number of
     // files written stays readable until then).
-    ex.batch_files_planned = 0;
-    ex.batch_splits_done = 0;
-    ex.batch_written_splits.clear();
-    ex.batch_skipped_splits.clear();
-    ex.batch_failed_splits.clear();
-    ex.batch_syntax_error = false;
+    clear_run_counts(ex);
 }
 
 // Step 6 - 9: the next split, or the end of the run.
@@ -373,14 +378,9 @@ std::int64_t count_marks(const std::vector<std::uint8_t>& v) {
 
 void begin_batch_run(Workbench& wb, std::int64_t planned) {
     ExportState& ex = wb.exporting;
+    clear_run_counts(ex);
     ex.batch_files_written = 0;
-    ex.batch_splits_done = 0;
-    ex.batch_splits_skipped = 0;
-    ex.batch_written_splits.clear();
-    ex.batch_skipped_splits.clear();
-    ex.batch_failed_splits.clear();
     ex.batch_stop_requested = false;
-    ex.batch_syntax_error = false;
     ex.pending_save_job.reset();
     ex.batch_files_planned = planned;
     ControlModel& c = wb.controls;

@@ -104,7 +104,6 @@ struct ExportState {
     // Counts of the running batch, for its closing message and progress.
     std::int64_t batch_files_planned = 0;   // marked splits (selective) or odd splits (plain)
     std::int64_t batch_splits_done = 0;     // splits processed so far
-    std::int64_t batch_splits_skipped = 0;  // marked splits that held none of the range
     bool batch_stop_requested = false;      // "Stop export": end after the current file
     bool batch_syntax_error = false;        // the split list held a foreign character
     // Range boxes "Full split", "Selection", "Extremes" as last seen by the exclusivity check,
