@@ -317,6 +317,38 @@ TEST(ExampleOrientation, TypedMagnetometerOffsetsAndTheSmoothingSliderReachTheHe
     expect_orientation(wb, expected_orientation(wb, {120, -75.5, 0}, 31));
 }
 
+TEST(ExampleOrientation, MedianChannelsAndTheMedianSourceOfTheNormalisedMagnetometer) {
+    TestBench b;
+    choose_example(b);
+    b.wb.controls.set_text("median_filter_window", "6");  // even: raised to 7
+    load_data(b);
+    Workbench& wb = b.wb;
+    EXPECT_EQ(wb.controls.text("median_filter_window"), "7");
+    const std::int64_t T = wb.store.target_events;
+    auto median7 = [&](int c, std::int64_t i) {
+        std::vector<std::int32_t> w;
+        for (std::int64_t k = i - 3; k <= i + 3; ++k) w.push_back(wb.store.at(c, k));
+        std::sort(w.begin(), w.end());
+        return w[3];
+    };
+    for (std::int64_t i : {std::int64_t{0}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4000}, T - 4, T - 3}) {
+        const bool inside = i >= 3 && i <= T - 4;
+        EXPECT_EQ(wb.store.at(52, i), inside ? median7(7, i) : 0) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(wb.store.at(53 + k, i), inside ? median7(3 + k, i) : 0) << i;
+    }
+    // "Norm median mag" chosen: 73-75 are the medians minus the offsets as a unit vector.
+    wb.controls.set_text("geomag_offset_x_tb", "50");
+    press(wb, "geomag_offset_set_button");
+    wb.controls.set_selected("combo_data_set_norm_raw_or_smooth", 2);
+    run_pipeline(wb, 2);
+    for (std::int64_t i : {std::int64_t{1000}, std::int64_t{9000}}) {
+        const double x = wb.store.at(53, i) - 50.0, y = wb.store.at(54, i), z = wb.store.at(55, i);
+        const double l = std::sqrt(x * x + y * y + z * z);
+        EXPECT_EQ(wb.store.at(73, i), static_cast<std::int32_t>(std::trunc(x / l * 4096.0))) << i;
+        EXPECT_EQ(wb.store.at(74, i), static_cast<std::int32_t>(std::trunc(y / l * 4096.0))) << i;
+    }
+}
+
 TEST(ExampleOrientation, SlowSensorsAreInterpolatedWhileTickedAndHeldWhenNot) {
     TestBench b;
     choose_example(b);
