@@ -2,16 +2,19 @@
 // split switch and the end of the pipeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
 #include "input/time_base.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "support/test_support.h"
 #include "app/shell.h"
+#include "vis/frame_request.h"
 
 namespace vekt::testing {
 namespace {
@@ -148,35 +151,124 @@ TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgainAndTheSphereIsBuiltOnce) 
     EXPECT_EQ(spheres, 1);
 }
 
+// A 40:13:4:4 logger file (acceleration, magnetometer, temperature, pressure) chosen through
+// "Select data file" with the given split size, then "Load data".
+std::string write_sector_file(const TempDir& dir, int sectors) {
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = sectors;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file("logger" + fx.extension);
+    fx.write(path);
+    return path;
+}
+
+void choose_and_load(TestBench& b, const std::string& path, const std::string& split_size = "1000000") {
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+}
+
+bool any_nonzero(const ChannelStore& s, int c) {
+    const std::int32_t* p = s.channel(c);
+    return std::any_of(p, p + s.target_events, [](std::int32_t v) { return v != 0; });
+}
+
+// The post-load chain with the program's own steps: each progress caption of the chain is shown
+// after the steps before it have filled their channels and before the steps after it have.
 TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     TestBench b;
     TempDir dir;
     Workbench& wb = b.wb;
-    std::vector<std::string> seen;
-    auto note = [&](const char* n) { return [&seen, n](Workbench&) { seen.emplace_back(n); }; };
-    PipelineHooks& h = wb.loop.hooks;
-    h.interpolate_slow_sensors = note("interpolate");
-    h.post_load_bookmarks = note("bookmarks");
-    h.mean_pressure = note("mean pressure");
-    h.pressure_filters = note("pressure filters");
-    h.create_font_and_colourmaps = note("font");
-    h.derive_channels = note("derive");
-    h.gps_synchronise = note("gps");
-    h.differential_channels = note("differentials");
-    h.derive_late = note("late");
-    h.open_view_first_time = note("open view");
-    h.rebuild_visualisations = note("rebuild");
-    load(wb, dir.file("s.bin"), 100, 25);
-    const std::vector<std::string> expected = {"interpolate", "bookmarks", "mean pressure", "pressure filters", "font",
-                                               "derive",      "gps",       "differentials", "late",            "open view",
-                                               "rebuild"};
-    EXPECT_EQ(seen, expected);
-    // The view opens by itself on the first load of the run only.
-    seen.clear();
+    const std::string path = write_sector_file(dir, 30);
+
+    // What the user could see at each caption: which channels and tables already hold data.
+    struct Seen {
+        std::string caption;
+        bool clock, extremes_of_pressure, smoothed_pressure, distance_ranges, vector_sum, font, acc_smoothed, variance;
+    };
+    std::vector<Seen> seen;
+    int angular_step_writes = 0;
+    bool variance_at_angular_step = true, smoothed_pressure_at_angular_step = false;
+    const int caption_box = wb.controls.index_of("split_load_progress_bar_tb");
+    const int angular_step = wb.controls.index_of("angular_velocity_stepping_slider");
+    ASSERT_GE(caption_box, 0);
+    ASSERT_GE(angular_step, 0);
+    wb.controls.observer = [&](int i) {
+        if (!wb.loop.pre_enter_main_loop) return;  // only while the post-load chain runs
+        const ChannelStore& s = wb.store;
+        if (i == angular_step && angular_step_writes++ == 0) {
+            // The acceleration family begins: pressure is smoothed, the late channels are not yet.
+            variance_at_angular_step = any_nonzero(s, 156);
+            smoothed_pressure_at_angular_step = any_nonzero(s, 32);
+        }
+        if (i != caption_box) return;
+        const auto& mm = wb.derived.maxminarray;
+        seen.push_back({wb.controls.text("split_load_progress_bar_tb"), any_nonzero(s, 13),
+                        wb.derived.pressure_max != 0, any_nonzero(s, 32),
+                        std::any_of(mm.begin(), mm.end(), [](double v) { return v != 0.0; }), any_nonzero(s, 145),
+                        !wb.vis.font.font_array_data.empty(), any_nonzero(s, 14), any_nonzero(s, 156)});
+    };
+    choose_and_load(b, path);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+
+    // caption, clock, pressure extremes, smoothed pressure, distance ranges, vector sum, font,
+    // smoothed acceleration, variance
+    const std::vector<Seen> expected = {
+        {"Create any applicable bookmarks", false, false, false, false, false, false, false, false},
+        {"Transfer timing across", false, false, false, false, false, false, false, false},
+        {"Calculate decimal seconds for the timing", true, false, false, false, false, false, false, false},
+        {"Resync checkboxes and sliders", true, true, false, false, false, false, false, false},
+        {"Pressure and geomag median filters", true, true, false, false, false, false, false, false},
+        {"Smooth pressure", true, true, false, false, false, false, false, false},
+        {"Calculate min/max pressure values", true, true, true, false, false, false, false, false},
+        {"Geomag offsets and transfer data to 3D arrays", true, true, true, true, false, false, false, false},
+        {"Create font array", true, true, true, true, true, false, false, false},
+        {"Create colourmaps", true, true, true, true, true, true, false, false},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(expected[k].caption);
+        const Seen& a = seen[k];
+        const Seen& e = expected[k];
+        EXPECT_EQ(a.caption, e.caption);
+        EXPECT_EQ(a.clock, e.clock);
+        EXPECT_EQ(a.extremes_of_pressure, e.extremes_of_pressure);
+        EXPECT_EQ(a.smoothed_pressure, e.smoothed_pressure);
+        EXPECT_EQ(a.distance_ranges, e.distance_ranges);
+        EXPECT_EQ(a.vector_sum, e.vector_sum);
+        EXPECT_EQ(a.font, e.font);
+        EXPECT_EQ(a.acc_smoothed, e.acc_smoothed);
+        EXPECT_EQ(a.variance, e.variance);
+    }
+    EXPECT_GT(angular_step_writes, 0);
+    EXPECT_TRUE(smoothed_pressure_at_angular_step);
+    EXPECT_FALSE(variance_at_angular_step);
+
+    // After the chain: the acceleration family, the late channels and the view's traces.
+    for (int c : {14, 32, 145, 156}) EXPECT_TRUE(any_nonzero(wb.store, c)) << c;
+    const auto new_split = std::find_if(b.fakes.console.lines.begin(), b.fakes.console.lines.end(),
+                                        [](const std::string& l) { return l.rfind(" New split loaded", 0) == 0; });
+    const auto main_loop = std::find(b.fakes.console.lines.begin(), b.fakes.console.lines.end(), "Entering main loop");
+    ASSERT_NE(new_split, b.fakes.console.lines.end());
+    ASSERT_NE(main_loop, b.fakes.console.lines.end());
+    EXPECT_LT(new_split, main_loop);
+    EXPECT_TRUE(wb.vis.render3d);  // the view opened by itself on the first load
+    EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
+    EXPECT_FALSE(make_render_state(wb).traces.empty());
+
+    // The view opens by itself on the first load of the run only: a second load leaves it open
+    // (opening it again would have toggled it shut).
+    wb.controls.observer = nullptr;
     load_new_file(wb);
     run_pipeline(wb);
-    load(wb, dir.file("s.bin"), 100, 25);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "open view"), 0);
+    choose_and_load(b, path);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    EXPECT_TRUE(wb.vis.render3d);
+    EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
 }
 
 std::int64_t resident_bytes() {
