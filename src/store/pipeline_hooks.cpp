@@ -10,6 +10,7 @@
 #include "export/export_by_days.h"
 #include "store/file_decode_step.h"
 #include "store/logger_decode_step.h"
+#include "store/sphere_mesh.h"
 #include "view/stroke_font.h"
 #include "vis/frame_request.h"
 #include "vis/trace_window_actions.h"
@@ -26,7 +27,6 @@ namespace vekt {
 //   prepare_in_view_state        in-view channel labels and overlay selection lists (the trace
 //                                table itself is made on first use by rebuild_visualisations)
 //   open_links, close_links      pipes, TCP client and speech recogniser of the links between copies
-//   build_sphere_mesh            the subdivided icosahedron of the sphere visualisations
 // Post-load chain:
 //   flywire_copies               second fly-wire files of the motion-capture window
 //   mag_y_cleanup                magnetometer calibration
@@ -71,6 +71,7 @@ PipelineHooks default_pipeline_hooks() {
     h.position_input = prepare_file_decoding;
     h.decode_split = decode_file_split;
     h.clock_source = clock_source_of_layout;
+    h.build_sphere_mesh = [](Workbench& wb) { build_sphere_mesh(wb.containers); };
 
     // Derived channels, each at its place of the post-load chain: the pressure extremes before
     // resync, the smoothed pressure family after it, then the acceleration family and orientation

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,25 +134,6 @@ TEST(LoadPipeline, ASplitRequestDecodesThatSplitAndKeepsTheMarks) {
     EXPECT_EQ(wb.store.at(clockch::seconds_of_day, 499), 36000 + 2499 / 25);
 }
 
-TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgainAndTheSphereIsBuiltOnce) {
-    TestBench b;
-    TempDir dir;
-    Workbench& wb = b.wb;
-    int open = 0, closed = 0, spheres = 0;
-    wb.loop.hooks.open_links = [&](Workbench&) { ++open; };
-    wb.loop.hooks.close_links = [&](Workbench&) { ++closed; };
-    wb.loop.hooks.build_sphere_mesh = [&](Workbench&) { ++spheres; };
-    for (int k = 0; k < 3; ++k) {
-        load(wb, dir.file("s.bin"), 100, 25);
-        EXPECT_EQ(open - closed, 1);
-        load_new_file(wb);
-        run_pipeline(wb);
-        EXPECT_EQ(open, closed);
-    }
-    EXPECT_EQ(open, 3);
-    EXPECT_EQ(spheres, 1);
-}
-
 // A 40:13:4:4 logger file (acceleration, magnetometer, temperature, pressure) chosen through
 // "Select data file" with the given split size, then "Load data".
 std::string write_sector_file(const TempDir& dir, int sectors) {
@@ -175,6 +158,62 @@ void choose_and_load(TestBench& b, const std::string& path, const std::string& s
 bool any_nonzero(const ChannelStore& s, int c) {
     const std::int32_t* p = s.channel(c);
     return std::any_of(p, p + s.target_events, [](std::int32_t v) { return v != 0; });
+}
+
+TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgain) {
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    int open = 0, closed = 0;
+    wb.loop.hooks.open_links = [&](Workbench&) { ++open; };
+    wb.loop.hooks.close_links = [&](Workbench&) { ++closed; };
+    for (int k = 0; k < 3; ++k) {
+        load(wb, dir.file("s.bin"), 100, 25);
+        EXPECT_EQ(open - closed, 1);
+        load_new_file(wb);
+        run_pipeline(wb);
+        EXPECT_EQ(open, closed);
+    }
+    EXPECT_EQ(open, 3);
+}
+
+double triangle_area(const std::vector<float>& v, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    double p[3][3];
+    for (int k = 0; k < 3; ++k) {
+        p[0][k] = v[a * 3 + k];
+        p[1][k] = v[b * 3 + k];
+        p[2][k] = v[c * 3 + k];
+    }
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double x = u[1] * w[2] - u[2] * w[1], y = u[2] * w[0] - u[0] * w[2], z = u[0] * w[1] - u[1] * w[0];
+    return 0.5 * std::sqrt(x * x + y * y + z * z);
+}
+
+// The first load subdivides the icosahedron three times onto the unit sphere; later loads keep it.
+TEST(LoadPipeline, TheSphereMeshIsBuiltOnceOnTheFirstLoad) {
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    ASSERT_EQ(wb.containers.icosohedron_inds.size(), 60u);
+    const std::string path = write_sector_file(dir, 10);
+    for (int load = 0; load < 2; ++load) {
+        choose_and_load(b, path);
+        ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+        const auto& v = wb.containers.icosohedron_verts;
+        const auto& t = wb.containers.icosohedron_inds;
+        ASSERT_EQ(t.size(), 1280u * 3);
+        for (std::uint32_t i : t) ASSERT_LT(std::size_t{i} * 3 + 2, v.size());
+        for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+            ASSERT_NEAR(std::sqrt(double{v[i]} * v[i] + double{v[i + 1]} * v[i + 1] + double{v[i + 2]} * v[i + 2]), 1.0, 1e-6);
+        // The triangles cover the sphere: their areas sum to a little less than 4 pi.
+        double area = 0;
+        for (std::size_t k = 0; k < t.size(); k += 3) area += triangle_area(v, t[k], t[k + 1], t[k + 2]);
+        EXPECT_GT(area, 0.99 * 4 * std::numbers::pi);
+        EXPECT_LT(area, 4 * std::numbers::pi);
+        load_new_file(wb);
+        run_pipeline(wb);
+    }
 }
 
 // The post-load chain with the program's own steps: each progress caption of the chain is shown
