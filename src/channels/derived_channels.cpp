@@ -428,12 +428,8 @@ void derive_all_after_load(Workbench& wb) {
     d.vedba_first_set = false;
     d.magnetic_heading_correction = false;
 
-    // Pressure: the constant, the extremes, smoothing and altitude, the distance-selection ranges.
-    subtract_pressure_constant(s, wb.mirrors);
-    if (!d.facts.undersampled) calculate_mean_pressure(s, d);
-    pressure_geomagnetism_median_filter(wb);
-    if (!d.facts.undersampled) smooth_pressure(s, wb.controls, wb.mirrors, d);
-    calculate_min_max_pressure(s, d);
+    // The pressure channels and the late channels (PPAM, analogue, variance) are computed by
+    // their own steps of the post-load chain, at their places around this one.
 
     // The angular-velocity step follows the sampling rate (at most the slider's 100).
     const int step = std::clamp(static_cast<int>(d.facts.sampling_rate > 0 ? d.facts.sampling_rate : 40), 1, 100);
@@ -458,8 +454,33 @@ void derive_all_after_load(Workbench& wb) {
     }
     heading(wb);
 
-    // PPAM follows the smoothed pitch, which the orientation hub has just recomputed (and PPAM
-    // with it); only an imported heading leaves it to be done here.
+    d.facts.before_main_loop = false;
+    redraw(wb);
+}
+
+void mean_pressure_after_load(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    subtract_pressure_constant(wb.store, wb.mirrors);
+    if (!d.facts.undersampled) calculate_mean_pressure(wb.store, d);
+}
+
+void smooth_pressure_after_load(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    pressure_geomagnetism_median_filter(wb);
+    if (d.facts.undersampled) return;
+    d.facts.before_main_loop = true;
+    smooth_pressure(wb.store, wb.controls, wb.mirrors, d);
+    d.facts.before_main_loop = false;
+}
+
+void min_max_pressure_after_load(Workbench& wb) { calculate_min_max_pressure(wb.store, wb.derived); }
+
+void derive_late_after_load(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    ChannelStore& s = wb.store;
+    d.facts.before_main_loop = true;
+    // PPAM follows the smoothed pitch, which the orientation hub has recomputed (and PPAM with
+    // it); only an imported heading leaves it to be done here.
     if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(s, wb.controls, wb.mirrors, d);
     smooth_analogue_channel(s, wb.mirrors, d);
     create_user_variance_channel_actual(s, wb.controls, wb.mirrors, d);

@@ -1,10 +1,10 @@
 #pragma once
 // Entry points of the derived channels for the load pipeline and the main loop.
 //
-// Post-load: `derive_all_after_load` recomputes every channel of this area in the post-load order
-// (acceleration scales, pressure, acceleration hub with forced offsets, compass acceleration and
-// orientation, PPAM, analogue, variance, cumulative heading). It applies the scale boxes to the
-// freshly decoded acceleration itself, so the load pipeline must not scale again.
+// Post-load: `derive_all_after_load` recomputes the acceleration family in the post-load order
+// (acceleration scales, acceleration hub with forced offsets, compass acceleration and
+// orientation); the pressure and late steps below run at their own places. It applies the scale
+// boxes to the freshly decoded acceleration itself, so the load pipeline must not scale again.
 //
 // Change pass: every watched control of this area has a reaction in `channel_reactions()`. The
 // main loop runs the reaction of each control that differs from its mirror *before* resync (the
@@ -21,8 +21,17 @@ namespace vekt {
 
 struct Workbench;
 
-// Recomputes every derived channel of this area for a freshly decoded split.
+// Recomputes the acceleration family and the orientation for a freshly decoded split.
 void derive_all_after_load(Workbench& wb);
+// The other post-load steps of this area, each at its own place of the post-load chain:
+// the pressure constant and extremes before resync, the smoothed pressure and altitude family
+// and the distance-selection ranges after it, and after the acceleration family the PPAM of
+// imported headings, the smoothed analogue channel, the variance channel and the cumulative
+// heading.
+void mean_pressure_after_load(Workbench& wb);
+void smooth_pressure_after_load(Workbench& wb);
+void min_max_pressure_after_load(Workbench& wb);
+void derive_late_after_load(Workbench& wb);
 
 // One reaction of the change pass. Reactions with the same function and argument run once per
 // pass even when several of their controls changed (the three offset sliders, for example).

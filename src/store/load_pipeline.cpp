@@ -6,15 +6,19 @@
 #include <string>
 #include <utility>
 
+#include "app/progress.h"
+#include "app/reset.h"
 #include "app/shell.h"
 #include "app/workbench.h"
 #include "app/working_arrays.h"
+#include "input/decode_config.h"
 #include "input/time_base.h"
 #include "ui/control_access.h"
 #include "store/file_decode_step.h"
 #include "store/logger_decode_step.h"
 #include "store/main_loop.h"
 #include "store/resync.h"
+#include "vis/trace_data.h"
 
 namespace vekt {
 
@@ -40,6 +44,27 @@ void progress_caption(Workbench& wb, const char* caption, int value) {
     wb.loop.split_load_progress = value;
     set_text_if(wb.controls, "split_load_progress_bar_tb", caption);
     set_value_if(wb.controls, "split_load_progress_bar", value);
+}
+
+// Samples of the split decoded so far, from the worker's atomic counters only. The logger decoders
+// count units (records or sectors) while they run and the samples once at the end.
+std::int64_t samples_decoded_so_far(const Workbench& wb) {
+    const DecodeProgress& p = wb.loop.progress;
+    const std::int64_t target = std::max<std::int64_t>(p.target.load(), 0);
+    const std::int64_t decoded = p.decoded.load();
+    if (decoded > 0) return std::min(decoded, target);
+    const std::int64_t per_unit = std::max(decoder_samples_per_unit(wb.loop.decode_config), 1);
+    return std::min(p.records.load() * per_unit, target);
+}
+
+ProgressCounts load_progress_counts(const Workbench& wb, std::int64_t decoded) {
+    ProgressCounts c;
+    c.ctr_1000000 = decoded;
+    c.target_events = wb.loop.progress.target.load();
+    c.total_percentage_complete = wb.loop.total_percentage_complete + decoded;
+    c.total_events = wb.split.total_events;
+    c.number_of_files = wb.split.number_of_files;
+    return c;
 }
 
 // Split size and counts of the load from the split-size box and the file's sample count.
@@ -187,13 +212,23 @@ void post_load_chain(Workbench& wb) {
     wb.split.split_loaded_tb_value = split_number;
     set_text_if(c, "split_loaded_tb", std::to_string(split_number));
     if (wb.time.auto_start_date) set_start_date(wb);
+    wb.split.total_loaded = total_loaded_after(wb.split, split_number);
+    c.set_text("total_loaded", std::to_string(wb.split.total_loaded));
     if (wb.split.max_halves <= 1) set_enabled_if(c, "convertnow", false);
+    {
+        ProgressCounts counts = load_progress_counts(wb, 0);
+        counts.ctr_1000000 = s.ctr_1000000;
+        update_progress_bar_and_event_counter(wb, counts);
+    }
     run_step(h.mean_pressure, wb);
 
     progress_caption(wb, "Resync checkboxes and sliders", 70);
     resync(wb);
     progress_caption(wb, "Pressure and geomag median filters", 80);
+    progress_caption(wb, "Smooth pressure", 85);
     run_step(h.pressure_filters, wb);
+    progress_caption(wb, "Calculate min/max pressure values", 90);
+    run_step(h.min_max_pressure, wb);
     progress_caption(wb, "Geomag offsets and transfer data to 3D arrays", 92);
     compute_acceleration_vector_sums(s);
     progress_caption(wb, "Create font array", 95);
@@ -218,6 +253,21 @@ void post_load_chain(Workbench& wb) {
     l.pre_enter_main_loop = false;
     run_step(h.rebuild_visualisations, wb);
     run_step(h.mark_burst_events, wb);
+}
+
+// The view shows nothing of the file just left: the store holds no samples any more, the trace
+// summaries are dropped, the window and white lines go back to sample 0, and the view is asked
+// to draw its empty frame (it stays open; without the request the last file's traces would stay
+// on the screen). The trace planes keep their memory for the next load.
+void forget_view_data(Workbench& wb) {
+    wb.store.target_events = 0;
+    invalidate_trace_data(wb.traces);
+    wb.traces.window = TraceWindow{};
+    TraceViewState& tv = wb.vis.trace_view;
+    tv.Left_extreme_value = tv.Right_extreme_value = 0;
+    tv.values_slider_value = tv.values2_slider_value = 0;
+    wb.requests.opengl_state_change = true;
+    wb.requests.frame_due = true;
 }
 
 }  // namespace
@@ -313,6 +363,8 @@ bool start_load(Workbench& wb) {
     wb.base.store.first_split_loaded = true;
     for (const char* name : file_choice_buttons) set_enabled_if(c, name, false);
     wb.shell.in_analyis_mode = true;
+    // Every load starts from the drop-down lists' first choices, whatever the last file left.
+    initialise_combo_boxes(wb);
     l.render_timer_running = false;
     wb.shell.render3d = false;
 
@@ -370,9 +422,11 @@ bool start_load(Workbench& wb) {
 
     wb.split.split_loaded_tb_value = 0;
     set_text_if(c, "split_loaded_tb", "0");
+    c.set_text("total_loaded", "0");
     run_step(h.position_input, wb);
     l.total_percentage_complete = 0;
     l.update_windows_5000_events_marker = 0;
+    initialise_progress_bars(wb);
     l.toggle_overlay = 1;
     progress_caption(wb, "Loading data", 0);
     set_visible_if(c, "split_load_progress_bar", true);
@@ -395,6 +449,13 @@ void decode_split(Workbench& wb, DecodeProgress& progress) {
     progress.decoded = s.ctr_1000000;
 }
 
+void show_decoding_progress(Workbench& wb) {
+    const std::int64_t decoded = samples_decoded_so_far(wb);
+    const ProgressCounts counts = load_progress_counts(wb, decoded);
+    set_value_if(wb.controls, "split_load_progress_bar", progress_percent(decoded, counts.target_events));
+    update_window_and_progress_bars(wb, counts);
+}
+
 void finish_split_load(Workbench& wb) {
     LoopState& l = wb.loop;
     block_store_actions(wb, false);
@@ -407,7 +468,10 @@ void finish_split_load(Workbench& wb) {
         end_pipeline(wb);
         return;
     }
-    l.total_percentage_complete += l.progress.records.load();
+    // The display as decoding left it, then the split's samples join the total.
+    const std::int64_t decoded = wb.store.ctr_1000000;
+    update_window_and_progress_bars(wb, load_progress_counts(wb, decoded));
+    l.total_percentage_complete += decoded;
     post_load_chain(wb);
     l.phase = LoopPhase::Running;
 }
@@ -492,6 +556,7 @@ void end_pipeline(Workbench& wb) {
     const bool guessed = wb.time.best_guess_frequency_done;
     wb.time = TimeState{};
     wb.time.best_guess_frequency_done = guessed;
+    forget_view_data(wb);
     wb.shell.exit_main_loop = false;
 }
 

@@ -31,6 +31,9 @@ void take_quick_load_request(Workbench& wb);
 bool start_load(Workbench& wb);
 // Decodes the current split into the store. Safe on a worker thread (see PipelineHooks).
 void decode_split(Workbench& wb, DecodeProgress& progress);
+// While a split decodes (GUI thread, from the scheduler's progress timer): the split and total
+// progress bars, the split's load bar and "Events in memory:" from the worker's counters.
+void show_decoding_progress(Workbench& wb);
 // After decoding: the post-load chain, then the main loop runs. A cancelled split ends the
 // pipeline instead when an exit was asked for.
 void finish_split_load(Workbench& wb);

@@ -2,7 +2,7 @@
 // The steps of the load pipeline and the main loop that belong to other areas of the program.
 // The pipeline calls each at its fixed place; an empty step does nothing. The areas install
 // their functions in default_pipeline_hooks() (store/pipeline_hooks.cpp), so every workbench
-// gets them; tests replace single steps on their own workbench.
+// gets them; the steps still empty are listed there, each with the area it waits for.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,7 +56,8 @@ struct PipelineHooks {
     Step post_load_bookmarks;         // compass smoothing, orientation scene, bookmark channels
     Step select_analysis_pages;
     Step mean_pressure;
-    Step pressure_filters;            // median filters, smoothing, min/max pressure
+    Step pressure_filters;            // median filters and smoothing of the pressure
+    Step min_max_pressure;            // pressure extremes of the distance selection
     Step create_font_and_colourmaps;
     Step reset_slider_bars;           // slider multiplier, slider bars, magnetometer offsets
     Step derive_channels;             // the VeDBA family, pitch, roll, heading
@@ -72,7 +73,7 @@ struct PipelineHooks {
     std::function<bool(Workbench&)> advance_animations;  // true while something animates
     Step calculate_dubai_new_vis;     // Dubai slots whose data is not computed yet
     Step serve_pending_slider_moves;  // acceleration-scale and clean-up slider requests
-    Step request_frame;               // `call_opengl_create`
+    Step request_frame;               // marks a frame due; the view draws it after the pass
     Step deselect_values;
     Step serve_queued_key;
     Step area_reactions;              // reactions areas keep in their own tables, before the rows'

@@ -31,6 +31,10 @@ struct Requests {
     std::int32_t redraw_screen = 0;  // change-pass request counter; each change pass consumes one
     bool load_new_data = false;
     bool opengl_state_change = false;
+    // A pass asked for a frame while something the view shows had changed. The frames are drawn
+    // by the view after the pass, when `opengl_state_change` is already clear again; the next
+    // frame request takes this instead and clears it.
+    bool frame_due = false;
 
     // Split requests and the hidden exit buttons of the main loop.
     std::int32_t selecting_data_split_value = 1;  // 1-based split asked for with `load_new_data`

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/workbench.h"
 #include "store/split_state.h"
@@ -34,7 +35,9 @@ bool call_opengl_create(Workbench& wb) {
     vs.autospin_frame_limit = control_int_or(wb.controls, "opengl_autorotate_max_frames", 10000);
     if (!vs.render3d) return false;
     const bool autospin = control_checked_or(wb.controls, "opengl_autospin", false);
-    if (vs.big_loop && !autospin && !vs.mouse_move && !wb.requests.opengl_state_change && !vs._3d_menu_anim) return false;
+    const bool due = std::exchange(wb.requests.frame_due, false);
+    if (vs.big_loop && !autospin && !vs.mouse_move && !wb.requests.opengl_state_change && !vs._3d_menu_anim && !due)
+        return false;
     vs.first_render_pass += 1;
     return true;
 }

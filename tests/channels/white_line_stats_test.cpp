@@ -63,7 +63,12 @@ TEST(PostLoad, EveryChannelOfTheAreaIsFilled) {
     b.wb.derived.facts.sampling_rate = 10;
     if (b.wb.controls.index_of("freq_det_val") >= 0) b.wb.controls.set_text("freq_det_val", "10");  // the rate box wins
     b.wb.derived.facts.before_main_loop = true;
+    // The area's post-load steps in the order the post-load chain runs them.
+    mean_pressure_after_load(b.wb);
+    smooth_pressure_after_load(b.wb);
+    min_max_pressure_after_load(b.wb);
     derive_all_after_load(b.wb);
+    derive_late_after_load(b.wb);
     for (int c : {0, 1, 2, 9, 14, 15, 16, 28, 29, 32, 33, 47, 57, 61, 65, 66, 67, 68, 69, 73, 74, 75, 83, 84, 85, 88, 108,
                   109, 110, 111, 114, 119, 128, 130, 133, 137, 140, 141, 143, 145, 146, 156, 158, 159, 160, 162, 170,
                   171}) {

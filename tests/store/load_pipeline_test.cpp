@@ -2,16 +2,21 @@
 // split switch and the end of the pipeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
 #include "input/time_base.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "support/test_support.h"
 #include "app/shell.h"
+#include "vis/frame_request.h"
 
 namespace vekt::testing {
 namespace {
@@ -129,14 +134,39 @@ TEST(LoadPipeline, ASplitRequestDecodesThatSplitAndKeepsTheMarks) {
     EXPECT_EQ(wb.store.at(clockch::seconds_of_day, 499), 36000 + 2499 / 25);
 }
 
-TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgainAndTheSphereIsBuiltOnce) {
+// A 40:13:4:4 logger file (acceleration, magnetometer, temperature, pressure) chosen through
+// "Select data file" with the given split size, then "Load data".
+std::string write_sector_file(const TempDir& dir, int sectors) {
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = sectors;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file("logger" + fx.extension);
+    fx.write(path);
+    return path;
+}
+
+void choose_and_load(TestBench& b, const std::string& path, const std::string& split_size = "1000000") {
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+}
+
+bool any_nonzero(const ChannelStore& s, int c) {
+    const std::int32_t* p = s.channel(c);
+    return std::any_of(p, p + s.target_events, [](std::int32_t v) { return v != 0; });
+}
+
+TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgain) {
     TestBench b;
     TempDir dir;
     Workbench& wb = b.wb;
-    int open = 0, closed = 0, spheres = 0;
+    int open = 0, closed = 0;
     wb.loop.hooks.open_links = [&](Workbench&) { ++open; };
     wb.loop.hooks.close_links = [&](Workbench&) { ++closed; };
-    wb.loop.hooks.build_sphere_mesh = [&](Workbench&) { ++spheres; };
     for (int k = 0; k < 3; ++k) {
         load(wb, dir.file("s.bin"), 100, 25);
         EXPECT_EQ(open - closed, 1);
@@ -145,38 +175,139 @@ TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgainAndTheSphereIsBuiltOnce) 
         EXPECT_EQ(open, closed);
     }
     EXPECT_EQ(open, 3);
-    EXPECT_EQ(spheres, 1);
 }
 
+double triangle_area(const std::vector<float>& v, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    double p[3][3];
+    for (int k = 0; k < 3; ++k) {
+        p[0][k] = v[a * 3 + k];
+        p[1][k] = v[b * 3 + k];
+        p[2][k] = v[c * 3 + k];
+    }
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double x = u[1] * w[2] - u[2] * w[1], y = u[2] * w[0] - u[0] * w[2], z = u[0] * w[1] - u[1] * w[0];
+    return 0.5 * std::sqrt(x * x + y * y + z * z);
+}
+
+// The first load subdivides the icosahedron three times onto the unit sphere; later loads keep it.
+TEST(LoadPipeline, TheSphereMeshIsBuiltOnceOnTheFirstLoad) {
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    ASSERT_EQ(wb.containers.icosohedron_inds.size(), 60u);
+    const std::string path = write_sector_file(dir, 10);
+    for (int load = 0; load < 2; ++load) {
+        choose_and_load(b, path);
+        ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+        const auto& v = wb.containers.icosohedron_verts;
+        const auto& t = wb.containers.icosohedron_inds;
+        ASSERT_EQ(t.size(), 1280u * 3);
+        for (std::uint32_t i : t) ASSERT_LT(std::size_t{i} * 3 + 2, v.size());
+        for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+            ASSERT_NEAR(std::sqrt(double{v[i]} * v[i] + double{v[i + 1]} * v[i + 1] + double{v[i + 2]} * v[i + 2]), 1.0, 1e-6);
+        // The triangles cover the sphere: their areas sum to a little less than 4 pi.
+        double area = 0;
+        for (std::size_t k = 0; k < t.size(); k += 3) area += triangle_area(v, t[k], t[k + 1], t[k + 2]);
+        EXPECT_GT(area, 0.99 * 4 * std::numbers::pi);
+        EXPECT_LT(area, 4 * std::numbers::pi);
+        load_new_file(wb);
+        run_pipeline(wb);
+    }
+}
+
+// The post-load chain with the program's own steps: each progress caption of the chain is shown
+// after the steps before it have filled their channels and before the steps after it have.
 TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     TestBench b;
     TempDir dir;
     Workbench& wb = b.wb;
-    std::vector<std::string> seen;
-    auto note = [&](const char* n) { return [&seen, n](Workbench&) { seen.emplace_back(n); }; };
-    PipelineHooks& h = wb.loop.hooks;
-    h.interpolate_slow_sensors = note("interpolate");
-    h.post_load_bookmarks = note("bookmarks");
-    h.mean_pressure = note("mean pressure");
-    h.pressure_filters = note("pressure filters");
-    h.create_font_and_colourmaps = note("font");
-    h.derive_channels = note("derive");
-    h.gps_synchronise = note("gps");
-    h.differential_channels = note("differentials");
-    h.derive_late = note("late");
-    h.open_view_first_time = note("open view");
-    h.rebuild_visualisations = note("rebuild");
-    load(wb, dir.file("s.bin"), 100, 25);
-    const std::vector<std::string> expected = {"interpolate", "bookmarks", "mean pressure", "pressure filters", "font",
-                                               "derive",      "gps",       "differentials", "late",            "open view",
-                                               "rebuild"};
-    EXPECT_EQ(seen, expected);
-    // The view opens by itself on the first load of the run only.
-    seen.clear();
+    const std::string path = write_sector_file(dir, 30);
+
+    // What the user could see at each caption: which channels and tables already hold data.
+    struct Seen {
+        std::string caption;
+        bool clock, extremes_of_pressure, smoothed_pressure, distance_ranges, vector_sum, font, acc_smoothed, variance;
+    };
+    std::vector<Seen> seen;
+    int angular_step_writes = 0;
+    bool variance_at_angular_step = true, smoothed_pressure_at_angular_step = false;
+    const int caption_box = wb.controls.index_of("split_load_progress_bar_tb");
+    const int angular_step = wb.controls.index_of("angular_velocity_stepping_slider");
+    ASSERT_GE(caption_box, 0);
+    ASSERT_GE(angular_step, 0);
+    wb.controls.observer = [&](int i) {
+        if (!wb.loop.pre_enter_main_loop) return;  // only while the post-load chain runs
+        const ChannelStore& s = wb.store;
+        if (i == angular_step && angular_step_writes++ == 0) {
+            // The acceleration family begins: pressure is smoothed, the late channels are not yet.
+            variance_at_angular_step = any_nonzero(s, 156);
+            smoothed_pressure_at_angular_step = any_nonzero(s, 32);
+        }
+        if (i != caption_box) return;
+        const auto& mm = wb.derived.maxminarray;
+        seen.push_back({wb.controls.text("split_load_progress_bar_tb"), any_nonzero(s, 13),
+                        wb.derived.pressure_max != 0, any_nonzero(s, 32),
+                        std::any_of(mm.begin(), mm.end(), [](double v) { return v != 0.0; }), any_nonzero(s, 145),
+                        !wb.vis.font.font_array_data.empty(), any_nonzero(s, 14), any_nonzero(s, 156)});
+    };
+    choose_and_load(b, path);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+
+    // caption, clock, pressure extremes, smoothed pressure, distance ranges, vector sum, font,
+    // smoothed acceleration, variance
+    const std::vector<Seen> expected = {
+        {"Create any applicable bookmarks", false, false, false, false, false, false, false, false},
+        {"Transfer timing across", false, false, false, false, false, false, false, false},
+        {"Calculate decimal seconds for the timing", true, false, false, false, false, false, false, false},
+        {"Resync checkboxes and sliders", true, true, false, false, false, false, false, false},
+        {"Pressure and geomag median filters", true, true, false, false, false, false, false, false},
+        {"Smooth pressure", true, true, false, false, false, false, false, false},
+        {"Calculate min/max pressure values", true, true, true, false, false, false, false, false},
+        {"Geomag offsets and transfer data to 3D arrays", true, true, true, true, false, false, false, false},
+        {"Create font array", true, true, true, true, true, false, false, false},
+        {"Create colourmaps", true, true, true, true, true, true, false, false},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(expected[k].caption);
+        const Seen& a = seen[k];
+        const Seen& e = expected[k];
+        EXPECT_EQ(a.caption, e.caption);
+        EXPECT_EQ(a.clock, e.clock);
+        EXPECT_EQ(a.extremes_of_pressure, e.extremes_of_pressure);
+        EXPECT_EQ(a.smoothed_pressure, e.smoothed_pressure);
+        EXPECT_EQ(a.distance_ranges, e.distance_ranges);
+        EXPECT_EQ(a.vector_sum, e.vector_sum);
+        EXPECT_EQ(a.font, e.font);
+        EXPECT_EQ(a.acc_smoothed, e.acc_smoothed);
+        EXPECT_EQ(a.variance, e.variance);
+    }
+    EXPECT_GT(angular_step_writes, 0);
+    EXPECT_TRUE(smoothed_pressure_at_angular_step);
+    EXPECT_FALSE(variance_at_angular_step);
+
+    // After the chain: the acceleration family, the late channels and the view's traces.
+    for (int c : {14, 32, 145, 156}) EXPECT_TRUE(any_nonzero(wb.store, c)) << c;
+    const auto new_split = std::find_if(b.fakes.console.lines.begin(), b.fakes.console.lines.end(),
+                                        [](const std::string& l) { return l.rfind(" New split loaded", 0) == 0; });
+    const auto main_loop = std::find(b.fakes.console.lines.begin(), b.fakes.console.lines.end(), "Entering main loop");
+    ASSERT_NE(new_split, b.fakes.console.lines.end());
+    ASSERT_NE(main_loop, b.fakes.console.lines.end());
+    EXPECT_LT(new_split, main_loop);
+    EXPECT_TRUE(wb.vis.render3d);  // the view opened by itself on the first load
+    EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
+    EXPECT_FALSE(make_render_state(wb).traces.empty());
+
+    // The view opens by itself on the first load of the run only: a second load leaves it open
+    // (opening it again would have toggled it shut).
+    wb.controls.observer = nullptr;
     load_new_file(wb);
     run_pipeline(wb);
-    load(wb, dir.file("s.bin"), 100, 25);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "open view"), 0);
+    choose_and_load(b, path);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    EXPECT_TRUE(wb.vis.render3d);
+    EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
 }
 
 std::int64_t resident_bytes() {

@@ -131,7 +131,7 @@ void LoopDriver::progress_tick() {
         }
         return;
     }
-    set_value_if(wb_.controls, "split_load_progress_bar", wb_.loop.progress.percent());
+    show_decoding_progress(wb_);
     if (exit_requested(wb_)) wb_.loop.progress.cancel = true;
 }
 
