@@ -2,10 +2,12 @@
 // the loaded split and runs the layout's decoder over it. Runs on the decoding worker.
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "app/workbench.h"
 #include "input/decode_layout.h"
 #include "input/split_decoder.h"
+#include "input/text_loaders.h"
 #include "input/time_base.h"
 #include "ui/control_access.h"
 #include "store/pipeline_hooks.h"
@@ -48,11 +50,19 @@ void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
     std::atomic<bool>* cancel = &progress.cancel;
     decode_logger_split(cfg, read, s, ds, cancel, &progress.records, seek.skip_samples);
     progress.decoded = s.ctr_1000000;
+    // Shown on the GUI thread once the split is in.
+    if (ds.sd_card_resets_detected) {
+        progress.messages.push_back(
+            "SD Card power fails detected in this split. To view time, enable SD card markers in 2D sliders/Metric "
+            "tab: " +
+            std::to_string(ds.sd_card_resets_count) + " fails");
+    }
 }
 
 void prepare_logger_decoding(Workbench& wb) {
-    const double scale = parse_double_or(control_text_or(wb.controls, "scale_column_acc_tb", "1"), 1.0);
-    wb.loop.decode_config = decode_config_from_layout(wb.input, scale > 0 ? scale : 1.0,
+    // An unparsable divisor box means 9.81 (values in m/s2), as for the column files.
+    const double scale = column_scale(control_text_or(wb.controls, "scale_column_acc_tb", "1"));
+    wb.loop.decode_config = decode_config_from_layout(wb.input, scale,
                                                       wb.mirrors.interpolate_incoming_data != 0, false);
     wb.decode.reset();
     wb.time.auto_start_date = wb.input.flags.thirty_two_gb_card;
