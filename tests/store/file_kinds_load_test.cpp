@@ -65,6 +65,10 @@ std::vector<Kind> kinds() {
          {49, 6, 38}},
         {"converted W", entry_raw, 30, [](const TempDir& d) { return write_raw(d, "w.raw", 'W', 30); }, raw_expected,
          {49, 1, 6, 11}},
+        // Fly-wire pairs 90-95, also shown as 96-101.
+        {"converted G", entry_raw, 40, [](const TempDir& d) { return write_raw(d, "g.raw", 'G', 40); },
+         [](int c, std::int64_t i) { return raw_value(c >= 96 && c <= 101 ? c - 6 : c == 49 ? 0 : c, i); },
+         {49, 2, 90, 95, 96, 101, 7}},
         {"vekt", entry_vekt, 30, [](const TempDir& d) { return write_vekt(d, "a.vekt", 30); },
          [](int c, std::int64_t i) { return vekt_channel_value(c >= 49 ? c - 49 : c, i); }, {49, 50, 51, 6}},
         {"column text", entry_col, 25, [](const TempDir& d) { return write_columns(d, 25); }, text_expected,
@@ -182,7 +186,7 @@ TEST(FileKindsLoad, DamagedFileGivesAMessageAndTheNextFileLoads) {
         EXPECT_FALSE(wb.shell.exit_app);
         EXPECT_TRUE(wb.controls.enabled("select_file_to_convert_button"));
 
-        const Kind next = kinds()[4];  // vekt
+        const Kind next = kinds()[5];  // vekt
         TempDir other;
         select_and_load(b, next.write(other), next.entry);
         ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
