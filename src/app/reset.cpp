@@ -57,7 +57,11 @@ void reset_base_variables(Workbench& wb) {
     wb.base = BaseState{};
     wb.mirrors = Mirrors{};
     wb.requests = Requests{};
+    // The Keller range is the user's answer about the sensor and keeps its last set value across
+    // files until the program ends.
+    const int keller_sensor_range = wb.input.keller_sensor_range;
     wb.input = InputState{};
+    wb.input.keller_sensor_range = keller_sensor_range;
     wb.store.target_events = 0;
     wb.store.ctr_1000000 = 0;
     sh.in_analyis_mode = false;

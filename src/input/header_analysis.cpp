@@ -7,6 +7,7 @@
 
 #include "ui/control_access.h"
 #include "input/header_internal.h"
+#include "input/keller_range.h"
 #include "input/sector_geometry.h"
 #include "store/split_state.h"
 
@@ -136,6 +137,10 @@ void analyse_textfile(Workbench& wb) {
     in.byte_length = 5;
     in.samples_per_sector = 0;
     in.structure_code.clear();
+    in.rejection_reason.clear();
+    in.do_not_calc_heading = false;
+    // The 18-second clock belongs to comma files only; their pass ticks the box again.
+    set_checked_if(c, "load_goose_ECG_data", false);
     in.total_samples = 0;
     in.freq_ctr = 0;
     in.hours_est = 0;
@@ -154,7 +159,7 @@ void analyse_textfile(Workbench& wb) {
     const std::string path = c.text("textBox2");
     MappedFile file;
     if (!file.open(path)) {
-        wb.prompts().message(unable_to_open_message);
+        wb.input.rejection_reason = unable_to_open_message;
         return;
     }
     header::Context cx{wb, file, std::filesystem::path(path).filename().string()};
@@ -201,8 +206,8 @@ void analyse_textfile(Workbench& wb) {
         c.set_text("xfiles", header::to_text(count_split_lengths(cx.count, split)));
     }
     if (f.keller) {
-        c.set_visible("keller_depth_choice_panel", true);
         wb.shell.pressure_string = "Pressure bar";
+        if (cx.count > 0) ask_keller_depth_choice(wb);
     }
     if (!f.col_file && cx.count > 0) c.set_enabled("convertnow", true);
     if (interpolated_layout(f)) c.set_visible("interpolate_cb", true);

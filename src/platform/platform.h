@@ -21,6 +21,17 @@ public:
     // A modal Yes/No question.
     virtual Answer ask_yes_no(const std::string& text, const std::string& caption,
                               MessageIcon icon = MessageIcon::Question) = 0;
+    // A modal choice of one of `options` (radio buttons, `initial` selected) confirmed with the
+    // button captioned `button`. Returns the index of the chosen option, or -1 when the window was
+    // closed without confirming. Prompts that cannot ask (a worker's collector) keep `initial`.
+    virtual int choose_one(const std::string& text, const std::string& caption,
+                           const std::vector<std::string>& options, const std::string& button, int initial) {
+        (void)text;
+        (void)caption;
+        (void)options;
+        (void)button;
+        return initial;
+    }
 };
 
 struct FileChoice {

@@ -89,14 +89,16 @@ TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
     ClockBench b(100, 100);
     b.logger_clock(25, 23, 59, 58);
     b.wb.split.split_loaded_tb_value = 0;
+    b.wb.controls.set_text("freq_det_val", "40");
     transfer_day_counter_and_create_accumulated_seconds(b.wb, 0);
     calculate_decimal_seconds(b.wb);
     EXPECT_EQ(b.ch(clockch::seconds_of_day, 0), 86398);
     EXPECT_EQ(b.ch(clockch::seconds_of_day, 50), 0);
     EXPECT_EQ(b.ch(clockch::day, 50), 2);
     for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 25 + j), 40 * j);
-    EXPECT_EQ(b.ch(clockch::decimals, 75), 0);  // the last run of the split is left unchanged
-    EXPECT_EQ(b.ch(clockch::decimals, 99), 0);
+    // The last run of the split (a second that may go on in the next split) continues at the
+    // rate of the rate box, 40 Hz: 25 ms apart.
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 75 + j), 25 * j);
 }
 
 TEST(TimeBase, RangeRuleUsesTheRateForPartialSeconds) {

@@ -17,6 +17,8 @@ public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     void message(const std::string& text, const std::string& caption, MessageIcon icon) override;
     Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    int choose_one(const std::string& text, const std::string& caption, const std::vector<std::string>& options,
+                   const std::string& button, int initial) override;
 
 private:
     QPointer<QWidget> parent_;
