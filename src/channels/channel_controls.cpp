@@ -175,6 +175,7 @@ void add_channel_controls(ControlTable& t) {
             bind_value(&CM::magnetometer_smoothing_val));
     t.add(text_box("magnetometer_smoothing_tb", "Magnetometer smoothing", sliders_page, "10"));
     on_click(t, "magnetometer_smoothing_set", "Set", sliders_page, button6_Click);
+    t.add(text_box("median_filter_window", "Median filter", sliders_page, "7"));
     watched(t.add(slider("geomag_median_filter_slider", "Median filter", sliders_page, 3, 50, 5)),
             bind_value(&CM::geomag_median_filter_slider_val));
     const Box med_boxes[] = {{"apply_mag_med_x_cb", "X", &CM::apply_mag_med_x_cb_val},

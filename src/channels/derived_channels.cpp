@@ -65,6 +65,18 @@ void resync_channel_mirrors(Workbench& wb) {
     }
 }
 
+// Channels 52-55 with the window of the "median_filter_window" box (7 when unparsable, an even
+// window raised by one, written back). The heading's edge margin grows with it.
+static void pressure_geomagnetism_median_filter(Workbench& wb) {
+    int W = parse_int_or(wb.controls.text("median_filter_window"), 7);
+    if (W < 1) W = 7;
+    if (W % 2 == 0) ++W;
+    wb.controls.set_text("median_filter_window", std::to_string(W));
+    wb.derived.median_filter_window = W;
+    median_channels(wb.store, W);
+    wb.derived.mag_smoothing_changed = true;
+}
+
 void do_geomag_offsets(Workbench& wb) {
     DerivedState& d = wb.derived;
     const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
@@ -97,6 +109,12 @@ void react_mag_smoothing(Workbench& wb, int) {
 }
 
 void react_mag_normalise(Workbench& wb, int) {
+    // The median slider also carries its window into the median channels.
+    if (wb.controls.value("geomag_median_filter_slider") != wb.mirrors.geomag_median_filter_slider_val) {
+        wb.controls.set_text("median_filter_window", std::to_string(wb.controls.value("geomag_median_filter_slider")));
+        pressure_geomagnetism_median_filter(wb);
+        wb.derived.mag_smoothing_changed = false;
+    }
     for (const char* n : {"combo_data_set_norm_raw_or_smooth", "geomag_median_filter_slider", "apply_mag_med_x_cb",
                           "apply_mag_med_y_cb", "apply_mag_med_z_cb"})
         pull(wb, n);
@@ -413,6 +431,7 @@ void derive_all_after_load(Workbench& wb) {
     // Pressure: the constant, the extremes, smoothing and altitude, the distance-selection ranges.
     subtract_pressure_constant(s, wb.mirrors);
     if (!d.facts.undersampled) calculate_mean_pressure(s, d);
+    pressure_geomagnetism_median_filter(wb);
     if (!d.facts.undersampled) smooth_pressure(s, wb.controls, wb.mirrors, d);
     calculate_min_max_pressure(s, d);
 

@@ -98,6 +98,22 @@ void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const Deri
         store_unit(out, i, in[0][i] - sub[0], in[1][i] - sub[1], in[2][i] - sub[2]);
 }
 
+void median_channels(ChannelStore& store, int W) {
+    const std::int64_t T = store.target_events;
+    const std::int64_t h = std::max(W, 1) / 2;
+    std::vector<std::int32_t> window(static_cast<std::size_t>(2 * h + 1));
+    const int sources[4] = {ch::pressure, ch::mag_x, ch::mag_x + 1, ch::mag_x + 2};
+    for (int k = 0; k < 4; ++k) {
+        const std::int32_t* src = store.channel(sources[k]);
+        std::int32_t* dst = store.channel(ch::median_pressure + k);
+        std::fill_n(dst, T, 0);
+        for (std::int64_t i = h; i < T - h; ++i) {
+            std::copy(src + i - h, src + i + h + 1, window.begin());
+            dst[i] = median_of(window);
+        }
+    }
+}
+
 std::int64_t clean_mag_y(ChannelStore& store, const std::array<double, 3>& offsets) {
     const std::int64_t T = store.target_events;
     const std::int32_t* x = store.channel(ch::mag_x);

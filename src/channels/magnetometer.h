@@ -18,6 +18,7 @@ namespace ch {
 inline constexpr int mag_decoded_x = 134;      // decoded copy of 3-5 (smoothing source)
 inline constexpr int mag_no_offset_x = 83;     // 3-5 minus the offsets
 inline constexpr int mag_vec_sum = 137;        // |83-85| x4096
+inline constexpr int median_pressure = 52;     // median of 7
 inline constexpr int mag_median_x = 53;        // medians of 3-5 (offsets included)
 }  // namespace ch
 
@@ -36,6 +37,11 @@ void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 // of the smoothed values over the heading median window instead. A zero vector has no direction
 // and stores 0.
 void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const DerivedState& d);
+
+// `pressure_geomagnetism_median_filter` without its window box: channels 52-55 cleared, then
+// for samples W div 2 .. T - W div 2 - 1 channel 52 = the median of the W values of channel 7
+// centred on the sample and 53-55 likewise of channels 3-5. W is odd.
+void median_channels(ChannelStore& store, int W);
 
 // Rebuilds Y (channels 4 and 135) of every sample whose channel 4 is below -10000 from X and Z on
 // a field of 0.545 units: y = -sqrt(0.297025 - x^2 - z^2) (0 where the root is undefined).

@@ -87,8 +87,13 @@ ChannelStore held_decode(const Workbench& wb) {
 // starting from the value the previous run wrote; lerp(a, b, j, d) = a + trunc((b - a) j / d).
 void interpolate_54(std::array<std::vector<std::int32_t>, 8>& v, std::array<std::vector<std::int32_t>, 3>& copy) {
     const std::int64_t N = static_cast<std::int64_t>(v[3].size());
-    auto lerp = [](std::int64_t a, std::int64_t b, std::int64_t j, std::int64_t d) {
-        return static_cast<std::int32_t>(a + (b - a) * j / d);
+    // One run from reading a_pos toward reading b_pos; a run that would reach past the split's
+    // last sample is left out (its next reading is not in the split).
+    auto run = [N](std::vector<std::int32_t>& x, std::int64_t a_pos, std::int64_t b_pos, std::int64_t steps,
+                   std::int64_t d) {
+        if (b_pos >= N || a_pos + steps >= N) return;
+        const std::int64_t a = x[static_cast<std::size_t>(a_pos)], b = x[static_cast<std::size_t>(b_pos)];
+        for (std::int64_t j = 1; j <= steps; ++j) x[static_cast<std::size_t>(a_pos + j)] = static_cast<std::int32_t>(a + (b - a) * j / d);
     };
     for (int c = 3; c <= 5; ++c) {
         for (std::int64_t s = 0; s < 3; ++s) v[c][s] = v[c][3];
@@ -101,18 +106,14 @@ void interpolate_54(std::array<std::vector<std::int32_t>, 8>& v, std::array<std:
     for (std::int64_t B = 3; B < N - 50; B += 54) {
         for (int c = 3; c <= 5; ++c) {
             auto& x = v[c];
-            for (std::int64_t i = 0; i < 12; ++i)
-                for (std::int64_t j = 1; j <= 3; ++j) x[B + 3 + 4 * i + j] = lerp(x[B + 3 + 4 * i], x[B + 7 + 4 * i], j, 5);
-            if (B < N - 55)
-                for (std::int64_t j = 1; j <= 6; ++j) x[B + 51 + j] = lerp(x[B + 51], x[B + 57], j, 7);
-            for (std::int64_t s = B - 3; s <= B + 50; ++s) copy[c - 3][s] = x[s];
+            for (std::int64_t i = 0; i < 12; ++i) run(x, B + 3 + 4 * i, B + 7 + 4 * i, 3, 5);
+            if (B < N - 55) run(x, B + 51, B + 57, 6, 7);
+            for (std::int64_t s = B - 3; s <= B + 50 && s < N; ++s) copy[c - 3][s] = x[s];
         }
         for (int c = 6; c <= 7; ++c) {
             auto& x = v[c];
-            for (std::int64_t i = 0; i < 5; ++i)
-                for (std::int64_t j = 1; j <= 8; ++j) x[B + 7 + 8 * i + j] = lerp(x[B + 7 + 8 * i], x[B + 15 + 8 * i], j, 9);
-            if (B < N - 55)
-                for (std::int64_t j = 1; j <= 13; ++j) x[B + 47 + j] = lerp(x[B + 47], x[B + 61], j, 14);
+            for (std::int64_t i = 0; i < 5; ++i) run(x, B + 7 + 8 * i, B + 15 + 8 * i, 8, 9);
+            if (B < N - 55) run(x, B + 47, B + 61, 13, 14);
         }
     }
 }
@@ -233,11 +234,14 @@ void expect_orientation(const Workbench& wb, const Expected& e) {
 struct Span {
     double lo = 1e300, hi = -1e300;
 };
-Span span(const Workbench& wb, int c, double scale, std::int64_t first, std::int64_t last) {
+// `turn`: angles taken into 0 .. 360 first, so values either side of +-180 stay together.
+Span span(const Workbench& wb, int c, double scale, std::int64_t first, std::int64_t last, bool turn = false) {
     Span s;
     for (std::int64_t i = first; i <= last; ++i) {
-        s.lo = std::min(s.lo, wb.store.at(c, i) / scale);
-        s.hi = std::max(s.hi, wb.store.at(c, i) / scale);
+        double v = wb.store.at(c, i) / scale;
+        if (turn && v < 0) v += 360.0;
+        s.lo = std::min(s.lo, v);
+        s.hi = std::max(s.hi, v);
     }
     return s;
 }
@@ -252,12 +256,12 @@ TEST(ExampleOrientation, PitchRollAndHeadingFollowTheDecodedSensors) {
 
     // The story of the recording: level rest, climbs at +12 degrees, descents at -10, legs that
     // head from 30 round to 330 degrees.
-    const Span pitch = span(wb, 140, 500.0, e.first, e.last), roll = span(wb, 61, 500.0, e.first, e.last),
+    const Span pitch = span(wb, 140, 500.0, e.first, e.last), roll = span(wb, 61, 500.0, e.first, e.last, true),
                heading = span(wb, 133, 4096.0, e.first, e.last);
     EXPECT_GT(pitch.hi - pitch.lo, 15.0);
     EXPECT_GT(roll.hi - roll.lo, 5.0);
     EXPECT_GT(heading.hi - heading.lo, 250.0);
-    std::printf("pitch %.2f .. %.2f, roll %.2f .. %.2f, heading %.2f .. %.2f degrees\n", pitch.lo, pitch.hi, roll.lo,
+    std::printf("pitch %.2f .. %.2f, roll (0..360) %.2f .. %.2f, heading %.2f .. %.2f degrees\n", pitch.lo, pitch.hi, roll.lo,
                 roll.hi, heading.lo, heading.hi);
 
     // Everything computed from them moves too.
@@ -313,6 +317,38 @@ TEST(ExampleOrientation, TypedMagnetometerOffsetsAndTheSmoothingSliderReachTheHe
     expect_orientation(wb, expected_orientation(wb, {120, -75.5, 0}, 31));
 }
 
+TEST(ExampleOrientation, MedianChannelsAndTheMedianSourceOfTheNormalisedMagnetometer) {
+    TestBench b;
+    choose_example(b);
+    b.wb.controls.set_text("median_filter_window", "6");  // even: raised to 7
+    load_data(b);
+    Workbench& wb = b.wb;
+    EXPECT_EQ(wb.controls.text("median_filter_window"), "7");
+    const std::int64_t T = wb.store.target_events;
+    auto median7 = [&](int c, std::int64_t i) {
+        std::vector<std::int32_t> w;
+        for (std::int64_t k = i - 3; k <= i + 3; ++k) w.push_back(wb.store.at(c, k));
+        std::sort(w.begin(), w.end());
+        return w[3];
+    };
+    for (std::int64_t i : {std::int64_t{0}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4000}, T - 4, T - 3}) {
+        const bool inside = i >= 3 && i <= T - 4;
+        EXPECT_EQ(wb.store.at(52, i), inside ? median7(7, i) : 0) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(wb.store.at(53 + k, i), inside ? median7(3 + k, i) : 0) << i;
+    }
+    // "Norm median mag" chosen: 73-75 are the medians minus the offsets as a unit vector.
+    wb.controls.set_text("geomag_offset_x_tb", "50");
+    press(wb, "geomag_offset_set_button");
+    wb.controls.set_selected("combo_data_set_norm_raw_or_smooth", 2);
+    run_pipeline(wb, 2);
+    for (std::int64_t i : {std::int64_t{1000}, std::int64_t{9000}}) {
+        const double x = wb.store.at(53, i) - 50.0, y = wb.store.at(54, i), z = wb.store.at(55, i);
+        const double l = std::sqrt(x * x + y * y + z * z);
+        EXPECT_EQ(wb.store.at(73, i), static_cast<std::int32_t>(std::trunc(x / l * 4096.0))) << i;
+        EXPECT_EQ(wb.store.at(74, i), static_cast<std::int32_t>(std::trunc(y / l * 4096.0))) << i;
+    }
+}
+
 TEST(ExampleOrientation, SlowSensorsAreInterpolatedWhileTickedAndHeldWhenNot) {
     TestBench b;
     choose_example(b);
@@ -331,14 +367,16 @@ TEST(ExampleOrientation, SlowSensorsAreInterpolatedWhileTickedAndHeldWhenNot) {
     // No step holds: the magnetometer moves on every sample of a turn, and temperature and
     // pressure never hold for a whole reading interval (8 samples) where they change.
     for (int c : {3, 4, 5}) EXPECT_LT(longest_hold(channel(wb, c)), longest_hold(v[3]) + 100) << c;
-    EXPECT_LT(longest_hold(std::vector<std::int32_t>(channel(wb, 7).begin() + 5200, channel(wb, 7).begin() + 6400)), 8);
+    const std::vector<std::int32_t> climb = channel(wb, 7);  // the climb: pressure falls steadily
+    EXPECT_LT(longest_hold(std::vector<std::int32_t>(climb.begin() + 5200, climb.begin() + 6400)), 8);
 
     // Unticked through the control model and loaded again: the readings are held.
     reload_with_interpolation(b, false);
     for (int c : {3, 4, 5, 6, 7, 134, 135, 136})
         EXPECT_EQ(channel(wb, c), std::vector<std::int32_t>(held.channel(c), held.channel(c) + held.target_events))
             << "channel " << c;
-    EXPECT_GE(longest_hold(std::vector<std::int32_t>(channel(wb, 7).begin() + 5200, channel(wb, 7).begin() + 6400)), 8);
+    const std::vector<std::int32_t> held_climb = channel(wb, 7);
+    EXPECT_GE(longest_hold(std::vector<std::int32_t>(held_climb.begin() + 5200, held_climb.begin() + 6400)), 8);
     // The orientation still follows the (held) magnetometer.
     expect_orientation(wb, expected_orientation(wb, {0, 0, 0}, 10));
 
@@ -385,6 +423,20 @@ TEST(LoadSettings, UnparsableAccelerationDivisorDividesByOneG) {
             EXPECT_EQ(b.wb.store.at(49, i), static_cast<std::int32_t>(std::trunc(vekt_channel_value(0, i) / c.divisor)))
                 << c.typed << " " << i;
     }
+}
+
+TEST(LoadSettings, TimeAndDateSetIsOfferedForConvertedFilesOnly) {
+    TestBench b;
+    TempDir dir;
+    EXPECT_FALSE(b.wb.controls.enabled("offset_set"));
+    choose_example(b);
+    load_data(b);
+    EXPECT_FALSE(b.wb.controls.enabled("offset_set"));  // a logger file: not offered
+    press(b.wb, "reset_load_file_button");
+    run_pipeline(b.wb);
+    ASSERT_TRUE(choose_file_kind(b, write_raw(dir, "s.raw", 'S', 50), entry_raw));
+    load_data(b);
+    EXPECT_TRUE(b.wb.controls.enabled("offset_set"));
 }
 
 TEST(ExampleLoadSettings, MetresChoiceIsShownAfterALoadAndReachesItsMirror) {

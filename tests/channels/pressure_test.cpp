@@ -42,9 +42,14 @@ TEST(PressureChannels, EveryChannelFollowsThePerSampleFormula) {
             ASSERT_EQ(b.ch(ch::altitude_sm)[i], static_cast<std::int32_t>(alt)) << i;
         }
         EXPECT_EQ(b.copy(ch::pressure_diff_sm), reference_smooth(b.copy(ch::pressure_diff), 7, 1));
+        // A change is measured between two smoothed samples only; one that would reach into the
+        // unsmoothed edge (0 pressure) holds 0 instead of a jump by the whole pressure.
         for (std::int64_t i = 0; i + c.delta < b.n(); ++i) {
-            ASSERT_EQ(b.ch(ch::pressure_change)[i], b.ch(ch::pressure_sm)[i + c.delta] - b.ch(ch::pressure_sm)[i]);
-            ASSERT_EQ(b.ch(ch::altitude_change)[i], b.ch(ch::altitude_sm)[i + c.delta] - b.ch(ch::altitude_sm)[i]);
+            const bool inside = i >= h && i + c.delta <= b.n() - h - 1;
+            ASSERT_EQ(b.ch(ch::pressure_change)[i],
+                      inside ? b.ch(ch::pressure_sm)[i + c.delta] - b.ch(ch::pressure_sm)[i] : 0) << i;
+            ASSERT_EQ(b.ch(ch::altitude_change)[i],
+                      inside ? b.ch(ch::altitude_sm)[i + c.delta] - b.ch(ch::altitude_sm)[i] : 0) << i;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "channel_fixture.h"
@@ -53,7 +54,9 @@ TEST(PostLoad, EveryChannelOfTheAreaIsFilled) {
     SplitBench b(3000);
     for (int k = 0; k < 3; ++k) {
         b.fill(ch::acc_decoded_x + k, testing::noisy(100 + k, k == 2 ? 4096 : 0, 1500));
-        b.fill(ch::mag_sm_x + k, testing::noisy(110 + k, 1000 * k, 4000));
+        // The decoders write the magnetometer into 3-5 and its copy 134-136.
+        b.fill(ch::mag_x + k, testing::noisy(110 + k, 1000 * k, 4000));
+        std::copy_n(b.ch(ch::mag_x + k), b.n(), b.ch(134 + k));
     }
     b.fill(ch::pressure, testing::noisy(120, 99000000, 100000));
     b.fill(ch::analog, testing::noisy(121, 300, 100));
@@ -61,8 +64,9 @@ TEST(PostLoad, EveryChannelOfTheAreaIsFilled) {
     if (b.wb.controls.index_of("freq_det_val") >= 0) b.wb.controls.set_text("freq_det_val", "10");  // the rate box wins
     b.wb.derived.facts.before_main_loop = true;
     derive_all_after_load(b.wb);
-    for (int c : {0, 1, 2, 9, 14, 15, 16, 28, 29, 32, 33, 47, 57, 61, 65, 66, 67, 68, 69, 88, 111, 114, 119, 128, 130, 133,
-                  140, 141, 143, 145, 146, 156, 158, 159, 160, 162, 170, 171}) {
+    for (int c : {0, 1, 2, 9, 14, 15, 16, 28, 29, 32, 33, 47, 57, 61, 65, 66, 67, 68, 69, 73, 74, 75, 83, 84, 85, 88, 108,
+                  109, 110, 111, 114, 119, 128, 130, 133, 137, 140, 141, 143, 145, 146, 156, 158, 159, 160, 162, 170,
+                  171}) {
         const auto v = b.copy(c);
         EXPECT_TRUE(std::any_of(v.begin(), v.end(), [](std::int32_t x) { return x != 0; })) << "channel " << c;
     }

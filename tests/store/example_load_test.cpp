@@ -8,6 +8,7 @@
 #include "fixtures/example_recording.h"
 #include "input/decode_layout.h"
 #include "input/file_selection.h"
+#include "input/slow_sensor_interpolation.h"
 #include "input/split_decoder.h"
 #include "input/time_base.h"
 #include "store/load_pipeline.h"
@@ -54,6 +55,8 @@ TEST(ExampleLoad, SelectDataFileThenLoadDataFillsTheStoreAndTheClock) {
         pos += take;
         return take;
     }, want, ds);
+    // The slow sensors are joined between readings after decoding while the box is ticked.
+    interpolate_undersampled_channels(cfg, want);
     for (std::int64_t i : {std::int64_t{0}, std::int64_t{1000}, samples - 1}) {
         EXPECT_EQ(wb.store.at(49, i), want.at(49, i)) << i;
         EXPECT_EQ(wb.store.at(134, i), want.at(134, i)) << i;
