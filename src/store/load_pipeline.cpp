@@ -267,8 +267,14 @@ void convertnow_Click_1(Workbench& wb) {
 
 void load_new_file(Workbench& wb) {
     LoopState& l = wb.loop;
+    if (l.phase == LoopPhase::Waiting) {
+        // At the start pages already: only a load that "Quick Select" requested is called off.
+        if (wb.input.load_requested || l.load_requested) reset_load_file_button_Click(wb);
+        wb.input.load_requested = false;
+        l.load_requested = false;
+        return;
+    }
     reset_load_file_button_Click(wb);
-    if (l.phase == LoopPhase::Waiting) return;  // already at the start pages
     if (l.phase == LoopPhase::Loading) l.progress.cancel = true;
     if (l.wake) l.wake();
 }

@@ -190,12 +190,6 @@ TEST(ShellHandlers, AttachedToControlsOtherAreasDeclare) {
     ControlTable missing;
     missing.add(button("set_working_directory_button", "Set working directory", "Load a data file"));
     EXPECT_THROW(attach_shell_handlers(missing), std::logic_error);
-    // "Load new file" on the file page ends the main loop and switches the view off.
-    TestBench t;
-    t.wb.shell.render3d = true;
-    t.wb.controls.table().at("reset_load_file_button").on_click(t.wb);
-    EXPECT_TRUE(t.wb.shell.exit_main_loop);
-    EXPECT_FALSE(t.wb.shell.render3d);
 }
 
 TEST(LoadGeometry, LimitsWidenWhenALoadStarts) {
