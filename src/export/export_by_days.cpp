@@ -54,7 +54,7 @@ std::int64_t parse_i64_or(const std::string& text, std::int64_t fallback) {
 }
 
 std::int64_t box_or(const ControlModel& c, const char* name, std::int64_t fallback) {
-    return has_control(c, name) ? parse_i64_or(c.text(name), fallback) : fallback;
+    return parse_i64_or(c.text(name), fallback);
 }
 
 int clamp_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1000000, 1000000)); }
@@ -111,25 +111,24 @@ void start_by_days_run(Workbench& wb) {
 }  // namespace
 
 void add_export_by_days_controls(ControlTable& t) {
-    if (auto* d = add_if_absent(t, disabled(button("load_export_by_days_button", "Load/export by days", kPage))))
-        d->on_click = load_export_by_days_button_Click;
-    if (auto* d = add_if_absent(t, label("load_export_by_days_groupbox", "Enter start time / date", kPage, false)))
-        d->kind = ControlKind::Group;
-    add_if_absent(t, text_box("load_export_by_days_hours_tb", "Hours", kPage, "0", false));
-    add_if_absent(t, text_box("load_export_by_days_minutes_tb", "Minutes", kPage, "0", false));
-    add_if_absent(t, text_box("load_export_by_days_seconds_tb", "Seconds", kPage, "0", false));
-    add_if_absent(t, text_box("load_export_by_days_days_tb", "Day", kPage, "1", false));
-    add_if_absent(t, text_box("load_export_by_days_months_tb", "Month", kPage, "1", false));
-    add_if_absent(t, text_box("load_export_by_days_years_tb", "Year", kPage, "2016", false));
-    add_if_absent(t, text_box("load_export_by_days_event_start_tb", "Start Datapoint", kPage, "146000", false));
-    add_if_absent(t, disabled(check_box("load_export_by_days_event_time_offset_cb", "Add time values", kPage, false, false)));
-    if (auto* d = add_if_absent(t, button("load_export_select_tdo_button", "Select TDO file for acc/mag offsets", kPage, false)))
-        d->on_click = load_export_select_tdo_button_Click;
-    add_if_absent(t, disabled(text_box("load_export_by_days_tdo_tb", "TDO file", kPage, "", false)));
-    if (auto* d = add_if_absent(t, button("load_export_by_days_go_button", "Split file - Go!", kPage, false)))
-        d->on_click = load_export_by_days_go_button_Click;
-    if (auto* d = add_if_absent(t, button("load_export_by_days_close_button", "Close", kPage, false)))
-        d->on_click = load_export_by_days_close_button_Click;
+    t.add(disabled(button("load_export_by_days_button", "Load/export by days", kPage))).on_click =
+        load_export_by_days_button_Click;
+    t.add(label("load_export_by_days_groupbox", "Enter start time / date", kPage, false)).kind = ControlKind::Group;
+    t.add(text_box("load_export_by_days_hours_tb", "Hours", kPage, "0", false));
+    t.add(text_box("load_export_by_days_minutes_tb", "Minutes", kPage, "0", false));
+    t.add(text_box("load_export_by_days_seconds_tb", "Seconds", kPage, "0", false));
+    t.add(text_box("load_export_by_days_days_tb", "Day", kPage, "1", false));
+    t.add(text_box("load_export_by_days_months_tb", "Month", kPage, "1", false));
+    t.add(text_box("load_export_by_days_years_tb", "Year", kPage, "2016", false));
+    t.add(text_box("load_export_by_days_event_start_tb", "Start Datapoint", kPage, "146000", false));
+    t.add(disabled(check_box("load_export_by_days_event_time_offset_cb", "Add time values", kPage, false, false)));
+    t.add(button("load_export_select_tdo_button", "Select TDO file for acc/mag offsets", kPage, false)).on_click =
+        load_export_select_tdo_button_Click;
+    t.add(disabled(text_box("load_export_by_days_tdo_tb", "TDO file", kPage, "", false)));
+    t.add(button("load_export_by_days_go_button", "Split file - Go!", kPage, false)).on_click =
+        load_export_by_days_go_button_Click;
+    t.add(button("load_export_by_days_close_button", "Close", kPage, false)).on_click =
+        load_export_by_days_close_button_Click;
 }
 
 void load_export_by_days_button_Click(Workbench& wb) { show_group(wb, true); }

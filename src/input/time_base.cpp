@@ -21,9 +21,11 @@ bool has_calendar(const DayCounterInfo& p, std::int64_t i) {
 
 std::string int_text(std::int64_t v) { return std::to_string(v); }
 
-// The split-relative sample of the left white line, kept inside the split.
+// The split-relative sample of the left white line, kept inside the split. The trace window holds
+// the line as the user placed it (an offset from its left edge).
 std::int64_t white_line_in_split(const Workbench& wb) {
-    std::int64_t w = static_cast<std::int64_t>(wb.mirrors.values_slider_value) + wb.base.store.Left_extreme_value;
+    const TraceWindow& tw = wb.traces.window;
+    std::int64_t w = tw.values_slider_value + tw.Left_extreme_value;
     const std::int64_t n = wb.store.target_events;
     return std::clamp<std::int64_t>(w, 0, std::max<std::int64_t>(0, n - 1));
 }

@@ -42,7 +42,7 @@ std::string hms(const ChannelStore& st, std::int64_t i) {
 
 void set_box(Workbench& wb, const char* name, std::string& field, const std::string& text) {
     field = text;
-    if (wb.controls.index_of(name) >= 0) wb.controls.set_text(name, text);
+    wb.controls.set_text(name, text);
 }
 
 void write_bar_texts(Workbench& wb, bool plus_one) {

@@ -7,22 +7,12 @@
 #include <sstream>
 
 #include "input/multisession.h"
-#include "ui/control_access.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
 
-const ControlTable& table() {
-    static const ControlTable t = [] {
-        ControlTable x = main_window_controls();
-        add_if_absent(x, text_box("textBox3", "Working directory", "Test", ""));
-        add_if_absent(x, text_box("split_filename", "File name", "Test", "Filename"));
-        add_if_absent(x, text_box("split_counter", "Counter", "Test", "0"));
-        return x;
-    }();
-    return t;
-}
+const ControlTable& table() { return main_window_controls(); }
 
 struct SessionBench {
     FakePlatform fakes;

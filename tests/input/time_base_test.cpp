@@ -178,7 +178,7 @@ TEST(TimeBase, StartDateFollowsTheBoxes) {
     b.wb.controls.set_text("year_offset", "bad");
     set_start_date(b.wb);
     EXPECT_EQ(b.ch(clockch::year, 0), 2023);
-    b.wb.mirrors.values_slider_value = 3;
+    b.wb.traces.window.values_slider_value = 3;
     set_start_date_actual(b.wb);
     EXPECT_EQ(b.wb.controls.text("year_offset"), "2024");  // the fallback is written back
     EXPECT_EQ(b.ch(clockch::year, 0), 2024);
@@ -216,7 +216,7 @@ TEST(TimeBase, ShiftingOffsetsCarryThroughTheCalendar) {
 TEST(TimeBase, OffsetAtTheWhiteLineSetsThatSampleToTheEnteredTime) {
     ClockBench b(10, 10);
     b.logger_clock(1, 8, 0, 0);
-    b.wb.mirrors.values_slider_value = 4;  // 08:00:04
+    b.wb.traces.window.values_slider_value = 4;  // 08:00:04
     b.wb.controls.set_text("hour_offset", "12");
     b.wb.controls.set_text("minute_offset", "0");
     b.wb.controls.set_text("second_offset", "0");
@@ -232,7 +232,7 @@ TEST(TimeBase, ZeroTimeMakesTheWhiteLineMidnight) {
     b.logger_clock(10, 5, 6, 7);
     transfer_day_counter_and_create_accumulated_seconds(b.wb, 1);
     calculate_decimal_seconds(b.wb);
-    b.wb.mirrors.values_slider_value = 33;  // 05:06:10.300
+    b.wb.traces.window.values_slider_value = 33;  // 05:06:10.300
     set_zero_time_fn(b.wb);
     EXPECT_EQ(b.wb.controls.text("hour_offset"), "-5");
     EXPECT_EQ(b.ch(clockch::seconds_of_day, 33), 0);

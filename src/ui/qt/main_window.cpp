@@ -252,6 +252,9 @@ void MainWindow::after_handler() {
     if (sh.geometry_changed) apply_geometry();
     updating_ = true;
     stack_->setCurrentWidget(sh.start_pages_visible ? static_cast<QWidget*>(start_tabs_) : main_tabs_);
+    // The full view hides the pages; a stopped multisession leaves them locked until the program ends.
+    stack_->setVisible(!sh.full_view);
+    main_tabs_->setEnabled(!wb_.loop.feature_pages_locked);
     if (sh.start_page_index >= 0 && sh.start_page_index < start_tabs_->count()) {
         start_tabs_->setCurrentIndex(sh.start_page_index);
     }
