@@ -6,12 +6,16 @@
 #include "app/workbench.h"
 #include "ui/control_access.h"
 #include "platform/paths.h"
+#include "vis/frame_request.h"
 
 namespace vekt {
 
 namespace {
 
+// "Hide data": the view closes (its surface goes, the window shrinks back to the controls), so
+// nothing of the data it showed stays on screen.
 void view_off(Workbench& wb) {
+    if (wb.vis.render3d) go_no_go_3d(wb);
     if (!wb.shell.render3d) return;
     wb.shell.render3d = false;
     wb.requests.opengl_state_change = true;

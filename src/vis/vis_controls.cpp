@@ -1,6 +1,7 @@
 #include "store/mirrors.h"
 #include "ui/control_access.h"
 #include "ui/control_areas.h"
+#include "vis/frame_request.h"
 
 namespace vekt {
 
@@ -19,7 +20,10 @@ void add_view_controls(ControlTable& t) {
     traces.mirror = bind_value(&VisMirrors::enable_2d_trace_cb_val);
     traces.watched = true;
     add_if_absent(t, std::move(traces));
-    add_if_absent(t, button("go_3d", "Show data", "", false));
+    // "Show data" / "Hide data": hidden until a load shows it.
+    ControlDef go = button("go_3d", "Show data", "", false);
+    go.on_click = go_3d_function;
+    add_if_absent(t, std::move(go));
     add_if_absent(t, button("capture_opengl_image2", "Capture 3D", "", false));
     add_if_absent(t, button("capture_opengl_image_invert", "Invert cols", "", false));
     add_if_absent(t, button("enabled_new_3d_button", "New 3D", "", false));
