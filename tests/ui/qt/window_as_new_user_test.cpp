@@ -179,7 +179,6 @@ TEST(WindowAsANewUserMeetsIt, ControlsFitTheViewRedrawsAndSavingSaysWhere) {
         180000));
     settle();
     ViewHost* view = w.view();
-    }
 
     // After the load: the window and the view on the screen, the page in front reachable; the
     // "What to save" page holds the export's column choices.
