@@ -113,6 +113,8 @@ void reset_load_file_button_Click(Workbench& wb) {
     trace(wb, "reset_load_file_button_Click");
     wb.shell.exit_main_loop = true;
     view_off(wb);
+    // Nothing is loaded any more: "Show data" comes back with the next load.
+    if (has_control(wb.controls, "go_3d")) wb.controls.set_visible("go_3d", false);
 }
 
 void start_load_window_geometry(Workbench& wb) {

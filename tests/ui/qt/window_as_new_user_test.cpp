@@ -252,6 +252,7 @@ TEST(WindowAsANewUserMeetsIt, ControlsFitTheViewRedrawsAndSavingSaysWhere) {
     settle();
     EXPECT_TRUE(view->isHidden());
     EXPECT_FALSE(wb.vis.render3d);
+    EXPECT_FALSE(w.widget("go_3d")->isVisible());
     EXPECT_LT(w.height(), loaded_height);
     EXPECT_THAT(unreachable_controls(w, wb), ::testing::IsEmpty());
     EXPECT_TRUE(wb.controls.enabled("select_file_to_convert_button"));
