@@ -5,12 +5,16 @@
 
 #include "app/workbench.h"
 #include "platform/paths.h"
+#include "vis/frame_request.h"
 
 namespace vekt {
 
 namespace {
 
+// "Hide data": the view closes (its surface goes, the window shrinks back to the controls), so
+// nothing of the data it showed stays on screen.
 void view_off(Workbench& wb) {
+    if (wb.vis.render3d) go_no_go_3d(wb);
     if (!wb.shell.render3d) return;
     wb.shell.render3d = false;
     wb.requests.opengl_state_change = true;
@@ -109,6 +113,8 @@ void reset_load_file_button_Click(Workbench& wb) {
     trace(wb, "reset_load_file_button_Click");
     wb.shell.exit_main_loop = true;
     view_off(wb);
+    // Nothing is loaded any more: "Show data" comes back with the next load.
+    wb.controls.set_visible("go_3d", false);
 }
 
 void start_load_window_geometry(Workbench& wb) {

@@ -67,7 +67,7 @@ SaveResult complete_save(Workbench& wb, const SaveInputs& in, bool header_only) 
     }
     ex.save_running = false;
     if (!header_only) raise_export_counter(wb);
-    report_files_created(wb);
+    report_files_created(wb, header_only ? std::string() : ex.save_filename);
     if (in.by_days_end_test) in.by_days_end_test();
     return header_only ? SaveResult::HeaderOnly : SaveResult::Written;
 }
@@ -115,8 +115,8 @@ void raise_export_counter(Workbench& wb) {
     wb.controls.set_text("split_counter", std::to_string(counter + 1));
 }
 
-void report_files_created(Workbench& wb) {
-    if (wb.platform.tray != nullptr) wb.platform.tray->show_balloon("VEKT", "File(s) created", 3000);
+void report_files_created(Workbench& wb, const std::string& path) {
+    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
 }
 
 SaveInputs save_inputs_from_controls(const Workbench& wb) {
@@ -334,7 +334,7 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     if (job.converted) {
         // A converted file adds no multisession rows.
         ex.save_running = false;
-        report_files_created(wb);
+        report_files_created(wb, job.path);
         if (job.in.confirms) wb.prompts().message("File created: " + job.path);
         raise_export_counter(wb);
         return SaveResult::Written;

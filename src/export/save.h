@@ -135,6 +135,6 @@ bool confirm_overwrite(Workbench& wb, const std::string& path, const std::string
 // Raises the export counter text by one (an unparsable counter counts as 50).
 void raise_export_counter(Workbench& wb);
 // The balloon "File(s) created" for 3000 ms.
-void report_files_created(Workbench& wb);
+void report_files_created(Workbench& wb, const std::string& path = {});
 
 }  // namespace vekt

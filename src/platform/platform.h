@@ -57,6 +57,13 @@ public:
     // False on desktops that have no system tray; balloons then go to the status bar.
     virtual bool available() const = 0;
     virtual void show_balloon(const std::string& title, const std::string& text, int milliseconds) = 0;
+    // A balloon reporting a file just written: `text` as usual, plus the file's full path so the
+    // user can find it. Without a path it is a plain balloon.
+    virtual void show_file_balloon(const std::string& title, const std::string& text, int milliseconds,
+                                   const std::string& path) {
+        (void)path;
+        show_balloon(title, text, milliseconds);
+    }
     virtual void set_visible(bool visible) = 0;
 };
 

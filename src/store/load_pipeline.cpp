@@ -243,6 +243,8 @@ void post_load_chain(Workbench& wb) {
     set_visible_if(c, "split_load_progress_bar", false);
     run_step(h.differential_channels, wb);
     run_step(h.derive_late, wb);
+    // "Show data" opens and closes the view from every load on (column files have none).
+    if (!wb.input.flags.col_file) set_visible_if(c, "go_3d", true);
     if (!l.first_ever_open3d) {
         l.first_ever_open3d = true;
         run_step(h.open_view_first_time, wb);

@@ -1,5 +1,6 @@
 #include "store/mirrors.h"
 #include "ui/control_areas.h"
+#include "vis/frame_request.h"
 
 namespace vekt {
 
@@ -18,7 +19,10 @@ void add_view_controls(ControlTable& t) {
     traces.mirror = bind_value(&VisMirrors::enable_2d_trace_cb_val);
     traces.watched = true;
     t.add(std::move(traces));
-    t.add(button("go_3d", "Show data", "", false));
+    // "Show data" / "Hide data": hidden until a load shows it.
+    ControlDef go = button("go_3d", "Show data", "", false);
+    go.on_click = go_3d_function;
+    t.add(std::move(go));
     t.add(button("capture_opengl_image2", "Capture 3D", "", false));
     t.add(button("capture_opengl_image_invert", "Invert cols", "", false));
     t.add(button("enabled_new_3d_button", "New 3D", "", false));

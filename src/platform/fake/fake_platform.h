@@ -95,11 +95,15 @@ public:
     struct Balloon {
         std::string title, text;
         int ms;
+        std::string path;  // the file a "files created" balloon names
     };
     std::vector<Balloon> balloons;
     bool available() const override { return has_tray; }
     void show_balloon(const std::string& title, const std::string& text, int ms) override {
-        balloons.push_back({title, text, ms});
+        balloons.push_back({title, text, ms, {}});
+    }
+    void show_file_balloon(const std::string& title, const std::string& text, int ms, const std::string& path) override {
+        balloons.push_back({title, text, ms, path});
     }
     void set_visible(bool v) override { visible = v; }
 };

@@ -2,7 +2,9 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,6 +133,17 @@ void QtTray::show_balloon(const std::string& title, const std::string& text, int
     } else if (status_) {
         status_->showMessage(qs(text), milliseconds);
     }
+}
+
+void QtTray::show_file_balloon(const std::string& title, const std::string& text, int milliseconds,
+                               const std::string& path) {
+    if (path.empty()) {
+        show_balloon(title, text, milliseconds);
+        return;
+    }
+    const QString full = QDir::toNativeSeparators(QFileInfo(qs(path)).absoluteFilePath());
+    if (available()) icon_->showMessage(qs(title), qs(text) + "\n" + full, QSystemTrayIcon::Information, milliseconds);
+    if (status_) status_->showMessage(qs(text) + ": " + full);
 }
 
 void QtTray::set_visible(bool visible) {

@@ -51,6 +51,10 @@ public:
     void set_status_bar(QStatusBar* bar) { status_ = bar; }
     bool available() const override;
     void show_balloon(const std::string& title, const std::string& text, int milliseconds) override;
+    // The balloon names the file on a second line; the status bar keeps "<text>: <full path>"
+    // until the next message, so the user can still read where the file went.
+    void show_file_balloon(const std::string& title, const std::string& text, int milliseconds,
+                           const std::string& path) override;
     void set_visible(bool visible) override;
     QSystemTrayIcon* icon() { return icon_; }
 
