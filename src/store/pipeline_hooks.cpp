@@ -7,6 +7,7 @@
 #include "store/logger_decode_step.h"
 #include "app/shell.h"
 #include "export/batch_export.h"
+#include "export/multisession_tables.h"
 #include "vis/frame_request.h"
 #include "vis/view_after_load.h"
 
@@ -38,6 +39,9 @@ PipelineHooks default_pipeline_hooks() {
     h.rebuild_visualisations = refresh_view_after_load;
     // Batch runs over the splits of a file (split list, event range, by days).
     h.batch_step = load_and_save_all_data_function;
+    // Title lines of the multisession tables.
+    h.multisession_header_titles = multisession_header_titles;
+    h.multisession_master_titles = multisession_master_titles;
     return h;
 }
 
