@@ -7,6 +7,8 @@
 
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
+#include "channels/magnetometer.h"
+#include "channels/orientation.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "ui/control_table.h"
@@ -405,10 +407,18 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
         calculate_activity(store, parse_double_or(controls.text("activity_tb"), 60.0), d.facts.sampling_rate);
     }
 
-    // Step 6: magnetometer smoothing (the decoded copy of a sector-record file).
-    if (d.mag_smoothing_changed && !d.facts.undersampled && d.facts.raw) {
-        for (int a = 0; a < 3; ++a)
-            std::copy_n(store.channel(ch::mag_x + a), store.target_events, store.channel(134 + a));
+    // Step 6: magnetometer smoothing (the decoded copy of a sector-record file), then the
+    // normalised channels that the heading reads. During a load the pipeline computes the heading
+    // once the compass acceleration is smoothed; afterwards it follows here.
+    if (d.mag_smoothing_changed) {
+        if (!d.facts.undersampled) {
+            if (d.facts.raw)
+                for (int a = 0; a < 3; ++a)
+                    std::copy_n(store.channel(ch::mag_x + a), store.target_events, store.channel(134 + a));
+            reset_ch108(store, m, d);
+        }
+        normalise_mag_data(store, m, d);
+        if (!d.facts.before_main_loop) calculate_magnetic_heading(store, controls, m, d);
     }
 
     // Step 7: vector sums.

@@ -163,6 +163,25 @@ void add_channel_controls(ControlTable& t) {
     on_click(t, "override_imported_heading_button", "Override imported heading and recalculate", orientation_page,
              override_imported_heading_button_Click);
 
+    // Magnetometer: offsets, smoothing (108-110), the source of the normalised channels (73-75)
+    // and the heading median.
+    for (const char* n : {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"})
+        t.add(text_box(n, "Magnetometer offsets", orientation_page, "0"));
+    on_click(t, "geomag_offset_set_button", "Set using above values", orientation_page, do_geomag_offsets);
+    watched(t.add(combo_box("combo_data_set_norm_raw_or_smooth", "Normalised magnetometer", orientation_page,
+                            {"Norm raw mag", "Norm smoothed mag", "Norm median mag"}, 1)),
+            bind_value(&CM::combo_data_set_norm_raw_or_smooth_val));
+    watched(t.add(slider("magnetometer_smoothing", "Magnetometer smoothing", sliders_page, 2, 500, 10)),
+            bind_value(&CM::magnetometer_smoothing_val));
+    t.add(text_box("magnetometer_smoothing_tb", "Magnetometer smoothing", sliders_page, "10"));
+    on_click(t, "magnetometer_smoothing_set", "Set", sliders_page, button6_Click);
+    watched(t.add(slider("geomag_median_filter_slider", "Median filter", sliders_page, 3, 50, 5)),
+            bind_value(&CM::geomag_median_filter_slider_val));
+    const Box med_boxes[] = {{"apply_mag_med_x_cb", "X", &CM::apply_mag_med_x_cb_val},
+                             {"apply_mag_med_y_cb", "Y", &CM::apply_mag_med_y_cb_val},
+                             {"apply_mag_med_z_cb", "Z", &CM::apply_mag_med_z_cb_val}};
+    for (const Box& b : med_boxes) watched(t.add(check_box(b.name, b.caption, sliders_page, true)), bind_value(b.mirror));
+
     // Pitch/roll panel: smoothing windows, angular velocity, AAV, display boxes.
     watched(t.add(slider("compass_heading_acc_smoothing_slider", "Acceleration smoothing for compass heading",
                          sliders_page, 2, 1000, 20)),
@@ -220,6 +239,10 @@ void add_channel_controls(ControlTable& t) {
     t.add(text_box("analogue_smoothing_tb", "Analogue smoothing", sliders_page, "10"));
     on_click(t, "analogue_smoothing_set", "Set", sliders_page, analogue_smoothing_set_Click);
     watched(t.add(check_box("CB5b", "Smoothed", sliders_page, false)), bind_value(&CM::CB5b_val));
+    // Pressure readouts of the values overlay in metres (depth, or altitude for barometric
+    // sensors); shown once a file is loaded.
+    watched(t.add(check_box("disp_press_metres", "Metres?", sliders_page, false, false)),
+            bind_value(&CM::disp_press_metres_val));
 }
 
 }  // namespace vekt

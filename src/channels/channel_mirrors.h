@@ -35,6 +35,12 @@ struct ChannelMirrors {
     bool ppam_invert_cb_val = false;
     double pam_amplitude_scale_tb_val = 100.0;
     int magnetometer_smoothing_val = 10;     // magnetometer smoothing window (channels 108-110)
+    // Source of the normalised magnetometer (73-75): 0 raw minus offsets, 1 smoothed, 2 medians.
+    int combo_data_set_norm_raw_or_smooth_val = 1;
+    int geomag_median_filter_slider_val = 5;  // heading median window over 108-110
+    bool apply_mag_med_x_cb_val = true;       // axes that take the heading median
+    bool apply_mag_med_y_cb_val = true;
+    bool apply_mag_med_z_cb_val = true;
 
     // Orientation. Axis codes: 0 = X, 1 = Y, 2 = Z.
     int mag_heading_combo1_val = 0;
@@ -75,6 +81,7 @@ struct ChannelMirrors {
     bool altitude_cb_val = false;
     int analogue_smoothing_slider_val = 20;
     bool CB5b_val = false;
+    bool disp_press_metres_val = false;      // "Metres?": overlay pressure readouts in metres
 };
 
 }  // namespace vekt

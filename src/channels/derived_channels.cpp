@@ -1,12 +1,14 @@
 #include "channels/derived_channels.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "channels/fixed_point.h"
+#include "channels/magnetometer.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
 #include "channels/variance_ppam.h"
@@ -61,6 +63,61 @@ void resync_channel_mirrors(Workbench& wb) {
         const int i = wb.controls.index_of(def.name);
         if (i >= 0 && def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
     }
+}
+
+void do_geomag_offsets(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
+    std::array<double, 3> off{};
+    for (int a = 0; a < 3; ++a) {
+        double v = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
+        if (!std::isfinite(v)) {
+            v = 0.0;
+            wb.controls.set_text(boxes[a], "0");
+        }
+        off[static_cast<std::size_t>(a)] = v;
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(6 + a)] = static_cast<float>(v);
+    }
+    d.magxoff = static_cast<float>(off[0]);
+    d.magyoff = static_cast<float>(off[1]);
+    d.magzoff = static_cast<float>(off[2]);
+    geomag_offset_channels(wb.store, {d.magxoff, d.magyoff, d.magzoff});
+    d.reload_set_accel_mag_offsets = true;
+    d.mag_smoothing_changed = true;
+    recalc(wb);
+    d.reload_set_accel_mag_offsets = false;
+    if (!d.facts.before_main_loop) redraw(wb);
+}
+
+void react_mag_smoothing(Workbench& wb, int) {
+    pull(wb, "magnetometer_smoothing");
+    wb.controls.set_text("magnetometer_smoothing_tb", std::to_string(wb.mirrors.magnetometer_smoothing_val));
+    wb.derived.mag_smoothing_changed = true;
+    react_recalc_vedba(wb, 0);
+}
+
+void react_mag_normalise(Workbench& wb, int) {
+    for (const char* n : {"combo_data_set_norm_raw_or_smooth", "geomag_median_filter_slider", "apply_mag_med_x_cb",
+                          "apply_mag_med_y_cb", "apply_mag_med_z_cb"})
+        pull(wb, n);
+    normalise_mag_data(wb.store, wb.mirrors, wb.derived);
+    heading(wb);
+    redraw(wb);
+}
+
+void react_redraw_only(Workbench& wb, int) { redraw(wb); }
+
+void mag_y_cleanup_step(Workbench& wb) {
+    auto say = [&wb](const std::string& line) {
+        if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
+    };
+    say("Begin mag Y channel cleanup");
+    const auto t0 = std::chrono::steady_clock::now();
+    const DerivedState& d = wb.derived;
+    clean_mag_y(wb.store, {d.magxoff, d.magyoff, d.magzoff});
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    say("Time to cleanup: " + std::to_string(ms) + " ms");
+    say("End mag Y channel cleanup");
 }
 
 void react_recalc_vedba(Workbench& wb, int) {
@@ -204,6 +261,7 @@ void react_heading_recompute(Workbench& wb, int) {
     pull(wb, "apply_median_filter_heading_mag_cb");
     pull(wb, "heading_heave_1g_correction_cb");
     pull(wb, "heading_heave_1g_correction_tb");
+    normalise_mag_data(wb.store, wb.mirrors, wb.derived);  // the median choice changes 73-75
     heading(wb);
     redraw(wb);
 }
@@ -301,6 +359,13 @@ const std::vector<ChannelReaction>& channel_reactions() {
         {"pressure_smoothing_slider", react_pressure_smoothing, 0},
         {"pressure_is_depth_not_barometric_cb", react_depth_switch, 0},
         {"depth_is_metres_not_pressure_cb", react_depth_switch, 1},
+        {"magnetometer_smoothing", react_mag_smoothing, 0},
+        {"combo_data_set_norm_raw_or_smooth", react_mag_normalise, 0},
+        {"geomag_median_filter_slider", react_mag_normalise, 0},
+        {"apply_mag_med_x_cb", react_mag_normalise, 0},
+        {"apply_mag_med_y_cb", react_mag_normalise, 0},
+        {"apply_mag_med_z_cb", react_mag_normalise, 0},
+        {"disp_press_metres", react_redraw_only, 0},
         {"analogue_smoothing_slider", react_analogue, 0},
         {"CB5b", react_analogue, 0},
     };
@@ -356,11 +421,10 @@ void derive_all_after_load(Workbench& wb) {
     wb.controls.set_value("angular_velocity_stepping_slider", step);
     pull(wb, "angular_velocity_stepping_slider");
 
-    // Acceleration: forced offsets and a full pass of the hub.
-    d.reload_set_accel_mag_offsets = true;
-    d.mag_smoothing_changed = true;
+    // Magnetometer offsets, then a full pass of the hub with the acceleration offsets forced
+    // (it smooths and normalises the magnetometer).
     d.acc_smoothing_level_adjusted = true;
-    recalc(wb);
+    do_geomag_offsets(wb);
 
     // Orientation. The compass acceleration (130-132) smooths 0-2 exactly as the hub has just
     // smoothed them into 14-16 when the window and repeat count agree (nothing has written 0-2

@@ -68,6 +68,18 @@ void react_pressure_smoothing(Workbench& wb, int);
 void react_depth_switch(Workbench& wb, int which);           // 0 depth box, 1 metres box
 void react_analogue(Workbench& wb, int);
 
+// "Set using above values" and the magnetometer step of every split load: the three offset boxes
+// (0 when unparsable, written back) become `magxoff`, `magyoff`, `magzoff` and their mirrors,
+// channels 83-85 and 137 follow, then the hub re-smooths (108-110) and renormalises (73-75) the
+// magnetometer with the acceleration offsets forced; after a load the heading follows at once.
+void do_geomag_offsets(Workbench& wb);
+void react_mag_smoothing(Workbench& wb, int);               // magnetometer_smoothing
+void react_mag_normalise(Workbench& wb, int);               // normalisation source, heading median
+void react_redraw_only(Workbench& wb, int);                 // display choices of the overlay
+
+// Post-load step "Clean mag Y data": rebuilds a saturated magnetometer Y from X and Z.
+void mag_y_cleanup_step(Workbench& wb);
+
 // White-line statistics into wb.derived.readout (with the cumulative heading when ticked).
 void calculate_vedba_sum(Workbench& wb);
 

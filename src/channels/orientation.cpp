@@ -322,10 +322,13 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
                 std::int32_t* rch = store.channel(ch::roll);
                 std::int32_t* hch = store.channel(ch::heading);
                 double previous = 0.0;
+                // "Final pitch invert" inverts the offset pitch, offset included: the tilt pitch
+                // arrives inverted already, so its offset is inverted here to match.
+                const double stored_pitch_off = axes.final_pitch_invert ? -pitch_off : pitch_off;
                 for (std::int64_t i = first; i <= last; ++i) {
                     const OrientationAtSample o = tilt_orientation(store, i, axes, previous);
                     previous = o.heading;
-                    pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
+                    pch[i] = to_channel((o.pitch + stored_pitch_off) * angle_counts);
                     rch[i] = to_channel((o.roll + roll_off) * angle_counts);
                     if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
                 }

@@ -90,10 +90,20 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
 
     // Change over the delta step; a negative step would look before the start of the split and
     // counts as unusable (step 1).
+    // A change whose two ends are not both smoothed samples would be measured against the zero
+    // edge of channels 32 and 33 (a jump of the whole pressure): such samples hold 0. With
+    // repeated passes an even window is widened by one, which widens the edge with it.
     const std::int64_t k = m.alt_press_delta_step_tb_val < 0 ? 1 : m.alt_press_delta_step_tb_val;
     std::int32_t* dp = store.channel(ch::pressure_change);
     std::int32_t* da = store.channel(ch::altitude_change);
+    const int repeats = d.trace_rows.repeats(3);
+    const int kernel_w = std::max(w, 1) + (w % 2 == 0 && repeats > 1 ? 1 : 0);
+    const std::int64_t edge = repeats > 0 ? kernel_w / 2 : T;
     for (std::int64_t i = 0; i < T - k; ++i) {
+        if (i < edge || i + k > T - edge - 1) {
+            dp[i] = da[i] = 0;
+            continue;
+        }
         dp[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i + k]) - p1[i]));
         da[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(alt[i + k]) - alt[i]));
     }

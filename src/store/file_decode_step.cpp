@@ -215,6 +215,13 @@ void prepare_file_decoding(Workbench& wb) {
     }
 }
 
+void settings_after_file_decode(Workbench& wb) {
+    const LayoutFlags& f = wb.input.flags;
+    if (f.raw || f.rawpartial) wb.controls.set_enabled("offset_set", true);
+    if (f.old) wb.controls.set_enabled("offset_set", false);
+    if (wb.loop.undersampled_raw) wb.controls.set_selected("combo_data_set_norm_raw_or_smooth", 0);
+}
+
 void decode_file_split(Workbench& wb, DecodeProgress& progress) {
     const FileKind* kind = file_kind_of(wb.input.flags);
     if (kind == nullptr) {

@@ -16,4 +16,10 @@ void prepare_file_decoding(Workbench& wb);
 // `progress.messages` and a file that cannot be read sets `progress.failed`.
 void decode_file_split(Workbench& wb, DecodeProgress& progress);
 
+// On the GUI thread after a split is decoded: converted files carry a full clock, so
+// "Set time and date for data set from data point at left-click white line" (`offset_set`) is
+// enabled for them (".old" files disable it), and an undersampled "U" file whose magnetometer is
+// not smoothed normalises its raw magnetometer ("Norm raw mag").
+void settings_after_file_decode(Workbench& wb);
+
 }  // namespace vekt

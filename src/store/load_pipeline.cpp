@@ -11,6 +11,8 @@
 #include "app/working_arrays.h"
 #include "input/time_base.h"
 #include "ui/control_access.h"
+#include "store/file_decode_step.h"
+#include "store/logger_decode_step.h"
 #include "store/main_loop.h"
 #include "store/resync.h"
 
@@ -137,6 +139,8 @@ void post_load_chain(Workbench& wb) {
     if (wb.mirrors.clean_mag_y_data_val != 0) run_step(h.mag_y_cleanup, wb);
     // Acceleration of vekt, ORV and KSA files is divided by the user's divisor once, in the decoder.
     if (wb.mirrors.apply_accel_median_filter_val != 0) apply_acceleration_median_filter(s);
+    settle_mini_pressure_step(wb);
+    settings_after_file_decode(wb);
     const int split_number = wb.split.split_loaded_tb_value + 1;
     console_line(wb, " New split loaded ************************************************ " + std::to_string(split_number));
     std::fill_n(s.channel(113), s.target_events, 0);
@@ -314,6 +318,7 @@ bool start_load(Workbench& wb) {
 
     run_step(h.prepare_split_geometry ? h.prepare_split_geometry : Step(default_split_geometry), wb);
     set_visible_if(c, "close_program_button", true);
+    c.set_visible("disp_press_metres", true);
     if (h.allocate_memory_to_arrays) {
         run_step(h.allocate_memory_to_arrays, wb);
     } else {

@@ -5,7 +5,9 @@
 
 #include "app/workbench.h"
 #include "input/decode_layout.h"
+#include "input/slow_sensor_interpolation.h"
 #include "input/split_decoder.h"
+#include "input/text_loaders.h"
 #include "input/time_base.h"
 #include "ui/control_access.h"
 #include "store/pipeline_hooks.h"
@@ -51,8 +53,9 @@ void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
 }
 
 void prepare_logger_decoding(Workbench& wb) {
-    const double scale = parse_double_or(control_text_or(wb.controls, "scale_column_acc_tb", "1"), 1.0);
-    wb.loop.decode_config = decode_config_from_layout(wb.input, scale > 0 ? scale : 1.0,
+    // "Divide acc column data by this value:": an unparsable or zero box divides by 9.81 (g).
+    const double scale = column_scale(wb.controls.text("scale_column_acc_tb"));
+    wb.loop.decode_config = decode_config_from_layout(wb.input, scale > 0 ? scale : 9.81,
                                                       wb.mirrors.interpolate_incoming_data != 0, false);
     wb.decode.reset();
     wb.time.auto_start_date = wb.input.flags.thirty_two_gb_card;
@@ -61,6 +64,16 @@ void prepare_logger_decoding(Workbench& wb) {
 }  // namespace vekt
 
 namespace vekt {
+
+void interpolate_slow_sensors_step(Workbench& wb) {
+    DecodeConfig cfg = wb.loop.decode_config;
+    cfg.interpolate_incoming_data = wb.mirrors.interpolate_incoming_data != 0;
+    interpolate_undersampled_channels(cfg, wb.store);
+}
+
+void settle_mini_pressure_step(Workbench& wb) {
+    if (wb.loop.decode_config.calc_mini_pressure_on_load) settle_mini_pressure_start(wb.store);
+}
 
 ClockSource clock_source_of_layout(const Workbench& wb) {
     const LayoutFlags& f = wb.input.flags;

@@ -27,6 +27,9 @@ PipelineHooks default_pipeline_hooks() {
     h.position_input = prepare_file_decoding;
     h.decode_split = decode_file_split;
     h.clock_source = clock_source_of_layout;
+    // Sensor clean-up of a fresh split: saturated magnetometer Y, slow-sensor step holds.
+    h.mag_y_cleanup = mag_y_cleanup_step;
+    h.interpolate_slow_sensors = interpolate_slow_sensors_step;
     // Derived channels: every channel of the area for a fresh split (it applies the acceleration
     // scale boxes itself), and the area's reactions in the change pass.
     h.derive_channels = derive_all_after_load;

@@ -103,7 +103,14 @@ bool _3d_2d_actuate_smoothing(Workbench& wb) {
         wb.controls.set_range(slider, lo, hi);
         const int w = std::clamp(static_cast<int>(t.at(row, tf_window)), lo, hi);
         wb.controls.set_value(slider, w);
-        channel_change_pass(wb);  // runs the slider's recomputation now
+        // The recomputation runs now. When only the repeat count or the circular choice changed,
+        // the slider equals its mirror and the change pass would skip it: run its reaction.
+        const int i = wb.controls.index_of(slider);
+        const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
+        const bool moved = def.mirror && def.mirror.differs(wb.controls.state(i), wb.mirrors);
+        const ChannelReaction* reaction = channel_reaction_for(slider);
+        if (!moved && reaction != nullptr) reaction->react(wb, reaction->arg);
+        channel_change_pass(wb);
         if (row != 1 && row != 8 && row != 9 && row != 10) wb.derived.calc_differentials = true;
     } else if (row == 25) {
         wb.traces.turning_point_window_width = std::max(1, static_cast<int>(t.at(row, tf_window)));
@@ -187,7 +194,7 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     in.magxoff = wb.derived.magxoff;
     in.magyoff = wb.derived.magyoff;
     in.magzoff = wb.derived.magzoff;
-    in.disp_press_metres = wb.derived.depth_in_metres;
+    in.disp_press_metres = wb.mirrors.disp_press_metres_val;
     in.keller = wb.derived.facts.keller ? 1 : 0;
     if (wb.controls.index_of("ground_pressure") >= 0) in.ground_pressure = wb.controls.text("ground_pressure");
     WhiteLineStats& st = in.stats;

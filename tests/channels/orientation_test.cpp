@@ -122,6 +122,22 @@ TEST(TiltOrientation, PoseAnglesAndSignChoices) {
     }
 }
 
+TEST(TiltOrientation, FinalPitchInvertInvertsThePitchOffsetToo) {
+    // The offset is typed and set, the invert box ticked through the control model; the stored
+    // pitch is (pitch + offset) x -1. (The tilt formula is chosen by a key not built yet.)
+    struct Case { double offset; bool invert; double pitch; };
+    for (const Case& c : {Case{5, false, -25}, Case{5, true, 25}, Case{-3, true, 33}, Case{0, true, 30}}) {
+        SplitBench b(60);
+        hold_still(b, {0, 30, 0});
+        b.wb.derived.lq = false;
+        b.wb.controls.set_text("compass_heading_pitch_offset_tb", number_text(c.offset));
+        b.wb.controls.table().at("CB1_pitch_offset_button").on_click(b.wb);
+        b.wb.controls.set_checked("mag_compass_final_pitch_invert_cb", c.invert);
+        channel_change_pass(b.wb);
+        EXPECT_NEAR(hpr(b, 30)[1], c.pitch, 0.02) << c.offset << " " << c.invert;
+    }
+}
+
 TEST(TiltOrientation, NoFieldKeepsThePreviousHeadingAndStoresNoGarbage) {
     SplitBench b(60);
     hold_still(b, {90, 0, 0});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "support/test_support.h"
 #include "vis/trace_window_actions.h"
 
@@ -42,6 +45,41 @@ TEST(ActuateSmoothing, CarriesTheWindowToTheSliderAndRecomputes) {
     tab.at(4, tf_window_max) = 300;
     ASSERT_TRUE(_3d_2d_actuate_smoothing(t.wb));
     EXPECT_EQ(t.wb.controls.value("vedba_smoothing"), 300);
+}
+
+TEST(ActuateSmoothing, RepeatCountOrCircularChoiceAloneRecomputes) {
+    Loaded t(500);
+    TraceTable& tab = t.wb.traces.table;
+    tab.which_3d_2d_graphs_controls_locked_val = 4;
+    tab.at(4, tf_window) = 33;
+    ASSERT_TRUE(_3d_2d_actuate_smoothing(t.wb));
+    // Only the repeat count changes: three passes of the 33-sample mean over VeDBA.
+    tab.at(4, tf_repeats) = 3;
+    ASSERT_TRUE(_3d_2d_actuate_smoothing(t.wb));
+    std::vector<std::int64_t> v(500);
+    for (std::int64_t i = 0; i < 500; ++i) v[static_cast<std::size_t>(i)] = t.wb.store.at(9, i);
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<std::int64_t> out(500, 0);
+        for (std::int64_t i = 16; i <= 500 - 16 - 1; ++i) {
+            std::int64_t sum = 0;
+            for (std::int64_t k = -16; k <= 16; ++k) sum += v[static_cast<std::size_t>(i + k)];
+            out[static_cast<std::size_t>(i)] = sum / 33;
+        }
+        v = out;
+    }
+    for (std::int64_t i = 0; i < 500; ++i) ASSERT_EQ(t.wb.store.at(111, i), v[static_cast<std::size_t>(i)]) << i;
+
+    // Only the circular choice of the roll row changes: roll alternating 179 and -179 degrees
+    // averages to about 0 on a line and to 180 on the circle.
+    for (std::int64_t i = 0; i < 500; ++i) t.wb.store.at(61, i) = (i % 2 ? 179 : -179) * 500;
+    tab.which_3d_2d_graphs_controls_locked_val = 9;
+    tab.at(9, tf_window) = 4;
+    tab.at(9, tf_group3_ticks) = 0;
+    ASSERT_TRUE(_3d_2d_actuate_smoothing(t.wb));
+    EXPECT_LT(std::abs(t.wb.store.at(68, 250)), 500);
+    tab.at(9, tf_group3_ticks) = 1;
+    ASSERT_TRUE(_3d_2d_actuate_smoothing(t.wb));
+    EXPECT_GT(std::abs(t.wb.store.at(68, 250)), 179 * 500);
 }
 
 TEST(ActuateSmoothing, PressureDifferenceWindowIsAtLeastTwoAndRowsWithoutSmoothingDoNothing) {

@@ -1,0 +1,119 @@
+#include "channels/magnetometer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "channels/fixed_point.h"
+#include "channels/smoothing.h"
+
+namespace vekt {
+
+void geomag_offset_channels(ChannelStore& store, const std::array<double, 3>& offsets) {
+    const std::int64_t T = store.target_events;
+    const std::int32_t* raw[3] = {store.channel(ch::mag_x), store.channel(ch::mag_x + 1), store.channel(ch::mag_x + 2)};
+    std::int32_t* out[3] = {store.channel(ch::mag_no_offset_x), store.channel(ch::mag_no_offset_x + 1),
+                            store.channel(ch::mag_no_offset_x + 2)};
+    std::int32_t* sum = store.channel(ch::mag_vec_sum);
+    for (std::int64_t i = 0; i < T; ++i) {
+        double s2 = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double v = raw[a][i] - offsets[static_cast<std::size_t>(a)];
+            out[a][i] = to_channel(v);
+            s2 += (v / g_counts) * (v / g_counts);
+        }
+        sum[i] = to_channel(std::sqrt(s2) * g_counts);
+    }
+}
+
+void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    const int w = std::max(m.magnetometer_smoothing_val, 1);
+    const int repeats = d.trace_rows.repeats(1);
+    const std::array<double, 3> off{d.magxoff, d.magyoff, d.magzoff};
+    std::vector<float> values(static_cast<std::size_t>(T)), smoothed(static_cast<std::size_t>(T)), scratch;
+    for (int a = 0; a < 3; ++a) {
+        const std::int32_t* src = store.channel(ch::mag_decoded_x + a);
+        for (std::int64_t i = 0; i < T; ++i)
+            values[static_cast<std::size_t>(i)] = static_cast<float>(src[i] - off[static_cast<std::size_t>(a)]);
+        std::fill(smoothed.begin(), smoothed.end(), 0.0f);
+        channel_smooth_float(values.data(), 0, T, repeats, w, smoothed.data(), T, scratch);
+        std::int32_t* dst = store.channel(ch::mag_sm_x + a);
+        for (std::int64_t i = 0; i < T; ++i) dst[i] = to_channel(smoothed[static_cast<std::size_t>(i)]);
+    }
+    d.traces_dirty = true;
+}
+
+namespace {
+
+std::int32_t median_of(std::vector<std::int32_t>& window) {
+    const auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+    std::nth_element(window.begin(), mid, window.end());
+    return *mid;
+}
+
+void store_unit(std::int32_t* const out[3], std::int64_t i, double x, double y, double z) {
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (!(len > 0.0)) {
+        out[0][i] = out[1][i] = out[2][i] = 0;
+        return;
+    }
+    out[0][i] = to_channel(x / len * g_counts);
+    out[1][i] = to_channel(y / len * g_counts);
+    out[2][i] = to_channel(z / len * g_counts);
+}
+
+}  // namespace
+
+void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    std::int32_t* const out[3] = {store.channel(ch::mag_norm_x), store.channel(ch::mag_norm_x + 1),
+                                  store.channel(ch::mag_norm_x + 2)};
+    const std::int32_t* sm[3] = {store.channel(ch::mag_sm_x), store.channel(ch::mag_sm_x + 1),
+                                 store.channel(ch::mag_sm_x + 2)};
+    if (m.apply_median_filter_heading_mag_cb_val) {
+        const std::int64_t h = std::max(m.geomag_median_filter_slider_val, 1) / 2;
+        const bool med[3] = {m.apply_mag_med_x_cb_val, m.apply_mag_med_y_cb_val, m.apply_mag_med_z_cb_val};
+        std::vector<std::int32_t> window(static_cast<std::size_t>(2 * h + 1));
+        for (std::int64_t i = h; i < T - h; ++i) {
+            double v[3];
+            for (int a = 0; a < 3; ++a) {
+                if (!med[a]) {
+                    v[a] = sm[a][i];
+                    continue;
+                }
+                std::copy(sm[a] + i - h, sm[a] + i + h + 1, window.begin());
+                v[a] = median_of(window);
+            }
+            store_unit(out, i, v[0], v[1], v[2]);
+        }
+        return;
+    }
+    const std::array<double, 3> off{d.magxoff, d.magyoff, d.magzoff};
+    const int source = m.combo_data_set_norm_raw_or_smooth_val;
+    const int first = source == 0 ? ch::mag_x : source == 2 ? ch::mag_median_x : ch::mag_sm_x;
+    const std::array<double, 3> sub = source == 1 ? std::array<double, 3>{} : off;
+    const std::int32_t* in[3] = {store.channel(first), store.channel(first + 1), store.channel(first + 2)};
+    for (std::int64_t i = 0; i < T; ++i)
+        store_unit(out, i, in[0][i] - sub[0], in[1][i] - sub[1], in[2][i] - sub[2]);
+}
+
+std::int64_t clean_mag_y(ChannelStore& store, const std::array<double, 3>& offsets) {
+    const std::int64_t T = store.target_events;
+    const std::int32_t* x = store.channel(ch::mag_x);
+    std::int32_t* y = store.channel(ch::mag_x + 1);
+    const std::int32_t* z = store.channel(ch::mag_x + 2);
+    std::int32_t* y_decoded = store.channel(ch::mag_decoded_x + 1);
+    std::int64_t rebuilt = 0;
+    for (std::int64_t i = 0; i < T; ++i) {
+        if (y[i] >= -10000) continue;
+        const double xu = (x[i] - offsets[0]) / g_counts, zu = (z[i] - offsets[2]) / g_counts;
+        const double r = 0.297025 - xu * xu - zu * zu;
+        const double yu = r >= 0.0 ? -std::sqrt(r) : 0.0;
+        y[i] = y_decoded[i] = to_channel(yu * g_counts + offsets[1]);
+        ++rebuilt;
+    }
+    return rebuilt;
+}
+
+}  // namespace vekt
