@@ -15,7 +15,6 @@
 
 #include "export/save_choices.h"
 #include "fixtures/example_recording.h"
-#include "input/file_selection.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "support/test_support.h"
@@ -28,11 +27,13 @@ std::filesystem::path example_path() {
            fixtures::example_recording_name;
 }
 
+// "Select data file" with the "txt" entry (No to "Pebble Quilmar?"), then "Load data".
 void load_example(TestBench& b) {
     Workbench& wb = b.wb;
     b.fakes.files.choices.push_back({true, example_path().string(), 1});
-    wb.input.select_data_file_selection = 2;
-    select_data_file_actual(wb);
+    b.fakes.prompts.answers.push_back(Answer::No);
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    ASSERT_TRUE(wb.controls.enabled("convertnow"));
     wb.controls.table().at("convertnow").on_click(wb);
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
@@ -170,7 +171,7 @@ TEST_F(MultisessionExport, HeaderAndMasterTablesHoldEveryExportOfTheSession) {
     EXPECT_EQ(first[0], "two bouts");
     EXPECT_EQ(first[1], "walk_split#1_0.txt");
     EXPECT_EQ(first[2], "0");        // pointer: the first master row of this export
-    EXPECT_EQ(first[3], "13");       // the recording's day
+    EXPECT_EQ(first[3], std::to_string(st.at(17, 0)));  // the day of the first sample
     EXPECT_EQ(first[4], "9:14:0");   // its first sample
     EXPECT_EQ(first[5], "1");
     EXPECT_EQ(first[7], std::to_string(n));
