@@ -172,12 +172,28 @@ std::string day_misalignment_message(const DayCheck& check) {
            " misaligned Datapoints in all)";
 }
 
-void fill_day_table(ByDaysState& st, const DaySegments& seg) {
+int day_block_samples(const LayoutFlags& f) {
+    if (f.calc_pressure_mag_on_load || f.calc_mini_pressure_on_load) return 54;
+    if (f.graphene_bendy_sensor) return 52;
+    if (f.acc_mag_32gb) return 38;
+    if (f.tobrey) return 43;
+    return 0;
+}
+
+void fill_day_table(ByDaysState& st, const DaySegments& seg, int block_samples) {
     const auto n = static_cast<std::size_t>(by_days_table_size);
     st.load_and_split_by_day_max_events_array.assign(n, 0);
     st.load_and_split_by_day_start_array.assign(n, 0);
     st.load_and_split_by_day_length_array.assign(n, 0);
     std::copy(seg.samples_per_day.begin(), seg.samples_per_day.end(), st.load_and_split_by_day_max_events_array.begin());
+    if (block_samples > 0) {
+        std::int64_t end = 0;  // whole-file sample after the day
+        for (std::size_t k = 0; k + 1 < seg.samples_per_day.size() && k + 1 < n; ++k) {
+            end += seg.samples_per_day[k];
+            const std::int64_t into = end % block_samples;
+            st.load_and_split_by_day_length_array[k + 1] = into == 0 ? 0 : block_samples - into;
+        }
+    }
     st.how_many_splits = static_cast<std::int32_t>(seg.samples_per_day.size());
     st.max_events_in_one_day = seg.max_events_in_one_day;
 }
@@ -238,7 +254,9 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         wb.prompts().message("The file spans " + std::to_string(seg.days_found) + " days; only the first " +
                              std::to_string(max_stored_days) + " days are loaded and exported.");
     }
-    fill_day_table(wb.by_days, seg);
+    const int block = day_block_samples(wb.input.flags);
+    fill_day_table(wb.by_days, seg, block);
+    if (block > 0) wb.base.store.undersample_load_ratio = block;
     start_by_days_run(wb);
 }
 

@@ -65,8 +65,6 @@ void add_layout_controls(ControlTable& t) {
     // first trace scale and the boxes that show the window's range and times.
     t.add(slider("Left_extreme", "Left extreme", page, 0, 999, 0, false));
     t.add(slider("Right_extreme", "Right extreme", page, 0, 999, 999, false));
-    t.add(slider("values_slider", "Left white line", page, 0, 999, 0, false));
-    t.add(slider("values2_slider", "Right white line", page, 0, 999, 0, false));
     t.add(slider("slider_scale1", "Trace scale", page, 0, 100, 1, false));
     for (const char* name : {"target_range", "slider1_val_Text", "slider2_val_Text", "slider3_val",
                              "values_slider_delta_Text", "slider1_time", "slider2_time", "slider3_time"}) {

@@ -1,6 +1,9 @@
+#include <tuple>
+
 #include "store/mirrors.h"
 #include "ui/control_areas.h"
 #include "vis/frame_request.h"
+#include "vis/trace_window_actions.h"
 
 namespace vekt {
 
@@ -19,6 +22,16 @@ void add_view_controls(ControlTable& t) {
     traces.mirror = bind_value(&VisMirrors::enable_2d_trace_cb_val);
     traces.watched = true;
     t.add(std::move(traces));
+    // The white lines, as offsets from the first sample of the visible window.
+    for (const auto& [name, caption, member] :
+         {std::tuple{"values_slider", "Left white line", &StoreMirrors::values_slider_value},
+          std::tuple{"values2_slider", "Right white line", &StoreMirrors::values2_slider_value}}) {
+        ControlDef line = slider(name, caption, page, 0, 999, 0);
+        line.mirror = bind_value(member);
+        line.watched = true;
+        line.reaction = white_line_slider_moved;
+        t.add(std::move(line));
+    }
     // "Show data" / "Hide data": hidden until a load shows it.
     ControlDef go = button("go_3d", "Show data", "", false);
     go.on_click = go_3d_function;
