@@ -9,7 +9,6 @@
 #include <string>
 
 #include "fixtures/example_recording.h"
-#include "input/file_selection.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "support/test_support.h"
@@ -23,11 +22,13 @@ std::filesystem::path example_path() {
            fixtures::example_recording_name;
 }
 
+// "Select data file" with the "txt" entry (No to "Pebble Quilmar?"), then "Load data".
 void load_example(TestBench& b) {
     Workbench& wb = b.wb;
     b.fakes.files.choices.push_back({true, example_path().string(), 1});
-    wb.input.select_data_file_selection = 2;
-    select_data_file_actual(wb);
+    b.fakes.prompts.answers.push_back(Answer::No);
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    ASSERT_TRUE(wb.controls.enabled("convertnow"));
     wb.controls.table().at("convertnow").on_click(wb);
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
