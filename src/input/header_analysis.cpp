@@ -1,7 +1,6 @@
 // The header pass: dispatch by file kind, shared helpers and the end of the pass.
 #include "input/header_analysis.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <new>
@@ -10,7 +9,6 @@
 #include "input/header_internal.h"
 #include "input/keller_range.h"
 #include "input/sector_geometry.h"
-#include "input/text_loaders.h"
 #include "store/split_state.h"
 
 namespace vekt {
@@ -185,8 +183,7 @@ void analyse_textfile(Workbench& wb) {
             f.kitchen_sink = true;
             header::analyse_ksa(cx);
         } else if (f.old) {
-            // The samples the file holds, never more than the count box allows.
-            cx.count = std::min(in.old_issue_samples, old_file_samples(static_cast<std::int64_t>(file.size())));
+            cx.count = in.old_issue_samples;
         } else if (f.cap_file || f.cat_file) {
             header::analyse_cap_cat(cx);
         } else {

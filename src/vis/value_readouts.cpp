@@ -203,8 +203,7 @@ std::int64_t sample_absolute_ms(const ChannelStore& st, std::int64_t i) {
     auto year = static_cast<std::int64_t>(ch(st, 59, i));
     if (year >= 0 && year < 100) year += 2000;  // two-digit years of the logger clock
     std::int64_t days = day;
-    // A year beyond the calendar's range would overflow the milliseconds below.
-    if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && year <= 9999) days = days_from_civil(year, month, day);
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 31) days = days_from_civil(year, month, day);
     const std::int64_t secs = ((days * 24 + static_cast<std::int64_t>(ch(st, 12, i))) * 60 +
                                static_cast<std::int64_t>(ch(st, 11, i))) * 60 +
                               static_cast<std::int64_t>(ch(st, 10, i));
