@@ -351,6 +351,9 @@ void check_logger_families(const Workbench& wb, const fixtures::LoggerFixture& f
     const int records_per_sector = fx.options.layout == fixtures::FixtureLayout::Record ? 512 / fx.byte_length : 0;
     const std::int64_t last_sector_start = records_per_sector > 0 ? (n - 1) / records_per_sector * records_per_sector : n;
     for (const auto& [channel, values] : fx.channels) {
+        // The field strength is recomputed after the load from the stored magnetometer channels
+        // (checked below), not kept from the decoder.
+        if (channel == 137) continue;
         int bad = 0;
         for (std::int64_t i = 0; i < n && bad < 3; ++i) {
             const bool unread = (channel == 38 || channel == 39) && i >= last_sector_start;
@@ -359,6 +362,14 @@ void check_logger_families(const Workbench& wb, const fixtures::LoggerFixture& f
                               << values[static_cast<std::size_t>(i)];
                 ++bad;
             }
+        }
+    }
+    // Field strength: the length of the stored magnetometer vector (no offsets are set), in counts.
+    if (fx.channels.count(137) != 0) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            double sq = 0.0;
+            for (int a = 0; a < 3; ++a) sq += static_cast<double>(s.at(3 + a, i)) * s.at(3 + a, i);
+            ASSERT_TRUE(fixtures::matches_stored(s.at(137, i), std::sqrt(sq))) << "field strength " << i;
         }
     }
     // Clock: the time planes of the header pass, seconds of the day, decimal seconds.
