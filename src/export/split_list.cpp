@@ -31,7 +31,7 @@ Parity parity_of(std::int64_t s) { return (s % 2 != 0) ? Parity::odd : Parity::e
 // y of "c+y": C to C + 2y, without overflowing on absurd numbers.
 std::int64_t plus_twice(std::int64_t c, std::int64_t y) {
     constexpr std::int64_t cap = std::int64_t{1} << 60;
-    return c + 2 * std::min(y, cap);
+    return c + 2 * std::clamp(y, -cap, cap);
 }
 
 // Token after its parity letter.

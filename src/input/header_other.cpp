@@ -10,6 +10,7 @@
 
 #include "ui/control_access.h"
 #include "input/header_internal.h"
+#include "input/vekt_reader.h"
 
 namespace vekt::header {
 
@@ -272,6 +273,10 @@ void analyse_vekt(Context& cx) {
     }
     for (std::int64_t k = 0; k < c && cur.ok; ++k) {
         const std::int32_t code = cur.i32();
+        if (cur.ok && !vekt_code_known(code, h.burst_chans_names.size())) {
+            cx.fail("the vekt header names an unknown channel code " + to_text(code) + " (channel " + to_text(k) + ").");
+            return;
+        }
         h.channels.push_back(code);
         if (code == 8) h.date_present = true;
         if (code == 9) h.time_present = true;

@@ -149,6 +149,10 @@ VektCode vekt_code_entry(std::int32_t code) {
     return kTable[code];
 }
 
+bool vekt_code_known(std::int32_t code, std::size_t burst_channels) {
+    return code >= 0 && (code <= 40 || static_cast<std::size_t>(code - 40) < burst_channels);
+}
+
 std::int64_t vekt_date_value(int year, int month, int day) {
     return (static_cast<std::int64_t>(year - 2000) + 40) * 10000 + month * 100 + day;
 }
@@ -223,7 +227,7 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
         std::int32_t& code = h.codes[k];
         if (!in.i32(code)) return damaged(prompts, path, "channel codes");
         // Codes above 40 address burst plane code - 40, which must exist; code 40 is VeDBA.
-        if (code < 0 || (code > 40 && code - 40 >= burst))
+        if (!vekt_code_known(code, static_cast<std::size_t>(burst)))
             return damaged(prompts, path, "unknown channel code " + std::to_string(code));
         if (console != nullptr) console->write_line(std::to_string(k) + ": " + std::to_string(code));
         if (code == 8) h.date_present = true;
@@ -348,6 +352,7 @@ void translate_a_record_vekt_file_method(VektDecoder& d, const double* rec, Chan
         const std::int32_t c = h.codes[k];
         const double v = rec[k];
         const VektCode e = vekt_code_entry(c);
+        if (c < 0) continue;  // never written anywhere: the header readers reject such codes
         if (c < 3) {
             const std::int32_t x = scaled(v, e.factor);
             s.at(e.channel, i) = x;

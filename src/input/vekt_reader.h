@@ -25,6 +25,9 @@ struct VektCode {
 };
 // The row of `code`; codes above 40 have no row (burst channels only).
 VektCode vekt_code_entry(std::int32_t code);
+// True when a file with `burst_channels` burst planes may hold `code`: a row of the table, or a
+// code above 40 naming burst plane code - 40. Every reader of the vekt header checks its codes here.
+bool vekt_code_known(std::int32_t code, std::size_t burst_channels);
 
 // Timing encodings. YY = year - 2000; hour, minute and second are stored plus 10.
 std::int64_t vekt_date_value(int year, int month, int day);
