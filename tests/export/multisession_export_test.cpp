@@ -22,22 +22,7 @@
 namespace vekt::testing {
 namespace {
 
-std::filesystem::path example_path() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-           fixtures::example_recording_name;
-}
-
-// "Select data file" with the "txt" entry (No to "Pebble Quilmar?"), then "Load data".
-void load_example(TestBench& b) {
-    Workbench& wb = b.wb;
-    b.fakes.files.choices.push_back({true, example_path().string(), 1});
-    b.fakes.prompts.answers.push_back(Answer::No);
-    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
-    ASSERT_TRUE(wb.controls.enabled("convertnow"));
-    wb.controls.table().at("convertnow").on_click(wb);
-    run_pipeline(wb);
-    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
-}
+void load_example(TestBench& b) { ASSERT_TRUE(load_example_recording(b)); }
 
 void press(Workbench& wb, const char* button) {
     const auto& d = wb.controls.table().at(button);
