@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "store/split_state.h"
+#include "support/orientation_expectations.h"
+#include "support/slow_sensor_expectations.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -324,6 +327,64 @@ void check_derived_families(const Workbench& wb, std::int64_t n) {
     }
 }
 
+std::vector<std::int32_t> plane(const ChannelStore& s, int c) { return {s.channel(c), s.channel(c) + s.target_events}; }
+
+// Smoothed magnetometer (108-110: the pre-correction copies 134-136 minus the offsets, 0 by
+// default, over the smoothing window), normalised magnetometer (73-75: 108-110 as a unit vector
+// x 4096) and pitch, roll and heading (140, 61, 133: the vector-pair orientation of the compass
+// acceleration and the smoothed magnetometer, 0 in the edge margin). A file without a
+// magnetometer keeps 108-110 at 0, and one that cannot carry it never writes a heading.
+void check_magnetometer_and_orientation(const Workbench& wb) {
+    const ChannelStore& s = wb.store;
+    const std::int64_t T = s.target_events;
+    const int mw = wb.mirrors.magnetometer_smoothing_val, aw = wb.mirrors.compass_heading_acc_smoothing_slider_val;
+    std::array<std::vector<std::int32_t>, 3> mag, acc;
+    bool has_mag = false;
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<std::int32_t> decoded = plane(s, 134 + k);
+        has_mag = has_mag || std::any_of(decoded.begin(), decoded.end(), [](std::int32_t v) { return v != 0; });
+        mag[static_cast<std::size_t>(k)] = mag_smooth(decoded, 0.0, mw);
+        acc[static_cast<std::size_t>(k)] = boxcar(plane(s, k), aw);
+        ASSERT_EQ(plane(s, 108 + k), mag[static_cast<std::size_t>(k)]) << "smoothed magnetometer " << 108 + k;
+    }
+    if (!has_mag) {
+        if (!wb.input.heading_or_magnetometry_present) {
+            for (std::int64_t i = 0; i < T; ++i) ASSERT_EQ(s.at(133, i), 0) << "heading without magnetometry " << i;
+        }
+        return;
+    }
+    std::int64_t bad_norm = 0, bad_pitch = 0, bad_roll = 0, bad_heading = 0;
+    for (std::int64_t i = 0; i < T; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        const double x = mag[0][u], y = mag[1][u], z = mag[2][u];
+        const double l = std::sqrt(x * x + y * y + z * z);
+        if (l <= 0) continue;
+        for (int k = 0; k < 3; ++k)
+            bad_norm += s.at(73 + k, i) != static_cast<std::int32_t>(std::trunc((k == 0 ? x : k == 1 ? y : z) / l * 4096.0));
+    }
+    const std::int64_t margin = 2 * (std::max({aw, mw, wb.derived.median_filter_window}) / 2);
+    for (std::int64_t i = 0; i < T; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        if (i < margin || i > T - margin - 1) {
+            bad_pitch += s.at(140, i) != 0;
+            bad_roll += s.at(61, i) != 0;
+            bad_heading += s.at(133, i) != 0;
+            continue;
+        }
+        const Hpr h = vector_pair({acc[0][u] / 4096.0, acc[1][u] / 4096.0, acc[2][u] / 4096.0},
+                                  {mag[0][u] / 4096.0, mag[1][u] / 4096.0, mag[2][u] / 4096.0});
+        bad_pitch += std::abs(s.at(140, i) - std::trunc(h.pitch * 500.0)) > 2;
+        bad_roll += std::abs(s.at(61, i) - std::trunc(h.roll * 500.0)) > 2;
+        double dh = std::abs(s.at(133, i) - std::trunc(h.heading * 4096.0));
+        dh = std::min(dh, 360.0 * 4096.0 - dh);
+        bad_heading += dh > 2;
+    }
+    EXPECT_EQ(bad_norm, 0) << "normalised magnetometer";
+    EXPECT_EQ(bad_pitch, 0) << "pitch";
+    EXPECT_EQ(bad_roll, 0) << "roll";
+    EXPECT_EQ(bad_heading, 0) << "heading";
+}
+
 void check_keller_pressure(const Workbench& wb, const fixtures::LoggerFixture& fx) {
     const ChannelStore& s = wb.store;
     const std::int64_t n = fx.header_samples;
@@ -411,6 +472,7 @@ TEST(FileKindsLoad, EveryOtherKindDerivesItsFamiliesAndClock) {
         ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
         ASSERT_EQ(wb.store.target_events, k.samples);
         check_derived_families(wb, k.samples);
+        check_magnetometer_and_orientation(wb);
         const std::string name = k.name;
         if (name == "vekt" || name == "column text" || name == "comma text" || name == "hex text")
             check_synthetic_clock(wb, k.samples);
@@ -424,10 +486,52 @@ TEST(FileKindsLoad, EveryLoggerLayoutLoadsThroughTheChooserWithEveryFamily) {
         const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
         TempDir dir;
         TestBench b;
-        if (load_fixture(b, dir, fx)) check_logger_families(b.wb, fx);
+        if (!load_fixture(b, dir, fx)) continue;
+        check_logger_families(b.wb, fx);
+        check_magnetometer_and_orientation(b.wb);
     }
 }
 
+
+bool sector_54(fixtures::FixtureLayout l) {
+    using L = fixtures::FixtureLayout;
+    return l == L::SWL || l == L::AAA || l == L::SWA || l == L::SWD || l == L::PWA || l == L::TWA;
+}
+
+bool interpolating(fixtures::FixtureLayout l) {
+    using L = fixtures::FixtureLayout;
+    return sector_54(l) || l == L::SQA || l == L::SAU || l == L::ORV || l == L::KSA;
+}
+
+// Every layout whose slow sensors are joined, loaded once with "Interpolate undersampled data?"
+// unticked (the holds) and once ticked: the 54-sample sectors give the straight lines computed
+// here from the held readings, every layout's magnetometer and orientation follow the joined
+// readings, and the other layouts change their holds.
+TEST(FileKindsLoad, InterpolatingLayoutsJoinTheirSlowSensorsWhileTicked) {
+    for (const fixtures::FixtureOptions& o : fixtures::all_fixture_options()) {
+        if (o.gps_fixes > 0 || !interpolating(o.layout)) continue;
+        SCOPED_TRACE(o.name);
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+        TempDir dir_held, dir_joined;
+        TestBench held, joined;
+        if (!load_fixture(held, dir_held, fx, true) || !load_fixture(joined, dir_joined, fx, false)) continue;
+        const ChannelStore& h = held.wb.store;
+        const ChannelStore& j = joined.wb.store;
+        ASSERT_EQ(h.target_events, j.target_events);
+        check_magnetometer_and_orientation(joined.wb);
+        if (sector_54(o.layout)) {
+            std::array<std::vector<std::int32_t>, 8> v;
+            std::array<std::vector<std::int32_t>, 3> copy;
+            for (int c = 3; c <= 7; ++c) v[static_cast<std::size_t>(c)] = plane(h, c);
+            for (int k = 0; k < 3; ++k) copy[static_cast<std::size_t>(k)] = plane(h, 134 + k);
+            interpolate_54(v, copy);
+            for (int c = 3; c <= 7; ++c) EXPECT_EQ(plane(j, c), v[static_cast<std::size_t>(c)]) << "channel " << c;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(plane(j, 134 + k), copy[static_cast<std::size_t>(k)]) << "channel " << 134 + k;
+        } else {
+            EXPECT_NE(plane(j, 3), plane(h, 3)) << "the magnetometer holds are joined";
+        }
+    }
+}
 
 // ---- What the time base takes from the file ----------------------------------------------------
 
