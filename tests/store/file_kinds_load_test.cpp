@@ -353,14 +353,18 @@ void check_magnetometer_and_orientation(const Workbench& wb) {
         }
         return;
     }
+    // The normalised channels take the smoothed magnetometer, or the decoded one where the load
+    // chose "Norm raw mag" (converted "U" files of undersampled data).
+    const bool raw_source = wb.mirrors.combo_data_set_norm_raw_or_smooth_val == 0;
     std::int64_t bad_norm = 0, bad_pitch = 0, bad_roll = 0, bad_heading = 0;
     for (std::int64_t i = 0; i < T; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        const double x = mag[0][u], y = mag[1][u], z = mag[2][u];
-        const double l = std::sqrt(x * x + y * y + z * z);
+        std::array<double, 3> v{};
+        for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] = raw_source ? s.at(3 + k, i) : mag[static_cast<std::size_t>(k)][u];
+        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         if (l <= 0) continue;
         for (int k = 0; k < 3; ++k)
-            bad_norm += s.at(73 + k, i) != static_cast<std::int32_t>(std::trunc((k == 0 ? x : k == 1 ? y : z) / l * 4096.0));
+            bad_norm += s.at(73 + k, i) != static_cast<std::int32_t>(std::trunc(v[static_cast<std::size_t>(k)] / l * 4096.0));
     }
     const std::int64_t margin = 2 * (std::max({aw, mw, wb.derived.median_filter_window}) / 2);
     for (std::int64_t i = 0; i < T; ++i) {
@@ -474,6 +478,8 @@ TEST(FileKindsLoad, EveryOtherKindDerivesItsFamiliesAndClock) {
         check_derived_families(wb, k.samples);
         check_magnetometer_and_orientation(wb);
         const std::string name = k.name;
+        EXPECT_EQ(wb.mirrors.combo_data_set_norm_raw_or_smooth_val, name == "converted U" ? 0 : 1)
+            << "undersampled converted data normalises the raw magnetometer, the rest the smoothed one";
         if (name == "vekt" || name == "column text" || name == "comma text" || name == "hex text")
             check_synthetic_clock(wb, k.samples);
     }
@@ -503,6 +509,14 @@ bool interpolating(fixtures::FixtureLayout l) {
     return sector_54(l) || l == L::SQA || l == L::SAU || l == L::ORV || l == L::KSA;
 }
 
+// The ".orv" models that record the magnetometer at the full rate (or none at all), and the
+// second generation at 865 Hz and above, have no holds to join.
+bool joins_holds(const fixtures::FixtureOptions& o) {
+    using M = fixtures::OrvModel;
+    if (o.layout != fixtures::FixtureLayout::ORV) return true;
+    return o.orv_model == M::FirstGeneration || o.orv_model == M::Gen2;
+}
+
 // Every layout whose slow sensors are joined, loaded once with "Interpolate undersampled data?"
 // unticked (the holds) and once ticked: the 54-sample sectors give the straight lines computed
 // here from the held readings, every layout's magnetometer and orientation follow the joined
@@ -527,8 +541,10 @@ TEST(FileKindsLoad, InterpolatingLayoutsJoinTheirSlowSensorsWhileTicked) {
             interpolate_54(v, copy);
             for (int c = 3; c <= 7; ++c) EXPECT_EQ(plane(j, c), v[static_cast<std::size_t>(c)]) << "channel " << c;
             for (int k = 0; k < 3; ++k) EXPECT_EQ(plane(j, 134 + k), copy[static_cast<std::size_t>(k)]) << "channel " << 134 + k;
-        } else {
+        } else if (joins_holds(o)) {
             EXPECT_NE(plane(j, 3), plane(h, 3)) << "the magnetometer holds are joined";
+        } else {
+            for (int c = 3; c <= 7; ++c) EXPECT_EQ(plane(j, c), plane(h, c)) << "nothing to join in channel " << c;
         }
     }
 }
