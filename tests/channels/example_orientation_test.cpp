@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 #include "fixtures/example_recording.h"
@@ -195,6 +196,37 @@ TEST(ExampleOrientation, PitchRollAndHeadingFollowTheDecodedSensors) {
             s2 += std::pow(wb.store.at(3 + k, i) / 4096.0, 2);
         }
         EXPECT_EQ(wb.store.at(137, i), static_cast<std::int32_t>(std::trunc(std::sqrt(s2) * 4096.0))) << i;
+    }
+}
+
+// The animal's own story, as its generator tells it: at rest it lies or stands level (pitch 0, a
+// few degrees of roll) facing 30, 75, 200 and 330 degrees, and stands nose-up by 4 degrees at
+// the top of the hill. A second of each rest, averaged, reads the same angles within 3 degrees.
+TEST(ExampleOrientation, RestingPosesReadAsTheAnimalStood) {
+    TestBench b;
+    choose_example(b);
+    load_data(b);
+    const Workbench& wb = b.wb;
+    struct Pose {
+        double seconds, heading, pitch, roll;
+    };
+    const Pose poses[] = {{20, 30, 0, 6}, {118, 75, 0, 3}, {240, 200, 4, 0}, {350, 330, 0, 8}};
+    for (const Pose& p : poses) {
+        SCOPED_TRACE(p.seconds);
+        double pitch = 0, roll = 0, hx = 0, hy = 0;
+        const auto first = static_cast<std::int64_t>(p.seconds * 40);
+        for (std::int64_t i = first; i < first + 40; ++i) {
+            pitch += wb.store.at(140, i) / 500.0 / 40;
+            roll += wb.store.at(61, i) / 500.0 / 40;
+            const double h = wb.store.at(133, i) / 4096.0 * std::numbers::pi / 180;
+            hx += std::cos(h);
+            hy += std::sin(h);
+        }
+        double heading = std::atan2(hy, hx) * 180 / std::numbers::pi;
+        if (heading < 0) heading += 360;
+        EXPECT_NEAR(pitch, p.pitch, 3);
+        EXPECT_NEAR(roll, p.roll, 3);
+        EXPECT_NEAR(std::remainder(heading - p.heading, 360.0), 0, 3);
     }
 }
 
