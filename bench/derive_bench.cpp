@@ -2,13 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "channels/acceleration.h"
 #include "channels/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
 #include "channels/variance_ppam.h"
+#include "store/parallel.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,6 +63,20 @@ void run_ms(benchmark::State& state, void (*body)(vekt::Workbench&)) {
 
 void all_channels(benchmark::State& state) {
     run_ms(state, [](vekt::Workbench& wb) { vekt::derive_all_after_load(wb); });
+    state.counters["threads"] = vekt::worker_threads();
+}
+
+// The same on one core (VEKT_THREADS=1), the baseline of the parallel run.
+void all_channels_one_core(benchmark::State& state) {
+    const char* before = std::getenv("VEKT_THREADS");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("VEKT_THREADS", "1", 1);
+    run_ms(state, [](vekt::Workbench& wb) { vekt::derive_all_after_load(wb); });
+    if (before != nullptr) {
+        ::setenv("VEKT_THREADS", saved.c_str(), 1);
+    } else {
+        ::unsetenv("VEKT_THREADS");
+    }
 }
 
 void recalc_vedba_full(benchmark::State& state) {
@@ -94,6 +111,7 @@ void variance_ppam(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(all_channels_one_core)->Name("derive/all_channels_1M_one_core")->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(recalc_vedba_full)->Name("derive/recalc_vedba_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace vekt {
 
-void ChannelStore::allocate(std::int64_t samples_per_channel) {
-    const std::size_t n = static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(samples_per_channel);
-    graph_data.assign(n, 0);
-    capacity_per_channel = samples_per_channel;
-    target_events = 0;
-    ctr_1000000 = 0;
-}
 
 void DayCounterInfo::allocate(std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill) {
     const auto size = static_cast<std::size_t>(n < 0 ? 0 : n);
@@ -81,6 +76,63 @@ void DayCounterInfo::clear() {
     decimals.clear();
 }
 
-void ChannelStore::clear() { std::fill(graph_data.begin(), graph_data.end(), 0); }
+void ChannelStore::allocate(std::int64_t samples_per_channel) {
+    samples_per_channel = std::max<std::int64_t>(samples_per_channel, 0);
+    const std::size_t n = static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(samples_per_channel);
+    if (n > graph_data.capacity()) {
+        ZeroPageVector<std::int32_t> fresh;
+        fresh.resize(n);  // calloc: zero, and not one page touched
+        advise_huge_pages(fresh.data(), n * sizeof(std::int32_t));
+        graph_data.swap(fresh);
+        written_extent = 0;
+    } else {
+        zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(n)));
+        graph_data.resize(n);  // within the capacity: the elements keep the zeros just checked
+    }
+    written_extent = std::max<std::int64_t>(written_extent, static_cast<std::int64_t>(n));
+    capacity_per_channel = samples_per_channel;
+    target_events = 0;
+    ctr_1000000 = 0;
+}
+
+void ChannelStore::clear() {
+    zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(graph_data.size())));
+}
+
+int ChannelStore::release_zero_channels() {
+    const std::int64_t n = target_events;
+    if (n <= 0 || static_cast<std::int64_t>(graph_data.size()) < n * number_of_channels) return 0;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (static_cast<std::int64_t>(page) <= 0 || n * static_cast<std::int64_t>(sizeof(std::int32_t)) < 4 * static_cast<std::int64_t>(page)) return 0;
+    int released = 0;
+    for (int c = 0; c < number_of_channels; ++c) {
+        const std::int32_t* p = channel(c);
+        if (std::any_of(p, p + n, [](std::int32_t v) { return v != 0; })) continue;
+        // Only whole pages inside the channel: its neighbours share the pages at its ends.
+        const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(page - 1);
+        if (end <= begin) continue;
+        if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) ++released;
+    }
+    return released;
+}
+
+void ChannelStore::zero_written(std::int64_t count) {
+    // Blocks of 16 Ki elements (64 KiB): a block already zero is only read, so the pages of a
+    // channel no load wrote stay the kernel's shared zero page.
+    constexpr std::int64_t block = 16 * 1024;
+    std::int32_t* d = graph_data.data();
+    for (std::int64_t from = 0; from < count; from += block) {
+        const std::int64_t len = std::min(block, count - from);
+        std::int32_t* p = d + from;
+        bool zero = true;
+        for (std::int64_t i = 0; i < len && zero; i += 8) {
+            std::int32_t any = 0;
+            for (std::int64_t k = i; k < std::min(i + 8, len); ++k) any |= p[k];
+            zero = any == 0;
+        }
+        if (!zero) std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+    }
+}
 
 }  // namespace vekt
