@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,8 +83,16 @@ double resident_bytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+double cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct FreshLoadResult {
     double seconds = 0;
+    double cpu_seconds = 0;  // user and system time of all the child's threads
     double resident_before = 0;
     double resident_after = 0;
     std::int64_t target_events = 0;
@@ -95,6 +104,7 @@ FreshLoadResult fresh_load(const std::string& path) {
     using namespace vekt;
     FreshLoadResult r;
     r.resident_before = resident_bytes();
+    const double cpu0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     {
         testing::TestBench b;
@@ -107,6 +117,7 @@ FreshLoadResult fresh_load(const std::string& path) {
         const RenderState first_frame = make_render_state(b.wb);
         benchmark::DoNotOptimize(first_frame.traces.data());
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.cpu_seconds = cpu_seconds() - cpu0;
         r.resident_after = resident_bytes();
         r.target_events = b.wb.store.target_events;
         r.running = b.wb.loop.phase == LoopPhase::Running;
@@ -146,6 +157,7 @@ void load_first_split_1M_fresh(benchmark::State& state) {
         last = r;
     }
     state.counters["resident_after_MB"] = last.resident_after / 1e6;
+    state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
     state.counters["resident_added_MB"] = (last.resident_after - last.resident_before) / 1e6;
     state.SetItemsProcessed(state.iterations() * last.target_events);
 }

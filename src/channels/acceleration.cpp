@@ -178,13 +178,20 @@ void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, De
 
 void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     const std::int64_t T = store.target_events;
-    for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::odba_sm, ch::vesba_plus})
-        std::fill_n(store.channel(c), T, 0);
     d.vedba_first_set = true;
-
     const int W = std::max(m.vedba_window_width_val, 1);
     const std::int64_t h = W / 2, n = W;
     const std::int64_t first = h, last = T - h - 1;
+    // Samples outside first..last are 0; those inside are all written below.
+    std::fill_n(store.channel(ch::odba_sm), T, 0);
+    for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::vesba_plus}) {
+        if (first > last) {
+            std::fill_n(store.channel(c), T, 0);
+        } else {
+            std::fill_n(store.channel(c), first, 0);
+            std::fill(store.channel(c) + last + 1, store.channel(c) + T, 0);
+        }
+    }
     if (first > last) return;
 
     const bool vedba_use[3] = {m.vedba_component_x_cb_val, m.vedba_component_y_cb_val, m.vedba_component_z_cb_val};

@@ -1,11 +1,15 @@
 #include "store/channel_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -104,17 +108,38 @@ int ChannelStore::release_zero_channels() {
     if (n <= 0 || static_cast<std::int64_t>(graph_data.size()) < n * number_of_channels) return 0;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (static_cast<std::int64_t>(page) <= 0 || n * static_cast<std::int64_t>(sizeof(std::int32_t)) < 4 * static_cast<std::int64_t>(page)) return 0;
-    int released = 0;
-    for (int c = 0; c < number_of_channels; ++c) {
-        const std::int32_t* p = channel(c);
-        if (std::any_of(p, p + n, [](std::int32_t v) { return v != 0; })) continue;
-        // Only whole pages inside the channel: its neighbours share the pages at its ends.
-        const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(page - 1);
-        if (end <= begin) continue;
-        if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) ++released;
-    }
-    return released;
+    std::atomic<int> released{0};
+    parallel_blocks(number_of_channels, 1, [&](std::int64_t c0, std::int64_t c1) {
+        std::vector<unsigned char> resident;
+        for (auto c = static_cast<int>(c0); c < c1; ++c) {
+            const std::int32_t* p = channel(c);
+            // Only whole pages inside the channel: its neighbours share the pages at its ends.
+            const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+            const auto end = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(page - 1);
+            if (end <= begin) continue;
+            // Only resident pages can hold anything but zeros, and only they have memory to give
+            // back; reading the others would make them resident. The partial pages at the ends
+            // are read whole (a neighbour keeps them resident anyway).
+            const auto pages = (end - begin) / page;
+            resident.resize(pages);
+            if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) continue;
+            if (std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; })) continue;
+            const auto nonzero = [](const std::int32_t* a, const std::int32_t* b) {
+                return std::any_of(a, b, [](std::int32_t v) { return v != 0; });
+            };
+            const auto* first_whole = reinterpret_cast<const std::int32_t*>(begin);
+            const auto* last_whole = reinterpret_cast<const std::int32_t*>(end);
+            bool zero = !nonzero(p, first_whole) && !nonzero(last_whole, p + n);
+            for (std::size_t k = 0; k < pages && zero; ++k) {
+                if ((resident[k] & 1) == 0) continue;
+                const auto* q = first_whole + k * (page / sizeof(std::int32_t));
+                zero = !nonzero(q, q + page / sizeof(std::int32_t));
+            }
+            if (!zero) continue;
+            if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) ++released;
+        }
+    });
+    return released.load();
 }
 
 void ChannelStore::zero_written(std::int64_t count) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "store/parallel.h"
+
 namespace vekt {
 
 namespace {
@@ -34,11 +36,17 @@ bool ready(const TracePlanes& tp, const ChannelStore& store) {
 
 std::int64_t samples(const ChannelStore& store) { return store.target_events; }
 
+// Samples per block when a plane is computed on all cores (each sample on its own, so the values
+// do not depend on the blocks).
+constexpr std::int64_t plane_block = 1 << 16;
+
 void channel_plane(TracePlanes& tp, const ChannelStore& store, const PlaneSource& ps) {
     const std::int32_t* c = store.channel(ps.channel);
     float* y = tp.raw_plane(ps.plane);
     const double inv = 1.0 / ps.divisor;
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = static_cast<float>(c[i] * inv);
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) y[i] = static_cast<float>(c[i] * inv);
+    });
 }
 
 void refresh_one(TracePlanes& tp, const ChannelStore& store, int plane) {
@@ -51,11 +59,13 @@ void angle_planes(TracePlanes& tp, const ChannelStore& store, int p0, int ch0, i
     for (int k = 0; k < 2; ++k) {
         const std::int32_t* c = store.channel(chans[k]);
         float* y = tp.raw_plane(p0 + k);
-        for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-            const double a = c[i] / div;  // degrees
-            // The cosine plot takes the cosine of the angle itself, so degrees become radians.
-            y[i] = static_cast<float>(cosine ? std::cos(a * 0.017453292519943295) : a / 360.0);
-        }
+        parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t i = from; i < to; ++i) {
+                const double a = c[i] / div;  // degrees
+                // The cosine plot takes the cosine of the angle itself, so degrees become radians.
+                y[i] = static_cast<float>(cosine ? std::cos(a * 0.017453292519943295) : a / 360.0);
+            }
+        });
     }
 }
 
@@ -66,10 +76,12 @@ void vector_sum_plane(TracePlanes& tp, const ChannelStore& store, const TraceFee
     const double fx = s.acc_vec_sum_consists_x_val ? 1 : 0, fy = s.acc_vec_sum_consists_y_val ? 1 : 0,
                  fz = s.acc_vec_sum_consists_z_val ? 1 : 0;
     float* out = tp.raw_plane(plane);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-        const double a = x[i] / 4096.0, b = yv[i] / 4096.0, c = z[i] / 4096.0;
-        out[i] = static_cast<float>(std::sqrt(fx * a * a + fy * b * b + fz * c * c));
-    }
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            const double a = x[i] / 4096.0, b = yv[i] / 4096.0, c = z[i] / 4096.0;
+            out[i] = static_cast<float>(std::sqrt(fx * a * a + fy * b * b + fz * c * c));
+        }
+    });
 }
 
 
@@ -107,34 +119,40 @@ void mag_planes(TracePlanes& tp, const ChannelStore& store, const TraceFeedSetti
     const std::int32_t* c[3] = {store.channel(3), store.channel(4), store.channel(5)};
     float* y[3] = {tp.raw_plane(3), tp.raw_plane(4), tp.raw_plane(5)};
     float* len = tp.raw_plane(47);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-        double sq = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double v = (c[k][i] - off[k]) / 4096.0;
-            y[k][i] = static_cast<float>(v);
-            sq += v * v;
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            double sq = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double v = (c[k][i] - off[k]) / 4096.0;
+                y[k][i] = static_cast<float>(v);
+                sq += v * v;
+            }
+            len[i] = static_cast<float>(std::sqrt(sq));
         }
-        len[i] = static_cast<float>(std::sqrt(sq));
-    }
+    });
 }
 
 void mag_sm_planes(TracePlanes& tp, const ChannelStore& store) {
     for (int p : {9, 10, 11}) refresh_one(tp, store, p);
     const std::int32_t *a = store.channel(108), *b = store.channel(109), *c = store.channel(110);
     float* len = tp.raw_plane(48);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-        const double x = a[i] / 4096.0, y = b[i] / 4096.0, z = c[i] / 4096.0;
-        len[i] = static_cast<float>(std::sqrt(x * x + y * y + z * z));
-    }
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            const double x = a[i] / 4096.0, y = b[i] / 4096.0, z = c[i] / 4096.0;
+            len[i] = static_cast<float>(std::sqrt(x * x + y * y + z * z));
+        }
+    });
 }
 
 void flag_planes(TracePlanes& tp, const ChannelStore& store) {
     const std::int32_t* flags = store.channel(161);
-    for (int b = 0; b < bitwise_flag_planes; ++b) {
-        float* y = tp.graph_data_d4.data() + b * tp.stride;
-        const float on = static_cast<float>((b + 1) * 0.0001);
-        for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = ((flags[i] >> b) & 1) ? on : 0.f;
-    }
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (int b = 0; b < bitwise_flag_planes; ++b) {
+            float* y = tp.graph_data_d4.data() + b * tp.stride;
+            const float on = static_cast<float>((b + 1) * 0.0001);
+            for (std::int64_t i = from; i < to; ++i) y[i] = ((flags[i] >> b) & 1) ? on : 0.f;
+        }
+    });
 }
 
 void turning_point_plane(TracePlanes& tp, const ChannelStore& store, std::span<const double> tps) {
