@@ -1,6 +1,7 @@
 // Derived channels of a 1,000,000-sample split: the whole post-load chain and its main parts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -62,8 +63,22 @@ void run_ms(benchmark::State& state, void (*body)(vekt::Workbench&)) {
 }
 
 void all_channels(benchmark::State& state) {
-    run_ms(state, [](vekt::Workbench& wb) { vekt::derive_all_after_load(wb); });
+    DeriveSplit split;
+    for (auto _ : state) {
+        vekt::derive_all_after_load(split.bench.wb);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * split_samples);
     state.counters["threads"] = vekt::worker_threads();
+    // Channels the derivation wrote: those that differ from the split as decoded.
+    const DeriveSplit decoded;
+    int derived = 0;
+    for (int c = 0; c < vekt::number_of_channels; ++c) {
+        const std::int32_t* a = split.bench.wb.store.channel(c);
+        const std::int32_t* b = decoded.bench.wb.store.channel(c);
+        derived += std::equal(a, a + split_samples, b) ? 0 : 1;
+    }
+    state.counters["derived_channels"] = derived;
 }
 
 // The same on one core (VEKT_THREADS=1), the baseline of the parallel run.
