@@ -1,14 +1,18 @@
 // Derived channels of a 1,000,000-sample split: the whole post-load chain and its main parts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "channels/acceleration.h"
 #include "channels/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
 #include "channels/variance_ppam.h"
+#include "store/parallel.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,7 +63,35 @@ void run_ms(benchmark::State& state, void (*body)(vekt::Workbench&)) {
 }
 
 void all_channels(benchmark::State& state) {
+    DeriveSplit split;
+    for (auto _ : state) {
+        vekt::derive_all_after_load(split.bench.wb);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * split_samples);
+    state.counters["threads"] = vekt::worker_threads();
+    // Channels the derivation wrote: those that differ from the split as decoded.
+    const DeriveSplit decoded;
+    int derived = 0;
+    for (int c = 0; c < vekt::number_of_channels; ++c) {
+        const std::int32_t* a = split.bench.wb.store.channel(c);
+        const std::int32_t* b = decoded.bench.wb.store.channel(c);
+        derived += std::equal(a, a + split_samples, b) ? 0 : 1;
+    }
+    state.counters["derived_channels"] = derived;
+}
+
+// The same on one core (VEKT_THREADS=1), the baseline of the parallel run.
+void all_channels_one_core(benchmark::State& state) {
+    const char* before = std::getenv("VEKT_THREADS");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("VEKT_THREADS", "1", 1);
     run_ms(state, [](vekt::Workbench& wb) { vekt::derive_all_after_load(wb); });
+    if (before != nullptr) {
+        ::setenv("VEKT_THREADS", saved.c_str(), 1);
+    } else {
+        ::unsetenv("VEKT_THREADS");
+    }
 }
 
 void recalc_vedba_full(benchmark::State& state) {
@@ -94,6 +126,7 @@ void variance_ppam(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(all_channels_one_core)->Name("derive/all_channels_1M_one_core")->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(recalc_vedba_full)->Name("derive/recalc_vedba_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);

@@ -1,10 +1,29 @@
-// A whole load of a 1,000,000-sample split: the header facts (time planes), the set-up,
-// decoding and the post-load chain as far as it is built, then "Load new file".
+// Whole loads of a 1,000,000-sample split.
+//
+// load/synthetic_split_1M: the header facts (time planes), the set-up, decoding and the post-load
+// chain, then "Load new file", with the store reused from the previous load.
+//
+// load/first_split_1M_fresh: what a researcher waits for after starting the program: a 200 MB
+// 40:13:4:4 logger file chosen with "Select data file" (header pass) and "Load data" of its first
+// split of 1,000,000 samples (999,972: the layout rounds it to whole sectors) and the first frame's
+// traces, each iteration in a fresh child process so no memory of an earlier load is reused.
+// Reports the resident memory of the child after the load.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
 #include "store/load_pipeline.h"
+#include "store/main_loop.h"
 #include "support/test_support.h"
+#include "vis/frame_request.h"
 
 namespace {
 
@@ -38,5 +57,114 @@ void load_synthetic_split_1M(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * samples);
 }
 BENCHMARK(load_synthetic_split_1M)->Name("load/synthetic_split_1M")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 409,600 sectors of 54 samples: 200 MiB, 22,118,400 samples.
+constexpr std::int64_t fresh_file_sectors = 409'600;
+
+const std::string& fresh_file() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "vekt_fresh_load_bench.txt").string();
+        std::error_code ec;
+        const auto want = static_cast<std::uintmax_t>(1024 + fresh_file_sectors * 512);
+        if (std::filesystem::file_size(p, ec) != want) vekt::fixtures::write_large_sector_file(p, fresh_file_sectors);
+        return p;
+    }();
+    return path;
+}
+
+// Resident set size in bytes from /proc/self/statm (second field, in pages).
+double resident_bytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    if (n != 2) return -1;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct FreshLoadResult {
+    double seconds = 0;
+    double cpu_seconds = 0;  // user and system time of all the child's threads
+    double resident_before = 0;
+    double resident_after = 0;
+    std::int64_t target_events = 0;
+    bool running = false;
+};
+
+// In the child: a new workbench, "Select data file" with the logger text entry, "Load data".
+FreshLoadResult fresh_load(const std::string& path) {
+    using namespace vekt;
+    FreshLoadResult r;
+    r.resident_before = resident_bytes();
+    const double cpu0 = cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        testing::TestBench b;
+        b.fakes.files.choices.push_back({true, path, 1});
+        b.wb.controls.table().at("select_file_to_convert_button").on_click(b.wb);
+        b.wb.controls.set_text("eventsperfile", "1000000");
+        b.wb.controls.table().at("convertnow").on_click(b.wb);
+        run_pipeline(b.wb);
+        // The first frame of the view: the traces it shows are built from the split.
+        const RenderState first_frame = make_render_state(b.wb);
+        benchmark::DoNotOptimize(first_frame.traces.data());
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.cpu_seconds = cpu_seconds() - cpu0;
+        r.resident_after = resident_bytes();
+        r.target_events = b.wb.store.target_events;
+        r.running = b.wb.loop.phase == LoopPhase::Running;
+        // The child ends without tearing the workbench down: the process exit frees everything.
+        std::fflush(nullptr);
+        return r;
+    }
+}
+
+void load_first_split_1M_fresh(benchmark::State& state) {
+    const std::string& path = fresh_file();
+    FreshLoadResult last;
+    for (auto _ : state) {
+        int fd[2];
+        if (::pipe(fd) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fd[0]);
+            const FreshLoadResult r = fresh_load(path);
+            const ssize_t w = ::write(fd[1], &r, sizeof r);
+            ::_exit(w == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+        }
+        ::close(fd[1]);
+        FreshLoadResult r;
+        const ssize_t got = pid > 0 ? ::read(fd[0], &r, sizeof r) : -1;
+        ::close(fd[0]);
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        if (got != static_cast<ssize_t>(sizeof r) || !r.running || r.target_events < 999'000) {
+            state.SkipWithError("the fresh load did not reach the main loop with a split of about 1,000,000 samples");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        last = r;
+    }
+    state.counters["resident_after_MB"] = last.resident_after / 1e6;
+    state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
+    state.counters["resident_added_MB"] = (last.resident_after - last.resident_before) / 1e6;
+    state.SetItemsProcessed(state.iterations() * last.target_events);
+}
+BENCHMARK(load_first_split_1M_fresh)
+    ->Name("load/first_split_1M_fresh")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "store/channel_store.h"  // ZeroPageVector
 
 namespace vekt {
 
@@ -52,14 +55,22 @@ public:
     const T* storage() const { return data_.data(); }
 
     // Fixes the element count and start content for this load. `fill` writes the start content;
-    // without it the content is unspecified (zero when freshly allocated).
+    // without it the content is unspecified (zero when freshly allocated, else what the last
+    // load left).
     void plan(std::int64_t count, AllocationBudget* budget, Fill fill = {}) {
         if (count < 0) count = 0;
         if (count != size_) release();
         size_ = count;
         budget_ = budget;
         fill_ = std::move(fill);
+        zero_start_ = false;
         filled_ = false;
+    }
+    // As plan, with every element starting at zero. Fresh storage is zero as the kernel hands it
+    // out, so only reused storage is cleared: an array nobody writes costs no resident memory.
+    void plan_zeroed(std::int64_t count, AllocationBudget* budget) {
+        plan(count, budget);
+        zero_start_ = true;
     }
 
     // The array's elements, allocating and filling on first use. Throws AllocationFailure.
@@ -68,7 +79,10 @@ public:
             const std::uint64_t bytes = static_cast<std::uint64_t>(size_) * sizeof(T);
             if (budget_ != nullptr && budget_->used_bytes + bytes > budget_->limit_bytes) throw AllocationFailure(name_);
             try {
-                data_.assign(static_cast<std::size_t>(size_), T{});
+                ZeroPageVector<T> fresh;
+                fresh.resize(static_cast<std::size_t>(size_));  // zero, not yet touched
+                data_.swap(fresh);
+                fresh_ = true;
             } catch (const std::bad_alloc&) {
                 throw AllocationFailure(name_);
             } catch (const std::length_error&) {
@@ -78,8 +92,13 @@ public:
             accounted_ = bytes;
         }
         if (!filled_) {
-            if (fill_) fill_(std::span<T>(data_));
+            if (zero_start_) {
+                if (!fresh_ && !data_.empty()) std::memset(static_cast<void*>(data_.data()), 0, data_.size() * sizeof(T));
+            } else if (fill_) {
+                fill_(std::span<T>(data_));
+            }
             filled_ = true;
+            fresh_ = false;
         }
         return std::span<T>(data_);
     }
@@ -87,18 +106,21 @@ public:
     void release() {
         if (budget_ != nullptr) budget_->used_bytes -= std::min(budget_->used_bytes, accounted_);
         accounted_ = 0;
-        std::vector<T>().swap(data_);
+        ZeroPageVector<T>().swap(data_);
         filled_ = false;
+        fresh_ = false;
     }
 
 private:
     const char* name_;
     std::int64_t size_ = 0;
-    std::vector<T> data_;
+    ZeroPageVector<T> data_;
     AllocationBudget* budget_ = nullptr;
     std::uint64_t accounted_ = 0;
     Fill fill_;
+    bool zero_start_ = false;  // start content all zero (plan_zeroed)
     bool filled_ = false;
+    bool fresh_ = false;       // storage just taken from the allocator, still all zero
 };
 
 }  // namespace vekt

@@ -71,11 +71,6 @@ bool fixed_size_message(const std::string& name) {
            name == "two_vec_array" || name == "mag_heading_array" || name == "bookmark_mark_bookmarked_data";
 }
 
-template <class T>
-typename WorkArray<T>::Fill zero_fill() {
-    return [](std::span<T> s) { std::fill(s.begin(), s.end(), T{}); };
-}
-
 template <class T, class V>
 typename WorkArray<T>::Fill value_fill(V v) {
     return [v](std::span<T> s) { std::fill(s.begin(), s.end(), static_cast<T>(v)); };
@@ -93,27 +88,24 @@ constexpr std::array<std::int32_t, 42> category_colours = {
     255, 0,   128, 0, 128, 255, 90, 128, 0,   255, 90,  128, 90, 128, 80,  80,  128, 255, 128, 80,  255};
 
 void plan_start_contents(WorkingArrays& a, int view_width, int view_height) {
-    a.turning_points_detected.plan(a.turning_points_detected.size(), &a.budget, zero_fill<flag8>());
-    a.turning_points_detected_angle.plan(a.turning_points_detected_angle.size(), &a.budget, zero_fill<float>());
-    a.turning_points_detected_export.plan(a.turning_points_detected_export.size(), &a.budget, zero_fill<flag8>());
-    a.turning_points_detected_angle_export.plan(a.turning_points_detected_angle_export.size(), &a.budget,
-                                                zero_fill<float>());
-    a.turning_point_array.plan(a.turning_point_array.size(), &a.budget, zero_fill<std::int32_t>());
-    a.behavioural_cascade_array.plan(a.behavioural_cascade_array.size(), &a.budget, zero_fill<std::int32_t>());
-    a.global_rotation_matrix.plan(a.global_rotation_matrix.size(), &a.budget, zero_fill<float>());
-    a.global_rotation_matrix_marked_event_value.plan(a.global_rotation_matrix_marked_event_value.size(), &a.budget,
-                                                     zero_fill<std::uint8_t>());
-    a.global_bitwise_matrix.plan(a.global_bitwise_matrix.size(), &a.budget, zero_fill<std::uint16_t>());
-    a.kmeans_node_tag.plan(a.kmeans_node_tag.size(), &a.budget, zero_fill<std::int32_t>());
-    a.time_series_markers.plan(a.time_series_markers.size(), &a.budget, zero_fill<std::int32_t>());
-    a.expression_build_expression_values.plan(a.expression_build_expression_values.size(), &a.budget,
-                                              zero_fill<double>());
-    a.bookmark_selected_mag_correction.plan(a.bookmark_selected_mag_correction.size(), &a.budget, zero_fill<flag8>());
-    a._2d_graphs_acc_mag_corrections_acc_offset_scale_vals.plan(
-        a._2d_graphs_acc_mag_corrections_acc_offset_scale_vals.size(), &a.budget, zero_fill<float>());
-    a.xrot_mat.plan(a.xrot_mat.size(), &a.budget, zero_fill<double>());
-    a.yrot_mat.plan(a.yrot_mat.size(), &a.budget, zero_fill<double>());
-    a.zrot_mat.plan(a.zrot_mat.size(), &a.budget, zero_fill<double>());
+    a.turning_points_detected.plan_zeroed(a.turning_points_detected.size(), &a.budget);
+    a.turning_points_detected_angle.plan_zeroed(a.turning_points_detected_angle.size(), &a.budget);
+    a.turning_points_detected_export.plan_zeroed(a.turning_points_detected_export.size(), &a.budget);
+    a.turning_points_detected_angle_export.plan_zeroed(a.turning_points_detected_angle_export.size(), &a.budget);
+    a.turning_point_array.plan_zeroed(a.turning_point_array.size(), &a.budget);
+    a.behavioural_cascade_array.plan_zeroed(a.behavioural_cascade_array.size(), &a.budget);
+    a.global_rotation_matrix.plan_zeroed(a.global_rotation_matrix.size(), &a.budget);
+    a.global_rotation_matrix_marked_event_value.plan_zeroed(a.global_rotation_matrix_marked_event_value.size(), &a.budget);
+    a.global_bitwise_matrix.plan_zeroed(a.global_bitwise_matrix.size(), &a.budget);
+    a.kmeans_node_tag.plan_zeroed(a.kmeans_node_tag.size(), &a.budget);
+    a.time_series_markers.plan_zeroed(a.time_series_markers.size(), &a.budget);
+    a.expression_build_expression_values.plan_zeroed(a.expression_build_expression_values.size(), &a.budget);
+    a.bookmark_selected_mag_correction.plan_zeroed(a.bookmark_selected_mag_correction.size(), &a.budget);
+    a._2d_graphs_acc_mag_corrections_acc_offset_scale_vals.plan_zeroed(
+        a._2d_graphs_acc_mag_corrections_acc_offset_scale_vals.size(), &a.budget);
+    a.xrot_mat.plan_zeroed(a.xrot_mat.size(), &a.budget);
+    a.yrot_mat.plan_zeroed(a.yrot_mat.size(), &a.budget);
+    a.zrot_mat.plan_zeroed(a.zrot_mat.size(), &a.budget);
 
     a.turning_point_hist_array.plan(a.turning_point_hist_array.size(), &a.budget, value_fill<std::int32_t>(5));
     a.bookmark_categ_2d_enabled.plan(a.bookmark_categ_2d_enabled.size(), &a.budget, value_fill<flag8>(1));
@@ -124,8 +116,7 @@ void plan_start_contents(WorkingArrays& a, int view_width, int view_height) {
                                                         &a.budget, value_fill<std::int32_t>(75));
     a.differential_channels_array_smoothing_slider.plan(a.differential_channels_array_smoothing_slider.size(),
                                                         &a.budget, value_fill<std::int32_t>(1));
-    a.differential_channels_array_absolute.plan(a.differential_channels_array_absolute.size(), &a.budget,
-                                                zero_fill<flag8>());
+    a.differential_channels_array_absolute.plan_zeroed(a.differential_channels_array_absolute.size(), &a.budget);
     a.differential_channels_array_channels_colours.plan(a.differential_channels_array_channels_colours.size(),
                                                         &a.budget, value_fill<std::int32_t>(128));
     a.marked_events_colours_array.plan(a.marked_events_colours_array.size(), &a.budget,

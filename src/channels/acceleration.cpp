@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
-
 
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
@@ -11,6 +11,7 @@
 #include "channels/orientation.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
+#include "store/parallel.h"
 #include "ui/control_table.h"
 
 namespace vekt {
@@ -30,6 +31,27 @@ int* offset_mirror(ChannelMirrors& m, int axis) {
 void smooth_channel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
     channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
                        store.target_events, d.graph_data_temp_for_smoothing);
+}
+
+// The same as a task that may run beside others: the work space belongs to the running thread.
+std::function<void()> smoothing_task(ChannelStore& store, int src, int dst, int window, int repeats) {
+    return [&store, src, dst, window, repeats] {
+        thread_local std::vector<std::int32_t> scratch;
+        channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
+                           store.target_events, scratch);
+    };
+}
+
+// Range of the smoothed VeDBA over the samples its window covers, in g.
+void vedba_smoothed_range(const ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    const int w = m.vedba_smoothing_val;
+    const std::int32_t* s = store.channel(ch::vedba_sm);
+    const std::int64_t first = w / 2, last = static_cast<std::int64_t>(store.target_events) - w / 2 - 1;
+    if (first <= last) {
+        const auto [lo, hi] = channel_range(s + first, last - first + 1);
+        d.vedba_smoothed_min_val = lo / g_counts;
+        d.vedba_smoothed_max_val = hi / g_counts;
+    }
 }
 
 
@@ -147,20 +169,29 @@ void normalise_acc_data(ChannelStore& store) {
 }
 
 void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a)
-        smooth_channel(store, d, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0));
+        axes.push_back(smoothing_task(store, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0)));
+    parallel_invoke(std::move(axes));
     normalise_acc_data(store);
 }
 
 void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     const std::int64_t T = store.target_events;
-    for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::odba_sm, ch::vesba_plus})
-        std::fill_n(store.channel(c), T, 0);
     d.vedba_first_set = true;
-
     const int W = std::max(m.vedba_window_width_val, 1);
     const std::int64_t h = W / 2, n = W;
     const std::int64_t first = h, last = T - h - 1;
+    // Samples outside first..last are 0; those inside are all written below.
+    std::fill_n(store.channel(ch::odba_sm), T, 0);
+    for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::vesba_plus}) {
+        if (first > last) {
+            std::fill_n(store.channel(c), T, 0);
+        } else {
+            std::fill_n(store.channel(c), first, 0);
+            std::fill(store.channel(c) + last + 1, store.channel(c) + T, 0);
+        }
+    }
     if (first > last) return;
 
     const bool vedba_use[3] = {m.vedba_component_x_cb_val, m.vedba_component_y_cb_val, m.vedba_component_z_cb_val};
@@ -235,15 +266,8 @@ void calc_smooth_odba(ChannelStore& store, ChannelMirrors& m, DerivedState& d) {
 
 void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
     m.vedba_smoothing_val = std::max(m.vedba_smoothing_val, 2);
-    const int w = m.vedba_smoothing_val;
-    smooth_channel(store, d, ch::vedba, ch::vedba_sm, w, d.trace_rows.repeats(4));
-    const std::int32_t* s = store.channel(ch::vedba_sm);
-    const std::int64_t first = w / 2, last = static_cast<std::int64_t>(store.target_events) - w / 2 - 1;
-    if (first <= last) {
-        const auto [lo, hi] = channel_range(s + first, last - first + 1);
-        d.vedba_smoothed_min_val = lo / g_counts;
-        d.vedba_smoothed_max_val = hi / g_counts;
-    }
+    smooth_channel(store, d, ch::vedba, ch::vedba_sm, m.vedba_smoothing_val, d.trace_rows.repeats(4));
+    vedba_smoothed_range(store, m, d);
     // In the post-load chain the smoothed pitch, and PPAM with it, are recomputed later anyway.
     if (!d.facts.before_main_loop || d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);
     d.traces_dirty = true;
@@ -391,35 +415,72 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
     m.vedba_slider_val = controls.value("vedba_slider");
     controls.set_text("textBox1", std::to_string(m.vedba_slider_val));
 
-    // Step 4: static acceleration.
-    if ((d.acc_smoothing_level_adjusted || offsets_changed) && !d.facts.undersampled)
-        smooth_static_acceleration(store, m, d);
-
-    // Step 5: the VeDBA family, its smoothed forms and activity.
-    if ((!d.vedba_first_set || d.vedba_changed || offsets_changed) && !d.facts.undersampled) {
+    // Steps 4 to 6 write two disjoint families of channels, the acceleration family (static
+    // acceleration, VeDBA and its relatives) and the magnetometer smoothing; they run side by side,
+    // each as it would alone. Settings and state the tasks share are only read while they run.
+    const bool acc_static = (d.acc_smoothing_level_adjusted || offsets_changed) && !d.facts.undersampled;
+    const bool vedba_family = (!d.vedba_first_set || d.vedba_changed || offsets_changed) && !d.facts.undersampled;
+    const bool mag = d.mag_smoothing_changed;
+    // PPAM follows the smoothed VeDBA at once only outside the load (or for an imported heading).
+    const bool pam_now = !d.facts.before_main_loop || d.do_not_calc_heading;
+    const double activity_seconds = parse_double_or(controls.text("activity_tb"), 60.0);
+    if (vedba_family) {
+        m.vedba_smoothing_val = std::max(m.vedba_smoothing_val, 2);
+        m.odba_smoothing_val = std::max(m.odba_smoothing_val, 2);
+    }
+    std::vector<std::function<void()>> families;
+    families.push_back([&] {
+        // Step 4: static acceleration.
+        if (acc_static) smooth_static_acceleration(store, m, d);
+        // Step 5: the VeDBA family, its smoothed forms and activity.
+        if (!vedba_family) return;
         compute_vedba_family(store, m, d);
-        std::fill_n(store.channel(ch::vesba_plus_sm), store.target_events, 0);
-        std::fill_n(store.channel(ch::vesba_sm), store.target_events, 0);
-        calculate_animal_g_smoothing(store, m, d);
-        calculate_vesba_smoothing(store, m, d);
-        calc_smooth_vedba(store, controls, m, d);
-        calc_smooth_odba(store, m, d);
-        calculate_activity(store, parse_double_or(controls.text("activity_tb"), 60.0), d.facts.sampling_rate);
-    }
-
-    // Step 6: magnetometer smoothing (the decoded copy of a sector-record file), then the
-    // normalised channels that the heading reads. During a load the pipeline computes the heading
-    // once the compass acceleration is smoothed; afterwards it follows here.
-    if (d.mag_smoothing_changed) {
-        if (!d.facts.undersampled) {
-            if (d.facts.raw)
-                for (int a = 0; a < 3; ++a)
-                    std::copy_n(store.channel(ch::mag_x + a), store.target_events, store.channel(134 + a));
-            reset_ch108(store, m, d);
+        std::vector<std::function<void()>> smoothed;
+        smoothed.push_back([&store] { std::fill_n(store.channel(ch::vesba_plus_sm), store.target_events, 0); });
+        smoothed.push_back([&store] { std::fill_n(store.channel(ch::vesba_sm), store.target_events, 0); });
+        parallel_invoke(std::move(smoothed));
+        smoothed.clear();
+        smoothed.push_back(smoothing_task(store, ch::vesba_plus, ch::vesba_plus_sm, m.animal_g_smoothing_val, d.trace_rows.repeats(7)));
+        smoothed.push_back(smoothing_task(store, ch::vesba, ch::vesba_sm, m.vesba_smoothing_val, d.trace_rows.repeats(5)));
+        smoothed.push_back(smoothing_task(store, ch::vedba, ch::vedba_sm, m.vedba_smoothing_val, d.trace_rows.repeats(4)));
+        std::vector<std::function<void()>> after_pam;
+        after_pam.push_back(smoothing_task(store, ch::odba, ch::odba_sm, m.odba_smoothing_val, d.trace_rows.repeats(6)));
+        after_pam.push_back([&store, activity_seconds, &d] { calculate_activity(store, activity_seconds, d.facts.sampling_rate); });
+        // PPAM may read any channel the user picks, so it sees the smoothed ODBA and the activity
+        // as the order VeDBA, PPAM, ODBA, activity leaves them.
+        if (pam_now) {
+            parallel_invoke(std::move(smoothed));
+            vedba_smoothed_range(store, m, d);
+            calculate_pam_actual(store, controls, m, d);
+            parallel_invoke(std::move(after_pam));
+        } else {
+            for (auto& t : after_pam) smoothed.push_back(std::move(t));
+            parallel_invoke(std::move(smoothed));
+            vedba_smoothed_range(store, m, d);
         }
-        normalise_mag_data(store, m, d);
-        if (!d.facts.before_main_loop) calculate_magnetic_heading(store, controls, m, d);
+    });
+    if (mag) {
+        families.push_back([&] {
+            // Step 6: magnetometer smoothing (the decoded copy of a sector-record file), then the
+            // normalised channels that the heading reads.
+            if (!d.facts.undersampled) {
+                if (d.facts.raw)
+                    for (int a = 0; a < 3; ++a)
+                        std::copy_n(store.channel(ch::mag_x + a), store.target_events, store.channel(134 + a));
+                reset_ch108(store, m, d);
+            }
+            normalise_mag_data(store, m, d);
+        });
     }
+    if (pam_now) {
+        for (auto& f : families) f();  // PPAM shares its work space and flags with the second family
+    } else {
+        parallel_invoke(std::move(families));
+    }
+    if (vedba_family || (mag && !d.facts.undersampled)) d.traces_dirty = true;
+    // During a load the pipeline computes the heading once the compass acceleration is smoothed;
+    // afterwards it follows the magnetometer here.
+    if (mag && !d.facts.before_main_loop) calculate_magnetic_heading(store, controls, m, d);
 
     // Step 7: vector sums.
     d.calc_differentials = true;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -31,16 +33,22 @@ void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) 
     const int w = std::max(m.magnetometer_smoothing_val, 1);
     const int repeats = d.trace_rows.repeats(1);
     const std::array<double, 3> off{d.magxoff, d.magyoff, d.magzoff};
-    std::vector<float> values(static_cast<std::size_t>(T)), smoothed(static_cast<std::size_t>(T)), scratch;
+    // The three axes are independent: one task each, with the running thread's work space.
+    std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a) {
-        const std::int32_t* src = store.channel(ch::mag_decoded_x + a);
-        for (std::int64_t i = 0; i < T; ++i)
-            values[static_cast<std::size_t>(i)] = static_cast<float>(src[i] - off[static_cast<std::size_t>(a)]);
-        std::fill(smoothed.begin(), smoothed.end(), 0.0f);
-        channel_smooth_float(values.data(), 0, T, repeats, w, smoothed.data(), T, scratch);
-        std::int32_t* dst = store.channel(ch::mag_sm_x + a);
-        for (std::int64_t i = 0; i < T; ++i) dst[i] = to_channel(smoothed[static_cast<std::size_t>(i)]);
+        axes.push_back([&store, &off, T, w, repeats, a] {
+            thread_local std::vector<float> values, smoothed, scratch;
+            values.resize(static_cast<std::size_t>(T));
+            smoothed.assign(static_cast<std::size_t>(T), 0.0f);
+            const std::int32_t* src = store.channel(ch::mag_decoded_x + a);
+            for (std::int64_t i = 0; i < T; ++i)
+                values[static_cast<std::size_t>(i)] = static_cast<float>(src[i] - off[static_cast<std::size_t>(a)]);
+            channel_smooth_float(values.data(), 0, T, repeats, w, smoothed.data(), T, scratch);
+            std::int32_t* dst = store.channel(ch::mag_sm_x + a);
+            for (std::int64_t i = 0; i < T; ++i) dst[i] = to_channel(smoothed[static_cast<std::size_t>(i)]);
+        });
     }
+    parallel_invoke(std::move(axes));
     d.traces_dirty = true;
 }
 
@@ -94,8 +102,9 @@ void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const Deri
     const int first = source == 0 ? ch::mag_x : source == 2 ? ch::mag_median_x : ch::mag_sm_x;
     const std::array<double, 3> sub = source == 1 ? std::array<double, 3>{} : off;
     const std::int32_t* in[3] = {store.channel(first), store.channel(first + 1), store.channel(first + 2)};
-    for (std::int64_t i = 0; i < T; ++i)
-        store_unit(out, i, in[0][i] - sub[0], in[1][i] - sub[1], in[2][i] - sub[2]);
+    parallel_blocks(T, 1 << 16, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) store_unit(out, i, in[0][i] - sub[0], in[1][i] - sub[1], in[2][i] - sub[2]);
+    });
 }
 
 void median_channels(ChannelStore& store, int W) {

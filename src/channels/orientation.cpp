@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
+#include "store/parallel.h"
 #include "ui/control_table.h"
 
 namespace vekt {
@@ -140,9 +143,11 @@ PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 
     return args;
 }
 
+constexpr std::int64_t vector_pair_block = 256;
+
 // Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
 // method, in blocks whose atan2 run through the batched form.
-void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
+void vector_pair_blocks(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
                           double pitch_off, double roll_off, bool heading) {
     std::int32_t* pch = store.channel(ch::pitch);
     std::int32_t* rch = store.channel(ch::roll);
@@ -161,7 +166,7 @@ void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std:
     const std::int32_t* g_axis[3] = {acc[p], acc[r], acc[u]};
     const double g_sign[3] = {static_cast<double>(axes.sign[3]), static_cast<double>(axes.sign[4]),
                               axes.final_pitch_invert ? -1.0 : 1.0};
-    constexpr std::int64_t block = 256;
+    constexpr std::int64_t block = vector_pair_block;
     // Rows 0, 1, 2: pitch, roll, yaw.
     double ys[3][block], xs[3][block], angle[3][block], glen[block];
     std::int32_t degenerate[block];
@@ -245,6 +250,18 @@ void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std:
     }
 }
 
+// The same on all cores: runs of whole blocks counted from `first`, so every sample falls into
+// the same block (and the same lane of the batched atan2) as on one core.
+void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
+                          double pitch_off, double roll_off, bool heading) {
+    if (first > last) return;
+    const std::int64_t blocks = (last - first + vector_pair_block) / vector_pair_block;
+    parallel_blocks(blocks, 64, [&](std::int64_t b0, std::int64_t b1) {
+        vector_pair_blocks(store, axes, first + b0 * vector_pair_block, std::min(last, first + b1 * vector_pair_block - 1),
+                           pitch_off, roll_off, heading);
+    });
+}
+
 }  // namespace
 
 OrientationAtSample determine_quaternion_at_left_white_line(const ChannelStore& store, std::int64_t n,
@@ -280,10 +297,16 @@ OrientationAtSample tilt_orientation(const ChannelStore& store, std::int64_t i, 
 }
 
 void smooth_acc_for_compass_heading(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
-    for (int a = 0; a < 3; ++a)
-        channel_smooth_int(store.channel(ch::acc_x + a), 0, store.target_events, d.trace_rows.repeats(20),
-                           m.compass_heading_acc_smoothing_slider_val, store.channel(ch::compass_acc_x + a),
-                           store.target_events, d.graph_data_temp_for_smoothing);
+    const int repeats = d.trace_rows.repeats(20), window = m.compass_heading_acc_smoothing_slider_val;
+    std::vector<std::function<void()>> axes;
+    for (int a = 0; a < 3; ++a) {
+        axes.push_back([&store, repeats, window, a] {
+            thread_local std::vector<std::int32_t> scratch;
+            channel_smooth_int(store.channel(ch::acc_x + a), 0, store.target_events, repeats, window,
+                               store.channel(ch::compass_acc_x + a), store.target_events, scratch);
+        });
+    }
+    parallel_invoke(std::move(axes));
     d.traces_dirty = true;
 }
 

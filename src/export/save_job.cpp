@@ -1,11 +1,16 @@
 #include "export/save_job.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "export/table_writer.h"
 #include "export/text_table.h"
 #include "store/channel_store.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -20,6 +25,93 @@ void report(SaveJob& job, std::int64_t done, std::int64_t total) {
 void remove_quietly(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
+}
+
+
+// A block of consecutive rows formatted on its own: the number state it started from (a guess
+// until the block before it is finished) and the one it ended with.
+struct RowBlock {
+    std::size_t first = 0, last = 0;  // indexes into the row list
+    std::string text;
+    bool start_fixed = false, end_fixed = false;
+    int start_precision = 6, end_precision = 6;
+};
+
+void format_block(const TextTable& proto, const std::vector<std::int64_t>& rows, RowBlock& b, bool fixed, int precision) {
+    TextTable table = proto;
+    table.continue_after(rows[b.first - 1]);
+    b.text.clear();
+    TableWriter w;
+    w.open_sink([&b](const char* p, std::size_t n) {
+        b.text.append(p, n);
+        return true;
+    }, fixed, precision);
+    for (std::size_t k = b.first; k < b.last; ++k) table.write_row(w, rows[k]);
+    b.start_fixed = fixed;
+    b.start_precision = precision;
+    b.end_fixed = w.fixed();
+    b.end_precision = w.precision();
+    w.close();
+}
+
+// Writes the rows through `w` in order. The first row is written directly; the rest are formatted
+// in blocks on all cores, a wave of blocks at a time, while the wave before is written out by one
+// writer. A row's text depends on the number state earlier rows left (notation and precision
+// carry over); each block starts from the state the previous wave ended with, and a block whose
+// guess turns out wrong is formatted again from the right state before it is written, so the file
+// holds the same bytes as a row-by-row export. Cancel and progress are looked at between waves.
+void write_rows(SaveJob& job, TextTable& table, TableWriter& w, const std::vector<std::int64_t>& rows, std::int32_t* saved) {
+    if (rows.empty()) return;
+    saved[rows[0]] = 255;
+    const std::uint64_t before = w.bytes_written();
+    table.write_row(w, rows[0]);
+    job.rows = 1;
+    const std::size_t row_bytes = std::max<std::size_t>(static_cast<std::size_t>(w.bytes_written() - before), 1);
+    // Blocks of about 2 MB, two per thread in a wave.
+    const std::size_t per_block = std::clamp<std::size_t>((2u << 20) / row_bytes, 64, 1u << 16);
+    const std::size_t per_wave = per_block * 2 * static_cast<std::size_t>(std::max(worker_threads(), 1));
+
+    bool fixed = w.fixed();  // the number state after the rows written so far
+    int precision = w.precision();
+    std::vector<RowBlock> ready;  // formatted, checked, not yet written
+    std::size_t next = 1;
+    while (next < rows.size() || !ready.empty()) {
+        if (job.cancel) {
+            job.cancelled = true;
+            return;
+        }
+        // The next wave: its samples are marked as saved before they are formatted (a column of
+        // channel 46 shows the mark on its own row, as the row-by-row export does).
+        std::vector<RowBlock> wave;
+        const std::size_t end = std::min(rows.size(), next + per_wave);
+        for (std::size_t k = next; k < end; ++k) saved[rows[k]] = 255;
+        for (std::size_t a = next; a < end; a += per_block) {
+            RowBlock b;
+            b.first = a;
+            b.last = std::min(end, a + per_block);
+            wave.push_back(std::move(b));
+        }
+        next = end;
+        std::vector<std::function<void()>> tasks;
+        std::vector<RowBlock>* out = &ready;
+        tasks.push_back([&w, out] {
+            for (const RowBlock& b : *out) w.put_block(b.text.data(), b.text.size());
+        });
+        for (RowBlock& b : wave) tasks.push_back([&table, &rows, &b, fixed, precision] { format_block(table, rows, b, fixed, precision); });
+        parallel_invoke(std::move(tasks));
+        for (const RowBlock& b : ready) job.rows += static_cast<std::int64_t>(b.last - b.first);
+        // Check the wave's guesses in order; the state after it is the next wave's guess.
+        for (RowBlock& b : wave) {
+            if (b.start_fixed != fixed || b.start_precision != precision) format_block(table, rows, b, fixed, precision);
+            fixed = b.end_fixed;
+            precision = b.end_precision;
+        }
+        ready = std::move(wave);
+        report(job, job.rows, static_cast<std::int64_t>(rows.size()));
+    }
+    // The writer carries on from the state the last row left.
+    if (fixed) w.set_fixed();
+    w.set_precision(precision);
 }
 
 }  // namespace
@@ -53,15 +145,12 @@ bool run_save_job(SaveJob& job) {
     const std::span<const double> dr = job.in.new_3d_dr_array_export;
     const std::span<const std::uint8_t> inside_bm = job.in.bookmark_mark_bookmarked_data;
     const std::int64_t lo = job.lo, hi = job.hi;
+
+    // The samples that become rows, in order.
+    std::vector<std::int64_t> rows;
+    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(hi - lo, 0)));
     std::int64_t thin = 0;
     for (std::int64_t i = lo; i < hi; ++i) {
-        if ((i - lo) % 10000 == 0 && i != lo) {
-            report(job, i - lo, hi - lo);
-            if (job.cancel) {
-                job.cancelled = true;
-                break;
-            }
-        }
         if (job.dr_run) {
             const auto k = static_cast<std::size_t>(4 * i);
             if (k < dr.size() && dr[k] == 999.0) continue;
@@ -82,10 +171,9 @@ bool run_save_job(SaveJob& job) {
             }
             if (!pass) continue;
         }
-        saved[i] = 255;
-        table.write_row(w, i);
-        ++job.rows;
+        rows.push_back(i);
     }
+    write_rows(job, table, w, rows, saved);
     const bool closed = w.close();
     if (job.cancelled || !closed) {
         job.failed = !job.cancelled;

@@ -89,6 +89,17 @@ void TableWriter::put(std::string_view s) {
     used_ += s.size();
 }
 
+void TableWriter::put_block(const char* data, std::size_t n) {
+    if (n < buffer_size - used_) {
+        put(std::string_view(data, n));
+        return;
+    }
+    flush();
+    if (file_ != nullptr && !failed_ && std::fwrite(data, 1, n, file_) != n) failed_ = true;
+    if (sink_ && !failed_ && !sink_(data, n)) failed_ = true;
+    total_ += n;
+}
+
 void TableWriter::put_char(char c) {
     ensure(1);
     buf_[used_++] = c;

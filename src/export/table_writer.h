@@ -47,6 +47,8 @@ public:
     void cell_real(double v);
     // An integer with at least two digits, a leading zero below 10 (dates and times).
     void cell_2d(std::int64_t v);
+    // Text formatted elsewhere (a block of whole rows), written after what is buffered.
+    void put_block(const char* data, std::size_t n);
     // Raw pieces without the tab, for cells built of several parts.
     void put(std::string_view s);
     void put_char(char c);

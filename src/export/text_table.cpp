@@ -295,6 +295,14 @@ T entry_or_zero(std::span<const T> a, std::int64_t k) {
 }
 }  // namespace
 
+void TextTable::continue_after(std::int64_t previous) {
+    for (const Column& c : cols_) {
+        if (c.kind != Kind::GpsSingle) continue;
+        prev_second_ = c.ch[0][previous];
+        have_prev_second_ = true;
+    }
+}
+
 void TextTable::write_row(TableWriter& w, std::int64_t i) {
     const ChannelStore& s = *s_.store;
     const SaveInputs& in = *s_.in;

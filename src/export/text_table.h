@@ -35,6 +35,10 @@ public:
     void write_header(TableWriter& w) const;
     // The cells of split sample i, each followed by a tab, then the line end.
     void write_row(TableWriter& w, std::int64_t i);
+    // Sets what rows remember of the row written before them (the single-fix GPS columns print a
+    // fix once per second) as if sample `previous` had just been written: a block of rows
+    // formatted apart then reads exactly as it would after that row.
+    void continue_after(std::int64_t previous);
     // The "Counter" cell of the rows written next (the master table counts its rows).
     void set_counter(std::int32_t c) { s_.counter = c; }
 

@@ -1,19 +1,18 @@
 #include "store/channel_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include "store/parallel.h"
 
 namespace vekt {
 
-void ChannelStore::allocate(std::int64_t samples_per_channel) {
-    const std::size_t n = static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(samples_per_channel);
-    graph_data.assign(n, 0);
-    capacity_per_channel = samples_per_channel;
-    target_events = 0;
-    ctr_1000000 = 0;
-}
 
 void DayCounterInfo::allocate(std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill) {
     const auto size = static_cast<std::size_t>(n < 0 ? 0 : n);
@@ -81,6 +80,84 @@ void DayCounterInfo::clear() {
     decimals.clear();
 }
 
-void ChannelStore::clear() { std::fill(graph_data.begin(), graph_data.end(), 0); }
+void ChannelStore::allocate(std::int64_t samples_per_channel) {
+    samples_per_channel = std::max<std::int64_t>(samples_per_channel, 0);
+    const std::size_t n = static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(samples_per_channel);
+    if (n > graph_data.capacity()) {
+        ZeroPageVector<std::int32_t> fresh;
+        fresh.resize(n);  // calloc: zero, and not one page touched
+        advise_huge_pages(fresh.data(), n * sizeof(std::int32_t));
+        graph_data.swap(fresh);
+        written_extent = 0;
+    } else {
+        zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(n)));
+        graph_data.resize(n);  // within the capacity: the elements keep the zeros just checked
+    }
+    written_extent = std::max<std::int64_t>(written_extent, static_cast<std::int64_t>(n));
+    capacity_per_channel = samples_per_channel;
+    target_events = 0;
+    ctr_1000000 = 0;
+}
+
+void ChannelStore::clear() {
+    zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(graph_data.size())));
+}
+
+int ChannelStore::release_zero_channels() {
+    const std::int64_t n = target_events;
+    if (n <= 0 || static_cast<std::int64_t>(graph_data.size()) < n * number_of_channels) return 0;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (static_cast<std::int64_t>(page) <= 0 || n * static_cast<std::int64_t>(sizeof(std::int32_t)) < 4 * static_cast<std::int64_t>(page)) return 0;
+    std::atomic<int> released{0};
+    parallel_blocks(number_of_channels, 1, [&](std::int64_t c0, std::int64_t c1) {
+        std::vector<unsigned char> resident;
+        for (auto c = static_cast<int>(c0); c < c1; ++c) {
+            const std::int32_t* p = channel(c);
+            // Only whole pages inside the channel: its neighbours share the pages at its ends.
+            const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+            const auto end = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(page - 1);
+            if (end <= begin) continue;
+            // Only resident pages can hold anything but zeros, and only they have memory to give
+            // back; reading the others would make them resident. The partial pages at the ends
+            // are read whole (a neighbour keeps them resident anyway).
+            const auto pages = (end - begin) / page;
+            resident.resize(pages);
+            if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) continue;
+            if (std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; })) continue;
+            const auto nonzero = [](const std::int32_t* a, const std::int32_t* b) {
+                return std::any_of(a, b, [](std::int32_t v) { return v != 0; });
+            };
+            const auto* first_whole = reinterpret_cast<const std::int32_t*>(begin);
+            const auto* last_whole = reinterpret_cast<const std::int32_t*>(end);
+            bool zero = !nonzero(p, first_whole) && !nonzero(last_whole, p + n);
+            for (std::size_t k = 0; k < pages && zero; ++k) {
+                if ((resident[k] & 1) == 0) continue;
+                const auto* q = first_whole + k * (page / sizeof(std::int32_t));
+                zero = !nonzero(q, q + page / sizeof(std::int32_t));
+            }
+            if (!zero) continue;
+            if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) ++released;
+        }
+    });
+    return released.load();
+}
+
+void ChannelStore::zero_written(std::int64_t count) {
+    // Blocks of 16 Ki elements (64 KiB): a block already zero is only read, so the pages of a
+    // channel no load wrote stay the kernel's shared zero page.
+    constexpr std::int64_t block = 16 * 1024;
+    std::int32_t* d = graph_data.data();
+    for (std::int64_t from = 0; from < count; from += block) {
+        const std::int64_t len = std::min(block, count - from);
+        std::int32_t* p = d + from;
+        bool zero = true;
+        for (std::int64_t i = 0; i < len && zero; i += 8) {
+            std::int32_t any = 0;
+            for (std::int64_t k = i; k < std::min(i + 8, len); ++k) any |= p[k];
+            zero = any == 0;
+        }
+        if (!zero) std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+    }
+}
 
 }  // namespace vekt

@@ -2,7 +2,9 @@
 // The channel store: every channel of the loaded split in one channel-major array of int32.
 // Sample i (0-based within the split) of channel c sits at c * target_events + i.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -35,6 +37,43 @@ struct DefaultInitAllocator : std::allocator<T> {
 template <class T>
 using PlaneVector = std::vector<T, DefaultInitAllocator<T>>;
 
+// An allocator whose fresh storage is zero without being written: it takes memory with calloc,
+// which hands out fresh pages from the kernel untouched (they read as zero and only become
+// resident when written), and it leaves new elements as they are. Growing a vector within its
+// capacity therefore keeps whatever the memory held: the owner zeroes what it reuses.
+template <class T>
+struct ZeroPageAllocator {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = ZeroPageAllocator<U>;
+    };
+    ZeroPageAllocator() = default;
+    template <class U>
+    ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n == 0) n = 1;
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroPageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using ZeroPageVector = std::vector<T, ZeroPageAllocator<T>>;
+
 // The whole-file time planes: one entry per sample of the file, indexed by the sample's number in
 // the whole file. The day plane is 16-bit so that recordings of months keep the right day (a byte
 // would wrap after 127 or 255 days); the other planes fit a byte.
@@ -59,8 +98,11 @@ struct DayCounterInfo {
 void allocate_zeroed(std::vector<std::uint8_t>& v, std::int64_t n);
 
 struct ChannelStore {
-    std::vector<std::int32_t> graph_data;  // capacity: number_of_channels * samples per channel
+    ZeroPageVector<std::int32_t> graph_data;  // number_of_channels * samples per channel
     std::int64_t capacity_per_channel = 0; // samples per channel the array was sized for
+    // Leading elements of the storage that may hold something other than zero: everything past
+    // them is still as the kernel gave it. Clearing never has to look further.
+    std::int64_t written_extent = 0;
     std::int32_t target_events = 0;        // samples in the loaded split, also the channel stride
     std::int32_t ctr_1000000 = 0;          // write cursor of the record decoders
 
@@ -77,9 +119,18 @@ struct ChannelStore {
     std::vector<std::uint16_t> global_bitwise_matrix;   // 16 flag bits per sample
     std::vector<std::int32_t> behavioural_cascade_array;  // cascade node per sample
 
-    // Sizes the store for `samples_per_channel` and clears it. Keeps the memory when it fits.
+    // Sizes the store for `samples_per_channel` samples of every channel, all zero. Keeps the
+    // memory when it fits (clearing only what earlier loads wrote); otherwise takes fresh zero
+    // pages, so channels a load never writes never become resident.
     void allocate(std::int64_t samples_per_channel);
+    // Every sample of every channel back to zero, writing only the blocks that are not zero
+    // already (a channel nobody wrote stays untouched).
     void clear();
+    // Hands the pages of channels that hold only zeros back to the system: they read as zero
+    // afterwards and hold no memory until written again. Returns the channels released.
+    int release_zero_channels();
+    // Zeroes the blocks of the first `count` elements that are not zero.
+    void zero_written(std::int64_t count);
 
     std::int32_t* channel(int c) { return graph_data.data() + static_cast<std::int64_t>(c) * target_events; }
     const std::int32_t* channel(int c) const {

@@ -79,6 +79,16 @@ std::int32_t split_samples(const SplitState& sp, int s) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(sp, s), 0, sp.initial_events_per_file));
 }
 
+// Samples of the longest split of the file: the store and the split-length working arrays hold
+// this many per channel.
+std::int64_t longest_split(const SplitState& sp) {
+    const std::int64_t splits = std::max<std::int64_t>(sp.max_halves, 1);
+    if (sp.day_sample_counts.empty()) return split_samples(sp, 1);
+    std::int64_t longest = 0;
+    for (std::int64_t s = 1; s <= splits; ++s) longest = std::max<std::int64_t>(longest, split_samples(sp, static_cast<int>(s)));
+    return longest;
+}
+
 // Back to the start pages with the file buttons usable, nothing of the load left running.
 void return_to_start_pages(Workbench& wb) {
     LoopState& l = wb.loop;
@@ -256,6 +266,8 @@ void post_load_chain(Workbench& wb) {
     l.pre_enter_main_loop = false;
     run_step(h.rebuild_visualisations, wb);
     run_step(h.mark_burst_events, wb);
+    // Channels the file does not have hold only zeros after the chain; their memory goes back.
+    s.release_zero_channels();
 }
 
 // The view shows nothing of the file just left: the store holds no samples any more, the trace
@@ -264,6 +276,7 @@ void post_load_chain(Workbench& wb) {
 // on the screen). The trace planes keep their memory for the next load.
 void forget_view_data(Workbench& wb) {
     wb.store.target_events = 0;
+    wb.vis.trace_planes.detach();
     invalidate_trace_data(wb.traces);
     wb.traces.window = TraceWindow{};
     TraceViewState& tv = wb.vis.trace_view;
@@ -384,7 +397,7 @@ bool start_load(Workbench& wb) {
         run_step(h.allocate_memory_to_arrays, wb);
     } else {
         LoadSizes sizes;
-        sizes.events_per_file = wb.split.events_per_file;
+        sizes.events_per_file = std::max<std::int64_t>(longest_split(wb.split), 1);
         sizes.total_events = wb.split.total_events;
         sizes.xfiles = std::max<std::int64_t>(1, wb.split.number_of_files);
         if (!allocate_memory_to_arrays(wb, sizes)) {
@@ -414,11 +427,11 @@ bool start_load(Workbench& wb) {
     l.file_path = path;
 
     // The store holds one split, or the whole file where it is one split.
+    // It is sized for the longest split of this file, not for the split-size box: a small file
+    // takes a small store, and a split switch never needs more.
     const std::int32_t target = split_samples(wb.split, 1);
-    if (wb.store.capacity_per_channel < wb.split.events_per_file || wb.store.graph_data.empty())
-        wb.store.allocate(wb.split.events_per_file);
-    else
-        wb.store.clear();
+    wb.vis.trace_planes.detach();  // the traces are built again from the new split after the load
+    wb.store.allocate(std::max<std::int64_t>(longest_split(wb.split), 1));
     wb.store.target_events = target;
     wb.store.ctr_1000000 = 0;
     wb.base.store.Left_extreme_value = 0;
@@ -504,6 +517,7 @@ void leave_main_loop(Workbench& wb) {
     // 2n) is served by the last split; the store is never read or written past its capacity.
     const int s = static_cast<int>(std::clamp<std::int64_t>(r.selecting_data_split_value, 1, std::max<std::int64_t>(1, wb.split.max_halves)));
     r.load_new_data = false;
+    wb.vis.trace_planes.detach();  // the planes are built again from the new split after the load
     wb.store.clear();
     wb.decode.sd_card_resets_detected = false;
     wb.decode.sd_card_resets_count = 0;

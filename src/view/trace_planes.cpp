@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "store/parallel.h"
+
 namespace vekt {
 
 namespace {
@@ -34,11 +36,17 @@ bool ready(const TracePlanes& tp, const ChannelStore& store) {
 
 std::int64_t samples(const ChannelStore& store) { return store.target_events; }
 
+// Samples per block when a plane is computed on all cores (each sample on its own, so the values
+// do not depend on the blocks).
+constexpr std::int64_t plane_block = 1 << 16;
+
 void channel_plane(TracePlanes& tp, const ChannelStore& store, const PlaneSource& ps) {
     const std::int32_t* c = store.channel(ps.channel);
-    float* y = tp.plane(ps.plane);
+    float* y = tp.raw_plane(ps.plane);
     const double inv = 1.0 / ps.divisor;
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = static_cast<float>(c[i] * inv);
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) y[i] = static_cast<float>(c[i] * inv);
+    });
 }
 
 void refresh_one(TracePlanes& tp, const ChannelStore& store, int plane) {
@@ -50,12 +58,14 @@ void angle_planes(TracePlanes& tp, const ChannelStore& store, int p0, int ch0, i
     const int chans[2] = {ch0, ch1};
     for (int k = 0; k < 2; ++k) {
         const std::int32_t* c = store.channel(chans[k]);
-        float* y = tp.plane(p0 + k);
-        for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-            const double a = c[i] / div;  // degrees
-            // The cosine plot takes the cosine of the angle itself, so degrees become radians.
-            y[i] = static_cast<float>(cosine ? std::cos(a * 0.017453292519943295) : a / 360.0);
-        }
+        float* y = tp.raw_plane(p0 + k);
+        parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t i = from; i < to; ++i) {
+                const double a = c[i] / div;  // degrees
+                // The cosine plot takes the cosine of the angle itself, so degrees become radians.
+                y[i] = static_cast<float>(cosine ? std::cos(a * 0.017453292519943295) : a / 360.0);
+            }
+        });
     }
 }
 
@@ -65,58 +75,22 @@ void vector_sum_plane(TracePlanes& tp, const ChannelStore& store, const TraceFee
     const std::int32_t* z = store.channel(c0 + 2);
     const double fx = s.acc_vec_sum_consists_x_val ? 1 : 0, fy = s.acc_vec_sum_consists_y_val ? 1 : 0,
                  fz = s.acc_vec_sum_consists_z_val ? 1 : 0;
-    float* out = tp.plane(plane);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-        const double a = x[i] / 4096.0, b = yv[i] / 4096.0, c = z[i] / 4096.0;
-        out[i] = static_cast<float>(std::sqrt(fx * a * a + fy * b * b + fz * c * c));
-    }
+    float* out = tp.raw_plane(plane);
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            const double a = x[i] / 4096.0, b = yv[i] / 4096.0, c = z[i] / 4096.0;
+            out[i] = static_cast<float>(std::sqrt(fx * a * a + fy * b * b + fz * c * c));
+        }
+    });
 }
 
-}  // namespace
 
-void TracePlanes::allocate(std::int64_t events_per_file, std::int32_t burst_chans) {
-    stride = std::max<std::int64_t>(events_per_file, 0);
-    num_burst_chans = std::max(burst_chans, 0);
-    graph_data_d.resize_zeroed(static_cast<std::size_t>(stride) * static_cast<std::size_t>(plane_count()));
-    graph_data_d4.resize_zeroed(static_cast<std::size_t>(stride) * bitwise_flag_planes);
-}
-
-std::array<float, 3> bitwise_colour(int bit) {
-    static constexpr std::array<std::array<float, 3>, 16> colours = {{
-        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0},
-        {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, 1, 1},
-    }};
-    return colours[static_cast<std::size_t>(std::clamp(bit, 0, 15))];
-}
-
-void refresh_planes(TracePlanes& tp, const ChannelStore& store, std::initializer_list<int> planes) {
-    if (!ready(tp, store)) return;
-    for (int p : planes) refresh_one(tp, store, p);
-}
-
-void transfer_graph_data_to_double_pitch(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
-    if (ready(tp, store)) angle_planes(tp, store, 23, 140, 67, 500.0, s.pitch_cosine);
-}
-void transfer_graph_data_to_double_roll(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
-    if (ready(tp, store)) angle_planes(tp, store, 25, 61, 68, 500.0, s.roll_cosine);
-}
-void transfer_graph_data_to_double_heading(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
-    if (ready(tp, store)) angle_planes(tp, store, 27, 133, 69, 4096.0, s.heading_cosine);
-}
-
-void transfer_graph_data_to_double_acc(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
-    if (!ready(tp, store)) return;
-    for (int p : {0, 1, 2, 51, 52}) refresh_one(tp, store, p);
-    vector_sum_plane(tp, store, s, 45, 0);
-}
-
-void transfer_graph_data_to_double_acc_sm_vecsum(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
-    if (!ready(tp, store)) return;
+void acc_sm_vecsum_plane(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
     vector_sum_plane(tp, store, s, 46, 14);
     if (!s.vecsum_force_power_cb_val) return;
     // Power trace: a centred running mean of the force power of the vector sum.
     const std::int64_t n = samples(store);
-    float* y = tp.plane(46);
+    float* y = tp.raw_plane(46);
     std::vector<double> p(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
         double v = y[i];
@@ -140,77 +114,264 @@ void transfer_graph_data_to_double_acc_sm_vecsum(TracePlanes& tp, const ChannelS
     }
 }
 
+void mag_planes(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    const double off[3] = {s.magxoff, s.magyoff, s.magzoff};
+    const std::int32_t* c[3] = {store.channel(3), store.channel(4), store.channel(5)};
+    float* y[3] = {tp.raw_plane(3), tp.raw_plane(4), tp.raw_plane(5)};
+    float* len = tp.raw_plane(47);
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            double sq = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double v = (c[k][i] - off[k]) / 4096.0;
+                y[k][i] = static_cast<float>(v);
+                sq += v * v;
+            }
+            len[i] = static_cast<float>(std::sqrt(sq));
+        }
+    });
+}
+
+void mag_sm_planes(TracePlanes& tp, const ChannelStore& store) {
+    for (int p : {9, 10, 11}) refresh_one(tp, store, p);
+    const std::int32_t *a = store.channel(108), *b = store.channel(109), *c = store.channel(110);
+    float* len = tp.raw_plane(48);
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            const double x = a[i] / 4096.0, y = b[i] / 4096.0, z = c[i] / 4096.0;
+            len[i] = static_cast<float>(std::sqrt(x * x + y * y + z * z));
+        }
+    });
+}
+
+void flag_planes(TracePlanes& tp, const ChannelStore& store) {
+    const std::int32_t* flags = store.channel(161);
+    parallel_blocks(samples(store), plane_block, [&](std::int64_t from, std::int64_t to) {
+        for (int b = 0; b < bitwise_flag_planes; ++b) {
+            float* y = tp.graph_data_d4.data() + b * tp.stride;
+            const float on = static_cast<float>((b + 1) * 0.0001);
+            for (std::int64_t i = from; i < to; ++i) y[i] = ((flags[i] >> b) & 1) ? on : 0.f;
+        }
+    });
+}
+
+void turning_point_plane(TracePlanes& tp, const ChannelStore& store, std::span<const double> tps) {
+    float* y = tp.raw_plane(50);
+    for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = static_cast<float>(tps[static_cast<std::size_t>(i)]);
+}
+
+void burst_plane(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s, int k) {
+    const std::int64_t n = samples(store);
+    float* y = tp.raw_plane(fixed_trace_planes + k);
+    const float* src = s.burst_data.data() + k * n;
+    for (std::int64_t i = 0; i < n; ++i) y[i] = src[i] > 50000000.f ? -20.f : src[i];
+}
+
+bool has_source(int plane) {
+    for (const auto& ps : plane_sources)
+        if (ps.plane == plane) return true;
+    return false;
+}
+
+// Computes the plane (or the flag planes) in `slot` from the attached store, with the planes
+// computed in the same pass, and marks them built. Planes past the split's end stay as they are:
+// nothing reads past target_events.
+void build_slot(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s, int slot) {
+    const int p = slot;
+    if (slot == tp.plane_count()) {
+        if (!tp.graph_data_d4.empty()) flag_planes(tp, store);
+        tp.mark_flags_built();
+        return;
+    }
+    switch (p) {
+        case 3: case 4: case 5: case 47:
+            mag_planes(tp, store, s);
+            tp.mark_built({3, 4, 5, 47});
+            return;
+        case 48:
+            mag_sm_planes(tp, store);
+            tp.mark_built({9, 10, 11, 48});
+            return;
+        case 23: case 24:
+            angle_planes(tp, store, 23, 140, 67, 500.0, s.pitch_cosine);
+            tp.mark_built({23, 24});
+            return;
+        case 25: case 26:
+            angle_planes(tp, store, 25, 61, 68, 500.0, s.roll_cosine);
+            tp.mark_built({25, 26});
+            return;
+        case 27: case 28:
+            angle_planes(tp, store, 27, 133, 69, 4096.0, s.heading_cosine);
+            tp.mark_built({27, 28});
+            return;
+        case 45:
+            vector_sum_plane(tp, store, s, 45, 0);
+            tp.mark_built({45});
+            return;
+        case 46:
+            acc_sm_vecsum_plane(tp, store, s);
+            tp.mark_built({46});
+            return;
+        default: break;
+    }
+    const std::int64_t n = samples(store);
+    bool wrote = false;
+    if (has_source(p)) {
+        refresh_one(tp, store, p);
+        wrote = true;
+    } else if (p == 50 && static_cast<std::int64_t>(s.turning_points.size()) >= n) {
+        turning_point_plane(tp, store, s.turning_points);
+        wrote = true;
+    } else if (p >= fixed_trace_planes) {
+        const int k = p - fixed_trace_planes;
+        const std::int32_t bursts = std::min(s.num_burst_chans, tp.num_burst_chans);
+        if (k < bursts && static_cast<std::int64_t>(s.burst_data.size()) >= bursts * n) {
+            burst_plane(tp, store, s, k);
+            wrote = true;
+        }
+    }
+    if (!wrote && tp.was_written(p)) std::fill_n(tp.raw_plane(p), tp.stride, 0.f);  // no source: zero
+    tp.mark_built({p});
+}
+
+}  // namespace
+
+void TracePlanes::allocate(std::int64_t events_per_file, std::int32_t burst_chans) {
+    stride = std::max<std::int64_t>(events_per_file, 0);
+    num_burst_chans = std::max(burst_chans, 0);
+    const std::size_t planes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(plane_count());
+    const std::size_t flags = static_cast<std::size_t>(stride) * bitwise_flag_planes;
+    const bool same = planes == graph_data_d.size() && flags == graph_data_d4.size();
+    if (!same) {
+        // Fresh zero pages: a plane nobody reads never becomes resident.
+        graph_data_d.resize_zeroed(planes);
+        graph_data_d4.resize_zeroed(flags);
+    }
+    reset_state(same);
+}
+
+void TracePlanes::reset_state(bool keep_written) {
+    const auto slots = static_cast<std::size_t>(plane_count()) + 1;
+    source_ = nullptr;
+    current_.assign(slots, 0);
+    if (!keep_written || written_.size() != slots) written_.assign(slots, 0);
+}
+
+void TracePlanes::attach(const ChannelStore& store, const TraceFeedSettings& settings) {
+    source_ = &store;
+    settings_ = settings;
+    std::fill(current_.begin(), current_.end(), 0);
+}
+
+void TracePlanes::detach() { source_ = nullptr; }
+
+void TracePlanes::mark_built(std::initializer_list<int> planes) const {
+    for (int p : planes) {
+        if (p < 0 || static_cast<std::size_t>(p) >= current_.size()) continue;
+        current_[static_cast<std::size_t>(p)] = written_[static_cast<std::size_t>(p)] = 1;
+    }
+}
+
+void TracePlanes::mark_flags_built() const { mark_built({flag_slot()}); }
+
+void TracePlanes::bring_up_to_date(int slot) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= current_.size() || current_[static_cast<std::size_t>(slot)]) return;
+    // The builders write only the mutable plane storage and the bookkeeping.
+    auto& tp = const_cast<TracePlanes&>(*this);
+    if (source_ != nullptr && ready(tp, *source_)) {
+        build_slot(tp, *source_, settings_, slot);
+        return;
+    }
+    // Nothing to build from: a plane that held an earlier split's values reads as zero.
+    if (written_[static_cast<std::size_t>(slot)]) {
+        if (slot == flag_slot()) {
+            graph_data_d4.fill_zero();
+        } else {
+            std::fill_n(raw_plane(slot), stride, 0.f);
+        }
+        written_[static_cast<std::size_t>(slot)] = 0;
+    }
+}
+
+std::array<float, 3> bitwise_colour(int bit) {
+    static constexpr std::array<std::array<float, 3>, 16> colours = {{
+        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0},
+        {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, 1, 1},
+    }};
+    return colours[static_cast<std::size_t>(std::clamp(bit, 0, 15))];
+}
+
+void refresh_planes(TracePlanes& tp, const ChannelStore& store, std::initializer_list<int> planes) {
+    if (!ready(tp, store)) return;
+    for (int p : planes) {
+        refresh_one(tp, store, p);
+        tp.mark_built({p});
+    }
+}
+
+void transfer_graph_data_to_double_pitch(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    angle_planes(tp, store, 23, 140, 67, 500.0, s.pitch_cosine);
+    tp.mark_built({23, 24});
+}
+void transfer_graph_data_to_double_roll(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    angle_planes(tp, store, 25, 61, 68, 500.0, s.roll_cosine);
+    tp.mark_built({25, 26});
+}
+void transfer_graph_data_to_double_heading(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    angle_planes(tp, store, 27, 133, 69, 4096.0, s.heading_cosine);
+    tp.mark_built({27, 28});
+}
+
+void transfer_graph_data_to_double_acc(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    for (int p : {0, 1, 2, 51, 52}) refresh_one(tp, store, p);
+    vector_sum_plane(tp, store, s, 45, 0);
+    tp.mark_built({0, 1, 2, 51, 52, 45});
+}
+
+void transfer_graph_data_to_double_acc_sm_vecsum(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
+    if (!ready(tp, store)) return;
+    acc_sm_vecsum_plane(tp, store, s);
+    tp.mark_built({46});
+}
+
 void transfer_graph_data_to_double_acc_sm(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
     if (!ready(tp, store)) return;
     for (int p : {6, 7, 8, 51, 52}) refresh_one(tp, store, p);
+    tp.mark_built({6, 7, 8, 51, 52});
     transfer_graph_data_to_double_acc_sm_vecsum(tp, store, s);
 }
 
 void transfer_graph_data_to_double_mag(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
     if (!ready(tp, store)) return;
-    const double off[3] = {s.magxoff, s.magyoff, s.magzoff};
-    const std::int32_t* c[3] = {store.channel(3), store.channel(4), store.channel(5)};
-    float* y[3] = {tp.plane(3), tp.plane(4), tp.plane(5)};
-    float* len = tp.plane(47);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-        double sq = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double v = (c[k][i] - off[k]) / 4096.0;
-            y[k][i] = static_cast<float>(v);
-            sq += v * v;
-        }
-        len[i] = static_cast<float>(std::sqrt(sq));
-    }
+    mag_planes(tp, store, s);
+    tp.mark_built({3, 4, 5, 47});
 }
 
 void transfer_graph_data_to_double_mag_sm(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings&) {
     if (!ready(tp, store)) return;
-    for (int p : {9, 10, 11}) refresh_one(tp, store, p);
-    const std::int32_t *a = store.channel(108), *b = store.channel(109), *c = store.channel(110);
-    float* len = tp.plane(48);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) {
-        const double x = a[i] / 4096.0, y = b[i] / 4096.0, z = c[i] / 4096.0;
-        len[i] = static_cast<float>(std::sqrt(x * x + y * y + z * z));
-    }
+    mag_sm_planes(tp, store);
+    tp.mark_built({9, 10, 11, 48});
 }
 
 void transfer_graph_data_to_double_bitwise(TracePlanes& tp, const ChannelStore& store) {
     if (!ready(tp, store) || tp.graph_data_d4.empty()) return;
-    const std::int32_t* flags = store.channel(161);
-    for (int b = 0; b < bitwise_flag_planes; ++b) {
-        float* y = tp.graph_data_d4.data() + b * tp.stride;
-        const float on = static_cast<float>((b + 1) * 0.0001);
-        for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = ((flags[i] >> b) & 1) ? on : 0.f;
-    }
+    flag_planes(tp, store);
+    tp.mark_flags_built();
 }
 
 void transfer_graph_data_to_double_turning_points(TracePlanes& tp, const ChannelStore& store, std::span<const double> tps) {
     if (!ready(tp, store) || static_cast<std::int64_t>(tps.size()) < samples(store)) return;
-    float* y = tp.plane(50);
-    for (std::int64_t i = 0, n = samples(store); i < n; ++i) y[i] = static_cast<float>(tps[static_cast<std::size_t>(i)]);
+    turning_point_plane(tp, store, tps);
+    tp.mark_built({50});
 }
 
 void transfer_graph_data_to_double(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s) {
     if (!s.enable_2d_trace_cb_val || !ready(tp, store)) return;
-    for (const auto& ps : plane_sources) channel_plane(tp, store, ps);
-    const std::int64_t n = samples(store);
-    transfer_graph_data_to_double_turning_points(tp, store, s.turning_points);
-    const std::int32_t bursts = std::min(s.num_burst_chans, tp.num_burst_chans);
-    if (bursts > 0 && static_cast<std::int64_t>(s.burst_data.size()) >= bursts * n) {
-        for (int k = 0; k < bursts; ++k) {
-            float* y = tp.plane(fixed_trace_planes + k);
-            const float* src = s.burst_data.data() + k * n;
-            for (std::int64_t i = 0; i < n; ++i) y[i] = src[i] > 50000000.f ? -20.f : src[i];
-        }
-    }
-    transfer_graph_data_to_double_mag(tp, store, s);
-    transfer_graph_data_to_double_mag_sm(tp, store, s);
-    transfer_graph_data_to_double_pitch(tp, store, s);
-    transfer_graph_data_to_double_roll(tp, store, s);
-    transfer_graph_data_to_double_heading(tp, store, s);
-    transfer_graph_data_to_double_bitwise(tp, store);
-    transfer_graph_data_to_double_acc(tp, store, s);
-    transfer_graph_data_to_double_acc_sm(tp, store, s);
+    tp.attach(store, s);
 }
 
 }  // namespace vekt

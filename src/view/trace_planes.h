@@ -6,7 +6,9 @@
 // bit b draws in bitwise_colour(b).
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "store/channel_store.h"
 #include "vis/slot_array.h"
@@ -32,24 +34,63 @@ struct TraceFeedSettings {
     std::int32_t num_burst_chans = 0;
 };
 
+// The planes are built lazily: transfer_graph_data_to_double attaches the store and marks every
+// plane out of date; a plane is computed from the store the first time it is read after that
+// (plane(), flag_plane()), so a load only pays for the traces the view shows. The family
+// refreshes below write their planes at once.
 struct TracePlanes {
     std::int64_t stride = 0;          // events_per_file
     std::int32_t target_events = 0;   // samples of the loaded split
     std::int32_t num_burst_chans = 0;
-    ZeroBuffer<float> graph_data_d;   // (63 + num_burst_chans) planes
-    ZeroBuffer<float> graph_data_d4;  // 16 flag planes
+    // Plane storage; written by the lazy builds even through a const TracePlanes.
+    mutable ZeroBuffer<float> graph_data_d;   // (63 + num_burst_chans) planes
+    mutable ZeroBuffer<float> graph_data_d4;  // 16 flag planes
 
+    // Sizes the planes. The same size keeps the memory: nothing is cleared until a plane is read.
     void allocate(std::int64_t events_per_file, std::int32_t burst_chans);
     int plane_count() const { return fixed_trace_planes + num_burst_chans; }
-    float* plane(int p) { return graph_data_d.data() + p * stride; }
-    const float* plane(int p) const { return graph_data_d.data() + p * stride; }
-    const float* flag_plane(int b) const { return graph_data_d4.data() + b * stride; }
+    // Plane p (flag plane b), built first when it is out of date.
+    const float* plane(int p) const {
+        bring_up_to_date(p);
+        return raw_plane(p);
+    }
+    const float* flag_plane(int b) const {
+        bring_up_to_date(flag_slot());
+        return graph_data_d4.data() + b * stride;
+    }
+    // Storage of plane p as it stands, without building it (for the builders).
+    float* raw_plane(int p) const { return graph_data_d.data() + p * stride; }
+
+    // The store and settings later reads build from; every plane is out of date afterwards.
+    // `store` (and the spans in `settings`) must stay valid while attached.
+    void attach(const ChannelStore& store, const TraceFeedSettings& settings);
+    // Reads no longer build from the store (it is about to change): built planes keep what they
+    // show, planes never built read as zero.
+    void detach();
+    // Marks planes as written from `store` now (a family refresh).
+    void mark_built(std::initializer_list<int> planes) const;
+    void mark_flags_built() const;
+    bool was_written(int slot) const {
+        return slot >= 0 && static_cast<std::size_t>(slot) < written_.size() && written_[static_cast<std::size_t>(slot)];
+    }
+    bool built(int p) const { return p >= 0 && static_cast<std::size_t>(p) < current_.size() && current_[static_cast<std::size_t>(p)]; }
+
+private:
+    int flag_slot() const { return plane_count(); }
+    void bring_up_to_date(int slot) const;
+    void reset_state(bool keep_written);
+
+    const ChannelStore* source_ = nullptr;
+    TraceFeedSettings settings_;
+    // Per plane, then one entry for the flag planes: built from the attached store, and holding
+    // anything but zeros.
+    mutable std::vector<std::uint8_t> current_, written_;
 };
 
 // RGB of flag bit b (0..15).
 std::array<float, 3> bitwise_colour(int bit);
 
-// Fills every plane from the channel store, then runs the specialised refreshes.
+// Attaches the channel store: every plane is built from it when first read.
 void transfer_graph_data_to_double(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
 void transfer_graph_data_to_double_pitch(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);
 void transfer_graph_data_to_double_roll(TracePlanes& tp, const ChannelStore& store, const TraceFeedSettings& s);

@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""VEKT against the pandas pipeline a researcher would write, on the same 1,000,000-sample split.
+
+Runs vekt_bench for derive/all_channels_1M and export/text_default_columns_1M, then the pandas
+pipeline on a synthetic split built like the benchmark's (noisy acceleration around 1 g, a
+turning magnetometer field, pressure): rolling means for the static acceleration, VeDBA, ODBA,
+VeSBA, pitch, roll, smoothed pressure and altitude, then to_csv. Prints both and their ratios:
+derive as derived channel-samples per second, export as megabytes of file per second.
+
+Needs numpy and pandas from Debian (python3-numpy, python3-pandas), hence the system Python.
+Not part of the test suite.
+
+    /usr/bin/python3 bench/pandas_compare.py [path/to/vekt_bench]
+"""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+import pandas as pd
+
+SAMPLES = 1_000_000
+RATE_HZ = 25.0
+WINDOW = 50  # samples of the running means (2 s at 25 Hz)
+
+
+def vekt_figures(bench):
+    out = subprocess.run(
+        [bench, "--benchmark_filter=derive/all_channels_1M$|derive/all_channels_1M/|export/text_default_columns_1M",
+         "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    runs = {b["name"].split("/iterations")[0]: b for b in json.loads(out)["benchmarks"]}
+    derive = runs["derive/all_channels_1M"]
+    export = runs["export/text_default_columns_1M"]
+    derive_s = derive["real_time"] / 1e3 if derive["time_unit"] == "ms" else derive["real_time"] / 1e9
+    return derive_s, int(derive["derived_channels"]), export["MB_per_s"], export["file_MB"]
+
+
+def synthetic_split(n):
+    rng = np.random.default_rng(1)
+    t = np.arange(n) * 0.01
+    noise = lambda: rng.integers(-600, 601, n)
+    return pd.DataFrame({
+        "acc_x": (800 * np.sin(t)).astype(int) + noise(),
+        "acc_y": (500 * np.cos(0.7 * t)).astype(int) + noise(),
+        "acc_z": 4000 + noise(),
+        "mag_x": (4096 * np.cos(0.001 * t)).astype(int),
+        "mag_y": (4096 * np.sin(0.001 * t)).astype(int),
+        "mag_z": np.full(n, 2000),
+        "pressure": 100000000 + (200000 * np.sin(0.001 * t)).astype(int) + noise(),
+    })
+
+
+def pandas_derive(df):
+    out = pd.DataFrame(index=df.index)
+    acc = df[["acc_x", "acc_y", "acc_z"]] / 4096.0
+    static = acc.rolling(WINDOW, center=True).mean()
+    dynamic = acc - static
+    out["static_x"], out["static_y"], out["static_z"] = static["acc_x"], static["acc_y"], static["acc_z"]
+    out["vedba"] = np.sqrt((dynamic ** 2).sum(axis=1))
+    out["odba"] = dynamic.abs().sum(axis=1)
+    out["vesba"] = np.sqrt((static ** 2).sum(axis=1))
+    out["pitch"] = np.degrees(np.arctan2(static["acc_x"], np.sqrt(static["acc_y"] ** 2 + static["acc_z"] ** 2)))
+    out["roll"] = np.degrees(np.arctan2(static["acc_y"], static["acc_z"]))
+    hpa = df["pressure"] / 100000.0
+    out["pressure_sm"] = hpa.rolling(WINDOW, center=True).mean()
+    out["altitude"] = 44330.0 * (1.0 - (out["pressure_sm"] / 1013.25) ** (1 / 5.255))
+    return out
+
+
+def main():
+    bench = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build-rel", "bench", "vekt_bench")
+    derive_s, vekt_channels, vekt_export_mb_s, vekt_file_mb = vekt_figures(bench)
+
+    df = synthetic_split(SAMPLES)
+    t0 = time.perf_counter()
+    derived = pandas_derive(df)
+    pandas_derive_s = time.perf_counter() - t0
+    table = pd.concat([df, derived], axis=1)
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "split.csv")
+        t0 = time.perf_counter()
+        table.to_csv(path, sep="\t", index=False)
+        pandas_export_s = time.perf_counter() - t0
+        pandas_file_mb = os.path.getsize(path) / 1e6
+
+    vekt_rate = vekt_channels * SAMPLES / derive_s
+    pandas_rate = derived.shape[1] * SAMPLES / pandas_derive_s
+    pandas_export_mb_s = pandas_file_mb / pandas_export_s
+    print(f"split: {SAMPLES:,} samples")
+    print(f"derive  VEKT   {vekt_channels} channels in {derive_s * 1e3:8.1f} ms  {vekt_rate / 1e6:10.1f} M channel-samples/s")
+    print(f"derive  pandas {derived.shape[1]} channels in {pandas_derive_s * 1e3:8.1f} ms  {pandas_rate / 1e6:10.1f} M channel-samples/s")
+    print(f"derive  ratio  {vekt_rate / pandas_rate:.1f}x")
+    print(f"export  VEKT   {vekt_file_mb:8.1f} MB at {vekt_export_mb_s:8.1f} MB/s")
+    print(f"export  pandas {pandas_file_mb:8.1f} MB at {pandas_export_mb_s:8.1f} MB/s")
+    print(f"export  ratio  {vekt_export_mb_s / pandas_export_mb_s:.1f}x")
+    return 0 if math.isfinite(vekt_rate) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,146 @@
+// The store, the working arrays and the trace planes are sized for the split actually loaded and
+// cost only what the load uses: a small file takes a small store, a store reused for another file
+// or another split holds exactly what a fresh one would, and only the traces the view shows are
+// built.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixtures/logger_writer.h"
+#include "store/load_pipeline.h"
+#include "store/main_loop.h"
+#include "support/test_support.h"
+#include "vis/frame_request.h"
+
+namespace vekt::testing {
+namespace {
+
+// A 40:13:4:4 logger file of `sectors` sectors of 54 samples.
+std::string write_sector_file(const TempDir& dir, const std::string& name, int sectors) {
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = sectors;
+    o.keep_truth = false;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file(name + fx.extension);
+    fx.write(path);
+    return path;
+}
+
+void choose_and_load(TestBench& b, const std::string& path, const std::string& split_size) {
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+void switch_to(Workbench& wb, int split) {
+    wb.requests.selecting_data_split_value = split;
+    wb.requests.load_new_data = true;
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+void load_new(Workbench& wb) {
+    load_new_file(wb);
+    run_pipeline(wb);
+}
+
+// Every channel of the loaded split, channel-major.
+std::vector<std::int32_t> split_channels(const ChannelStore& s) {
+    const std::int32_t* d = s.graph_data.data();
+    return {d, d + static_cast<std::int64_t>(s.target_events) * number_of_channels};
+}
+
+TEST(StoreSizing, ASmallFileTakesAStoreAndWorkingArraysOfItsOwnSize) {
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "tiny", 10);
+    TestBench b;
+    choose_and_load(b, path, "1000000");
+    const Workbench& wb = b.wb;
+    ASSERT_EQ(wb.store.target_events, 540);
+    EXPECT_EQ(wb.store.capacity_per_channel, 540);
+    EXPECT_EQ(wb.store.graph_data.size(), 540u * number_of_channels);
+    EXPECT_EQ(wb.arrays.counts.events_per_file, 540);
+    EXPECT_EQ(wb.arrays.temporary_array.size(), 540);
+}
+
+TEST(StoreSizing, AReusedStoreHoldsWhatAFreshOneHolds) {
+    TempDir dir;
+    const std::string tiny = write_sector_file(dir, "tiny", 10);
+    const std::string big = write_sector_file(dir, "big", 60);
+
+    TestBench fresh;
+    choose_and_load(fresh, tiny, "1000000");
+    const std::vector<std::int32_t> expected = split_channels(fresh.wb.store);
+
+    // The big file first: the tiny one then reuses its larger store, whose old samples must not
+    // show through anywhere.
+    TestBench reused;
+    choose_and_load(reused, big, "1000000");
+    const std::size_t big_capacity = reused.wb.store.graph_data.capacity();
+    load_new(reused.wb);
+    choose_and_load(reused, tiny, "1000000");
+    EXPECT_EQ(reused.wb.store.graph_data.capacity(), big_capacity);  // the memory was kept
+    EXPECT_EQ(split_channels(reused.wb.store), expected);
+}
+
+TEST(StoreSizing, ASplitSwitchKeepsTheStoreAndLeavesNothingOfTheSplitBefore) {
+    TempDir dir;
+    // 100 sectors (5,400 samples) in splits of 1,998 (a multiple of 54): five splits.
+    const std::string path = write_sector_file(dir, "splits", 100);
+
+    TestBench direct;
+    choose_and_load(direct, path, "2000");
+    switch_to(direct.wb, 2);
+    const std::vector<std::int32_t> expected = split_channels(direct.wb.store);
+
+    TestBench roundabout;
+    choose_and_load(roundabout, path, "2000");
+    const std::int32_t* memory = roundabout.wb.store.graph_data.data();
+    const std::int64_t capacity = roundabout.wb.store.capacity_per_channel;
+    switch_to(roundabout.wb, 5);  // the short last split
+    switch_to(roundabout.wb, 2);
+    EXPECT_EQ(roundabout.wb.store.graph_data.data(), memory);
+    EXPECT_EQ(roundabout.wb.store.capacity_per_channel, capacity);
+    EXPECT_EQ(split_channels(roundabout.wb.store), expected);
+}
+
+TEST(StoreSizing, OnlyTheTracesTheViewShowsAreBuiltAndTheyFollowTheSplit) {
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "splits", 100);
+    TestBench b;
+    Workbench& wb = b.wb;
+    choose_and_load(b, path, "2000");
+    const TracePlanes& tp = wb.vis.trace_planes;
+    for (int p = 0; p < tp.plane_count(); ++p) EXPECT_FALSE(tp.built(p)) << "plane " << p << " before the first frame";
+
+    const RenderState first = make_render_state(wb);
+    ASSERT_FALSE(first.traces.empty());
+    int built = 0;
+    for (int p = 0; p < tp.plane_count(); ++p) built += tp.built(p) ? 1 : 0;
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, tp.plane_count());
+    // Plane 0 is acceleration x in g; every drawn trace reads a built plane.
+    for (const TraceDraw& t : first.traces) {
+        bool found = false;
+        for (int p = 0; p < tp.plane_count(); ++p) found = found || (t.y == tp.raw_plane(p) && tp.built(p));
+        EXPECT_TRUE(found);
+    }
+    const float* x = tp.plane(0);
+    for (std::int32_t i = 0; i < wb.store.target_events; i += 97) ASSERT_FLOAT_EQ(x[i], static_cast<float>(wb.store.at(0, i) / 4096.0));
+
+    // After a split switch the planes are built again from the new split.
+    switch_to(wb, 3);
+    (void)make_render_state(wb);
+    x = tp.plane(0);
+    for (std::int32_t i = 0; i < wb.store.target_events; i += 97) ASSERT_FLOAT_EQ(x[i], static_cast<float>(wb.store.at(0, i) / 4096.0));
+}
+
+}  // namespace
+}  // namespace vekt::testing
