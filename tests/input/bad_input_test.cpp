@@ -66,9 +66,12 @@ TEST(BadInput, VektChannelCodeOutOfRangeIsRejectedByTheHeaderPass) {
         const std::size_t shown = b.fakes.prompts.shown.size();
         EXPECT_FALSE(choose_file_kind(b, vekt_with_codes(dir, {0, 1, bad, 6}, 5), entry_vekt));
         ASSERT_GT(b.fakes.prompts.shown.size(), shown);
-        const std::string& text = b.fakes.prompts.shown.back().text;
-        EXPECT_NE(text.find("codes.vekt"), std::string::npos) << text;
-        EXPECT_NE(text.find("channel code " + std::to_string(bad)), std::string::npos) << text;
+        // The header's message, before the general "incompatible" one.
+        std::string text;
+        for (std::size_t k = shown; k < b.fakes.prompts.shown.size(); ++k) text += b.fakes.prompts.shown[k].text + "\n";
+        EXPECT_NE(text.find("codes.vekt: the vekt header names an unknown channel code " + std::to_string(bad)),
+                  std::string::npos)
+            << text;
         EXPECT_EQ(b.wb.controls.text("textBox4"), "0");
         next_file_loads(b);
     }
