@@ -17,7 +17,6 @@ int progress_percent(std::int64_t part, std::int64_t whole) {
 void initialise_progress_bars(Workbench& wb) {
     trace(wb, "initialise_progress_bars");
     for (const char* bar : {"progressBar1", "progressBar2"}) {
-        if (!has_control(wb.controls, bar)) continue;
         wb.controls.set_range(bar, 0, 100);
         wb.controls.set_visible(bar, true);
     }
@@ -34,14 +33,14 @@ void update_window_and_progress_bars(Workbench& wb, const ProgressCounts& c) {
         set_value_if(wb.controls, "time_series_progress_bar_full", std::clamp(progress_percent(n, c.total_events), 0, 100));
     }
     set_value_if(wb.controls, "progressBar2", progress_percent(c.total_percentage_complete, c.total_events));
-    if (has_control(wb.controls, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
+    wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
 }
 
 void update_progress_bar_and_event_counter(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_progress_bar_and_event_counter");
     set_value_if(wb.controls, "progressBar1", 100);
     if (c.number_of_files == 1) set_value_if(wb.controls, "progressBar2", 100);
-    if (has_control(wb.controls, "saved_events_count")) wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
+    wb.controls.set_text("saved_events_count", std::to_string(c.ctr_1000000));
 }
 
 }  // namespace vekt

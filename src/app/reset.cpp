@@ -35,15 +35,14 @@ void findports_realtime(Workbench& wb) {
     trace(wb, "findports_realtime");
     std::vector<std::string> ports;
     if (wb.platform.serial != nullptr) ports = wb.platform.serial->port_names();
-    if (!has_control(wb.controls, "Serial_combobox_realtime")) return;
     wb.controls.set_items("Serial_combobox_realtime", ports);
     if (!ports.empty()) {
         wb.controls.set_selected("Serial_combobox_realtime", 0);
         wb.controls.set_enabled("Serial_combobox_realtime", true);
-        if (has_control(wb.controls, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", true);
+        wb.controls.set_enabled("realtime_set_events_buffer", true);
     } else {
         wb.controls.set_enabled("Serial_combobox_realtime", false);
-        if (has_control(wb.controls, "realtime_set_events_buffer")) wb.controls.set_enabled("realtime_set_events_buffer", false);
+        wb.controls.set_enabled("realtime_set_events_buffer", false);
     }
 }
 
@@ -57,7 +56,11 @@ void reset_base_variables(Workbench& wb) {
     wb.base = BaseState{};
     wb.mirrors = Mirrors{};
     wb.requests = Requests{};
+    // The Keller range is the user's answer about the sensor and keeps its last set value across
+    // files until the program ends.
+    const int keller_sensor_range = wb.input.keller_sensor_range;
     wb.input = InputState{};
+    wb.input.keller_sensor_range = keller_sensor_range;
     wb.store.target_events = 0;
     wb.store.ctr_1000000 = 0;
     sh.in_analyis_mode = false;
@@ -97,19 +100,17 @@ void reset_base_variables(Workbench& wb) {
 
     // 6. Cover rectangles hidden, start panel shown.
     for (const char* r : cover_rectangles()) {
-        if (has_control(wb.controls, r)) wb.controls.set_visible(r, false);
+        wb.controls.set_visible(r, false);
     }
-    if (has_control(wb.controls, "go_3d")) wb.controls.set_enabled("go_3d", true);
-    if (has_control(wb.controls, "primary_panel")) wb.controls.set_visible("primary_panel", true);
+    wb.controls.set_enabled("go_3d", true);
+    wb.controls.set_visible("primary_panel", true);
 
     // 7. Fly-wire offsets, trace thickness, keep-on-top, start pages in front.
     for (const char* s : {"fly_accx_offset_slider", "fly_accy_offset_slider", "fly_accz_offset_slider"}) {
-        if (has_control(wb.controls, s)) wb.controls.set_value(s, 25);
+        wb.controls.set_value(s, 25);
     }
-    if (has_control(wb.controls, "line_thickness_tb")) {
-        int t = parse_int_or(wb.controls.text("line_thickness_tb"), 1);
-        sh.thickness_value = t < 1 ? 1 : t;
-    }
+    const int thickness = parse_int_or(wb.controls.text("line_thickness_tb"), 1);
+    sh.thickness_value = thickness < 1 ? 1 : thickness;
     sh.keep_on_top = true;
     sh.start_pages_visible = true;
     sh.start_page_index = 0;
@@ -173,14 +174,13 @@ const std::vector<std::pair<const char*, int>>& combo_box_start_entries() {
 
 void initialise_combo_boxes(Workbench& wb, bool elevation_loaded) {
     trace(wb, "initialise_combo_boxes");
-    if (has_control(wb.controls, "differential_channels_channels_view_cbl")) {
+    {
         ControlState& s = wb.controls.state("differential_channels_channels_view_cbl");
         s.item_checked.assign(s.items.size(), false);
         wb.controls.set_items("differential_channels_channels_view_cbl", {});
     }
-    if (has_control(wb.controls, "centroid_combo")) wb.controls.set_enabled("centroid_combo", false);
+    wb.controls.set_enabled("centroid_combo", false);
     auto select = [&wb](const char* name, int index) {
-        if (!has_control(wb.controls, name)) return;
         const ControlState& s = wb.controls.state(name);
         // A list with fewer entries than the start index keeps its selection rather than pointing past its end.
         if (!s.items.empty() && index >= static_cast<int>(s.items.size())) return;

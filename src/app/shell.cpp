@@ -4,14 +4,17 @@
 #include <string>
 
 #include "app/workbench.h"
-#include "ui/control_access.h"
 #include "platform/paths.h"
+#include "vis/frame_request.h"
 
 namespace vekt {
 
 namespace {
 
+// "Hide data": the view closes (its surface goes, the window shrinks back to the controls), so
+// nothing of the data it showed stays on screen.
 void view_off(Workbench& wb) {
+    if (wb.vis.render3d) go_no_go_3d(wb);
     if (!wb.shell.render3d) return;
     wb.shell.render3d = false;
     wb.requests.opengl_state_change = true;
@@ -36,7 +39,7 @@ std::function<WorkingDirectoryContext(const Workbench&)> working_directory_conte
 
 void close_program_button_function(Workbench& wb) {
     trace(wb, "close_program_button_function");
-    if (has_control(wb.controls, "opengl_autospin")) wb.controls.set_checked("opengl_autospin", false);
+    wb.controls.set_checked("opengl_autospin", false);
     wb.mirrors.opengl_autospin_val = 0;
     view_off(wb);
     wb.shell.render_timer_running = false;
@@ -93,8 +96,9 @@ void reveal_form_Click(Workbench& wb) {
     sh.min_width = strip_width;
     sh.min_height = strip_height;
     if (sh.render3d) {
-        const int w = has_control(wb.controls, "width_textbox") ? parse_int_or(wb.controls.text("width_textbox"), 0) : 0;
-        const int h = has_control(wb.controls, "height_textbox") ? parse_int_or(wb.controls.text("height_textbox"), 0) : 0;
+        // The size of the shown view, not the screen-derived boxes of the display options.
+        const int w = wb.vis.opengl_3d_width_val;
+        const int h = wb.vis.opengl_3d_height_val;
         sh.window_width = w < strip_width ? strip_width : w + 40;
         sh.window_height = h + 260;
     } else {
@@ -102,13 +106,15 @@ void reveal_form_Click(Workbench& wb) {
         sh.window_height = strip_height;
     }
     sh.geometry_changed = true;
-    if (has_control(wb.controls, "reveal_form")) wb.controls.set_visible("reveal_form", false);
+    wb.controls.set_visible("reveal_form", false);
 }
 
 void reset_load_file_button_Click(Workbench& wb) {
     trace(wb, "reset_load_file_button_Click");
     wb.shell.exit_main_loop = true;
     view_off(wb);
+    // Nothing is loaded any more: "Show data" comes back with the next load.
+    wb.controls.set_visible("go_3d", false);
 }
 
 void start_load_window_geometry(Workbench& wb) {
@@ -130,9 +136,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
     trace(wb, "set_working_directory_actual");
     ShellState& sh = wb.shell;
     sh.directory_set = true;
-    auto enable = [&wb](const char* name, bool on) {
-        if (has_control(wb.controls, name)) wb.controls.set_enabled(name, on);
-    };
+    auto enable = [&wb](const char* name, bool on) { wb.controls.set_enabled(name, on); };
     const std::string initial = sh.working_directory.empty() ? paths::home_folder() : sh.working_directory;
     FileChoice choice;
     if (wb.platform.files != nullptr) choice = wb.platform.files->choose_folder("Set working directory", initial);
@@ -140,7 +144,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         sh.working_directory = choice.path;
         for (const char* box : {"textBox3", "primary_panel_working_dir_tb", "merge_file_set_working_directory_tb",
                                 "merge_csv_files_working_directory_tb"}) {
-            if (has_control(wb.controls, box)) wb.controls.set_text(box, choice.path);
+            wb.controls.set_text(box, choice.path);
         }
         sh.working_directory_button_lime = true;
         if (!ctx.vic) {
@@ -153,7 +157,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
             }
         }
     }
-    const long long found = has_control(wb.controls, "textBox4") ? parse_int_or(wb.controls.text("textBox4"), 0) : 0;
+    const long long found = parse_int_or(wb.controls.text("textBox4"), 0);
     if (ctx.GPS_recovery) {
         enable("input_progress_groupbox", true);
         enable("convertnow", false);
@@ -161,7 +165,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         enable("save_data_button", false);
     } else if (found > 0) {
         if (ctx.finger_acc || ctx.col_file || ctx.acc_pressure || ctx.cat_file || ctx.cap_file) {
-            if (has_control(wb.controls, "finger_set_frequency_groupbox")) wb.controls.set_visible("finger_set_frequency_groupbox", true);
+            wb.controls.set_visible("finger_set_frequency_groupbox", true);
         }
         enable("input_progress_groupbox", true);
         if (!ctx.first_split_loaded) {
@@ -226,12 +230,12 @@ void enter_full_view(Workbench& wb) {
     trace(wb, "enter_full_view");
     ShellState& sh = wb.shell;
     if (sh.full_view) return;
-    for (const char* c : {"tabControl1", "shrink_form", "close_program_button", "go_3d", "sync_2d_3d_cb",
+    for (const char* c : {"shrink_form", "close_program_button", "go_3d", "sync_2d_3d_cb",
                           "enable_3d_rotation_button", "abort_3d_rotation_button", "slide_external_button",
                           "slide_loop_cb", "slide_pause_external_button", "capture_opengl_image2",
                           "capture_opengl_image_invert", "export_captured_opengl2", "stay_on_top",
                           "capture_opengl_invert_immediate_cb", "capture_opengl_immediate_cb"}) {
-        if (has_control(wb.controls, c)) wb.controls.set_visible(c, false);
+        wb.controls.set_visible(c, false);
     }
     sh.full_view = true;
     sh.saved_window_height = sh.window_height;
@@ -247,8 +251,8 @@ void leave_full_view(Workbench& wb) {
     trace(wb, "leave_full_view");
     ShellState& sh = wb.shell;
     if (!sh.full_view) return;
-    for (const char* c : {"tabControl1", "shrink_form", "close_program_button", "go_3d", "stay_on_top"}) {
-        if (has_control(wb.controls, c)) wb.controls.set_visible(c, true);
+    for (const char* c : {"shrink_form", "close_program_button", "go_3d", "stay_on_top"}) {
+        wb.controls.set_visible(c, true);
     }
     sh.full_view = false;
     sh.cover_x = 10;

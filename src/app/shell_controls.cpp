@@ -1,5 +1,8 @@
 // Controls of the window frame, the start pages' shell controls, the display options that size
 // the window, the trace and the progress display.
+#include <stdexcept>
+#include <string>
+
 #include "app/reset.h"
 #include "app/shell.h"
 #include "app/trace.h"
@@ -105,12 +108,13 @@ void add_shell_controls(ControlTable& t) {
 void attach_shell_handlers(ControlTable& t) {
     const std::pair<const char*, Handler> clicks[] = {
         {"set_working_directory_button", set_working_directory_button_Click},
-        {"reset_load_file_button", reset_load_file_button_Click},
         {"bookmark_help_button", bookmark_help_Click},
     };
     for (const auto& [name, handler] : clicks) {
         ControlDef* d = t.find(name);
-        if (d != nullptr && !d->on_click) d->on_click = handler;
+        if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + name);
+        if (d->on_click) throw std::logic_error(std::string("a second click handler for ") + name);
+        d->on_click = handler;
     }
 }
 

@@ -57,12 +57,10 @@ void debug_console_CheckedChanged(Workbench& wb) {
 void button3_Click(Workbench& wb) {
     trace(wb, "button3_Click");
     if (wb.platform.console == nullptr) return;
-    auto slider = [&wb](const char* name) -> std::int64_t {
-        return wb.controls.index_of(name) >= 0 ? wb.controls.value(name) : 0;
-    };
-    const std::int64_t left = wb.base.store.Left_extreme_value;
-    std::int64_t a = slider("values_slider") + left;
-    std::int64_t b = slider("values2_slider") + left;
+    // The white lines as the trace window holds them (offsets from its left edge).
+    const std::int64_t left = wb.traces.window.Left_extreme_value;
+    std::int64_t a = wb.traces.window.values_slider_value + left;
+    std::int64_t b = wb.traces.window.values2_slider_value + left;
     // Only samples the loaded split holds.
     const std::int64_t n = std::min<std::int64_t>(wb.store.target_events, wb.store.capacity_per_channel);
     a = std::max<std::int64_t>(a, 0);

@@ -194,10 +194,7 @@ bool allocate_memory_to_arrays(Workbench& wb, const LoadSizes& sizes) {
     c.events_per_file = sizes.load_and_split_by_day_max_events ? sizes.max_events_in_one_day : sizes.events_per_file;
     c.events_per_file = std::max<std::int64_t>(c.events_per_file, 0);
     c.total_events = std::max<std::int64_t>(sizes.total_events, 0);
-    c.maxNumberOfVisualisations =
-        wb.controls.index_of("numvisualisations") >= 0
-            ? visualisation_slot_count(wb.controls.text("numvisualisations"))
-            : max_visualisation_slots;
+    c.maxNumberOfVisualisations = visualisation_slot_count(wb.controls.text("numvisualisations"));
     c.GPS_coords = std::max<std::int64_t>(sizes.GPS_coords, 0);
     c.number_of_bookmarks = wb.base.bookmarks.number_of_bookmarks;
     c.bookmark_fields = wb.base.bookmarks.bookmark_fields;
@@ -220,10 +217,8 @@ bool allocate_memory_to_arrays(Workbench& wb, const LoadSizes& sizes) {
     a.bookmarked_values_sorted.plan(c.number_of_bookmarks * c.bookmark_fields, &a.budget);
     a.bookmarked_values_spare.plan(c.number_of_bookmarks * c.bookmark_fields, &a.budget);
 
-    const int view_width = parse_int_or(wb.controls.index_of("width_textbox") >= 0 ? wb.controls.text("width_textbox") : "", 0);
-    const int view_height =
-        parse_int_or(wb.controls.index_of("height_textbox") >= 0 ? wb.controls.text("height_textbox") : "", 0);
-    plan_start_contents(a, view_width, view_height);
+    // Slots start at the centre of the view, whose size the view settings hold.
+    plan_start_contents(a, wb.vis.opengl_3d_width_val, wb.vis.opengl_3d_height_val);
 
     try {
 #define VEKT_TAKE_ARRAY(name, type, basis, factor) \

@@ -184,6 +184,8 @@ void aav_stepping_set_button_Click(Workbench& wb) {
 }
 
 void override_imported_heading_button_Click(Workbench& wb) {
+    // Overridden for the rest of the file: later splits are computed as well.
+    wb.input.do_not_calc_heading = false;
     wb.derived.do_not_calc_heading = false;
     wb.derived.qm_orientation_auto = false;
     calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);

@@ -427,6 +427,11 @@ void derive_all_after_load(Workbench& wb) {
     apply_acc_scales(wb);
     d.vedba_first_set = false;
     d.magnetic_heading_correction = false;
+    // A file that brings its own heading (a vekt container's heading code) keeps it: the decoded
+    // heading, pitch and roll are not recomputed until the user overrides them. Whether channel
+    // 133 is written at all follows the file's magnetometry.
+    d.do_not_calc_heading = wb.input.do_not_calc_heading;
+    d.heading_or_magnetometry_present = wb.input.heading_or_magnetometry_present;
 
     // The pressure channels and the late channels (PPAM, analogue, variance) are computed by
     // their own steps of the post-load chain, at their places around this one.

@@ -15,8 +15,9 @@ struct ByDaysState {
     // Samples of day k (0-based), `by_days_table_size` entries, 0 past the last day.
     std::vector<std::int64_t> load_and_split_by_day_max_events_array;
     std::vector<std::int64_t> load_and_split_by_day_start_array;   // kept at 0
-    // Entry k + 1: samples between the end of day k and the start of day k + 1. Always 0: every
-    // layout's seek begins at any sample, so day k + 1 starts right after day k.
+    // Entry k + 1: for layouts decoded in fixed blocks, the samples from the end of day k to the
+    // next block boundary (0 for other layouts). Day k + 1 still starts right after day k: every
+    // layout's seek begins at any sample, so these samples are not passed over.
     std::vector<std::int64_t> load_and_split_by_day_length_array;
     // The next load is split by days (set by "Split file - Go!", taken by the split geometry).
     bool load_pending = false;

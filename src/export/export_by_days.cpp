@@ -54,7 +54,7 @@ std::int64_t parse_i64_or(const std::string& text, std::int64_t fallback) {
 }
 
 std::int64_t box_or(const ControlModel& c, const char* name, std::int64_t fallback) {
-    return has_control(c, name) ? parse_i64_or(c.text(name), fallback) : fallback;
+    return parse_i64_or(c.text(name), fallback);
 }
 
 int clamp_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1000000, 1000000)); }
@@ -111,25 +111,24 @@ void start_by_days_run(Workbench& wb) {
 }  // namespace
 
 void add_export_by_days_controls(ControlTable& t) {
-    if (auto* d = add_if_absent(t, disabled(button("load_export_by_days_button", "Load/export by days", kPage))))
-        d->on_click = load_export_by_days_button_Click;
-    if (auto* d = add_if_absent(t, label("load_export_by_days_groupbox", "Enter start time / date", kPage, false)))
-        d->kind = ControlKind::Group;
-    add_if_absent(t, text_box("load_export_by_days_hours_tb", "Hours", kPage, "0", false));
-    add_if_absent(t, text_box("load_export_by_days_minutes_tb", "Minutes", kPage, "0", false));
-    add_if_absent(t, text_box("load_export_by_days_seconds_tb", "Seconds", kPage, "0", false));
-    add_if_absent(t, text_box("load_export_by_days_days_tb", "Day", kPage, "1", false));
-    add_if_absent(t, text_box("load_export_by_days_months_tb", "Month", kPage, "1", false));
-    add_if_absent(t, text_box("load_export_by_days_years_tb", "Year", kPage, "2016", false));
-    add_if_absent(t, text_box("load_export_by_days_event_start_tb", "Start Datapoint", kPage, "146000", false));
-    add_if_absent(t, disabled(check_box("load_export_by_days_event_time_offset_cb", "Add time values", kPage, false, false)));
-    if (auto* d = add_if_absent(t, button("load_export_select_tdo_button", "Select TDO file for acc/mag offsets", kPage, false)))
-        d->on_click = load_export_select_tdo_button_Click;
-    add_if_absent(t, disabled(text_box("load_export_by_days_tdo_tb", "TDO file", kPage, "", false)));
-    if (auto* d = add_if_absent(t, button("load_export_by_days_go_button", "Split file - Go!", kPage, false)))
-        d->on_click = load_export_by_days_go_button_Click;
-    if (auto* d = add_if_absent(t, button("load_export_by_days_close_button", "Close", kPage, false)))
-        d->on_click = load_export_by_days_close_button_Click;
+    t.add(disabled(button("load_export_by_days_button", "Load/export by days", kPage))).on_click =
+        load_export_by_days_button_Click;
+    t.add(label("load_export_by_days_groupbox", "Enter start time / date", kPage, false)).kind = ControlKind::Group;
+    t.add(text_box("load_export_by_days_hours_tb", "Hours", kPage, "0", false));
+    t.add(text_box("load_export_by_days_minutes_tb", "Minutes", kPage, "0", false));
+    t.add(text_box("load_export_by_days_seconds_tb", "Seconds", kPage, "0", false));
+    t.add(text_box("load_export_by_days_days_tb", "Day", kPage, "1", false));
+    t.add(text_box("load_export_by_days_months_tb", "Month", kPage, "1", false));
+    t.add(text_box("load_export_by_days_years_tb", "Year", kPage, "2016", false));
+    t.add(text_box("load_export_by_days_event_start_tb", "Start Datapoint", kPage, "146000", false));
+    t.add(disabled(check_box("load_export_by_days_event_time_offset_cb", "Add time values", kPage, false, false)));
+    t.add(button("load_export_select_tdo_button", "Select TDO file for acc/mag offsets", kPage, false)).on_click =
+        load_export_select_tdo_button_Click;
+    t.add(disabled(text_box("load_export_by_days_tdo_tb", "TDO file", kPage, "", false)));
+    t.add(button("load_export_by_days_go_button", "Split file - Go!", kPage, false)).on_click =
+        load_export_by_days_go_button_Click;
+    t.add(button("load_export_by_days_close_button", "Close", kPage, false)).on_click =
+        load_export_by_days_close_button_Click;
 }
 
 void load_export_by_days_button_Click(Workbench& wb) { show_group(wb, true); }
@@ -173,12 +172,28 @@ std::string day_misalignment_message(const DayCheck& check) {
            " misaligned Datapoints in all)";
 }
 
-void fill_day_table(ByDaysState& st, const DaySegments& seg) {
+int day_block_samples(const LayoutFlags& f) {
+    if (f.calc_pressure_mag_on_load || f.calc_mini_pressure_on_load) return 54;
+    if (f.graphene_bendy_sensor) return 52;
+    if (f.acc_mag_32gb) return 38;
+    if (f.tobrey) return 43;
+    return 0;
+}
+
+void fill_day_table(ByDaysState& st, const DaySegments& seg, int block_samples) {
     const auto n = static_cast<std::size_t>(by_days_table_size);
     st.load_and_split_by_day_max_events_array.assign(n, 0);
     st.load_and_split_by_day_start_array.assign(n, 0);
     st.load_and_split_by_day_length_array.assign(n, 0);
     std::copy(seg.samples_per_day.begin(), seg.samples_per_day.end(), st.load_and_split_by_day_max_events_array.begin());
+    if (block_samples > 0) {
+        std::int64_t end = 0;  // whole-file sample after the day
+        for (std::size_t k = 0; k + 1 < seg.samples_per_day.size() && k + 1 < n; ++k) {
+            end += seg.samples_per_day[k];
+            const std::int64_t into = end % block_samples;
+            st.load_and_split_by_day_length_array[k + 1] = into == 0 ? 0 : block_samples - into;
+        }
+    }
     st.how_many_splits = static_cast<std::int32_t>(seg.samples_per_day.size());
     st.max_events_in_one_day = seg.max_events_in_one_day;
 }
@@ -239,7 +254,9 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         wb.prompts().message("The file spans " + std::to_string(seg.days_found) + " days; only the first " +
                              std::to_string(max_stored_days) + " days are loaded and exported.");
     }
-    fill_day_table(wb.by_days, seg);
+    const int block = day_block_samples(wb.input.flags);
+    fill_day_table(wb.by_days, seg, block);
+    if (block > 0) wb.base.store.undersample_load_ratio = block;
     start_by_days_run(wb);
 }
 

@@ -12,6 +12,7 @@ namespace vekt {
 struct Workbench;
 struct SplitState;
 struct ByDaysState;
+struct LayoutFlags;
 class ControlTable;
 class ControlModel;
 
@@ -39,8 +40,14 @@ DayStartEntry read_day_start(const ControlModel& controls);
 // The one message for all samples whose day lies below the running maximum.
 std::string day_misalignment_message(const DayCheck& check);
 
-// Fills the day table from the segments (the length entries stay 0).
-void fill_day_table(ByDaysState& st, const DaySegments& seg);
+// Fills the day table from the segments. For layouts decoded in fixed blocks of samples
+// (`block_samples` above 0), entry k + 1 of the length table holds the samples from the end of
+// day k to the next block boundary of the file. The days themselves stay back to back: every
+// layout can start decoding at any sample, so no sample of a day is passed over.
+void fill_day_table(ByDaysState& st, const DaySegments& seg, int block_samples = 0);
+
+// Samples per decoding block of the chosen layout (54, 52, 38 or 43), 0 for the others.
+int day_block_samples(const LayoutFlags& f);
 
 // Split geometry of a load: for the by-days load the day table decides the splits (split 2k + 1
 // and 2k + 2 hold day k, the store holds the longest day); any other load forgets the day table

@@ -68,11 +68,10 @@ void unwrite_protect_what_to_save_selection(Workbench& wb) { protect_choices(wb,
 
 void save_tab_type_of_save_combo_changed(Workbench& wb) {
     ControlModel& c = wb.controls;
-    if (!has_control(c, "save_tab_type_of_save_combo")) return;
     const int chosen = c.selected("save_tab_type_of_save_combo");
     for (std::size_t k = 0; k < kSavePanels.size(); ++k) {
         const bool show = static_cast<int>(k) == chosen;
-        if (has_control(c, kSavePanels[k]) && c.visible(kSavePanels[k]) != show) c.set_visible(kSavePanels[k], show);
+        if (c.visible(kSavePanels[k]) != show) c.set_visible(kSavePanels[k], show);
     }
 }
 

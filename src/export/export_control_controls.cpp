@@ -1,10 +1,9 @@
 // Controls of the export control area: the kind-of-save choice and its three panels, the
 // event-range boxes, the batch counter, progress and "Stop export", the "What to save"
-// select/deselect buttons and the hidden buttons. Rows another area declared already are kept.
+// select/deselect buttons and the hidden buttons.
 #include "export/batch_export.h"
 #include "export/event_range_export.h"
 #include "export/export_control.h"
-#include "ui/control_access.h"
 #include "ui/control_table.h"
 
 namespace vekt {
@@ -29,7 +28,7 @@ ControlDef read_only(const char* name, const char* caption, const char* page, co
 
 void add_button(ControlTable& t, const char* name, const char* caption, const char* page, Handler h,
                 bool visible = true) {
-    if (ControlDef* d = add_if_absent(t, button(name, caption, page, visible))) d->on_click = std::move(h);
+    t.add(button(name, caption, page, visible)).on_click = std::move(h);
 }
 
 }  // namespace
@@ -40,23 +39,23 @@ void add_export_control_controls(ControlTable& t) {
                                   "Save data as per split list"},
                                  0);
     combo.on_change = save_tab_type_of_save_combo_changed;
-    add_if_absent(t, std::move(combo));
-    add_if_absent(t, group("save_tab_save_by_within_split_panel", "Save data in current split", kSavePage, true));
-    add_if_absent(t, group("save_tab_save_by_event_number_panel", "Save all data from one Datapoint to another",
+    t.add(std::move(combo));
+    t.add(group("save_tab_save_by_within_split_panel", "Save data in current split", kSavePage, true));
+    t.add(group("save_tab_save_by_event_number_panel", "Save all data from one Datapoint to another",
                            kSavePage, false));
-    add_if_absent(t, group("save_tab_save_by_split_list_panel", "Save data as per split list", kSavePage, false));
+    t.add(group("save_tab_save_by_split_list_panel", "Save data as per split list", kSavePage, false));
 
     // Event-number panel.
-    add_if_absent(t, read_only("save_total_event_start_tb", "Start Datapoint", kSavePage, "0"));
+    t.add(read_only("save_total_event_start_tb", "Start Datapoint", kSavePage, "0"));
     add_button(t, "save_total_event_start_tb_set_button", "Set", kSavePage, save_total_event_start_tb_set_button_Click);
-    add_if_absent(t, read_only("save_total_event_stop_tb", "Stop Datapoint", kSavePage, "0"));
+    t.add(read_only("save_total_event_stop_tb", "Stop Datapoint", kSavePage, "0"));
     add_button(t, "save_total_event_stop_tb_set_button", "Set", kSavePage, save_total_event_stop_tb_set_button_Click);
     add_button(t, "save_total_event_button", "Export total Datapoint to total Datapoint", kSavePage,
                save_total_event_button_Click);
 
     // Batch counter, progress and stop.
-    add_if_absent(t, read_only("export_all_tb1", "Split", kSavePage, "0"));
-    add_if_absent(t, read_only("export_all_status_tb", "Export status", kSavePage, "", false));
+    t.add(read_only("export_all_tb1", "Split", kSavePage, "0"));
+    t.add(read_only("export_all_status_tb", "Export status", kSavePage, "", false));
     add_button(t, "stop_export_button", "Stop export", kSavePage, stop_export_button_Click, false);
 
     // "What to save".
@@ -68,9 +67,7 @@ void add_export_control_controls(ControlTable& t) {
     add_button(t, "export_all_raw", "Export bookmarks in range (raw)", kSavePage, export_all_raw_Click, false);
     add_button(t, "export_all_pressure_button", "Export all pressure in the text.txt file", kSavePage,
                export_all_pressure_button_Click, false);
-    add_if_absent(t, check_box("silent_save", "Silent save", kSavePage, false, false));
-    add_if_absent(t, check_box("next_portion_cb", "Next", kSavePage, false, false));
-    add_if_absent(t, text_box("xfiles", "files", kSavePage, "0", false));
+    t.add(check_box("silent_save", "Silent save", kSavePage, false, false));
 }
 
 }  // namespace vekt

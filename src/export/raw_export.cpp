@@ -1,5 +1,7 @@
 #include "export/raw_export.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -118,6 +120,17 @@ SaveResult write_converted_export(Workbench& wb, const SaveInputs& in, const std
     return finish_save_job(wb, *job);
 }
 
+namespace {
+
+// A magnetometer count minus an offset that may have a fraction, to the nearest whole count
+// (the file holds whole counts), kept inside the int32 range.
+std::int32_t offset_free_count(std::int32_t v, double off) {
+    const double d = std::nearbyint(static_cast<double>(v) - off);
+    return static_cast<std::int32_t>(std::clamp(d, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
 bool run_converted_job(SaveJob& job) {
     job.rows = 0;
     job.failed = job.cancelled = false;
@@ -145,10 +158,10 @@ bool run_converted_job(SaveJob& job) {
                                    static_cast<std::int64_t>(raw_body_channels(job.letter).size());
         std::int64_t done = 0;
         for (int ch : raw_body_channels(job.letter)) {
-            const std::int32_t off = ch >= 3 && ch <= 5 ? job.mag_offsets[ch - 3] : 0;
+            const double off = ch >= 3 && ch <= 5 ? job.mag_offsets[ch - 3] : 0.0;
             const std::int32_t* p = s.channel(ch);
             for (std::int32_t i : rows) {
-                w.i32(static_cast<std::int32_t>(static_cast<std::uint32_t>(p[i]) - static_cast<std::uint32_t>(off)));
+                w.i32(off == 0.0 ? p[i] : offset_free_count(p[i], off));
                 if (++done % 10000 == 0) {
                     const double fraction = static_cast<double>(done) / static_cast<double>(total);
                     job.percent = static_cast<int>(100 * done / total);

@@ -7,6 +7,7 @@
 #include "app/workbench.h"
 #include "export/raw_export.h"
 #include "export/save_choices.h"
+#include "export/multisession_tables.h"
 #include "export/save_job.h"
 #include "export/text_table.h"
 #include "store/split_state.h"
@@ -58,16 +59,16 @@ void set_progress(Workbench& wb, const SaveInputs& in, int percent, double fract
 namespace {
 
 // 15. - 16. Multisession rows and completion, once the file (or the header-only row) is done.
-SaveResult complete_save(Workbench& wb, const SaveInputs& in, bool header_only) {
+SaveResult complete_save(Workbench& wb, const SaveInputs& in, bool header_only, const std::string& file_name) {
     ExportState& ex = wb.exporting;
-    if (in.multi_header && in.multisession_rows) in.multisession_rows();
+    if (in.multi_header) append_multisession_rows(wb, in, file_name);
     if (in.confirms) {
         if (!header_only) wb.prompts().message("File created: " + ex.save_filename);
         if (in.multi_header) wb.prompts().message("Multi_header file updated with this save");
     }
     ex.save_running = false;
     if (!header_only) raise_export_counter(wb);
-    report_files_created(wb);
+    report_files_created(wb, header_only ? std::string() : ex.save_filename);
     if (in.by_days_end_test) in.by_days_end_test();
     return header_only ? SaveResult::HeaderOnly : SaveResult::Written;
 }
@@ -115,8 +116,8 @@ void raise_export_counter(Workbench& wb) {
     wb.controls.set_text("split_counter", std::to_string(counter + 1));
 }
 
-void report_files_created(Workbench& wb) {
-    if (wb.platform.tray != nullptr) wb.platform.tray->show_balloon("VEKT", "File(s) created", 3000);
+void report_files_created(Workbench& wb, const std::string& path) {
+    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
 }
 
 SaveInputs save_inputs_from_controls(const Workbench& wb) {
@@ -131,10 +132,27 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     in.events_per_file = wb.split.initial_events_per_file;
     // Splits by days: the split rule's day table places each day (no gaps between days).
     in.load_and_split_by_day_max_events_array = wb.split.day_sample_counts;
+    // The visible window and the white lines ("Extremes" and "Selection").
+    const TraceWindow& w = wb.traces.window;
+    in.Left_extreme_value = w.Left_extreme_value;
+    in.Right_extreme_value = w.Right_extreme_value;
+    in.values_slider_value = w.values_slider_value;
+    in.values2_slider_value = w.values2_slider_value;
+    // Magnetometer offsets in force.
+    in.magxoff = wb.derived.magxoff;
+    in.magyoff = wb.derived.magyoff;
+    in.magzoff = wb.derived.magzoff;
+    // Facts of the loaded file.
+    const LayoutFlags& f = wb.input.flags;
+    in.pressure_string = wb.shell.pressure_string;
+    in.keller = f.keller;
+    in.dual_keller = f.dual_keller;
+    in.new_flywire_2 = f.new_flywire_2;
+    in.fly_wire_loaded = f.fly_wire_loaded;
     in.confirms = checked_or(c, "confirms", false);
     in.gps_save_single_instance = checked_or(c, "gps_save_single_instance_cb", false);
     in.bookmarks_populate_behaviour = checked_or(c, "bookmarks_populate_behaviour_cb", false);
-    in.multi_header = checked_or(c, "multi_header_cb", false);
+    in.multi_header = checked_or(c, "multi_header_cb", false) || wb.mirrors.multi_header_cb_val != 0;
     in.multisession_header_file_only = checked_or(c, "multisession_header_file_only_cb", false);
     for (std::size_t k = 0; k < 10; ++k) {
         const std::string b = "beh" + std::to_string(k + 1);
@@ -190,6 +208,8 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
 
     // 3. Mirrors.
     sync_save_params(c, wb.mirrors, in.gps);
+    // Outside a multisession the master table's row count starts afresh.
+    if (!in.multi_header) ex.multi_counter = 0;
     const ExportMirrors& m = wb.mirrors;
 
     // 4. Range.
@@ -258,7 +278,7 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     }
 
     const bool header_only = in.multisession_header_file_only;
-    if (header_only) return complete_save(wb, in, true);
+    if (header_only) return complete_save(wb, in, true, file_name);
 
     // 9. Overwrite question.
     if (!confirm_overwrite(wb, path, file_name)) return SaveResult::Declined;
@@ -273,19 +293,7 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     job->write_header = !checked_or(c, "save_omit_headers_cb", false);
     job->extended = checked_or(c, "save_extended_cb", true);
     job->multisession = in.multi_header;
-    // Whole-file number of the split's first sample.
-    std::int64_t o = split_first_sample(in.split_number, in.initial_events_per_file);
-    if (ex.load_and_split_by_day_max_events) {
-        o = 0;
-        const auto& mx = in.load_and_split_by_day_max_events_array;
-        const auto& ln = in.load_and_split_by_day_length_array;
-        for (std::int64_t k = 0; k < in.split_number / 2; ++k) {
-            const auto kk = static_cast<std::size_t>(k);
-            if (kk < mx.size()) o += mx[kk];
-            if (kk + 1 < ln.size()) o += ln[kk + 1];
-        }
-    }
-    job->o = o;
+    job->o = export_split_first_sample(wb, in);
     job->counter = ex.multi_counter;
     job->file_name_cell = safe_cell_text(text_or(c, "save_file_name_tb", ""));
     job->lo = ex.min_value;
@@ -308,6 +316,21 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
 }
 
 SaveResult save(Workbench& wb, const SaveInputs& in) { return save_or_defer(wb, in, nullptr); }
+
+std::int64_t export_split_first_sample(const Workbench& wb, const SaveInputs& in) {
+    std::int64_t o = split_first_sample(in.split_number, in.initial_events_per_file);
+    if (wb.exporting.load_and_split_by_day_max_events) {
+        o = 0;
+        const auto& mx = in.load_and_split_by_day_max_events_array;
+        const auto& ln = in.load_and_split_by_day_length_array;
+        for (std::int64_t k = 0; k < in.split_number / 2; ++k) {
+            const auto kk = static_cast<std::size_t>(k);
+            if (kk < mx.size()) o += mx[kk];
+            if (kk + 1 < ln.size()) o += ln[kk + 1];
+        }
+    }
+    return o;
+}
 
 SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     ControlModel& c = wb.controls;
@@ -334,14 +357,14 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     if (job.converted) {
         // A converted file adds no multisession rows.
         ex.save_running = false;
-        report_files_created(wb);
+        report_files_created(wb, job.path);
         if (job.in.confirms) wb.prompts().message("File created: " + job.path);
         raise_export_counter(wb);
         return SaveResult::Written;
     }
     // 14. Closing.
     set_progress(wb, job.in, 100, 1.0);
-    return complete_save(wb, job.in, false);
+    return complete_save(wb, job.in, false, job.file_name);
 }
 
 void save_data_button_Click(Workbench& wb) { save(wb, save_inputs_from_controls(wb)); }

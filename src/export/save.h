@@ -35,8 +35,9 @@ struct SaveInputs {
     std::int64_t events_per_file = 1000000;
     std::int64_t initial_events_per_file = 1000000;
 
-    // Magnetometer hard-iron offsets in channel units (from the calibration area).
-    std::int32_t magxoff = 0, magyoff = 0, magzoff = 0;
+    // Magnetometer hard-iron offsets in counts (1/4096 of the field unit), as the calibration
+    // keeps them: a fitted offset has a fraction.
+    double magxoff = 0, magyoff = 0, magzoff = 0;
 
     // File-state flags from the header pass.
     std::string pressure_string = "Pressure hbar";
@@ -85,7 +86,6 @@ struct SaveInputs {
 
     // Hooks into other areas (each may be empty).
     std::function<void()> populate_behaviour_channel72;  // bookmark categories into ch72
-    std::function<void()> multisession_rows;             // append the multisession rows
     std::function<void()> bookmark_multisession_row;     // the per-bookmark row instead of a file
     std::function<void()> end_dr_run;                    // end a dead-reckoning export run
     std::function<void()> by_days_end_test;
@@ -103,8 +103,12 @@ enum class SaveResult {
     Cancelled,      // the job was cancelled; no file was left behind
 };
 
-// Fills the parts of SaveInputs that are controls of other pages, when those controls exist.
+// Fills SaveInputs from the workbench: the controls of other pages, the visible window and the
+// white lines, the magnetometer offsets and the facts of the loaded file.
 SaveInputs save_inputs_from_controls(const Workbench& wb);
+
+// Whole-file number of the loaded split's first sample (0-based).
+std::int64_t export_split_first_sample(const Workbench& wb, const SaveInputs& in);
 
 SaveResult save(Workbench& wb, const SaveInputs& in);
 
@@ -135,6 +139,6 @@ bool confirm_overwrite(Workbench& wb, const std::string& path, const std::string
 // Raises the export counter text by one (an unparsable counter counts as 50).
 void raise_export_counter(Workbench& wb);
 // The balloon "File(s) created" for 3000 ms.
-void report_files_created(Workbench& wb);
+void report_files_created(Workbench& wb, const std::string& path = {});
 
 }  // namespace vekt

@@ -46,7 +46,7 @@ struct SaveJob {
     char letter = 'V';
     std::string source_name;
     std::vector<std::int32_t> sample_rows;
-    std::int32_t mag_offsets[3] = {0, 0, 0};
+    double mag_offsets[3] = {0, 0, 0};  // counts; the fraction of a fitted offset is kept
 
     // Progress (0..100) and cancel, shared with the thread that waits for the job.
     std::atomic<int> percent{0};

@@ -43,16 +43,32 @@ bool TableWriter::open(const std::string& path) {
     return file_ != nullptr;
 }
 
+void TableWriter::open_sink(Sink sink, bool fixed, int precision) {
+    close();
+    failed_ = false;
+    used_ = 0;
+    total_ = 0;
+    fixed_ = fixed;
+    precision_ = precision;
+    sink_ = std::move(sink);
+}
+
 void TableWriter::flush() {
     if (used_ == 0) return;
     if (file_ != nullptr && !failed_) {
         if (std::fwrite(buf_.data(), 1, used_, file_) != used_) failed_ = true;
     }
+    if (sink_ && !failed_ && !sink_(buf_.data(), used_)) failed_ = true;
     total_ += used_;
     used_ = 0;
 }
 
 bool TableWriter::close() {
+    if (sink_) {
+        flush();
+        sink_ = nullptr;
+        return !failed_;
+    }
     if (file_ == nullptr) return !failed_;
     flush();
     if (std::fclose(file_) != 0) failed_ = true;
@@ -64,6 +80,7 @@ void TableWriter::put(std::string_view s) {
     if (s.size() > buffer_size) {
         flush();
         if (file_ != nullptr && !failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+        if (sink_ && !failed_ && !sink_(s.data(), s.size())) failed_ = true;
         total_ += s.size();
         return;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +25,14 @@ public:
 
     // Creates (or replaces) the file. False when it cannot be created.
     bool open(const std::string& path);
+    // Writes into `sink` instead of a file (tables kept open by someone else). The sink returns
+    // false when its write failed. The number state starts as given, so a table that spans
+    // several exports keeps its notation and precision.
+    using Sink = std::function<bool(const char*, std::size_t)>;
+    void open_sink(Sink sink, bool fixed, int precision);
     // Flushes and closes; false when any write failed (disk full, I/O error).
     bool close();
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_ != nullptr || sink_ != nullptr; }
     bool failed() const { return failed_; }
 
     // Number state.
@@ -62,6 +68,7 @@ private:
     void flush();
 
     std::FILE* file_ = nullptr;
+    Sink sink_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
     std::uint64_t total_ = 0;

@@ -184,6 +184,8 @@ static const TextTable::ColumnRow kColumnRows[] = {
 TextTable::TextTable(const TextTableSetup& setup) : s_(setup) {
     for (const ColumnRow& row_def : kColumnRows) {
         if (row_def.row >= 28 && !s_.extended) break;
+        // The master table has no bookmark category and no fly-wire copies.
+        if (s_.master && (row_def.row == 5 || row_def.row == 9)) continue;
         const SaveInputs& in = *s_.in;
         bool on = row_def.mirror == nullptr || (*s_.mirrors).*(row_def.mirror) != 0;
         switch (row_def.cond) {
@@ -234,7 +236,25 @@ void TextTable::plan(const ColumnRow& row_def) {
             for (const std::string& d : in.differential_names) c.headers.push_back("Diff_" + safe_cell_text(d));
             break;
     }
+    if (s_.master) master_headers(row_def.row, c.headers);
     cols_.push_back(std::move(c));
+}
+
+void TextTable::master_headers(int row, std::vector<std::string>& h) const {
+    const SaveInputs& in = *s_.in;
+    const std::string ps = safe_cell_text(in.pressure_string);
+    switch (row) {
+        case 2: h = {"Total Event no."}; break;
+        case 3: h = {"Event no."}; break;
+        case 12: h = {in.keller ? ps : std::string("Pressure hbar")}; break;
+        case 13: h = {"(2) " + ps, "Pressure diff (P1-P2) bar"}; break;
+        case 30:
+            if (h.size() == 2) h[1] = "Acc smoothed vectorial sum+";
+            break;
+        case 44: h = {in.keller ? "Smth " + ps : std::string("Pressure sm")}; break;
+        case 45: h = {"(2) Pressure sm", "Pressure diff (P1-P2) sm"}; break;
+        default: break;
+    }
 }
 
 std::vector<std::string> TextTable::headers() const {

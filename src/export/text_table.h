@@ -20,6 +20,7 @@ struct TextTableSetup {
     const SaveInputs* in = nullptr;
     bool extended = true;       // "Save items listed in extended"
     bool multisession = false;  // `multi_header_cb`
+    bool master = false;        // the multisession master table instead of an export file
     std::int64_t o = 0;         // whole-file number of the split's first sample
     std::int32_t counter = 0;   // `multi_counter` at the start of the export
     std::string file_name_cell; // text of `save_file_name_tb`
@@ -34,6 +35,8 @@ public:
     void write_header(TableWriter& w) const;
     // The cells of split sample i, each followed by a tab, then the line end.
     void write_row(TableWriter& w, std::int64_t i);
+    // The "Counter" cell of the rows written next (the master table counts its rows).
+    void set_counter(std::int32_t c) { s_.counter = c; }
 
     // Cell kinds of the column table (public so the table can be plain data).
     enum class Kind {
@@ -45,7 +48,7 @@ public:
         Kind kind;
         int n = 0;                                    // channels used
         std::array<const std::int32_t*, 6> ch{};      // channel planes of the split
-        std::array<std::int32_t, 6> offset{};         // subtracted before scaling
+        std::array<double, 6> offset{};               // subtracted before scaling
         double divisor = 1.0;
         std::vector<std::string> headers;
     };
@@ -53,6 +56,7 @@ public:
 
 private:
     void plan(const ColumnRow& row_def);
+    void master_headers(int row, std::vector<std::string>& headers) const;
 
     TextTableSetup s_;
     std::vector<Column> cols_;

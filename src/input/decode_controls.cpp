@@ -37,6 +37,26 @@ void keller_depth_choice_set_button_Click(Workbench& wb) {
     show_keller_depth_choice_panel(c, false);
 }
 
+void ask_keller_depth_choice(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    static constexpr const char* radios[] = {"keller_depth_choice_100", "keller_depth_choice_30",
+                                             "keller_depth_choice_10"};
+    static constexpr int ranges[] = {100, 30, 10};
+    int initial = 1;
+    for (int k = 0; k < 3; ++k)
+        if (wb.input.keller_sensor_range == ranges[k]) initial = k;
+    const auto select = [&](int chosen) {
+        for (int k = 0; k < 3; ++k) c.set_checked(radios[k], k == chosen);
+    };
+    show_keller_depth_choice_panel(c, true);
+    select(initial);
+    const int chosen = wb.prompts().choose_one("Keller sensor range", "Keller sensor range",
+                                               {"100 bar sensor", "30 bar sensor", "10 bar sensor"}, "Set", initial);
+    if (chosen < 0 || chosen > 2) return;
+    select(chosen);
+    keller_depth_choice_set_button_Click(wb);
+}
+
 void add_decode_controls(ControlTable& t) {
     const char* const page = "File select/Load";
     // The panel itself ("keller_depth_choice_panel") is declared with the file-selection controls.

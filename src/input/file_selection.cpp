@@ -3,11 +3,13 @@
 
 #include <charconv>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "app/workbench.h"
 #include "ui/control_access.h"
 #include "input/header_analysis.h"
+#include "input/printable_text.h"
 #include "platform/paths.h"
 #include "ui/control_table.h"
 
@@ -85,7 +87,15 @@ std::int64_t found_count(const ControlModel& c) {
 void reject_file(Workbench& wb) {
     ControlModel& c = wb.controls;
     c.set_enabled("convertnow", false);
-    wb.prompts().message(incompatible_file_message);
+    // One message: the rejection, with the header pass's reason when it gave one. Names and
+    // header bytes come from the file and are escaped before they are shown.
+    const std::string reason = std::exchange(wb.input.rejection_reason, {});
+    if (reason.empty()) {
+        wb.prompts().message(incompatible_file_message);
+    } else {
+        wb.prompts().message(std::string(incompatible_file_message) + "\n" + printable_text(reason), "Data file",
+                             MessageIcon::Warning);
+    }
     clear_layout_flags(wb.input.flags);
     wb.input.vic_this_time = false;
     c.set_visible("label393", false);

@@ -1,15 +1,14 @@
 // The header pass: dispatch by file kind, shared helpers and the end of the pass.
 #include "input/header_analysis.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <new>
 
 #include "ui/control_access.h"
 #include "input/header_internal.h"
+#include "input/keller_range.h"
 #include "input/sector_geometry.h"
-#include "input/text_loaders.h"
 #include "store/split_state.h"
 
 namespace vekt {
@@ -138,6 +137,10 @@ void analyse_textfile(Workbench& wb) {
     in.byte_length = 5;
     in.samples_per_sector = 0;
     in.structure_code.clear();
+    in.rejection_reason.clear();
+    in.do_not_calc_heading = false;
+    // The 18-second clock belongs to comma files only; their pass ticks the box again.
+    set_checked_if(c, "load_goose_ECG_data", false);
     in.total_samples = 0;
     in.freq_ctr = 0;
     in.hours_est = 0;
@@ -156,7 +159,7 @@ void analyse_textfile(Workbench& wb) {
     const std::string path = c.text("textBox2");
     MappedFile file;
     if (!file.open(path)) {
-        wb.prompts().message(unable_to_open_message);
+        wb.input.rejection_reason = unable_to_open_message;
         return;
     }
     header::Context cx{wb, file, std::filesystem::path(path).filename().string()};
@@ -180,8 +183,7 @@ void analyse_textfile(Workbench& wb) {
             f.kitchen_sink = true;
             header::analyse_ksa(cx);
         } else if (f.old) {
-            // The samples the file holds, never more than the count box allows.
-            cx.count = std::min(in.old_issue_samples, old_file_samples(static_cast<std::int64_t>(file.size())));
+            cx.count = in.old_issue_samples;
         } else if (f.cap_file || f.cat_file) {
             header::analyse_cap_cat(cx);
         } else {
@@ -204,8 +206,8 @@ void analyse_textfile(Workbench& wb) {
         c.set_text("xfiles", header::to_text(count_split_lengths(cx.count, split)));
     }
     if (f.keller) {
-        c.set_visible("keller_depth_choice_panel", true);
         wb.shell.pressure_string = "Pressure bar";
+        if (cx.count > 0) ask_keller_depth_choice(wb);
     }
     if (!f.col_file && cx.count > 0) c.set_enabled("convertnow", true);
     if (interpolated_layout(f)) c.set_visible("interpolate_cb", true);

@@ -13,7 +13,7 @@ struct Context {
     const MappedFile& file;
     std::string name;        // the file name without its folder, for messages
     std::int64_t count = 0;  // the sample count the pass arrives at
-    bool failed = false;     // a message was shown; the count stays 0
+    bool failed = false;     // the file was refused (reason in rejection_reason); the count stays 0
 
     InputState& in() { return wb.input; }
     LayoutFlags& flags() { return wb.input.flags; }
@@ -21,9 +21,10 @@ struct Context {
     void console(const std::string& line) {
         if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
     }
-    // Reports a file that cannot be read as what it claims to be; the count stays 0.
+    // Notes why a file cannot be read as what it claims to be; the count stays 0 and the selection
+    // step shows the reason with its one rejection message.
     void fail(const std::string& problem) {
-        wb.prompts().message(name + ": " + problem, "Data file", MessageIcon::Warning);
+        if (wb.input.rejection_reason.empty()) wb.input.rejection_reason = name + ": " + problem;
         count = 0;
         failed = true;
     }

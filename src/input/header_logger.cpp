@@ -9,6 +9,7 @@
 #include "ui/control_access.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
+#include "input/printable_text.h"
 #include "input/sector_geometry.h"
 
 namespace vekt::header {
@@ -724,7 +725,7 @@ void analyse_logger_text(Context& cx) {
         extent = first_pass_records(cx, t);
         cx.count = extent.units;
     } else {
-        cx.fail("the header names no logger layout this program reads (structure code \"" + in.structure_code + "\").");
+        cx.fail("the header names no logger layout this program reads (structure code \"" + printable_bytes(in.structure_code) + "\").");
         return;
     }
     if (f.dud_file) {

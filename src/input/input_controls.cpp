@@ -51,7 +51,6 @@ void add_input_controls(ControlTable& t) {
 
     t.add(text_box("textBox2", "Filename", start_page, "Filename"));
     t.add(text_box("primary_panel_working_dir_tb", "Working directory", start_page, ""));
-    if (t.index_of("textBox3") < 0) t.add(text_box("textBox3", "Working directory", file_page, ""));  // the shell may declare it
     t.add(read_only_box("textBox4", "Found:", file_page, "0"));
     t.add(text_box("eventsperfile", "Split size:", file_page, "1000000"));
     t.add(text_box("xfiles", "files", file_page, "0", false));
@@ -70,7 +69,8 @@ void add_input_controls(ControlTable& t) {
     t.add(text_box("enter_frequency_tb", "Sampling frequency", file_page, "1", false));
     t.add(text_box("freq_det_val", "Frequency (Hz)", file_page, "800"));
     ControlDef& reset = t.add(button("reset_load_file_button", "Load new file", file_page));
-    reset.on_click = reset_load_file_button_Click;
+    // Also cancels a split that is still loading and wakes the main loop to return to the start pages.
+    reset.on_click = load_new_file;
     t.add(text_box("qm_filename_tb", "File name", file_page, "", false));
     t.add(text_box("qm_filename_tb2", "Folder", file_page, "", false));
     t.add(read_only_box("split_loaded_tb", "Split loaded", file_page, "0"));

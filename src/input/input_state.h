@@ -199,6 +199,9 @@ struct InputState {
     std::string working_folder;  // where exports go (also in textBox3)
     std::string window_title;    // "<start-time text> : -------->name <--------"
     bool load_requested = false;  // quick select: load as soon as the pipeline runs
+    // Why the header pass refused the chosen file ("" when it did not); shown once, with the
+    // rejection message, by the selection step.
+    std::string rejection_reason;
     struct CoverPlace {
         std::string name;
         int x = 0, y = 0;

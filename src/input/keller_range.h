@@ -18,4 +18,10 @@ void show_keller_depth_choice_panel(ControlModel& c, bool visible = true);
 // "Set": 30 bar unless one of the radio buttons says 100 or 10; hides the panel.
 void keller_depth_choice_set_button_Click(Workbench& wb);
 
+// End of the header pass of a file with a Keller sensor: the panel is shown with the radio
+// button of the range in force selected, and the same choice is put to the user at once as a
+// modal window (the panel may lie on a page that is not in view). Confirming sets the range as
+// "Set" does; closing the window without a choice leaves the panel for the user.
+void ask_keller_depth_choice(Workbench& wb);
+
 }  // namespace vekt

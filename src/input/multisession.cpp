@@ -75,11 +75,9 @@ void initialise_multi_session_button_Click_1(Workbench& wb) {
     set_checked_if(c, "multi_header_cb", true);
     wb.mirrors.multi_header_cb_val = 1;
     set_visible_if(c, "multi_header_desc", true);
-    if (has_control(c, "multi_button")) {
-        c.set_text("multi_button", "Stop multisession");
-        c.set_visible("multi_button", true);
-        c.set_enabled("multi_button", true);
-    }
+    c.set_text("multi_button", "Stop multisession");
+    c.set_visible("multi_button", true);
+    c.set_enabled("multi_button", true);
     set_checked_if(c, "output_raw_cb", false);
     set_enabled_if(c, "initialise_multi_session_button", false);
     set_enabled_if(c, "save_data_button", true);
@@ -123,7 +121,6 @@ void multi_button_Click(Workbench& wb) {
     set_enabled_if(c, "output_progress_groupbox", false);
     set_visible_if(c, "close_program_button", true);
     set_enabled_if(c, "multi_button", false);
-    set_enabled_if(c, "tabControl1", false);
     wb.loop.feature_pages_locked = true;
     set_enabled_if(c, "bm_integrate_cb", true);
     set_enabled_if(c, "bm_integrate_listbox", true);

@@ -15,6 +15,9 @@ struct MultisessionState {
     std::unique_ptr<std::ofstream> multi_header_file;
     std::unique_ptr<std::ofstream> multi_master_file;  // none with "header file only"
     std::string header_path, master_path;
+    // Number state of each table (notation and precision), kept across the exports of a session.
+    bool header_fixed = false, master_fixed = false;
+    int header_precision = 6, master_precision = 6;
     bool stopped = false;  // a stopped multisession cannot be restarted
 };
 

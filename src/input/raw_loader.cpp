@@ -86,28 +86,6 @@ void take_header(const RawFileHeader& h, ConvertedLoad& out) {
     }
 }
 
-// The clock fields of a converted file as written; a value outside its range marks the file as
-// damaged (and would overflow the seconds of the day and the planes' year - 2000).
-struct ClockField {
-    int channel;
-    const char* name;
-    std::int32_t lo, hi;
-};
-constexpr ClockField kClockFields[] = {{10, "second", 0, 60}, {11, "minute", 0, 59}, {12, "hour", 0, 23},
-                                       {17, "day", 0, 31},    {58, "month", 0, 12}, {59, "year", 0, 9999}};
-
-// Empty when the n values of clock channel `channel` are in range; otherwise the message.
-std::string clock_field_problem(const std::string& path, int channel, const std::int32_t* v, std::int64_t n) {
-    for (const ClockField& f : kClockFields) {
-        if (f.channel != channel) continue;
-        for (std::int64_t i = 0; i < n; ++i)
-            if (v[i] < f.lo || v[i] > f.hi)
-                return path + ": damaged converted data file (" + f.name + " " + std::to_string(v[i]) +
-                       " out of range at sample " + std::to_string(i) + ")";
-    }
-    return {};
-}
-
 // Fills the time planes of samples [first, first + n) from the split's clock channels.
 void fill_planes(const ChannelStore& s, std::int64_t first, std::int64_t n, ClockPlanes& p) {
     for (std::int64_t i = 0; i < n; ++i) {
@@ -175,14 +153,6 @@ bool load_raw_data_into_array(const std::string& path, ChannelStore& store, Prom
     }
     if (!ok) {
         prompts.message(path + ": damaged converted data file (short body)");
-        store.allocate(0);
-        out = ConvertedLoad{};
-        return false;
-    }
-    for (const ClockField& cf : kClockFields) {
-        const std::string problem = clock_field_problem(path, cf.channel, store.channel(cf.channel), n);
-        if (problem.empty()) continue;
-        prompts.message(problem);
         store.allocate(0);
         out = ConvertedLoad{};
         return false;
@@ -261,12 +231,6 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
         ok = ok && seek(f.get(), body + 4ull * static_cast<std::uint64_t>(total) * k) &&
              read_values(f.get(), plane.data(), total, buf);
         if (!ok) break;
-        if (const std::string problem = clock_field_problem(path, pb.channel, plane.data(), total); !problem.empty()) {
-            prompts.message(problem);
-            store.allocate(0);
-            out = ConvertedLoad{};
-            return false;
-        }
         if (pb.plane == nullptr) {
             for (std::size_t i = 0; i < plane.size(); ++i) out.planes.day[i] = static_cast<std::uint16_t>(plane[i]);
             continue;

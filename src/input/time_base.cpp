@@ -21,9 +21,11 @@ bool has_calendar(const DayCounterInfo& p, std::int64_t i) {
 
 std::string int_text(std::int64_t v) { return std::to_string(v); }
 
-// The split-relative sample of the left white line, kept inside the split.
+// The split-relative sample of the left white line, kept inside the split. The trace window holds
+// the line as the user placed it (an offset from its left edge).
 std::int64_t white_line_in_split(const Workbench& wb) {
-    std::int64_t w = static_cast<std::int64_t>(wb.mirrors.values_slider_value) + wb.base.store.Left_extreme_value;
+    const TraceWindow& tw = wb.traces.window;
+    std::int64_t w = tw.values_slider_value + tw.Left_extreme_value;
     const std::int64_t n = wb.store.target_events;
     return std::clamp<std::int64_t>(w, 0, std::max<std::int64_t>(0, n - 1));
 }
@@ -299,14 +301,19 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     recompute_seconds_of_day(s);
 }
 
-void calculate_decimal_seconds_general(ChannelStore& s) {
+void calculate_decimal_seconds_general(ChannelStore& s, int rate) {
     const std::int64_t n = s.target_events;
+    if (n <= 0) return;
     std::int64_t start = 0;
     for (std::int64_t i = 1; i <= n; ++i) {
         if (i < n && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, start)) continue;
-        if (i == n) break;  // the last run of the split may continue in the next: left unchanged
         const std::int64_t len = i - start;
-        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, start + j) = static_cast<std::int32_t>(j * 1000 / len);
+        // The last run of the split is the beginning of a second that may go on in the next
+        // split (or was cut by the end of the recording): its samples are 1 / rate apart from
+        // the start of the second. A run longer than the rate (a rate box set too low) is
+        // spread over the second like a complete one, so the decimals never reach 1000.
+        const std::int64_t div = i == n ? std::max<std::int64_t>(len, std::max(1, rate)) : len;
+        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, start + j) = static_cast<std::int32_t>(j * 1000 / div);
         start = i;
     }
 }
@@ -390,7 +397,8 @@ void calculate_decimal_seconds(Workbench& wb) {
             all_zero = all_zero && s.at(clockch::decimals, i) == 0;
         general = all_zero;
     }
-    if (general) calculate_decimal_seconds_general(s);
+    if (general)
+        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "800")));
     if (wb.time.subtract_decimal_seconds > 0) subtract_decimal_seconds_from_split(s, wb.time.subtract_decimal_seconds);
 }
 

@@ -45,7 +45,7 @@ void copy_split_annotations_in(Workbench& wb, int k);
 void recompute_seconds_of_day(ChannelStore& store);
 
 void calculate_decimal_seconds(Workbench& wb);
-void calculate_decimal_seconds_general(ChannelStore& store);
+void calculate_decimal_seconds_general(ChannelStore& store, int rate);
 void calculate_decimal_seconds_over_range_of_events(ChannelStore& store, std::int64_t start, std::int64_t stop,
                                                      int rate);
 // Takes `seconds` off the decimal part of every sample from `from` on, borrowing whole seconds

@@ -21,6 +21,17 @@ public:
     // A modal Yes/No question.
     virtual Answer ask_yes_no(const std::string& text, const std::string& caption,
                               MessageIcon icon = MessageIcon::Question) = 0;
+    // A modal choice of one of `options` (radio buttons, `initial` selected) confirmed with the
+    // button captioned `button`. Returns the index of the chosen option, or -1 when the window was
+    // closed without confirming. Prompts that cannot ask (a worker's collector) keep `initial`.
+    virtual int choose_one(const std::string& text, const std::string& caption,
+                           const std::vector<std::string>& options, const std::string& button, int initial) {
+        (void)text;
+        (void)caption;
+        (void)options;
+        (void)button;
+        return initial;
+    }
 };
 
 struct FileChoice {
@@ -46,6 +57,13 @@ public:
     // False on desktops that have no system tray; balloons then go to the status bar.
     virtual bool available() const = 0;
     virtual void show_balloon(const std::string& title, const std::string& text, int milliseconds) = 0;
+    // A balloon reporting a file just written: `text` as usual, plus the file's full path so the
+    // user can find it. Without a path it is a plain balloon.
+    virtual void show_file_balloon(const std::string& title, const std::string& text, int milliseconds,
+                                   const std::string& path) {
+        (void)path;
+        show_balloon(title, text, milliseconds);
+    }
     virtual void set_visible(bool visible) = 0;
 };
 

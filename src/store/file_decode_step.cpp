@@ -15,6 +15,7 @@
 
 #include "app/workbench.h"
 #include "input/decoder_common.h"
+#include "input/printable_text.h"
 #include "input/raw_loader.h"
 #include "input/text_loaders.h"
 #include "input/time_base.h"
@@ -201,10 +202,28 @@ const FileKind* file_kind_of(const LayoutFlags& f) {
     return nullptr;
 }
 
+// What the time base needs to know of the chosen file, on every load: a vekt container's own
+// milliseconds and the flag layers it decodes into channel 161, and the 18-second clock of
+// comma files (the header pass ticks "Goose ECG data" for them).
+void prepare_time_base(Workbench& wb) {
+    const LayoutFlags& f = wb.input.flags;
+    const VektHeader& h = wb.input.vekt_header;
+    wb.time.vekt_has_time_channels = f.vekt_file && (h.time_present || h.date_time_present);
+    wb.time.combined_analogue_local = f.vekt_file ? std::clamp(h.combined_analogue, 0, 16) : 0;
+    wb.time.goose_ecg = control_checked_or(wb.controls, "load_goose_ECG_data", false);
+}
+
 }  // namespace
 
 void prepare_file_decoding(Workbench& wb) {
     prepare_logger_decoding(wb);
+    prepare_time_base(wb);
+    if (wb.input.flags.vekt_file && wb.input.do_not_calc_heading) {
+        wb.prompts().message(
+            "Heading data has been imported, so heading/pitch/roll channels will not be calculated. These imported "
+            "channels of data can be overriden/calculated by pressing the \"Override imported heading and "
+            "recalculate\" button");
+    }
     wb.loop.undersampled_raw = false;
     wb.loop.column_divisor = column_scale(control_text_or(wb.controls, "scale_column_acc_tb", ""));
     if (wb.input.flags.raw && wb.input.raw_header.variant == 'U') {
@@ -233,7 +252,8 @@ void decode_file_split(Workbench& wb, DecodeProgress& progress) {
     LoadContext cx{wb, progress, prompts, wb.loop.file_path, std::max(0, wb.split.split_loaded_tb_value),
                    split_base(wb, 0)};
     const bool ok = kind->load(cx);
-    progress.messages = std::move(prompts.messages);
+    // Loader messages name the file and may quote its bytes: escaped before they are shown.
+    for (const std::string& m : prompts.messages) progress.messages.push_back(printable_text(m));
     if (!ok) {
         // The loaders leave an empty store behind; the load ends on the GUI thread.
         progress.failed = true;

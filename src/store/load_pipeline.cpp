@@ -26,9 +26,10 @@ namespace {
 
 // Buttons that choose a file; disabled while a file is analysed, enabled again at the start pages.
 constexpr const char* file_choice_buttons[] = {
-    "select_file_to_convert_button", "quick_select_file_button", "raw_file_type_button", "col_file_type_button",
-    "sas_file_type_button",          "orv_file_type_button",     "cap_file_type_button", "ksa_file_type_button",
-    "txt_file_type_button",          "vekt_file_type_button",
+    "select_file_to_convert_button",  "quick_select_file_to_convert_button", "select_file_by_type_button_vekt",
+    "select_file_by_type_button_txt", "select_file_by_type_button_col",      "select_file_by_type_button_raw",
+    "select_file_by_type_button_orv", "select_file_by_type_button_cat",      "select_file_by_type_button_cap",
+    "select_file_by_type_button_sas",
 };
 
 // Buttons that stay usable while a split loads: they do not touch the channel store.
@@ -242,6 +243,8 @@ void post_load_chain(Workbench& wb) {
     set_visible_if(c, "split_load_progress_bar", false);
     run_step(h.differential_channels, wb);
     run_step(h.derive_late, wb);
+    // "Show data" opens and closes the view from every load on (column files have none).
+    if (!wb.input.flags.col_file) set_visible_if(c, "go_3d", true);
     if (!l.first_ever_open3d) {
         l.first_ever_open3d = true;
         run_step(h.open_view_first_time, wb);
@@ -316,7 +319,13 @@ void convertnow_Click_1(Workbench& wb) {
 
 void load_new_file(Workbench& wb) {
     LoopState& l = wb.loop;
-    if (l.phase == LoopPhase::Waiting) return;  // already at the start pages
+    if (l.phase == LoopPhase::Waiting) {
+        // At the start pages already: only a load that "Quick Select" requested is called off.
+        if (wb.input.load_requested || l.load_requested) reset_load_file_button_Click(wb);
+        wb.input.load_requested = false;
+        l.load_requested = false;
+        return;
+    }
     reset_load_file_button_Click(wb);
     if (l.phase == LoopPhase::Loading) l.progress.cancel = true;
     if (l.wake) l.wake();
@@ -355,7 +364,7 @@ bool start_load(Workbench& wb) {
         double f = parse_double_or(control_text_or(c, "freq_det_val", "800"), 800.0);
         l.global_sampling_freq = std::isfinite(f) ? static_cast<std::int32_t>(std::clamp(f, -2e9, 2e9)) : 800;
         wb.time.global_sampling_freq = l.global_sampling_freq;
-        if (l.global_sampling_freq == 1 && has_control(c, "data_resolution")) {
+        if (l.global_sampling_freq == 1) {
             c.set_range("data_resolution", 4, c.state("data_resolution").maximum);
             c.set_value("data_resolution", 4);
         }
@@ -414,11 +423,9 @@ bool start_load(Workbench& wb) {
     wb.store.ctr_1000000 = 0;
     wb.base.store.Left_extreme_value = 0;
     wb.base.store.Right_extreme_value = std::max(0, target - 1);
-    if (has_control(c, "Left_extreme")) c.set_range("Left_extreme", 0, std::max(0, target - 1));
-    if (has_control(c, "Right_extreme")) {
-        c.set_range("Right_extreme", 0, std::max(0, target - 1));
-        c.set_value("Right_extreme", target - 1);
-    }
+    c.set_range("Left_extreme", 0, std::max(0, target - 1));
+    c.set_range("Right_extreme", 0, std::max(0, target - 1));
+    c.set_value("Right_extreme", target - 1);
 
     wb.split.split_loaded_tb_value = 0;
     set_text_if(c, "split_loaded_tb", "0");
@@ -586,13 +593,10 @@ void apply_acceleration_scale(Workbench& wb) {
     ChannelStore& s = wb.store;
     const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
     for (int k = 0; k < 3; ++k) {
-        double f = 1.0;
-        if (has_control(wb.controls, boxes[k])) {
-            f = parse_double_or(wb.controls.text(boxes[k]), -1e300);
-            if (f == -1e300 || !std::isfinite(f)) {
-                f = 1.0;
-                wb.controls.set_text(boxes[k], "1.0");
-            }
+        double f = parse_double_or(wb.controls.text(boxes[k]), -1e300);
+        if (f == -1e300 || !std::isfinite(f)) {
+            f = 1.0;
+            wb.controls.set_text(boxes[k], "1.0");
         }
         if (f == 1.0) continue;
         for (int ch : {k, 49 + k}) {

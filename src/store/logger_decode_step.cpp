@@ -2,6 +2,7 @@
 // the loaded split and runs the layout's decoder over it. Runs on the decoding worker.
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "app/workbench.h"
 #include "input/decode_layout.h"
@@ -50,6 +51,13 @@ void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
     std::atomic<bool>* cancel = &progress.cancel;
     decode_logger_split(cfg, read, s, ds, cancel, &progress.records, seek.skip_samples);
     progress.decoded = s.ctr_1000000;
+    // Shown on the GUI thread once the split is in.
+    if (ds.sd_card_resets_detected) {
+        progress.messages.push_back(
+            "SD Card power fails detected in this split. To view time, enable SD card markers in 2D sliders/Metric "
+            "tab: " +
+            std::to_string(ds.sd_card_resets_count) + " fails");
+    }
 }
 
 void prepare_logger_decoding(Workbench& wb) {

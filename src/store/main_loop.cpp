@@ -247,8 +247,8 @@ PassResult main_loop_pass(Workbench& wb) {
 
     // 7. The window's messages are served by the event loop between passes.
     // 8. Line thickness.
-    if (has_control(c, "line_thickness_tb")) {
-        int v = std::max(1, parse_int_or(c.text("line_thickness_tb"), 1));
+    {
+        const int v = std::max(1, parse_int_or(c.text("line_thickness_tb"), 1));
         c.set_text("line_thickness_tb", std::to_string(v));
         wb.shell.thickness_value = v;
     }

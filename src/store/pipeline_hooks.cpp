@@ -8,6 +8,7 @@
 #include "channels/derived_channels.h"
 #include "export/batch_export.h"
 #include "export/export_by_days.h"
+#include "export/multisession_tables.h"
 #include "store/file_decode_step.h"
 #include "store/logger_decode_step.h"
 #include "store/sphere_mesh.h"
@@ -57,7 +58,6 @@ namespace vekt {
 // End of the pipeline:
 //   release_picture_buffers      picture buffers of the 2D pictures
 //   forget_gps                   GPS readers
-//   multisession_header_titles, multisession_master_titles   multisession tables
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     // The reset ends a batch run as well.
@@ -123,6 +123,9 @@ PipelineHooks default_pipeline_hooks() {
     };
     // Batch runs over the splits of a file (split list, event range, by days).
     h.batch_step = load_and_save_all_data_function;
+    // Title lines of the multisession tables.
+    h.multisession_header_titles = multisession_header_titles;
+    h.multisession_master_titles = multisession_master_titles;
     return h;
 }
 

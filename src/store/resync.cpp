@@ -21,7 +21,6 @@ bool differs(const Workbench& wb, const char* name) {
 // value is written back into the box and `vedba_slider`.
 void smoothing_window(Workbench& wb) {
     auto& c = wb.controls;
-    if (!has_control(c, "textBox1")) return;
     const int parsed = parse_int_or(c.text("textBox1"), 0);
     const int v = std::clamp(parsed, 2, 450);
     if (v != parsed || c.text("textBox1") != std::to_string(v)) {
@@ -46,7 +45,7 @@ void resync(Workbench& wb) {
     ++l.resync_count;
 
     // 1. Line thickness.
-    if (has_control(c, "line_thickness_tb")) {
+    {
         const int v = std::max(1, parse_int_or(c.text("line_thickness_tb"), 1));
         c.set_text("line_thickness_tb", std::to_string(v));
         wb.shell.thickness_value = v;
@@ -66,7 +65,7 @@ void resync(Workbench& wb) {
     // 8.
     smoothing_window(wb);
     // 10. Without the 2D traces window the overlay is always a separate window.
-    if (has_control(c, "display_2d_traces_cb") && !c.checked("display_2d_traces_cb")) {
+    if (!c.checked("display_2d_traces_cb")) {
         set_checked_if(c, "overlay_separate", true);
         wb.mirrors.overlay_separate_val = 1;
     }

@@ -128,6 +128,7 @@ const ControlTable& main_window_controls() {
         add_view_controls(t);
         add_export_controls(t);
         add_export_by_days_controls(t);
+        add_layout_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

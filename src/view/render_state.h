@@ -60,6 +60,7 @@ struct RenderState {
     float trace_left = 0.34f, trace_width = 1.202f;
     float white_lines_end1 = 0.2f, white_lines_end2 = -1.411f;
     float white_line_fill = 0.1f;  // alpha of the band between the white lines
+    int line_thickness = 1;        // "2D trace line thickness", pixels
     float bookmarks_end1 = 0.25f, bookmarks_end2 = 0.35f;
     std::vector<TraceDraw> traces;
     std::vector<BookmarkDraw> bookmarks;

@@ -39,12 +39,14 @@ bool call_opengl_create(Workbench& wb) {
     if (vs.big_loop && !autospin && !vs.mouse_move && !wb.requests.opengl_state_change && !vs._3d_menu_anim && !due)
         return false;
     vs.first_render_pass += 1;
+    vs.frame_pending = true;
     return true;
 }
 
 void frame_presented(Workbench& wb) {
     VisState& vs = wb.vis;
     vs.update_counter += 1;
+    vs.frame_pending = false;
     vs.mouse_move = false;
     wb.requests.opengl_state_change = false;
     if (vs.update_counter >= vs.autospin_frame_limit) {

@@ -48,6 +48,7 @@ RenderState make_render_state(const Workbench& wb) {
     s.white_lines_end1 = tv._3d_white_lines_end1;
     s.white_lines_end2 = tv._3d_white_lines_end2;
     s.white_line_fill = static_cast<float>(tv.white_line_fill_strength) / 100.f;
+    s.line_thickness = std::max(1, wb.shell.thickness_value);
     s.bookmarks_end1 = tv._3d_bookmarks_end1;
     s.bookmarks_end2 = tv._3d_bookmarks_end2;
     s.show_traces = tv.which_3d_show_2d_trace && s.target_events > 0;

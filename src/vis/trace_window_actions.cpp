@@ -1,10 +1,13 @@
 #include "vis/trace_window_actions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "app/workbench.h"
 #include "channels/derived_channels.h"
 #include "channels/pressure.h"
+#include "export/multisession_tables.h"
 #include "store/split_state.h"
 
 namespace vekt {
@@ -42,7 +45,7 @@ std::string hms(const ChannelStore& st, std::int64_t i) {
 
 void set_box(Workbench& wb, const char* name, std::string& field, const std::string& text) {
     field = text;
-    if (wb.controls.index_of(name) >= 0) wb.controls.set_text(name, text);
+    wb.controls.set_text(name, text);
 }
 
 void write_bar_texts(Workbench& wb, bool plus_one) {
@@ -218,11 +221,50 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     st.pressure_max = r.max_pressure;
     st.pressure_sm_min = r.min_pressure_sm;
     st.pressure_sm_max = r.max_pressure_sm;
+    // Variances and standard deviations of VeDBA, VeSBA and VeSBA+ over the same samples as
+    // the sums.
+    const double var_vedba = channel_population_variance(wb.store, 9, r.first, r.last, 4096.0);
+    const double var_vesba = channel_population_variance(wb.store, 28, r.first, r.last, 4096.0);
+    const double var_vesbap = channel_population_variance(wb.store, 47, r.first, r.last, 4096.0);
+    st.vedba_variance = var_vedba;
+    st.vedba_stddev = std::sqrt(var_vedba);
+    st.vesba_variance = var_vesba;
+    st.vesba_stddev = std::sqrt(var_vesba);
+    st.vesbap_variance = var_vesbap;
+    st.vesbap_stddev = std::sqrt(var_vesbap);
     st.heading_mean = r.compass_heading_mean;
     st.heading_sm_mean = r.compass_heading_sm_mean;
     const bool ok = update_text_value_boxes_with_slider_and_time_position(wb.traces, wb.store, in);
     if (ok) wb.requests.opengl_state_change = true;
     return ok;
+}
+
+void white_line_slider_moved(Workbench& wb) {
+    TraceWindow& w = wb.traces.window;
+    const ControlModel& c = wb.controls;
+    const std::int64_t width = std::max<std::int64_t>(0, w.Right_extreme_value - w.Left_extreme_value);
+    w.values_slider_value = std::clamp<std::int64_t>(c.value("values_slider"), 0, width);
+    w.values2_slider_value = std::clamp<std::int64_t>(c.value("values2_slider"), 0, width);
+    TraceViewState& tv = wb.vis.trace_view;
+    tv.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
+    tv.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
+    update_text_value_boxes_with_slider_and_time_position(wb);
+    wb.requests.opengl_state_change = true;
+}
+
+void show_white_lines_on_sliders(Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    ControlModel& c = wb.controls;
+    const int width = static_cast<int>(std::clamp<std::int64_t>(w.Right_extreme_value - w.Left_extreme_value, 0,
+                                                                std::numeric_limits<int>::max()));
+    const int left = static_cast<int>(std::clamp<std::int64_t>(w.values_slider_value, 0, width));
+    const int right = static_cast<int>(std::clamp<std::int64_t>(w.values2_slider_value, 0, width));
+    c.set_range("values_slider", 0, width);
+    c.set_range("values2_slider", 0, width);
+    c.set_value("values_slider", left);
+    c.set_value("values2_slider", right);
+    wb.mirrors.values_slider_value = left;
+    wb.mirrors.values2_slider_value = right;
 }
 
 void create_marked_events_new_vis(Workbench& wb) {

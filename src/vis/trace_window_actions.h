@@ -33,6 +33,14 @@ std::int64_t loaded_split_start(const Workbench& wb);
 // then the values overlay and the time texts. False when a white line lies outside the split.
 bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb);
 
+// "Left white line" / "Right white line" moved: the white lines take the sliders' positions
+// (offsets from the first sample of the visible window, kept inside it) and every readout at
+// them is brought up to date.
+void white_line_slider_moved(Workbench& wb);
+// Puts the white-line sliders on the white lines of the visible window (range and position),
+// without running their reaction.
+void show_white_lines_on_sliders(Workbench& wb);
+
 // Marked-event shares of the window and the split, and of the whole file.
 void create_marked_events_new_vis(Workbench& wb);
 void update_full_data_marked_events_pie(Workbench& wb);

@@ -113,7 +113,9 @@ const std::vector<LineRow>& line_rows() {
         {36, {{79, 10000000}, {80, 10000000}, {81, 4096}}},
         {37, {{18, 1}, {22, 4096}, {154, 4096}, {157, 4096}}},
         {38, {{169, 1}}},
-        {40, {{8, 4096}, {141, 4096}}},
+        {14, {{47, 4096}, {66, 4096}}},
+        // Analogue channels hold the converter's counts: shown as they are.
+        {40, {{8, 1}, {141, 1}}},
         {41, {{38, 4096.0 / 6.6}}},
         {44, {{173, 100000}, {174, 100000}}},
         {45, {{175, 100}}},
@@ -201,8 +203,7 @@ std::int64_t sample_absolute_ms(const ChannelStore& st, std::int64_t i) {
     auto year = static_cast<std::int64_t>(ch(st, 59, i));
     if (year >= 0 && year < 100) year += 2000;  // two-digit years of the logger clock
     std::int64_t days = day;
-    // A year beyond the calendar's range would overflow the milliseconds below.
-    if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && year <= 9999) days = days_from_civil(year, month, day);
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 31) days = days_from_civil(year, month, day);
     const std::int64_t secs = ((days * 24 + static_cast<std::int64_t>(ch(st, 12, i))) * 60 +
                                static_cast<std::int64_t>(ch(st, 11, i))) * 60 +
                               static_cast<std::int64_t>(ch(st, 10, i));

@@ -34,6 +34,7 @@ void refresh_view_after_load(Workbench& wb) {
     // Strips, x positions and the automatic scales and baselines follow the new window; without
     // them the pressure, acceleration and magnetometer traces sit far outside the view.
     recalc_3d_accel_trace(tr, wb.store, wb.colours2d.scheme);
+    show_white_lines_on_sliders(wb);
     update_text_value_boxes_with_slider_and_time_position(wb);
 
     TraceViewState& tv = vs.trace_view;

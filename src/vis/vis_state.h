@@ -131,6 +131,10 @@ struct VisState {
     std::int32_t navigator_number_of_files = 1;  // split lengths of the file: it offers 2n - 1 splits
     std::int32_t navigator_loaded_split = 0;     // 0-based split in memory
     bool view_recreate_requested = false;   // the view host builds a new surface (size or projection changed)
+    // A frame was found due and not yet drawn: the view host paints it at its next chance, even
+    // when the request came from inside a main-loop pass whose flags are cleared before the view
+    // looks at them.
+    bool frame_pending = false;
     std::int32_t window_width = 1150;       // main window size the view asks for
     std::int32_t window_height = 248;
     std::vector<std::uint8_t> pixels;       // the last frame read back: RGB, bottom row first

@@ -156,6 +156,8 @@ struct VisDeadReckoning {
     double dr_value_22 = 0.0;
     double dr_value_23 = 0.0;
     bool dr_vector_ring_cross_2 = true;
+    bool dr_store_in_main_array = false;  // the dead-reckoned track also goes into the channel store
+    bool dr_overlay_gps = false;          // GPS fixes drawn over the dead-reckoned track
 };
 
 // K-means, density clustering and distant loops.
@@ -421,6 +423,12 @@ struct VisRose {
     bool roseplot_interrogate_b = false;
     std::int32_t roseplot_line_thickness = 1;
     std::array<std::int32_t, 10> rose_group_total{};
+    bool rose_heading_unsmoothed = false;  // angles from heading channel 133, not the smoothed 69
+    std::array<double, 10> rose_mean_angle{};  // per group, degrees 0..360
+    std::array<double, 10> rose_group_r{};     // per group, mean resultant length
+    double rose_bi_mean_angle = 0.0;           // axial mean angle of the filtered group, degrees
+    double rose_bi_mean_value = 0.0;           // its mean resultant length
+    bool roseplot_heading_mean_show = false;
 };
 
 // Behavioural cascade (kind 14).
@@ -463,6 +471,7 @@ struct VisGps {
     std::int32_t gps_vert_scale = 60;
     bool gps_separate = false;
     bool gps_single_point = false;
+    bool gps_vector_ring_cross = true;
 };
 
 // Full magnetometry (kind 15).
@@ -738,6 +747,8 @@ struct VisCore {
     SlotArray<float, 1000> axis_hist_z;
     SlotArray<float, 1000> axis_hist_colour;
     float sphere_size = 1.0f;
+    double ball_height_adjust = 100.0;  // ball height modulation, percent
+    bool track_white_line = false;      // the slot keeps the index of its point at the left white line
     std::int32_t option_count_10 = 10;
     bool bearing_error_link = false;  // set at creation
     std::int32_t source_slot = 0;  // set at creation

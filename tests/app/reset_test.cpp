@@ -203,15 +203,15 @@ TEST(ScreenLimits, DesktopSizes) {
 }
 
 TEST(ComboBoxes, StartEntriesOfTheListsInTheWindow) {
-    ControlTable table;
-    table.add(combo_box("ppam_combo", "", "p", std::vector<std::string>(45, "x"), 3));
-    table.add(combo_box("mag_heading_combo3", "", "p", {"Mag X", "Mag Y", "Mag Z"}, 0));
-    table.add(combo_box("gps_combo", "", "p", {"mph", "km/h"}, 1));
-    table.add(combo_box("opengl_gps_colour", "", "p", {"Temperature", "Pressure"}, 0));
-    table.add(combo_box("opengl_facets_combo", "", "p", {"a"}, 0));  // too short for entry 3: left alone
-    table.add(combo_box("centroid_combo", "", "p", {}, 0));
-    FakePlatform fakes;
-    Workbench wb(fakes.platform(), table);
+    TestBench t;
+    ControlModel& c = t.wb.controls;
+    c.set_selected("ppam_combo", 3);
+    c.set_items("mag_heading_combo3", {"Mag X", "Mag Y", "Mag Z"});
+    c.set_items("gps_combo", {"mph", "km/h"});
+    c.set_selected("gps_combo", 1);
+    c.set_items("opengl_gps_colour", {"Temperature", "Pressure"});
+    c.set_items("opengl_facets_combo", {"a"});  // too short for entry 3: left alone
+    Workbench& wb = t.wb;
     initialise_combo_boxes(wb, true);
     EXPECT_EQ(wb.controls.selected("ppam_combo"), 39);
     EXPECT_EQ(wb.controls.selected("mag_heading_combo3"), 2);

@@ -86,16 +86,18 @@ TEST(HideAndReveal, HidesToTheTrayOrRefusesWithoutOne) {
 TEST(HideAndReveal, RevealSizesTheWindowForTheView) {
     struct Case {
         bool view;
-        const char* w;
-        const char* h;
+        int w, h;
         int width, height;
     };
-    for (Case c : {Case{false, "1500", "600", 1150, 247}, Case{true, "1000", "600", 1150, 860},
-                   Case{true, "1500", "600", 1540, 860}}) {
+    for (Case c : {Case{false, 1500, 600, 1150, 247}, Case{true, 1000, 600, 1150, 860},
+                   Case{true, 1500, 600, 1540, 860}}) {
         TestBench t;
         t.wb.shell.render3d = c.view;
-        t.wb.controls.set_text("width_textbox", c.w);
-        t.wb.controls.set_text("height_textbox", c.h);
+        // The screen-derived display boxes play no part: only the shown view's size does.
+        t.wb.controls.set_text("width_textbox", "3000");
+        t.wb.controls.set_text("height_textbox", "3000");
+        t.wb.vis.opengl_3d_width_val = c.w;
+        t.wb.vis.opengl_3d_height_val = c.h;
         t.wb.controls.set_visible("reveal_form", true);
         reveal_form_Click(t.wb);
         EXPECT_EQ(t.wb.shell.window_width, c.width);
@@ -178,17 +180,16 @@ TEST(StartPages, SwitchingRules) {
 
 TEST(ShellHandlers, AttachedToControlsOtherAreasDeclare) {
     ControlTable table;
-    table.add(button("reset_load_file_button", "Load new file", "File select/Load"));
     table.add(button("set_working_directory_button", "Set working directory", "Load a data file"));
+    table.add(button("bookmark_help_button", "Help", "Unused", false));
     attach_shell_handlers(table);
-    FakePlatform fakes;
-    Workbench wb(fakes.platform(), table);
-    wb.shell.render3d = true;
-    table.at("reset_load_file_button").on_click(wb);
-    EXPECT_TRUE(wb.shell.exit_main_loop);
-    EXPECT_FALSE(wb.shell.render3d);
-    ASSERT_TRUE(table.at("set_working_directory_button").on_click);
+    EXPECT_TRUE(table.at("set_working_directory_button").on_click);
+    EXPECT_TRUE(table.at("bookmark_help_button").on_click);
     EXPECT_TRUE(main_window_controls().at("close_program_button").on_click);
+    // A control the shell wires that no area declares is a programming error, never skipped.
+    ControlTable missing;
+    missing.add(button("set_working_directory_button", "Set working directory", "Load a data file"));
+    EXPECT_THROW(attach_shell_handlers(missing), std::logic_error);
 }
 
 TEST(LoadGeometry, LimitsWidenWhenALoadStarts) {

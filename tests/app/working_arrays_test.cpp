@@ -74,8 +74,9 @@ TEST(AllocateMemoryToArrays, SizesForSplitsOfAThousandAndAMillion) {
 
 TEST(AllocateMemoryToArrays, StartContents) {
     TestBench t;
-    t.wb.controls.set_text("width_textbox", "1000");
-    t.wb.controls.set_text("height_textbox", "600");
+    // Slots 2 ... 8 start at the centre of the view (its size in the view settings).
+    t.wb.vis.opengl_3d_width_val = 1000;
+    t.wb.vis.opengl_3d_height_val = 600;
     LoadSizes s;
     s.events_per_file = 1000;
     s.total_events = 1000;

@@ -16,12 +16,12 @@
 #include "input/split_decoder.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
+#include "support/orientation_expectations.h"
+#include "support/slow_sensor_expectations.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-constexpr double kDeg = 57.29577951308232;
 
 std::string example_path() {
     return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
@@ -82,42 +82,6 @@ ChannelStore held_decode(const Workbench& wb) {
     return st;
 }
 
-// Straight lines between the readings of a 54-sample sector layout (magnetometer every 4
-// samples from sample 3 of a sector, temperature and pressure every 8 from sample 7), each run
-// starting from the value the previous run wrote; lerp(a, b, j, d) = a + trunc((b - a) j / d).
-void interpolate_54(std::array<std::vector<std::int32_t>, 8>& v, std::array<std::vector<std::int32_t>, 3>& copy) {
-    const std::int64_t N = static_cast<std::int64_t>(v[3].size());
-    // One run from reading a_pos toward reading b_pos; a run that would reach past the split's
-    // last sample is left out (its next reading is not in the split).
-    auto run = [N](std::vector<std::int32_t>& x, std::int64_t a_pos, std::int64_t b_pos, std::int64_t steps,
-                   std::int64_t d) {
-        if (b_pos >= N || a_pos + steps >= N) return;
-        const std::int64_t a = x[static_cast<std::size_t>(a_pos)], b = x[static_cast<std::size_t>(b_pos)];
-        for (std::int64_t j = 1; j <= steps; ++j) x[static_cast<std::size_t>(a_pos + j)] = static_cast<std::int32_t>(a + (b - a) * j / d);
-    };
-    for (int c = 3; c <= 5; ++c) {
-        for (std::int64_t s = 0; s < 3; ++s) v[c][s] = v[c][3];
-        for (std::int64_t s = N - 3; s < N; ++s) v[c][s] = v[c][N - 4];
-    }
-    for (int c = 6; c <= 7; ++c) {
-        for (std::int64_t s = 0; s < 7; ++s) v[c][s] = v[c][7];
-        for (std::int64_t s = N - 7; s < N; ++s) v[c][s] = v[c][N - 8];
-    }
-    for (std::int64_t B = 3; B < N - 50; B += 54) {
-        for (int c = 3; c <= 5; ++c) {
-            auto& x = v[c];
-            for (std::int64_t i = 0; i < 12; ++i) run(x, B + 3 + 4 * i, B + 7 + 4 * i, 3, 5);
-            if (B < N - 55) run(x, B + 51, B + 57, 6, 7);
-            for (std::int64_t s = B - 3; s <= B + 50 && s < N; ++s) copy[c - 3][s] = x[s];
-        }
-        for (int c = 6; c <= 7; ++c) {
-            auto& x = v[c];
-            for (std::int64_t i = 0; i < 5; ++i) run(x, B + 7 + 8 * i, B + 15 + 8 * i, 8, 9);
-            if (B < N - 55) run(x, B + 47, B + 61, 13, 14);
-        }
-    }
-}
-
 // Longest run of equal consecutive values over the interior of a channel.
 std::int64_t longest_hold(const std::vector<std::int32_t>& v) {
     std::int64_t best = 0, run = 1;
@@ -126,58 +90,6 @@ std::int64_t longest_hold(const std::vector<std::int32_t>& v) {
         best = std::max(best, run);
     }
     return best;
-}
-
-// Integer boxcar of window w, one pass: mean of samples i - w/2 .. i - w/2 + w - 1, truncated.
-std::vector<std::int32_t> boxcar(const std::vector<std::int32_t>& src, int w) {
-    const std::int64_t T = static_cast<std::int64_t>(src.size()), h = w / 2;
-    std::vector<std::int32_t> out(src.size(), 0);
-    for (std::int64_t i = h; i <= T - h - 1; ++i) {
-        std::int64_t s = 0;
-        for (std::int64_t k = 0; k < w; ++k) s += src[static_cast<std::size_t>(i - h + k)];
-        out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(s / w);
-    }
-    return out;
-}
-
-// The magnetometer smoothing: (decoded - offset) in single precision, summed in single
-// precision over the window, divided by w, truncated.
-std::vector<std::int32_t> mag_smooth(const std::vector<std::int32_t>& src, double offset, int w) {
-    const std::int64_t T = static_cast<std::int64_t>(src.size()), h = w / 2;
-    std::vector<std::int32_t> out(src.size(), 0);
-    for (std::int64_t i = h; i <= T - h - 1; ++i) {
-        float s = 0.0f;
-        for (std::int64_t k = 0; k < w; ++k) s += static_cast<float>(src[static_cast<std::size_t>(i - h + k)] - offset);
-        out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::trunc(s / static_cast<float>(w)));
-    }
-    return out;
-}
-
-struct Hpr {
-    double heading, pitch, roll;  // degrees
-};
-
-// The vector-pair orientation with the default axis choices (magnetometer X, Y, Z each negated;
-// pitch from X, roll from Y, gravity's third component Z): G = a, M = -m, D = -G,
-// E = D x M, N = E x D; yaw = atan2(E.x, N.x), pitch = asin(-D.x), roll = atan2(D.y, D.z) of the
-// direction-cosine matrix with columns N, E, D; heading = 360 - (yaw + 180) (or its negation).
-Hpr vector_pair(const std::array<double, 3>& a, const std::array<double, 3>& m) {
-    auto unit = [](std::array<double, 3> v) {
-        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        return std::array<double, 3>{v[0] / l, v[1] / l, v[2] / l};
-    };
-    auto cross = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
-        return std::array<double, 3>{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
-    };
-    const auto G = unit(a);
-    const auto M = unit({-m[0], -m[1], -m[2]});
-    const std::array<double, 3> D{-G[0], -G[1], -G[2]};
-    const auto E = unit(cross(D, M));
-    const auto N = unit(cross(E, D));
-    const double yaw = std::atan2(E[0], N[0]), pitch = std::asin(std::clamp(-D[0], -1.0, 1.0)),
-                 roll = std::atan2(D[1], D[2]);
-    const double h1 = yaw * kDeg + 180.0;
-    return {h1 < 0 ? -h1 : 360.0 - h1, pitch * kDeg, -roll * kDeg};
 }
 
 struct Expected {

@@ -276,6 +276,35 @@ TEST(ByDaysRun, SplitsFollowTheDayTableAndTheRunEndsAfterTheLastDay) {
     EXPECT_EQ(split_start(wb.split, 3), 1000);
 }
 
+TEST(ByDaysRun, BlockLayoutsNoteTheSamplesToTheNextBlockBoundary) {
+    struct Case {
+        int block;
+        std::vector<std::int64_t> days, skips;  // skips: entries 1 .. days of the length table
+    };
+    const Case cases[] = {
+        {54, {60, 86400, 70}, {48, 48, 0}},
+        {0, {60, 86400, 70}, {0, 0, 0}},
+        {43, {43, 86, 5}, {0, 0, 0}},
+        {38, {1, 1, 1}, {37, 36, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        ByDaysState st;
+        DaySegments seg;
+        seg.samples_per_day = c.days;
+        fill_day_table(st, seg, c.block);
+        EXPECT_EQ(st.load_and_split_by_day_length_array[0], 0);
+        for (std::size_t k = 0; k < c.skips.size(); ++k) EXPECT_EQ(st.load_and_split_by_day_length_array[k + 1], c.skips[k]) << k;
+    }
+    LayoutFlags f;
+    EXPECT_EQ(day_block_samples(f), 0);
+    f.calc_mini_pressure_on_load = true;
+    EXPECT_EQ(day_block_samples(f), 54);
+    f = {};
+    f.graphene_bendy_sensor = true;
+    EXPECT_EQ(day_block_samples(f), 52);
+}
+
 // ---- The whole run -----------------------------------------------------------------------
 
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
@@ -362,6 +391,8 @@ TEST(ExportByDays, OneFilePerCalendarDayEachHoldingExactlyThatDay) {
     const std::vector<std::int64_t> days = {60, 86400, 86400, last_day};
     EXPECT_EQ(wb.split.day_sample_counts, days);
     EXPECT_EQ(wb.by_days.how_many_splits, 4);
+    // Records are sought one by one: no block remainder between the days.
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(wb.by_days.load_and_split_by_day_length_array[k], 0) << k;
     // The run ended after the last day: no further split was loaded and nothing more exported.
     EXPECT_FALSE(wb.requests.load_and_save_all_data);
     EXPECT_FALSE(wb.exporting.load_and_split_by_day_max_events);
@@ -433,6 +464,10 @@ TEST(ExportByDays, SectorLayoutDaysStartInsideASector) {
     run_pipeline(wb, 10000);
     const std::int64_t samples = fx.header_samples;
     ASSERT_EQ(wb.split.day_sample_counts, (std::vector<std::int64_t>{50, samples - 50}));
+    // The day table notes the 4 samples from the end of day 1 to the next sector boundary; the
+    // last day is followed by nothing.
+    EXPECT_EQ(wb.by_days.load_and_split_by_day_length_array[1], 4);
+    EXPECT_EQ(wb.by_days.load_and_split_by_day_length_array[2], 0);
     std::filesystem::path day2;
     for (const auto& e : std::filesystem::directory_iterator(out_dir.path()))
         if (e.path().filename().string().find("Dated_2_1_2016") != std::string::npos) day2 = e.path();

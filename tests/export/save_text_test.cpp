@@ -306,14 +306,13 @@ TEST_F(ExportFixture, OverwriteOnlyAfterYes) {
 TEST_F(ExportFixture, CreationFailureIsReportedAsFailure) {
     choose_only(wb, {"save_local_event_number"});
     in.working_folder = dir.file("missing/folder");
-    bool rows_added = false;
     in.multi_header = true;
-    in.multisession_rows = [&] { rows_added = true; };
     EXPECT_EQ(save(wb, in), SaveResult::Failed);
     EXPECT_EQ(t.fakes.prompts.last_text(), "File creation error. Disk full?");
     EXPECT_EQ(wb.controls.text("split_counter"), "0");
     EXPECT_TRUE(t.fakes.tray.balloons.empty());
-    EXPECT_FALSE(rows_added);
+    // No multisession row: the master table's count did not move.
+    EXPECT_EQ(wb.exporting.multi_counter, 0);
 }
 
 TEST_F(ExportFixture, NamesFromTextBoxesStayInsideTheFolderAndCellsStayIntact) {

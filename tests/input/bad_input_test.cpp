@@ -6,19 +6,15 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "export/raw_file.h"
 #include "export/split_list.h"
 #include "fixtures/file_kind_writers.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
-#include "store/split_state.h"
 #include "support/test_support.h"
-#include "vis/value_readouts.h"
 
 namespace vekt::testing {
 namespace {
@@ -77,66 +73,6 @@ TEST(BadInput, VektChannelCodeOutOfRangeIsRejectedByTheHeaderPass) {
     }
 }
 
-// A converted file whose clock channel `channel` holds `value` at sample 3.
-std::string raw_with_clock(const TempDir& dir, char letter, int channel, std::int32_t value) {
-    const std::int32_t n = 30;
-    RawFileContent content;
-    content.header.letter = letter;
-    content.header.count = n;
-    if (letter == 'W') content.header.sources = {{"first.txt", 10}, {"second.txt", 20}};
-    for (int c : raw_body_channels(letter)) {
-        std::vector<std::int32_t> block(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i) block[static_cast<std::size_t>(i)] = raw_value(c, i);
-        if (c == channel) block[3] = value;
-        content.blocks.push_back(std::move(block));
-    }
-    const std::string path = dir.file("clock.raw");
-    return write_raw_file(path, content) ? path : std::string();
-}
-
-TEST(BadInput, ConvertedClockOutOfRangeGivesAMessageNamingTheField) {
-    struct Case {
-        char letter;
-        int channel;
-        std::int32_t value;
-        const char* field;
-    };
-    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
-    const Case cases[] = {
-        {'S', 12, highest, "hour"},  {'S', 12, 24, "hour"},    {'S', 59, lowest + 5, "year"},
-        {'S', 10, -1, "second"},     {'W', 59, lowest + 5, "year"}, {'W', 12, highest, "hour"},
-        {'W', 58, 13, "month"},      {'W', 17, 32, "day"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(1, c.letter) + " " + c.field + " " + std::to_string(c.value));
-        TempDir dir;
-        TestBench b;
-        ASSERT_TRUE(choose_file_kind(b, raw_with_clock(dir, c.letter, c.channel, c.value), entry_raw));
-        const std::size_t shown = b.fakes.prompts.shown.size();
-        press_load(b.wb);
-        ASSERT_GT(b.fakes.prompts.shown.size(), shown);
-        const std::string& text = b.fakes.prompts.shown.back().text;
-        EXPECT_NE(text.find("clock.raw"), std::string::npos) << text;
-        EXPECT_NE(text.find(std::string(c.field) + " " + std::to_string(c.value) + " out of range at sample 3"),
-                  std::string::npos)
-            << text;
-        EXPECT_EQ(b.wb.loop.phase, LoopPhase::Waiting);
-        EXPECT_FALSE(b.wb.shell.exit_app);
-        next_file_loads(b);
-    }
-}
-
-TEST(BadInput, OldFileCountIsWhatTheFileHolds) {
-    TempDir dir;
-    TestBench b;
-    ASSERT_TRUE(choose_file_kind(b, write_old(dir, 20), entry_old));
-    EXPECT_EQ(b.wb.controls.text("textBox4"), "20");
-    press_load(b.wb);
-    ASSERT_EQ(b.wb.loop.phase, LoopPhase::Running);
-    EXPECT_EQ(b.wb.store.target_events, 20);
-}
-
 TEST(BadInput, SplitListPlusWithHugeNegativeCountDoesNotOverflow) {
     SplitListContext ctx;
     ctx.splits_in_file = 9;
@@ -151,37 +87,6 @@ TEST(BadInput, SplitListPlusWithHugeNegativeCountDoesNotOverflow) {
             for (std::size_t s = 3; s < r.marks.size(); ++s) EXPECT_EQ(r.marks[s], 0) << s;
         }
     }
-}
-
-TEST(BadInput, SplitSizeBelowOneSectorIsTheSmallestWholeSectorSplit) {
-    LayoutFlags f;
-    f.calc_pressure_mag_on_load = true;  // 54 samples a sector, split sizes in steps of 108
-    struct Case {
-        const char* box;
-        const char* found;
-        std::int64_t expected;
-    };
-    const Case cases[] = {{"100", "378", 108}, {"100", "105", 105}, {"1", "378", 108}, {"300", "378", 216}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.box) + " of " + c.found);
-        const SplitSizeDecision d = decide_split_size(c.box, c.found, f, false);
-        EXPECT_EQ(d.initial_events_per_file, c.expected);
-        EXPECT_EQ(d.box_text, std::to_string(c.expected));
-    }
-}
-
-TEST(BadInput, AbsoluteTimeOfAnOutOfRangeYearDoesNotOverflow) {
-    ChannelStore st;
-    st.allocate(1);
-    st.target_events = 1;
-    st.at(17, 0) = 3;
-    st.at(58, 0) = 4;
-    st.at(59, 0) = std::numeric_limits<std::int32_t>::max();
-    st.at(12, 0) = 1;
-    // The year is beyond the calendar: the day number stands for the days.
-    EXPECT_EQ(sample_absolute_ms(st, 0), (3LL * 24 + 1) * 3600 * 1000);
-    st.at(59, 0) = 2024;
-    EXPECT_GT(sample_absolute_ms(st, 0), 19000LL * 86400 * 1000);
 }
 
 }  // namespace

@@ -198,7 +198,9 @@ TEST(DataFileSelection, LoggerTextEntriesWithoutLoggerHeaderAreIncompatible) {
         write_text(dir.file(name), text);
         testing::TestBench tb;
         choose(tb, dir.file(name), entry);
-        EXPECT_TRUE(shown(tb, incompatible_file_message));
+        // One message: the rejection first, then why.
+        ASSERT_EQ(tb.fakes.prompts.shown.size(), 1u);
+        EXPECT_EQ(tb.fakes.prompts.last_text().rfind(incompatible_file_message, 0), 0u) << tb.fakes.prompts.last_text();
         EXPECT_TRUE(set_layout_flags(tb.wb.input.flags).empty());
         EXPECT_EQ(tb.wb.controls.text("select_file_to_convert_button"), "Select data file");
         EXPECT_TRUE(tb.wb.controls.enabled("select_file_to_convert_button"));
@@ -248,10 +250,11 @@ TEST(DataFileSelection, CancelAndUnopenableFilesAreRejectedWithAllFlagsCleared) 
     EXPECT_TRUE(shown(tb, incompatible_file_message));
     EXPECT_TRUE(set_layout_flags(tb.wb.input.flags).empty());
 
+    // One message saying both: the file is refused, and why.
     testing::TestBench tb2;
     choose(tb2, "/nonexistent/folder/f.txt", 2);
-    EXPECT_TRUE(shown(tb2, unable_to_open_message));
-    EXPECT_TRUE(shown(tb2, incompatible_file_message));
+    ASSERT_EQ(tb2.fakes.prompts.shown.size(), 1u);
+    EXPECT_EQ(tb2.fakes.prompts.last_text(), std::string(incompatible_file_message) + "\n" + unable_to_open_message);
     EXPECT_EQ(tb2.wb.controls.text("textBox4"), "0");
 }
 
@@ -273,6 +276,11 @@ TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
     std::memcpy(unknown_code.data(), "       ", 7);
     std::memcpy(unknown_code.data() + 512 + 494, "XYZ", 3);
     unknown_code.resize(8192, 0x77);
+    // A structure code of control and stray high bytes: named in the message, escaped.
+    std::vector<std::uint8_t> binary_code = unknown_code;
+    binary_code[512 + 494] = 0x01;
+    binary_code[512 + 495] = 0x9F;
+    binary_code[512 + 496] = 0x07;
     std::vector<std::uint8_t> dud = logger_bytes(swl);
     for (std::size_t s = 1024; s < dud.size(); s += 512) dud[s + 10] = dud[s + 11] = 0;
     std::vector<std::uint8_t> garbage(9000);
@@ -312,6 +320,7 @@ TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
         {"empty", 2, "e.txt", {}, "too short"},
         {"two header sectors only", 2, "h.txt", header_only, incompatible_file_message},
         {"unknown structure code", 2, "u.txt", unknown_code, "no logger layout"},
+        {"structure code of binary bytes", 2, "b.txt", binary_code, "(structure code \"\\x01\\x9F\\x07\")"},
         {"garbage", 2, "g.txt", garbage, incompatible_file_message},
         {"empty markers", 2, "d.txt", dud, no_qm_data_message},
         {"converted file larger than its bytes", 3, "r.raw", huge_raw, "2147483647 samples"},
@@ -338,7 +347,11 @@ TEST(DataFileSelection, BadFilesGiveAMessageAndLeaveTheProgramReady) {
         write_bytes(dir.file(k.file_name), k.bytes);
         testing::TestBench tb;
         choose(tb, dir.file(k.file_name), k.entry);
-        EXPECT_TRUE(shown_containing(tb, k.message));
+        // Exactly one message, and nothing of the file's bytes unescaped in it.
+        ASSERT_EQ(tb.fakes.prompts.shown.size(), 1u);
+        EXPECT_TRUE(shown_containing(tb, k.message)) << tb.fakes.prompts.last_text();
+        for (unsigned char ch : tb.fakes.prompts.last_text())
+            EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << static_cast<int>(ch);
         EXPECT_EQ(tb.wb.controls.text("textBox4"), "0");
         EXPECT_TRUE(set_layout_flags(tb.wb.input.flags).empty());
         EXPECT_FALSE(tb.wb.controls.enabled("convertnow"));

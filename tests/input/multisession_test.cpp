@@ -2,27 +2,18 @@
 // failed opens, stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "input/multisession.h"
-#include "ui/control_access.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
 
-const ControlTable& table() {
-    static const ControlTable t = [] {
-        ControlTable x = main_window_controls();
-        add_if_absent(x, text_box("textBox3", "Working directory", "Test", ""));
-        add_if_absent(x, text_box("split_filename", "File name", "Test", "Filename"));
-        add_if_absent(x, text_box("split_counter", "Counter", "Test", "0"));
-        return x;
-    }();
-    return t;
-}
+const ControlTable& table() { return main_window_controls(); }
 
 struct SessionBench {
     FakePlatform fakes;
@@ -30,8 +21,6 @@ struct SessionBench {
     TempDir dir;
     SessionBench() {
         wb.controls.set_text("textBox3", dir.path().string());
-        wb.loop.hooks.multisession_header_titles = [](Workbench&) { return std::string("Description \tFilename\t"); };
-        wb.loop.hooks.multisession_master_titles = [](Workbench&) { return std::string("Total Event no.\t"); };
     }
     std::string header() const { return dir.file("Filename_multi_header_0.txt"); }
     std::string master() const { return dir.file("Filename_multi_master_0.txt"); }
@@ -51,8 +40,21 @@ TEST(Multisession, StartWritesBothTitleLinesAndStopClosesThem) {
     EXPECT_EQ(b.wb.controls.text("multi_button"), "Stop multisession");
     EXPECT_FALSE(b.wb.controls.enabled("initialise_multi_session_button"));
     multi_button_Click(b.wb);
-    EXPECT_EQ(read(b.header()), "Description \tFilename\t\r\n");
-    EXPECT_EQ(read(b.master()), "Total Event no.\t\r\n");
+    // One title line each, every title followed by a tab. The master titles follow the column
+    // choices: all ticked at start.
+    const std::string header = read(b.header()), master = read(b.master());
+    EXPECT_EQ(header.rfind("Description \tFilename\tPointer\tDay#\tTime(hh:mm:ss)\t", 0), 0u) << header;
+    const std::string tail = "\tDelta max/min altitude\t\r\n";
+    EXPECT_EQ(header.substr(header.size() - tail.size()), tail);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 1);
+    EXPECT_EQ(master.rfind("Counter\tTotal Event no.\tEvent no.\tWalking\t", 0), 0u) << master;
+    EXPECT_NE(master.find("\tPressure hbar\t"), std::string::npos);
+    EXPECT_NE(master.find("\tPressure sm\t"), std::string::npos);
+    EXPECT_NE(master.find("\tAccel smoothed vectorial sum\tAcc smoothed vectorial sum+\t"), std::string::npos);
+    EXPECT_EQ(master.find("Bookmark behaviour category"), std::string::npos);
+    EXPECT_EQ(master.find("FW1"), std::string::npos);
+    EXPECT_EQ(master.substr(master.size() - 3), "\t\r\n");
+    EXPECT_EQ(std::count(master.begin(), master.end(), '\n'), 1);
     ASSERT_EQ(b.fakes.tray.balloons.size(), 1u);
     EXPECT_EQ(b.fakes.tray.balloons[0].text, "File(s) created");
     EXPECT_EQ(b.fakes.tray.balloons[0].ms, 3000);

@@ -89,14 +89,16 @@ TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
     ClockBench b(100, 100);
     b.logger_clock(25, 23, 59, 58);
     b.wb.split.split_loaded_tb_value = 0;
+    b.wb.controls.set_text("freq_det_val", "40");
     transfer_day_counter_and_create_accumulated_seconds(b.wb, 0);
     calculate_decimal_seconds(b.wb);
     EXPECT_EQ(b.ch(clockch::seconds_of_day, 0), 86398);
     EXPECT_EQ(b.ch(clockch::seconds_of_day, 50), 0);
     EXPECT_EQ(b.ch(clockch::day, 50), 2);
     for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 25 + j), 40 * j);
-    EXPECT_EQ(b.ch(clockch::decimals, 75), 0);  // the last run of the split is left unchanged
-    EXPECT_EQ(b.ch(clockch::decimals, 99), 0);
+    // The last run of the split (a second that may go on in the next split) continues at the
+    // rate of the rate box, 40 Hz: 25 ms apart.
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 75 + j), 25 * j);
 }
 
 TEST(TimeBase, RangeRuleUsesTheRateForPartialSeconds) {
@@ -176,7 +178,7 @@ TEST(TimeBase, StartDateFollowsTheBoxes) {
     b.wb.controls.set_text("year_offset", "bad");
     set_start_date(b.wb);
     EXPECT_EQ(b.ch(clockch::year, 0), 2023);
-    b.wb.mirrors.values_slider_value = 3;
+    b.wb.traces.window.values_slider_value = 3;
     set_start_date_actual(b.wb);
     EXPECT_EQ(b.wb.controls.text("year_offset"), "2024");  // the fallback is written back
     EXPECT_EQ(b.ch(clockch::year, 0), 2024);
@@ -214,7 +216,7 @@ TEST(TimeBase, ShiftingOffsetsCarryThroughTheCalendar) {
 TEST(TimeBase, OffsetAtTheWhiteLineSetsThatSampleToTheEnteredTime) {
     ClockBench b(10, 10);
     b.logger_clock(1, 8, 0, 0);
-    b.wb.mirrors.values_slider_value = 4;  // 08:00:04
+    b.wb.traces.window.values_slider_value = 4;  // 08:00:04
     b.wb.controls.set_text("hour_offset", "12");
     b.wb.controls.set_text("minute_offset", "0");
     b.wb.controls.set_text("second_offset", "0");
@@ -230,7 +232,7 @@ TEST(TimeBase, ZeroTimeMakesTheWhiteLineMidnight) {
     b.logger_clock(10, 5, 6, 7);
     transfer_day_counter_and_create_accumulated_seconds(b.wb, 1);
     calculate_decimal_seconds(b.wb);
-    b.wb.mirrors.values_slider_value = 33;  // 05:06:10.300
+    b.wb.traces.window.values_slider_value = 33;  // 05:06:10.300
     set_zero_time_fn(b.wb);
     EXPECT_EQ(b.wb.controls.text("hour_offset"), "-5");
     EXPECT_EQ(b.ch(clockch::seconds_of_day, 33), 0);

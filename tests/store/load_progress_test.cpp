@@ -214,11 +214,11 @@ TEST(LoadProgress, TheViewIsAskedToRedrawAfterAChangeAndAfterLoadNewFile) {
     EXPECT_GE(frames_due(wb), 1);
     EXPECT_EQ(frames_due(wb), 0);
 
-    // "Load new file": the view keeps nothing of the file and is asked for a frame.
+    // "Load new file": the view closes and keeps nothing of the file.
     press(wb, "reset_load_file_button");
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Waiting);
-    EXPECT_GE(frames_due(wb), 1);
+    EXPECT_FALSE(wb.vis.render3d);
     const RenderState empty = make_render_state(wb);
     EXPECT_TRUE(empty.traces.empty());
     EXPECT_FALSE(empty.show_traces);

@@ -17,8 +17,7 @@ namespace {
 
 int reactions = 0;
 
-// The main table plus a watched test control with a reaction, and the smoothing-window pair
-// when no area declares them yet.
+// The main table plus a watched test control with a reaction.
 const ControlTable& test_table() {
     static const ControlTable table = [] {
         ControlTable t = main_window_controls();
@@ -27,8 +26,6 @@ const ControlTable& test_table() {
         d.watched = true;
         d.reaction = [](Workbench&) { ++reactions; };
         t.add(std::move(d));
-        add_if_absent(t, text_box("textBox1", "Smoothing window", "Test", "80"));
-        add_if_absent(t, slider("vedba_slider", "Smoothing window", "Test", 2, 450, 80));
         return t;
     }();
     return table;

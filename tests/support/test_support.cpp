@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <random>
 
+#include "fixtures/example_recording.h"
+#include "store/load_pipeline.h"
+#include "store/main_loop.h"
+
 namespace vekt::testing {
 
 TempDir::TempDir() {
@@ -14,6 +18,22 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path example_recording_path() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
+           fixtures::example_recording_name;
+}
+
+bool load_example_recording(TestBench& b) {
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
+    b.fakes.prompts.answers.push_back(Answer::No);
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    if (!wb.controls.enabled("convertnow")) return false;
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+    return wb.loop.phase == LoopPhase::Running;
 }
 
 }  // namespace vekt::testing

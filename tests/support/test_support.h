@@ -27,4 +27,11 @@ struct TestBench {
     Workbench wb{fakes.platform()};
 };
 
+// The recording in examples/.
+std::filesystem::path example_recording_path();
+
+// The example recording as a new user opens it: "Select data file" with the "txt" entry (No to
+// "Pebble Quilmar?"), then "Load data". True when the workbench is in its main loop afterwards.
+bool load_example_recording(TestBench& b);
+
 }  // namespace vekt::testing

@@ -637,6 +637,15 @@ const std::vector<ScalarDefault>& scalar_defaults() {
         {"dr_value_22", [](const Visualisation& v) { return static_cast<double>(v.dr_value_22); }, 0, false},
         {"dr_value_23", [](const Visualisation& v) { return static_cast<double>(v.dr_value_23); }, 0, false},
         {"dr_vector_ring_cross_2", [](const Visualisation& v) { return static_cast<double>(v.dr_vector_ring_cross_2); }, 1, false},
+        {"dr_store_in_main_array", [](const Visualisation& v) { return static_cast<double>(v.dr_store_in_main_array); }, 0, false},
+        {"ball_height_adjust", [](const Visualisation& v) { return static_cast<double>(v.ball_height_adjust); }, 100.0, false},
+        {"gps_vector_ring_cross", [](const Visualisation& v) { return static_cast<double>(v.gps_vector_ring_cross); }, 1, false},
+        {"dr_overlay_gps", [](const Visualisation& v) { return static_cast<double>(v.dr_overlay_gps); }, 0, false},
+        {"track_white_line", [](const Visualisation& v) { return static_cast<double>(v.track_white_line); }, 0, false},
+        {"rose_heading_unsmoothed", [](const Visualisation& v) { return static_cast<double>(v.rose_heading_unsmoothed); }, 0, false},
+        {"rose_bi_mean_angle", [](const Visualisation& v) { return static_cast<double>(v.rose_bi_mean_angle); }, 0.0, false},
+        {"rose_bi_mean_value", [](const Visualisation& v) { return static_cast<double>(v.rose_bi_mean_value); }, 0.0, false},
+        {"roseplot_heading_mean_show", [](const Visualisation& v) { return static_cast<double>(v.roseplot_heading_mean_show); }, 0, false},
     };
     return rows;
 }
@@ -791,6 +800,8 @@ const std::vector<EmptyDefault>& empty_defaults() {
         {"pcoords_axis_hist", [](const Visualisation& v) { return v.pcoords_axis_hist.size() == 10000 && v.pcoords_axis_hist.all_zero(); }},
         {"pcoords_axis_hist_b", [](const Visualisation& v) { return v.pcoords_axis_hist_b.size() == 10000 && v.pcoords_axis_hist_b.all_zero(); }},
         {"dr_table_2", [](const Visualisation& v) { for (auto x : v.dr_table_2) if (x != 0) return false; return v.dr_table_2.size() == 14; }},
+        {"rose_mean_angle", [](const Visualisation& v) { for (auto x : v.rose_mean_angle) if (x != 0) return false; return v.rose_mean_angle.size() == 10; }},
+        {"rose_group_r", [](const Visualisation& v) { for (auto x : v.rose_group_r) if (x != 0) return false; return v.rose_group_r.size() == 10; }},
         {"dr_table_3", [](const Visualisation& v) { for (auto x : v.dr_table_3) if (x != 0) return false; return v.dr_table_3.size() == 14; }},
     };
     return rows;

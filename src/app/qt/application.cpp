@@ -7,7 +7,6 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/system_services.h"
 #include "store/qt/loop_driver.h"
-#include "view/qt/view_host.h"
 #include "ui/qt/main_window.h"
 
 namespace vekt {
@@ -35,14 +34,7 @@ int run_application(QApplication& app) {
     if (wb.shell.quit_now || wb.shell.exit_app) return 0;
     // The main loop runs on the event loop: passes while anything is pending, none when idle.
     LoopDriver loop(wb);
-    QObject::connect(&loop, &LoopDriver::quitRequested, &window, [&window] { window.after_handler(); });
-    QObject::connect(&loop, &LoopDriver::passDone, &window, [&window] {
-        window.after_handler();
-        if (window.view() != nullptr) window.view()->request_frame();
-    });
-    QObject::connect(&loop, &LoopDriver::storeBusy, &window, [&window](bool busy) {
-        if (window.view() != nullptr) window.view()->setEnabled(!busy);
-    });
+    window.attach_loop(loop);
     window.show();
     return app.exec();
 }

@@ -33,6 +33,26 @@ public:
         return a;
     }
     std::string last_text() const { return shown.empty() ? std::string() : shown.back().text; }
+
+    // Choices offered (kept apart from the messages and questions above), and the answers given
+    // to the next ones, in order: an option index, or -1 for a window closed without a choice.
+    // When `choices` is empty the preselected option is confirmed.
+    struct Offered {
+        std::string text, caption;
+        std::vector<std::string> options;
+        std::string button;
+        int initial;
+    };
+    std::vector<Offered> offered;
+    std::deque<int> choices;
+    int choose_one(const std::string& text, const std::string& caption, const std::vector<std::string>& options,
+                   const std::string& button, int initial) override {
+        offered.push_back({text, caption, options, button, initial});
+        if (choices.empty()) return initial;
+        const int k = choices.front();
+        choices.pop_front();
+        return k;
+    }
 };
 
 class ScriptedFileChooser : public FileChooser {
@@ -75,11 +95,15 @@ public:
     struct Balloon {
         std::string title, text;
         int ms;
+        std::string path;  // the file a "files created" balloon names
     };
     std::vector<Balloon> balloons;
     bool available() const override { return has_tray; }
     void show_balloon(const std::string& title, const std::string& text, int ms) override {
-        balloons.push_back({title, text, ms});
+        balloons.push_back({title, text, ms, {}});
+    }
+    void show_file_balloon(const std::string& title, const std::string& text, int ms, const std::string& path) override {
+        balloons.push_back({title, text, ms, path});
     }
     void set_visible(bool v) override { visible = v; }
 };

@@ -1,6 +1,14 @@
 #include "platform/qt/qt_platform.h"
 
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSerialPortInfo>
@@ -30,6 +38,30 @@ void QtPrompts::message(const std::string& text, const std::string& caption, Mes
 Answer QtPrompts::ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) {
     QMessageBox box(to_qt(icon), qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No, parent_);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+int QtPrompts::choose_one(const std::string& text, const std::string& caption, const std::vector<std::string>& options,
+                          const std::string& button, int initial) {
+    QDialog dlg(parent_);
+    dlg.setWindowTitle(qs(caption));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* label = new QLabel(qs(text), &dlg);
+    layout->addWidget(label);
+    auto* group = new QButtonGroup(&dlg);
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        auto* radio = new QRadioButton(qs(options[k]), &dlg);
+        radio->setAccessibleName(qs(options[k]));
+        radio->setChecked(static_cast<int>(k) == initial);
+        group->addButton(radio, static_cast<int>(k));
+        layout->addWidget(radio);
+    }
+    auto* confirm = new QPushButton(qs(button), &dlg);
+    confirm->setAccessibleName(qs(button));
+    confirm->setDefault(true);
+    layout->addWidget(confirm);
+    QObject::connect(confirm, &QPushButton::clicked, &dlg, &QDialog::accept);
+    if (dlg.exec() != QDialog::Accepted) return -1;
+    return group->checkedId();
 }
 
 FileChoice QtFileChooser::open_file(const std::string& title, const std::vector<std::string>& filters,
@@ -101,6 +133,17 @@ void QtTray::show_balloon(const std::string& title, const std::string& text, int
     } else if (status_) {
         status_->showMessage(qs(text), milliseconds);
     }
+}
+
+void QtTray::show_file_balloon(const std::string& title, const std::string& text, int milliseconds,
+                               const std::string& path) {
+    if (path.empty()) {
+        show_balloon(title, text, milliseconds);
+        return;
+    }
+    const QString full = QDir::toNativeSeparators(QFileInfo(qs(path)).absoluteFilePath());
+    if (available()) icon_->showMessage(qs(title), qs(text) + "\n" + full, QSystemTrayIcon::Information, milliseconds);
+    if (status_) status_->showMessage(qs(text) + ": " + full);
 }
 
 void QtTray::set_visible(bool visible) {

@@ -17,6 +17,8 @@ public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     void message(const std::string& text, const std::string& caption, MessageIcon icon) override;
     Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    int choose_one(const std::string& text, const std::string& caption, const std::vector<std::string>& options,
+                   const std::string& button, int initial) override;
 
 private:
     QPointer<QWidget> parent_;
@@ -49,6 +51,10 @@ public:
     void set_status_bar(QStatusBar* bar) { status_ = bar; }
     bool available() const override;
     void show_balloon(const std::string& title, const std::string& text, int milliseconds) override;
+    // The balloon names the file on a second line; the status bar keeps "<text>: <full path>"
+    // until the next message, so the user can still read where the file went.
+    void show_file_balloon(const std::string& title, const std::string& text, int milliseconds,
+                           const std::string& path) override;
     void set_visible(bool visible) override;
     QSystemTrayIcon* icon() { return icon_; }
 

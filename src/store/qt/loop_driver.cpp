@@ -88,7 +88,8 @@ void LoopDriver::step() {
             return;
         }
     } else if (l.phase == LoopPhase::Running) {
-        main_loop_pass(wb_);
+        // A change pass ends with a frame request; the view serves it once the pass is done.
+        if (main_loop_pass(wb_) == PassResult::Changed) wb_.requests.opengl_state_change = true;
         ++passes_;
         if (l.phase == LoopPhase::Loading) {
             start_decode();

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,18 +16,43 @@
 #include <QVBoxLayout>
 
 #include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <algorithm>
 
 #include "app/qt/help_window.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/qt/qt_platform.h"
+#include "store/qt/loop_driver.h"
 #include "ui/page_layout.h"
+#include "ui/qt/cell_flow_layout.h"
 #include "view/qt/view_host.h"
 
 namespace vekt {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The column choices of the export sit on two pages inside "What to save".
+const char* const kWhatToSave = "What to save";
+const std::vector<std::string>& what_to_save_pages() {
+    static const std::vector<std::string> p = {"General / Primary channels", "Additional / metrics channels"};
+    return p;
+}
+bool is_what_to_save_page(const std::string& page) {
+    const auto& p = what_to_save_pages();
+    return std::find(p.begin(), p.end(), page) != p.end();
+}
+
+// Window width before any view asks for more (the classic control strip's width), pixels.
+constexpr int kStripWidth = 1150;
+// The view keeps at least this height when the screen is short; the strip gives way first.
+constexpr int kMinViewHeight = 240;
+constexpr int kMinStripHeight = 160;
+// A list box is kept short so that a page with one still fits the strip.
+constexpr int kListHeight = 110;
 
 }  // namespace
 
@@ -76,7 +100,7 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
 
     const auto& rows = wb_.controls.table().rows();
     widgets_.assign(rows.size(), nullptr);
-    std::unordered_map<std::string, int> counts;
+    cells_.assign(rows.size(), nullptr);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ControlDef& d = rows[i];
         QWidget* w = nullptr;
@@ -98,23 +122,22 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
             continue;
         }
         QWidget* page = page_widget(d.page);
-        auto* grid = static_cast<QGridLayout*>(page->layout());
-        int n = counts[d.page]++;
-        int row = n / 3;
-        int col = (n % 3) * 2;
+        QWidget* cell = w;
         if (d.kind == ControlKind::TextBox || d.kind == ControlKind::Slider || d.kind == ControlKind::ComboBox ||
             d.kind == ControlKind::ProgressBar || d.kind == ControlKind::CheckedList) {
+            // The caption label stays beside its box: both share one cell of the page.
+            cell = new QWidget();
+            auto* row = new QHBoxLayout(cell);
+            row->setContentsMargins(0, 0, 0, 0);
             auto* l = new QLabel(qs(d.caption));
             l->setBuddy(w);
-            l->setVisible(d.initial.visible);
-            grid->addWidget(l, row, col);
+            row->addWidget(l);
+            row->addWidget(w, 1);
             buddies_.emplace(static_cast<int>(i), l);
+            cell->setObjectName(qs(d.name + "_cell"));
         }
-        if (d.kind == ControlKind::Label || d.kind == ControlKind::Group) {
-            grid->addWidget(w, row, col, 1, 2);  // a caption of its own: both cells
-        } else {
-            grid->addWidget(w, row, col + 1);
-        }
+        page->layout()->addWidget(cell);
+        cells_[i] = cell;
     }
     frame_layout->addStretch(1);
     for (std::size_t i = 0; i < rows.size(); ++i) update_widget(static_cast<int>(i));
@@ -124,16 +147,19 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
         if (updating_) return;
         tabControl14_SelectedIndexChanged(wb_, index);
         after_handler();
+        wake_loop();
     });
     connect(io_tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (updating_) return;
         tabControl2_SelectedIndexChanged(wb_, index);
         after_handler();
+        wake_loop();
     });
     if (tray_ != nullptr) {
         connect(tray_, &QtTray::double_clicked, this, [this] {
             notifyIcon1_MouseDoubleClick(wb_);
             after_handler();
+            wake_loop();
         });
     }
 
@@ -152,8 +178,8 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     timer4_.setInterval(3000);
     connect(&timer4_, &QTimer::timeout, this, [this] { ++wb_.requests.redraw_screen; });
 
-    // The client area of the control strip before any load.
-    resize(1135, 212);
+    // The shell keeps the classic strip's sizes for its own bookkeeping; the window itself is
+    // sized from the screen (fit_window).
     QRect screen(0, 0, 1920, 1080);
     if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
     wb_.shell.window_width = 1135;
@@ -166,41 +192,85 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     after_handler();
 }
 
+QWidget* MainWindow::cell(const std::string& name) const {
+    const int i = wb_.controls.index_of(name);
+    return i < 0 ? nullptr : cells_[static_cast<std::size_t>(i)];
+}
+
+void MainWindow::attach_loop(LoopDriver& loop) {
+    connect(&loop, &LoopDriver::quitRequested, this, [this] { after_handler(); });
+    connect(&loop, &LoopDriver::passDone, this, [this] {
+        after_handler();
+        view_->request_frame();
+    });
+    connect(&loop, &LoopDriver::storeBusy, this, [this](bool busy) { view_->setEnabled(!busy); });
+}
+
+void MainWindow::wake_loop() {
+    // A handler may have raised a request that no control change announces ("Load data", "Load
+    // new file"): the loop is asked for a pass at once, not at the next input event.
+    if (wb_.loop.wake) wb_.loop.wake();
+}
+
+QWidget* MainWindow::composite_page(const std::string& page, QTabWidget*& sub_tabs, const char* sub_tabs_name) {
+    // A page that holds its own controls above a set of pages of its own.
+    auto* holder = new QWidget();
+    auto* v = new QVBoxLayout(holder);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    // The own controls scroll on their own (the window gives them the height they need), so
+    // the height-for-width of their cells does not reach the tab widgets around them.
+    auto* own_scroll = new QScrollArea(holder);
+    own_scroll->setFrameShape(QFrame::NoFrame);
+    own_scroll->setWidgetResizable(true);
+    auto* own = new QWidget(own_scroll);
+    own->setObjectName(qs(page + "_controls"));
+    auto* flow = new CellFlowLayout(own);
+    flow->setContentsMargins(6, 0, 6, 0);
+    own_scroll->setWidget(own);
+    own_scroll->setFixedHeight(0);
+    v->addWidget(own_scroll, 0);
+    own_strips_.push_back(own_scroll);
+    sub_tabs = new QTabWidget(holder);
+    sub_tabs->setObjectName(sub_tabs_name);
+    v->addWidget(sub_tabs, 1);
+    pages_.emplace_back(page, own);
+    return holder;
+}
+
 QWidget* MainWindow::page_widget(const std::string& page) {
     for (const auto& [name, w] : pages_) {
         if (name == page) return w;
     }
+    if (page == "Input/Output") {
+        main_tabs_->insertTab(0, composite_page(page, io_tabs_, "tabControl2"), qs(page));
+        return pages_.back().second;
+    }
+    if (page == kWhatToSave) {
+        io_tabs_->addTab(composite_page(page, what_to_save_tabs_, "what_to_save_pages"), qs(page));
+        QWidget* own = pages_.back().second;
+        for (const std::string& sub : what_to_save_pages()) page_widget(sub);
+        return own;
+    }
     auto* scroll = new QScrollArea();
     auto* content = new QWidget(scroll);
-    auto* grid = new QGridLayout(content);
-    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    grid->setContentsMargins(6, 4, 6, 4);
+    auto* flow = new CellFlowLayout(content);
+    flow->setContentsMargins(6, 4, 6, 4);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    QWidget* holder = content;
-    switch (page_home(page)) {
-        case PageHome::StartPages: start_tabs_->addTab(scroll, qs(page)); break;
-        case PageHome::InputOutput: io_tabs_->addTab(scroll, qs(page)); break;
-        default: {
-            if (page == "Input/Output") {
-                // The Input/Output page holds its own controls above the tabControl2 pages.
-                auto* io_page = new QWidget();
-                auto* v = new QVBoxLayout(io_page);
-                v->setContentsMargins(0, 0, 0, 0);
-                v->addWidget(scroll, 0);
-                io_tabs_ = new QTabWidget(io_page);
-                io_tabs_->setObjectName("tabControl2");
-                v->addWidget(io_tabs_, 1);
-                main_tabs_->insertTab(0, io_page, qs(page));
-                scroll->setMaximumHeight(0);
-            } else {
-                main_tabs_->addTab(scroll, qs(page));
-            }
+    if (is_what_to_save_page(page)) {
+        page_widget(kWhatToSave);
+        what_to_save_tabs_->addTab(scroll, qs(page));
+    } else {
+        switch (page_home(page)) {
+            case PageHome::StartPages: start_tabs_->addTab(scroll, qs(page)); break;
+            case PageHome::InputOutput: io_tabs_->addTab(scroll, qs(page)); break;
+            default: main_tabs_->addTab(scroll, qs(page)); break;
         }
     }
-    pages_.emplace_back(page, holder);
-    return holder;
+    pages_.emplace_back(page, content);
+    return content;
 }
 
 QWidget* MainWindow::widget(const std::string& name) const {
@@ -212,14 +282,174 @@ void MainWindow::run(const Handler& h) {
     if (!h) return;
     h(wb_);
     after_handler();
+    wake_loop();
 }
 
-void MainWindow::apply_geometry() {
+int MainWindow::needed_height(const QWidget* w, int width, bool tab_page) const {
+    // Pages behind other tabs are hidden by their tab widget, yet count: the strip does not
+    // change height with the tab in front.
+    if (w == nullptr || (w->isHidden() && !tab_page)) return 0;
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(w)) {
+        const int frame = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs) + 4;
+        int pages = 0;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const int h = needed_height(tabs->widget(i), width - frame, true);
+            pages = std::max(pages, h);
+        }
+        return tabs->tabBar()->sizeHint().height() + pages + frame;
+    }
+    if (const auto* scroll = qobject_cast<const QScrollArea*>(w)) return needed_height(scroll->widget(), width);
+    if (const QLayout* l = w->layout()) {
+        if (const auto* flow = dynamic_cast<const CellFlowLayout*>(l)) return flow->heightForWidth(width);
+        if (const auto* box = qobject_cast<const QBoxLayout*>(l)) {
+            const QMargins m = box->contentsMargins();
+            int h = m.top() + m.bottom();
+            int shown = 0;
+            for (int i = 0; i < box->count(); ++i) {
+                const QWidget* child = box->itemAt(i)->widget();
+                if (child == nullptr || child->isHidden()) continue;
+                h += needed_height(child, width - m.left() - m.right());
+                ++shown;
+            }
+            return h + std::max(0, shown - 1) * std::max(box->spacing(), 0);
+        }
+    }
+    return w->sizeHint().height();
+}
+
+int MainWindow::strip_height(int stack_width, int budget, bool* all_fit) const {
+    // The strip is as tall as the tallest page that fits the budget; a taller page scrolls.
+    const QWidget* pages = stack_->currentWidget();
+    const auto* tabs = qobject_cast<const QTabWidget*>(pages);
+    *all_fit = true;
+    if (tabs == nullptr) return needed_height(pages, stack_width);
+    const int frame = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs) + 4;
+    const int chrome = tabs->tabBar()->sizeHint().height() + frame;
+    int tallest = 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const int h = needed_height(tabs->widget(i), stack_width - frame, true) + chrome;
+        if (h > budget) {
+            *all_fit = false;
+            continue;
+        }
+        tallest = std::max(tallest, h);
+    }
+    return std::max(tallest, chrome);
+}
+
+MainWindow::Fit MainWindow::compute_fit(bool view_on, int view_width) const {
+    QScreen* scr = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const QRect avail = scr != nullptr ? scr->availableGeometry() : QRect(0, 0, 1920, 1080);
+    // The window manager's frame, known once the window is shown.
+    int chrome_w = 0, chrome_h = 0;
+    if (isVisible()) {
+        chrome_w = std::max(0, frameGeometry().width() - width());
+        chrome_h = std::max(0, frameGeometry().height() - height());
+    }
+    const QMargins outer = centralWidget()->layout()->contentsMargins();
+    const int margins_w = outer.left() + outer.right();
+    const int margins_h = outer.top() + outer.bottom();
+    const int gap = std::max(centralWidget()->layout()->spacing(), 0);
+    const int status_h = statusBar()->isVisible() || !isVisible() ? statusBar()->sizeHint().height() : 0;
+    const int room = avail.height() - chrome_h - status_h - margins_h;
+    const int budget = view_on ? std::max(room - gap - kMinViewHeight, kMinStripHeight) : room;
+    const int widest = std::max(kStripWidth, avail.width() - chrome_w);
+    const int frame_w = frame_->sizeHint().width();
+    Fit f;
+    f.view_width = std::max(1, avail.width() - chrome_w - margins_w);
+    // As narrow as the classic strip (or the view) allows, wider only while a page would
+    // otherwise need to scroll and the screen has the room: wider pages need fewer rows.
+    int width = std::max(kStripWidth, view_on ? std::min(view_width, f.view_width) + margins_w : 0);
+    int needed = 0;
+    for (;;) {
+        width = std::min(width, widest);
+        bool all_fit = true;
+        needed = strip_height(width - margins_w - frame_w - gap, budget, &all_fit);
+        if (all_fit || width >= widest) break;
+        width += 150;
+    }
+    f.width = std::min(width, avail.width() - chrome_w);
+    needed = std::max(needed, frame_->sizeHint().height());
+    f.strip = std::min(needed, budget);
+    f.view_room = std::max(1, room - gap - (view_on ? f.strip : kMinStripHeight));
+    return f;
+}
+
+void MainWindow::fit_view_to_screen(const Fit* known) {
+    // A view larger than the screen leaves room for (when it opens, or once the control strip
+    // grew) is made smaller, and the size boxes say so: the view's size is what its hit tests use.
+    VisState& vs = wb_.vis;
+    if (!vs.render3d) return;
+    const Fit f = known != nullptr ? *known : compute_fit(true, vs.opengl_3d_width_val);
+    const int W = std::clamp(vs.opengl_3d_width_val, 1, f.view_width);
+    const int H = std::clamp(vs.opengl_3d_height_val, 1, f.view_room);
+    if (W == vs.opengl_3d_width_val && H == vs.opengl_3d_height_val) return;
+    vs.opengl_3d_width_val = W;
+    vs.opengl_3d_height_val = H;
+    vs.ortho_marker_x = W / 4;
+    vs.ortho_marker_y = H / 4;
+    wb_.traces.opengl_3d_width_val = W;
+    for (const auto& [box, v] : {std::pair{"opengl_3d_width", W}, std::pair{"opengl_3d_height", H}}) {
+        if (wb_.controls.index_of(box) >= 0) wb_.controls.set_text(box, std::to_string(v));
+    }
+    vs.view_recreate_requested = true;
+    ++wb_.requests.redraw_screen;
+}
+
+MainWindow::FitKey MainWindow::fit_key() const {
+    FitKey k;
+    k.start_pages = start_pages_shown();
+    k.view_on = !view_->isHidden();
+    k.view_w = k.view_on ? view_->width() : 0;
+    k.view_h = k.view_on ? view_->height() : 0;
+    if (QScreen* scr = screen()) k.screen = scr->availableGeometry();
+    return k;
+}
+
+void MainWindow::fit_window() {
     ShellState& sh = wb_.shell;
-    setMinimumSize(sh.min_width, sh.min_height);
-    setMaximumSize(sh.max_width > 0 ? sh.max_width : QWIDGETSIZE_MAX, sh.max_height > 0 ? sh.max_height : QWIDGETSIZE_MAX);
-    resize(sh.window_width, sh.window_height);
+    for (QScrollArea* own : own_strips_) {
+        // Pages with controls of their own above their sub-pages: as tall as those controls.
+        const int w = std::max(1, own->width() > 100 ? own->width() : kStripWidth - 120);
+        own->setFixedHeight(needed_height(own->widget(), w));
+    }
+    bool view_on = !view_->isHidden();
+    Fit f = compute_fit(view_on, view_on ? view_->width() : 0);
+    if (view_on && (view_->height() > f.view_room || view_->width() > f.view_width)) {
+        fit_view_to_screen(&f);
+        view_->apply_view_state();
+        view_on = !view_->isHidden();
+        f = compute_fit(view_on, view_on ? view_->width() : 0);
+    }
+    const QMargins outer = centralWidget()->layout()->contentsMargins();
+    const int gap = std::max(centralWidget()->layout()->spacing(), 0);
+    const int view_h = view_on ? std::min(view_->height(), f.view_room) : 0;
+    const int status_h = statusBar()->sizeHint().height();
+    const int h = outer.top() + f.strip + (view_on ? gap + view_h : 0) + outer.bottom() + status_h;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    stack_->setMinimumHeight(f.strip);
+    resize(f.width, h);
+    // Inside the screen's free area, frame included.
+    QScreen* scr = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (scr != nullptr) {
+        const QRect avail = scr->availableGeometry();
+        const int fw = f.width + (isVisible() ? frameGeometry().width() - width() : 0);
+        const int fh = h + (isVisible() ? frameGeometry().height() - height() : 0);
+        const QPoint at = isVisible() ? frameGeometry().topLeft() : pos();
+        const int x = std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - fw));
+        const int y = std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - fh));
+        if (x != at.x() || y != at.y()) move(x, y);
+    }
     sh.geometry_changed = false;
+    fitted_ = fit_key();
+    fitted_once_ = true;
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // The frame's size is known only now.
+    QTimer::singleShot(0, this, [this] { fit_window(); });
 }
 
 void MainWindow::after_handler() {
@@ -249,9 +479,11 @@ void MainWindow::after_handler() {
         setWindowFlags(f);
         if (was_visible && !sh.window_hidden) show();
     }
-    if (sh.geometry_changed) apply_geometry();
     updating_ = true;
     stack_->setCurrentWidget(sh.start_pages_visible ? static_cast<QWidget*>(start_tabs_) : main_tabs_);
+    // The full view hides the pages; a stopped multisession leaves them locked until the program ends.
+    stack_->setVisible(!sh.full_view);
+    main_tabs_->setEnabled(!wb_.loop.feature_pages_locked);
     if (sh.start_page_index >= 0 && sh.start_page_index < start_tabs_->count()) {
         start_tabs_->setCurrentIndex(sh.start_page_index);
     }
@@ -263,6 +495,9 @@ void MainWindow::after_handler() {
         sh.main_page.clear();
     }
     updating_ = false;
+    if (wb_.vis.view_recreate_requested) fit_view_to_screen(nullptr);
+    view_->apply_view_state();
+    if (sh.geometry_changed || !fitted_once_ || !(fit_key() == fitted_)) fit_window();
     if (sh.window_hidden && isVisible()) hide();
     if (!sh.window_hidden && was_visible != isVisible() && !isVisible()) show();
     if (sh.help_requested != 0) {
@@ -349,7 +584,12 @@ QWidget* MainWindow::build_control(int index) {
             break;
         }
         case ControlKind::ProgressBar: w = new QProgressBar(); break;
-        case ControlKind::CheckedList: w = new QListWidget(); break;
+        case ControlKind::CheckedList: {
+            auto* l = new QListWidget();
+            l->setFixedHeight(kListHeight);
+            w = l;
+            break;
+        }
         case ControlKind::Group: w = new QLabel(qs(d.caption)); break;
     }
     w->setObjectName(qs(d.name));
@@ -408,9 +648,13 @@ void MainWindow::update_widget(int index) {
         }
     }
     const bool shown = page_home(d.page) != PageHome::Hidden && s.visible;
-    w->setVisible(shown);
-    auto buddy = buddies_.find(index);
-    if (buddy != buddies_.end()) buddy->second->setVisible(shown);
+    QWidget* cell = cells_[static_cast<std::size_t>(index)];
+    if (cell != nullptr && cell != w) {
+        w->setVisible(true);  // the cell decides
+        cell->setVisible(shown);
+    } else {
+        w->setVisible(shown);
+    }
     w->setEnabled(s.enabled);
     updating_ = false;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The main window, built from the control table: the start pages and the main pages (with the
-// "Input/Output" pages inside), the window-frame controls beside them and the view host below.
+// "Input/Output" pages inside, and the column choices inside "What to save"), the window-frame
+// controls beside them and the view host below. The window sizes itself from the screen.
 // Widgets and the headless control model are kept in step both ways; after every handler the
 // window applies the shell state (size, opacity, keep-on-top, hiding, pages, help windows, end).
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QRect>
+#include <QScrollArea>
 #include <QTimer>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +19,7 @@ namespace vekt {
 
 class ViewHost;
 class QtTray;
+class LoopDriver;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -33,18 +37,44 @@ public:
     bool start_pages_shown() const { return stack_->currentWidget() == start_tabs_; }
     QTimer* timer1() { return &timer1_; }
 
+    QTabWidget* what_to_save_tabs() const { return what_to_save_tabs_; }
+    // The box holding a control on its page (the control with the label beside it), or nullptr
+    // for controls of the window frame and of pages never shown.
+    QWidget* cell(const std::string& name) const;
+
+    // Runs the window with this main loop: after every pass the window and the view bring
+    // themselves up to date, and the view is disabled while a worker owns the channel store.
+    void attach_loop(LoopDriver& loop);
+
     // Applies the shell state after a handler ran.
     void after_handler();
 
+    // Sizes the window from the screen: the control strip as tall as its tallest page needs at
+    // the window's width (as far as the screen allows), the view below it shrunk to what is
+    // left of the screen, and the whole window moved inside the screen's free area.
+    void fit_window();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    struct Fit {
+        int width = 0;        // window width
+        int strip = 0;        // height of the control strip
+        int view_room = 0;    // largest view height that fits below the strip
+        int view_width = 0;   // largest view width that fits
+    };
     QWidget* build_control(int index);
     void update_widget(int index);
     void run(const Handler& h);
+    void wake_loop();
     QWidget* page_widget(const std::string& page);
-    void apply_geometry();
+    QWidget* composite_page(const std::string& page, QTabWidget*& sub_tabs, const char* sub_tabs_name);
+    Fit compute_fit(bool view_on, int view_width) const;
+    void fit_view_to_screen(const Fit* known);
+    int needed_height(const QWidget* w, int width, bool tab_page = false) const;
+    int strip_height(int stack_width, int budget, bool* all_fit) const;
 
     Workbench& wb_;
     QtTray* tray_;
@@ -52,14 +82,28 @@ private:
     QTabWidget* start_tabs_ = nullptr;  // tabControl14
     QTabWidget* main_tabs_ = nullptr;   // tabControl1
     QTabWidget* io_tabs_ = nullptr;     // tabControl2
+    QTabWidget* what_to_save_tabs_ = nullptr;  // the choice pages inside "What to save"
     QWidget* hidden_ = nullptr;         // parent of controls on pages never shown
     QWidget* frame_ = nullptr;          // window-frame controls
     ViewHost* view_ = nullptr;
     std::vector<QWidget*> widgets_;
+    std::vector<QWidget*> cells_;
+    std::vector<QScrollArea*> own_strips_;  // own controls of pages that hold sub-pages
     std::vector<std::pair<std::string, QWidget*>> pages_;
     std::unordered_map<int, QWidget*> buddies_;  // caption labels beside text boxes and lists
     bool updating_ = false;
     bool keep_on_top_applied_ = true;
+    // What the window was last fitted for: which pages, the view's size, the screen.
+    struct FitKey {
+        bool start_pages = true;
+        bool view_on = false;
+        int view_w = 0, view_h = 0;
+        QRect screen;
+        bool operator==(const FitKey&) const = default;
+    };
+    FitKey fitted_;
+    bool fitted_once_ = false;
+    FitKey fit_key() const;
     QTimer timer1_, timer2_, timer4_;
 };
 

@@ -92,12 +92,12 @@ void ViewHost::apply_view_state() {
 void ViewHost::request_frame() {
     if (!wb_) return;
     apply_view_state();
-    if (call_opengl_create(*wb_)) update();
+    if (call_opengl_create(*wb_) || wb_->vis.frame_pending) update();
 }
 
 void ViewHost::on_timer() {
     if (!wb_) return;
-    if (call_3d_render_routine(*wb_)) update();
+    if (call_3d_render_routine(*wb_) || wb_->vis.frame_pending) update();
     apply_view_state();
 }
 

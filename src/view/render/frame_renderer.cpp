@@ -114,6 +114,10 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
     const double x_left = g.scene_x(-2.0), x_right = g.scene_x(2.0);
     const std::int64_t n = R - L + 1;
     const int H = std::max(s.H, 1);
+    // A thicker line lights this many pixels across: half above and below the run, and the
+    // same number of columns from the run's own column rightwards.
+    const int thickness = std::clamp(s.line_thickness, 1, 64);
+    const int below = (thickness - 1) / 2, above = thickness / 2;
     // One column per pixel of the trace span.
     const int columns = std::max(1, static_cast<int>(std::lround((x_right - x_left) * H / 3.0)));
     thread_local std::vector<ColumnRange> ranges;
@@ -138,8 +142,10 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
                 strip.push_back(strip[1]);
             }
             glColor4f(t.colour[0], t.colour[1], t.colour[2], t.colour[3]);
+            glLineWidth(static_cast<GLfloat>(thickness));
             glVertexPointer(2, GL_FLOAT, 0, strip.data());
             glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(strip.size() / 2));
+            glLineWidth(1.f);
             continue;
         }
         // More samples than pixels: each column is lit from its smallest to its largest value.
@@ -158,14 +164,17 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
             const ColumnRange& r = ranges[static_cast<std::size_t>(c)];
             double y0 = ypos(r.lo), y1 = ypos(r.hi);
             if (y0 > y1) std::swap(y0, y1);
-            const auto row0 = static_cast<std::int64_t>(std::floor((y0 + 1.5) * rows_per_unit));
-            const auto row1 = static_cast<std::int64_t>(std::floor((y1 + 1.5) * rows_per_unit));
+            const auto row0 = static_cast<std::int64_t>(std::floor((y0 + 1.5) * rows_per_unit)) - below;
+            const auto row1 = static_cast<std::int64_t>(std::floor((y1 + 1.5) * rows_per_unit)) + above;
             if (row1 < 0 || row0 >= H) continue;
             const std::int64_t a = std::max<std::int64_t>(row0, 0), b = std::min<std::int64_t>(row1, H - 1);
             row_lo = std::min(row_lo, a);
             row_hi = std::max(row_hi, b);
-            std::uint32_t* px = out.trace_layer.data() + a * columns + c;
-            for (std::int64_t row = a; row <= b; ++row, px += columns) *px = texel;
+            const int c_end = std::min(columns, c + thickness);
+            for (int cc = c; cc < c_end; ++cc) {
+                std::uint32_t* px = out.trace_layer.data() + a * columns + cc;
+                for (std::int64_t row = a; row <= b; ++row, px += columns) *px = texel;
+            }
         }
     }
     glDisableClientState(GL_VERTEX_ARRAY);

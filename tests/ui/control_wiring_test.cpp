@@ -1,0 +1,110 @@
+// Every control the window shows does something: a button has a click handler; a check box,
+// drop-down list or slider has a change handler, a reaction of the change pass or a mirror the
+// computations read; a text box with a "Set"/"Ok" button after it on its page has that button
+// wired. Rows of areas that are not built yet are hidden; the few shown controls that still do
+// nothing are listed below with the reason.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ui/control_table.h"
+
+namespace vekt {
+namespace {
+
+// Shown controls whose behaviour comes with a later area, by name.
+const std::map<std::string, std::string>& not_wired_yet() {
+    static const std::map<std::string, std::string> m = {
+        {"Serial_combobox_realtime", "the realtime serial capture is not built; the reset only lists the ports"},
+        {"serial_listen_realtime", "the realtime serial capture is not built; the window only runs its poll timer"},
+    };
+    return m;
+}
+
+// Choices that take effect when a button of their page applies them: choice -> that button.
+const std::map<std::string, std::string>& applied_by() {
+    static const std::map<std::string, std::string> m = {
+        {"variance_combo", "create_variance_channel_button"},
+        {"ppam_combo", "calculate_ppam_button"},
+        {"save_between_white_lines_cb", "save_data_button"},
+        {"save_undersample_cb", "save_data_button"},
+        {"save_omit_headers_cb", "save_data_button"},
+        {"save_extended_cb", "save_data_button"},
+        {"save_expression_builder_marked_events_cb", "save_data_button"},
+        {"exclude_splitx_filename_cb", "save_data_button"},
+    };
+    return m;
+}
+
+bool wired(const ControlDef& d) {
+    return static_cast<bool>(d.on_change) || static_cast<bool>(d.mirror) || (d.watched && d.reaction);
+}
+
+// The box's "Set" (or "Ok") button: the next button on its page, within the next few rows.
+const ControlDef* set_button_after(const ControlTable& t, std::size_t row) {
+    const auto& rows = t.rows();
+    for (std::size_t k = row + 1; k < rows.size() && k <= row + 4; ++k) {
+        if (rows[k].page != rows[row].page || rows[k].kind != ControlKind::Button) continue;
+        if (rows[k].caption == "Set" || rows[k].caption == "Ok") return &rows[k];
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::string idle_reason(const ControlTable& t, std::size_t row) {
+    const ControlDef& d = t.rows()[row];
+    switch (d.kind) {
+        case ControlKind::Button:
+            return d.on_click ? "" : "button without a click handler";
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::ComboBox:
+        case ControlKind::Slider: {
+            if (wired(d)) return "";
+            auto by = applied_by().find(d.name);
+            if (by == applied_by().end()) return "no change handler, reaction or mirror";
+            const int b = t.index_of(by->second);
+            if (b < 0 || !t.rows()[static_cast<std::size_t>(b)].on_click) return "the button that applies it has no handler";
+            return "";
+        }
+        case ControlKind::TextBox: {
+            // Boxes read where their value is used (file names, folders, split size) need nothing
+            // more; a box applied by its "Set" button needs that button's handler.
+            const ControlDef* set = set_button_after(t, row);
+            return set == nullptr || set->on_click ? "" : "its Set button has no click handler";
+        }
+        default:
+            return "";
+    }
+}
+
+TEST(ControlWiring, EveryShownControlDoesSomething) {
+    const ControlTable& t = main_window_controls();
+    std::ostringstream idle;
+    int count = 0;
+    for (std::size_t i = 0; i < t.rows().size(); ++i) {
+        const ControlDef& d = t.rows()[i];
+        if (!d.initial.visible || d.page == "Unused" || d.page == "unused") continue;
+        const std::string why = idle_reason(t, i);
+        if (why.empty() || not_wired_yet().count(d.name) != 0) continue;
+        ++count;
+        idle << "  " << d.name << " (\"" << d.caption << "\", page \"" << d.page << "\"): " << why << "\n";
+    }
+    EXPECT_EQ(count, 0) << "shown controls that do nothing:\n" << idle.str();
+}
+
+// The exceptions stay honest: each names a declared, shown control that is really idle.
+TEST(ControlWiring, ListedExceptionsAreStillIdle) {
+    const ControlTable& t = main_window_controls();
+    for (const auto& [name, reason] : not_wired_yet()) {
+        const int i = t.index_of(name);
+        ASSERT_GE(i, 0) << name;
+        EXPECT_FALSE(idle_reason(t, static_cast<std::size_t>(i)).empty()) << name << " is wired now: drop it from the list";
+    }
+}
+
+}  // namespace
+}  // namespace vekt
