@@ -4,7 +4,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
-  g++ cmake ninja-build pkg-config git ca-certificates \
+  g++ clang-14 libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-declarative-dev libqt6opengl6-dev \
   qt6-charts-dev libqt6serialport6-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin \
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri \

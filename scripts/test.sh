@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (those that need a display under Xvfb).
+# UndefinedBehaviorSanitizer, and runs every test (those that need a display under Xvfb). The fuzz
+# targets replay their seeds there; a clang build with libFuzzer then replays them again and runs
+# each target for a short while (20 s) from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKT_WERROR=ON -DVEKT_SANITIZE=ON
 cmake --build build-test -j "$(nproc)"
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEKT_FUZZ=ON -DVEKT_BENCH=OFF -DVEKT_WERROR=OFF
+cmake --build build-fuzz-test -j "$(nproc)" --target fuzz_all
+ctest --test-dir build-fuzz-test --output-on-failure -j "$(nproc)" -R '^fuzz_'

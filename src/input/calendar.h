@@ -14,8 +14,8 @@ inline int days_in_month(int m, std::int64_t y) {
     return (m == 2 && is_leap_year(y)) ? 29 : len[m - 1];
 }
 
-// Days from 1970-01-01 to y-m-d (proleptic Gregorian).
-inline std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+// Days from 1970-01-01 to y-m-d (proleptic Gregorian). All 64-bit: a day may be a running counter.
+inline std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const std::int64_t yoe = y - era * 400;

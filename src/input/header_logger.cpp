@@ -398,8 +398,11 @@ inline void put(DayCounterInfo& d, std::int64_t i, const PlaneClock& clk) {
 // Hands out the file's 512-byte sectors one after another from large positioned reads.
 class SectorStream {
 public:
+    // The buffer holds at most one block, and no more sectors than the file has after `start`: a
+    // small file costs what it holds.
     SectorStream(const MappedFile& file, std::int64_t start) : file_(file), next_offset_(start) {
-        buffer_.resize(block_sectors * sector_bytes);
+        const std::int64_t whole = std::max<std::int64_t>((file_.size() - start) / sector_bytes, 0);
+        buffer_.resize(static_cast<std::size_t>(std::min(block_sectors, whole) * sector_bytes));
     }
     // The next whole sector, or nullptr at the end of the file (a cut-off sector is not one).
     const std::uint8_t* next() {

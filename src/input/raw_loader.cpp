@@ -1,6 +1,7 @@
 #include "input/raw_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -86,6 +87,30 @@ void take_header(const RawFileHeader& h, ConvertedLoad& out) {
     }
 }
 
+// The clock fields of a converted file whose arithmetic could overflow. The day may be a running
+// counter and the month and year any number (every later use checks them or works in 64 bits), but
+// hour x 3600 + minute x 60 + second is the 32-bit seconds-of-day channel: within these bounds it
+// always fits, beyond them the file is damaged.
+struct ClockField {
+    int channel;
+    const char* name;
+    std::int32_t bound;  // |value| <= bound
+};
+constexpr ClockField kClockFields[] = {{10, "second", 1'000'000}, {11, "minute", 1'000'000}, {12, "hour", 500'000}};
+static_assert(500'000LL * 3600 + 1'000'000LL * 60 + 1'000'000LL <= INT32_MAX, "seconds of the day fit 32 bits");
+
+// Empty when the n values of clock channel `channel` are in range; otherwise the message.
+std::string clock_field_problem(const std::string& path, int channel, const std::int32_t* v, std::int64_t n) {
+    for (const ClockField& f : kClockFields) {
+        if (f.channel != channel) continue;
+        for (std::int64_t i = 0; i < n; ++i)
+            if (v[i] < -f.bound || v[i] > f.bound)
+                return path + ": damaged converted data file (" + f.name + " " + std::to_string(v[i]) +
+                       " out of range at sample " + std::to_string(i) + ")";
+    }
+    return {};
+}
+
 // Fills the time planes of samples [first, first + n) from the split's clock channels.
 void fill_planes(const ChannelStore& s, std::int64_t first, std::int64_t n, ClockPlanes& p) {
     for (std::int64_t i = 0; i < n; ++i) {
@@ -96,7 +121,7 @@ void fill_planes(const ChannelStore& s, std::int64_t first, std::int64_t n, Cloc
         p.minute[k] = static_cast<std::uint8_t>(s.at(11, i));
         p.second[k] = static_cast<std::uint8_t>(s.at(10, i));
         p.month[k] = static_cast<std::uint8_t>(s.at(58, i));
-        p.year[k] = static_cast<std::uint8_t>(s.at(59, i) - 2000);
+        p.year[k] = static_cast<std::uint8_t>(std::int64_t{s.at(59, i)} - 2000);  // any year: 64 bits
     }
 }
 
@@ -153,6 +178,14 @@ bool load_raw_data_into_array(const std::string& path, ChannelStore& store, Prom
     }
     if (!ok) {
         prompts.message(path + ": damaged converted data file (short body)");
+        store.allocate(0);
+        out = ConvertedLoad{};
+        return false;
+    }
+    for (const ClockField& cf : kClockFields) {
+        const std::string problem = clock_field_problem(path, cf.channel, store.channel(cf.channel), n);
+        if (problem.empty()) continue;
+        prompts.message(problem);
         store.allocate(0);
         out = ConvertedLoad{};
         return false;
@@ -231,12 +264,18 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
         ok = ok && seek(f.get(), body + 4ull * static_cast<std::uint64_t>(total) * k) &&
              read_values(f.get(), plane.data(), total, buf);
         if (!ok) break;
+        if (const std::string problem = clock_field_problem(path, pb.channel, plane.data(), total); !problem.empty()) {
+            prompts.message(problem);
+            store.allocate(0);
+            out = ConvertedLoad{};
+            return false;
+        }
         if (pb.plane == nullptr) {
             for (std::size_t i = 0; i < plane.size(); ++i) out.planes.day[i] = static_cast<std::uint16_t>(plane[i]);
             continue;
         }
         auto& dst = out.planes.*(pb.plane);
-        for (std::size_t i = 0; i < plane.size(); ++i) dst[i] = static_cast<std::uint8_t>(plane[i] - pb.minus);
+        for (std::size_t i = 0; i < plane.size(); ++i) dst[i] = static_cast<std::uint8_t>(std::int64_t{plane[i]} - pb.minus);
     }
     if (!ok) {
         prompts.message(path + ": damaged converted data file (short body)");

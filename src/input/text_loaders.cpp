@@ -119,6 +119,11 @@ void decode_old_sample(const char* rec, std::int64_t i, ChannelStore& s) {
     s.at(12, i) = (d[42] & 3) * 10 + d[43];
 }
 
+std::int64_t old_file_samples(std::int64_t size) {
+    if (size <= 0) return 0;
+    return (size / kSector) * kOldPerSector + std::min<std::int64_t>(kOldPerSector, (size % kSector) / kOldSample);
+}
+
 bool load_old_data_into_array(const std::string& path, std::int64_t sample_count, ChannelStore& store,
                               Prompts& prompts) {
     std::vector<char> bytes;
@@ -128,8 +133,7 @@ bool load_old_data_into_array(const std::string& path, std::int64_t sample_count
         return false;
     }
     const auto size = static_cast<std::int64_t>(bytes.size());
-    const std::int64_t in_file =
-        (size / kSector) * kOldPerSector + std::min<std::int64_t>(kOldPerSector, (size % kSector) / kOldSample);
+    const std::int64_t in_file = old_file_samples(size);
     const std::int64_t wanted = sample_count > 0 ? sample_count : 1000000;
     const std::int64_t n = std::min(wanted, in_file);
     if (!allocate(store, n, prompts, "memblock/2")) return false;

@@ -14,6 +14,8 @@ namespace vekt {
 class Prompts;
 class Console;
 
+// Samples a ".old" file of `file_size` bytes holds (whole sectors plus the whole samples of the last).
+std::int64_t old_file_samples(std::int64_t file_size);
 // ".old": 62-character samples, eight per 512-byte sector. `sample_count` is the count box
 // (606600 by default; 0 or less when unreadable, then 1000000); never more than the file holds.
 bool load_old_data_into_array(const std::string& path, std::int64_t sample_count, ChannelStore& store,

@@ -90,7 +90,8 @@ RoundedSplitSize round_split_size(std::int64_t requested, const LayoutFlags& fla
     RoundedSplitSize r{requested, 54};
     for (const RoundingRule& rule : rounding_rules) {
         if (!rule.applies(flags)) continue;
-        r.size = r.size / rule.per_sector / rule.halves * rule.multiple;
+        // At least one whole sector per half split: a size that rounds to no sector is the smallest split.
+        r.size = std::max<std::int64_t>(1, r.size / rule.per_sector / rule.halves) * rule.multiple;
         if (rule.divisor != 0) r.file_sector_divisor = rule.divisor;
     }
     return r;
@@ -109,6 +110,7 @@ SplitSizeDecision decide_split_size(const std::string& split_box, const std::str
         RoundedSplitSize r = round_split_size(box, flags);
         box = r.size;
         d.file_sector_divisor = r.file_sector_divisor;
+        if (found_ok && found > 0 && box > found) box = found;  // never more than the file holds
     }
     if (whole_file && found_ok) box = found;
     if (box <= 0) box = default_split_size;

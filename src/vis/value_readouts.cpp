@@ -203,7 +203,11 @@ std::int64_t sample_absolute_ms(const ChannelStore& st, std::int64_t i) {
     auto year = static_cast<std::int64_t>(ch(st, 59, i));
     if (year >= 0 && year < 100) year += 2000;  // two-digit years of the logger clock
     std::int64_t days = day;
-    if (month >= 1 && month <= 12 && day >= 1 && day <= 31) days = days_from_civil(year, month, day);
+    // Within a million years of year 0 the milliseconds below fit 64 bits; a year beyond that is
+    // no date, and the day counts on its own as for a clock without a calendar.
+    constexpr std::int64_t year_limit = 1'000'000;
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= -year_limit && year <= year_limit)
+        days = days_from_civil(year, month, day);
     const std::int64_t secs = ((days * 24 + static_cast<std::int64_t>(ch(st, 12, i))) * 60 +
                                static_cast<std::int64_t>(ch(st, 11, i))) * 60 +
                               static_cast<std::int64_t>(ch(st, 10, i));

@@ -1,0 +1,43 @@
+#pragma once
+// Shared by the fuzz targets: each input becomes a file in a private temporary folder, as a user's
+// chosen file would be, and is read through the reader's own entry point.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace vekt::fuzz {
+
+// One folder for the whole run; the file is overwritten by every input.
+inline const vekt::testing::TempDir& folder() {
+    static const vekt::testing::TempDir dir;
+    return dir;
+}
+
+inline std::string write_input(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    const std::string path = folder().file(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+// The input as the lines a user types into a column of boxes: split at '\n', at most `count`.
+inline std::vector<std::string> typed_lines(const std::uint8_t* data, std::size_t size, std::size_t count) {
+    std::vector<std::string> lines(count);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < count && at <= text.size(); ++k) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines[k] = std::string(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace vekt::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,33 @@
+// The whole load as a user makes it: the first byte picks the chooser entry (and the file's name)
+// and the answer to the header's questions, the second the split size; "Select data file",
+// "Load data", then the second split, then "Load new file".
+#include "fuzz_entries.h"
+#include "fuzz_support.h"
+#include "store/load_pipeline.h"
+#include "store/main_loop.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vekt;
+    if (size < 2) return 0;
+    const fuzz::ChooserEntry& e = fuzz::chooser_entry(data[0]);
+    if (!fuzz::entry_fuzzed(e)) return 0;
+    vekt::testing::TestBench b;
+    b.fakes.prompts.default_answer = (data[0] & 0x80) != 0 ? Answer::Yes : Answer::No;
+    const std::string split_size = std::to_string(1 + data[1] % 200);
+    const std::string path = fuzz::write_chosen_file(e, data + 2, size - 2);
+    Workbench& wb = b.wb;
+    if (!vekt::testing::choose_file_kind(b, path, e.entry)) return 0;
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+    if (wb.loop.phase == LoopPhase::Running) {
+        wb.requests.selecting_data_split_value = 2;
+        wb.requests.load_new_data = true;
+        run_pipeline(wb);
+    }
+    if (wb.loop.phase == LoopPhase::Running) {
+        wb.controls.table().at("reset_load_file_button").on_click(wb);
+        run_pipeline(wb);
+    }
+    return 0;
+}
