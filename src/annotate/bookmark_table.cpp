@@ -25,8 +25,14 @@ bool BookmarkTable::add(Bookmark b) {
 }
 
 void BookmarkTable::sort_by_start() {
-    if (!is_sorted_by_start())
-        std::stable_sort(rows_.begin(), rows_.end(), [](const Bookmark& a, const Bookmark& b) { return a.start < b.start; });
+    if (!is_sorted_by_start()) {
+        // The row number (about to become the order anyway) breaks ties, so an in-place sort
+        // gives the stable result without a second buffer of rows.
+        for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k].order = static_cast<std::int32_t>(k);
+        std::sort(rows_.begin(), rows_.end(), [](const Bookmark& a, const Bookmark& b) {
+            return a.start < b.start || (a.start == b.start && a.order < b.order);
+        });
+    }
     for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k].order = static_cast<std::int32_t>(k);
 }
 
