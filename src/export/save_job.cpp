@@ -73,40 +73,46 @@ void write_rows(SaveJob& job, TextTable& table, TableWriter& w, const std::vecto
 
     bool fixed = w.fixed();  // the number state after the rows written so far
     int precision = w.precision();
-    std::vector<RowBlock> ready;  // formatted, checked, not yet written
+    // Two sets of blocks take turns (one being written while the other is formatted) and keep
+    // their memory from wave to wave: fresh memory for every wave would cost page faults.
+    std::vector<RowBlock> ready, wave;  // formatted and checked, not yet written; being formatted
+    std::size_t ready_count = 0;
     std::size_t next = 1;
-    while (next < rows.size() || !ready.empty()) {
+    while (next < rows.size() || ready_count > 0) {
         if (job.cancel) {
             job.cancelled = true;
             return;
         }
         // The next wave: its samples are marked as saved before they are formatted (a column of
         // channel 46 shows the mark on its own row, as the row-by-row export does).
-        std::vector<RowBlock> wave;
         const std::size_t end = std::min(rows.size(), next + per_wave);
         for (std::size_t k = next; k < end; ++k) saved[rows[k]] = 255;
+        std::size_t wave_count = 0;
         for (std::size_t a = next; a < end; a += per_block) {
-            RowBlock b;
+            if (wave.size() <= wave_count) wave.emplace_back();
+            RowBlock& b = wave[wave_count++];
             b.first = a;
             b.last = std::min(end, a + per_block);
-            wave.push_back(std::move(b));
+            if (b.text.capacity() == 0) b.text.reserve(per_block * row_bytes + per_block * row_bytes / 4);
         }
         next = end;
         std::vector<std::function<void()>> tasks;
-        std::vector<RowBlock>* out = &ready;
-        tasks.push_back([&w, out] {
-            for (const RowBlock& b : *out) w.put_block(b.text.data(), b.text.size());
+        tasks.push_back([&w, &ready, ready_count] {
+            for (std::size_t k = 0; k < ready_count; ++k) w.put_block(ready[k].text.data(), ready[k].text.size());
         });
-        for (RowBlock& b : wave) tasks.push_back([&table, &rows, &b, fixed, precision] { format_block(table, rows, b, fixed, precision); });
+        for (std::size_t k = 0; k < wave_count; ++k)
+            tasks.push_back([&table, &rows, &wave, k, fixed, precision] { format_block(table, rows, wave[k], fixed, precision); });
         parallel_invoke(std::move(tasks));
-        for (const RowBlock& b : ready) job.rows += static_cast<std::int64_t>(b.last - b.first);
+        for (std::size_t k = 0; k < ready_count; ++k) job.rows += static_cast<std::int64_t>(ready[k].last - ready[k].first);
         // Check the wave's guesses in order; the state after it is the next wave's guess.
-        for (RowBlock& b : wave) {
+        for (std::size_t k = 0; k < wave_count; ++k) {
+            RowBlock& b = wave[k];
             if (b.start_fixed != fixed || b.start_precision != precision) format_block(table, rows, b, fixed, precision);
             fixed = b.end_fixed;
             precision = b.end_precision;
         }
-        ready = std::move(wave);
+        std::swap(ready, wave);
+        ready_count = wave_count;
         report(job, job.rows, static_cast<std::int64_t>(rows.size()));
     }
     // The writer carries on from the state the last row left.
