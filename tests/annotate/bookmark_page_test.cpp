@@ -34,15 +34,33 @@ void expect_channels(const Workbench& wb, const std::vector<std::array<std::int6
     }
 }
 
+// One file of each logger layout (record and sector layouts, CAP, CAT, ".orv", ".ksa"), long
+// enough for several splits; the later splits are reached by seeking into the file.
+std::vector<fixtures::LoggerFixture> several_split_files() {
+    std::vector<fixtures::LoggerFixture> v;
+    std::vector<FixtureLayout> seen;
+    for (fixtures::FixtureOptions o : fixtures::all_fixture_options()) {
+        if (o.gps_fixes > 0 || std::find(seen.begin(), seen.end(), o.layout) != seen.end()) continue;
+        seen.push_back(o.layout);
+        const int per_unit = std::max(1, fixtures::make_logger_fixture(o).samples_per_unit);
+        o.data_units = 2400 / per_unit + 2;
+        v.push_back(fixtures::make_logger_fixture(o));
+    }
+    return v;
+}
+
 TEST(BookmarkPage, BookmarksBetweenTheWhiteLinesSurviveSplitSwitches) {
-    for (FixtureLayout layout : {FixtureLayout::SWL, FixtureLayout::Record, FixtureLayout::CAP}) {
-        SCOPED_TRACE(static_cast<int>(layout));
+    for (const fixtures::LoggerFixture& fx : several_split_files()) {
+        SCOPED_TRACE(fx.options.name);
         TempDir dir;
         TestBench b;
         Workbench& wb = b.wb;
-        const fixtures::LoggerFixture fx = logger_file(layout, layout == FixtureLayout::Record ? 2000 : 40);
-        ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+        if (!load_logger(b, dir, fx, "500")) {
+            ADD_FAILURE() << "not loaded";
+            continue;
+        }
         ASSERT_GE(wb.split.max_halves, 4);
+        ASSERT_GE(wb.store.target_events, 100);
         ASSERT_TRUE(wb.controls.visible("bookmark_combo"));
 
         // A bookmark in split 1, category C, colour boxes 180, 100, 100.
