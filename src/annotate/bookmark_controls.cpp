@@ -100,6 +100,9 @@ void add_bookmark_controls(ControlTable& t) {
         .on_click = bookmarks_autocreate_go_button_actual;
     adopt(t, "bookmark_help_button");
 
+    ControlDef& populate = adopt(t, "bookmarks_populate_behaviour_cb");
+    populate.caption = "Populate (export) behaviour channel with category number (just prior to each save)";
+
     // Category labels and their display switches.
     const auto names = category_names();
     for (int k = 0; k < bookmark_category_total; ++k) {

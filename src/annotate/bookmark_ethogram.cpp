@@ -69,8 +69,6 @@ bool to_double(std::string_view s, double& v) {
 
 std::string line_text(std::size_t n) { return std::to_string(n); }
 
-// First sample at or after `from` whose whole second equals `t`; -1 when the clock passes t
-// without it (or the file ends). `next` receives where the next search may start.
 std::int64_t find_second(const DayCounterInfo& p, std::int64_t total, std::int64_t from, std::int64_t t) {
     for (std::int64_t i = std::max<std::int64_t>(0, from); i < total; ++i) {
         const std::int64_t s = plane_epoch_seconds(p, i);
@@ -88,6 +86,49 @@ std::int64_t samples_in_second(const DayCounterInfo& p, std::int64_t total, std:
 }
 
 }  // namespace
+
+std::int64_t find_clock_second(const DayCounterInfo& planes, std::int64_t total, std::int64_t from, std::int64_t t) {
+    return find_second(planes, std::min<std::int64_t>(total, planes.samples), from, t);
+}
+
+HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events) {
+    HeartRateImport r;
+    const auto lines = split_lines(text);
+    const std::int64_t total = std::min<std::int64_t>(total_events, planes.samples);
+    std::int64_t cursor = 0, previous = -1;
+    for (std::size_t li = 1; li < lines.size(); ++li) {
+        const std::size_t n = li + 1;
+        std::vector<std::string_view> f = fields_of(lines[li], ',');
+        if (f.size() < 8) f = fields_of(lines[li], ';');
+        if (f.size() < 8) f = fields_of(lines[li], '\t');
+        if (f.size() == 1 && trim(f[0]).empty()) continue;
+        std::int64_t v[6] = {}, rate = 0;
+        double unused = 0;
+        bool ok = f.size() >= 8 && to_double(f[6], unused) && to_int(f[7], rate);
+        for (int k = 0; ok && k < 6; ++k) ok = to_int(f[static_cast<std::size_t>(k)], v[k]);
+        if (!ok || v[1] < 1 || v[1] > 12 || v[0] < 1 || v[0] > 31) {
+            r.message = "Unreadable heart-rate row at line " + line_text(n);
+            break;
+        }
+        const std::int64_t t = days_from_civil(v[2], static_cast<int>(v[1]), static_cast<int>(v[0])) * 86400 +
+                               v[3] * 3600 + v[4] * 60 + v[5];
+        if (t < previous) {
+            r.message = "You have behaviour ethograms out of chronological order at line " + line_text(n);
+            break;
+        }
+        previous = t;
+        if (rate < 1 || rate > 500) {
+            r.message = "heartrate value out of bounds; should be between 1 and 500: " + std::to_string(rate) +
+                        " at line " + line_text(n);
+            break;
+        }
+        const std::int64_t first = find_second(planes, total, cursor, t);
+        if (first < 0) continue;
+        cursor = first;
+        r.matches.emplace_back(first, static_cast<std::int32_t>(rate));
+    }
+    return r;
+}
 
 EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events,
                                int sampling_rate, std::int64_t room) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "annotate/bookmark_table.h"
@@ -31,6 +32,20 @@ struct EthogramImport {
     std::vector<Bookmark> bookmarks;
     std::string message;  // why the import stopped early; empty when every row was read
 };
+
+// First whole-file sample at or after `from` whose clock second (seconds since 1970, from the
+// planes) equals `t`; -1 when the clock passes `t` without it or the file ends.
+std::int64_t find_clock_second(const DayCounterInfo& planes, std::int64_t total, std::int64_t from, std::int64_t t);
+
+// Heart-rate file (".hra"): a header line, then day, month, year, hour, minute, second, an unused
+// decimal field and the rate (1..500) per line. Each row's rate goes to every sample of its
+// second (searched forward from the previous row); a row whose second is not in the file gives
+// no match.
+struct HeartRateImport {
+    std::vector<std::pair<std::int64_t, std::int32_t>> matches;  // first sample of the second, rate
+    std::string message;  // why the import stopped early
+};
+HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events);
 
 // `room`: bookmarks the table can still take.
 EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events,

@@ -12,6 +12,7 @@
 #include "input/time_base.h"
 #include "platform/paths.h"
 #include "ui/control_access.h"
+#include "vis/trace_window_actions.h"
 
 namespace vekt {
 
@@ -145,6 +146,35 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
     return true;
 }
 
+bool load_heart_rate_file(Workbench& wb, const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_small_file(path, largest_ethogram_file, bytes, error)) {
+        wb.prompts().message(error, caption, MessageIcon::Error);
+        return false;
+    }
+    if (wb.store.target_events <= 0 || wb.loop.phase != LoopPhase::Running) return false;
+    const HeartRateImport r = import_heart_rate(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                                wb.store.day_counter_info, wb.split.total_events);
+    // Channel 8 holds the loaded split only: matches outside it are counted but not written.
+    constexpr int analogue = 8;
+    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t n = wb.store.target_events;
+    std::fill_n(wb.store.channel(analogue), n, 0);
+    const DayCounterInfo& p = wb.store.day_counter_info;
+    const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, p.samples);
+    for (const auto& [sample, rate] : r.matches) {
+        const std::int64_t t = plane_epoch_seconds(p, sample);
+        for (std::int64_t i = sample; i < total && plane_epoch_seconds(p, i) == t; ++i)
+            if (i >= first && i < first + n) wb.store.at(analogue, i - first) = rate;
+    }
+    if (!r.message.empty()) wb.prompts().message(r.message, caption, MessageIcon::Warning);
+    set_checked_if(wb.controls, "CB5", true);
+    wb.prompts().message(std::to_string(r.matches.size()) + " heartrate points loaded");
+    wb.requests.opengl_state_change = true;
+    return true;
+}
+
 void load_bookmarks(Workbench& wb) {
     if (wb.platform.files == nullptr) return;
     const FileChoice c = wb.platform.files->open_file(
@@ -153,9 +183,7 @@ void load_bookmarks(Workbench& wb) {
     if (!c.accepted) return;
     switch (c.filter_index) {
         case 1: load_ethogram_file(wb, c.path); break;
-        case 2:
-            wb.prompts().message("Heart-rate files cannot be imported in this version.", caption, MessageIcon::Information);
-            break;
+        case 2: load_heart_rate_file(wb, c.path); break;
         default: load_bookmark_file(wb, c.path); break;
     }
 }

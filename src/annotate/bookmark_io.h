@@ -18,6 +18,9 @@ bool load_bookmark_file(Workbench& wb, const std::string& path);
 // Imports a behaviour ethogram. False when the file cannot be read.
 bool load_ethogram_file(Workbench& wb, const std::string& path);
 
+// Heart rates of a ".hra" file into channel 8 of the loaded split. False when it cannot be read.
+bool load_heart_rate_file(Workbench& wb, const std::string& path);
+
 // "Export bookmarked data in range + category": the category variant of the raw bookmark export.
 void bookmark_export_category_action(Workbench& wb);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "annotate/bookmark_channels.h"
 #include "app/workbench.h"
 #include "export/raw_export.h"
 #include "export/save_choices.h"
@@ -246,7 +247,14 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     ex.range_set_by_caller = false;
 
     // 5. Behaviour channel.
-    if (in.bookmarks_populate_behaviour && in.populate_behaviour_channel72) in.populate_behaviour_channel72();
+    if (in.bookmarks_populate_behaviour) {
+        if (in.populate_behaviour_channel72) {
+            in.populate_behaviour_channel72();
+        } else {
+            const std::int64_t first = split_start(wb.split, std::max(wb.split.split_loaded_tb_value, 1));
+            populate_behaviour_channel72_with_bookmark_categories(wb.store, wb.bookmarks.table, first);
+        }
+    }
 
     // 6. Event-range export.
     if (ex.save_specific_events) {

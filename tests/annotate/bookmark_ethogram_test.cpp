@@ -148,3 +148,51 @@ TEST(BookmarkEthogram, FaultyRowsStopTheImportWithTheirMessage) {
 
 }  // namespace
 }  // namespace vekt::testing
+
+namespace vekt::testing {
+namespace {
+
+// A heart-rate file through the same dialog: each row's rate on every sample of its second in
+// channel 8, nothing elsewhere; the count of points in the message; the trace switched on.
+TEST(BookmarkEthogram, HeartRatesLandOnTheSamplesOfTheirSecond) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    const fixtures::LoggerFixture fx = logger_file(FixtureLayout::SWL, 20);
+    ASSERT_TRUE(load_logger(b, dir, fx, "1000000"));
+    const std::int64_t n = wb.store.target_events;
+    ASSERT_EQ(n, wb.split.total_events);
+    const auto& p = fx.planes;
+    auto row = [&](std::int64_t i, int rate) {
+        const auto k = static_cast<std::size_t>(i);
+        std::string r;
+        for (int v : {p.day[k], p.month[k], p.year[k] + 2000, p.hour[k], p.minute[k], p.second[k]}) r += std::to_string(v) + ",";
+        return r + "0.0," + std::to_string(rate) + "\r\n";
+    };
+    // Second samples 0 and 100 lie in, and one after midnight.
+    const std::int64_t picks[3] = {0, 100, 200};
+    const int rates[3] = {61, 75, 140};
+    std::string text = "day,month,year,hour,minute,second,x,hr\r\n";
+    for (int k = 0; k < 3; ++k) text += row(picks[k], rates[k]);
+    const std::string path = dir.file("beats.hra");
+    std::ofstream(path, std::ios::binary) << text;
+    b.fakes.files.choices.push_back({true, path, 2});
+    wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+    press(wb, "load_save_bookmark_do_action_button");
+    EXPECT_EQ(b.fakes.prompts.last_text(), "3 heartrate points loaded");
+    EXPECT_TRUE(wb.controls.checked("CB5"));
+    auto same_second = [&](std::int64_t a, std::int64_t i) {
+        const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(i);
+        return p.day[x] == p.day[y] && p.hour[x] == p.hour[y] && p.minute[x] == p.minute[y] && p.second[x] == p.second[y];
+    };
+    for (std::int64_t i = 0; i < n; ++i) {
+        std::int32_t want = 0;
+        for (int k = 0; k < 3; ++k)
+            if (same_second(picks[k], i)) want = rates[k];
+        ASSERT_EQ(wb.store.at(8, i), want) << "sample " << i;
+    }
+    EXPECT_TRUE(wb.bookmarks.table.empty());
+}
+
+}  // namespace
+}  // namespace vekt::testing

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "annotate/bookmark_support.h"
 #include "app/workbench.h"
@@ -34,15 +36,33 @@ void expect_channels(const Workbench& wb, const std::vector<std::array<std::int6
     }
 }
 
+// One file of each logger layout (record and sector layouts, CAP, CAT, ".orv", ".ksa"), long
+// enough for several splits; the later splits are reached by seeking into the file.
+std::vector<fixtures::LoggerFixture> several_split_files() {
+    std::vector<fixtures::LoggerFixture> v;
+    std::vector<FixtureLayout> seen;
+    for (fixtures::FixtureOptions o : fixtures::all_fixture_options()) {
+        if (o.gps_fixes > 0 || std::find(seen.begin(), seen.end(), o.layout) != seen.end()) continue;
+        seen.push_back(o.layout);
+        const int per_unit = std::max(1, fixtures::make_logger_fixture(o).samples_per_unit);
+        o.data_units = 2400 / per_unit + 2;
+        v.push_back(fixtures::make_logger_fixture(o));
+    }
+    return v;
+}
+
 TEST(BookmarkPage, BookmarksBetweenTheWhiteLinesSurviveSplitSwitches) {
-    for (FixtureLayout layout : {FixtureLayout::SWL, FixtureLayout::Record, FixtureLayout::CAP}) {
-        SCOPED_TRACE(static_cast<int>(layout));
+    for (const fixtures::LoggerFixture& fx : several_split_files()) {
+        SCOPED_TRACE(fx.options.name);
         TempDir dir;
         TestBench b;
         Workbench& wb = b.wb;
-        const fixtures::LoggerFixture fx = logger_file(layout, layout == FixtureLayout::Record ? 2000 : 40);
-        ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+        if (!load_logger(b, dir, fx, "500")) {
+            ADD_FAILURE() << "not loaded";
+            continue;
+        }
         ASSERT_GE(wb.split.max_halves, 4);
+        ASSERT_GE(wb.store.target_events, 100);
         ASSERT_TRUE(wb.controls.visible("bookmark_combo"));
 
         // A bookmark in split 1, category C, colour boxes 180, 100, 100.
@@ -268,6 +288,52 @@ TEST(BookmarkPage, MinuteBookmarksFollowTheClock) {
     Ranges expected;
     for (std::size_t k = 2; k < changes.size(); k += 2) expected.emplace_back(changes[k - 2], changes[k] - 1);
     EXPECT_EQ(ranges(wb), expected);
+}
+
+}  // namespace
+}  // namespace vekt::testing
+
+namespace vekt::testing {
+namespace {
+
+// "Populate (export) behaviour channel with category number": the text export's bookmark
+// behaviour column holds category + 1 on the bookmark's samples and 0 elsewhere.
+TEST(BookmarkPage, ExportCarriesTheBookmarkCategoryWhenAsked) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_logger(b, dir, logger_file(FixtureLayout::SWL, 10), "1000000"));
+    set_white_lines(wb, 100, 150);
+    wb.controls.set_selected("bookmark_category_combo", 2);
+    press(wb, "bookmark_add_button");
+    set_white_lines(wb, 0, 0);
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "beh");
+    wb.controls.set_checked("save_behaviour", true);
+    wb.controls.set_checked("bookmarks_populate_behaviour_cb", true);
+    run_pipeline(wb);
+    press(wb, "save_data_button");
+    run_pipeline(wb);
+    std::string path;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".txt" && e.path().filename().string().starts_with("beh")) path = e.path().string();
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    std::vector<std::string> titles;
+    for (std::size_t p = 0, e = 0; (e = line.find('\t', p)) != std::string::npos; p = e + 1) titles.push_back(line.substr(p, e - p));
+    const auto col = std::find(titles.begin(), titles.end(), "Bookmark behaviour category") - titles.begin();
+    ASSERT_LT(static_cast<std::size_t>(col), titles.size());
+    std::int64_t row = 0;
+    while (std::getline(in, line)) {
+        std::size_t p = 0;
+        for (std::ptrdiff_t k = 0; k < col; ++k) p = line.find('\t', p) + 1;
+        const int v = std::stoi(line.substr(p, line.find('\t', p) - p));
+        ASSERT_EQ(v, (row >= 100 && row <= 150) ? 3 : 0) << "row " << row;
+        ++row;
+    }
+    EXPECT_EQ(row, wb.store.target_events);
 }
 
 }  // namespace

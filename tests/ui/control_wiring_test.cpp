@@ -36,6 +36,7 @@ const std::map<std::string, std::string>& applied_by() {
         {"save_expression_builder_marked_events_cb", "save_data_button"},
         {"exclude_splitx_filename_cb", "save_data_button"},
         {"bookmark_lock_cb", "bookmark_colour_set_button"},
+        {"bookmarks_populate_behaviour_cb", "save_data_button"},
     };
     return m;
 }
