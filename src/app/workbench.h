@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide state of one workbench, grouped in plain records. The window owns one; tests
 // make a fresh one with a fake platform.
+#include "annotate/marked_events_state.h"
 #include "app/base_state.h"
 #include "app/process_containers.h"
 #include "app/shell_state.h"
@@ -55,6 +56,7 @@ struct Workbench {
     MultisessionState multisession;  // the two multisession tables
     Colours2dState colours2d;  // 2D colour scheme and timing histograms
     TraceDataState traces;     // in-view trace table, strips, value boxes
+    MarkedEventsState marks;   // marked-event labels and tool settings
 
     Prompts& prompts() { return *platform.prompts; }
 };
