@@ -6,6 +6,7 @@
 #include "app/process_containers.h"
 #include "app/shell_state.h"
 #include "app/working_arrays.h"
+#include "annotate/bookmark_state.h"
 #include "app/trace.h"
 #include "channels/derived_state.h"
 #include "colours2d/colours2d_state.h"
@@ -56,6 +57,7 @@ struct Workbench {
     MultisessionState multisession;  // the two multisession tables
     Colours2dState colours2d;  // 2D colour scheme and timing histograms
     TraceDataState traces;     // in-view trace table, strips, value boxes
+    BookmarkState bookmarks;   // the bookmark table and its categories
     MarkedEventsState marks;   // marked-event labels and tool settings
 
     Prompts& prompts() { return *platform.prompts; }

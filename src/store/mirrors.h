@@ -2,6 +2,7 @@
 // The settings mirrors: one variable per watched control, named after the control with the
 // ending `_val`. Written by resync, read by analysis and drawing instead of the controls. Each
 // area keeps its mirrors in its own record; Mirrors joins them so every field keeps its name.
+#include "annotate/bookmark_mirrors.h"
 #include "app/shell_mirrors.h"
 #include "channels/channel_mirrors.h"
 #include "export/export_mirrors.h"
@@ -11,6 +12,6 @@
 
 namespace vekt {
 
-struct Mirrors : ShellMirrors, InputMirrors, StoreMirrors, ChannelMirrors, VisMirrors, ExportMirrors {};
+struct Mirrors : ShellMirrors, InputMirrors, StoreMirrors, ChannelMirrors, VisMirrors, ExportMirrors, BookmarkMirrors {};
 
 }  // namespace vekt

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "annotate/bookmark_actions.h"
+#include "annotate/bookmark_export.h"
 #include "app/reset.h"
 #include "app/shell.h"
 #include "app/workbench.h"
@@ -32,8 +34,7 @@ namespace vekt {
 //   flywire_copies               second fly-wire files of the motion-capture window
 //   rotate_correct_whole         whole-file rotation correction
 //   global_mag_corrections       the magnetometer calibration tools (short list by event)
-//   post_load_bookmarks          bookmark table and its channels, orientation scene (the compass
-//                                smoothing runs with derive_channels)
+//   post_load_bookmarks          orientation scene (the compass smoothing runs with derive_channels)
 //   dubai_recompute              sphere family ("Dubai" plots)
 //   gps_synchronise              GPS synchronisation
 //   differential_channels        differential channels and turning points
@@ -49,7 +50,6 @@ namespace vekt {
 //   speech_command, toggle_autorotate                spoken commands
 //   continuous_update_step, dolphin_step             histogram surface and animal animations
 //   top_banner_step, auto_stretch_step               in-view banner and the view's opening animation
-//   export_all_bookmarks_raw     bookmark exports
 //   median_filters               pressure and magnetometer median filters
 //   change_pass_tail             the visible-window range bars and the data-resolution box
 //   refresh_after_change         FFT graph, full-acceleration overlay, GPS plate, fly-wire window
@@ -73,6 +73,9 @@ PipelineHooks default_pipeline_hooks() {
     h.mag_y_cleanup = mag_y_cleanup_step;
     h.interpolate_slow_sensors = interpolate_slow_sensors_step;
     h.build_sphere_mesh = [](Workbench& wb) { build_sphere_mesh(wb.containers); };
+    // The bookmark channels, bands and coverage of every split loaded.
+    h.post_load_bookmarks = post_load_bookmarks;
+    h.export_all_bookmarks_raw = export_all_bookmarks_as_raw;
 
     // Derived channels, each at its place of the post-load chain: the pressure extremes before
     // resync, the smoothed pressure family after it, then the acceleration family and orientation

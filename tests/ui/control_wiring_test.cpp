@@ -35,6 +35,7 @@ const std::map<std::string, std::string>& applied_by() {
         {"save_extended_cb", "save_data_button"},
         {"save_expression_builder_marked_events_cb", "save_data_button"},
         {"exclude_splitx_filename_cb", "save_data_button"},
+        {"bookmark_lock_cb", "bookmark_colour_set_button"},
         {"bitwise_send_merge_cb", "bitwise_send_me_button"},
     };
     return m;

@@ -1,0 +1,150 @@
+// Behaviour ethograms loaded through the bookmark dialog: bouts given by sample numbers and
+// dated bouts crossing midnight become bookmarks at the samples the clock planes give, computed
+// here from the fixture's own planes; faulty rows stop the import with their message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "annotate/bookmark_ethogram.h"
+#include "annotate/bookmark_support.h"
+#include "app/workbench.h"
+
+namespace vekt::testing {
+namespace {
+
+using fixtures::FixtureLayout;
+
+struct Clock {
+    const fixtures::TimePlanes& p;
+    std::int64_t n;
+    // First sample showing day/month/year/h/m/s, or -1.
+    std::int64_t find(int d, int mo, int y, int h, int mi, int s) const {
+        for (std::int64_t i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (p.day[k] == d && p.month[k] == mo && p.year[k] + 2000 == y && p.hour[k] == h && p.minute[k] == mi &&
+                p.second[k] == s)
+                return i;
+        }
+        return -1;
+    }
+    std::int64_t in_second(std::int64_t first) const {
+        std::int64_t i = first;
+        const auto same = [&](std::int64_t a) {
+            const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(first);
+            return p.second[x] == p.second[y] && p.minute[x] == p.minute[y] && p.hour[x] == p.hour[y] && p.day[x] == p.day[y];
+        };
+        while (i < n && same(i)) ++i;
+        return i - first;
+    }
+};
+
+std::string header_lines(char sep) {
+    std::string s = std::string("Ethogram") + sep + "exported\r\n";
+    for (int k = 0; k < 14; ++k)
+        s += "Behaviour " + std::to_string(k + 1) + sep + "x" + sep + std::to_string(k * 10) + sep + "7" + sep + "200\r\n";
+    s += "unused\r\nunused\r\n";
+    return s;
+}
+
+std::string dated(const fixtures::TimePlanes& p, std::int64_t i, char sep, const std::string& duration, int category,
+                  const std::string& f, int count) {
+    const auto k = static_cast<std::size_t>(i);
+    std::string r;
+    for (int v : {p.day[k], p.month[k], p.year[k] + 2000, p.hour[k], p.minute[k], p.second[k]}) r += std::to_string(v) + sep;
+    return r + duration + sep + std::to_string(category) + sep + f + sep + std::to_string(count) + "\r\n";
+}
+
+TEST(BookmarkEthogram, BoutsAcrossMidnightLandOnTheClockSamples) {
+    for (char sep : {',', ';'}) {
+        SCOPED_TRACE(sep);
+        TempDir dir;
+        TestBench b;
+        Workbench& wb = b.wb;
+        const fixtures::LoggerFixture fx = logger_file(FixtureLayout::SWL, 20);  // starts 23:59:58
+        ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+        const std::int64_t total = wb.split.total_events;
+        const int rate = 40;
+        ASSERT_EQ(fx.options.rate_hz, rate);
+        const Clock clock{fx.planes, total};
+        ASSERT_EQ(fx.planes.hour[0], 23);
+
+        // Bout 1: at 23:59:59 + 0.5 of that second, 2.75 s: 0.75 + 0.5 passes a second, so it
+        // ends in 00:00:02 of the next day, 0.25 s into it.
+        const std::int64_t s59 = clock.find(fx.planes.day[0], fx.planes.month[0], fx.planes.year[0] + 2000, 23, 59, 59);
+        ASSERT_GE(s59, 0);
+        const std::int64_t after = s59 + clock.in_second(s59) + 2 * rate;  // a sample of 00:00:02
+        const auto a = static_cast<std::size_t>(after);
+        ASSERT_EQ(fx.planes.hour[a], 0);
+        ASSERT_EQ(fx.planes.second[a], 2);
+        const std::int64_t s02 = clock.find(fx.planes.day[a], fx.planes.month[a], fx.planes.year[a] + 2000, 0, 0, 2);
+        const std::int64_t start1 = s59 + static_cast<std::int64_t>(0.5 * static_cast<double>(clock.in_second(s59)));
+        const std::int64_t stop1 = s02 - 1 + static_cast<std::int64_t>(std::trunc(0.25 * rate));
+        // Bout 2: at 00:00:03 with a sample count of 30.
+        const std::int64_t s03 = clock.find(fx.planes.day[a], fx.planes.month[a], fx.planes.year[a] + 2000, 0, 0, 3);
+
+        std::string text = header_lines(sep);
+        text += dated(fx.planes, s59, sep, "2.75", 4, "0.5", 0);
+        text += dated(fx.planes, s03, sep, "1", 2, "0", 30);
+        text += "999" + std::string(1, sep) + "1" + sep + "100" + sep + "3\r\n";
+        text += "999" + std::string(1, sep) + "201" + sep + std::to_string(total + 500) + sep + "14\r\n";  // clipped
+        const std::string path = dir.file("etho.csv");
+        std::ofstream(path, std::ios::binary) << text;
+        b.fakes.files.choices.push_back({true, path, 1});
+        wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+        press(wb, "load_save_bookmark_do_action_button");
+
+        std::vector<std::array<std::int64_t, 3>> got;
+        for (const Bookmark& x : wb.bookmarks.table) got.push_back({x.start, x.stop, x.category});
+        // In file order; the table sorts them by start, ties keeping that order.
+        const std::vector<std::array<std::int64_t, 3>> want = {
+            {start1, stop1, 3}, {s03, s03 + 30, 1}, {0, 99, 2}, {200, total - 1, 13}};
+        std::vector<std::array<std::int64_t, 3>> sorted = want;
+        std::stable_sort(sorted.begin(), sorted.end(), [](auto& x, auto& y) { return x[0] < y[0]; });
+        EXPECT_EQ(got, sorted);
+        EXPECT_EQ(wb.controls.text("bm_categ_c"), "Behaviour 3");
+        EXPECT_EQ(wb.bookmarks.table.categories[2].rgb, (std::array<int, 3>{20, 7, 200}));
+        EXPECT_EQ(wb.controls.text("textBox2"), dir.file("logger.txt"));
+        EXPECT_EQ(wb.controls.text("number_of_bookmarks_tb"), "4");
+    }
+}
+
+TEST(BookmarkEthogram, FaultyRowsStopTheImportWithTheirMessage) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    const fixtures::LoggerFixture fx = logger_file(FixtureLayout::SWL, 20);
+    ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+    const std::int64_t total = wb.split.total_events;
+    struct Case {
+        std::string rows;
+        std::string message;
+        std::size_t kept;
+    };
+    const std::vector<Case> cases = {
+        {"999,1,10,3\r\n999,20,30,15\r\n", "Behaviour category value out of bounds; should be between 1 and 14: 15 at line 19", 1},
+        {"999,0,10,3\r\n", "Event value (start or stop) out of bounds for the entire file; at line 18", 0},
+        {"999," + std::to_string(total + 1) + "," + std::to_string(total + 9) + ",1\r\n",
+         "Event value (start or stop) out of bounds for the entire file; at line 18", 0},
+        {dated(fx.planes, 200, ',', "1", 1, "0", 0) + dated(fx.planes, 100, ',', "1", 1, "0", 0),
+         "You have behaviour ethogram out of chronological order at line 19. Please address this and reload ethogram", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        b.fakes.prompts.answers.push_back(Answer::Yes);
+        wb.controls.set_selected("delete_bookmark_actions_combo", 3);
+        if (!wb.bookmarks.table.empty()) press(wb, "delete_bookmark_do_action_button");
+        ASSERT_TRUE(wb.bookmarks.table.empty());
+        b.fakes.prompts.answers.clear();
+        const std::string path = dir.file("bad.csv");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << header_lines(',') + c.rows;
+        b.fakes.files.choices.push_back({true, path, 1});
+        wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+        press(wb, "load_save_bookmark_do_action_button");
+        EXPECT_EQ(b.fakes.prompts.last_text(), c.message);
+        EXPECT_EQ(wb.bookmarks.table.size(), c.kept);
+    }
+}
+
+}  // namespace
+}  // namespace vekt::testing
