@@ -24,7 +24,10 @@ namespace vekt {
 
 namespace {
 
-constexpr const char* value_boxes[] = {"marked_events_category_value_tb", "expression_build_marked_events_category_value_tb"};
+// The three boxes that show the current marked-event value (this page, the behaviour builder, the
+// bookmarks page).
+constexpr const char* value_boxes[] = {"marked_events_category_value_tb", "expression_build_marked_events_category_value_tb",
+                                       "bookmarks_me_value_tb"};
 
 bool split_loaded(const Workbench& wb) {
     const ChannelStore& s = wb.store;

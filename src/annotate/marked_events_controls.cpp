@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "annotate/marked_events_actions.h"
+#include "annotate/marked_events_bookmarks.h"
 #include "app/workbench.h"
 #include "ui/control_areas.h"
 
@@ -149,6 +150,9 @@ void add_marked_events_controls(ControlTable& t) {
     builder_value.on_change = [](Workbench& wb) {
         marked_event_value_box_changed(wb, "expression_build_marked_events_category_value_tb");
     };
+
+    // The conversions to and from bookmarks, on the two bookmark pages.
+    add_marked_event_bookmark_controls(t);
 }
 
 }  // namespace vekt
