@@ -1,6 +1,7 @@
 #include "annotate/global_marked_events.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -134,6 +135,37 @@ GlobalMarkedEventsFile read_global_marked_events(const std::string& path) {
     GlobalMarkedEventsFile r = decode_global_marked_events(bytes);
     if (!r.ok) r.error = path + ": " + r.error;
     return r;
+}
+
+std::string marked_events_listing(std::span<const std::uint8_t> values, std::span<const std::string> labels,
+                                  std::int64_t total_events) {
+    const auto defaults = default_marked_event_labels();
+    std::array<std::int64_t, 256> counts{};
+    for (std::uint8_t v : values) ++counts[v];
+    std::string out;
+    out.reserve(128 + values.size() * 14);
+    out += "Number of data points:," + std::to_string(total_events) + "\r\n";
+    out += "Marked Event labels\r\n";
+    for (int k = 1; k <= marked_event_label_count; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        const std::string& l = i < labels.size() ? labels[i] : defaults[i];
+        const float share = total_events > 0
+                                ? static_cast<float>(static_cast<double>(counts[static_cast<std::size_t>(k)]) /
+                                                     static_cast<double>(total_events) * 100.0)
+                                : 0.0f;
+        char pct[32];
+        char* end = std::to_chars(pct, pct + sizeof pct, share, std::chars_format::general, 6).ptr;
+        out += std::to_string(k) + "," + l + "," + std::string(pct, static_cast<std::size_t>(end - pct)) + " %\r\n";
+    }
+    out += "Marked events below\r\n";
+    char buf[24];
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, n + 1).ptr);
+        out.push_back(',');
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(values[n])).ptr);
+        out.append("\r\n");
+    }
+    return out;
 }
 
 }  // namespace vekt

@@ -42,4 +42,11 @@ struct GlobalMarkedEventsFile {
 GlobalMarkedEventsFile decode_global_marked_events(std::span<const std::uint8_t> bytes);
 GlobalMarkedEventsFile read_global_marked_events(const std::string& path);
 
+// The companion listing (".csv", lines ended by CR LF): "Number of data points:," and
+// `total_events`; "Marked Event labels"; nine lines "i,label,p %" with p the share of samples
+// holding i in percent of `total_events` (single precision, six significant digits); "Marked
+// events below"; then "n,value" for every sample, n counted from 1.
+std::string marked_events_listing(std::span<const std::uint8_t> values, std::span<const std::string> labels,
+                                  std::int64_t total_events);
+
 }  // namespace vekt

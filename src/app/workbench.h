@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide state of one workbench, grouped in plain records. The window owns one; tests
 // make a fresh one with a fake platform.
+#include "annotate/marked_events_state.h"
 #include "app/base_state.h"
 #include "app/process_containers.h"
 #include "app/shell_state.h"
@@ -57,6 +58,7 @@ struct Workbench {
     Colours2dState colours2d;  // 2D colour scheme and timing histograms
     TraceDataState traces;     // in-view trace table, strips, value boxes
     BookmarkState bookmarks;   // the bookmark table and its categories
+    MarkedEventsState marks;   // marked-event labels and tool settings
 
     Prompts& prompts() { return *platform.prompts; }
 };

@@ -496,6 +496,8 @@ void finish_split_load(Workbench& wb) {
     l.phase = LoopPhase::Running;
 }
 
+void write_back_split_annotations(Workbench& wb) { write_back_split(wb); }
+
 void leave_main_loop(Workbench& wb) {
     LoopState& l = wb.loop;
     Requests& r = wb.requests;

@@ -130,6 +130,7 @@ const ControlTable& main_window_controls() {
         add_export_by_days_controls(t);
         add_layout_controls(t);
         add_bookmark_controls(t);
+        add_marked_events_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

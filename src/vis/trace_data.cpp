@@ -169,6 +169,7 @@ void recalc_auto_scales(TraceDataState& s, const ChannelStore& st) {
 
 void _3d_2d_marked_events_graph_data_transfer(TraceDataState& s, const ChannelStore& st) {
     s.marked_events_strip.clear();
+    if (!s.exp_builder_marked_events_cb_val) return;
     ensure_runs(s, st);
     const std::int64_t L = s.window.Left_extreme_value, R = s.window.Right_extreme_value;
     for_runs_in_window(s.marked_event_runs, L, R, [&](std::int64_t a, std::int64_t b, std::int32_t v) {

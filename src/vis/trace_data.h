@@ -62,6 +62,7 @@ struct TraceDataState {
     bool which_3d_show_2d_trace = true;   // traces shown in the view
     bool which_3d_2d_graphs_subsample_enabled = true;
     std::int32_t opengl_3d_width_val = 1000;  // view width in pixels
+    bool exp_builder_marked_events_cb_val = true;  // "Display marked events on 2D graphs"
     float _3d_marked_events_end1 = 0.2f;  // marked-event band top (view units)
     float _3d_marked_events_end2 = 0.0f;  // marked-event band bottom
     // Red, green, blue per marked-event value, value 1 first.

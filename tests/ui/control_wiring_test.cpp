@@ -37,6 +37,7 @@ const std::map<std::string, std::string>& applied_by() {
         {"exclude_splitx_filename_cb", "save_data_button"},
         {"bookmark_lock_cb", "bookmark_colour_set_button"},
         {"bookmarks_populate_behaviour_cb", "save_data_button"},
+        {"bitwise_send_merge_cb", "bitwise_send_me_button"},
     };
     return m;
 }
