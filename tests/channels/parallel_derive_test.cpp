@@ -17,26 +17,6 @@
 namespace vekt::testing {
 namespace {
 
-// Sets VEKT_THREADS for the scope, as a user starting the program with it would.
-class ThreadsVariable {
-public:
-    explicit ThreadsVariable(const char* value) {
-        if (const char* v = std::getenv("VEKT_THREADS")) saved_ = v, had_ = true;
-        ::setenv("VEKT_THREADS", value, 1);
-    }
-    ~ThreadsVariable() {
-        if (had_) {
-            ::setenv("VEKT_THREADS", saved_.c_str(), 1);
-        } else {
-            ::unsetenv("VEKT_THREADS");
-        }
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
 struct Loaded {
     std::int32_t target_events = 0;
     std::vector<std::int32_t> channels;  // channel-major, target_events per channel

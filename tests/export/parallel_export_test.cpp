@@ -19,25 +19,6 @@
 namespace vekt::testing {
 namespace {
 
-class ThreadsVariable {
-public:
-    explicit ThreadsVariable(const char* value) {
-        if (const char* v = std::getenv("VEKT_THREADS")) saved_ = v, had_ = true;
-        ::setenv("VEKT_THREADS", value, 1);
-    }
-    ~ThreadsVariable() {
-        if (had_) {
-            ::setenv("VEKT_THREADS", saved_.c_str(), 1);
-        } else {
-            ::unsetenv("VEKT_THREADS");
-        }
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;

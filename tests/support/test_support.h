@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the tests: a temporary folder and a workbench on the fake platform.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/workbench.h"
 #include "platform/fake/fake_platform.h"
@@ -33,5 +35,25 @@ std::filesystem::path example_recording_path();
 // The example recording as a new user opens it: "Select data file" with the "txt" entry (No to
 // "Pebble Quilmar?"), then "Load data". True when the workbench is in its main loop afterwards.
 bool load_example_recording(TestBench& b);
+
+// Sets VEKT_THREADS for the scope, as a user starting the program with it would.
+class ThreadsVariable {
+public:
+    explicit ThreadsVariable(const char* value) {
+        if (const char* v = std::getenv("VEKT_THREADS")) saved_ = v, had_ = true;
+        ::setenv("VEKT_THREADS", value, 1);
+    }
+    ~ThreadsVariable() {
+        if (had_) {
+            ::setenv("VEKT_THREADS", saved_.c_str(), 1);
+        } else {
+            ::unsetenv("VEKT_THREADS");
+        }
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
 
 }  // namespace vekt::testing
