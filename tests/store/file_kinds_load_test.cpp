@@ -88,22 +88,6 @@ std::vector<Kind> kinds() {
     };
 }
 
-TEST(FileKindsLoad, EachKindLoadsTheValuesItEncodes) {
-    for (const Kind& k : kinds()) {
-        SCOPED_TRACE(k.name);
-        TempDir dir;
-        TestBench b;
-        Workbench& wb = b.wb;
-        wb.input.old_issue_samples = k.samples;
-        select_and_load(b, k.write(dir), k.entry);
-        ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
-        ASSERT_EQ(wb.store.target_events, k.samples);
-        for (int c : k.channels)
-            for (std::int64_t i : {std::int64_t{0}, std::int64_t{1}, std::int64_t{k.samples / 2}, std::int64_t{k.samples - 1}})
-                EXPECT_EQ(wb.store.at(c, i), k.expected(c, i)) << "channel " << c << " sample " << i;
-    }
-}
-
 // A merged converted file and a vekt container of 30 samples at split size 20: split 2 starts at
 // whole-file sample 10 and split 3 at 20.
 TEST(FileKindsLoad, LaterSplitsStartAtTheirWholeFileSample) {
@@ -463,9 +447,9 @@ void check_logger_families(const Workbench& wb, const fixtures::LoggerFixture& f
     if (keller_layout(fx)) check_keller_pressure(wb, fx);
 }
 
-// The kinds that are not logger layouts derive the same families from what they loaded, and the
-// kinds without a clock get the synthetic one.
-TEST(FileKindsLoad, EveryOtherKindDerivesItsFamiliesAndClock) {
+// The kinds that are not logger layouts, each loaded once: the values each encodes, the families
+// derived from them, and the synthetic clock for the kinds without one.
+TEST(FileKindsLoad, EveryOtherKindLoadsItsValuesAndDerivesItsFamiliesAndClock) {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.name);
         TempDir dir;
@@ -475,6 +459,9 @@ TEST(FileKindsLoad, EveryOtherKindDerivesItsFamiliesAndClock) {
         select_and_load(b, k.write(dir), k.entry);
         ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
         ASSERT_EQ(wb.store.target_events, k.samples);
+        for (int c : k.channels)
+            for (std::int64_t i : {std::int64_t{0}, std::int64_t{1}, std::int64_t{k.samples / 2}, std::int64_t{k.samples - 1}})
+                EXPECT_EQ(wb.store.at(c, i), k.expected(c, i)) << "channel " << c << " sample " << i;
         check_derived_families(wb, k.samples);
         check_magnetometer_and_orientation(wb);
         const std::string name = k.name;
