@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "input/time_base.h"
-#include "store/load_pipeline.h"
+#include "app/time_base.h"
+#include "app/load_pipeline.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "channels/acceleration.h"
-#include "channels/derived_channels.h"
+#include "app/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
 #include "channels/variance_ppam.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "export/raw_file.h"
-#include "export/save.h"
+#include "input/raw_file.h"
+#include "app/save.h"
 #include "support/test_support.h"
 
 namespace {

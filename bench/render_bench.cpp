@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "view/qt/view_host.h"
+#include "ui/qt/view_host.h"
 #include "view/render/frame_renderer.h"
 #include "view/stroke_font.h"
 #include "view/trace_summary.h"

@@ -1,6 +1,6 @@
 // Converted ".raw" files: the file reader, the whole-file loader and the split loader (second
 // split of 16 samples).
-#include "export/raw_file.h"
+#include "input/raw_file.h"
 #include "fuzz_support.h"
 #include "input/raw_loader.h"
 

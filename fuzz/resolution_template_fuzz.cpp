@@ -5,8 +5,8 @@
 
 #include "app/workbench.h"
 #include "fuzz_support.h"
-#include "settings/resolution_template.h"
-#include "ui/control_table.h"
+#include "app/resolution_template.h"
+#include "controls/control_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vekt;

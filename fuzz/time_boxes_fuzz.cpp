@@ -4,8 +4,8 @@
 // to 00:00:00 ..." and "Split file - Go!".
 #include "fixtures/file_kind_writers.h"
 #include "fuzz_support.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "vis/value_readouts.h"
 
 namespace {

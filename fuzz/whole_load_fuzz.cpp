@@ -3,8 +3,8 @@
 // "Load data", then the second split, then "Load new file".
 #include "fuzz_entries.h"
 #include "fuzz_support.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vekt;

@@ -12,7 +12,7 @@
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "fuzz_entries.h"
-#include "settings/resolution_template.h"
+#include "app/resolution_template.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
-#include "app/qt/application.h"
-#include "view/qt/view_host.h"
+#include "ui/qt/application.h"
+#include "ui/qt/view_host.h"
 
 int main(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(vekt::ViewHost::surface_format());

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "input/calendar.h"
-#include "input/time_base.h"
+#include "input/clock.h"
 #include "store/channel_store.h"
 
 namespace vekt {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/workbench.h"
-#include "ui/control_access.h"
+#include "controls/control_access.h"
 
 namespace vekt {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "app/workbench.h"
-#include "ui/control_access.h"
+#include "controls/control_access.h"
 #include "platform/paths.h"
-#include "settings/resolution_template.h"
+#include "app/resolution_template.h"
 
 namespace vekt {
 

@@ -5,7 +5,7 @@
 
 #include "app/workbench.h"
 #include "platform/paths.h"
-#include "vis/frame_request.h"
+#include "app/frame_request.h"
 
 namespace vekt {
 

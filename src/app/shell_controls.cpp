@@ -6,9 +6,9 @@
 #include "app/reset.h"
 #include "app/shell.h"
 #include "app/trace.h"
-#include "settings/resolution_template.h"
-#include "store/mirrors.h"
-#include "ui/control_areas.h"
+#include "app/resolution_template.h"
+#include "app/mirrors.h"
+#include "app/control_areas.h"
 
 namespace vekt {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "app/workbench.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

@@ -12,7 +12,7 @@
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

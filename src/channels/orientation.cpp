@@ -9,7 +9,7 @@
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
 #include "store/parallel.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

@@ -9,7 +9,7 @@
 #include "channels/derived_state.h"
 #include "channels/quaternion.h"
 #include "store/channel_store.h"
-#include "ui/control_model.h"
+#include "controls/control_model.h"
 
 namespace vekt {
 

@@ -5,7 +5,7 @@
 
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

@@ -7,7 +7,7 @@
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

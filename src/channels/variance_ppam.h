@@ -7,7 +7,7 @@
 #include "channels/channel_mirrors.h"
 #include "channels/derived_state.h"
 #include "store/channel_store.h"
-#include "ui/control_model.h"
+#include "controls/control_model.h"
 
 namespace vekt {
 

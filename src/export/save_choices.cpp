@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/control_model.h"
+#include "controls/control_model.h"
 
 namespace vekt {
 

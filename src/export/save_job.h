@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "export/export_mirrors.h"
-#include "export/save.h"
+#include "export/save_inputs.h"
 
 namespace vekt {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "export/export_mirrors.h"
-#include "export/save.h"
+#include "export/save_inputs.h"
 #include "export/table_writer.h"
 #include "store/channel_store.h"
 

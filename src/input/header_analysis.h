@@ -12,13 +12,6 @@
 
 namespace vekt {
 
-struct Workbench;
-
-// Reads the path in `textBox2`; results in the layout flags, `textBox4` (sample count), the
-// time planes, the start/stop boxes, `freq_det_val`, `hours_est`, `xfiles`, the GPS fixes and the
-// other file kinds' headers.
-void analyse_textfile(Workbench& wb);
-
 // Samples per 512-byte sector of the sector layout the flags select (0 for the record layout).
 int sector_samples(const LayoutFlags& flags);
 

@@ -3,28 +3,40 @@
 #include <cstdint>
 #include <string>
 
-#include "app/workbench.h"
+#include "controls/control_model.h"
+#include "input/input_state.h"
 #include "input/mapped_file.h"
+#include "platform/platform.h"
+#include "store/channel_store.h"
+#include "store/split_state.h"
 
 namespace vekt::header {
 
+// What the header pass reads and writes: the input facts, the controls that show them, the
+// whole-file planes of the store, the split counter, and the prompts for the few questions a
+// header can raise.
 struct Context {
-    Workbench& wb;
+    InputState& input;
+    ControlModel& controls_;
+    ChannelStore& store;
+    SplitState& split;
+    Prompts& prompts;
+    Console* console_out;
     const MappedFile& file;
     std::string name;        // the file name without its folder, for messages
     std::int64_t count = 0;  // the sample count the pass arrives at
     bool failed = false;     // the file was refused (reason in rejection_reason); the count stays 0
 
-    InputState& in() { return wb.input; }
-    LayoutFlags& flags() { return wb.input.flags; }
-    ControlModel& controls() { return wb.controls; }
+    InputState& in() { return input; }
+    LayoutFlags& flags() { return input.flags; }
+    ControlModel& controls() { return controls_; }
     void console(const std::string& line) {
-        if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
+        if (console_out != nullptr) console_out->write_line(line);
     }
     // Notes why a file cannot be read as what it claims to be; the count stays 0 and the selection
     // step shows the reason with its one rejection message.
     void fail(const std::string& problem) {
-        if (wb.input.rejection_reason.empty()) wb.input.rejection_reason = name + ": " + problem;
+        if (input.rejection_reason.empty()) input.rejection_reason = name + ": " + problem;
         count = 0;
         failed = true;
     }

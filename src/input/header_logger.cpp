@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/control_access.h"
+#include "controls/control_access.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
 #include "input/printable_text.h"
@@ -138,10 +138,10 @@ struct StructureCode {
     void (*apply)(Context&, const std::uint8_t* s1);
 };
 
-void pressure_bar(Context& cx) { cx.wb.shell.pressure_string = "Pressure bar"; }
+void pressure_bar(Context& cx) { cx.input.pressure_in_bar = true; }
 
 bool pebble_question(Context& cx) {
-    return cx.wb.prompts().ask_yes_no("Pebble Quilmar?", "Pebble Quilmar?", MessageIcon::Question) == Answer::Yes;
+    return cx.prompts.ask_yes_no("Pebble Quilmar?", "Pebble Quilmar?", MessageIcon::Question) == Answer::Yes;
 }
 
 const StructureCode structure_codes[] = {
@@ -505,7 +505,7 @@ int rate_from_seconds(const DayCounterInfo& d) {
 }
 
 void second_pass_sectors(Context& cx, const SectorGeometry& g, std::int64_t units) {
-    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info;
     const LayoutFlags& f = cx.flags();
     PlaneClock clk;
     clk.keeps_calendar = f.acc_mag_32gb || f.new_flywire_2;
@@ -619,7 +619,7 @@ Extent first_pass_records(Context& cx, int t) {
 }
 
 void second_pass_records(Context& cx, int t, std::int64_t units) {
-    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info;
     const int bl = cx.in().byte_length;
     const int per_sector = static_cast<int>(sector_bytes / bl);
     PlaneClock clk;
@@ -706,7 +706,7 @@ void analyse_logger_text(Context& cx) {
     if (f.GPS_recovery && f.gps_transfer) {
         // The file holds GPS fixes only: they start in the first record.
         read_gps_block(cx, data_start);
-        cx.wb.prompts().message(
+        cx.prompts.message(
             "GPS Recovery initiated. Please select destination directory and click \"Export GPS files\" to save these "
             "to disk.");
         return;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/control_access.h"
+#include "controls/control_access.h"
 #include "input/header_internal.h"
 #include "input/vekt_reader.h"
 
@@ -188,7 +188,7 @@ void next_day(Clock6& c, bool leap_years) {
 }  // namespace
 
 void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate) {
-    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info;
     const std::uint8_t* p = cx.file.data() + at;
     const std::int64_t n = d.samples;
     Clock6 c;
@@ -350,11 +350,11 @@ void analyse_vekt(Context& cx) {
     set_enabled_if(ctl, "bookmark_show_data", false);
 
     if (!allocate_planes(cx, n, 1, 0)) return;
-    DayCounterInfo& d = cx.wb.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info;
     d.decimals.assign(static_cast<std::size_t>(n), 0);
     read_vekt_timing(cx, h, timing_at, parse_int_or(ctl.text("freq_det_val"), 1));
     if (h.version > 2) {
-        std::vector<std::uint8_t>& marks = cx.wb.store.marked_events_global;
+        std::vector<std::uint8_t>& marks = cx.store.marked_events_global;
         for (std::int64_t i = 0; i < n; ++i) marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(le32(file.data() + marks_at + 4 * i));
     }
     in.vekt_header = std::move(h);
@@ -499,7 +499,7 @@ void analyse_column_text(Context& cx) {
     });
     cx.controls().set_visible("label393", true);
     cx.controls().set_visible("scale_column_acc_tb", true);
-    cx.wb.split.selecting_data_split_value = 1;
+    cx.split.selecting_data_split_value = 1;
     cx.count = samples;
 }
 

@@ -202,6 +202,7 @@ struct InputState {
     // Why the header pass refused the chosen file ("" when it did not); shown once, with the
     // rejection message, by the selection step.
     std::string rejection_reason;
+    bool pressure_in_bar = false;  // the header says the pressure is in bar, not hectobar
     struct CoverPlace {
         std::string name;
         int x = 0, y = 0;

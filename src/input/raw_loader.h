@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "export/raw_file.h"
+#include "input/raw_file.h"
 #include "store/channel_store.h"
 
 namespace vekt {

@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "app/vec.h"
+#include "input/vec.h"
 #include "platform/platform.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

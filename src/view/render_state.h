@@ -10,7 +10,7 @@
 
 #include "view/stroke_font.h"
 #include "view/trace_overlay_draw.h"
-#include "vis/visualisation.h"
+#include "view/visualisation.h"
 
 namespace vekt {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "store/channel_store.h"
-#include "vis/slot_array.h"
+#include "view/slot_array.h"
 
 namespace vekt {
 

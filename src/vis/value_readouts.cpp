@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "store/channel_store.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 #include "vis/trace_data.h"
 
 namespace vekt {

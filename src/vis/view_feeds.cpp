@@ -6,7 +6,7 @@
 #include <random>
 
 #include "store/channel_store.h"
-#include "ui/control_table.h"
+#include "controls/control_table.h"
 
 namespace vekt {
 

@@ -8,8 +8,8 @@
 #include "view/stroke_font.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
-#include "vis/slot_array.h"
-#include "vis/visualisation.h"
+#include "view/slot_array.h"
+#include "view/visualisation.h"
 
 namespace vekt {
 

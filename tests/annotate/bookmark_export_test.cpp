@@ -9,7 +9,7 @@
 
 #include "annotate/bookmark_support.h"
 #include "app/workbench.h"
-#include "export/raw_file.h"
+#include "input/raw_file.h"
 
 namespace vekt::testing {
 namespace {

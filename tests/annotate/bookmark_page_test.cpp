@@ -9,7 +9,7 @@
 
 #include "annotate/bookmark_support.h"
 #include "app/workbench.h"
-#include "vis/trace_window_actions.h"
+#include "app/trace_window_actions.h"
 
 namespace vekt::testing {
 namespace {

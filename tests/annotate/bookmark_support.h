@@ -7,8 +7,8 @@
 
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "annotate/bookmark_support.h"
 #include "app/workbench.h"
-#include "input/time_base.h"
+#include "app/time_base.h"
 
 namespace vekt::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
-#include "ui/control_areas.h"
+#include "app/control_areas.h"
 #include "app/splash_state.h"
 #include "support/test_support.h"
 

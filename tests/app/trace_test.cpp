@@ -4,7 +4,7 @@
 
 #include "app/progress.h"
 #include "app/trace.h"
-#include "app/vec.h"
+#include "input/vec.h"
 #include "support/test_support.h"
 
 namespace vekt {

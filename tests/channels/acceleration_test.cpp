@@ -4,8 +4,8 @@
 
 #include "channel_fixture.h"
 #include "channels/acceleration.h"
-#include "channels/channel_handlers.h"
-#include "channels/derived_channels.h"
+#include "app/channel_handlers.h"
+#include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 
 namespace vekt {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "channel_fixture.h"
-#include "channels/channel_handlers.h"
-#include "channels/derived_channels.h"
+#include "app/channel_handlers.h"
+#include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/orientation.h"
 

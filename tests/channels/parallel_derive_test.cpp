@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fixtures/logger_writer.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "store/parallel.h"
 #include "support/test_support.h"
 

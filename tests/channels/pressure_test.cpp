@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "channel_fixture.h"
-#include "channels/channel_handlers.h"
-#include "channels/derived_channels.h"
+#include "app/channel_handlers.h"
+#include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/pressure.h"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "colours2d/colour_scheme_actions.h"
+#include "app/colour_scheme_actions.h"
 #include "support/test_support.h"
 
 namespace vekt {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "export/export_by_days.h"
+#include "app/export_by_days.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
-#include "input/file_selection.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/file_selection.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/save.h"
+#include "app/save.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "support/test_support.h"

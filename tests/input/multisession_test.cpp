@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "input/multisession.h"
+#include "app/multisession.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

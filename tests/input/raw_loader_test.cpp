@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/raw_file.h"
-#include "export/save.h"
+#include "input/raw_file.h"
+#include "app/save.h"
 #include "export/save_choices.h"
 #include "export/save_job.h"
 #include "input/raw_loader.h"

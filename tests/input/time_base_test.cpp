@@ -2,7 +2,7 @@
 // start date, the offsets, zero time and the correction points.
 #include <gtest/gtest.h>
 
-#include "input/time_base.h"
+#include "app/time_base.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "input/file_selection.h"
+#include "app/file_selection.h"
 #include "support/test_support.h"
 
 namespace vekt {

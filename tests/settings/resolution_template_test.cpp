@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/resolution_template.h"
+#include "app/resolution_template.h"
 #include "support/test_support.h"
 
 namespace vekt {

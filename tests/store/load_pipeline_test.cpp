@@ -11,12 +11,12 @@
 
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
-#include "input/time_base.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/time_base.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "support/test_support.h"
 #include "app/shell.h"
-#include "vis/frame_request.h"
+#include "app/frame_request.h"
 
 namespace vekt::testing {
 namespace {

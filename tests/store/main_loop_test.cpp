@@ -6,10 +6,10 @@
 
 #include "app/shell.h"
 #include "fixtures/synthetic_stream.h"
-#include "ui/control_access.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
-#include "store/resync.h"
+#include "controls/control_access.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
+#include "app/resync.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

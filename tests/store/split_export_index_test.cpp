@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "annotate/global_marked_events.h"
-#include "export/batch_export.h"
-#include "export/save.h"
+#include "app/batch_export.h"
+#include "app/save.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
-#include "input/file_selection.h"
-#include "input/time_base.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/file_selection.h"
+#include "app/time_base.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

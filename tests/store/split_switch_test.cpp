@@ -5,11 +5,11 @@
 #include <string>
 
 #include "fixtures/synthetic_stream.h"
-#include "input/time_base.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/time_base.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "store/split_state.h"
-#include "vis/visualisation.h"
+#include "view/visualisation.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -3,7 +3,7 @@
 #include <QSurfaceFormat>
 #include <gtest/gtest.h>
 
-#include "view/qt/view_host.h"
+#include "ui/qt/view_host.h"
 
 int main(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(vekt::ViewHost::surface_format());

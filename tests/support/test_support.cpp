@@ -4,8 +4,8 @@
 #include <random>
 
 #include "fixtures/example_recording.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 
 namespace vekt::testing {
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "store/mirrors.h"
-#include "ui/control_model.h"
+#include "app/mirrors.h"
+#include "controls/control_model.h"
+#include "app/control_areas.h"
 
 namespace vekt {
 namespace {

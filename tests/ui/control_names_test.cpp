@@ -1,6 +1,6 @@
 // Every control name the program's sources use is declared in the main window's control table.
 // The sources are read as text: each call of a control accessor (the control model's readers and
-// writers, the table's lookups, the helpers of ui/control_access.h) that passes a string literal,
+// writers, the table's lookups, the helpers of controls/control_access.h) that passes a string literal,
 // and every braced list of names that holds at least one control name, must name a declared
 // control. A literal followed by `+` is the stem of a composed name and must begin one.
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/control_table.h"
+#include "controls/control_table.h"
+#include "app/control_areas.h"
 
 #ifndef VEKT_SOURCE_DIR
 #error "VEKT_SOURCE_DIR must name the program's source folder"

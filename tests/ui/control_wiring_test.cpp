@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "ui/control_table.h"
+#include "controls/control_table.h"
+#include "app/control_areas.h"
 
 namespace vekt {
 namespace {

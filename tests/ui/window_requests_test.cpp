@@ -7,10 +7,10 @@
 
 #include "app/shell.h"
 #include "fixtures/example_recording.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
 #include "support/test_support.h"
-#include "vis/frame_request.h"
+#include "app/frame_request.h"
 
 namespace vekt::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "support/test_support.h"
-#include "vis/frame_request.h"
+#include "app/frame_request.h"
 #include "vis/vis_slots.h"
 
 namespace vekt {

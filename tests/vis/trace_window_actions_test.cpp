@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "vis/trace_window_actions.h"
+#include "app/trace_window_actions.h"
 
 namespace vekt {
 namespace {

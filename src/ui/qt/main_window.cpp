@@ -25,10 +25,10 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/qt/qt_platform.h"
-#include "store/qt/loop_driver.h"
+#include "app/qt/loop_driver.h"
 #include "ui/page_layout.h"
 #include "ui/qt/cell_flow_layout.h"
-#include "view/qt/view_host.h"
+#include "ui/qt/view_host.h"
 
 namespace vekt {
 

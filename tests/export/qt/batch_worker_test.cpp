@@ -7,13 +7,13 @@
 
 #include <filesystem>
 
-#include "export/batch_export.h"
-#include "export/export_control.h"
+#include "app/batch_export.h"
+#include "app/export_control.h"
 #include "export/save_choices.h"
 #include "fixtures/synthetic_stream.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
-#include "store/qt/loop_driver.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
+#include "app/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 

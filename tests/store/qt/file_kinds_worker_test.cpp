@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "fixtures/file_kind_writers.h"
-#include "store/main_loop.h"
-#include "store/qt/loop_driver.h"
+#include "app/main_loop.h"
+#include "app/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 

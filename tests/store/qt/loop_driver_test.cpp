@@ -12,9 +12,9 @@
 
 #include "app/shell.h"
 #include "fixtures/synthetic_stream.h"
-#include "store/load_pipeline.h"
-#include "store/main_loop.h"
-#include "store/qt/loop_driver.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
+#include "app/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 

@@ -30,12 +30,12 @@
 
 #include "fixtures/example_recording.h"
 #include "platform/qt/qt_platform.h"
-#include "store/main_loop.h"
-#include "store/qt/loop_driver.h"
+#include "app/main_loop.h"
+#include "app/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
-#include "view/qt/view_host.h"
+#include "ui/qt/view_host.h"
 
 namespace vekt::testing {
 namespace {

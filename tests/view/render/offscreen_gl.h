@@ -6,7 +6,7 @@
 #include <QOpenGLFramebufferObject>
 #include <memory>
 
-#include "view/qt/view_host.h"
+#include "ui/qt/view_host.h"
 
 namespace vekt::testing {
 

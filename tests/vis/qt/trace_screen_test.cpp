@@ -10,9 +10,9 @@
 
 #include "fixtures/synthetic_split.h"
 #include "support/test_support.h"
-#include "view/qt/view_host.h"
-#include "vis/frame_request.h"
-#include "vis/trace_window_actions.h"
+#include "ui/qt/view_host.h"
+#include "app/frame_request.h"
+#include "app/trace_window_actions.h"
 
 namespace vekt {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "fixtures/synthetic_split.h"
 #include "support/test_support.h"
-#include "view/qt/view_host.h"
-#include "vis/frame_request.h"
+#include "ui/qt/view_host.h"
+#include "app/frame_request.h"
 #include "vis/qt/view_image_tiff.h"
 
 namespace vekt {

@@ -10,8 +10,8 @@
 
 #include "fixtures/synthetic_split.h"
 #include "support/test_support.h"
-#include "view/qt/view_host.h"
-#include "vis/frame_request.h"
+#include "ui/qt/view_host.h"
+#include "app/frame_request.h"
 #include "vis/vis_slots.h"
 
 namespace vekt {

@@ -1,0 +1,186 @@
+#include "app/bookmark_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/bookmark_actions.h"
+#include "app/workbench.h"
+#include "app/batch_export.h"
+#include "input/raw_file.h"
+#include "app/multisession.h"
+#include "platform/paths.h"
+#include "controls/control_access.h"
+#include "app/trace_window_actions.h"
+
+namespace vekt {
+
+namespace {
+
+BookmarkTable& table(Workbench& wb) { return wb.bookmarks.table; }
+
+std::int32_t offset_free(std::int32_t v, double off) {
+    return static_cast<std::int32_t>(std::clamp(std::nearbyint(static_cast<double>(v) - off), -2147483648.0, 2147483647.0));
+}
+
+// Rows a..b (0-based) of the range boxes, clipped to the table.
+bool export_range(Workbench& wb, std::size_t& a, std::size_t& b) {
+    const auto n = static_cast<std::int64_t>(table(wb).size());
+    if (n == 0) return false;
+    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_start", 1), 1, n);
+    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_stop", n), from, n);
+    a = static_cast<std::size_t>(from - 1);
+    b = static_cast<std::size_t>(to - 1);
+    return true;
+}
+
+bool wanted(Workbench& wb, const Bookmark& x) {
+    if (x.exported) return false;
+    return !wb.bookmarks.export_category_only || x.category == wb.controls.selected("bookmark_category_combo");
+}
+
+// Writes the loaded split's candidates into one "M" file. Returns the bookmarks written.
+std::size_t export_loaded_split(Workbench& wb) {
+    std::size_t a = 0, e = 0;
+    if (!export_range(wb, a, e) || wb.store.target_events <= 0) return 0;
+    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t last = first + wb.store.target_events - 1;
+    BookmarkTable& t = table(wb);
+    std::vector<std::size_t> rows;
+    for (std::size_t k = a; k <= e; ++k)
+        if (wanted(wb, t[k]) && t[k].start >= first && t[k].stop <= last) rows.push_back(k);
+    if (rows.empty()) return 0;
+
+    const std::string folder = control_text_or(wb.controls, "textBox3", paths::home_folder());
+    const std::string base = control_text_or(wb.controls, "split_filename", "Filename");
+    const std::string counter = control_text_or(wb.controls, "split_counter", "0");
+    const auto path = output_file_in_folder(folder, base, "_multi_raw_from_bookmarks_", counter, ".raw");
+    if (!path) {
+        wb.prompts().message("The file name \"" + base + "\" cannot be used: it must not contain a folder or \"..\".");
+        return 0;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec) &&
+        wb.prompts().ask_yes_no("Overwrite existing raw bookmark file? " + path->string(), "Overwrite?") != Answer::Yes) {
+        for (std::size_t k : rows) t[k].exported = true;  // declined: the run moves on
+        return 0;
+    }
+    RawFileContent f;
+    RawFileHeader& h = f.header;
+    h.letter = 'M';
+    for (std::size_t c = 0; c < bookmark_category_total; ++c) {
+        h.category_names[c] = raw_category_name(t.categories[c].name);
+        for (std::size_t v = 0; v < 3; ++v)
+            h.category_colours[3 * c + v] = static_cast<std::uint8_t>(std::clamp(t.categories[c].rgb[v], 0, 255));
+    }
+    const auto channels = raw_body_channels('M');
+    f.blocks.resize(channels.size());
+    const double offs[3] = {wb.derived.magxoff, wb.derived.magyoff, wb.derived.magzoff};
+    std::int64_t total = 0;
+    for (std::size_t k : rows) {
+        const Bookmark& x = t[k];
+        RawBookmark rb;
+        rb.enabled = x.enabled;
+        rb.category = x.category;
+        rb.order = x.order;
+        rb.colour = x.colour;
+        rb.samples = static_cast<std::int32_t>(x.stop - x.start + 1);
+        total += rb.samples;
+        h.bookmarks.push_back(rb);
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const int ch = channels[c];
+            std::vector<std::int32_t>& block = f.blocks[c];
+            for (std::int64_t i = x.start - first; i <= x.stop - first; ++i) {
+                const std::int32_t v = wb.store.at(ch, i);
+                block.push_back(ch >= 3 && ch <= 5 ? offset_free(v, offs[ch - 3]) : v);
+            }
+        }
+    }
+    h.count = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
+    if (!write_raw_file(path->string(), f)) {
+        wb.prompts().message("Unable to write " + path->string());
+        for (std::size_t k : rows) t[k].exported = true;
+        return 0;
+    }
+    for (std::size_t k : rows) t[k].exported = true;
+    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path->string());
+    set_text_if(wb.controls, "split_counter", std::to_string(control_int_or(wb.controls, "split_counter", 50) + 1));
+    return rows.size();
+}
+
+}  // namespace
+
+std::string raw_category_name(const std::string& name) {
+    std::string s = name;
+    std::replace(s.begin(), s.end(), ',', ';');
+    return s;
+}
+
+void export_all_bookmarks_all_splits_function(Workbench& wb) {
+    export_loaded_split(wb);
+    wb.bookmarks.export_visited_split = wb.split.split_loaded_tb_value;
+}
+
+std::int32_t bookmark_export_next_split(Workbench& wb, std::int32_t) {
+    std::size_t a = 0, e = 0;
+    // The batch driver counts 2n split numbers (the last one served by split 2n - 1) and ends a
+    // run on any number above them.
+    const std::int32_t past = static_cast<std::int32_t>(std::max<std::int64_t>(1, wb.split.max_halves)) + 2;
+    // The run ends: the category choice belongs to this run only.
+    const auto done = [&wb, past] {
+        wb.bookmarks.export_category_only = false;
+        return past;
+    };
+    if (!export_range(wb, a, e)) return done();
+    BookmarkTable& t = table(wb);
+    const std::int64_t S = std::max<std::int64_t>(1, wb.split.initial_events_per_file);
+    const std::int64_t visited = wb.bookmarks.export_visited_split;
+    for (std::size_t k = a; k <= e; ++k) {
+        Bookmark& x = t[k];
+        if (!wanted(wb, x)) continue;
+        // A bookmark no split window holds whole can never be exported: it is passed over, so
+        // the run cannot keep asking for the same split.
+        const std::int64_t q = bookmark_split_number(x, S);
+        if (!bookmark_fits_a_split(x, S, wb.split.total_events) || q == visited) {
+            x.exported = true;
+            continue;
+        }
+        return static_cast<std::int32_t>(std::min<std::int64_t>(q, past));
+    }
+    return done();
+}
+
+void export_all_bookmarks_as_raw(Workbench& wb) {
+    BookmarkTable& t = table(wb);
+    if (t.empty() || wb.loop.phase != LoopPhase::Running) {
+        wb.bookmarks.export_category_only = false;
+        return;
+    }
+    t.sort_by_start();
+    t.clear_exported_flags();
+    if (wb.split.max_halves <= 1) {
+        export_loaded_split(wb);
+        wb.bookmarks.export_category_only = false;
+        wb.prompts().message("All done!");
+        clear_and_regenerate_channel78_with_sorted_bookmarks(wb, selected_bookmark(wb));
+        return;
+    }
+    ExportState& ex = wb.exporting;
+    if (wb.requests.load_and_save_all_data) {
+        wb.prompts().message("An export is running; press \"Stop export\" to end it first.");
+        return;
+    }
+    ex.batch_hooks.export_all_bookmarks_all_splits_function = export_all_bookmarks_all_splits_function;
+    ex.batch_hooks.bookmark_next_split = bookmark_export_next_split;
+    begin_batch_run(wb, 0);
+    ex.export_all_bookmarks_all_splits = true;
+    ex.terminate_export_all_bookmarks_function = false;
+    wb.requests.load_and_save_all_data = true;
+    ex.selecting_data_split_value_store = wb.requests.selecting_data_split_value;
+    ex.export_all_data_first_pass = false;
+    wb.bookmarks.export_visited_split = 0;
+    if (!wb.loop.hooks.batch_step) wb.loop.hooks.batch_step = load_and_save_all_data_function;
+    if (wb.loop.wake) wb.loop.wake();
+}
+
+}  // namespace vekt

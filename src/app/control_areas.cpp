@@ -1,0 +1,25 @@
+#include "app/control_areas.h"
+
+namespace vekt {
+
+const ControlTable& main_window_controls() {
+    static const ControlTable table = [] {
+        ControlTable t;
+        add_shell_controls(t);
+        add_input_controls(t);
+        add_decode_controls(t);
+        add_store_controls(t);
+        add_channel_controls(t);
+        add_view_controls(t);
+        add_export_controls(t);
+        add_export_by_days_controls(t);
+        add_layout_controls(t);
+        add_bookmark_controls(t);
+        add_marked_events_controls(t);
+        attach_shell_handlers(t);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace vekt

@@ -1,0 +1,28 @@
+#pragma once
+// Each area of the program declares its own controls in its own file; the main window table is
+// these lists in this order. Append new areas at the end: the order is part of the
+// control-settings file format.
+#include "controls/control_table.h"
+
+namespace vekt {
+
+// The complete table of the main window, built once from the lists below.
+const ControlTable& main_window_controls();
+
+void add_shell_controls(ControlTable& table);    // app/shell_controls.cpp
+void add_input_controls(ControlTable& table);    // app/input_controls.cpp
+void add_decode_controls(ControlTable& table);   // app/decode_controls.cpp
+void add_store_controls(ControlTable& table);    // app/store_controls.cpp
+void add_channel_controls(ControlTable& table);  // app/channel_controls.cpp
+void add_view_controls(ControlTable& table);     // app/vis_controls.cpp
+void add_export_controls(ControlTable& table);   // app/export_controls.cpp
+void add_export_by_days_controls(ControlTable& table);  // app/export_by_days.cpp
+void add_layout_controls(ControlTable& table);  // app/layout_controls.cpp: rows of areas not built yet
+void add_bookmark_controls(ControlTable& table);  // app/bookmark_controls.cpp (brings rows of the above onto its page)
+void add_marked_events_controls(ControlTable& table);  // app/marked_events_controls.cpp
+
+// Handlers of the shell for controls that other areas declare (the working-folder button and
+// "Load new file" on the file pages). Runs after every area has added its rows.
+void attach_shell_handlers(ControlTable& table);  // app/shell_controls.cpp
+
+}  // namespace vekt

@@ -1,0 +1,255 @@
+// The data-file selection step.
+#include "app/file_selection.h"
+
+#include <charconv>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "app/workbench.h"
+#include "controls/control_access.h"
+#include "app/header_pass.h"
+#include "input/header_analysis.h"
+#include "input/printable_text.h"
+#include "platform/paths.h"
+#include "controls/control_table.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr std::array<DialogEntry, 17> entries{{
+    {1, "data files (*.dat)", "*.dat", EntryFlag::ByExtension, false},
+    {2, "txt files (*.txt)", "*.txt", EntryFlag::None, true},
+    {3, "raw files (*.raw)", "*.raw", EntryFlag::ByExtension, true},
+    {4, "issue1 files (*.old)", "*.old", EntryFlag::ByExtension, false},
+    {5, "cyto files (*.cyt)", "*.cyt", EntryFlag::None, false},
+    {6, "Vicon files (*.vic)", "*.vic", EntryFlag::None, false},
+    {7, "col file (*.txt)", "*.txt", EntryFlag::ColFile, true},
+    {8, "Goose accx csv file (accx ###.csv)", "*.csv", EntryFlag::ByExtension, false},
+    {9, "Binatone VeDBA file (*.csv)", "*.csv", EntryFlag::ByExtension, false},
+    {10, "EEG files (*.data)", "*.data", EntryFlag::None, false},
+    {11, "CAP files (*.cap)", "*.cap", EntryFlag::ByExtension, false},
+    {12, "CAT files (*.cat)", "*.cat", EntryFlag::ByExtension, false},
+    {13, "SAS files (*.csv)", "*.csv", EntryFlag::ByExtension, true},
+    {14, "vekt files (*.vekt)", "*.vekt", EntryFlag::ByExtension, true},
+    {15, "orvena files (*.orv)", "*.orv", EntryFlag::ByExtension, true},
+    {16, "LAS files(*.ldat)", "*.ldat", EntryFlag::Lidar, true},
+    {17, "KSA files (*.ksa)", "*.ksa", EntryFlag::ByExtension, true},
+}};
+
+// The dialog takes "Caption (patterns)" entries; captions that do not end in their own pattern
+// get it appended so the desktop dialog filters by the right pattern.
+std::vector<std::string> dialog_filters() {
+    std::vector<std::string> out;
+    for (const DialogEntry& e : entries) {
+        std::string text(e.text);
+        std::string tail = "(" + std::string(e.pattern) + ")";
+        if (text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0) {
+            text += " " + tail;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+const char* const type_buttons[] = {
+    "select_file_to_convert_button",   "quick_select_file_to_convert_button", "select_file_by_type_button_vekt",
+    "select_file_by_type_button_txt",  "select_file_by_type_button_col",      "select_file_by_type_button_raw",
+    "select_file_by_type_button_orv",  "select_file_by_type_button_cat",      "select_file_by_type_button_cap",
+    "select_file_by_type_button_sas",
+};
+
+// The blank panels that hide the pages without meaning for column data, with their places.
+struct CoverPanel {
+    const char* name;
+    int x, y;
+};
+constexpr CoverPanel column_covers[] = {
+    {"rect_nw", 1, 1},  {"rect_xcorr", 1, 1}, {"rect_pd", 0, 0},  {"rect_sf", 0, 0},    {"rect_lm", 0, 0},
+    {"rect_slide", 8, 3}, {"rect_simfft", 6, 6}, {"rect_fftrc", 4, 3}, {"rect_agd", 0, 2}, {"rect_mo", 6, 0},
+    {"rect_do", 4, 3},  {"rect_fao", 0, 0},   {"rect_ms", 3, 11}, {"rect_gps", 3, 3},   {"rect_gpsl", 0, 0},
+    {"rect_el", 3, 2},  {"rect_en", 5, 2},    {"rect_cl", 3, 2},  {"rect_sl", 6, 0},    {"rect_scr", 3, 0},
+    {"rect_sd", 2, 2},  {"rect_gpstort", 2, 0}, {"rect_vv", 10, 6}, {"rect_ffts", 0, 3}, {"rect_fw", 3, 8},
+    {"rect_cyto", 0, 2}, {"rect_cm", 3, 2},
+};
+
+bool ends_with(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::int64_t found_count(const ControlModel& c) {
+    const std::string& t = c.text("textBox4");
+    std::int64_t v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return (r.ec == std::errc() && r.ptr == t.data() + t.size()) ? v : 0;
+}
+
+void reject_file(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    c.set_enabled("convertnow", false);
+    // One message: the rejection, with the header pass's reason when it gave one. Names and
+    // header bytes come from the file and are escaped before they are shown.
+    const std::string reason = std::exchange(wb.input.rejection_reason, {});
+    if (reason.empty()) {
+        wb.prompts().message(incompatible_file_message);
+    } else {
+        wb.prompts().message(std::string(incompatible_file_message) + "\n" + printable_text(reason), "Data file",
+                             MessageIcon::Warning);
+    }
+    clear_layout_flags(wb.input.flags);
+    wb.input.vic_this_time = false;
+    c.set_visible("label393", false);
+    c.set_visible("scale_column_acc_tb", false);
+    wb.input.heading_or_magnetometry_present = true;
+    c.set_text("select_file_to_convert_button", "Select data file");
+    c.set_enabled("select_file_to_convert_button", true);
+    c.set_enabled("set_working_directory_button", false);
+}
+
+}  // namespace
+
+const std::array<DialogEntry, 17>& data_file_dialog_entries() { return entries; }
+
+std::string data_file_filter_string() {
+    std::string s;
+    for (const DialogEntry& e : entries) {
+        if (!s.empty()) s += '|';
+        s += e.text;
+        s += '|';
+        s += e.pattern;
+    }
+    return s;
+}
+
+void clear_layout_flags(LayoutFlags& flags) { flags = LayoutFlags{}; }
+
+void sniff_extension(const std::string& file_name, InputState& input) {
+    LayoutFlags& f = input.flags;
+    if (ends_with(file_name, "dat")) f.finger_acc = true;
+    if (ends_with(file_name, "cap")) {
+        f.cap_file = true;
+        input.heading_or_magnetometry_present = true;
+    }
+    if (ends_with(file_name, "ekt")) f.vekt_file = true;
+    if (ends_with(file_name, "cat")) {
+        f.cat_file = true;
+        input.heading_or_magnetometry_present = false;
+    }
+    if (ends_with(file_name, "raw")) f.raw = true;
+    if (ends_with(file_name, "old")) f.old = true;
+    if (ends_with(file_name, "csv")) f.csv = true;
+    if (ends_with(file_name, "orv")) f.orv_file = true;
+    if (ends_with(file_name, "ksa")) f.ksa_file = true;
+}
+
+void select_data_file_actual(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    InputState& in = wb.input;
+    // A new choice starts from clean flags: a flag of the previous file must never pick the reader.
+    clear_layout_flags(in.flags);
+    in.heading_or_magnetometry_present = true;
+    in.vic_this_time = false;
+    c.set_text("textBox4", "0");
+
+    const int entry = std::clamp(in.select_data_file_selection, 1, 17);
+    FileChoice choice = wb.platform.files->open_file("Select data file", dialog_filters(), paths::home_folder(), entry - 1);
+    if (!choice.accepted || choice.path.empty()) {
+        reject_file(wb);
+        return;
+    }
+    const int chosen = std::clamp(choice.filter_index + 1, 1, 17);
+    const DialogEntry& e = entries[static_cast<std::size_t>(chosen - 1)];
+
+    if (e.sets == EntryFlag::ColFile) {
+        in.flags.col_file = true;
+        c.set_visible("label393", true);
+        c.set_visible("scale_column_acc_tb", true);
+        in.heading_or_magnetometry_present = false;
+    } else if (e.sets == EntryFlag::Lidar) {
+        in.flags.lidar = true;
+        in.heading_or_magnetometry_present = false;
+    }
+
+    if (e.working_folder) {
+        const std::string folder = paths::desktop_folder();
+        c.set_text("textBox3", folder);
+        c.set_text("primary_panel_working_dir_tb", folder);
+        set_text_if(c, "merge_file_set_working_directory_tb", folder);
+        set_text_if(c, "merge_csv_files_working_directory_tb", folder);
+        in.working_folder = folder;
+    }
+
+    const std::filesystem::path p(choice.path);
+    const std::string name = p.filename().string();
+    std::string folder = choice.path.substr(0, choice.path.size() - name.size());
+    set_text_if(c, "save_file_name_tb", name);
+    c.set_text("qm_filename_tb", name);
+    c.set_text("qm_filename_tb2", folder);
+    c.set_text("textBox2", choice.path);
+    in.file_path = choice.path;
+    in.file_name = name;
+    in.window_title = wb.shell.date_time_string + " : -------->" + name + " <--------";
+
+    if (!in.flags.col_file && !in.flags.lidar) {
+        sniff_extension(name, in);
+    } else if (in.flags.col_file) {
+        set_visible_if(c, "go_3d", false);
+        for (const CoverPanel& cp : column_covers) set_visible_if(c, cp.name, true);
+        in.column_cover_positions.clear();
+        for (const CoverPanel& cp : column_covers) in.column_cover_positions.push_back({cp.name, cp.x, cp.y});
+    }
+    c.set_text("select_file_to_convert_button", "Analysing Stage 1/2");
+
+    analyse_textfile(wb);
+
+    const std::int64_t count = found_count(c);
+    if (in.flags.dud_file) {
+        // Records or sectors, but no recording in them: the selection stays usable and nothing
+        // can be loaded from this file.
+        clear_layout_flags(in.flags);
+        c.set_text("textBox4", "0");
+        c.set_enabled("convertnow", false);
+        c.set_enabled("select_file_to_convert_button", true);
+        c.set_text("select_file_to_convert_button", "Select file to convert");
+        wb.prompts().message(no_qm_data_message);
+        return;
+    }
+    if (count > 0) {
+        for (const char* b : {"load_gps_raw_file", "load_gps_multi_raw_file", "preload_imasen_file_button",
+                              "load_dr_gps_raw_file", "preload_elevation_data"}) {
+            set_enabled_if(c, b, false);
+        }
+        if (!in.flags.vic) {
+            for (const char* b : type_buttons) c.set_enabled(b, false);
+            c.set_text("select_file_to_convert_button", "File analysed");
+            c.set_enabled("set_working_directory_button", true);
+        }
+    }
+    if (count < 1) reject_file(wb);
+}
+
+void quick_select_file_to_convert_button_Click(Workbench& wb) {
+    wb.input.quick_load = true;
+    wb.controls.set_enabled("convertnow", false);
+    wb.input.select_data_file_selection = 2;
+    select_data_file_actual(wb);
+    // The load itself starts from the pipeline, which sees the request on its next pass.
+    wb.input.load_requested = found_count(wb.controls) > 0 && !wb.input.flags.dud_file;
+}
+
+void view_command_string_button_Click(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    const bool showing = c.visible("view_command_string_tb");
+    if (!showing) {
+        c.set_text("view_command_string_button", "Close command string viewer");
+        c.set_text("view_command_string_tb",
+                   wb.input.command_string_actual + "\r\n" + wb.input.command_string_actual_special);
+        c.set_visible("view_command_string_tb", true);
+    } else {
+        c.set_text("view_command_string_button", "View command string");
+        c.set_visible("view_command_string_tb", false);
+    }
+}
+
+}  // namespace vekt

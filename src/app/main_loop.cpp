@@ -1,0 +1,272 @@
+#include "app/main_loop.h"
+
+#include <algorithm>
+
+#include "app/workbench.h"
+#include "app/export_control.h"
+#include "app/time_base.h"
+#include "controls/control_access.h"
+#include "app/load_pipeline.h"
+#include "app/resync.h"
+
+namespace vekt {
+
+namespace {
+
+// Trace display boxes: a change of any of them deselects every value display.
+constexpr const char* trace_display_boxes[] = {
+    "disp_accel", "disp_accel_sm", "disp_raw_ident", "disp_bitwise", "disp_marked_events", "disp_acc_CH", "disp_mag",
+    "disp_mean", "disp_min", "disp_max", "disp_mean_min_max", "disp_mag_norm", "disp_mag_smooth", "disp_mag_vec_sum",
+    "disp_dr_data", "disp_temp", "disp_behav_cascade", "disp_pitch", "disp_odba", "disp_odba_sm", "disp_acc_sm_amp",
+    "disp_press", "disp_press_sm", "disp_alt_press", "disp_anlg", "disp_aav", "disp_anlg_sm", "disp_spdmag",
+    "disp_vedba", "disp_vesba", "disp_anim", "disp_acc_dyn", "disp_fft", "disp_fft_search", "disp_battery",
+    "disp_light", "fix_long_lat_alt_cb", "disp_finger", "disp_cyto", "disp_heading", "disp_cumulative_heading_cb",
+    "disp_ang_vel", "disp_pam", "disp_gps_mean_vel", "disp_gps_ground_speed",
+};
+
+constexpr const char* acceleration_label_boxes[] = {"accx_label_cb", "accy_label_cb", "accz_label_cb"};
+
+bool row_differs(const Workbench& wb, int i) {
+    const ControlDef& d = wb.controls.table().rows()[static_cast<std::size_t>(i)];
+    return d.mirror && d.mirror.differs(wb.controls.state(i), wb.mirrors);
+}
+
+bool named_differs(const Workbench& wb, const char* name) {
+    const int i = wb.controls.index_of(name);
+    return i >= 0 && row_differs(wb, i);
+}
+
+bool any_watched_control_differs(const Workbench& wb) {
+    const auto& rows = wb.controls.table().rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].watched && row_differs(wb, static_cast<int>(i))) return true;
+    }
+    return false;
+}
+
+// A batch run waits while the rows of its current file are written elsewhere.
+bool batch_step_due(const Workbench& wb) {
+    return wb.requests.load_and_save_all_data && !wb.exporting.pending_save_job;
+}
+
+bool request_flags_set(const Workbench& wb) {
+    const Requests& r = wb.requests;
+    const LoopState& l = wb.loop;
+    return r.main_data_array_updated.load() || r.grab_serial_port_data || r.speech_response_val > 0 ||
+           r.detected_speech_rotate || r.detected_speech_stop_rotate || batch_step_due(wb) ||
+           r.set_acc_offsets || r.animate_left_white_line || r.export_all_bookmarks_as_raw_val ||
+           r.saving_bookmarks_notification || r.opengl_auto_stretch_x || r.which_3d_continuous_update > 0 ||
+           r.top_banner_bar_counter_val > 0 || r.dolphin_animate || r.apply_median_filter || l.reset_graphics ||
+           l.first_load;
+}
+
+bool change_test_without_key(const Workbench& wb) {
+    const LoopState& l = wb.loop;
+    if (!l.first_draw_undersample) return true;
+    if (any_watched_control_differs(wb)) return true;
+    if (request_flags_set(wb)) return true;
+    if (wb.requests.redraw_screen > 0) return true;
+    if (wb.shell.window_width != wb.base.window.form_size_width || wb.shell.window_height != wb.base.window.form_size_height) return true;
+    return false;
+}
+
+bool leave_condition(const Workbench& wb) {
+    const Requests& r = wb.requests;
+    return control_checked_or(wb.controls, "next_portion_cb", false) || r.next_portion || wb.shell.exit_main_loop ||
+           wb.shell.exit_app || r.previous_split_trigger || r.set_split_enabled || r.load_new_data;
+}
+
+// A flag whose reaction belongs to an area not built into this workbench is cleared, so that it
+// cannot keep the loop busy.
+void serve(bool& flag, const Step& step, Workbench& wb, bool clear_first = true) {
+    if (!flag) return;
+    if (clear_first || !step) flag = false;
+    run_step(step, wb);
+}
+
+void serve_request_flags(Workbench& wb) {
+    Requests& r = wb.requests;
+    const PipelineHooks& h = wb.loop.hooks;
+    if (r.main_data_array_updated.load()) {
+        run_step(h.receive_linked_limits, wb);
+        r.main_data_array_updated = false;
+        r.copying_across = false;
+    }
+    serve(r.animate_left_white_line, h.animate_white_line_step, wb, false);
+    serve(r.grab_serial_port_data, h.read_serial_once, wb);
+    if (r.speech_response_val > 0) {
+        const int code = r.speech_response_val;
+        r.speech_response_val = 0;
+        if (h.speech_command) h.speech_command(wb, code);
+    }
+    serve(r.detected_speech_rotate, h.toggle_autorotate, wb);
+    r.detected_speech_stop_rotate = false;
+    serve(r.load_and_save_all_data, h.batch_step, wb, false);
+    if (r.set_acc_offsets) {
+        r.set_acc_offsets = false;
+        const char* boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
+        const char* sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+        for (int k = 0; k < 3; ++k) {
+            double v = parse_double_or(control_text_or(wb.controls, boxes[k], "0"), 0.0);
+            if (!(v >= -0.25 && v <= 0.25)) v = 0.0;
+            set_value_if(wb.controls, sliders[k], static_cast<int>(v * 1000.0) + 250);
+        }
+    }
+    if (r.which_3d_continuous_update > 0) {
+        run_step(h.continuous_update_step, wb);
+        if (!h.continuous_update_step) r.which_3d_continuous_update = 0;
+    }
+    if (r.top_banner_bar_counter_val > 0) {
+        if (--r.top_banner_bar_counter_val == 0) run_step(h.top_banner_step, wb);
+    }
+    serve(r.dolphin_animate, h.dolphin_step, wb, false);
+    serve(r.opengl_auto_stretch_x, h.auto_stretch_step, wb, false);
+}
+
+void change_pass(Workbench& wb) {
+    LoopState& l = wb.loop;
+    Requests& r = wb.requests;
+    const PipelineHooks& h = l.hooks;
+    auto& c = wb.controls;
+
+    // 1. A trace display box changed: every value display is deselected.
+    bool display_changed = false;
+    for (const char* name : trace_display_boxes) display_changed = display_changed || named_differs(wb, name);
+    if (display_changed) {
+        run_step(h.deselect_values, wb);
+        l.values_slider_movement_only = true;
+    }
+    bool labels_changed = false;
+    for (const char* name : acceleration_label_boxes) labels_changed = labels_changed || named_differs(wb, name);
+
+    // 2.
+    l.render_timer_running = false;
+    ++l.update_loop_value;
+
+    // 3. A queued key goes to the active in-view entry while the pointer is over the view.
+    if (r.keypressed && l.pointer_in_view) {
+        run_step(h.serve_queued_key, wb);
+        r.keypressed = r.keypressed_del = r.keypressed_dec = r.keypressed_sub = r.keypressed_back = false;
+    }
+
+    // 4. Reactions: the request flags, then every changed watched control in table order; each
+    // copies the control into its mirror first, then acts.
+    serve_request_flags(wb);
+    run_step(h.area_reactions, wb);
+    const auto& rows = c.table().rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ControlDef& d = rows[i];
+        if (!d.watched || !row_differs(wb, static_cast<int>(i))) continue;
+        d.mirror.assign(c.state(static_cast<int>(i)), wb.mirrors);
+        if (d.reaction) d.reaction(wb);
+    }
+
+    // 5.
+    if (r.export_all_bookmarks_as_raw_val) {
+        r.export_all_bookmarks_as_raw_val = false;
+        run_step(h.export_all_bookmarks_raw, wb);
+    }
+    r.saving_bookmarks_notification = false;
+
+    // 6. One requested change pass is consumed.
+    if (r.redraw_screen > 0) {
+        --r.redraw_screen;
+        l.values_slider_movement_only = false;
+    }
+
+    // 7.
+    if (labels_changed) l.values_slider_movement_only = true;
+    if (r.apply_median_filter) {
+        r.apply_median_filter = false;
+        run_step(h.median_filters, wb);
+    }
+    l.first_load = false;
+    l.reset_graphics = false;
+    set_checked_if(c, "pressure_smooth_set_cb", false);
+
+    // 8. - 10.
+    run_step(h.change_pass_tail, wb);
+    resync(wb);
+    run_step(h.update_slider_bar_checkboxes, wb);
+    r.opengl_state_change = true;
+    run_step(h.request_frame, wb);
+    r.opengl_state_change = false;
+
+    // 11. - 13.
+    if (!l.values_slider_movement_only) run_step(h.refresh_after_change, wb);
+    if (control_checked_or(c, "sync_2d_3d_cb", false)) run_step(h.render_tick, wb);
+    wb.base.window.form_size_width = wb.shell.window_width;
+    wb.base.window.form_size_height = wb.shell.window_height;
+    l.first_draw_undersample = true;
+}
+
+}  // namespace
+
+bool change_test(const Workbench& wb) { return change_test_without_key(wb) || wb.requests.keypressed; }
+
+bool exit_requested(const Workbench& wb) {
+    return wb.shell.exit_app || wb.shell.exit_main_loop || named_differs(wb, "close_app_cb");
+}
+
+bool loop_has_pending_work(const Workbench& wb) {
+    const LoopState& l = wb.loop;
+    if (l.load_requested || wb.input.load_requested) return true;
+    if (l.phase == LoopPhase::Loading) return true;
+    if (l.phase != LoopPhase::Running) return false;
+    return leave_condition(wb) || exit_requested(wb) || l.animating || change_test_without_key(wb) ||
+           (wb.requests.keypressed && l.pointer_in_view);
+}
+
+PassResult main_loop_pass(Workbench& wb) {
+    LoopState& l = wb.loop;
+    const PipelineHooks& h = l.hooks;
+    auto& c = wb.controls;
+    ++l.passes;
+
+    // 1. Exit conditions: the split switch, or the end of the pipeline.
+    if (leave_condition(wb)) {
+        leave_main_loop(wb);
+        return PassResult::Left;
+    }
+    // 3. - 5.
+    run_step(h.calculate_dubai_new_vis, wb);
+    run_step(h.serve_pending_slider_moves, wb);
+    if (wb.time.best_guess_frequency_possible && !wb.time.best_guess_frequency_done)
+        determine_actual_sampling_frequency(wb);
+
+    // 6.
+    l.values_slider_movement_only = false;
+    if (wb.shell.render3d) l.render_timer_running = true;
+    if (l.toggle_overlay > 0) {
+        --l.toggle_overlay;
+        l.reset_graphics = true;
+    }
+    if (!control_checked_or(c, "save_on_load_cb", false)) set_enabled_if(c, "save_data_button", true);
+    // The three export range boxes stay mutually exclusive.
+    check_for_save_request_checkboxes(wb);
+
+    // 7. The window's messages are served by the event loop between passes.
+    // 8. Line thickness.
+    {
+        const int v = std::max(1, parse_int_or(c.text("line_thickness_tb"), 1));
+        c.set_text("line_thickness_tb", std::to_string(v));
+        wb.shell.thickness_value = v;
+    }
+    // 9. - 10. Animations, then a frame request.
+    l.animating = h.advance_animations ? h.advance_animations(wb) : false;
+    run_step(h.request_frame, wb);
+    wb.requests.opengl_state_change = false;
+
+    // The close confirmation ticks `close_app_cb`; resync will copy it, so note it first.
+    const bool close_confirmed = named_differs(wb, "close_app_cb");
+
+    // 11. - 12.
+    const bool changed = change_test(wb);
+    if (changed) change_pass(wb);
+
+    // 13.
+    if (close_confirmed) wb.shell.exit_app = true;
+    return changed ? PassResult::Changed : PassResult::Idle;
+}
+
+}  // namespace vekt

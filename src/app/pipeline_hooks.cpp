@@ -1,0 +1,135 @@
+#include "app/pipeline_hooks.h"
+
+#include <algorithm>
+
+#include "app/bookmark_actions.h"
+#include "app/bookmark_export.h"
+#include "app/reset.h"
+#include "app/shell.h"
+#include "app/workbench.h"
+#include "app/derived_channels.h"
+#include "app/batch_export.h"
+#include "app/export_by_days.h"
+#include "app/multisession_tables.h"
+#include "app/file_decode_step.h"
+#include "app/logger_decode_step.h"
+#include "app/sphere_mesh.h"
+#include "view/stroke_font.h"
+#include "app/frame_request.h"
+#include "app/trace_window_actions.h"
+#include "app/view_after_load.h"
+
+namespace vekt {
+
+// Steps still empty, each with the part of the program it waits for. The pipeline skips an empty
+// step, so a load works with what exists; an area that is built installs its step below and
+// leaves this list.
+//
+// Set-up of a load:
+//   load_animal_mesh             animal meshes and the device-orientation scene
+//   prepare_in_view_state        in-view channel labels and overlay selection lists (the trace
+//                                table itself is made on first use by rebuild_visualisations)
+//   open_links, close_links      pipes, TCP client and speech recogniser of the links between copies
+// Post-load chain:
+//   flywire_copies               second fly-wire files of the motion-capture window
+//   rotate_correct_whole         whole-file rotation correction
+//   global_mag_corrections       the magnetometer calibration tools (short list by event)
+//   post_load_bookmarks          orientation scene (the compass smoothing runs with derive_channels)
+//   dubai_recompute              sphere family ("Dubai" plots)
+//   gps_synchronise              GPS synchronisation
+//   differential_channels        differential channels and turning points
+//   mark_burst_events            burst channels of the in-view traces
+// Main loop:
+//   advance_animations           per-slot spins and trackball rotation of the in-view interaction
+//                                (the slot transitions run on the view's render timer)
+//   calculate_dubai_new_vis      sphere family ("Dubai" plots)
+//   serve_pending_slider_moves   the visible-window range bars and the scale "Set" requests
+//   serve_queued_key             the in-view text entries of the key handler
+//   receive_linked_limits, animate_white_line_step   links between copies
+//   read_serial_once             realtime serial capture
+//   speech_command, toggle_autorotate                spoken commands
+//   continuous_update_step, dolphin_step             histogram surface and animal animations
+//   top_banner_step, auto_stretch_step               in-view banner and the view's opening animation
+//   median_filters               pressure and magnetometer median filters
+//   change_pass_tail             the visible-window range bars and the data-resolution box
+//   refresh_after_change         FFT graph, full-acceleration overlay, GPS plate, fly-wire window
+//   resync_motion_capture        motion-capture window
+//   split_switch                 none: the pipeline's own switch serves every layout
+// End of the pipeline:
+//   release_picture_buffers      picture buffers of the 2D pictures
+//   forget_gps                   GPS readers
+PipelineHooks default_pipeline_hooks() {
+    PipelineHooks h;
+    // The reset ends a batch run as well.
+    h.reset_base_variables = [](Workbench& wb) {
+        reset_base_variables(wb);
+        clear_batch_run_flags(wb);
+    };
+    h.prepare_split_geometry = by_days_or_default_split_geometry;
+    h.position_input = prepare_file_decoding;
+    h.decode_split = decode_file_split;
+    h.clock_source = clock_source_of_layout;
+    // Sensor clean-up of a fresh split: saturated magnetometer Y, slow-sensor step holds.
+    h.mag_y_cleanup = mag_y_cleanup_step;
+    h.interpolate_slow_sensors = interpolate_slow_sensors_step;
+    h.build_sphere_mesh = [](Workbench& wb) { build_sphere_mesh(wb.containers); };
+    // The bookmark channels, bands and coverage of every split loaded.
+    h.post_load_bookmarks = post_load_bookmarks;
+    h.export_all_bookmarks_raw = export_all_bookmarks_as_raw;
+
+    // Derived channels, each at its place of the post-load chain: the pressure extremes before
+    // resync, the smoothed pressure family after it, then the acceleration family and orientation
+    // (which apply the acceleration scale boxes themselves), and last the late channels.
+    h.mean_pressure = mean_pressure_after_load;
+    h.pressure_filters = smooth_pressure_after_load;
+    h.min_max_pressure = min_max_pressure_after_load;
+    h.derive_channels = derive_all_after_load;
+    h.derive_late = derive_late_after_load;
+    h.area_reactions = [](Workbench& wb) { channel_change_pass(wb); };
+
+    // The stroke font of the view's texts; the colour maps are made where they are used.
+    h.create_font_and_colourmaps = [](Workbench& wb) { create_font_array(wb.vis.font); };
+    // Visible window = the whole split.
+    h.reset_slider_bars = [](Workbench& wb) { reset_slider_bars(wb); };
+
+    // Window and view: the analysis pages replace the start pages, the view opens after the
+    // first load and its traces follow every loaded split.
+    h.select_analysis_pages = return_to_main_app;
+    h.open_view_first_time = go_3d_function;
+    h.rebuild_visualisations = refresh_view_after_load;
+
+    // Main loop. A frame asked for while something the view shows changed is drawn by the view
+    // after the pass.
+    h.request_frame = [](Workbench& wb) {
+        if (wb.requests.opengl_state_change) wb.requests.frame_due = true;
+    };
+    h.deselect_values = [](Workbench& wb) {
+        auto& selected = wb.arrays.values_selected;
+        if (selected.allocated()) std::ranges::fill(selected.get(), 0);
+    };
+    // The visible window after a change pass: bars kept in order, window refreshed, bar boxes
+    // rewritten.
+    h.update_slider_bar_checkboxes = [](Workbench& wb) {
+        if (wb.store.target_events > 0) update_slider_bar_checkboxes(wb, WindowBar::Left);
+    };
+    // The view draws the white lines and the visible window from its own copy.
+    h.resync_white_lines = [](Workbench& wb) {
+        const TraceWindow& w = wb.traces.window;
+        TraceViewState& tv = wb.vis.trace_view;
+        tv.Left_extreme_value = static_cast<std::int32_t>(w.Left_extreme_value);
+        tv.Right_extreme_value = static_cast<std::int32_t>(w.Right_extreme_value);
+        tv.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
+        tv.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
+    };
+    h.render_tick = [](Workbench& wb) {
+        if (call_3d_render_routine(wb)) wb.requests.frame_due = true;
+    };
+    // Batch runs over the splits of a file (split list, event range, by days).
+    h.batch_step = load_and_save_all_data_function;
+    // Title lines of the multisession tables.
+    h.multisession_header_titles = multisession_header_titles;
+    h.multisession_master_titles = multisession_master_titles;
+    return h;
+}
+
+}  // namespace vekt

@@ -1,0 +1,181 @@
+#include "app/qt/loop_driver.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "app/workbench.h"
+#include "app/batch_export.h"
+#include "export/save_job.h"
+#include "controls/control_access.h"
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
+
+namespace vekt {
+
+LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb) {
+    zero_.setSingleShot(true);
+    zero_.setInterval(0);
+    frame_.setSingleShot(true);
+    frame_.setInterval(16);  // about one display frame
+    progress_.setInterval(100);
+    connect(&zero_, &QTimer::timeout, this, &LoopDriver::step);
+    connect(&frame_, &QTimer::timeout, this, &LoopDriver::step);
+    connect(&progress_, &QTimer::timeout, this, &LoopDriver::progress_tick);
+    wb_.loop.wake = [this] { wake(); };
+    wb_.exporting.batch_save_on_worker = true;
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
+    // Every control change (a widget edit or a write by core code) may need a pass.
+    previous_observer_ = wb_.controls.observer;
+    wb_.controls.observer = [this](int index) {
+        if (previous_observer_) previous_observer_(index);
+        wake();
+    };
+}
+
+LoopDriver::~LoopDriver() {
+    wb_.loop.progress.cancel = true;
+    if (wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
+    if (worker_.joinable()) worker_.join();
+    wb_.exporting.batch_save_on_worker = false;
+    wb_.loop.wake = nullptr;
+    wb_.controls.observer = previous_observer_;
+}
+
+bool LoopDriver::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Resize:
+            wake();
+            break;
+        default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LoopDriver::wake() {
+    if (!zero_.isActive()) zero_.start();
+}
+
+void LoopDriver::schedule() {
+    const LoopState& l = wb_.loop;
+    if (l.phase == LoopPhase::Loading || saving_) return;  // the worker's end schedules the next step
+    if (!loop_has_pending_work(wb_)) return;    // idle: nothing runs until something wakes us
+    // Animations alone run at frame rate; anything else is served at once.
+    if (l.animating && !change_test(wb_) && !exit_requested(wb_)) {
+        if (!frame_.isActive()) frame_.start();
+    } else {
+        wake();
+    }
+}
+
+void LoopDriver::step() {
+    LoopState& l = wb_.loop;
+    if (saving_) {
+        if (exit_requested(wb_) && wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
+        return;
+    }
+    take_quick_load_request(wb_);
+    if (l.phase == LoopPhase::Loading) {
+        if (exit_requested(wb_)) l.progress.cancel = true;
+        if (!worker_.joinable()) start_decode();
+        return;
+    }
+    if (l.load_requested && l.phase == LoopPhase::Waiting) {
+        if (start_load(wb_)) {
+            start_decode();
+            return;
+        }
+    } else if (l.phase == LoopPhase::Running) {
+        // A change pass ends with a frame request; the view serves it once the pass is done.
+        if (main_loop_pass(wb_) == PassResult::Changed) wb_.requests.opengl_state_change = true;
+        ++passes_;
+        if (l.phase == LoopPhase::Loading) {
+            start_decode();
+            return;
+        }
+        if (wb_.exporting.pending_save_job) {
+            emit passDone();
+            start_save();
+            return;
+        }
+    }
+    if (wb_.shell.quit_now) {
+        emit quitRequested();
+        return;
+    }
+    emit passDone();
+    schedule();
+}
+
+void LoopDriver::start_decode() {
+    emit storeBusy(true);
+    // "Stop export" stays usable while a batch run loads its next split.
+    if (wb_.requests.load_and_save_all_data && !wb_.exporting.batch_stop_requested)
+        set_enabled_if(wb_.controls, "stop_export_button", true);
+    worker_done_ = false;
+    progress_.start();
+    worker_ = std::thread([this] {
+        decode_split(wb_, wb_.loop.progress);
+        worker_done_ = true;
+        QMetaObject::invokeMethod(this, &LoopDriver::decode_finished, Qt::QueuedConnection);
+    });
+}
+
+void LoopDriver::progress_tick() {
+    // Only the atomic progress objects are read while the worker runs.
+    if (saving_) {
+        if (const auto& job = wb_.exporting.pending_save_job) {
+            set_value_if(wb_.controls, "save_data_progress_bar", job->percent.load());
+            if (exit_requested(wb_)) job->cancel = true;
+        }
+        return;
+    }
+    show_decoding_progress(wb_);
+    if (exit_requested(wb_)) wb_.loop.progress.cancel = true;
+}
+
+void LoopDriver::start_save() {
+    // The store belongs to the job until it ends: no pass runs, store-touching buttons are off.
+    saving_ = true;
+    block_store_actions(wb_, true);
+    set_enabled_if(wb_.controls, "stop_export_button", !wb_.exporting.batch_stop_requested);
+    emit storeBusy(true);
+    progress_.start();
+    std::shared_ptr<SaveJob> job = wb_.exporting.pending_save_job;
+    worker_ = std::thread([this, job] {
+        run_save_job(*job);
+        QMetaObject::invokeMethod(this, &LoopDriver::save_finished, Qt::QueuedConnection);
+    });
+}
+
+void LoopDriver::save_finished() {
+    if (worker_.joinable()) worker_.join();
+    progress_.stop();
+    saving_ = false;
+    block_store_actions(wb_, false);
+    emit storeBusy(false);
+    complete_batch_save(wb_);
+    if (exit_requested(wb_) || wb_.shell.quit_now) {
+        wake();
+        return;
+    }
+    emit passDone();
+    wake();
+}
+
+void LoopDriver::decode_finished() {
+    if (worker_.joinable()) worker_.join();
+    progress_.stop();
+    finish_split_load(wb_);
+    emit storeBusy(false);
+    if (wb_.shell.quit_now) {
+        emit quitRequested();
+        return;
+    }
+    emit passDone();
+    wake();
+}
+
+}  // namespace vekt

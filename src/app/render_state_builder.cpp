@@ -1,0 +1,111 @@
+// Gathers the frame's drawing state from the workbench.
+#include <algorithm>
+
+#include "app/workbench.h"
+#include "app/frame_request.h"
+#include "vis/trace_render_builder.h"
+
+namespace vekt {
+
+namespace {
+
+// The traces shown after a load until the trace table takes over their layout: trace row,
+// plane, amplitude, scale, offset, baseline, colour; `auto_scale` rows scale the visible window's
+// range to one view unit.
+struct DefaultTrace {
+    int row;
+    int plane;
+    float amplitude, scale, offset, baseline;
+    Rgba colour;
+    bool auto_scale;
+};
+
+constexpr DefaultTrace default_traces[] = {
+    {0, 0, 0.087f, 1.f, 0.443f, 0.f, {1.f, 0.3f, 0.3f, 1.f}, false},   // acceleration x, y, z (g)
+    {0, 1, 0.087f, 1.f, 0.443f, 0.f, {0.3f, 1.f, 0.3f, 1.f}, false},
+    {0, 2, 0.087f, 1.f, 0.443f, 0.f, {0.4f, 0.6f, 1.f, 1.f}, false},
+    {2, 12, 0.15f, 1.f, 0.25f, 0.f, {1.f, 0.6f, 0.2f, 1.f}, true},     // temperature
+    {3, 13, 0.24f, 1.f, 0.25f, 0.f, {0.3f, 0.9f, 0.9f, 1.f}, true},    // pressure
+    {4, 15, 0.1f, 1.f, 0.033f, 0.f, {0.9f, 0.9f, 0.3f, 1.f}, false},   // VeDBA
+};
+
+}  // namespace
+
+RenderState make_render_state(const Workbench& wb) {
+    const VisState& vs = wb.vis;
+    const TraceViewState& tv = vs.trace_view;
+    RenderState s;
+    s.W = vs.opengl_3d_width_val;
+    s.H = vs.opengl_3d_height_val;
+    s.font = &vs.font;
+    s.target_events = wb.store.target_events;
+    s.Left_extreme_value = std::clamp(tv.Left_extreme_value, 0, std::max(s.target_events - 1, 0));
+    s.Right_extreme_value = std::clamp(tv.Right_extreme_value, s.Left_extreme_value, std::max(s.target_events - 1, 0));
+    s.values_slider_value = tv.values_slider_value;
+    s.values2_slider_value = tv.values2_slider_value;
+    s.trace_left = tv._3d_2d_trace_left;
+    s.trace_width = tv._3d_2d_trace_width;
+    s.white_lines_end1 = tv._3d_white_lines_end1;
+    s.white_lines_end2 = tv._3d_white_lines_end2;
+    s.white_line_fill = static_cast<float>(tv.white_line_fill_strength) / 100.f;
+    s.line_thickness = std::max(1, wb.shell.thickness_value);
+    s.bookmarks_end1 = tv._3d_bookmarks_end1;
+    s.bookmarks_end2 = tv._3d_bookmarks_end2;
+    s.show_traces = tv.which_3d_show_2d_trace && s.target_events > 0;
+    s.buttons = tv.buttons;
+    s.bar_shown = vs.which_3d_engaged == 0;
+
+    const TracePlanes& tp = vs.trace_planes;
+    if (s.show_traces && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+        for (const auto& d : default_traces) {
+            if (d.plane >= tp.plane_count()) continue;
+            TraceDraw t;
+            t.y = tp.plane(d.plane);
+            t.count = s.target_events;
+            t.amplitude = d.amplitude;
+            t.scale = d.scale;
+            t.offset = d.offset;
+            t.baseline = d.baseline;
+            t.colour = d.colour;
+            if (d.auto_scale) {
+                auto [mn, mx] = std::minmax_element(t.y + s.Left_extreme_value, t.y + s.Right_extreme_value + 1);
+                const float span = *mx - *mn;
+                t.baseline = *mn;
+                // A flat window gets one unit of span instead of an infinite scale.
+                t.scale = span > 0.f ? 1.f / span : 1.f;
+            }
+            s.traces.push_back(t);
+        }
+    }
+
+    // Once the trace table is initialised it lays the traces out and colours them from the 2D
+    // colour scheme; strips, captions, value boxes and white-line times come with it.
+    if (s.show_traces && wb.traces.table.rows() > 0 && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+        s.traces = build_trace_draws(wb.traces, tp, wb.colours2d.scheme);
+        for (TraceDraw& t : s.traces) t.count = s.target_events;
+        build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay);
+    }
+
+    for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba});
+
+    NavigatorDraw& nv = s.navigator;
+    nv.enabled = tv._3d_2d_split_navigate_enabled;
+    nv.selected = tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+    nv.hovered = tv.which_3d_2d_graphs_split_navigate_split_hit_val;
+    nv.load_ready = tv.which_3d_2d_graphs_split_navigate_load_controls_ready;
+    nv.cancel_ready = tv.which_3d_2d_graphs_split_navigate_cancel_controls_ready;
+    nv.left_tri_ready = tv.which_3d_2d_graphs_split_navigate_left_tri_ready;
+    nv.right_tri_ready = tv.which_3d_2d_graphs_split_navigate_right_tri_ready;
+    nv.start_text = vs.split_start_text;
+    nv.bookmark_hist = tv.hist_of_bookmarks_split;
+    nv.marked_events_hist = tv.hist_of_marked_events_split;
+    nv.number_of_files = std::max(vs.navigator_number_of_files, 1);
+    nv.loaded = std::max(vs.navigator_loaded_split, 0);
+
+    s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
+    s.which_3d_engaged = vs.which_3d_engaged;
+    s.read_pixels = vs.read_pixels;
+    return s;
+}
+
+}  // namespace vekt

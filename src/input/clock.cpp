@@ -1,0 +1,213 @@
+#include "input/clock.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "controls/control_table.h"
+#include "input/calendar.h"
+#include "store/channel_store.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+
+bool has_calendar(const DayCounterInfo& p, std::int64_t i) {
+    const int m = p.month[static_cast<std::size_t>(i)];
+    return m >= 1 && m <= 12;
+}
+
+}  // namespace
+
+void write_plane_date(DayCounterInfo& p, std::int64_t i, const CivilDate& d) {
+    const auto s = static_cast<std::size_t>(i);
+    p.day[s] = static_cast<std::uint16_t>(d.day);
+    p.month[s] = static_cast<std::uint8_t>(d.month);
+    p.year[s] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.year - 2000, 0, 255));
+}
+
+
+int samples_per_second_from_text(const std::string& text) {
+    double v = parse_double_or(text, 0.0);
+    if (!std::isfinite(v) || v < 1.0) return 1;
+    if (v > 2147483647.0) return 2147483647;
+    return static_cast<int>(v);
+}
+
+std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i) {
+    const auto s = static_cast<std::size_t>(i);
+    const std::int64_t sod = p.hour[s] * 3600LL + p.minute[s] * 60LL + p.second[s];
+    std::int64_t days = has_calendar(p, i) ? days_from_civil(2000 + p.year[s], p.month[s], std::max<int>(1, p.day[s]))
+                                           : static_cast<std::int64_t>(p.day[s]);
+    return days * seconds_per_day + sod;
+}
+
+void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t) {
+    const auto s = static_cast<std::size_t>(i);
+    const std::int64_t days = floor_div(t, seconds_per_day);
+    const std::int64_t sod = t - days * seconds_per_day;
+    if (has_calendar(p, i)) {
+        write_plane_date(p, i, civil_from_days(days));
+    } else {
+        p.day[s] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(days, 0, 65535));
+    }
+    p.hour[s] = static_cast<std::uint8_t>(sod / 3600);
+    p.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
+    p.second[s] = static_cast<std::uint8_t>(sod % 60);
+}
+
+void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate) {
+    rate = std::max(1, rate);
+    planes.allocate(samples, 1, 24);
+    const std::int64_t origin = days_from_civil(2024, 1, 1) * seconds_per_day;
+    std::int64_t last_day = -1;
+    CivilDate d{2024, 1, 1};
+    for (std::int64_t i = 0; i < samples; ++i) {
+        const std::int64_t t = origin + i / rate;
+        const std::int64_t days = floor_div(t, seconds_per_day);
+        if (days != last_day) {
+            d = civil_from_days(days);
+            last_day = days;
+        }
+        const std::int64_t sod = t - days * seconds_per_day;
+        const auto s = static_cast<std::size_t>(i);
+        planes.day[s] = static_cast<std::uint16_t>(d.day);
+        planes.month[s] = static_cast<std::uint8_t>(d.month);
+        planes.year[s] = static_cast<std::uint8_t>(d.year - 2000);
+        planes.hour[s] = static_cast<std::uint8_t>(sod / 3600);
+        planes.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
+        planes.second[s] = static_cast<std::uint8_t>(sod % 60);
+    }
+}
+
+void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg) {
+    rate = std::max(1, rate);
+    const std::int64_t n = store.target_events;
+    int second = 0, minute = 0, hour = 0, day = 1, within = 0, block = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        store.at(clockch::second, i) = second;
+        store.at(clockch::minute, i) = minute;
+        store.at(clockch::hour, i) = hour;
+        store.at(clockch::day, i) = day;
+        const int sod = hour * 3600 + minute * 60 + second;
+        store.at(clockch::seconds_of_day, i) = sod;
+        store.at(clockch::decimals, i) = sod;
+        store.at(clockch::month, i) = 1;
+        store.at(clockch::year, i) = 2024;
+        store.at(clockch::goose_block, i) = goose_ecg ? block : 0;
+        if (++within < rate) continue;
+        within = 0;
+        ++second;
+        if (goose_ecg) {
+            // 18-second blocks: second 0 ... 17, then two minutes on, channel 39 toggles.
+            if (second > 17) {
+                second = 0;
+                minute += 2;
+                block ^= 1;
+            }
+        }
+        if (second >= 60) {
+            second -= 60;
+            ++minute;
+        }
+        if (minute >= 60) {
+            minute -= 60;
+            ++hour;
+        }
+        if (hour >= 24) {
+            hour = 0;
+            ++day;
+        }
+    }
+}
+
+void recompute_seconds_of_day(ChannelStore& s) {
+    for (std::int64_t i = 0; i < s.target_events; ++i)
+        s.at(clockch::seconds_of_day, i) =
+            s.at(clockch::hour, i) * 3600 + s.at(clockch::minute, i) * 60 + s.at(clockch::second, i);
+}
+
+void calculate_decimal_seconds_general(ChannelStore& s, int rate) {
+    const std::int64_t n = s.target_events;
+    if (n <= 0) return;
+    std::int64_t start = 0;
+    for (std::int64_t i = 1; i <= n; ++i) {
+        if (i < n && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, start)) continue;
+        const std::int64_t len = i - start;
+        // The last run of the split is the beginning of a second that may go on in the next
+        // split (or was cut by the end of the recording): its samples are 1 / rate apart from
+        // the start of the second. A run longer than the rate (a rate box set too low) is
+        // spread over the second like a complete one, so the decimals never reach 1000.
+        const std::int64_t div = i == n ? std::max<std::int64_t>(len, std::max(1, rate)) : len;
+        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, start + j) = static_cast<std::int32_t>(j * 1000 / div);
+        start = i;
+    }
+}
+
+void calculate_decimal_seconds_over_range_of_events(ChannelStore& s, std::int64_t start, std::int64_t stop, int rate) {
+    const double f = std::max(1, rate);
+    start = std::max<std::int64_t>(0, start);
+    stop = std::min<std::int64_t>(stop, s.target_events);
+    if (stop - start < 1) return;
+    auto put = [&](std::int64_t i, double ms) {
+        s.at(clockch::decimals, i) = static_cast<std::int32_t>(std::clamp(ms, 0.0, 999.0));
+    };
+    // The first partial second: n leading samples in the second of `start`.
+    std::int64_t first_end = start;
+    while (first_end < stop && s.at(clockch::second, first_end) == s.at(clockch::second, start)) ++first_end;
+    const std::int64_t n = first_end - start;
+    for (std::int64_t j = 0; j < n; ++j) put(start + j, 1000.0 * (1.0 - static_cast<double>(n - j) / f));
+    if (first_end >= stop) return;
+    // The last partial second: m trailing samples in the second of `stop` - 1.
+    std::int64_t last_begin = stop;
+    while (last_begin > first_end && s.at(clockch::second, last_begin - 1) == s.at(clockch::second, stop - 1)) --last_begin;
+    for (std::int64_t j = 0; j < stop - last_begin; ++j) put(last_begin + j, 1000.0 * static_cast<double>(j) / f);
+    // Complete seconds in between.
+    std::int64_t run = first_end;
+    for (std::int64_t i = first_end + 1; i <= last_begin; ++i) {
+        if (i < last_begin && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, run)) continue;
+        const std::int64_t len = i - run;
+        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, run + j) = static_cast<std::int32_t>(j * 1000 / len);
+        run = i;
+    }
+}
+
+void subtract_decimal_seconds_from_split(ChannelStore& s, double seconds, std::int64_t from) {
+    if (!(seconds > 0)) return;
+    const auto sub = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
+    for (std::int64_t i = std::max<std::int64_t>(0, from); i < s.target_events; ++i) {
+        std::int64_t ms = s.at(clockch::decimals, i) - sub;
+        std::int64_t borrow = 0;
+        while (ms < 0) {
+            ms += 1000;
+            ++borrow;
+        }
+        s.at(clockch::decimals, i) = static_cast<std::int32_t>(ms);
+        if (borrow == 0) continue;
+        // Borrow whole seconds through minute, hour, day, month and year.
+        const int month = s.at(clockch::month, i);
+        const bool calendar = month >= 1 && month <= 12;
+        std::int64_t days = calendar ? days_from_civil(s.at(clockch::year, i), month, std::max(1, s.at(clockch::day, i)))
+                                     : s.at(clockch::day, i);
+        std::int64_t t = days * seconds_per_day + s.at(clockch::hour, i) * 3600LL + s.at(clockch::minute, i) * 60LL +
+                         s.at(clockch::second, i) - borrow;
+        days = floor_div(t, seconds_per_day);
+        const std::int64_t sod = t - days * seconds_per_day;
+        if (calendar) {
+            const CivilDate d = civil_from_days(days);
+            s.at(clockch::day, i) = d.day;
+            s.at(clockch::month, i) = d.month;
+            s.at(clockch::year, i) = static_cast<std::int32_t>(d.year);
+        } else {
+            s.at(clockch::day, i) = static_cast<std::int32_t>(days);
+        }
+        s.at(clockch::hour, i) = static_cast<std::int32_t>(sod / 3600);
+        s.at(clockch::minute, i) = static_cast<std::int32_t>(sod / 60 % 60);
+        s.at(clockch::second, i) = static_cast<std::int32_t>(sod % 60);
+        s.at(clockch::seconds_of_day, i) = static_cast<std::int32_t>(sod);
+    }
+}
+
+}  // namespace vekt

@@ -1,0 +1,46 @@
+#pragma once
+// The clock of a split: its clock channels, the synthetic clock of files without one, the decimal
+// seconds, and the seconds since 1970 of a sample of the whole-file time planes.
+#include <cstdint>
+#include <string>
+
+#include "input/calendar.h"
+
+namespace vekt {
+
+struct ChannelStore;
+struct DayCounterInfo;
+
+// Clock channels of the store.
+namespace clockch {
+inline constexpr int second = 10, minute = 11, hour = 12, seconds_of_day = 13, day = 17;
+inline constexpr int goose_block = 39, decimals = 40, month = 58, year = 59;
+inline constexpr int marked_events = 87, bitwise = 161, cascade = 169;
+}  // namespace clockch
+
+// Samples per second from the rate box text: its integer part, at least 1 (a rate of "0" or
+// "0.5" must not stop the clock dividing by zero).
+int samples_per_second_from_text(const std::string& text);
+
+// The synthetic clock: 1 January 2024 00:00:00, one second every `rate` samples, full calendar.
+void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate);
+// The per-split synthetic clock of hex-text and comma files (restarts at 00:00:00 each split).
+void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg);
+// Channel 13 from channels 10, 11, 12.
+void recompute_seconds_of_day(ChannelStore& store);
+void calculate_decimal_seconds_general(ChannelStore& store, int rate);
+void calculate_decimal_seconds_over_range_of_events(ChannelStore& store, std::int64_t start, std::int64_t stop,
+                                                     int rate);
+// Takes `seconds` off the decimal part of every sample from `from` on, borrowing whole seconds
+// through the calendar of the split's clock channels.
+void subtract_decimal_seconds_from_split(ChannelStore& store, double seconds, std::int64_t from = 0);
+
+// Seconds since 1970-01-01 00:00:00 of whole-file sample i of the planes (year plane + 2000);
+// planes without a month (0) count the day plane as days since an arbitrary origin.
+std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i);
+// Writes the day, month and year planes of sample i (years kept as 2000 + 0..255).
+void write_plane_date(DayCounterInfo& p, std::int64_t i, const CivilDate& d);
+// Writes the clock of sample i from seconds since 1970.
+void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t);
+
+}  // namespace vekt

@@ -1,0 +1,42 @@
+#include "ui/qt/application.h"
+
+#include <QEventLoop>
+
+#include "app/qt/splash_window.h"
+#include "app/workbench.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/system_services.h"
+#include "app/qt/loop_driver.h"
+#include "ui/qt/main_window.h"
+
+namespace vekt {
+
+int run_application(QApplication& app) {
+    // The splash runs in a message loop of its own; the main window is built only after it.
+    {
+        SplashWindow splash;
+        QEventLoop loop;
+        QObject::connect(&splash, &SplashWindow::finished, &loop, &QEventLoop::quit);
+        splash.show();
+        loop.exec();
+    }
+    QtPrompts prompts;
+    QtFileChooser files;
+    QtTray tray;
+    SystemClock clock;
+    SystemRandom random;
+    StdoutConsole console;
+    QtSerialPorts serial;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial});
+    MainWindow window(wb, &tray);
+    prompts.set_parent(&window);
+    files.set_parent(&window);
+    if (wb.shell.quit_now || wb.shell.exit_app) return 0;
+    // The main loop runs on the event loop: passes while anything is pending, none when idle.
+    LoopDriver loop(wb);
+    window.attach_loop(loop);
+    window.show();
+    return app.exec();
+}
+
+}  // namespace vekt

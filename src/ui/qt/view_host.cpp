@@ -1,0 +1,121 @@
+#include "ui/qt/view_host.h"
+
+#include <QOpenGLContext>
+#include <algorithm>
+
+#include "app/workbench.h"
+#include "view/render/frame_renderer.h"
+#include "app/frame_request.h"
+
+namespace vekt {
+
+QSurfaceFormat ViewHost::surface_format() {
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setVersion(2, 1);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setOption(QSurfaceFormat::DeprecatedFunctions);
+    f.setDepthBufferSize(24);
+    f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    return f;
+}
+
+ViewHost::ViewHost(QWidget* parent) : QOpenGLWidget(parent) {
+    setFormat(surface_format());
+    out_.keep_gl_objects = true;
+    connect(&timer1_, &QTimer::timeout, this, [this] { on_timer(); });
+}
+
+void ViewHost::attach(Workbench* wb) {
+    wb_ = wb;
+    if (wb_) create_font_array(wb_->vis.font);
+    update();
+}
+
+void ViewHost::create_view(int W, int H, bool, bool, double, double) {
+    if (W > 0 && H > 0) setFixedSize(W, H);
+    update();
+}
+
+void ViewHost::initializeGL() {
+    initializeOpenGLFunctions();
+    if (!context() || !context()->isValid()) {
+        if (wb_ && wb_->platform.prompts) wb_->prompts().message("wglCreateContext Failed");
+        return;
+    }
+    setup_view_projection(width(), height());
+}
+
+void ViewHost::resizeGL(int w, int h) { setup_view_projection(w, h); }
+
+void ViewHost::draw_frame() {
+    if (!wb_) {
+        setup_view_projection(width(), height());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    RenderState s = make_render_state(*wb_);
+    const qreal dpr = devicePixelRatioF();
+    s.W = std::max(1, static_cast<int>(width() * dpr));
+    s.H = std::max(1, static_cast<int>(height() * dpr));
+    const bool captured = wb_->vis.opengl_captured;
+    Render_new_viz(s, out_);
+    if (s.read_pixels) wb_->vis.pixels = std::move(out_.pixels);
+    wb_->vis.opengl_captured = captured;
+    frame_presented(*wb_);
+    ++frames_drawn_;
+}
+
+void ViewHost::paintGL() { draw_frame(); }
+
+void ViewHost::apply_view_state() {
+    if (!wb_) return;
+    VisState& vs = wb_->vis;
+    if (vs.view_recreate_requested) {
+        vs.view_recreate_requested = false;
+        if (vs.render3d) {
+            create_view(vs.opengl_3d_width_val, vs.opengl_3d_height_val, vs.full_opengl, vs.GLpersp, vs.perspective_near,
+                        vs.perspective_far);
+            show();
+        } else {
+            hide();
+        }
+    }
+    if (vs.timer1_enabled && vs.render3d) {
+        if (!timer1_.isActive()) timer1_.start(vs.timer1_interval);
+        else if (timer1_.interval() != vs.timer1_interval) timer1_.setInterval(vs.timer1_interval);
+    } else if (timer1_.isActive()) {
+        timer1_.stop();
+    }
+}
+
+void ViewHost::request_frame() {
+    if (!wb_) return;
+    apply_view_state();
+    if (call_opengl_create(*wb_) || wb_->vis.frame_pending) update();
+}
+
+void ViewHost::on_timer() {
+    if (!wb_) return;
+    if (call_3d_render_routine(*wb_) || wb_->vis.frame_pending) update();
+    apply_view_state();
+}
+
+std::vector<std::uint8_t> ViewHost::capture_3d_actual_function(bool invert) {
+    if (!wb_) return {};
+    VisState& vs = wb_->vis;
+    vs.read_pixels = true;
+    vs.read_pixels_check = true;
+    makeCurrent();  // binds the view's framebuffer
+    draw_frame();
+    doneCurrent();
+    const int W = std::max(1, static_cast<int>(width() * devicePixelRatioF()));
+    const int H = std::max(1, static_cast<int>(height() * devicePixelRatioF()));
+    vs.ptr22 = capture_image(vs.pixels, W, H, invert);
+    vs.read_pixels_check = false;
+    vs.read_pixels = false;
+    update();
+    return vs.ptr22;
+}
+
+}  // namespace vekt
