@@ -30,8 +30,8 @@ void prepare(vekt::Workbench& wb) {
     wb.store.capacity_per_channel = split_samples;
     wb.store.graph_data.assign(static_cast<std::size_t>(number_of_channels * split_samples), 0);
     for (std::int64_t i = 0; i < split_samples; ++i) {
-        wb.store.at(clockch::marked_events, i) = static_cast<std::int32_t>(i / 1000 % 10);
-        wb.store.at(clockch::bitwise, i) = static_cast<std::int32_t>((i * 2654435761u) & 0xFFFF);
+        wb.store.at(ch::marked_events, i) = static_cast<std::int32_t>(i / 1000 % 10);
+        wb.store.at(ch::bitwise, i) = static_cast<std::int32_t>((i * 2654435761u) & 0xFFFF);
     }
 }
 

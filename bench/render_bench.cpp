@@ -20,7 +20,7 @@
 #include "ui/qt/view_host.h"
 #include "view/render/frame_renderer.h"
 #include "view/stroke_font.h"
-#include "view/trace_summary.h"
+#include "view/column_min_max.h"
 #include "vis/vis_state.h"
 
 namespace {

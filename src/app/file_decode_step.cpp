@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/decode_job.h"
 #include "app/workbench.h"
 #include "input/decoder_common.h"
 #include "input/printable_text.h"
@@ -42,9 +43,10 @@ private:
 
 // What a loader needs besides the store: the file, the split and the collected prompts.
 struct LoadContext {
-    Workbench& wb;
-    DecodeProgress& progress;
+    DecodeJob& job;
     Prompts& prompts;
+    ChannelStore& store;
+    DecodeProgress& progress;
     const std::string& path;
     int split = 0;                 // 0-based number of the loaded split
     std::int64_t first_sample = 0;  // whole-file number of the split's first sample
@@ -76,8 +78,8 @@ void take_converted_load(ChannelStore& s, ConvertedLoad& out) {
 
 bool load_converted_whole(LoadContext& cx) {
     ConvertedLoad out;
-    if (!load_raw_data_into_array(cx.path, cx.wb.store, cx.prompts, out)) return false;
-    take_converted_load(cx.wb.store, out);
+    if (!load_raw_data_into_array(cx.path, cx.store, cx.prompts, out)) return false;
+    take_converted_load(cx.store, out);
     return true;
 }
 
@@ -86,10 +88,10 @@ bool load_converted_split(LoadContext& cx) {
     // The white lines belong to the GUI thread; the post-load chain places them in the split.
     std::int64_t left = 0;
     std::int64_t right = 0;
-    if (!load_raw_data_into_array_partial_initial(cx.path, cx.split, cx.wb.split.initial_events_per_file, cx.wb.store,
+    if (!load_raw_data_into_array_partial_initial(cx.path, cx.split, cx.job.initial_events_per_file, cx.store,
                                                   cx.prompts, out, left, right))
         return false;
-    take_converted_load(cx.wb.store, out);
+    take_converted_load(cx.store, out);
     return true;
 }
 
@@ -112,8 +114,8 @@ VektFileHeader vekt_file_header(const VektHeader& h) {
 }
 
 bool load_vekt_split(LoadContext& cx) {
-    ChannelStore& s = cx.wb.store;
-    const VektFileHeader h = vekt_file_header(cx.wb.input.vekt_header);
+    ChannelStore& s = cx.store;
+    const VektFileHeader h = vekt_file_header(cx.job.input.vekt_header);
     const std::int64_t n = s.target_events;
     if (cx.first_sample + n > h.count || h.record_size != 8 * static_cast<std::int64_t>(h.codes.size())) {
         cx.prompts.message(cx.path + ": the vekt container does not hold the samples of this split");
@@ -126,7 +128,7 @@ bool load_vekt_split(LoadContext& cx) {
         return false;
     }
     // The user's acceleration divisor, applied once here as for the other self-scaled files.
-    const double div = detail::acc_divisor(cx.wb.loop.decode_config);
+    const double div = detail::acc_divisor(cx.job.config);
     if (div != 1.0) {
         for (int c : {0, 1, 2, 49, 50, 51}) {
             std::int32_t* v = s.channel(c);
@@ -149,35 +151,35 @@ void copy_raw_acceleration(ChannelStore& s) {
 }
 
 bool load_column_text(LoadContext& cx) {
-    if (!load_accel_text_columns(cx.wb.input.col_store, cx.wb.split.initial_events_per_file, cx.split + 1,
-                                 cx.wb.loop.column_divisor, cx.wb.store, cx.prompts))
+    if (!load_accel_text_columns(cx.job.input.col_store, cx.job.initial_events_per_file, cx.split + 1,
+                                 cx.job.column_divisor, cx.store, cx.prompts))
         return false;
-    copy_raw_acceleration(cx.wb.store);
+    copy_raw_acceleration(cx.store);
     return true;
 }
 
 bool load_comma_text(LoadContext& cx) {
-    if (!load_accel_text_comma(cx.path, cx.wb.split.initial_events_per_file, cx.wb.loop.column_divisor, cx.first_sample,
-                               cx.wb.store, cx.prompts))
+    if (!load_accel_text_comma(cx.path, cx.job.initial_events_per_file, cx.job.column_divisor, cx.first_sample,
+                               cx.store, cx.prompts))
         return false;
-    copy_raw_acceleration(cx.wb.store);
+    copy_raw_acceleration(cx.store);
     return true;
 }
 
 // ".dat" and ".old" files are read from their start into one split; never more samples than the
 // working arrays of the load were sized for.
-std::int64_t whole_file_limit(const Workbench& wb, std::int64_t wanted) {
-    const std::int64_t cap = std::max<std::int64_t>(1, wb.split.initial_events_per_file);
+std::int64_t whole_file_limit(const DecodeJob& job, std::int64_t wanted) {
+    const std::int64_t cap = std::max<std::int64_t>(1, job.initial_events_per_file);
     return wanted > 0 ? std::min(wanted, cap) : cap;
 }
 
 bool load_hex_text(LoadContext& cx) {
-    return load_finger_data_into_array(cx.path, whole_file_limit(cx.wb, cx.wb.input.total_samples), cx.wb.store,
+    return load_finger_data_into_array(cx.path, whole_file_limit(cx.job, cx.job.input.total_samples), cx.store,
                                        cx.prompts);
 }
 
 bool load_old_file(LoadContext& cx) {
-    return load_old_data_into_array(cx.path, whole_file_limit(cx.wb, cx.wb.input.total_samples), cx.wb.store,
+    return load_old_data_into_array(cx.path, whole_file_limit(cx.job, cx.job.input.total_samples), cx.store,
                                     cx.prompts);
 }
 
@@ -241,16 +243,16 @@ void settings_after_file_decode(Workbench& wb) {
     if (wb.loop.undersampled_raw) wb.controls.set_selected("combo_data_set_norm_raw_or_smooth", 0);
 }
 
-void decode_file_split(Workbench& wb, DecodeProgress& progress) {
-    const FileKind* kind = file_kind_of(wb.input.flags);
+void decode_file_split(DecodeJob& job) {
+    const FileKind* kind = file_kind_of(job.input.flags);
     if (kind == nullptr) {
-        decode_logger_file_split(wb, progress);
+        decode_logger_file_split(job);
         return;
     }
-    ChannelStore& s = wb.store;
-    CollectingPrompts prompts(wb.loop.undersampled_raw ? Answer::No : Answer::Yes);
-    LoadContext cx{wb, progress, prompts, wb.loop.file_path, std::max(0, wb.split.split_loaded_tb_value),
-                   split_base(wb, 0)};
+    ChannelStore& s = job.store;
+    DecodeProgress& progress = job.progress;
+    CollectingPrompts prompts(job.undersampled_raw ? Answer::No : Answer::Yes);
+    LoadContext cx{job, prompts, job.store, job.progress, job.file_path, job.split, job.first_sample};
     const bool ok = kind->load(cx);
     // Loader messages name the file and may quote its bytes: escaped before they are shown.
     for (const std::string& m : prompts.messages) progress.messages.push_back(printable_text(m));

@@ -5,7 +5,7 @@
 namespace vekt {
 
 struct Workbench;
-struct DecodeProgress;
+struct DecodeJob;
 
 // Set-up on the GUI thread before the first split: the logger decode configuration, and the
 // question a "U" converted file asks (the worker may not ask it).
@@ -14,7 +14,7 @@ void prepare_file_decoding(Workbench& wb);
 // Decodes the loaded split (0-based `split_loaded_tb_value`). Runs on the decoding worker:
 // touches only the channel store and `progress`; a loader's messages are collected in
 // `progress.messages` and a file that cannot be read sets `progress.failed`.
-void decode_file_split(Workbench& wb, DecodeProgress& progress);
+void decode_file_split(DecodeJob& job);
 
 // On the GUI thread after a split is decoded: converted files carry a full clock, so
 // "Set time and date for data set from data point at left-click white line" (`offset_set`) is

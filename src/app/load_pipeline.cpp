@@ -136,9 +136,9 @@ void write_back_split(Workbench& wb) {
     const std::int64_t base = split_base(wb, 1);
     const std::int64_t n = s.target_events;
     if (n <= 0 || static_cast<std::int64_t>(s.graph_data.size()) < n * number_of_channels) return;
-    const std::int32_t* marks = s.channel(clockch::marked_events);
-    const std::int32_t* flags = s.channel(clockch::bitwise);
-    const std::int32_t* nodes = s.channel(clockch::cascade);
+    const std::int32_t* marks = s.channel(ch::marked_events);
+    const std::int32_t* flags = s.channel(ch::bitwise);
+    const std::int32_t* nodes = s.channel(ch::cascade_node);
     // Flag layers up to `combined_analogue_local` are decoded from the file with every load; only
     // the user's layers above them need a home.
     const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
@@ -286,6 +286,12 @@ void forget_view_data(Workbench& wb) {
     wb.requests.frame_due = true;
 }
 
+// Decodes the current split on this thread (the headless pipeline).
+void run_decode(Workbench& wb) {
+    DecodeJob job = decode_job(wb);
+    decode_split(job);
+}
+
 }  // namespace
 
 void block_store_actions(Workbench& wb, bool block) {
@@ -325,7 +331,7 @@ void convertnow_Click_1(Workbench& wb) {
         return;
     }
     if (start_load(wb)) {
-        decode_split(wb, l.progress);
+        run_decode(wb);
         finish_split_load(wb);
     }
 }
@@ -456,12 +462,30 @@ bool start_load(Workbench& wb) {
     return true;
 }
 
-void decode_split(Workbench& wb, DecodeProgress& progress) {
-    ChannelStore& s = wb.store;
+DecodeJob decode_job(Workbench& wb) {
+    LoopState& l = wb.loop;
+    return DecodeJob{wb.store,
+                     wb.decode,
+                     wb.input,
+                     l.decode_config,
+                     l.file.get(),
+                     l.file_path,
+                     std::max(0, wb.split.split_loaded_tb_value),
+                     split_base(wb, 0),
+                     wb.split.initial_events_per_file,
+                     l.column_divisor,
+                     l.undersampled_raw,
+                     l.progress,
+                     l.hooks.decode_split};
+}
+
+void decode_split(DecodeJob& job) {
+    ChannelStore& s = job.store;
+    DecodeProgress& progress = job.progress;
     s.ctr_1000000 = 0;
     if (progress.cancel) return;
-    if (wb.loop.hooks.decode_split) {
-        wb.loop.hooks.decode_split(wb, progress);
+    if (job.decoder) {
+        job.decoder(job);
     } else {
         s.ctr_1000000 = s.target_events;  // no decoder for this layout: the split stays zero
     }
@@ -594,7 +618,7 @@ std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes) {
         }
         if (l.phase == LoopPhase::Loading) {
             if (exit_requested(wb)) l.progress.cancel = true;
-            decode_split(wb, l.progress);
+            run_decode(wb);
             finish_split_load(wb);
             continue;
         }

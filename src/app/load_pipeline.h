@@ -8,6 +8,8 @@
 // Headless callers use run_pipeline, which does the same synchronously.
 #include <cstdint>
 
+#include "app/decode_job.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -30,7 +32,9 @@ void take_quick_load_request(Workbench& wb);
 // pages are back, the file buttons usable, and nothing runs.
 bool start_load(Workbench& wb);
 // Decodes the current split into the store. Safe on a worker thread (see PipelineHooks).
-void decode_split(Workbench& wb, DecodeProgress& progress);
+// The decoding job of the current split, built on the GUI thread before the worker starts.
+DecodeJob decode_job(Workbench& wb);
+void decode_split(DecodeJob& job);
 // While a split decodes (GUI thread, from the scheduler's progress timer): the split and total
 // progress bars, the split's load bar and "Events in memory:" from the worker's counters.
 void show_decoding_progress(Workbench& wb);

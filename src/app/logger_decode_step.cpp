@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/decode_job.h"
 #include "app/workbench.h"
 #include "input/decode_layout.h"
 #include "input/slow_sensor_interpolation.h"
@@ -29,19 +30,20 @@ std::int64_t data_start(DecoderKind kind) {
 
 }  // namespace
 
-void decode_logger_file_split(Workbench& wb, DecodeProgress& progress) {
-    ChannelStore& s = wb.store;
-    const DecodeConfig& cfg = wb.loop.decode_config;
-    if (cfg.kind == DecoderKind::none || !wb.loop.file) {
+void decode_logger_file_split(DecodeJob& job) {
+    ChannelStore& s = job.store;
+    DecodeProgress& progress = job.progress;
+    const DecodeConfig& cfg = job.config;
+    if (cfg.kind == DecoderKind::none || job.file == nullptr) {
         s.ctr_1000000 = s.target_events;  // another loader fills these files
         return;
     }
-    std::ifstream& f = *wb.loop.file;
-    const std::int64_t start = split_base(wb, 0);  // whole-file sample of the split's sample 0
-    const SplitSeek seek = seek_split(cfg, data_start(cfg.kind), start, wb.input.non_data_units);
+    std::ifstream& f = *job.file;
+    const std::int64_t start = job.first_sample;  // whole-file sample of the split's sample 0
+    const SplitSeek seek = seek_split(cfg, data_start(cfg.kind), start, job.input.non_data_units);
     f.clear();
     f.seekg(seek.offset);
-    DecodeState& ds = wb.decode;
+    DecodeState& ds = job.decode;
     ds.begin_split();
     ds.records_in_sector = seek.records_in_sector;
     const ReadBytes read = [&f](std::uint8_t* dst, std::size_t n) {

@@ -6,10 +6,10 @@
 namespace vekt {
 
 struct Workbench;
-struct DecodeProgress;
+struct DecodeJob;
 
 void prepare_logger_decoding(Workbench& wb);
-void decode_logger_file_split(Workbench& wb, DecodeProgress& progress);
+void decode_logger_file_split(DecodeJob& job);
 ClockSource clock_source_of_layout(const Workbench& wb);
 
 // Post-load: replaces the step holds of the slower sensors (magnetometer, temperature, pressure)

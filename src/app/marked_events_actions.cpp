@@ -37,12 +37,12 @@ bool split_loaded(const Workbench& wb) {
 
 std::span<std::int32_t> marks_channel(Workbench& wb) {
     if (!split_loaded(wb)) return {};
-    return {wb.store.channel(clockch::marked_events), static_cast<std::size_t>(wb.store.target_events)};
+    return {wb.store.channel(ch::marked_events), static_cast<std::size_t>(wb.store.target_events)};
 }
 
 std::span<std::int32_t> flags_channel(Workbench& wb) {
     if (!split_loaded(wb)) return {};
-    return {wb.store.channel(clockch::bitwise), static_cast<std::size_t>(wb.store.target_events)};
+    return {wb.store.channel(ch::bitwise), static_cast<std::size_t>(wb.store.target_events)};
 }
 
 std::span<std::uint8_t> marks_global(Workbench& wb) { return wb.store.marked_events_global; }

@@ -28,7 +28,7 @@ bool split_loaded(const Workbench& wb) {
 
 std::span<const std::int32_t> marks_channel(const Workbench& wb) {
     if (!split_loaded(wb)) return {};
-    return {wb.store.channel(clockch::marked_events), static_cast<std::size_t>(wb.store.target_events)};
+    return {wb.store.channel(ch::marked_events), static_cast<std::size_t>(wb.store.target_events)};
 }
 
 // Each accepted run becomes a bookmark of category value - 1 (whole-file samples); the table is
@@ -74,7 +74,7 @@ void mark_bookmark(Workbench& wb, const Bookmark& bm, int value) {
     const std::int64_t first = loaded_split_start(wb);
     const std::int64_t a = std::max(bm.start, first) - first;
     const std::int64_t e = std::min(bm.stop, first + wb.store.target_events - 1) - first;
-    std::int32_t* ch = wb.store.channel(clockch::marked_events);
+    std::int32_t* ch = wb.store.channel(ch::marked_events);
     for (std::int64_t i = a; i <= e; ++i) ch[i] = value;
 }
 

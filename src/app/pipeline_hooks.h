@@ -12,6 +12,7 @@ namespace vekt {
 
 struct Workbench;
 struct DecodeProgress;
+struct DecodeJob;
 
 using Step = std::function<void(Workbench&)>;
 
@@ -45,7 +46,7 @@ struct PipelineHooks {
     // Decoding. Runs on the worker thread: may touch only the channel store, the decode state,
     // the input stream and `progress`; reads the layout flags. Returns when the split is full,
     // the data end or `progress.cancel` is set.
-    std::function<void(Workbench&, DecodeProgress&)> decode_split;
+    std::function<void(DecodeJob&)> decode_split;
 
     // Post-load chain, in the order they are called.
     Step flywire_copies;

@@ -79,9 +79,9 @@ void copy_split_dates(Workbench& wb, int k) {
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
     for (std::int64_t i = 0; i < n; ++i) {
         const auto w = static_cast<std::size_t>(base + i);
-        s.at(clockch::day, i) = p.day[w];
-        s.at(clockch::month, i) = p.month[w];
-        s.at(clockch::year, i) = p.year[w] + 2000;
+        s.at(ch::day, i) = p.day[w];
+        s.at(ch::month, i) = p.month[w];
+        s.at(ch::year, i) = p.year[w] + 2000;
     }
     recompute_seconds_of_day(s);
 }
@@ -127,10 +127,10 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
         DayCounterInfo& p = wb.store.day_counter_info;
         for (std::int64_t i = 0; i < n; ++i) {
             const auto s = static_cast<std::size_t>(i);
-            p.second[s] = static_cast<std::uint8_t>(wb.store.at(clockch::second, i));
-            p.minute[s] = static_cast<std::uint8_t>(wb.store.at(clockch::minute, i));
-            p.hour[s] = static_cast<std::uint8_t>(wb.store.at(clockch::hour, i));
-            p.day[s] = static_cast<std::uint16_t>(wb.store.at(clockch::day, i));
+            p.second[s] = static_cast<std::uint8_t>(wb.store.at(ch::second, i));
+            p.minute[s] = static_cast<std::uint8_t>(wb.store.at(ch::minute, i));
+            p.hour[s] = static_cast<std::uint8_t>(wb.store.at(ch::hour, i));
+            p.day[s] = static_cast<std::uint16_t>(wb.store.at(ch::day, i));
             p.month[s] = 1;
             p.year[s] = 24;
         }
@@ -144,8 +144,8 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
     transfer_day_counter_and_create_accumulated_seconds(wb, 0);
     ChannelStore& s = wb.store;
     for (std::int64_t i = 0; i < s.target_events; ++i) {
-        s.at(clockch::decimals, i) = s.at(clockch::seconds_of_day, i);
-        s.at(clockch::goose_block, i) = 0;
+        s.at(ch::decimal_seconds, i) = s.at(ch::seconds_of_day, i);
+        s.at(ch::goose_block, i) = 0;
     }
 }
 
@@ -159,11 +159,11 @@ void copy_split_annotations_in(Workbench& wb, int k) {
     const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
     for (std::int64_t i = 0; i < m; ++i) {
         const auto x = static_cast<std::size_t>(base + i);
-        if (within(s.marked_events_global, i)) s.at(clockch::marked_events, i) = s.marked_events_global[x];
-        if (within(w.behavioural_cascade_array, i)) s.at(clockch::cascade, i) = w.behavioural_cascade_array[x];
+        if (within(s.marked_events_global, i)) s.at(ch::marked_events, i) = s.marked_events_global[x];
+        if (within(w.behavioural_cascade_array, i)) s.at(ch::cascade_node, i) = w.behavioural_cascade_array[x];
         if (within(w.global_bitwise_matrix, i)) {
             const std::int32_t whole_bits = w.global_bitwise_matrix[x];
-            std::int32_t& ch = s.at(clockch::bitwise, i);
+            std::int32_t& ch = s.at(ch::bitwise, i);
             ch = lowbits == 0 ? whole_bits : ((ch & ~high_mask) | (whole_bits & high_mask));
         }
     }
@@ -178,12 +178,12 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
     for (std::int64_t i = 0; i < n; ++i) {
         const auto x = static_cast<std::size_t>(base + i);
-        s.at(clockch::day, i) = p.day[x];
-        s.at(clockch::second, i) = p.second[x];
-        s.at(clockch::minute, i) = p.minute[x];
-        s.at(clockch::hour, i) = p.hour[x];
-        s.at(clockch::month, i) = p.month[x];
-        s.at(clockch::year, i) = p.year[x] + 2000;
+        s.at(ch::day, i) = p.day[x];
+        s.at(ch::second, i) = p.second[x];
+        s.at(ch::minute, i) = p.minute[x];
+        s.at(ch::hour, i) = p.hour[x];
+        s.at(ch::month, i) = p.month[x];
+        s.at(ch::year, i) = p.year[x] + 2000;
     }
     copy_split_annotations_in(wb, k);
     recompute_seconds_of_day(s);
@@ -197,11 +197,11 @@ void calculate_decimal_seconds(Workbench& wb) {
         const auto& dec = wb.store.day_counter_info.decimals;
         const std::int64_t base = split_base(wb, 0);
         for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
-            s.at(clockch::decimals, i) = dec[static_cast<std::size_t>(base + i)];
+            s.at(ch::decimal_seconds, i) = dec[static_cast<std::size_t>(base + i)];
         // Files whose stored milliseconds are all zero at the start fall back to the general rule.
         bool all_zero = true;
         for (std::int64_t i = 0; i < std::min<std::int64_t>(4, s.target_events); ++i)
-            all_zero = all_zero && s.at(clockch::decimals, i) == 0;
+            all_zero = all_zero && s.at(ch::decimal_seconds, i) == 0;
         general = all_zero;
     }
     if (general)
@@ -216,11 +216,11 @@ void determine_actual_sampling_frequency(Workbench& wb) {
     const ChannelStore& s = wb.store;
     const std::int64_t n = s.target_events;
     std::int64_t s0 = 1;
-    while (s0 < n && s.at(clockch::decimals, s0) != 0) ++s0;
+    while (s0 < n && s.at(ch::decimal_seconds, s0) != 0) ++s0;
     if (s0 >= n) return;
-    const int sec = s.at(clockch::second, s0), min = s.at(clockch::minute, s0);
+    const int sec = s.at(ch::second, s0), min = s.at(ch::minute, s0);
     for (std::int64_t s1 = s0 + 1; s1 < n; ++s1) {
-        if (s.at(clockch::decimals, s1) == 0 && s.at(clockch::second, s1) == sec && s.at(clockch::minute, s1) == min) {
+        if (s.at(ch::decimal_seconds, s1) == 0 && s.at(ch::second, s1) == sec && s.at(ch::minute, s1) == min) {
             char buf[32];
             auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(s1 - s0) / 3600.0);
             set_text_if(wb.controls, "estimated_sampling_freq_tb", std::string(buf, r.ptr));
@@ -311,7 +311,7 @@ void do_time_offset(Workbench& wb) {
                 if (wl < wb.store.target_events) {
                     // Refresh the split's clock first so that the borrow works on shifted times.
                     transfer_day_counter_and_create_accumulated_seconds(wb, 1);
-                    subtract_decimal_seconds_from_split(wb.store, wb.store.at(clockch::decimals, wl) / 1000.0, wl);
+                    subtract_decimal_seconds_from_split(wb.store, wb.store.at(ch::decimal_seconds, wl) / 1000.0, wl);
                     return;
                 }
             }
@@ -328,10 +328,10 @@ void set_zero_time_fn(Workbench& wb) {
     t.tdo_left_white_line_value = w;
     t.tdo_time_adjust_mode = 2;
     if (w < wb.store.target_events) {
-        set_text_if(c, "hour_offset", int_text(-wb.store.at(clockch::hour, w)));
-        set_text_if(c, "minute_offset", int_text(-wb.store.at(clockch::minute, w)));
-        set_text_if(c, "second_offset", int_text(-wb.store.at(clockch::second, w)));
-        t.subtract_decimal_seconds = wb.store.at(clockch::decimals, w) / 1000.0;
+        set_text_if(c, "hour_offset", int_text(-wb.store.at(ch::hour, w)));
+        set_text_if(c, "minute_offset", int_text(-wb.store.at(ch::minute, w)));
+        set_text_if(c, "second_offset", int_text(-wb.store.at(ch::second, w)));
+        t.subtract_decimal_seconds = wb.store.at(ch::decimal_seconds, w) / 1000.0;
     }
     prepare_time_offset(wb);
     set_enabled_if(c, "set_zero_time", false);

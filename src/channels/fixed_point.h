@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "store/channel_table.h"
+
 namespace vekt {
 
 inline constexpr double g_counts = 4096.0;
@@ -50,25 +52,5 @@ inline std::string number_text(double v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
-
-namespace ch {
-inline constexpr int acc_x = 0, acc_y = 1, acc_z = 2;
-inline constexpr int mag_x = 3;
-inline constexpr int temperature = 6, pressure = 7, analog = 8, vedba = 9;
-inline constexpr int acc_sm_x = 14;
-inline constexpr int gps_fix = 18, gps_speed = 22, vel_per_vedba = 23;
-inline constexpr int vesba = 28, dyn_x = 29;
-inline constexpr int pressure_sm = 32, altitude_sm = 33, pressure_change = 34, altitude_change = 35;
-inline constexpr int submean_x = 41, vesba_plus = 47, acc_decoded_x = 49;
-inline constexpr int odba = 57, roll = 61, vesba_sm = 65, vesba_plus_sm = 66;
-inline constexpr int pitch_sm = 67, roll_sm = 68, heading_sm = 69, cumulative_heading = 71;
-inline constexpr int mag_norm_x = 73, marked_events = 87, acc_static_magnitude = 88;
-inline constexpr int mag_sm_x = 108, vedba_sm = 111, aav = 114, angular_velocity = 119;
-inline constexpr int odba_sm = 128, compass_acc_x = 130, heading = 133, pitch = 140;
-inline constexpr int analog_sm = 141, acc_sm_vec_sum = 143, acc_vec_sum = 145, activity = 146;
-inline constexpr int variance = 156, acc_vec_sum_plus = 158, acc_sm_vec_sum_plus = 159;
-inline constexpr int kalman_heading = 160, ppam = 162, ppam_sm = 170, variance_sm = 171;
-inline constexpr int pressure2 = 173, pressure2_sm = 174, pressure_diff = 176, pressure_diff_sm = 177;
-}  // namespace ch
 
 }  // namespace vekt

@@ -8,19 +8,12 @@
 #include <array>
 #include <cstdint>
 
+#include "store/channel_table.h"
 #include "channels/channel_mirrors.h"
 #include "channels/derived_state.h"
 #include "store/channel_store.h"
 
 namespace vekt {
-
-namespace ch {
-inline constexpr int mag_decoded_x = 134;      // decoded copy of 3-5 (smoothing source)
-inline constexpr int mag_no_offset_x = 83;     // 3-5 minus the offsets
-inline constexpr int mag_vec_sum = 137;        // |83-85| x4096
-inline constexpr int median_pressure = 52;     // median of 7
-inline constexpr int mag_median_x = 53;        // medians of 3-5 (offsets included)
-}  // namespace ch
 
 // Channels 83-85 = channels 3-5 minus the offsets; channel 137 = sqrt(sum((ch - off) / 4096)^2)
 // x 4096, for every sample of the split.

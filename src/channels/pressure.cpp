@@ -201,7 +201,7 @@ void depth_is_metres_not_pressure_cb_CheckedChanged(ControlModel& controls, Chan
 }
 
 void smooth_analogue_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
-    kernel(store, d, ch::analog, ch::analog_sm, m.analogue_smoothing_slider_val, d.trace_rows.repeats(13));
+    kernel(store, d, ch::analogue, ch::analog_sm, m.analogue_smoothing_slider_val, d.trace_rows.repeats(13));
     d.traces_dirty = true;
 }
 

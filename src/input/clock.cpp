@@ -87,16 +87,16 @@ void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg) 
     const std::int64_t n = store.target_events;
     int second = 0, minute = 0, hour = 0, day = 1, within = 0, block = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        store.at(clockch::second, i) = second;
-        store.at(clockch::minute, i) = minute;
-        store.at(clockch::hour, i) = hour;
-        store.at(clockch::day, i) = day;
+        store.at(ch::second, i) = second;
+        store.at(ch::minute, i) = minute;
+        store.at(ch::hour, i) = hour;
+        store.at(ch::day, i) = day;
         const int sod = hour * 3600 + minute * 60 + second;
-        store.at(clockch::seconds_of_day, i) = sod;
-        store.at(clockch::decimals, i) = sod;
-        store.at(clockch::month, i) = 1;
-        store.at(clockch::year, i) = 2024;
-        store.at(clockch::goose_block, i) = goose_ecg ? block : 0;
+        store.at(ch::seconds_of_day, i) = sod;
+        store.at(ch::decimal_seconds, i) = sod;
+        store.at(ch::month, i) = 1;
+        store.at(ch::year, i) = 2024;
+        store.at(ch::goose_block, i) = goose_ecg ? block : 0;
         if (++within < rate) continue;
         within = 0;
         ++second;
@@ -125,8 +125,8 @@ void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg) 
 
 void recompute_seconds_of_day(ChannelStore& s) {
     for (std::int64_t i = 0; i < s.target_events; ++i)
-        s.at(clockch::seconds_of_day, i) =
-            s.at(clockch::hour, i) * 3600 + s.at(clockch::minute, i) * 60 + s.at(clockch::second, i);
+        s.at(ch::seconds_of_day, i) =
+            s.at(ch::hour, i) * 3600 + s.at(ch::minute, i) * 60 + s.at(ch::second, i);
 }
 
 void calculate_decimal_seconds_general(ChannelStore& s, int rate) {
@@ -134,14 +134,14 @@ void calculate_decimal_seconds_general(ChannelStore& s, int rate) {
     if (n <= 0) return;
     std::int64_t start = 0;
     for (std::int64_t i = 1; i <= n; ++i) {
-        if (i < n && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, start)) continue;
+        if (i < n && s.at(ch::seconds_of_day, i) == s.at(ch::seconds_of_day, start)) continue;
         const std::int64_t len = i - start;
         // The last run of the split is the beginning of a second that may go on in the next
         // split (or was cut by the end of the recording): its samples are 1 / rate apart from
         // the start of the second. A run longer than the rate (a rate box set too low) is
         // spread over the second like a complete one, so the decimals never reach 1000.
         const std::int64_t div = i == n ? std::max<std::int64_t>(len, std::max(1, rate)) : len;
-        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, start + j) = static_cast<std::int32_t>(j * 1000 / div);
+        for (std::int64_t j = 0; j < len; ++j) s.at(ch::decimal_seconds, start + j) = static_cast<std::int32_t>(j * 1000 / div);
         start = i;
     }
 }
@@ -152,24 +152,24 @@ void calculate_decimal_seconds_over_range_of_events(ChannelStore& s, std::int64_
     stop = std::min<std::int64_t>(stop, s.target_events);
     if (stop - start < 1) return;
     auto put = [&](std::int64_t i, double ms) {
-        s.at(clockch::decimals, i) = static_cast<std::int32_t>(std::clamp(ms, 0.0, 999.0));
+        s.at(ch::decimal_seconds, i) = static_cast<std::int32_t>(std::clamp(ms, 0.0, 999.0));
     };
     // The first partial second: n leading samples in the second of `start`.
     std::int64_t first_end = start;
-    while (first_end < stop && s.at(clockch::second, first_end) == s.at(clockch::second, start)) ++first_end;
+    while (first_end < stop && s.at(ch::second, first_end) == s.at(ch::second, start)) ++first_end;
     const std::int64_t n = first_end - start;
     for (std::int64_t j = 0; j < n; ++j) put(start + j, 1000.0 * (1.0 - static_cast<double>(n - j) / f));
     if (first_end >= stop) return;
     // The last partial second: m trailing samples in the second of `stop` - 1.
     std::int64_t last_begin = stop;
-    while (last_begin > first_end && s.at(clockch::second, last_begin - 1) == s.at(clockch::second, stop - 1)) --last_begin;
+    while (last_begin > first_end && s.at(ch::second, last_begin - 1) == s.at(ch::second, stop - 1)) --last_begin;
     for (std::int64_t j = 0; j < stop - last_begin; ++j) put(last_begin + j, 1000.0 * static_cast<double>(j) / f);
     // Complete seconds in between.
     std::int64_t run = first_end;
     for (std::int64_t i = first_end + 1; i <= last_begin; ++i) {
-        if (i < last_begin && s.at(clockch::seconds_of_day, i) == s.at(clockch::seconds_of_day, run)) continue;
+        if (i < last_begin && s.at(ch::seconds_of_day, i) == s.at(ch::seconds_of_day, run)) continue;
         const std::int64_t len = i - run;
-        for (std::int64_t j = 0; j < len; ++j) s.at(clockch::decimals, run + j) = static_cast<std::int32_t>(j * 1000 / len);
+        for (std::int64_t j = 0; j < len; ++j) s.at(ch::decimal_seconds, run + j) = static_cast<std::int32_t>(j * 1000 / len);
         run = i;
     }
 }
@@ -178,35 +178,35 @@ void subtract_decimal_seconds_from_split(ChannelStore& s, double seconds, std::i
     if (!(seconds > 0)) return;
     const auto sub = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
     for (std::int64_t i = std::max<std::int64_t>(0, from); i < s.target_events; ++i) {
-        std::int64_t ms = s.at(clockch::decimals, i) - sub;
+        std::int64_t ms = s.at(ch::decimal_seconds, i) - sub;
         std::int64_t borrow = 0;
         while (ms < 0) {
             ms += 1000;
             ++borrow;
         }
-        s.at(clockch::decimals, i) = static_cast<std::int32_t>(ms);
+        s.at(ch::decimal_seconds, i) = static_cast<std::int32_t>(ms);
         if (borrow == 0) continue;
         // Borrow whole seconds through minute, hour, day, month and year.
-        const int month = s.at(clockch::month, i);
+        const int month = s.at(ch::month, i);
         const bool calendar = month >= 1 && month <= 12;
-        std::int64_t days = calendar ? days_from_civil(s.at(clockch::year, i), month, std::max(1, s.at(clockch::day, i)))
-                                     : s.at(clockch::day, i);
-        std::int64_t t = days * seconds_per_day + s.at(clockch::hour, i) * 3600LL + s.at(clockch::minute, i) * 60LL +
-                         s.at(clockch::second, i) - borrow;
+        std::int64_t days = calendar ? days_from_civil(s.at(ch::year, i), month, std::max(1, s.at(ch::day, i)))
+                                     : s.at(ch::day, i);
+        std::int64_t t = days * seconds_per_day + s.at(ch::hour, i) * 3600LL + s.at(ch::minute, i) * 60LL +
+                         s.at(ch::second, i) - borrow;
         days = floor_div(t, seconds_per_day);
         const std::int64_t sod = t - days * seconds_per_day;
         if (calendar) {
             const CivilDate d = civil_from_days(days);
-            s.at(clockch::day, i) = d.day;
-            s.at(clockch::month, i) = d.month;
-            s.at(clockch::year, i) = static_cast<std::int32_t>(d.year);
+            s.at(ch::day, i) = d.day;
+            s.at(ch::month, i) = d.month;
+            s.at(ch::year, i) = static_cast<std::int32_t>(d.year);
         } else {
-            s.at(clockch::day, i) = static_cast<std::int32_t>(days);
+            s.at(ch::day, i) = static_cast<std::int32_t>(days);
         }
-        s.at(clockch::hour, i) = static_cast<std::int32_t>(sod / 3600);
-        s.at(clockch::minute, i) = static_cast<std::int32_t>(sod / 60 % 60);
-        s.at(clockch::second, i) = static_cast<std::int32_t>(sod % 60);
-        s.at(clockch::seconds_of_day, i) = static_cast<std::int32_t>(sod);
+        s.at(ch::hour, i) = static_cast<std::int32_t>(sod / 3600);
+        s.at(ch::minute, i) = static_cast<std::int32_t>(sod / 60 % 60);
+        s.at(ch::second, i) = static_cast<std::int32_t>(sod % 60);
+        s.at(ch::seconds_of_day, i) = static_cast<std::int32_t>(sod);
     }
 }
 

@@ -4,19 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "store/channel_table.h"
 #include "input/calendar.h"
 
 namespace vekt {
 
 struct ChannelStore;
 struct DayCounterInfo;
-
-// Clock channels of the store.
-namespace clockch {
-inline constexpr int second = 10, minute = 11, hour = 12, seconds_of_day = 13, day = 17;
-inline constexpr int goose_block = 39, decimals = 40, month = 58, year = 59;
-inline constexpr int marked_events = 87, bitwise = 161, cascade = 169;
-}  // namespace clockch
 
 // Samples per second from the rate box text: its integer part, at least 1 (a rate of "0" or
 // "0.5" must not stop the clock dividing by zero).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "store/channel_table.h"
 #include "input/byte_fields.h"
 #include "input/decode_config.h"
 #include "input/decode_state.h"
@@ -14,17 +15,6 @@
 namespace vekt::detail {
 
 using bytes::Unit;
-
-// Channel numbers the decoders fill.
-namespace ch {
-inline constexpr int acc_x = 0, mag_x = 3, temperature = 6, pressure = 7, analogue = 8;
-inline constexpr int second = 10, minute = 11, hour = 12, seconds_of_day = 13;
-inline constexpr int gps_fix = 18, gps_fix_number = 19, gps_distance = 20, gps_time_step = 21, gps_speed = 22;
-inline constexpr int battery = 38, light = 39, raw_acc_x = 49, gps_aux = 82;
-inline constexpr int flywire = 90, speed_mag_x = 120, speed_mag_magnitude = 123, sd_reset = 129;
-inline constexpr int mag_copy_x = 134, mag_magnitude = 137;
-inline constexpr int keller2_pressure = 173, keller2_temperature = 175;
-}  // namespace ch
 
 // Writes samples k = 0 .. n_fit-1 of one unit at split samples ctr_1000000 + k.
 class UnitWriter {
@@ -56,12 +46,12 @@ public:
     }
     void acc(int k, std::int32_t x, std::int32_t y, std::int32_t z) {
         set(ch::acc_x, k, x); set(ch::acc_x + 1, k, y); set(ch::acc_x + 2, k, z);
-        set(ch::raw_acc_x, k, x); set(ch::raw_acc_x + 1, k, y); set(ch::raw_acc_x + 2, k, z);
+        set(ch::acc_decoded_x, k, x); set(ch::acc_decoded_x + 1, k, y); set(ch::acc_decoded_x + 2, k, z);
     }
     // Magnetometer channels 3-5 and the calibration copies 134-136 over [from, to).
     void mag(int from, int to, std::int32_t x, std::int32_t y, std::int32_t z) {
         fill(ch::mag_x, from, to, x); fill(ch::mag_x + 1, from, to, y); fill(ch::mag_x + 2, from, to, z);
-        fill(ch::mag_copy_x, from, to, x); fill(ch::mag_copy_x + 1, from, to, y); fill(ch::mag_copy_x + 2, from, to, z);
+        fill(ch::mag_decoded_x, from, to, x); fill(ch::mag_decoded_x + 1, from, to, y); fill(ch::mag_decoded_x + 2, from, to, z);
     }
     // Advances the cursor past the samples written; returns their number.
     int finish() {

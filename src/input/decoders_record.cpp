@@ -79,7 +79,7 @@ std::int32_t translate_a_record_and_store(const DecodeConfig& cfg, UnitBytes r, 
             const std::int32_t v = cfg.issue3b ? acc_g(bytes::le12(r, p + 2 * a), cfg.g_range_coeff, 1.0)
                                                : bytes::le16(r, p + 2 * a) * 16;
             w.set(ch::acc_x + a, 0, v);
-            w.set(ch::raw_acc_x + a, 0, v);
+            w.set(ch::acc_decoded_x + a, 0, v);
         }
         p += 6;
     }
@@ -97,7 +97,7 @@ std::int32_t translate_a_record_and_store(const DecodeConfig& cfg, UnitBytes r, 
         const double dx = cfg.issue3b ? 1100.0 : 1370.0, dz = cfg.issue3b ? 980.0 : 1370.0;
         const double gx = bytes::be16(r, p) / dx, gz = bytes::be16(r, p + 2) / dz, gy = bytes::be16(r, p + 4) / dx;
         w.mag(0, 1, trunc_i32(gx * 4096.0), trunc_i32(gy * 4096.0), trunc_i32(gz * 4096.0));
-        w.set(ch::mag_magnitude, 0, magnitude4096(gx, gy, gz));
+        w.set(ch::mag_vec_sum, 0, magnitude4096(gx, gy, gz));
         p += 6;
     }
     if (cfg.fly_wire_loaded && !cfg.fire_wire_tp) flywire();

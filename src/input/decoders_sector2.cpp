@@ -57,8 +57,8 @@ std::int32_t translate_a_record_dual_keller_load_method(const DecodeConfig& cfg,
         p += with_motion ? 8 : 9;  // DKL samples end with their tick byte
         w.set(ch::pressure, k, p1);
         w.set(ch::temperature, k, t1);
-        w.set(ch::keller2_pressure, k, p2);
-        w.set(ch::keller2_temperature, k, t2);
+        w.set(ch::pressure2, k, p2);
+        w.set(ch::temperature2, k, t2);
         ds.dual_keller_1.push_back(static_cast<float>(p1 / 100000.0));
         ds.dual_keller_2.push_back(static_cast<float>(p2 / 100000.0));
         ds.dual_kellerT_1.push_back(static_cast<float>(t1 / 100.0));
@@ -211,9 +211,9 @@ std::int32_t translate_a_record_tobrey_method(const DecodeConfig& cfg, UnitBytes
             w.fill(ch::mag_x, from, to, m.x);
             w.fill(ch::mag_x + 1, from, to, m.y);
             w.fill(ch::mag_x + 2, from, to, m.z);
-            w.fill(ch::mag_copy_x, from, to, s.x);
-            w.fill(ch::mag_copy_x + 1, from, to, s.y);
-            w.fill(ch::mag_copy_x + 2, from, to, s.z);
+            w.fill(ch::mag_decoded_x, from, to, s.x);
+            w.fill(ch::mag_decoded_x + 1, from, to, s.y);
+            w.fill(ch::mag_decoded_x + 2, from, to, s.z);
             p += 12;
         }
         if (k % 6 == 5 && k <= 41) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "input/binary_file.h"
+
 namespace vekt {
 
 namespace {
@@ -12,58 +14,6 @@ constexpr int kPlain[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 58, 59, 
 constexpr int kFly[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 90, 91, 92, 93, 94, 95, 17, 58, 59, 38, 39};
 constexpr int kUnder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,   10, 11, 12,
                           13, 14, 15, 16, 17, 58, 59, 38, 39, 9,  111, 28, 32};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Sequential little-endian reads that never pass the end of the file.
-class LeReader {
-public:
-    LeReader(std::FILE* f, std::uint64_t size) : f_(f), size_(size) {}
-    std::uint64_t remaining() const { return size_ - pos_; }
-    std::uint64_t pos() const { return pos_; }
-    bool read(void* dst, std::uint64_t n) {
-        if (n > remaining()) return false;
-        if (n != 0 && std::fread(dst, 1, static_cast<std::size_t>(n), f_) != n) return false;
-        pos_ += n;
-        return true;
-    }
-    bool i32(std::int32_t& v) {
-        unsigned char b[4];
-        if (!read(b, 4)) return false;
-        v = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                                      std::uint32_t(b[3]) << 24);
-        return true;
-    }
-    bool f64(double& v) {
-        unsigned char b[8];
-        if (!read(b, 8)) return false;
-        std::uint64_t u = 0;
-        for (int k = 7; k >= 0; --k) u = (u << 8) | b[k];
-        v = std::bit_cast<double>(u);
-        return true;
-    }
-    bool text(std::string& s, std::int32_t len) {
-        if (len < 0 || len > raw_max_name_length) return false;
-        s.assign(static_cast<std::size_t>(len), '\0');
-        return read(s.data(), static_cast<std::uint64_t>(len));
-    }
-    bool skip(std::uint64_t n) {
-        if (n > remaining()) return false;
-        if (std::fseek(f_, static_cast<long>(pos_ + n), SEEK_SET) != 0) return false;
-        pos_ += n;
-        return true;
-    }
-
-private:
-    std::FILE* f_;
-    std::uint64_t size_;
-    std::uint64_t pos_ = 0;
-};
 
 bool fail(std::string& error, const std::string& path, const std::string& what) {
     error = path + ": " + what;
@@ -82,7 +32,7 @@ bool read_header_fields(LeReader& in, const std::string& path, RawFileHeader& h,
     if (h.count < 0) return fail(error, path, "damaged converted data file (negative sample count)");
     if (l == 'V') {
         std::int32_t len = 0;
-        if (!in.i32(len) || !in.text(h.source_name, len))
+        if (!in.i32(len) || !in.text(h.source_name, len, raw_max_name_length))
             return fail(error, path, "damaged converted data file (source name)");
     } else if (l == 'W') {
         std::int32_t k = 0;
@@ -92,7 +42,7 @@ bool read_header_fields(LeReader& in, const std::string& path, RawFileHeader& h,
         h.sources.resize(static_cast<std::size_t>(k));
         for (RawSource& s : h.sources) {
             std::int32_t len = 0;
-            if (!in.i32(len) || !in.text(s.name, len) || !in.i32(s.samples) || s.samples < 0)
+            if (!in.i32(len) || !in.text(s.name, len, raw_max_name_length) || !in.i32(s.samples) || s.samples < 0)
                 return fail(error, path, "damaged converted data file (source list)");
             sum += s.samples;
         }

@@ -6,18 +6,12 @@
 #include <memory>
 #include <new>
 
+#include "input/binary_file.h"
 #include "platform/platform.h"
 
 namespace vekt {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads n little-endian int32 values into dst.
 bool read_values(std::FILE* f, std::int32_t* dst, std::int64_t n, std::vector<unsigned char>& buf) {

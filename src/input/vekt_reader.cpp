@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "input/binary_file.h"
 #include "platform/platform.h"
 
 namespace vekt {
@@ -28,60 +29,6 @@ constexpr VektCode kTable[41] = {
     {9, 4096},
 };
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-class Reader {
-public:
-    Reader(std::FILE* f, std::uint64_t size) : f_(f), size_(size) {}
-    std::uint64_t remaining() const { return size_ - pos_; }
-    std::uint64_t pos() const { return pos_; }
-    bool bytes(void* dst, std::uint64_t n) {
-        if (n > remaining()) return false;
-        if (n != 0 && std::fread(dst, 1, static_cast<std::size_t>(n), f_) != n) return false;
-        pos_ += n;
-        return true;
-    }
-    bool i32(std::int32_t& v) {
-        unsigned char b[4];
-        if (!bytes(b, 4)) return false;
-        v = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                                      std::uint32_t(b[3]) << 24);
-        return true;
-    }
-    bool text(std::string& s) {
-        std::int32_t len = 0;
-        if (!i32(len) || len < 0 || len > kMaxText) return false;
-        s.assign(static_cast<std::size_t>(len), '\0');
-        return bytes(s.data(), static_cast<std::uint64_t>(len));
-    }
-    // n doubles into dst.
-    bool doubles(double* dst, std::int64_t n) {
-        std::vector<unsigned char> buf;
-        constexpr std::int64_t chunk = 1 << 15;
-        for (std::int64_t done = 0; done < n;) {
-            const std::int64_t k = std::min(chunk, n - done);
-            buf.resize(static_cast<std::size_t>(k) * 8);
-            if (!bytes(buf.data(), buf.size())) return false;
-            for (std::int64_t j = 0; j < k; ++j) {
-                std::uint64_t u = 0;
-                for (int b = 7; b >= 0; --b) u = (u << 8) | buf[static_cast<std::size_t>(8 * j + b)];
-                dst[done + j] = std::bit_cast<double>(u);
-            }
-            done += k;
-        }
-        return true;
-    }
-
-private:
-    std::FILE* f_;
-    std::uint64_t size_;
-    std::uint64_t pos_ = 0;
-};
 
 // trunc(factor * v) as an int32; values outside the range saturate and NaN gives 0.
 std::int32_t scaled(double v, int factor) {
@@ -188,7 +135,7 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
     std::fseek(f.get(), 0, SEEK_END);
     const long end = std::ftell(f.get());
     std::rewind(f.get());
-    Reader in(f.get(), end < 0 ? 0 : static_cast<std::uint64_t>(end));
+    LeReader in(f.get(), end < 0 ? 0 : static_cast<std::uint64_t>(end));
 
     // 1. Version, count and check value.
     if (!in.i32(h.version)) return damaged(prompts, path, "no header");
@@ -214,7 +161,7 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
             return damaged(prompts, path, "burst channel count");
         h.burst_chans_names.resize(static_cast<std::size_t>(b));
         for (std::string& name : h.burst_chans_names)
-            if (!in.text(name)) return damaged(prompts, path, "burst channel names");
+            if (!in.counted_text(name, kMaxText)) return damaged(prompts, path, "burst channel names");
     }
     if (console != nullptr && h.combined_analogue > 0)
         console->write_line("Analogue combined channels: " + std::to_string(h.combined_analogue));
@@ -320,7 +267,7 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
     // 6. Marked events.
     if (h.version > 2) {
         std::vector<unsigned char> buf(n * 4);
-        if (!in.bytes(buf.data(), buf.size())) return damaged(prompts, path, "marked events");
+        if (!in.read(buf.data(), buf.size())) return damaged(prompts, path, "marked events");
         for (std::size_t i = 0; i < n; ++i) h.marked_events_global[i] = buf[4 * i];
     }
     // 7. Labels.
@@ -330,14 +277,14 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
             return damaged(prompts, path, "marked-event label count");
         h.marked_event_labels.resize(static_cast<std::size_t>(count));
         for (std::string& l : h.marked_event_labels) {
-            if (!in.text(l)) return damaged(prompts, path, "marked-event labels");
+            if (!in.counted_text(l, kMaxText)) return damaged(prompts, path, "marked-event labels");
             if (console != nullptr) console->write_line("Label: " + l);
         }
     }
     if (h.version > 5) {
         h.analogue_labels.resize(static_cast<std::size_t>(h.combined_analogue));
         for (std::string& l : h.analogue_labels)
-            if (!in.text(l)) return damaged(prompts, path, "analogue labels");
+            if (!in.counted_text(l, kMaxText)) return damaged(prompts, path, "analogue labels");
     }
     h.data_start = in.pos();
     if (n * static_cast<std::uint64_t>(h.record_size) > in.remaining())
@@ -396,7 +343,7 @@ bool decode_vekt_records(const std::string& path, const VektFileHeader& h, std::
     if (!f) return false;
     const std::uint64_t start = h.data_start + static_cast<std::uint64_t>(first) * static_cast<std::uint64_t>(h.record_size);
     if (std::fseek(f.get(), static_cast<long>(start), SEEK_SET) != 0) return false;
-    Reader in(f.get(), std::numeric_limits<std::uint64_t>::max());
+    LeReader in(f.get(), std::numeric_limits<std::uint64_t>::max());
     const std::size_t c = h.codes.size();
     constexpr std::int64_t batch = 4096;
     std::vector<double> recs(static_cast<std::size_t>(batch) * c);

@@ -1,6 +1,8 @@
 // The fixed table of the 179 channels of the store: index, name, stored unit and scale, writers.
 #include "store/channel_table.h"
 
+#include <string_view>
+
 namespace vekt {
 
 namespace {
@@ -186,6 +188,25 @@ constexpr ChannelInfo table[number_of_channels] = {
     {177, "Pressure diff (P1-P2) smoothed", "1/100000 bar", "bar", 100000, W::derived},
     {178, "Audio trigger", "integer", "integer", 1, W::instruments},
 };
+
+struct NamedChannel {
+    int index;
+    std::string_view table_name;
+};
+constexpr NamedChannel named_channels[] = {
+#define VEKT_NAMED_CHANNEL(name, index, table_name) {index, table_name},
+    VEKT_CHANNEL_NAMES(VEKT_NAMED_CHANNEL)
+#undef VEKT_NAMED_CHANNEL
+};
+constexpr bool names_match_table() {
+    for (const NamedChannel& n : named_channels) {
+        if (n.index < 0 || n.index >= number_of_channels || table[n.index].index != n.index ||
+            table[n.index].name != n.table_name)
+            return false;
+    }
+    return true;
+}
+static_assert(names_match_table(), "a channel name in channel_table.h points at another channel of the table");
 }  // namespace
 
 std::span<const ChannelInfo, number_of_channels> channel_table() { return std::span<const ChannelInfo, number_of_channels>(table); }

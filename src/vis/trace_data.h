@@ -17,7 +17,7 @@
 #include "view/render_state.h"  // trace_x
 #include "vis/horiz_lines.h"
 #include "vis/marked_event_shares.h"
-#include "vis/trace_summary.h"
+#include "vis/series_summary.h"
 #include "vis/trace_table.h"
 #include "vis/value_readouts.h"
 #include "vis/view_feeds.h"

@@ -56,7 +56,7 @@ struct Conversions : ::testing::Test {
             if (wb.split.split_loaded_tb_value != s) switch_split(wb, s);
             const std::int64_t first = split_start(wb.split, s);
             for (std::int64_t i = 0; i < wb.store.target_events; ++i)
-                ASSERT_EQ(wb.store.at(clockch::marked_events, i), marks[static_cast<std::size_t>(first + i)])
+                ASSERT_EQ(wb.store.at(ch::marked_events, i), marks[static_cast<std::size_t>(first + i)])
                     << where << ", split " << s << " sample " << i;
         }
     }

@@ -110,8 +110,8 @@ void expect_split_matches(const Workbench& wb, const Truth& t, int embedded, con
     const std::uint16_t user = static_cast<std::uint16_t>(0xFFFF & ~((1u << embedded) - 1));
     for (std::int64_t i = 0; i < wb.store.target_events; ++i) {
         const auto x = static_cast<std::size_t>(first + i);
-        ASSERT_EQ(wb.store.at(clockch::marked_events, i), t.marks[x]) << where << ", split sample " << i;
-        ASSERT_EQ(wb.store.at(clockch::bitwise, i) & user, t.user_flags[x]) << where << ", split sample " << i;
+        ASSERT_EQ(wb.store.at(ch::marked_events, i), t.marks[x]) << where << ", split sample " << i;
+        ASSERT_EQ(wb.store.at(ch::bitwise, i) & user, t.user_flags[x]) << where << ", split sample " << i;
     }
 }
 
@@ -413,7 +413,7 @@ TEST_F(PageBench, EmbeddedFlagLayersAreProtected) {
         switch_to(wb, s);
         const std::int64_t first = split_start(wb.split, s);
         for (std::int64_t i = 0; i < wb.store.target_events; ++i)
-            ASSERT_EQ(wb.store.at(clockch::bitwise, i) & 0xF, vekt_flags(first + i)) << i;
+            ASSERT_EQ(wb.store.at(ch::bitwise, i) & 0xF, vekt_flags(first + i)) << i;
     }
     type(wb, "bitwise_clear_bit_tb", "5");
     press(wb, "bitwise_clear_bit_button");

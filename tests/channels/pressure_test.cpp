@@ -159,14 +159,14 @@ TEST(PressureChannels, ExtremesForTheTracesAndTheDistanceSelection) {
 
 TEST(AnalogueChannel, SmoothedWithItsWindowThroughSetAndTheSlider) {
     SplitBench b(300);
-    b.fill(ch::analog, testing::noisy(80, 500, 400));
+    b.fill(ch::analogue, testing::noisy(80, 500, 400));
     b.wb.controls.set_text("analogue_smoothing_tb", "500");
     analogue_smoothing_set_Click(b.wb);
     EXPECT_EQ(b.wb.controls.text("analogue_smoothing_tb"), "200");
-    EXPECT_EQ(b.copy(ch::analog_sm), reference_smooth(b.copy(ch::analog), 200, 1));
+    EXPECT_EQ(b.copy(ch::analog_sm), reference_smooth(b.copy(ch::analogue), 200, 1));
     b.wb.controls.set_value("analogue_smoothing_slider", 9);
     channel_change_pass(b.wb);
-    EXPECT_EQ(b.copy(ch::analog_sm), reference_smooth(b.copy(ch::analog), 9, 1));
+    EXPECT_EQ(b.copy(ch::analog_sm), reference_smooth(b.copy(ch::analogue), 9, 1));
 }
 
 TEST(PressureReactions, PressureWindowRecomputesInOneChangePass) {

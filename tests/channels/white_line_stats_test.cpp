@@ -59,7 +59,7 @@ TEST(PostLoad, EveryChannelOfTheAreaIsFilled) {
         std::copy_n(b.ch(ch::mag_x + k), b.n(), b.ch(134 + k));
     }
     b.fill(ch::pressure, testing::noisy(120, 99000000, 100000));
-    b.fill(ch::analog, testing::noisy(121, 300, 100));
+    b.fill(ch::analogue, testing::noisy(121, 300, 100));
     b.wb.derived.facts.sampling_rate = 10;
     if (b.wb.controls.index_of("freq_det_val") >= 0) b.wb.controls.set_text("freq_det_val", "10");  // the rate box wins
     b.wb.derived.facts.before_main_loop = true;

@@ -70,7 +70,7 @@ TEST(TimeBase, RateBoxesThatAreNotAWholePositiveNumberDoNotStopTheClock) {
     s.allocate(10);
     s.target_events = 10;
     write_synthetic_clock_split(s, 0, false);  // no division by zero
-    EXPECT_EQ(s.at(clockch::second, 9), 9);
+    EXPECT_EQ(s.at(ch::second, 9), 9);
 }
 
 TEST(TimeBase, PerSplitClockAndGooseBlocks) {
@@ -78,11 +78,11 @@ TEST(TimeBase, PerSplitClockAndGooseBlocks) {
     s.allocate(40);
     s.target_events = 40;
     write_synthetic_clock_split(s, 2, true);
-    EXPECT_EQ(s.at(clockch::second, 35), 17);
-    EXPECT_EQ(s.at(clockch::second, 36), 0);
-    EXPECT_EQ(s.at(clockch::minute, 36), 2);
-    EXPECT_EQ(s.at(clockch::goose_block, 35), 0);
-    EXPECT_EQ(s.at(clockch::goose_block, 36), 1);
+    EXPECT_EQ(s.at(ch::second, 35), 17);
+    EXPECT_EQ(s.at(ch::second, 36), 0);
+    EXPECT_EQ(s.at(ch::minute, 36), 2);
+    EXPECT_EQ(s.at(ch::goose_block, 35), 0);
+    EXPECT_EQ(s.at(ch::goose_block, 36), 1);
 }
 
 TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
@@ -92,13 +92,13 @@ TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
     b.wb.controls.set_text("freq_det_val", "40");
     transfer_day_counter_and_create_accumulated_seconds(b.wb, 0);
     calculate_decimal_seconds(b.wb);
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 0), 86398);
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 50), 0);
-    EXPECT_EQ(b.ch(clockch::day, 50), 2);
-    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 25 + j), 40 * j);
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 0), 86398);
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 50), 0);
+    EXPECT_EQ(b.ch(ch::day, 50), 2);
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(ch::decimal_seconds, 25 + j), 40 * j);
     // The last run of the split (a second that may go on in the next split) continues at the
     // rate of the rate box, 40 Hz: 25 ms apart.
-    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(clockch::decimals, 75 + j), 25 * j);
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(ch::decimal_seconds, 75 + j), 25 * j);
 }
 
 TEST(TimeBase, RangeRuleUsesTheRateForPartialSeconds) {
@@ -108,16 +108,16 @@ TEST(TimeBase, RangeRuleUsesTheRateForPartialSeconds) {
     // Seconds: 3 samples of second 5, 10 of second 6, 7 of second 7; rate 10.
     for (int i = 0; i < 20; ++i) {
         const int sec = i < 3 ? 5 : (i < 13 ? 6 : 7);
-        s.at(clockch::second, i) = sec;
-        s.at(clockch::seconds_of_day, i) = sec;
+        s.at(ch::second, i) = sec;
+        s.at(ch::seconds_of_day, i) = sec;
     }
     calculate_decimal_seconds_over_range_of_events(s, 0, 20, 10);
-    EXPECT_EQ(s.at(clockch::decimals, 0), 700);
-    EXPECT_EQ(s.at(clockch::decimals, 2), 900);
-    EXPECT_EQ(s.at(clockch::decimals, 3), 0);
-    EXPECT_EQ(s.at(clockch::decimals, 4), 100);
-    EXPECT_EQ(s.at(clockch::decimals, 13), 0);
-    EXPECT_EQ(s.at(clockch::decimals, 19), 600);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 0), 700);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 2), 900);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 3), 0);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 4), 100);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 13), 0);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 19), 600);
 }
 
 TEST(TimeBase, DecimalSubtractionBorrowsThroughTheCalendar) {
@@ -127,23 +127,23 @@ TEST(TimeBase, DecimalSubtractionBorrowsThroughTheCalendar) {
     // 1 March 2024 00:00:00.100, and a day-counter clock without a month.
     const int row[][7] = {{0, 0, 0, 1, 3, 2024, 100}, {0, 0, 0, 5, 0, 0, 900}};
     for (int i = 0; i < 2; ++i) {
-        s.at(clockch::hour, i) = row[i][0];
-        s.at(clockch::minute, i) = row[i][1];
-        s.at(clockch::second, i) = row[i][2];
-        s.at(clockch::day, i) = row[i][3];
-        s.at(clockch::month, i) = row[i][4];
-        s.at(clockch::year, i) = row[i][5];
-        s.at(clockch::decimals, i) = row[i][6];
+        s.at(ch::hour, i) = row[i][0];
+        s.at(ch::minute, i) = row[i][1];
+        s.at(ch::second, i) = row[i][2];
+        s.at(ch::day, i) = row[i][3];
+        s.at(ch::month, i) = row[i][4];
+        s.at(ch::year, i) = row[i][5];
+        s.at(ch::decimal_seconds, i) = row[i][6];
     }
     subtract_decimal_seconds_from_split(s, 0.3);
-    EXPECT_EQ(s.at(clockch::decimals, 0), 800);
-    EXPECT_EQ(s.at(clockch::hour, 0), 23);
-    EXPECT_EQ(s.at(clockch::minute, 0), 59);
-    EXPECT_EQ(s.at(clockch::second, 0), 59);
-    EXPECT_EQ(s.at(clockch::day, 0), 29);  // 29 February 2024
-    EXPECT_EQ(s.at(clockch::month, 0), 2);
-    EXPECT_EQ(s.at(clockch::decimals, 1), 600);
-    EXPECT_EQ(s.at(clockch::day, 1), 5);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 0), 800);
+    EXPECT_EQ(s.at(ch::hour, 0), 23);
+    EXPECT_EQ(s.at(ch::minute, 0), 59);
+    EXPECT_EQ(s.at(ch::second, 0), 59);
+    EXPECT_EQ(s.at(ch::day, 0), 29);  // 29 February 2024
+    EXPECT_EQ(s.at(ch::month, 0), 2);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 1), 600);
+    EXPECT_EQ(s.at(ch::day, 1), 5);
 }
 
 TEST(TimeBase, RateEstimateFromOneHourOfData) {
@@ -168,23 +168,23 @@ TEST(TimeBase, StartDateFollowsTheBoxes) {
     b.wb.controls.set_text("month_offset", "12");
     b.wb.controls.set_text("day_offset", "31");
     set_start_date(b.wb);
-    EXPECT_EQ(b.ch(clockch::day, 0), 31);
-    EXPECT_EQ(b.ch(clockch::month, 5), 12);
-    EXPECT_EQ(b.ch(clockch::year, 5), 2023);
-    EXPECT_EQ(b.ch(clockch::day, 6), 1);
-    EXPECT_EQ(b.ch(clockch::month, 6), 1);
-    EXPECT_EQ(b.ch(clockch::year, 6), 2024);
+    EXPECT_EQ(b.ch(ch::day, 0), 31);
+    EXPECT_EQ(b.ch(ch::month, 5), 12);
+    EXPECT_EQ(b.ch(ch::year, 5), 2023);
+    EXPECT_EQ(b.ch(ch::day, 6), 1);
+    EXPECT_EQ(b.ch(ch::month, 6), 1);
+    EXPECT_EQ(b.ch(ch::year, 6), 2024);
     // Once per file; the button sets it again from the left white line.
     b.wb.controls.set_text("year_offset", "bad");
     set_start_date(b.wb);
-    EXPECT_EQ(b.ch(clockch::year, 0), 2023);
+    EXPECT_EQ(b.ch(ch::year, 0), 2023);
     b.wb.traces.window.values_slider_value = 3;
     set_start_date_actual(b.wb);
     EXPECT_EQ(b.wb.controls.text("year_offset"), "2024");  // the fallback is written back
-    EXPECT_EQ(b.ch(clockch::year, 0), 2024);
-    EXPECT_EQ(b.ch(clockch::day, 5), 31);  // 31 December 2024, then the day change
-    EXPECT_EQ(b.ch(clockch::day, 6), 1);
-    EXPECT_EQ(b.ch(clockch::year, 6), 2025);
+    EXPECT_EQ(b.ch(ch::year, 0), 2024);
+    EXPECT_EQ(b.ch(ch::day, 5), 31);  // 31 December 2024, then the day change
+    EXPECT_EQ(b.ch(ch::day, 6), 1);
+    EXPECT_EQ(b.ch(ch::year, 6), 2025);
     EXPECT_EQ(b.wb.time.tdo_left_white_line_value, 3);
 }
 
@@ -203,12 +203,12 @@ TEST(TimeBase, ShiftingOffsetsCarryThroughTheCalendar) {
     b.wb.controls.set_text("second_offset", "2");
     prepare_time_offset(b.wb);
     EXPECT_EQ(b.wb.time.total_offset_val, 9002);
-    EXPECT_EQ(b.ch(clockch::hour, 0), 1);
-    EXPECT_EQ(b.ch(clockch::minute, 0), 0);
-    EXPECT_EQ(b.ch(clockch::second, 3), 5);
-    EXPECT_EQ(b.ch(clockch::day, 0), 1);
-    EXPECT_EQ(b.ch(clockch::month, 0), 1);
-    EXPECT_EQ(b.ch(clockch::year, 0), 2024);
+    EXPECT_EQ(b.ch(ch::hour, 0), 1);
+    EXPECT_EQ(b.ch(ch::minute, 0), 0);
+    EXPECT_EQ(b.ch(ch::second, 3), 5);
+    EXPECT_EQ(b.ch(ch::day, 0), 1);
+    EXPECT_EQ(b.ch(ch::month, 0), 1);
+    EXPECT_EQ(b.ch(ch::year, 0), 2024);
     EXPECT_FALSE(b.wb.controls.enabled("offset_set"));
     EXPECT_TRUE(b.wb.time.time_date_offsets_applied);
 }
@@ -221,9 +221,9 @@ TEST(TimeBase, OffsetAtTheWhiteLineSetsThatSampleToTheEnteredTime) {
     b.wb.controls.set_text("minute_offset", "0");
     b.wb.controls.set_text("second_offset", "0");
     prepare_time_offset(b.wb);
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 4), 12 * 3600);
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 9), 12 * 3600 + 5);
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 0), 8 * 3600 + 4);  // earlier samples take W's old time
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 4), 12 * 3600);
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 9), 12 * 3600 + 5);
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 0), 8 * 3600 + 4);  // earlier samples take W's old time
     EXPECT_EQ(b.wb.time.tdo_time_difference_in_seconds, 12 * 3600 - (8 * 3600 + 4));
 }
 
@@ -235,9 +235,9 @@ TEST(TimeBase, ZeroTimeMakesTheWhiteLineMidnight) {
     b.wb.traces.window.values_slider_value = 33;  // 05:06:10.300
     set_zero_time_fn(b.wb);
     EXPECT_EQ(b.wb.controls.text("hour_offset"), "-5");
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 33), 0);
-    EXPECT_EQ(b.ch(clockch::decimals, 33), 0);
-    EXPECT_EQ(b.ch(clockch::seconds_of_day, 43), 1);
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 33), 0);
+    EXPECT_EQ(b.ch(ch::decimal_seconds, 33), 0);
+    EXPECT_EQ(b.ch(ch::seconds_of_day, 43), 1);
     EXPECT_FALSE(b.wb.controls.enabled("set_zero_time"));
 }
 

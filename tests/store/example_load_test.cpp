@@ -62,11 +62,11 @@ TEST(ExampleLoad, SelectDataFileThenLoadDataFillsTheStoreAndTheClock) {
         EXPECT_EQ(wb.store.at(134, i), want.at(134, i)) << i;
     }
     // 40 samples a second: the second advances every 40 samples, decimal seconds 0, 25, ... 975.
-    const std::int32_t s0 = wb.store.at(clockch::seconds_of_day, 0);
+    const std::int32_t s0 = wb.store.at(ch::seconds_of_day, 0);
     std::int64_t first_full = 0;
-    while (wb.store.at(clockch::seconds_of_day, first_full) == s0) ++first_full;
-    for (int j = 0; j < 40; ++j) EXPECT_EQ(wb.store.at(clockch::decimals, first_full + j), 25 * j) << j;
-    EXPECT_EQ(wb.store.at(clockch::seconds_of_day, first_full + 40), wb.store.at(clockch::seconds_of_day, first_full) + 1);
+    while (wb.store.at(ch::seconds_of_day, first_full) == s0) ++first_full;
+    for (int j = 0; j < 40; ++j) EXPECT_EQ(wb.store.at(ch::decimal_seconds, first_full + j), 25 * j) << j;
+    EXPECT_EQ(wb.store.at(ch::seconds_of_day, first_full + 40), wb.store.at(ch::seconds_of_day, first_full) + 1);
 
     // The window leaves the start pages, the view opens on the whole split and its traces hold
     // the decoded acceleration.

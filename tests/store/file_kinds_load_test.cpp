@@ -560,12 +560,12 @@ TEST(FileKindsLoad, VektMillisecondsAndCombinedAnalogueFlagsSurviveSplitSwitches
         for (std::int64_t i = 0; i < wb.store.target_events; ++i) {
             const std::int64_t x = first + i;
             const std::int32_t t = 12 * 3600 + 23 * 60 + 34 + vekt_seconds(x);
-            ASSERT_EQ(wb.store.at(clockch::decimals, i), vekt_millis(x)) << "split " << s << " sample " << i;
-            ASSERT_EQ(wb.store.at(clockch::seconds_of_day, i), t) << "split " << s << " sample " << i;
-            ASSERT_EQ(wb.store.at(clockch::day, i), 13);
-            ASSERT_EQ(wb.store.at(clockch::month, i), 11);
-            ASSERT_EQ(wb.store.at(clockch::year, i), 2024);
-            ASSERT_EQ(wb.store.at(clockch::bitwise, i) & 0xF, vekt_flags(x)) << "split " << s << " sample " << i;
+            ASSERT_EQ(wb.store.at(ch::decimal_seconds, i), vekt_millis(x)) << "split " << s << " sample " << i;
+            ASSERT_EQ(wb.store.at(ch::seconds_of_day, i), t) << "split " << s << " sample " << i;
+            ASSERT_EQ(wb.store.at(ch::day, i), 13);
+            ASSERT_EQ(wb.store.at(ch::month, i), 11);
+            ASSERT_EQ(wb.store.at(ch::year, i), 2024);
+            ASSERT_EQ(wb.store.at(ch::bitwise, i) & 0xF, vekt_flags(x)) << "split " << s << " sample " << i;
         }
     }
 }
@@ -639,9 +639,9 @@ TEST(FileKindsLoad, CommaFilesRunTheEighteenSecondClock) {
     for (std::int64_t i = 0; i < 4000; ++i) {
         const std::int64_t t = i / 100;  // seconds since the start at 100 Hz
         const std::int64_t block = t / 18;
-        ASSERT_EQ(wb.store.at(clockch::second, i), t % 18) << i;
-        ASSERT_EQ(wb.store.at(clockch::minute, i), 2 * block) << i;
-        ASSERT_EQ(wb.store.at(clockch::goose_block, i), block % 2) << i;
+        ASSERT_EQ(wb.store.at(ch::second, i), t % 18) << i;
+        ASSERT_EQ(wb.store.at(ch::minute, i), 2 * block) << i;
+        ASSERT_EQ(wb.store.at(ch::goose_block, i), block % 2) << i;
     }
 
     wb.controls.table().at("reset_load_file_button").on_click(wb);
@@ -654,8 +654,8 @@ TEST(FileKindsLoad, CommaFilesRunTheEighteenSecondClock) {
     EXPECT_FALSE(wb.controls.checked("load_goose_ECG_data"));
     const int rate = std::stoi(wb.controls.text("freq_det_val"));
     for (std::int64_t i = 0; i < wb.store.target_events; ++i) {
-        ASSERT_EQ(wb.store.at(clockch::seconds_of_day, i), i / rate) << i;
-        ASSERT_EQ(wb.store.at(clockch::goose_block, i), 0) << i;
+        ASSERT_EQ(wb.store.at(ch::seconds_of_day, i), i / rate) << i;
+        ASSERT_EQ(wb.store.at(ch::goose_block, i), 0) << i;
     }
 }
 
@@ -673,10 +673,10 @@ TEST(FileKindsLoad, IncompleteLastSecondContinuesAtTheRate) {
     ASSERT_EQ(b.wb.controls.text("freq_det_val"), "40");
     // Samples 200 ... 215 are the first 16 of second 00:00:03.
     for (std::int64_t i = 200; i < 216; ++i) {
-        EXPECT_EQ(s.at(clockch::seconds_of_day, i), 3) << i;
-        EXPECT_EQ(s.at(clockch::decimals, i), (i - 200) * 25) << i;
+        EXPECT_EQ(s.at(ch::seconds_of_day, i), 3) << i;
+        EXPECT_EQ(s.at(ch::decimal_seconds, i), (i - 200) * 25) << i;
     }
-    EXPECT_EQ(s.at(clockch::decimals, 199), 975);
+    EXPECT_EQ(s.at(ch::decimal_seconds, 199), 975);
 }
 
 // A sector that the logger wrote just after a power failure: the user is told after the split.

@@ -111,11 +111,11 @@ TEST(LoadNewFile, TimeOffsetStartsAtTheWhiteLineOfTheLoadedSplit) {
     b.wb.controls.set_text("second_offset", "0");
     press(b.wb, "offset_set");
     const std::int32_t at_line = 12 * 3600 + 30 * 60;
-    EXPECT_EQ(b.wb.store.at(clockch::seconds_of_day, w), at_line);
+    EXPECT_EQ(b.wb.store.at(ch::seconds_of_day, w), at_line);
     // One sample per second in this file: later samples keep their spacing.
-    EXPECT_EQ(b.wb.store.at(clockch::seconds_of_day, w + 5), at_line + 5);
-    EXPECT_EQ(b.wb.store.at(clockch::hour, w), 12);
-    EXPECT_EQ(b.wb.store.at(clockch::minute, w), 30);
+    EXPECT_EQ(b.wb.store.at(ch::seconds_of_day, w + 5), at_line + 5);
+    EXPECT_EQ(b.wb.store.at(ch::hour, w), 12);
+    EXPECT_EQ(b.wb.store.at(ch::minute, w), 30);
 }
 
 }  // namespace

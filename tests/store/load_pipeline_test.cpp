@@ -42,11 +42,11 @@ TEST(LoadPipeline, LoadFillsTheStoreAndTheTimeChannels) {
         EXPECT_EQ(wb.store.at(125 + 2, i), wb.store.at(5, i));  // cytometry copies of the magnetometer
     }
     // Clock channels from the planes: 10:00:00 + i / 25 s.
-    EXPECT_EQ(wb.store.at(clockch::hour, 0), 10);
-    EXPECT_EQ(wb.store.at(clockch::second, 25), 1);
-    EXPECT_EQ(wb.store.at(clockch::seconds_of_day, 26), 36001);
+    EXPECT_EQ(wb.store.at(ch::hour, 0), 10);
+    EXPECT_EQ(wb.store.at(ch::second, 25), 1);
+    EXPECT_EQ(wb.store.at(ch::seconds_of_day, 26), 36001);
     // Decimal seconds of a run of 25 samples: 0, 40, ..., 960.
-    for (int j = 0; j < 25; ++j) EXPECT_EQ(wb.store.at(clockch::decimals, 25 + j), j * 40) << j;
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(wb.store.at(ch::decimal_seconds, 25 + j), j * 40) << j;
     EXPECT_EQ(wb.split.split_loaded_tb_value, 1);
 }
 
@@ -81,7 +81,8 @@ TEST(LoadPipeline, LoadNewFileAndCloseWorkInEveryState) {
                 ASSERT_TRUE(start_load(wb));
             }
             if (st == State::Running) {
-                decode_split(wb, wb.loop.progress);
+                DecodeJob job = decode_job(wb);
+                decode_split(job);
                 finish_split_load(wb);
                 run_pipeline(wb);
             }
@@ -116,7 +117,7 @@ TEST(LoadPipeline, ASplitRequestDecodesThatSplitAndKeepsTheMarks) {
     load(wb, dir.file("s.bin"), 2500, 25);
     run_pipeline(wb);
     ASSERT_EQ(wb.split.max_halves, 5);
-    wb.store.at(clockch::marked_events, 10) = 7;  // a mark on whole-file sample 10
+    wb.store.at(ch::marked_events, 10) = 7;  // a mark on whole-file sample 10
     wb.requests.selecting_data_split_value = 2;   // starts at 500
     wb.requests.load_new_data = true;
     run_pipeline(wb);
@@ -131,7 +132,7 @@ TEST(LoadPipeline, ASplitRequestDecodesThatSplitAndKeepsTheMarks) {
     run_pipeline(wb);
     EXPECT_EQ(wb.store.target_events, 500);
     EXPECT_EQ(wb.store.at(0, 499), synthetic_acc_x(2499));
-    EXPECT_EQ(wb.store.at(clockch::seconds_of_day, 499), 36000 + 2499 / 25);
+    EXPECT_EQ(wb.store.at(ch::seconds_of_day, 499), 36000 + 2499 / 25);
 }
 
 // A 40:13:4:4 logger file (acceleration, magnetometer, temperature, pressure) chosen through

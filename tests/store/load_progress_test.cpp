@@ -155,7 +155,8 @@ TEST(LoadProgress, DecodingProgressFollowsTheWorkersCount) {
     EXPECT_EQ(wb.controls.value("split_load_progress_bar"), static_cast<int>(270 * 100 / target));
     EXPECT_EQ(wb.controls.value("progressBar2"), static_cast<int>(270 * 100 / T));
     EXPECT_EQ(wb.controls.text("saved_events_count"), "270");
-    decode_split(wb, wb.loop.progress);
+    DecodeJob job = decode_job(wb);
+    decode_split(job);
     finish_split_load(wb);
     EXPECT_EQ(wb.controls.value("progressBar1"), 100);
     EXPECT_EQ(wb.controls.text("saved_events_count"), std::to_string(target));

@@ -344,9 +344,9 @@ TEST_F(RecordLayoutMillions, MarksOfSplitThreeSurviveAVisitToSplitTwoAndReachThe
     const Mark marks[] = {{0, 1, 0x0100, 11}, {1, 9, 0x8000, -3}, {499999, 4, 0x0400, 77}, {500000, 5, 0x0200, 5},
                           {999999, 7, 0xF000, 123456}};
     for (const Mark& m : marks) {
-        wb.store.at(clockch::marked_events, m.i) = m.value;
-        wb.store.at(clockch::bitwise, m.i) = m.flags;
-        wb.store.at(clockch::cascade, m.i) = m.node;
+        wb.store.at(ch::marked_events, m.i) = m.value;
+        wb.store.at(ch::bitwise, m.i) = m.flags;
+        wb.store.at(ch::cascade_node, m.i) = m.node;
     }
 
     switch_to(wb, 2);
@@ -359,8 +359,8 @@ TEST_F(RecordLayoutMillions, MarksOfSplitThreeSurviveAVisitToSplitTwoAndReachThe
         EXPECT_EQ(wb.whole.global_bitwise_matrix[x], m.flags) << m.i;
         EXPECT_EQ(wb.whole.behavioural_cascade_array[x], m.node) << m.i;
         if (m.i < 500000) {
-            EXPECT_EQ(wb.store.at(clockch::marked_events, 500000 + m.i), m.value) << m.i;
-            EXPECT_EQ(wb.store.at(clockch::cascade, 500000 + m.i), m.node) << m.i;
+            EXPECT_EQ(wb.store.at(ch::marked_events, 500000 + m.i), m.value) << m.i;
+            EXPECT_EQ(wb.store.at(ch::cascade_node, 500000 + m.i), m.node) << m.i;
         }
     }
     EXPECT_EQ(wb.store.marked_events_global[999999], 0);
@@ -368,9 +368,9 @@ TEST_F(RecordLayoutMillions, MarksOfSplitThreeSurviveAVisitToSplitTwoAndReachThe
 
     switch_to(wb, 3);
     for (const Mark& m : marks) {
-        EXPECT_EQ(wb.store.at(clockch::marked_events, m.i), m.value) << m.i;
-        EXPECT_EQ(wb.store.at(clockch::bitwise, m.i), m.flags) << m.i;
-        EXPECT_EQ(wb.store.at(clockch::cascade, m.i), m.node) << m.i;
+        EXPECT_EQ(wb.store.at(ch::marked_events, m.i), m.value) << m.i;
+        EXPECT_EQ(wb.store.at(ch::bitwise, m.i), m.flags) << m.i;
+        EXPECT_EQ(wb.store.at(ch::cascade_node, m.i), m.node) << m.i;
     }
 
     TempDir out;

@@ -41,16 +41,16 @@ TEST(SplitSwitch, MarksOfSplitThreeComeBackAfterVisitingSplitTwo) {
     switch_to(wb, 3);
     const std::int64_t base = split_start(wb.split, 3);
     ASSERT_EQ(base, 1000);
-    for (int i : {0, 17, 999}) wb.store.at(clockch::marked_events, i) = 3 + i % 5;
+    for (int i : {0, 17, 999}) wb.store.at(ch::marked_events, i) = 3 + i % 5;
     switch_to(wb, 2);
     // Split 2 (500..1499) overlaps split 3: it shows the marks at their own positions.
-    EXPECT_EQ(wb.store.at(clockch::marked_events, 500 + 17), 3 + 17 % 5);
+    EXPECT_EQ(wb.store.at(ch::marked_events, 500 + 17), 3 + 17 % 5);
     switch_to(wb, 3);
     for (int i : {0, 17, 999}) {
-        EXPECT_EQ(wb.store.at(clockch::marked_events, i), 3 + i % 5) << i;
+        EXPECT_EQ(wb.store.at(ch::marked_events, i), 3 + i % 5) << i;
         EXPECT_EQ(wb.store.marked_events_global[static_cast<std::size_t>(base + i)], 3 + i % 5) << i;
     }
-    EXPECT_EQ(wb.store.at(clockch::marked_events, 1), 0);
+    EXPECT_EQ(wb.store.at(ch::marked_events, 1), 0);
 }
 
 // Editing "Split size:" after the load changes neither where a split is read from nor where its
@@ -63,7 +63,7 @@ TEST(SplitSwitch, EditedSplitSizeBoxDoesNotMoveTheSplits) {
     wb.controls.set_text("eventsperfile", "777");
     switch_to(wb, 4);
     EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(1500));
-    wb.store.at(clockch::marked_events, 5) = 9;
+    wb.store.at(ch::marked_events, 5) = 9;
     switch_to(wb, 1);
     EXPECT_EQ(wb.store.marked_events_global[1505], 9);
 }
@@ -124,15 +124,15 @@ TEST(SplitSwitch, MarksOfADaySurviveAVisitToAnotherDay) {
     switch_to(wb, 3);
     ASSERT_EQ(wb.store.target_events, 700);
     EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(1000));
-    wb.store.at(clockch::marked_events, 5) = 6;
-    wb.store.at(clockch::cascade, 699) = 42;
+    wb.store.at(ch::marked_events, 5) = 6;
+    wb.store.at(ch::cascade_node, 699) = 42;
     switch_to(wb, 5);
     EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(1700));
     EXPECT_EQ(wb.store.marked_events_global[1005], 6);
     EXPECT_EQ(wb.whole.behavioural_cascade_array[1699], 42);
     switch_to(wb, 3);
-    EXPECT_EQ(wb.store.at(clockch::marked_events, 5), 6);
-    EXPECT_EQ(wb.store.at(clockch::cascade, 699), 42);
+    EXPECT_EQ(wb.store.at(ch::marked_events, 5), 6);
+    EXPECT_EQ(wb.store.at(ch::cascade_node, 699), 42);
 }
 
 // A request past the last split (2n, from a bookmark ending at the file's very end) loads the

@@ -116,8 +116,10 @@ void LoopDriver::start_decode() {
         set_enabled_if(wb_.controls, "stop_export_button", true);
     worker_done_ = false;
     progress_.start();
-    worker_ = std::thread([this] {
-        decode_split(wb_, wb_.loop.progress);
+    // The worker gets the split's decoding job and nothing else of the workbench.
+    job_.emplace(decode_job(wb_));
+    worker_ = std::thread([this, job = &*job_] {
+        decode_split(*job);
         worker_done_ = true;
         QMetaObject::invokeMethod(this, &LoopDriver::decode_finished, Qt::QueuedConnection);
     });
@@ -167,6 +169,7 @@ void LoopDriver::save_finished() {
 
 void LoopDriver::decode_finished() {
     if (worker_.joinable()) worker_.join();
+    job_.reset();
     progress_.stop();
     finish_split_load(wb_);
     emit storeBusy(false);

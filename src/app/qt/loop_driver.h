@@ -10,7 +10,10 @@
 #include <atomic>
 #include <functional>
 #include <cstdint>
+#include <optional>
 #include <thread>
+
+#include "app/decode_job.h"
 
 namespace vekt {
 
@@ -56,6 +59,7 @@ private:
     QTimer zero_;
     QTimer frame_;
     QTimer progress_;
+    std::optional<DecodeJob> job_;  // what the decoding worker may touch, built before it starts
     std::thread worker_;
     std::atomic<bool> worker_done_{false};
     bool saving_ = false;

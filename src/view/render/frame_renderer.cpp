@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "view/render/trace_overlay_renderer.h"
-#include "view/trace_summary.h"
+#include "view/column_min_max.h"
 
 namespace vekt {
 

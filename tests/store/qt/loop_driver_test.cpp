@@ -72,8 +72,8 @@ TEST(LoopDriver, LoadNewFileAndCloseWorkWhileASplitLoads) {
         write_synthetic_stream(dir.file("s.bin"), 100);
         prepare_synthetic_load(wb, dir.file("s.bin"), 100, 25);
         // A decoder that takes until it is cancelled.
-        wb.loop.hooks.decode_split = [](Workbench&, DecodeProgress& p) {
-            while (!p.cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wb.loop.hooks.decode_split = [](DecodeJob& job) {
+            while (!job.progress.cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
         convertnow_Click_1(wb);
         ASSERT_TRUE(wait_for([&] { return driver.decoding(); }));

@@ -1,4 +1,4 @@
-#include "view/trace_summary.h"
+#include "view/column_min_max.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vis/trace_summary.h"
+#include "vis/series_summary.h"
 
 #include <algorithm>
 #include <limits>
