@@ -40,11 +40,17 @@ RotationState& state_for_file(Workbench& wb) {
         r = RotationState{};
         r.file = file;
         r.file_samples = n;
-        r.global_rotation_matrix.assign(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), 0.0f);
-        r.global_rotation_matrix_marked_event_value.assign(r.global_rotation_matrix.size(), 0);
         wb.controls.set_items(combo, {});
     }
     return r;
+}
+
+// The per-sample arrays are taken when the first assignment is made (five bytes per sample).
+void ensure_assignment_arrays(RotationState& r) {
+    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(r.file_samples, 0));
+    if (r.global_rotation_matrix.size() == n) return;
+    r.global_rotation_matrix.assign(n, 0.0f);
+    r.global_rotation_matrix_marked_event_value.assign(n, 0);
 }
 
 void refill_combo(Workbench& wb, std::vector<std::string> items, int select) {
@@ -141,6 +147,7 @@ void apply_rotation_marked_events_Click(Workbench& wb) {
     const int k = selected_definition(wb);
     if (k == 0) return;
     marked_events_write_back(wb);
+    ensure_assignment_arrays(r);
     const std::vector<std::uint8_t>& me = wb.store.marked_events_global;
     const std::size_t n = std::min(me.size(), r.global_rotation_matrix.size());
     std::int64_t conflict = -1;
@@ -166,6 +173,7 @@ void apply_rotation_whole_dataset_Click(Workbench& wb) {
     if (v == 0) return;
     const int k = selected_definition(wb);
     if (k == 0) return;
+    ensure_assignment_arrays(r);
     std::ranges::fill(r.global_rotation_matrix, static_cast<float>(k));
     std::ranges::fill(r.global_rotation_matrix_marked_event_value, static_cast<std::uint8_t>(v));
     r.global_rotation_applied = true;
@@ -218,6 +226,7 @@ void load_global_rotation_actual(Workbench& wb) {
         r.global_rotation_matrix_marked_event_value = std::move(g.marked_event_value);
     } else {
         // Assignments of another file would name samples this one does not have.
+        ensure_assignment_arrays(r);
         std::ranges::fill(r.global_rotation_matrix, 0.0f);
         std::ranges::fill(r.global_rotation_matrix_marked_event_value, 0);
         say(wb, "Only rotation correction definitions loaded as this .grm file does not originate from this data file. "

@@ -51,12 +51,22 @@ EllipsoidCorrection fit_ellipsoid(std::span<const std::array<double, 3>> points,
         return e;
     }
     // a x^2 + b y^2 + c z^2 + 2d xy + 2e xz + 2f yz + 2g x + 2h y + 2i z = 1
-    Eigen::MatrixXd D(static_cast<Eigen::Index>(points.size()), 9);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const double x = (points[k][0] - mean.x()) / s, y = (points[k][1] - mean.y()) / s, z = (points[k][2] - mean.z()) / s;
-        D.row(static_cast<Eigen::Index>(k)) << x * x, y * y, z * z, 2 * x * y, 2 * x * z, 2 * y * z, 2 * x, 2 * y, 2 * z;
+    // Normal equations, summed point by point: a split of millions of samples needs no big matrix.
+    Eigen::Matrix<double, 9, 9> DtD = Eigen::Matrix<double, 9, 9>::Zero();
+    Eigen::Matrix<double, 9, 1> Dt1 = Eigen::Matrix<double, 9, 1>::Zero();
+    for (const auto& p : points) {
+        const double x = (p[0] - mean.x()) / s, y = (p[1] - mean.y()) / s, z = (p[2] - mean.z()) / s;
+        Eigen::Matrix<double, 9, 1> row;
+        row << x * x, y * y, z * z, 2 * x * y, 2 * x * z, 2 * y * z, 2 * x, 2 * y, 2 * z;
+        DtD.selfadjointView<Eigen::Lower>().rankUpdate(row);
+        Dt1 += row;
     }
-    const Eigen::VectorXd v = D.colPivHouseholderQr().solve(Eigen::VectorXd::Ones(D.rows()));
+    const Eigen::Matrix<double, 9, 9> full = DtD.selfadjointView<Eigen::Lower>();
+    const Eigen::Matrix<double, 9, 1> v = full.colPivHouseholderQr().solve(Dt1);
+    if (!v.allFinite() || (full * v - Dt1).norm() > 1e-6 * (Dt1.norm() + 1)) {
+        error = "the points do not define an ellipsoid";
+        return e;
+    }
     Eigen::Matrix4d A;
     A << v(0), v(3), v(4), v(6), v(3), v(1), v(5), v(7), v(4), v(5), v(2), v(8), v(6), v(7), v(8), -1;
     const Eigen::Matrix3d A3 = A.topLeftCorner<3, 3>();
