@@ -6,11 +6,13 @@
 #include <Eigen/Geometry>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <vector>
 
 #include "channels/mag_calibration.h"
+#include "fixtures/example_recording.h"
 #include "store/load_pipeline.h"
 #include "store/main_loop.h"
 #include "support/test_support.h"
@@ -280,6 +282,88 @@ TEST(MagCalibration, EllipsoidIsAppliedToEverySplitIntoItsOwnChannelsAndRemoved)
             EXPECT_EQ(wb.store.at(3 + a, i), decoded[3][static_cast<std::size_t>(i)][static_cast<std::size_t>(a)]);
             EXPECT_EQ(wb.store.at(147 + a, i), 0);
         }
+}
+
+// A logger turned through every orientation, first inside a clean field (a sphere around a
+// hard-iron offset), then inside a distorted one (an ellipsoid): chosen through the file chooser,
+// the offsets found from the first turn and the ellipsoid fitted to the second and applied.
+TEST(MagCalibration, TurnedLoggerGivesItsOffsetsAndItsEllipsoidTheUsersWay) {
+    // Words per channel unit: X and Y 1100 per gauss, Z 980; a channel holds gauss x 4096. The
+    // centre and radius are whole multiples of 275 (X, Y) and 245 (Z) words, so the extremes
+    // decode to whole counts and the centre is known exactly in counts.
+    const Eigen::Vector3d centre_words(825, -1100, 490);
+    const double radius_words = 13475;
+    const Eigen::Vector3d per_word(4096.0 / 1100, 4096.0 / 1100, 4096.0 / 980);
+    const Eigen::Vector3d centre = centre_words.cwiseProduct(per_word);  // (3072, -4096, 2048)
+    const Eigen::Vector3d semi(9000, 6000, 7500);
+    const Eigen::Matrix3d R = Eigen::AngleAxisd(0.6, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix();
+    const auto dirs = sphere_directions(24, 48);
+    std::vector<std::array<int, 3>> readings;
+    auto hold = [&readings](const Eigen::Vector3d& w) {
+        // Three readings (about twelve samples) per orientation: the median filter sees a still logger.
+        for (int k = 0; k < 3; ++k)
+            readings.push_back({static_cast<int>(std::lround(w.x())), static_cast<int>(std::lround(w.y())),
+                                static_cast<int>(std::lround(w.z()))});
+    };
+    // A still start before the turn (the white lines stay clear of the file's first samples).
+    for (int k = 0; k < 4; ++k) hold(centre_words + radius_words * Eigen::Vector3d(1, 0, 0));
+    for (const auto& u : dirs) hold(centre_words + radius_words * u);
+    // A sector holds 54 samples and 13 readings, each reading from sample 4k + 3 of its sector on.
+    auto sample_of = [](std::size_t reading) { return static_cast<std::int64_t>(reading / 13 * 54 + reading % 13 * 4); };
+    const std::int64_t sphere_samples = sample_of(readings.size());
+    for (const auto& u : dirs) hold(centre_words + R * semi.asDiagonal() * u);
+    const std::int64_t end_samples = sample_of(readings.size());
+
+    TempDir dir;
+    const std::string path = dir.file("turns.txt");
+    {
+        const auto bytes = fixtures::make_mag_turn_recording(readings);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+    }
+    TestBench b;
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, path, 1});
+    b.fakes.prompts.answers.push_back(Answer::No);
+    press(wb, "select_file_to_convert_button");
+    press(wb, "convertnow");
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    ASSERT_GE(wb.store.target_events, end_samples - 54);
+
+    // The white lines around the first turn, "Calc primary mag offsets".
+    set_white_lines(wb, 20, static_cast<int>(sphere_samples - 20));
+    press(wb, "calc_primary_mag_offsets_button");
+    const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(std::stod(wb.controls.text(boxes[a])), centre[a], 1.0) << a;
+
+    // The second turn: "Fit ellipsoid", "Apply ellipsoid values".
+    const std::int64_t from = sphere_samples + 20, to = end_samples - 80;
+    set_white_lines(wb, static_cast<int>(from), static_cast<int>(to));
+    press(wb, "fit_ellipsoid_button");
+    const EllipsoidCorrection& e = wb.magcal.ellipsoid;
+    ASSERT_TRUE(e.valid);
+    // The ellipsoid in counts is the word ellipsoid scaled per axis: its semi-axes are the
+    // singular values of diag(per_word) R diag(semi).
+    const Eigen::Matrix3d M = per_word.asDiagonal() * R * semi.asDiagonal();
+    Eigen::Vector3d want = Eigen::JacobiSVD<Eigen::Matrix3d>(M).singularValues();
+    std::array<double, 3> got = e.radii;
+    std::sort(got.begin(), got.end());
+    std::sort(want.data(), want.data() + 3);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[k], 0.01 * want[k]);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.centre[static_cast<std::size_t>(k)], centre[k], 0.01 * want[0]);
+
+    press(wb, "apply_ellipsoid_values_button");
+    run_pipeline(wb);
+    // Every sample of the second turn now lies on one sphere around the centre, within 1 %.
+    double lo = 1e300, hi = 0;
+    for (std::int64_t i = from; i < to; ++i) {
+        const Eigen::Vector3d p(wb.store.at(3, i), wb.store.at(4, i), wb.store.at(5, i));
+        const double r = (p - centre).norm();
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    EXPECT_LT(hi - lo, 0.01 * hi) << lo << " .. " << hi;
 }
 
 }  // namespace
