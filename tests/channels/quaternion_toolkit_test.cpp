@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channels/quaternion.h"
+#include "channels/quaternion_orient.h"
 
 namespace vekt {
 namespace {
@@ -147,6 +148,71 @@ TEST(QuaternionToolkit, EdgeCases) {
     _1x3_norm(n);
     EXPECT_FLOAT_EQ(n[0], 0.6f);
     EXPECT_FLOAT_EQ(n[2], 0.8f);
+}
+
+}  // namespace
+}  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(QuaternionToolkit, OrientationDifferenceSnapsNearQuarterTurns) {
+    constexpr double rad = std::numbers::pi / 180.0;
+    struct Case {
+        double roll, pitch, yaw;            // the difference, degrees
+        float want_roll, want_pitch, want_yaw;
+        bool roll_flag, pitch_flag, yaw_flag;
+    };
+    const Case cases[] = {
+        {87, -3, 120, 90, 0, 120, true, true, false},
+        {-172, 5, 45, -180, 0, 45, true, true, false},
+        {30, 40, -95, 30, 40, -90, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roll);
+        Quat q{};
+        quat_1x4_from_yaw_pitch_roll(c.yaw * rad, c.pitch * rad, c.roll * rad, q);
+        Mat4 q1 = identity_mat4, q2{}, qdiff = identity_mat4, orientation{};
+        quat_4x4_from_1x4(q, q2);
+        Quat a{}, b{}, d{}, snapped{};
+        float roll = 0, pitch = 0, yaw = 0;
+        bool rf = true, pf = true, yf = true;
+        // Without snapping: the angles as built, no flags.
+        Mat4 q2_plain = q2;
+        quat_diff(false, q1, q2_plain, a, b, d, qdiff, roll, pitch, yaw, rf, pf, yf, orientation, snapped);
+        EXPECT_NEAR(roll, c.roll, 1e-3);
+        EXPECT_NEAR(pitch, c.pitch, 1e-3);
+        EXPECT_NEAR(yaw, c.yaw, 1e-3);
+        EXPECT_FALSE(rf || pf || yf);
+        quat_diff(true, q1, q2, a, b, d, qdiff, roll, pitch, yaw, rf, pf, yf, orientation, snapped);
+        EXPECT_NEAR(roll, c.want_roll, 1e-3);
+        EXPECT_NEAR(pitch, c.want_pitch, 1e-3);
+        EXPECT_NEAR(yaw, c.want_yaw, 1e-3);
+        EXPECT_EQ(rf, c.roll_flag);
+        EXPECT_EQ(pf, c.pitch_flag);
+        EXPECT_EQ(yf, c.yaw_flag);
+        // From the identity the new orientation is the snapped rotation itself.
+        Mat4 want{};
+        Quat w{};
+        quat_1x4_from_yaw_pitch_roll(c.want_yaw * rad, c.want_pitch * rad, c.want_roll * rad, w);
+        quat_4x4_from_1x4(w, want);
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_NEAR(orientation[k], want[k], 1e-5) << k;
+        EXPECT_EQ(q2, orientation);
+    }
+}
+
+TEST(QuaternionToolkit, RotateToOrthoInterpolatesFromTheSourceMatrix) {
+    Quat src{}, dst{}, mid{};
+    Mat4 m{};
+    quat_rotate_to_ortho(std::numbers::pi / 2, 0, 0, identity_mat4, src, dst, mid, m, 0.5f);
+    EXPECT_EQ(src, (Quat{0, 0, 0, 1}));
+    const float s = std::sin(std::numbers::pi_v<float> / 8), c = std::cos(std::numbers::pi_v<float> / 8);
+    EXPECT_NEAR(mid[2], s, 1e-6f);
+    EXPECT_NEAR(mid[3], c, 1e-6f);
+    // 45 degrees about Z: X goes to (cos 45, sin 45).
+    EXPECT_NEAR(m[0], std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(m[1], std::sqrt(0.5f), 1e-6f);
+    EXPECT_EQ(m[15], 1.0f);
 }
 
 }  // namespace
