@@ -8,6 +8,8 @@
 
 #include "annotate/marked_events_actions.h"
 #include "app/workbench.h"
+#include "annotate/bookmark_table.h"
+#include "vis/trace_window_actions.h"
 #include "channels/differentials.h"
 #include "channels/smoothing.h"
 #include "channels/turning_points.h"
@@ -225,7 +227,11 @@ void differentials_live_range_Click(Workbench& wb) {
     differential_channels_process_actual(wb);
 }
 
-void differentials_turning_points_find(Workbench& wb) {
+namespace {
+
+// The search over split samples a..b (both included) with the panel's settings; false when no
+// differential is chosen.
+bool find_in_range(Workbench& wb, std::int64_t a, std::int64_t b) {
     DifferentialState& st = wb.differentials;
     TurningPointSettings s;
     s.deviation = wb.controls.value("turning_points_deviation_slider");
@@ -242,9 +248,7 @@ void differentials_turning_points_find(Workbench& wb) {
     s.fix_max = wb.controls.checked("diffs_turning_points_fix_max_cb");
     s.rate = wb.derived.facts.sampling_rate > 0 ? wb.derived.facts.sampling_rate : 1.0;
     const int c = wb.controls.selected(tp_combo);
-    if (c < 0 || c >= static_cast<int>(st.rows.size())) return;
-    const TraceWindow& w = wb.traces.window;
-    const std::int64_t a = w.Left_extreme_value + w.values_slider_value, b = w.Left_extreme_value + w.values2_slider_value;
+    if (c < 0 || c >= static_cast<int>(st.rows.size())) return false;
     TurningPointResult r = find_turning_points(st.rows[static_cast<std::size_t>(c)], std::min(a, b), std::max(a, b), s,
                                                st.max_abs_diff_value);
     st.turning_point_array = std::move(r.marks);
@@ -259,7 +263,48 @@ void differentials_turning_points_find(Workbench& wb) {
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, st.max_abs_diff_value, std::chars_format::fixed, 4);
     wb.controls.set_text("diff_deviation_max_value", std::string(buf, res.ptr));
-    if (wb.controls.checked("diffs_turning_points_mark_events_cb")) turning_points_convert_to_marked_events_button_actual(wb);
+    return true;
+}
+
+// Turning points into channel 87: the current marked-event value (0..8, written back) where
+// the differential turns positive, one more where it turns negative.
+void convert_to_marked_events(Workbench& wb, bool clear_first) {
+    const char* box = "expression_build_marked_events_category_value_tb";
+    const int v = box_int(wb, box, 0, 0, 8);
+    const std::vector<std::int32_t>& tp = wb.differentials.turning_point_array;
+    std::int32_t* me = wb.store.channel(87);
+    const std::int64_t T = std::min<std::int64_t>(wb.store.target_events, static_cast<std::int64_t>(tp.size()));
+    for (std::int64_t i = 0; i < T; ++i) {
+        if (clear_first) me[i] = 0;
+        if (tp[static_cast<std::size_t>(i)] < 0) me[i] = v;
+        if (tp[static_cast<std::size_t>(i)] > 0) me[i] = v + 1;
+    }
+    marked_events_write_back(wb);
+    refresh_marked_events(wb);
+}
+
+}  // namespace
+
+void differentials_turning_points_find(Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t a = w.Left_extreme_value + w.values_slider_value, b = w.Left_extreme_value + w.values2_slider_value;
+    if (!find_in_range(wb, a, b)) return;
+    if (wb.controls.checked("diffs_turning_points_mark_events_cb")) convert_to_marked_events(wb, true);
+    ++wb.requests.redraw_screen;
+}
+
+void mark_events_current_bookmark_diff_tp(Workbench& wb) {
+    // Each bookmark of a category shown in 2D that lies wholly in the loaded split is searched on
+    // its own; the marks of earlier bookmarks are kept (channel 87 is not cleared).
+    const std::int64_t base = loaded_split_start(wb), T = wb.store.target_events;
+    const BookmarkTable& table = wb.bookmarks.table;
+    for (const Bookmark& bm : table) {
+        if (bm.category < 0 || bm.category >= bookmark_category_total) continue;
+        if (!table.categories[static_cast<std::size_t>(bm.category)].enabled_2d) continue;
+        if (bm.start < base || bm.stop > base + T - 1) continue;
+        if (!find_in_range(wb, bm.start - base, bm.stop - base)) return;
+        if (wb.controls.checked("diffs_turning_points_mark_events_cb")) convert_to_marked_events(wb, false);
+    }
     ++wb.requests.redraw_screen;
 }
 
@@ -268,19 +313,7 @@ void turning_point_broaden_set_Click(Workbench& wb) { differentials_turning_poin
 void turning_point_hist_bins_set_Click(Workbench& wb) { differentials_turning_points_find(wb); }
 
 void turning_points_convert_to_marked_events_button_actual(Workbench& wb) {
-    const char* box = "expression_build_marked_events_category_value_tb";
-    const int v = box_int(wb, box, 0, 0, 8);
-    const std::vector<std::int32_t>& tp = wb.differentials.turning_point_array;
-    std::int32_t* me = wb.store.channel(87);
-    const std::int64_t T = std::min<std::int64_t>(wb.store.target_events, static_cast<std::int64_t>(tp.size()));
-    const bool clear = wb.controls.checked("diffs_turning_points_mark_events_cb");
-    for (std::int64_t i = 0; i < T; ++i) {
-        if (clear) me[i] = 0;
-        if (tp[static_cast<std::size_t>(i)] < 0) me[i] = v;
-        if (tp[static_cast<std::size_t>(i)] > 0) me[i] = v + 1;
-    }
-    marked_events_write_back(wb);
-    refresh_marked_events(wb);
+    convert_to_marked_events(wb, wb.controls.checked("diffs_turning_points_mark_events_cb"));
 }
 
 void differential_channels_after_load(Workbench& wb) {

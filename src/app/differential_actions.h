@@ -18,6 +18,8 @@ void turning_point_width_set_Click(Workbench& wb);
 void turning_point_broaden_set_Click(Workbench& wb);
 void turning_point_hist_bins_set_Click(Workbench& wb);
 void turning_points_convert_to_marked_events_button_actual(Workbench& wb);
+// "Mark Events current Bookmark Category": the search and conversion inside each bookmark.
+void mark_events_current_bookmark_diff_tp(Workbench& wb);
 
 // Post-load step: the differentials of a freshly loaded split.
 void differential_channels_after_load(Workbench& wb);

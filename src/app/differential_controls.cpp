@@ -77,6 +77,8 @@ void add_differential_controls(ControlTable& t) {
     }
     on_click(t, button("turning_points_convert_button", "Convert to Marked Events", page),
              turning_points_convert_to_marked_events_button_actual);
+    on_click(t, button("diffs_turning_points_bookmark_button", "Mark Events current Bookmark Category", page),
+             mark_events_current_bookmark_diff_tp);
 }
 
 }  // namespace vekt

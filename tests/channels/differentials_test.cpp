@@ -299,5 +299,54 @@ TEST(Differentials, PageProcessesStacksSmoothsAndTurnsPointsIntoMarkedEvents) {
     }
 }
 
+// "Mark Events current Bookmark Category": each bookmark is searched on its own and marked, the
+// samples outside the bookmarks keep no mark; inside, the marks equal a search between white
+// lines put on the bookmark.
+TEST(Differentials, TurningPointsInsideEachBookmarkBecomeMarkedEvents) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
+    b.fakes.prompts.answers.push_back(Answer::No);
+    press(wb, "select_file_to_convert_button");
+    wb.controls.set_text("eventsperfile", "6000");
+    press(wb, "convertnow");
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    tick_available(wb, 8);  // "Accel Z"
+    press(wb, "differential_channels_add_button");
+    press(wb, "differential_channels_process_button");
+    wb.controls.set_checked("diffs_turning_points_neg_cb", true);
+    wb.controls.set_checked("diffs_turning_points_pos_cb", true);
+    // Two bookmarks in the walk north-east (40..100 s = samples 1600..3999).
+    const std::pair<int, int> marks[] = {{1700, 2100}, {2600, 3300}};
+    for (const auto& [l, r] : marks) {
+        wb.controls.set_value("values_slider", l);
+        wb.controls.set_value("values2_slider", r);
+        run_pipeline(wb);
+        press(wb, "bookmark_add_button");
+    }
+    ASSERT_EQ(wb.bookmarks.table.size(), 2u);
+    // Each bookmark searched through the white lines, for the reference.
+    std::vector<std::int32_t> want(static_cast<std::size_t>(wb.store.target_events), 0);
+    for (const auto& [l, r] : marks) {
+        wb.controls.set_value("values_slider", l);
+        wb.controls.set_value("values2_slider", r);
+        run_pipeline(wb);
+        press(wb, "turning_points_width_set_button");
+        const auto& tp = wb.differentials.turning_point_array;
+        for (std::size_t i = 0; i < tp.size(); ++i)
+            if (tp[i] != 0) want[i] = tp[i] < 0 ? 3 : 4;
+    }
+    wb.controls.set_text("expression_build_marked_events_category_value_tb", "3");
+    wb.controls.set_checked("diffs_turning_points_mark_events_cb", true);
+    press(wb, "diffs_turning_points_bookmark_button");
+    int marked = 0;
+    for (std::int64_t i = 0; i < wb.store.target_events; ++i) {
+        ASSERT_EQ(wb.store.at(87, i), want[static_cast<std::size_t>(i)]) << i;
+        marked += want[static_cast<std::size_t>(i)] != 0;
+    }
+    EXPECT_GT(marked, 50);
+}
+
 }  // namespace
 }  // namespace vekt::testing
