@@ -16,6 +16,9 @@ const ControlTable& main_window_controls() {
         add_layout_controls(t);
         add_bookmark_controls(t);
         add_marked_events_controls(t);
+        add_rotation_controls(t);
+        add_mag_calibration_controls(t);
+        add_differential_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -20,6 +20,9 @@ void add_export_by_days_controls(ControlTable& table);  // app/export_by_days.cp
 void add_layout_controls(ControlTable& table);  // app/layout_controls.cpp: rows of areas not built yet
 void add_bookmark_controls(ControlTable& table);  // app/bookmark_controls.cpp (brings rows of the above onto its page)
 void add_marked_events_controls(ControlTable& table);  // app/marked_events_controls.cpp
+void add_rotation_controls(ControlTable& table);  // app/rotation_controls.cpp
+void add_mag_calibration_controls(ControlTable& table);  // app/mag_calibration_controls.cpp
+void add_differential_controls(ControlTable& table);  // app/differential_controls.cpp
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -4,7 +4,9 @@
 
 #include "app/bookmark_actions.h"
 #include "app/bookmark_export.h"
+#include "app/differential_actions.h"
 #include "app/reset.h"
+#include "app/rotation_actions.h"
 #include "app/shell.h"
 #include "app/workbench.h"
 #include "app/derived_channels.h"
@@ -32,12 +34,10 @@ namespace vekt {
 //   open_links, close_links      pipes, TCP client and speech recogniser of the links between copies
 // Post-load chain:
 //   flywire_copies               second fly-wire files of the motion-capture window
-//   rotate_correct_whole         whole-file rotation correction
 //   global_mag_corrections       the magnetometer calibration tools (short list by event)
 //   post_load_bookmarks          orientation scene (the compass smoothing runs with derive_channels)
 //   dubai_recompute              sphere family ("Dubai" plots)
 //   gps_synchronise              GPS synchronisation
-//   differential_channels        differential channels and turning points
 //   mark_burst_events            burst channels of the in-view traces
 // Main loop:
 //   advance_animations           per-slot spins and trackball rotation of the in-view interaction
@@ -72,6 +72,8 @@ PipelineHooks default_pipeline_hooks() {
     // Sensor clean-up of a fresh split: saturated magnetometer Y, slow-sensor step holds.
     h.mag_y_cleanup = mag_y_cleanup_step;
     h.interpolate_slow_sensors = interpolate_slow_sensors_step;
+    // Whole-file rotation correction of the sensor axes, from the decoded values.
+    h.rotate_correct_whole = rotate_correct_whole_step;
     h.build_sphere_mesh = [](Workbench& wb) { build_sphere_mesh(wb.containers); };
     // The bookmark channels, bands and coverage of every split loaded.
     h.post_load_bookmarks = post_load_bookmarks;
@@ -85,6 +87,7 @@ PipelineHooks default_pipeline_hooks() {
     h.min_max_pressure = min_max_pressure_after_load;
     h.derive_channels = derive_all_after_load;
     h.derive_late = derive_late_after_load;
+    h.differential_channels = differential_channels_after_load;
     h.area_reactions = [](Workbench& wb) { channel_change_pass(wb); };
 
     // The stroke font of the view's texts; the colour maps are made where they are used.

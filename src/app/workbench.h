@@ -9,6 +9,9 @@
 #include "annotate/bookmark_state.h"
 #include "app/trace.h"
 #include "channels/derived_state.h"
+#include "channels/differentials.h"
+#include "channels/mag_calibration_state.h"
+#include "channels/rotation_correction.h"
 #include "colours2d/colours2d_state.h"
 #include "export/by_days_state.h"
 #include "export/export_state.h"
@@ -60,6 +63,9 @@ struct Workbench {
     TraceDataState traces;     // in-view trace table, strips, value boxes
     BookmarkState bookmarks;   // the bookmark table and its categories
     MarkedEventsState marks;   // marked-event labels and tool settings
+    RotationState rotation;    // rotation definitions and their whole-file assignment
+    MagCalibrationState magcal;  // ellipsoid correction and stored centroids
+    DifferentialState differentials;  // differential channels and their turning points
 
     Prompts& prompts() { return *platform.prompts; }
 };

@@ -105,6 +105,9 @@ struct DerivedState {
     // Acceleration offsets X, Y, Z (g), scales X, Y, Z, magnetometer offsets X, Y, Z (counts).
     std::array<float, 9> _2d_graphs_acc_mag_corrections_acc_offset_scale_vals{0, 0, 0, 1, 1, 1, 0, 0, 0};
     float magxoff = 0, magyoff = 0, magzoff = 0;
+    // First of the three channels the magnetometer smoothing reads: the decoded copy 134-136, or
+    // the ellipsoid-corrected 147-149 while that correction is applied.
+    int mag_smoothing_source_x = 134;
 
     // Force-power form of channel 143 (set from the in-view panel).
     float vecsum_force_power_mass = 1.0f;

@@ -33,14 +33,15 @@ void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) 
     const int w = std::max(m.magnetometer_smoothing_val, 1);
     const int repeats = d.trace_rows.repeats(1);
     const std::array<double, 3> off{d.magxoff, d.magyoff, d.magzoff};
+    const int source = d.mag_smoothing_source_x;
     // The three axes are independent: one task each, with the running thread's work space.
     std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a) {
-        axes.push_back([&store, &off, T, w, repeats, a] {
+        axes.push_back([&store, &off, T, w, repeats, a, source] {
             thread_local std::vector<float> values, smoothed, scratch;
             values.resize(static_cast<std::size_t>(T));
             smoothed.assign(static_cast<std::size_t>(T), 0.0f);
-            const std::int32_t* src = store.channel(ch::mag_decoded_x + a);
+            const std::int32_t* src = store.channel(source + a);
             for (std::int64_t i = 0; i < T; ++i)
                 values[static_cast<std::size_t>(i)] = static_cast<float>(src[i] - off[static_cast<std::size_t>(a)]);
             channel_smooth_float(values.data(), 0, T, repeats, w, smoothed.data(), T, scratch);

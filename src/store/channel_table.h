@@ -116,6 +116,7 @@ const ChannelInfo& channel_info(int index);
     X(mag_decoded_y, 135, "magnetometer Y as decoded (before correction)")   \
     X(mag_decoded_z, 136, "magnetometer Z as decoded (before correction)")   \
     X(mag_vec_sum, 137, "Geomag vectorial sum")                              \
+    X(mag_ellipsoid_x, 147, "spare 1")                                       \
     X(pitch, 140, "Pitch")                                                   \
     X(analog_sm, 141, "Analog smoothed")                                     \
     X(acc_sm_vec_sum, 143, "Accel smoothed vectorial sum")                   \

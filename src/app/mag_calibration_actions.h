@@ -1,0 +1,29 @@
+#pragma once
+// The magnetometer calibration buttons: offsets from the data, the ellipsoid (soft-iron) fit with
+// its application to every split and its undo, and the centroids.
+namespace vekt {
+
+struct Workbench;
+
+// "Calc primary mag offsets": offsets from the extremes between the white lines (method 0) or
+// inside the bookmarks chosen for the magnetometer correction in the loaded split (method 1).
+void determine_mag_centroid(Workbench& wb);
+// "Fit ellipsoid": fits the ellipsoid to the magnetometer point cloud of the same range.
+void update_second_ellipsoid(Workbench& wb);
+// "Apply ellipsoid values": correct every split from now on (the loaded one is read again).
+void apply_ellipsoid_values_actual(Workbench& wb);
+// "Remove ellipsoid correction": back to the decoded magnetometer.
+void remove_ellipsoid_correction(Workbench& wb);
+// "Find centroid", "Store centroid", "Load centroids".
+void find_centroid_button_Click(Workbench& wb);
+void store_centroid_button_Click(Workbench& wb);
+void load_centroids_Click(Workbench& wb);
+// The stored centroid chosen in the list goes to the centroid boxes.
+void centroid_chosen(Workbench& wb);
+// The range method of the calibration changed: the view shows the new range.
+void mag_find_method_changed(Workbench& wb);
+
+// Post-load step: the ellipsoid correction of a freshly decoded (and rotated) split.
+void ellipsoid_correction_other_splits(Workbench& wb);
+
+}  // namespace vekt

@@ -1,0 +1,59 @@
+// Controls of the magnetometer calibration on the orientation page: offsets from the data, the
+// ellipsoid correction and the centroids.
+#include <stdexcept>
+
+#include "app/mag_calibration_actions.h"
+#include "app/control_areas.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr const char* page = "QM Orientation / mag offsets";
+
+void on_click(ControlTable& t, ControlDef d, Handler h) { t.add(std::move(d)).on_click = std::move(h); }
+
+ControlDef& existing(ControlTable& t, const std::string& name) {
+    ControlDef* d = t.find(name);
+    if (d == nullptr) throw std::logic_error("undeclared control: " + name);
+    return *d;
+}
+
+ControlDef read_only(const char* name, const char* caption) {
+    ControlDef d = text_box(name, caption, page, "0");
+    d.initial.enabled = false;
+    return d;
+}
+
+}  // namespace
+
+void add_mag_calibration_controls(ControlTable& t) {
+    ControlDef& method = existing(t, "opengl_mag_find_method_combo");
+    method.caption = "Magnetometer calibration range";
+    method.page = page;
+    method.initial.items = {"Use white lines to define mag sphere", "Use selected bookmarks to define mag sphere"};
+    method.initial.value = 0;
+    method.initial.visible = true;
+    method.on_change = mag_find_method_changed;
+    on_click(t, button("calc_primary_mag_offsets_button", "Calc primary mag offsets", page), determine_mag_centroid);
+
+    on_click(t, button("fit_ellipsoid_button", "Fit ellipsoid", page), update_second_ellipsoid);
+    for (const char* n : {"geomag_ellipsoid_maxx_tb", "geomag_ellipsoid_maxy_tb", "geomag_ellipsoid_maxz_tb"})
+        t.add(read_only(n, "Ellipsoid correction values"));
+    for (const char* n : {"geomag_ellipsoid_centre_x_tb", "geomag_ellipsoid_centre_y_tb", "geomag_ellipsoid_centre_z_tb"})
+        t.add(read_only(n, "Ellipsoid centre"));
+    on_click(t, button("apply_ellipsoid_values_button", "Apply ellipsoid values", page), apply_ellipsoid_values_actual);
+    on_click(t, button("remove_ellipsoid_button", "Remove ellipsoid correction", page), remove_ellipsoid_correction);
+
+    on_click(t, button("find_centroid_button", "Find centroid", page), find_centroid_button_Click);
+    for (const char* n : {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"}) t.add(read_only(n, "Centroid"));
+    on_click(t, button("store_centroid_button", "Store centroid", page), store_centroid_button_Click);
+    on_click(t, button("load_centroids", "Load centroids", page), load_centroids_Click);
+    ControlDef& centroids = existing(t, "centroid_combo");
+    centroids.caption = "Stored centroids";
+    centroids.page = page;
+    centroids.initial.visible = true;
+    centroids.on_change = centroid_chosen;
+}
+
+}  // namespace vekt

@@ -1,0 +1,25 @@
+#pragma once
+// The "Acc/Mag rotation correction" page: named rotation definitions, their assignment to the
+// whole file or to the samples of one marked-event value, undo, and the ".grm" file.
+namespace vekt {
+
+struct Workbench;
+
+void store_orientation_Click(Workbench& wb);
+void recall_orientation_Click(Workbench& wb);
+void apply_rotation_marked_events_Click(Workbench& wb);
+void apply_rotation_whole_dataset_Click(Workbench& wb);
+void undo_all_rotations_Click(Workbench& wb);
+void undo_selected_rotation_Click(Workbench& wb);
+void load_global_rotation_actual(Workbench& wb);
+// The chosen definition's name goes to the name box; "View rotated Datapoint on 2D" redraws.
+void rotation_definition_chosen(Workbench& wb);
+void rotation_view_changed(Workbench& wb);
+// The angle boxes follow their sliders (degrees x 10).
+void rotation_slider_changed(Workbench& wb);
+
+// Post-load step: rotates the freshly decoded split by its assigned definitions, then applies
+// the ellipsoid correction when it is required.
+void rotate_correct_whole_step(Workbench& wb);
+
+}  // namespace vekt
