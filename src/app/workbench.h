@@ -13,6 +13,7 @@
 #include "export/by_days_state.h"
 #include "export/export_state.h"
 #include "input/decode_state.h"
+#include "input/gps_state.h"
 #include "input/input_state.h"
 #include "input/multisession.h"
 #include "input/time_state.h"
@@ -59,6 +60,7 @@ struct Workbench {
     TraceDataState traces;     // in-view trace table, strips, value boxes
     BookmarkState bookmarks;   // the bookmark table and its categories
     MarkedEventsState marks;   // marked-event labels and tool settings
+    GpsState gps;              // GPS fix table, synchronisation and the GPS window
 
     Prompts& prompts() { return *platform.prompts; }
 };

@@ -16,7 +16,8 @@ void add_export_controls(ControlTable& table);   // export/export_controls.cpp
 void add_export_by_days_controls(ControlTable& table);  // export/export_by_days.cpp
 void add_layout_controls(ControlTable& table);  // ui/layout_controls.cpp: rows of areas not built yet
 void add_bookmark_controls(ControlTable& table);  // annotate/bookmark_controls.cpp (brings rows of the above onto its page)
-void add_marked_events_controls(ControlTable& table);  // annotate/marked_events_controls.cpp
+void add_marked_events_controls(ControlTable& table);
+void add_gps_controls(ControlTable& table);  // app/gps_controls.cpp  // annotate/marked_events_controls.cpp
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

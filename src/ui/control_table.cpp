@@ -131,6 +131,7 @@ const ControlTable& main_window_controls() {
         add_layout_controls(t);
         add_bookmark_controls(t);
         add_marked_events_controls(t);
+        add_gps_controls(t);
         attach_shell_handlers(t);
         return t;
     }();
