@@ -103,6 +103,12 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
     };
 
     double running_height = 0;  // height mode 2: sum of L sin p
+    // At most one point per sample, plus the start and the pinned segment ends.
+    const auto most = static_cast<std::size_t>(end - start) + 2;
+    tr.longitude.reserve(most);
+    tr.latitude.reserve(most);
+    tr.height.reserve(most);
+    tr.sample.reserve(most);
     tr.longitude.push_back(lon);
     tr.latitude.push_back(lat);
     tr.height.push_back(height_at(start, running_height));

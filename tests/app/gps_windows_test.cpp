@@ -3,12 +3,16 @@
 // "DR Long", "DR Lat", "DR Alt" columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
 #include "app/workbench.h"
+#include "app/gps_actions.h"
 #include "vis/vis_slots.h"
 
 namespace vekt::testing {
@@ -158,6 +162,29 @@ TEST_F(GpsWindows, TheDeadReckonedTrackFillsTheTextExportColumns) {
     if (first > 0) {
         EXPECT_EQ(cells(text[1])[c], "999");
     }
+
+    // The track as KML: GDAL reads one line with a coordinate per point.
+    export_dr_kml_data(wb, 0);
+    const std::string kml = dir.file("dead_reckoned_w_data_1.kml");
+    ASSERT_TRUE(std::filesystem::exists(kml));
+    if (std::system("command -v ogrinfo > /dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const std::string out = kml + ".txt";
+    ASSERT_EQ(std::system(("ogrinfo -ro -al -geom=ISO_WKT '" + kml + "' > '" + out + "' 2>&1").c_str()), 0);
+    const std::vector<std::string> info = lines_of(out);
+    std::size_t points = 0;
+    std::string first_point;
+    for (const std::string& l : info) {
+        const std::size_t at = l.find("LINESTRING Z (");
+        if (at == std::string::npos) continue;
+        const std::string body = l.substr(at + 14);
+        points = static_cast<std::size_t>(std::count(body.begin(), body.end(), ',')) + 1;
+        first_point = body.substr(0, body.find(','));
+    }
+    EXPECT_EQ(points, t.longitude.size());
+    double lon = 0, lat = 0;
+    std::istringstream(first_point) >> lon >> lat;
+    EXPECT_NEAR(lon, -4.2, 1e-9);
+    EXPECT_NEAR(lat, 51.2, 1e-9);
 }
 
 }  // namespace
