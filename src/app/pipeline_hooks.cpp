@@ -5,6 +5,7 @@
 #include "app/bookmark_actions.h"
 #include "app/bookmark_export.h"
 #include "app/differential_actions.h"
+#include "app/gps_actions.h"
 #include "app/reset.h"
 #include "app/rotation_actions.h"
 #include "app/shell.h"
@@ -38,6 +39,7 @@ namespace vekt {
 //   post_load_bookmarks          orientation scene (the compass smoothing runs with derive_channels)
 //   dubai_recompute              sphere family ("Dubai" plots)
 //   gps_synchronise              GPS synchronisation
+//   differential_channels        differential channels and turning points
 //   mark_burst_events            burst channels of the in-view traces
 // Main loop:
 //   advance_animations           per-slot spins and trackball rotation of the in-view interaction
@@ -57,7 +59,6 @@ namespace vekt {
 //   split_switch                 none: the pipeline's own switch serves every layout
 // End of the pipeline:
 //   release_picture_buffers      picture buffers of the 2D pictures
-//   forget_gps                   GPS readers
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     // The reset ends a batch run as well.
@@ -78,6 +79,8 @@ PipelineHooks default_pipeline_hooks() {
     // The bookmark channels, bands and coverage of every split loaded.
     h.post_load_bookmarks = post_load_bookmarks;
     h.export_all_bookmarks_raw = export_all_bookmarks_as_raw;
+    // GPS fixes onto every split loaded, the whole-file marks and the mean velocity.
+    install_gps_pipeline_steps(h);
 
     // Derived channels, each at its place of the post-load chain: the pressure extremes before
     // resync, the smoothed pressure family after it, then the acceleration family and orientation

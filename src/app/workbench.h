@@ -16,6 +16,7 @@
 #include "export/by_days_state.h"
 #include "export/export_state.h"
 #include "input/decode_state.h"
+#include "input/gps_state.h"
 #include "input/input_state.h"
 #include "app/multisession.h"
 #include "input/time_state.h"
@@ -66,6 +67,7 @@ struct Workbench {
     RotationState rotation;    // rotation definitions and their whole-file assignment
     MagCalibrationState magcal;  // ellipsoid correction and stored centroids
     DifferentialState differentials;  // differential channels and their turning points
+    GpsState gps;              // GPS fix table, synchronisation and the GPS window
 
     Prompts& prompts() { return *platform.prompts; }
 };

@@ -70,6 +70,7 @@ struct SaveInputs {
     std::span<const std::uint8_t> bookmark_mark_bookmarked_data;  // 1 inside a bookmark
     // Whole-file arrays.
     std::span<const std::int32_t> gps_full_sync_gps_number;
+    std::int64_t gps_full_sync_first = 0;  // whole-file number of the marks' first entry
     std::span<const std::int32_t> raw_ident_array;
     std::vector<std::string> merged_raw_file_filename_strings;
     // Export by days: samples of each day and of each day's split.

@@ -399,7 +399,7 @@ void TextTable::write_row(TableWriter& w, std::int64_t i) {
                 break;
             case Kind::GpsFull:
                 w.cell_int(c.ch[0][i] > 0 ? 1 : 0);
-                w.cell_int(entry_or_zero(in.gps_full_sync_gps_number, s_.o + i));
+                w.cell_int(entry_or_zero(in.gps_full_sync_gps_number, s_.o + i - in.gps_full_sync_first));
                 w.set_precision(8);
                 w.cell_real(c.ch[1][i] / 10000000.0);
                 w.set_precision(8);

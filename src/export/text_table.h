@@ -39,6 +39,8 @@ public:
     // fix once per second) as if sample `previous` had just been written: a block of rows
     // formatted apart then reads exactly as it would after that row.
     void continue_after(std::int64_t previous);
+    // Forgets the row written before: the next row starts afresh (a new block of rows).
+    void restart_tracker() { have_prev_second_ = false; }
     // The "Counter" cell of the rows written next (the master table counts its rows).
     void set_counter(std::int32_t c) { s_.counter = c; }
 

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "channels/dead_reckoning.h"
 #include "view/slot_array.h"
 
 namespace vekt {
 
 // Dead reckoning (kind 11).
 struct VisDeadReckoning {
+    DrSettings dr_settings;  // step table, height mode, wind, start, GPS correction
+    DrTrack dr_track;        // the last track built for the slot
     std::vector<std::int32_t> dr_correction_starts;
     std::vector<std::int32_t> dr_correction_stops;
     std::vector<std::int32_t> dr_correction_segment_ids;

@@ -1,0 +1,524 @@
+#include "app/gps_actions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/workbench.h"
+#include "export/gps_export.h"
+#include "app/save.h"
+#include "export/save_choices.h"
+#include "export/table_writer.h"
+#include "export/text_table.h"
+#include "input/calendar.h"
+#include "platform/paths.h"
+#include "app/pipeline_hooks.h"
+#include "controls/control_access.h"
+
+namespace vekt {
+
+namespace {
+
+bool has(const ControlModel& c, const std::string& name) { return c.index_of(name) >= 0; }
+
+void set_text_when(ControlModel& c, const std::string& name, const std::string& text) {
+    if (has(c, name)) c.set_text(name, text);
+}
+
+std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
+    return has(c, name) ? c.text(name) : fallback;
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Day number of the first sample of the file: undated (raw-file) fixes count their days from it.
+std::int64_t first_day_of_file(const Workbench& wb) {
+    const DayCounterInfo& d = wb.store.day_counter_info;
+    if (d.samples <= 0 || d.day.empty() || d.month.empty() || d.year.empty()) return 0;
+    return days_from_civil(2000 + d.year[0], d.month[0], std::max<int>(1, d.day[0]));
+}
+
+void ensure_index(Workbench& wb) {
+    GpsState& g = wb.gps;
+    if (g.index_built) return;
+    g.index = build_gps_time_index(g.table, first_day_of_file(wb));
+    g.index_built = true;
+}
+
+std::string date_text(int d, int m, int y) {
+    return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
+}
+
+// The loaded split's slice of the whole-file fix marks, for the text export's fix-number column.
+void refresh_marks_slice(Workbench& wb) {
+    GpsState& g = wb.gps;
+    const std::int64_t T = wb.store.target_events;
+    if (!g.gps_full_sync_done || T <= 0) {
+        g.gps_full_sync_gps_number_split.clear();
+        return;
+    }
+    g.gps_full_sync_gps_number_split.resize(static_cast<std::size_t>(T));
+    const std::int64_t first = split_start(wb.split, std::max(wb.split.split_loaded_tb_value, 1));
+    g.full.fill(first, g.gps_full_sync_gps_number_split);
+}
+
+void show_fix_count(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    const GpsState& g = wb.gps;
+    set_text_when(c, "number_GPS", std::to_string(g.table.GPS_coords));
+    for (const char* bar : {"GPS_left", "GPS_right", "GPS_slide", "gps_ptp_slider"})
+        if (has(c, bar)) c.set_range(bar, 0, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
+    if (has(c, "GPS_right")) c.set_value("GPS_right", static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
+    if (has(c, "GPS_slide")) c.set_value("GPS_slide", static_cast<int>(g.table.GPS_coords / 2));
+}
+
+bool ask_overwrite_any(Workbench& wb, const std::vector<std::string>& paths, const std::string& question) {
+    std::error_code ec;
+    const bool any = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return std::filesystem::exists(p, ec); });
+    if (!any) return true;
+    return wb.prompts().ask_yes_no(question, "Overwrite?", MessageIcon::Question) == Answer::Yes;
+}
+
+void files_created(Workbench& wb, const std::string& path) {
+    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
+}
+
+}  // namespace
+
+// ---- Reading -------------------------------------------------------------------------------
+
+bool pre_load_gps_data(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    GpsState& g = wb.gps;
+    const std::vector<std::string> filters = {"GPS files (*.raw)", "CSV files (*.csv)", " GPS Environ files (*.bab)"};
+    const FileChoice choice = wb.platform.files->open_file("Open GPS file", filters, paths::home_folder(), 1);
+    if (!choice.accepted) return false;
+    g.import_gps_type = std::clamp(choice.filter_index + 1, 1, 3);
+    std::string bytes;
+    if (!read_whole_file(choice.path, bytes)) {
+        wb.prompts().message("Could not read the GPS file " + choice.path, "GPS", MessageIcon::Warning);
+        return false;
+    }
+    GpsTable table;
+    GpsReadReport rep;
+    if (g.import_gps_type == 1) {
+        rep = read_gps_raw_file(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), table);
+    } else {
+        rep = read_gps_comma_text(bytes, g.import_gps_type == 3, table);
+    }
+    set_text_when(c, "gps_resample_tb", std::to_string(rep.rejected_lines.size()));
+    if (!rep.message.empty()) wb.prompts().message(rep.message, "GPS", rep.ok ? MessageIcon::Information : MessageIcon::Warning);
+    if (!rep.ok || table.GPS_coords <= 0) return false;
+
+    g.table = std::move(table);
+    g.index_built = false;
+    g.gps = g.gps_transfer = true;
+    g.gps_data_preloaded = true;
+    g.gps_environ_loaded = g.import_gps_type == 3;
+    g.gps_full_sync_done = false;
+    g.full = GpsFullSync{};
+    g.gps_full_sync_gps_number_split.clear();
+    if (has(c, "export_GPS")) c.set_enabled("export_GPS", true);
+    set_text_when(c, "GPS_yes_no", "Yes");
+    show_fix_count(wb);
+    if (g.gps_environ_loaded && has(c, "gps_environ_combo")) {
+        std::vector<std::string> names;
+        for (const std::string& n : g.table.environ_names)
+            if (!n.empty()) names.push_back(n);
+        c.set_items("gps_environ_combo", names);
+        c.set_visible("gps_environ_combo", true);
+        if (!names.empty()) c.set_selected("gps_environ_combo", 0);
+    }
+    for (const char* b : {"load_gps_raw_file", "load_dr_gps_raw_file", "load_gps_multi_raw_file"})
+        if (has(c, b)) c.set_enabled(b, false);
+    return true;
+}
+
+void load_gps_raw_file_Click(Workbench& wb) {
+    wb.gps.new_load_gps_button = false;
+    if (!pre_load_gps_data(wb)) return;
+    ControlModel& c = wb.controls;
+    c.set_enabled("load_gps_raw_file", false);
+    c.set_text("load_gps_raw_file", "GPS data loaded");
+}
+
+void load_new_gps_button_Click(Workbench& wb) {
+    GpsState& g = wb.gps;
+    if (g.gps) return;
+    g.new_load_gps_button = true;
+    const bool read = pre_load_gps_data(wb);
+    g.new_load_gps_button = false;
+    if (!read) return;
+    ControlModel& c = wb.controls;
+    g.gps_data_preloaded = false;
+    sync_total_gps(wb);
+    c.set_visible("load_new_gps_button", false);
+    sync_gps_button_actual(wb);
+    c.set_checked("gps_link_extremes_cb", true);
+    g.gps_link_extremes = true;
+    link_gps_data(wb);
+    c.set_checked("graph_gps_vel_cb", true);
+    c.set_enabled("load_gps_raw_file", false);
+    c.set_text("load_gps_raw_file", "GPS data loaded");
+}
+
+void forget_gps(Workbench& wb) { wb.gps = GpsState{}; }
+
+// ---- Synchronisation ------------------------------------------------------------------------
+
+void sync_gps_data(Workbench& wb) {
+    GpsState& g = wb.gps;
+    ControlModel& c = wb.controls;
+    if (!g.gps || wb.store.target_events <= 0 || wb.store.graph_data.empty()) return;
+    ensure_index(wb);
+    const std::int64_t p = std::max(wb.split.split_loaded_tb_value, 1);
+    const std::int64_t s = split_start(wb.split, p);
+    const std::int64_t E = wb.split.initial_events_per_file;
+    const std::int64_t T = wb.store.target_events;
+    const std::int64_t origin = wb.time.tdo_left_white_line_value;
+    g.gps_resync_done = true;
+    if (has(c, "save_gps_long_lat_alt")) {
+        c.set_enabled("save_gps_long_lat_alt", true);
+        c.set_checked("save_gps_long_lat_alt", true);
+    }
+    if (origin >= s + E) return;
+    const std::int64_t from = origin >= s ? origin - s : 0;
+    const std::int64_t to = origin >= s ? std::min(E, T) : T;
+    const GpsSplitSyncResult r = sync_gps_split(g.table, g.index, wb.store, from, to);
+    g.gps_coord_counter = r.gps_coord_counter;
+    if (r.matched_samples == 0) {
+        const GpsTable& t = g.table;
+        std::string why = "No GPS fix matches the dates and times of this split";
+        if (t.dated() && t.GPS_coords > 0)
+            why += ": the fixes run from " + date_text(t.day(0), t.month(0), t.year(0)) + " to " +
+                   date_text(t.day(t.GPS_coords - 1), t.month(t.GPS_coords - 1), t.year(t.GPS_coords - 1));
+        const ChannelStore& st = wb.store;
+        if (T > 0)
+            why += (t.dated() ? "," : ":") + std::string(" the split's samples from ") +
+                   date_text(st.at(17, from), st.at(58, from), st.at(59, from)) + " to " +
+                   date_text(st.at(17, std::max(from, to - 1)), st.at(58, std::max(from, to - 1)), st.at(59, std::max(from, to - 1)));
+        set_text_when(c, "gps_sync_label", why);
+        if (wb.platform.console != nullptr) wb.platform.console->write_line(why);
+    } else {
+        set_text_when(c, "gps_sync_label", "Sync complete");
+    }
+    determine_gps_qm_in_memory(wb);
+    if (has(c, "gps_perform_full_sync")) c.set_visible("gps_perform_full_sync", true);
+    refresh_marks_slice(wb);
+}
+
+void determine_gps_qm_in_memory(Workbench& wb) {
+    GpsState& g = wb.gps;
+    ControlModel& c = wb.controls;
+    const std::int64_t T = wb.store.target_events;
+    const std::int32_t* c19 = wb.store.channel(19);
+    g.gps_ptp_loaded_start_val = g.gps_ptp_loaded_stop_val = 0;
+    for (std::int64_t i = 0; i < T; ++i)
+        if (c19[i] > 0) {
+            if (g.gps_ptp_loaded_start_val == 0) g.gps_ptp_loaded_start_val = c19[i];
+            g.gps_ptp_loaded_stop_val = c19[i];
+        }
+    const std::string a = std::to_string(g.gps_ptp_loaded_start_val), b = std::to_string(g.gps_ptp_loaded_stop_val);
+    set_text_when(c, "gps_ptp_loaded_start", a);
+    set_text_when(c, "gps_ptp_loaded_stop", b);
+    set_text_when(c, "gps_window_range_start", a);
+    set_text_when(c, "gps_window_range_stop", b);
+    set_text_when(c, "gps_ptp_current", a);
+    if (has(c, "gps_ptp_slider")) {
+        c.set_range("gps_ptp_slider", g.gps_ptp_loaded_start_val, std::max(g.gps_ptp_loaded_start_val, g.gps_ptp_loaded_stop_val));
+        c.set_value("gps_ptp_slider", g.gps_ptp_loaded_start_val);
+    }
+}
+
+void link_gps_data(Workbench& wb) {
+    GpsState& g = wb.gps;
+    if (!g.gps_link_extremes || wb.store.target_events <= 0) return;
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t T = wb.store.target_events;
+    const std::int32_t* c18 = wb.store.channel(18);
+    const std::int32_t* c19 = wb.store.channel(19);
+    g.gps_first_coord = g.gps_last_coord = 0;
+    for (std::int64_t i = std::max<std::int64_t>(w.Left_extreme_value, 0); i < std::min<std::int64_t>(w.Right_extreme_value, T); ++i)
+        if (c18[i] > 0 && c19[i] > 0) {
+            if (g.gps_first_coord == 0) g.gps_first_coord = c19[i];
+            g.gps_last_coord = c19[i];
+        }
+    ControlModel& c = wb.controls;
+    set_text_when(c, "gps_3dwindow_range_start", std::to_string(g.gps_first_coord));
+    set_text_when(c, "gps_3dwindow_range_stop", std::to_string(g.gps_last_coord));
+    set_text_when(c, "gps_window_range_start", std::to_string(g.gps_first_coord));
+    set_text_when(c, "gps_window_range_stop", std::to_string(g.gps_last_coord));
+}
+
+void calculate_gps_mean_vel(Workbench& wb) {
+    GpsState& g = wb.gps;
+    if (!g.gps || wb.store.target_events <= 0) return;
+    ensure_index(wb);
+    const int step = std::clamp(parse_int_or(text_or(wb.controls, "gps_vel_stepping_tb", "1"), 1), 1, 50);
+    calculate_gps_mean_vel(g.table, g.index, wb.store, step);
+    smooth_gps_vel(wb);
+}
+
+void smooth_gps_vel(Workbench& wb) {
+    if (wb.store.target_events <= 0) return;
+    const int w = std::clamp(parse_int_or(text_or(wb.controls, "gps_mean_velocity_window_tb", "3"), 3), 3, 10000);
+    smooth_gps_vel(wb.store, w);
+    rebuild_dead_reckoning_slots(wb);
+}
+
+void sync_gps_button_actual(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    c.set_enabled("gps_link_extremes_cb", true);
+    sync_gps_data(wb);
+    calculate_gps_mean_vel(wb);
+    c.set_checked("gps_link_extremes_cb", true);
+    wb.gps.gps_link_extremes = true;
+    link_gps_data(wb);
+}
+
+void sync_total_gps(Workbench& wb) {
+    GpsState& g = wb.gps;
+    ControlModel& c = wb.controls;
+    if (!g.gps) return;
+    ensure_index(wb);
+    Console* console = wb.platform.console;
+    if (console) console->write_line("Begin full GPS sync"), console->write_line("GPS full sync progress --> 0 %");
+    const auto t0 = std::chrono::steady_clock::now();
+    g.full = sync_total_gps(g.table, g.index, wb.store.day_counter_info);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    if (console) {
+        console->write_line("GPS full sync progress --> 100 %");
+        console->write_line("Full GPS sync: " + std::to_string(ms) + " ms");
+        console->write_line("End full GPS sync");
+    }
+    g.gps_full_sync_done = true;
+    set_text_when(c, "gps_perform_full_sync", "Full sync complete");
+    refresh_marks_slice(wb);
+}
+
+// ---- Point-to-point stepping and the GPS window export ------------------------------------
+
+void gps_ptp_display_data(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    const std::int64_t T = wb.store.target_events;
+    if (T <= 0) return;
+    const int fix = parse_int_or(text_or(c, "gps_ptp_current", "1"), 1);
+    const int width = std::max(parse_int_or(text_or(c, "gps_ptp_window", "40"), 40), 2);
+    const std::int32_t* c19 = wb.store.channel(19);
+    std::int64_t at = -1;
+    for (std::int64_t i = 0; i < T; ++i)
+        if (c19[i] == fix) {
+            at = i;
+            break;
+        }
+    if (at < 0) return;
+    // The visible window stays; the white lines go around the fix (offsets from the window's left).
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t L = std::clamp<std::int64_t>(at - width / 2, 0, T);
+    const std::int64_t R = std::clamp<std::int64_t>(at + width / 2, 0, T);
+    const std::int64_t left = std::max<std::int64_t>(w.Left_extreme_value, 0);
+    c.set_value("values_slider", static_cast<int>(L - left));
+    c.set_value("values2_slider", static_cast<int>(R - left));
+    wb.traces.window.values_slider_value = L - left;
+    wb.traces.window.values2_slider_value = R - left;
+}
+
+void gps_export_windows_Click(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    GpsState& g = wb.gps;
+    const std::int64_t T = wb.store.target_events;
+    if (T <= 0 || wb.store.graph_data.empty()) {
+        wb.prompts().message("No data loaded to save.");
+        return;
+    }
+    g.gps_ptp_loaded_start_val = parse_int_or(text_or(c, "gps_ptp_loaded_start", "1"), 1);
+    g.gps_ptp_loaded_stop_val = parse_int_or(text_or(c, "gps_ptp_loaded_stop", ""), static_cast<int>(g.table.GPS_coords));
+    for (const char* off : {"output_raw_cb", "save_undersample_cb", "save_split_cb"})
+        if (has(c, off)) c.set_checked(off, false);
+    for (const char* on : {"save_between_white_lines_cb", "extremes_cb"})
+        if (has(c, on)) c.set_checked(on, true);
+    const std::string name = text_or(c, "split_filename", "Filename");
+    const std::string counter = text_or(c, "split_counter", "0");
+    const std::string shown = safe_name_part(name + "_GPS windows_" + counter + ".txt");
+    const std::string path = join_in_folder(text_or(c, "textBox3", ""), shown);
+    SaveInputs in = save_inputs_from_controls(wb);
+    sync_save_params(c, wb.mirrors, in.gps);
+    if (!confirm_overwrite(wb, path, shown)) return;
+
+    int r0 = parse_int_or(text_or(c, "gps_window_range_start", ""), g.gps_ptp_loaded_start_val);
+    int r1 = parse_int_or(text_or(c, "gps_window_range_stop", ""), g.gps_ptp_loaded_stop_val);
+    r0 = std::max(r0, g.gps_ptp_loaded_start_val);
+    r1 = std::min(r1, g.gps_ptp_loaded_stop_val);
+    set_text_when(c, "gps_window_range_start", std::to_string(r0));
+    set_text_when(c, "gps_window_range_stop", std::to_string(r1));
+
+    TableWriter w;
+    const std::string part = path + ".part";
+    if (!w.open(part)) {
+        wb.prompts().message("Could not create " + path, "Export windows", MessageIcon::Warning);
+        return;
+    }
+    TextTableSetup setup;
+    setup.store = &wb.store;
+    setup.mirrors = &wb.mirrors;
+    setup.in = &in;
+    setup.extended = has(c, "save_extended_cb") ? c.checked("save_extended_cb") : true;
+    setup.o = export_split_first_sample(wb, in);
+    setup.file_name_cell = text_or(c, "save_file_name_tb", "");
+    TextTable table(setup);
+    table.write_header(w);
+    std::int32_t* saved = wb.store.channel(46);
+    for (int fix = r0; fix < r1; ++fix) {
+        set_text_when(c, "gps_ptp_current", std::to_string(fix + 1));
+        gps_ptp_display_data(wb);
+        const TraceWindow& tw = wb.traces.window;
+        const std::int64_t L = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values_slider_value, 0, T);
+        const std::int64_t R = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values2_slider_value, 0, T);
+        if (!(wb.mirrors.multi_header_cb_val != 0)) table.set_counter(0);
+        // A fresh single-instance tracker for every window.
+        table.restart_tracker();
+        for (std::int64_t i = L; i < R; ++i) {
+            saved[i] = 255;
+            table.write_row(w, i);
+        }
+        w.end_line();
+    }
+    const bool ok = w.close() && !w.failed();
+    std::error_code ec;
+    if (ok) std::filesystem::rename(part, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(part, ec);
+        wb.prompts().message("Could not write " + path, "Export windows", MessageIcon::Warning);
+        return;
+    }
+    files_created(wb, path);
+    set_text_when(c, "save_filename", path);
+    if (has(c, "confirms") && c.checked("confirms")) wb.prompts().message("File created: " + path);
+    raise_export_counter(wb);
+}
+
+// ---- "Save GPS" -----------------------------------------------------------------------------
+
+void export_gps_datafiles(Workbench& wb, bool increment) {
+    ControlModel& c = wb.controls;
+    const GpsTable& t = wb.gps.table;
+    const std::string folder = text_or(c, "textBox3", "");
+    const GpsExportNames names = gps_export_names(text_or(c, "split_filename", "Filename"), text_or(c, "split_counter", "0"));
+    const bool raw = t.kind == GpsFileKind::Raw;
+    const std::string txt = join_in_folder(folder, names.txt), csv = join_in_folder(folder, names.csv);
+    const std::string rawp = join_in_folder(folder, names.raw), kml = join_in_folder(folder, names.kml);
+    std::vector<std::string> targets = {txt, csv, kml};
+    if (raw) targets.push_back(rawp);
+    // Asked when any of the files exists: No leaves every one of them as it was.
+    if (!ask_overwrite_any(wb, targets, "Overwrite existing gps files? (" + txt + ", txt, kml, raw)")) return;
+    const std::int32_t count = parse_int_or(text_or(c, "number_GPS", "0"), 0);
+    std::string error;
+    bool ok = write_file_replacing(txt, gps_text_listing(t), error) && write_file_replacing(csv, gps_comma_file(t), error);
+    if (ok && raw) {
+        const std::vector<std::uint8_t> bytes = gps_raw_file(t, count);
+        ok = write_file_replacing(rawp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    }
+    if (ok) ok = write_file_replacing(kml, gps_kml_track(t), error);
+    if (!ok) {
+        wb.prompts().message(error, "Save GPS", MessageIcon::Warning);
+        return;
+    }
+    if (has(c, "confirms") && c.checked("confirms")) wb.prompts().message("GPS files saved. Please check.");
+    if (increment) raise_export_counter(wb);
+    files_created(wb, txt);
+}
+
+// ---- Dead reckoning ------------------------------------------------------------------------
+
+void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
+    if (v < 0 || v >= wb.vis.myVizCreated) return;
+    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    if (z.kind != 11 || !z.tracking) return;
+    const ChannelStore& st = wb.store;
+    const std::int64_t T = st.target_events;
+    if (T <= 0 || st.graph_data.empty()) return;
+    const TraceWindow& w = wb.traces.window;
+    std::int64_t start = w.Left_extreme_value, end = w.Right_extreme_value;
+    if (z.jump_to_data) {
+        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
+        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+    }
+    start = std::clamp<std::int64_t>(start, 0, T);
+    end = std::clamp<std::int64_t>(end, start, T);
+    z.event_start = static_cast<std::int32_t>(start);
+    z.event_end = static_cast<std::int32_t>(end);
+    const DrSettings& s = z.dr_settings;
+    DrChannels ch;
+    ch.speed = st.channel_span(s.dr_smooth_raw_vedba ? 111 : 9);
+    ch.heading = st.channel_span(69);
+    ch.pitch = st.channel_span(67);
+    ch.pressure = st.channel_span(32);
+    ch.marked = st.channel_span(87);
+    ch.fix_number = st.channel_span(19);
+    z.dr_track = build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end);
+    z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
+    // The per-sample positions the text export writes in "DR Long", "DR Lat", "DR Alt".
+    auto& a = wb.arrays.new_3d_dr_array_export;
+    if (a.size() >= 4 * T) {
+        try {
+            dr_track_to_samples(z.dr_track, a.get(), T);
+        } catch (const AllocationFailure& e) {
+            wb.prompts().message("Memory allocation error:  " + e.name);
+        }
+    }
+}
+
+void rebuild_dead_reckoning_slots(Workbench& wb) {
+    for (int v = 0; v < wb.vis.myVizCreated; ++v)
+        if (wb.vis.myViz[static_cast<std::size_t>(v)].kind == 11) create_dead_reckoned_arrays_new_vis(wb, v);
+}
+
+namespace {
+void write_dr_file(Workbench& wb, int v, bool kml) {
+    if (v < 0 || v >= wb.vis.myVizCreated) return;
+    ControlModel& c = wb.controls;
+    const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    const std::string name = text_or(c, "split_filename", "Filename"), counter = text_or(c, "split_counter", "0");
+    const std::string file = kml ? dr_kml_name(name, counter) : dr_comma_name(name, counter);
+    const std::string path = join_in_folder(text_or(c, "textBox3", ""), file);
+    if (!ask_overwrite_any(wb, {path}, "Overwrite existing dead reckoned file? (" + name + (kml ? ", kml)" : ", csv)"))) return;
+    const DrTrackView view{z.dr_track.longitude, z.dr_track.latitude, z.dr_track.height};
+    const bool absolute = z.dr_settings.dr_altitude_metres || z.dr_kml_export;
+    std::string error;
+    if (!write_file_replacing(path, kml ? dr_kml_track(view, 1, absolute) : dr_comma_track(view), error)) {
+        wb.prompts().message(error, "Dead reckoning", MessageIcon::Warning);
+        return;
+    }
+    files_created(wb, path);
+}
+}  // namespace
+
+void export_dr_kml_data(Workbench& wb, int v) { write_dr_file(wb, v, true); }
+void export_dr_comma_data(Workbench& wb, int v) { write_dr_file(wb, v, false); }
+
+// ---- Pipeline ------------------------------------------------------------------------------
+
+void install_gps_pipeline_steps(PipelineHooks& h) {
+    h.gps_synchronise = [](Workbench& wb) {
+        GpsState& g = wb.gps;
+        if (!g.gps) return;
+        // A preloaded file is put onto the first split of its logger file; later splits repeat it.
+        if (g.gps_data_preloaded || g.gps_resync_done) {
+            g.index_built = false;  // undated fixes count days from this file's first sample
+            if (!g.gps_full_sync_done) sync_total_gps(wb);
+            sync_gps_data(wb);
+            calculate_gps_mean_vel(wb);
+            link_gps_data(wb);
+        }
+    };
+    h.forget_gps = forget_gps;
+}
+
+}  // namespace vekt

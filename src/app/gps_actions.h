@@ -1,0 +1,48 @@
+#pragma once
+// The GPS page's actions on the workbench: reading a GPS file through the dialog, putting the
+// fixes onto the loaded split and the whole file, the mean velocity, "Save GPS", the GPS window
+// export, and the dead-reckoned track of a visualisation slot with its exports.
+#include <string>
+
+namespace vekt {
+
+struct Workbench;
+struct PipelineHooks;
+
+inline constexpr const char* gps_page = "GPS";
+
+// The reader behind "Preload GPS data file" and "Load GPS data": dialog, parse, fix table. True
+// when fixes were read.
+bool pre_load_gps_data(Workbench& wb);
+void load_gps_raw_file_Click(Workbench& wb);    // "Preload GPS data file"
+void load_new_gps_button_Click(Workbench& wb);  // "Load GPS data"
+
+void sync_gps_data(Workbench& wb);           // the loaded split's GPS channels
+void sync_gps_button_actual(Workbench& wb);  // split sync, mean velocity, link
+void sync_total_gps(Workbench& wb);          // whole-file fix marks
+void determine_gps_qm_in_memory(Workbench& wb);
+void link_gps_data(Workbench& wb);
+void calculate_gps_mean_vel(Workbench& wb);
+void smooth_gps_vel(Workbench& wb);
+
+// "Save GPS": text listing, comma file, raw file and KML track. `increment` raises the counter.
+void export_gps_datafiles(Workbench& wb, bool increment);
+// "Export windows": one block of samples per fix.
+void gps_export_windows_Click(Workbench& wb);
+// Puts the white lines around fix `fix` (1-based) of the loaded split (point-to-point stepping).
+void gps_ptp_display_data(Workbench& wb);
+
+// The dead-reckoned track of slot v (0-based) over its range; also fills the per-sample positions
+// of the text export.
+void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v);
+// Every dead-reckoning slot that follows the visible window.
+void rebuild_dead_reckoning_slots(Workbench& wb);
+void export_dr_kml_data(Workbench& wb, int v);
+void export_dr_comma_data(Workbench& wb, int v);
+
+// The GPS steps of the load pipeline.
+void install_gps_pipeline_steps(PipelineHooks& h);
+// Forgets the fix table (a new file is chosen).
+void forget_gps(Workbench& wb);
+
+}  // namespace vekt

@@ -1,0 +1,221 @@
+#include "export/gps_export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace vekt {
+
+namespace {
+
+const char* const crlf = "\r\n";
+
+std::string two(int v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+std::string chars(const std::uint8_t* r, int from, int to) {
+    return std::string(reinterpret_cast<const char*>(r) + from, static_cast<std::size_t>(to - from + 1));
+}
+
+bool hemispheres_known(const std::uint8_t* r) { return (r[17] == 'N' || r[17] == 'S') && (r[27] == 'E' || r[27] == 'W'); }
+
+// A coordinate triple line of a KML LineString.
+std::string coordinate_line(double lon, double lat, double h, int digits) {
+    return gps_number(lon, digits) + "," + gps_number(lat, digits) + "," + gps_number(h, digits) + crlf;
+}
+
+}  // namespace
+
+std::string gps_number(double v, int digits) {
+    char b[64];
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, digits);
+    return std::string(b, r.ptr);
+}
+
+GpsExportNames gps_export_names(const std::string& name, const std::string& counter) {
+    const std::string stem = "GPS_" + name + "_data_" + counter;
+    return {stem + ".txt", stem + ".csv", "GPS_" + name + "_raw_" + counter + ".raw", stem + ".kml"};
+}
+
+std::string gps_text_listing(const GpsTable& t) {
+    std::string s = "Day:Hr:Min:Sec\tHDOP\tLat Deg\tLat Min\tN/S\tLon Deg\tLon Min\tE/W\tValid?\tSats\tHght, m\t1=-ve\t"
+                    "Dist A->B, m\tVel, m/s\tVel, mph";
+    s += crlf;
+    if (t.kind != GpsFileKind::Raw) return s;
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+        const std::uint8_t* r = t.gps_array.data() + i * gps_raw_record_bytes;
+        const auto u = static_cast<std::size_t>(i);
+        const double dist = t.gps_dist[u] * 1000.0;
+        const std::int32_t dt = t.gps_time_diff[u];
+        const double speed = dt != 0 ? t.gps_dist[u] / dt * 1000.0 : 0.0;
+        s += std::to_string(t.day(i)) + ":" + chars(r, 0, 1) + ":" + chars(r, 2, 3) + ":" + chars(r, 4, 5) + "\t";
+        s += chars(r, 6, 7) + "." + chars(r, 8, 8) + "\t" + chars(r, 9, 10) + "\t" + chars(r, 11, 12) + "." + chars(r, 13, 16) +
+             "\t" + chars(r, 17, 17) + "\t" + chars(r, 18, 20) + "\t" + chars(r, 21, 22) + "." + chars(r, 23, 26) + "\t" +
+             chars(r, 27, 27) + "\t" + chars(r, 28, 28) + "\t" + chars(r, 29, 29) + "\t" + chars(r, 30, 33) + "." +
+             chars(r, 34, 34) + "\t" + chars(r, 35, 35) + "\t";
+        s += gps_number(dist, 6) + "\t" + gps_number(speed, 6) + "\t" + gps_number(speed * 3600.0 / 1.607, 6) + crlf;
+    }
+    return s;
+}
+
+std::string gps_comma_file(const GpsTable& t) {
+    std::string s = std::string("Date,Day:Hr:Min:Sec,Latitude,Longitude,Height m") + crlf;
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+        const std::int32_t secs = t.gps_accum_time[static_cast<std::size_t>(i)];
+        char year[16];
+        std::snprintf(year, sizeof year, "%04d", t.year(i));
+        s += two(t.day(i)) + "/" + std::to_string(t.month(i)) + "/" + year + "," + two(secs / 3600) + ":" +
+             two(secs / 60 % 60) + ":" + two(secs % 60) + "," + gps_number(t.latitude(i), 8) + "," +
+             gps_number(t.longitude(i), 8) + "," + gps_number(t.height(i), 8) + crlf;
+    }
+    return s;
+}
+
+std::vector<std::uint8_t> gps_raw_file(const GpsTable& t, std::int32_t count) {
+    // Never more records than the table holds, whatever the count box says.
+    const std::int64_t held = static_cast<std::int64_t>(t.gps_array.size()) / gps_raw_record_bytes;
+    const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, held));
+    std::vector<std::uint8_t> out = {'G', 'S'};
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(n) >> (8 * k)));
+    out.insert(out.end(), t.gps_array.begin(), t.gps_array.begin() + n * gps_raw_record_bytes);
+    return out;
+}
+
+std::string gps_kml_track(const GpsTable& t) {
+    std::string s;
+    for (const char* line :
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<kml xmlns=\"http://earth.google.com/kml/2.1\">", "<Document>",
+          "<name>xxxxxxxxxxxxx</name>", "<Placemark id=\"plot\">", "<name>ge_plot</name>", "<visibility>1</visibility>",
+          "<description><![CDATA[]]></description>", "<Style>", "<LineStyle>", "<color>ffffffff</color>",
+          "<width>1.00</width>", "</LineStyle>", "</Style>", "<LineString id=\"poly_plot\">", "<extrude>0</extrude>",
+          "<tessellate>1</tessellate>", "<altitudeMode>absolute</altitudeMode>", "<coordinates>"})
+        s += std::string(line) + crlf;
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+        if (t.kind == GpsFileKind::Raw) {
+            const std::uint8_t* r = t.gps_array.data() + i * gps_raw_record_bytes;
+            if (!hemispheres_known(r)) continue;
+            const GpsRawFix f = decode_gps_raw_record(r);
+            s += coordinate_line(f.longitude, f.latitude, f.height, 9);
+        } else {
+            s += coordinate_line(t.longitude(i), t.latitude(i), t.height(i), 12);
+        }
+    }
+    for (const char* line : {"</coordinates>", "</LineString>", "</Placemark>", "</Document>", "</kml>"})
+        s += std::string(line) + crlf;
+    return s;
+}
+
+std::string dr_kml_name(const std::string& name, const std::string& counter) {
+    return "dead_reckoned_" + name + "_data_" + counter + ".kml";
+}
+std::string dr_comma_name(const std::string& name, const std::string& counter) {
+    return "dead_reckoned_" + name + "_data_" + counter + ".csv";
+}
+
+namespace {
+// Altitude with at least one decimal place: 12.5 stays 12.5, 12 becomes 12.0.
+std::string altitude_text(double v) {
+    std::string s = gps_number(v, 12);
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
+}
+std::string dr_coordinate(const DrTrackView& t, std::size_t i) {
+    return gps_number(t.longitude[i], 12) + "," + gps_number(t.latitude[i], 12) + "," + altitude_text(t.altitude[i]);
+}
+}  // namespace
+
+std::string dr_kml_track(const DrTrackView& t, int every, bool absolute) {
+    const std::size_t n = std::min({t.longitude.size(), t.latitude.size(), t.altitude.size()});
+    every = std::max(every, 1);
+    std::string s;
+    auto line = [&](const std::string& l) { s += l + crlf; };
+    line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    line("<kml xmlns=\"http://earth.google.com/kml/2.1\">");
+    line("<Document>");
+    line("<name>~Dead reckoned data</name>");
+    line("<Folder>");
+    line("<name>Placemarks</name>");
+    if (n > 0) {
+        const std::pair<const char*, std::size_t> ends[] = {{"Start of dead-reckoning", 0}, {"End of dead-reckoning", n - 1}};
+        for (const auto& [name, k] : ends) {
+            line("<Placemark>");
+            line(std::string("<name>") + name + "</name>");
+            line("<LookAt>");
+            line("<longitude>" + gps_number(t.longitude[k], 12) + "</longitude>");
+            line("<latitude>" + gps_number(t.latitude[k], 12) + "</latitude>");
+            line("<tilt>0.5575073395506</tilt>");
+            line("</LookAt>");
+            line("<Point>");
+            line("<altitudeMode>absolute</altitudeMode>");
+            line("<coordinates>" + dr_coordinate(t, k) + "</coordinates>");
+            line("</Point>");
+            line("</Placemark>");
+        }
+    }
+    line("</Folder>");
+    line("<Placemark id=\"plot\">");
+    line("<name>ge_plot</name>");
+    line("<visibility>1</visibility>");
+    line("<description><![CDATA[]]></description>");
+    line("<Style>");
+    line("<LineStyle>");
+    line("<color>ffffffff</color>");
+    line("<width>2.00</width>");
+    line("</LineStyle>");
+    line("</Style>");
+    line("<LineString id=\"poly_plot\">");
+    line("<extrude>0</extrude>");
+    line("<tessellate>1</tessellate>");
+    line(std::string("<altitudeMode>") + (absolute ? "absolute" : "clampToGround") + "</altitudeMode>");
+    line("<coordinates>");
+    for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(every)) line(dr_coordinate(t, i));
+    line("</coordinates>");
+    line("</LineString>");
+    line("</Placemark>");
+    line("</Document>");
+    line("</kml>");
+    return s;
+}
+
+std::string dr_comma_track(const DrTrackView& t) {
+    const std::size_t n = std::min({t.longitude.size(), t.latitude.size(), t.altitude.size()});
+    std::string s = std::string("Longitude,Latitude,Altitude") + crlf;
+    for (std::size_t i = 0; i < n; ++i) s += dr_coordinate(t, i) + crlf;
+    return s;
+}
+
+bool write_file_replacing(const std::string& path, std::string_view bytes, std::string& error) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "Could not create " + path;
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "Could not write " + path;
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        error = "Could not write " + path + ": " + ec.message();
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vekt

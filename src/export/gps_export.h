@@ -1,0 +1,46 @@
+#pragma once
+// The GPS exports: the text listing of raw-file records, the comma file, the GPS raw file (the
+// format the raw reader takes) and a KML track of the fix table; the dead-reckoned track as KML
+// and as a comma file. Pure writers producing the files' bytes; the glue asks and writes.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "input/gps_fixes.h"
+
+namespace vekt {
+
+struct GpsExportNames {
+    std::string txt, csv, raw, kml;  // file names without the folder
+};
+// "GPS_" + name + "_data_" + counter + ".txt" / ".csv" / ".kml" and "GPS_" + name + "_raw_" + counter + ".raw".
+GpsExportNames gps_export_names(const std::string& name, const std::string& counter);
+
+std::string gps_text_listing(const GpsTable& table);  // header always, rows for raw-file fixes
+std::string gps_comma_file(const GpsTable& table);
+std::vector<std::uint8_t> gps_raw_file(const GpsTable& table, std::int32_t count);
+std::string gps_kml_track(const GpsTable& table);
+
+// A dead-reckoned track: one position per point (degrees, metres).
+struct DrTrackView {
+    std::span<const double> longitude, latitude, altitude;
+};
+// "dead_reckoned_" + name + "_data_" + counter + ".kml".
+std::string dr_kml_name(const std::string& name, const std::string& counter);
+// `every`: at most one coordinate line per `every` points (1 = all); `absolute`: altitudes in
+// metres drawn at their height, else clamped to the ground.
+std::string dr_kml_track(const DrTrackView& track, int every, bool absolute);
+// "dead_reckoned_" + name + "_data_" + counter + ".csv": one line per point, "Longitude,Latitude,Altitude".
+std::string dr_comma_name(const std::string& name, const std::string& counter);
+std::string dr_comma_track(const DrTrackView& track);
+
+// Number text in the C locale: `digits` significant digits, as a stream with that precision
+// writes it.
+std::string gps_number(double v, int digits);
+
+// Writes `bytes` to `path` through a temporary file in the same folder renamed over it, so that a
+// failed write leaves an existing file as it was. False with `error` set on failure.
+bool write_file_replacing(const std::string& path, std::string_view bytes, std::string& error);
+
+}  // namespace vekt
