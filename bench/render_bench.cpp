@@ -138,7 +138,7 @@ void render_baseline_memcpy_10_planes(benchmark::State& state) {
 }
 BENCHMARK(render_baseline_memcpy_10_planes)->Name("render/baseline_memcpy_10_planes")->Unit(benchmark::kMillisecond);
 
-// Eighteen slots that were never created: the record array without its large tables.
+// Eighteen slots that were never created: the record array.
 void render_empty_slots_memory(benchmark::State& state) {
     for (auto _ : state) {
         auto vs = std::make_unique<vekt::VisState>();
@@ -146,7 +146,7 @@ void render_empty_slots_memory(benchmark::State& state) {
     }
     vekt::VisState probe;
     std::size_t bytes = sizeof(vekt::VisState);
-    for (const auto& v : probe.myViz) bytes += v.allocated_bytes();
+    for (const auto& b : probe.slot_blocks) bytes += b.allocated_bytes();
     state.counters["empty_slots_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(render_empty_slots_memory)->Name("render/eighteen_empty_slots")->Unit(benchmark::kMillisecond);

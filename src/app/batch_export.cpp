@@ -53,9 +53,7 @@ std::span<const std::int32_t> gps_fix_channel(const Workbench& wb) {
 }
 
 std::span<const double> dr_track(const Workbench& wb) {
-    const auto& a = wb.arrays.new_3d_dr_array_export;
-    if (!a.allocated()) return {};
-    return {a.storage(), static_cast<std::size_t>(a.size())};
+    return wb.exporting.new_3d_dr_array_export;
 }
 
 std::string split_numbers(const std::vector<std::int32_t>& v) {

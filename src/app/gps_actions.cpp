@@ -1,5 +1,6 @@
 #include "app/gps_actions.h"
 
+#include <new>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -465,13 +466,13 @@ void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
     z.dr_track = build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end);
     z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
     // The per-sample positions the text export writes in "DR Long", "DR Lat", "DR Alt".
-    auto& a = wb.arrays.new_3d_dr_array_export;
-    if (a.size() >= 4 * T) {
-        try {
-            dr_track_to_samples(z.dr_track, a.get(), T);
-        } catch (const AllocationFailure& e) {
-            wb.prompts().message("Memory allocation error:  " + e.name);
-        }
+    std::vector<double>& a = wb.exporting.new_3d_dr_array_export;
+    try {
+        a.assign(static_cast<std::size_t>(4 * T), 0.0);
+        dr_track_to_samples(z.dr_track, a, T);
+    } catch (const std::bad_alloc&) {
+        a = {};
+        wb.prompts().message("Memory allocation error:  new_3d_dr_array_export");
     }
 }
 

@@ -10,7 +10,6 @@
 #include "app/reset.h"
 #include "app/shell.h"
 #include "app/workbench.h"
-#include "app/working_arrays.h"
 #include "input/decode_config.h"
 #include "app/time_base.h"
 #include "controls/control_access.h"
@@ -95,10 +94,6 @@ void return_to_start_pages(Workbench& wb) {
     auto& c = wb.controls;
     l.file.reset();
     block_store_actions(wb, false);
-    if (l.links_open) {
-        run_step(l.hooks.close_links, wb);
-        l.links_open = false;
-    }
     l.phase = LoopPhase::Waiting;
     wb.base.store.analysing_data = false;
     l.load_requested = false;
@@ -170,7 +165,6 @@ void post_load_chain(Workbench& wb) {
     ChannelStore& s = wb.store;
     auto& c = wb.controls;
     l.pre_enter_main_loop = true;
-    run_step(h.flywire_copies, wb);
     // The acceleration scale boxes are applied with the derived channels, once.
     if (wb.mirrors.clean_mag_y_data_val != 0) run_step(h.mag_y_cleanup, wb);
     // Acceleration of vekt, ORV and KSA files is divided by the user's divisor once, in the decoder.
@@ -247,7 +241,6 @@ void post_load_chain(Workbench& wb) {
     progress_caption(wb, "Create colourmaps", 100);
     run_step(h.reset_slider_bars, wb);
     run_step(h.derive_channels, wb);
-    run_step(h.dubai_recompute, wb);
     run_step(h.gps_synchronise, wb);
     l.first_load = true;
     set_visible_if(c, "split_load_progress_bar", false);
@@ -265,7 +258,6 @@ void post_load_chain(Workbench& wb) {
     console_line(wb, "");
     l.pre_enter_main_loop = false;
     run_step(h.rebuild_visualisations, wb);
-    run_step(h.mark_burst_events, wb);
     // Channels the file does not have hold only zeros after the chain; their memory goes back.
     s.release_zero_channels();
 }
@@ -359,7 +351,6 @@ bool start_load(Workbench& wb) {
     ++l.loads_started;
     wb.shell.exit_main_loop = false;  // a request left over from the start pages does not end this load
 
-    run_step(h.load_animal_mesh, wb);
     {
         int v = parse_int_or(control_text_or(c, "numvisualisations", "18"), 8);
         v = std::clamp(v, 1, 18);
@@ -367,14 +358,8 @@ bool start_load(Workbench& wb) {
         l.maxNumberOfVisualisations = v;
         console_line(wb, "maxNumberOfVisualisations --> " + std::to_string(v));
     }
-    run_step(h.prepare_in_view_state, wb);
     wb.base.store.analysing_data = true;
     l.start_pages_shown = false;
-    // Links to other copies: the previous load's pipes, reader thread, socket and recogniser
-    // are closed before new ones are made.
-    if (l.links_open) run_step(h.close_links, wb);
-    run_step(h.open_links, wb);
-    l.links_open = true;
     if (!l.sphere_mesh_built) {
         run_step(h.build_sphere_mesh, wb);
         l.sphere_mesh_built = true;
@@ -399,18 +384,8 @@ bool start_load(Workbench& wb) {
     run_step(h.prepare_split_geometry ? h.prepare_split_geometry : Step(default_split_geometry), wb);
     set_visible_if(c, "close_program_button", true);
     c.set_visible("disp_press_metres", true);
-    if (h.allocate_memory_to_arrays) {
-        run_step(h.allocate_memory_to_arrays, wb);
-    } else {
-        LoadSizes sizes;
-        sizes.events_per_file = std::max<std::int64_t>(longest_split(wb.split), 1);
-        sizes.total_events = wb.split.total_events;
-        sizes.xfiles = std::max<std::int64_t>(1, wb.split.number_of_files);
-        if (!allocate_memory_to_arrays(wb, sizes)) {
-            return_to_start_pages(wb);
-            return false;
-        }
-    }
+    // Working arrays are taken by the code that uses them, sized for the split when it runs.
+    wb.base.window.split_loaded_arrays_created = 1;
     resync(wb);
     trace(wb, "Initial resync done");
 
@@ -531,7 +506,6 @@ void leave_main_loop(Workbench& wb) {
     }
     write_back_split(wb);
     trace(wb, "Clear down main arrays");
-    if (l.hooks.split_switch) run_step(l.hooks.split_switch, wb);
     if (wb.shell.exit_app) {
         end_pipeline(wb);
         return;
@@ -593,7 +567,6 @@ void end_pipeline(Workbench& wb) {
         return;
     }
     run_step(l.hooks.reset_base_variables, wb);
-    run_step(l.hooks.release_picture_buffers, wb);
     set_text_if(c, "eventsperfile", "1000000");
     run_step(l.hooks.forget_gps, wb);
     l.values_slider_movement_only = true;

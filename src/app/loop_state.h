@@ -82,9 +82,7 @@ struct LoopState {
 
     bool pointer_in_view = false;
 
-    // Created at most once per load and closed before the next (pipes, reader thread, TCP client,
-    // speech recogniser); the sphere mesh is subdivided once per run.
-    bool links_open = false;
+    // The sphere mesh is subdivided once per run.
     bool sphere_mesh_built = false;
 
     // The input stream of the loaded file and the export stream object.

@@ -78,30 +78,24 @@ bool leave_condition(const Workbench& wb) {
 
 // A flag whose reaction belongs to an area not built into this workbench is cleared, so that it
 // cannot keep the loop busy.
-void serve(bool& flag, const Step& step, Workbench& wb, bool clear_first = true) {
+void serve(bool& flag, const Step& step, Workbench& wb) {
     if (!flag) return;
-    if (clear_first || !step) flag = false;
+    if (!step) flag = false;
     run_step(step, wb);
 }
 
 void serve_request_flags(Workbench& wb) {
     Requests& r = wb.requests;
     const PipelineHooks& h = wb.loop.hooks;
-    if (r.main_data_array_updated.load()) {
-        run_step(h.receive_linked_limits, wb);
-        r.main_data_array_updated = false;
-        r.copying_across = false;
-    }
-    serve(r.animate_left_white_line, h.animate_white_line_step, wb, false);
-    serve(r.grab_serial_port_data, h.read_serial_once, wb);
-    if (r.speech_response_val > 0) {
-        const int code = r.speech_response_val;
-        r.speech_response_val = 0;
-        if (h.speech_command) h.speech_command(wb, code);
-    }
-    serve(r.detected_speech_rotate, h.toggle_autorotate, wb);
-    r.detected_speech_stop_rotate = false;
-    serve(r.load_and_save_all_data, h.batch_step, wb, false);
+    // Requests of areas not built into this workbench (links between copies, the white-line
+    // animation, serial capture, spoken commands, the animal and stretch animations) are dropped.
+    r.main_data_array_updated = false;
+    r.copying_across = false;
+    r.animate_left_white_line = r.grab_serial_port_data = false;
+    r.speech_response_val = 0;
+    r.detected_speech_rotate = r.detected_speech_stop_rotate = false;
+    r.dolphin_animate = r.opengl_auto_stretch_x = false;
+    serve(r.load_and_save_all_data, h.batch_step, wb);
     if (r.set_acc_offsets) {
         r.set_acc_offsets = false;
         const char* boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
@@ -112,15 +106,8 @@ void serve_request_flags(Workbench& wb) {
             set_value_if(wb.controls, sliders[k], static_cast<int>(v * 1000.0) + 250);
         }
     }
-    if (r.which_3d_continuous_update > 0) {
-        run_step(h.continuous_update_step, wb);
-        if (!h.continuous_update_step) r.which_3d_continuous_update = 0;
-    }
-    if (r.top_banner_bar_counter_val > 0) {
-        if (--r.top_banner_bar_counter_val == 0) run_step(h.top_banner_step, wb);
-    }
-    serve(r.dolphin_animate, h.dolphin_step, wb, false);
-    serve(r.opengl_auto_stretch_x, h.auto_stretch_step, wb, false);
+    r.which_3d_continuous_update = 0;  // the histogram surface is not built
+    if (r.top_banner_bar_counter_val > 0) --r.top_banner_bar_counter_val;
 }
 
 void change_pass(Workbench& wb) {
@@ -132,10 +119,7 @@ void change_pass(Workbench& wb) {
     // 1. A trace display box changed: every value display is deselected.
     bool display_changed = false;
     for (const char* name : trace_display_boxes) display_changed = display_changed || named_differs(wb, name);
-    if (display_changed) {
-        run_step(h.deselect_values, wb);
-        l.values_slider_movement_only = true;
-    }
+    if (display_changed) l.values_slider_movement_only = true;
     bool labels_changed = false;
     for (const char* name : acceleration_label_boxes) labels_changed = labels_changed || named_differs(wb, name);
 
@@ -143,9 +127,9 @@ void change_pass(Workbench& wb) {
     l.render_timer_running = false;
     ++l.update_loop_value;
 
-    // 3. A queued key goes to the active in-view entry while the pointer is over the view.
+    // 3. A queued key is consumed while the pointer is over the view (the in-view entries that
+    // would take it are not built).
     if (r.keypressed && l.pointer_in_view) {
-        run_step(h.serve_queued_key, wb);
         r.keypressed = r.keypressed_del = r.keypressed_dec = r.keypressed_sub = r.keypressed_back = false;
     }
 
@@ -176,16 +160,12 @@ void change_pass(Workbench& wb) {
 
     // 7.
     if (labels_changed) l.values_slider_movement_only = true;
-    if (r.apply_median_filter) {
-        r.apply_median_filter = false;
-        run_step(h.median_filters, wb);
-    }
+    r.apply_median_filter = false;  // the pressure and magnetometer median filters are not built
     l.first_load = false;
     l.reset_graphics = false;
     set_checked_if(c, "pressure_smooth_set_cb", false);
 
     // 8. - 10.
-    run_step(h.change_pass_tail, wb);
     resync(wb);
     run_step(h.update_slider_bar_checkboxes, wb);
     r.opengl_state_change = true;
@@ -193,7 +173,6 @@ void change_pass(Workbench& wb) {
     r.opengl_state_change = false;
 
     // 11. - 13.
-    if (!l.values_slider_movement_only) run_step(h.refresh_after_change, wb);
     if (control_checked_or(c, "sync_2d_3d_cb", false)) run_step(h.render_tick, wb);
     wb.base.window.form_size_width = wb.shell.window_width;
     wb.base.window.form_size_height = wb.shell.window_height;
@@ -229,8 +208,6 @@ PassResult main_loop_pass(Workbench& wb) {
         return PassResult::Left;
     }
     // 3. - 5.
-    run_step(h.calculate_dubai_new_vis, wb);
-    run_step(h.serve_pending_slider_moves, wb);
     if (wb.time.best_guess_frequency_possible && !wb.time.best_guess_frequency_done)
         determine_actual_sampling_frequency(wb);
 
@@ -253,7 +230,7 @@ PassResult main_loop_pass(Workbench& wb) {
         wb.shell.thickness_value = v;
     }
     // 9. - 10. Animations, then a frame request.
-    l.animating = h.advance_animations ? h.advance_animations(wb) : false;
+    l.animating = false;  // no in-view animation is built
     run_step(h.request_frame, wb);
     wb.requests.opengl_state_change = false;
 

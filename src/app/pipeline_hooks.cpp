@@ -24,41 +24,8 @@
 
 namespace vekt {
 
-// Steps still empty, each with the part of the program it waits for. The pipeline skips an empty
-// step, so a load works with what exists; an area that is built installs its step below and
-// leaves this list.
-//
-// Set-up of a load:
-//   load_animal_mesh             animal meshes and the device-orientation scene
-//   prepare_in_view_state        in-view channel labels and overlay selection lists (the trace
-//                                table itself is made on first use by rebuild_visualisations)
-//   open_links, close_links      pipes, TCP client and speech recogniser of the links between copies
-// Post-load chain:
-//   flywire_copies               second fly-wire files of the motion-capture window
+// Steps still empty, each filled by the area that needs it when it is built:
 //   global_mag_corrections       the magnetometer calibration tools (short list by event)
-//   post_load_bookmarks          orientation scene (the compass smoothing runs with derive_channels)
-//   dubai_recompute              sphere family ("Dubai" plots)
-//   gps_synchronise              GPS synchronisation
-//   differential_channels        differential channels and turning points
-//   mark_burst_events            burst channels of the in-view traces
-// Main loop:
-//   advance_animations           per-slot spins and trackball rotation of the in-view interaction
-//                                (the slot transitions run on the view's render timer)
-//   calculate_dubai_new_vis      sphere family ("Dubai" plots)
-//   serve_pending_slider_moves   the visible-window range bars and the scale "Set" requests
-//   serve_queued_key             the in-view text entries of the key handler
-//   receive_linked_limits, animate_white_line_step   links between copies
-//   read_serial_once             realtime serial capture
-//   speech_command, toggle_autorotate                spoken commands
-//   continuous_update_step, dolphin_step             histogram surface and animal animations
-//   top_banner_step, auto_stretch_step               in-view banner and the view's opening animation
-//   median_filters               pressure and magnetometer median filters
-//   change_pass_tail             the visible-window range bars and the data-resolution box
-//   refresh_after_change         FFT graph, full-acceleration overlay, GPS plate, fly-wire window
-//   resync_motion_capture        motion-capture window
-//   split_switch                 none: the pipeline's own switch serves every layout
-// End of the pipeline:
-//   release_picture_buffers      picture buffers of the 2D pictures
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     // The reset ends a batch run as well.
@@ -108,10 +75,6 @@ PipelineHooks default_pipeline_hooks() {
     // after the pass.
     h.request_frame = [](Workbench& wb) {
         if (wb.requests.opengl_state_change) wb.requests.frame_due = true;
-    };
-    h.deselect_values = [](Workbench& wb) {
-        auto& selected = wb.arrays.values_selected;
-        if (selected.allocated()) std::ranges::fill(selected.get(), 0);
     };
     // The visible window after a change pass: bars kept in order, window refreshed, bar boxes
     // rewritten.

@@ -2,7 +2,7 @@
 // The steps of the load pipeline and the main loop that belong to other areas of the program.
 // The pipeline calls each at its fixed place; an empty step does nothing. The areas install
 // their functions in default_pipeline_hooks() (app/pipeline_hooks.cpp), so every workbench
-// gets them; the steps still empty are listed there, each with the area it waits for.
+// gets them. A step is declared when the area that fills it is built, at its place in the order.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,12 +33,7 @@ enum class ClockSource {
 
 struct PipelineHooks {
     // Set-up of every load.
-    Step load_animal_mesh;
-    Step prepare_in_view_state;       // labels, trace tables, slider panels, picture buffers
-    Step open_links;                  // pipes, limits reader, TCP client, speech (closed first)
-    Step close_links;
     Step build_sphere_mesh;           // the subdivided icosahedron, once per run
-    Step allocate_memory_to_arrays;   // empty: the working arrays of the application shell
     Step prepare_split_geometry;      // split size, counts, `target_events` of split 1
     Step position_input;              // read the header sectors and seek to the data
     std::function<ClockSource(const Workbench&)> clock_source;
@@ -49,10 +44,9 @@ struct PipelineHooks {
     std::function<void(DecodeJob&)> decode_split;
 
     // Post-load chain, in the order they are called.
-    Step flywire_copies;
     Step mag_y_cleanup;
     Step interpolate_slow_sensors;
-    Step rotate_correct_whole;
+    Step rotate_correct_whole;        // rotation definitions, then the ellipsoid correction
     std::function<std::vector<MagCorrectionEntry>(const Workbench&)> global_mag_corrections;
     Step post_load_bookmarks;         // compass smoothing, orientation scene, bookmark channels
     Step select_analysis_pages;
@@ -62,45 +56,23 @@ struct PipelineHooks {
     Step create_font_and_colourmaps;
     Step reset_slider_bars;           // slider multiplier, slider bars, magnetometer offsets
     Step derive_channels;             // the VeDBA family, pitch, roll, heading
-    Step dubai_recompute;
     Step gps_synchronise;
-    Step differential_channels;
+    Step differential_channels;       // differential channels and turning points
     Step derive_late;                 // PPAM, analogue smoothing, variance, audio trigger channel
     Step open_view_first_time;
     Step rebuild_visualisations;      // every slot that follows the loaded data
-    Step mark_burst_events;
 
     // Main loop.
-    std::function<bool(Workbench&)> advance_animations;  // true while something animates
-    Step calculate_dubai_new_vis;     // Dubai slots whose data is not computed yet
-    Step serve_pending_slider_moves;  // acceleration-scale and clean-up slider requests
     Step request_frame;               // marks a frame due; the view draws it after the pass
-    Step deselect_values;
-    Step serve_queued_key;
     Step area_reactions;              // reactions areas keep in their own tables, before the rows'
-    Step receive_linked_limits;
-    Step animate_white_line_step;
-    Step read_serial_once;
-    std::function<void(Workbench&, int)> speech_command;
-    Step toggle_autorotate;
     Step batch_step;                  // `load_and_save_all_data_function`
-    Step continuous_update_step;
-    Step top_banner_step;
-    Step dolphin_step;
-    Step auto_stretch_step;
     Step export_all_bookmarks_raw;
-    Step median_filters;
-    Step change_pass_tail;            // pressure smoothing, visible range, resolution, VeDBA level
     Step update_slider_bar_checkboxes;
-    Step refresh_after_change;        // FFT graph, overlay, GPS plate, fly-wire window
     Step render_tick;
-    Step resync_motion_capture;
     Step resync_white_lines;          // copy the white lines and rebuild what follows them
-    Step split_switch;                // write back, clear, seek; empty: the built-in switch
 
     // End of the pipeline.
     Step reset_base_variables;
-    Step release_picture_buffers;
     Step forget_gps;
 
     // Multisession title lines (without line end).

@@ -50,8 +50,6 @@ void resync(Workbench& wb) {
         c.set_text("line_thickness_tb", std::to_string(v));
         wb.shell.thickness_value = v;
     }
-    // 2. The motion-capture trace follows the first trace scale before it is copied.
-    if (differs(wb, "slider_scale1")) run_step(l.hooks.resync_motion_capture, wb);
     // 6. A white-line move makes the pass a drawing-only one.
     if (differs(wb, "values_slider") || differs(wb, "values2_slider")) l.values_slider_movement_only = true;
 

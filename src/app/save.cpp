@@ -127,10 +127,7 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     in.gps = wb.gps.gps;
     in.gps_full_sync_gps_number = wb.gps.gps_full_sync_gps_number_split;
     in.gps_full_sync_first = split_start(wb.split, std::max(wb.split.split_loaded_tb_value, 1));
-    if (wb.arrays.new_3d_dr_array_export.allocated()) {
-        const auto& dr = wb.arrays.new_3d_dr_array_export;
-        in.new_3d_dr_array_export = {dr.storage(), static_cast<std::size_t>(dr.size())};
-    }
+    in.new_3d_dr_array_export = wb.exporting.new_3d_dr_array_export;
     in.gps_save_single_instance = checked_or(c, "gps_save_single_instance_cb", false);
     in.bookmarks_populate_behaviour = checked_or(c, "bookmarks_populate_behaviour_cb", false);
     in.multi_header = checked_or(c, "multi_header_cb", false) || wb.mirrors.multi_header_cb_val != 0;

@@ -22,6 +22,15 @@ bool take(Workbench& wb, std::vector<T>& v, std::size_t n, const char* name, T f
 
 }  // namespace
 
+void report_allocation_failure(Workbench& wb, const std::string& array_name, bool loading) {
+    const std::string prefix = loading ? "Please lower the number of events you are trying to load. Memory allocation error:  "
+                                       : "Memory allocation error:  ";
+    wb.prompts().message(prefix + array_name, "", MessageIcon::Error);
+    // The window ends the program after the current handler; nothing else runs on a half-built load.
+    wb.shell.exit_app = true;
+    wb.shell.quit_now = true;
+}
+
 bool allocate_fixed_buffers(Workbench& wb) {
     FixedBuffers& f = wb.fixed;
     if (f.allocated) return true;

@@ -5,7 +5,6 @@
 #include "app/base_state.h"
 #include "app/process_containers.h"
 #include "app/shell_state.h"
-#include "app/working_arrays.h"
 #include "annotate/bookmark_state.h"
 #include "app/trace.h"
 #include "channels/derived_state.h"
@@ -46,7 +45,6 @@ struct Workbench {
     BaseState base;                // start values restored by reset_base_variables
     ProcessContainers containers;  // created at start, kept for the whole run
     FixedBuffers fixed;            // allocated once by the main window
-    WorkingArrays arrays;          // per-file arrays, planned on every load
 
     ChannelStore store;    // the loaded split's channels
     SplitState split;      // split size, counts, the loaded split

@@ -87,8 +87,21 @@ struct WhiteLineRange {
     bool show_heading = false;              // heading trace or the 2D traces shown
 };
 
+// Heading turning points of the loaded split, one entry per sample: the circular dispersion of
+// the smoothed heading, the flag and turn angle (degrees) at a detected turn, and the copies the
+// exports read. The detection sizes them for the split when it runs; empty until then.
+struct TurningPoints {
+    std::vector<float> turning_points;
+    std::vector<std::uint8_t> turning_points_detected;
+    std::vector<float> turning_points_detected_angle;
+    std::vector<float> turning_points_export;
+    std::vector<std::uint8_t> turning_points_detected_export;
+    std::vector<float> turning_points_detected_angle_export;
+};
+
 struct DerivedState {
     DeriveFileFacts facts;
+    TurningPoints turning;
     TraceSmoothingRows trace_rows;
 
     // Change flags of the acceleration hub.

@@ -91,6 +91,10 @@ struct ExportState {
     std::int64_t dr_previous_continuous_export_start = 0;
     std::int64_t dr_previous_continuous_export_stop = 0;
     bool dr_continuous_export_economise_on_redraw_vis = false;
+    // The dead-reckoned track of the loaded split, four doubles per sample: longitude, latitude,
+    // altitude, 1 where the track has a point (999 in the longitude: no position). Written by the
+    // dead-reckoning computation for the split it runs on; empty until then.
+    std::vector<double> new_3d_dr_array_export;
 
     // Runs over all splits that belong to areas not built into this workbench (bookmark export
     // over all splits, whole-file time series and behaviour-builder searches). Their flags stay

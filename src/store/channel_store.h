@@ -112,12 +112,10 @@ struct ChannelStore {
     int num_burst_chans = 0;
 
     // Whole-file arrays (one entry per sample of the file). Loading a split copies its slice into
-    // channels 17, 10, 11, 12, 58, 59 (planes), 87, 161 and 169; leaving it writes 87, 161 and
-    // 169 back.
+    // channels 17, 10, 11, 12, 58, 59 (planes) and 87; leaving it writes 87 back. The flag and
+    // cascade arrays (channels 161 and 169) are `WholeFileArrays`.
     DayCounterInfo day_counter_info;                    // allocated by the header pass
     std::vector<std::uint8_t> marked_events_global;     // marked-event value per sample, 0 = none
-    std::vector<std::uint16_t> global_bitwise_matrix;   // 16 flag bits per sample
-    std::vector<std::int32_t> behavioural_cascade_array;  // cascade node per sample
 
     // Sizes the store for `samples_per_channel` samples of every channel, all zero. Keeps the
     // memory when it fits (clearing only what earlier loads wrote); otherwise takes fresh zero

@@ -201,7 +201,6 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     // A reused slot starts from a fresh record: nothing of a deleted visualisation survives.
     Visualisation& v = vs.myViz[slot];
     v = Visualisation{};
-    v.allocate_arrays();
     vs.slot_animation[slot] = SlotAnimation{};
 
     v.ident = fresh_ident(vs, env.random, slot);

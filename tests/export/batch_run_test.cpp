@@ -271,7 +271,6 @@ TEST(BatchRun, DeadReckoningRunHandsThePositionOver) {
         ex.dr_continuous_calc_export_to_split_x_running = true;
         ex.dead_reckon_continuous_was_selected = true;
         ex.dr_continuous_calc_export_to_split_x = 3;
-        wb.arrays.new_3d_dr_array_export.plan(4 * 8000, nullptr);
         std::vector<std::int32_t> dr_splits;
         ex.batch_hooks.dead_reckon_split = [&dr_splits](Workbench&, std::int32_t l) { dr_splits.push_back(l); };
         // Before each step: a GPS fix at sample 6500 of the loaded split (the 75 % sample of an
@@ -283,7 +282,9 @@ TEST(BatchRun, DeadReckoningRunHandsThePositionOver) {
             const std::int32_t l = w.split.split_loaded_tb_value;
             std::fill_n(w.store.channel(19), w.store.target_events, 0);
             w.store.at(19, 6500) = 9;
-            auto track = w.arrays.new_3d_dr_array_export.get();
+            // The dead-reckoned track as the dead-reckoning computation leaves it for the split.
+            auto& track = w.exporting.new_3d_dr_array_export;
+            track.assign(4 * static_cast<std::size_t>(w.store.target_events), 0.0);
             for (std::size_t i = 0; i < track.size() / 4; ++i) {
                 track[4 * i] = l * 100000.0 + static_cast<double>(i);
                 track[4 * i + 1] = -1.0;

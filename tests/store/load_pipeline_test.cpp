@@ -161,23 +161,6 @@ bool any_nonzero(const ChannelStore& s, int c) {
     return std::any_of(p, p + s.target_events, [](std::int32_t v) { return v != 0; });
 }
 
-TEST(LoadPipeline, LinksAreClosedBeforeTheyAreMadeAgain) {
-    TestBench b;
-    TempDir dir;
-    Workbench& wb = b.wb;
-    int open = 0, closed = 0;
-    wb.loop.hooks.open_links = [&](Workbench&) { ++open; };
-    wb.loop.hooks.close_links = [&](Workbench&) { ++closed; };
-    for (int k = 0; k < 3; ++k) {
-        load(wb, dir.file("s.bin"), 100, 25);
-        EXPECT_EQ(open - closed, 1);
-        load_new_file(wb);
-        run_pipeline(wb);
-        EXPECT_EQ(open, closed);
-    }
-    EXPECT_EQ(open, 3);
-}
-
 double triangle_area(const std::vector<float>& v, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     double p[3][3];
     for (int k = 0; k < 3; ++k) {

@@ -75,19 +75,15 @@ TEST(MainLoop, RedrawScreenIsACounterOfChangePasses) {
 
 TEST(MainLoop, AKeyQueuedOutsideTheViewWaitsForThePointer) {
     LoopBench b;
-    int served = 0;
-    b.wb.loop.hooks.serve_queued_key = [&](Workbench&) { ++served; };
     b.wb.requests.keypressed = true;
     b.wb.loop.pointer_in_view = false;
     EXPECT_EQ(main_loop_pass(b.wb), PassResult::Changed);
     EXPECT_TRUE(b.wb.requests.keypressed);
-    EXPECT_EQ(served, 0);
     // It keeps the key but does not keep an idle program busy.
     EXPECT_FALSE(loop_has_pending_work(b.wb));
     b.wb.loop.pointer_in_view = true;
     EXPECT_TRUE(loop_has_pending_work(b.wb));
     main_loop_pass(b.wb);
-    EXPECT_EQ(served, 1);
     EXPECT_FALSE(b.wb.requests.keypressed);
 }
 

@@ -57,7 +57,7 @@ std::vector<std::int32_t> split_channels(const ChannelStore& s) {
     return {d, d + static_cast<std::int64_t>(s.target_events) * number_of_channels};
 }
 
-TEST(StoreSizing, ASmallFileTakesAStoreAndWorkingArraysOfItsOwnSize) {
+TEST(StoreSizing, ASmallFileTakesAStoreOfItsOwnSize) {
     TempDir dir;
     const std::string path = write_sector_file(dir, "tiny", 10);
     TestBench b;
@@ -66,8 +66,6 @@ TEST(StoreSizing, ASmallFileTakesAStoreAndWorkingArraysOfItsOwnSize) {
     ASSERT_EQ(wb.store.target_events, 540);
     EXPECT_EQ(wb.store.capacity_per_channel, 540);
     EXPECT_EQ(wb.store.graph_data.size(), 540u * number_of_channels);
-    EXPECT_EQ(wb.arrays.counts.events_per_file, 540);
-    EXPECT_EQ(wb.arrays.temporary_array.size(), 540);
 }
 
 TEST(StoreSizing, AReusedStoreHoldsWhatAFreshOneHolds) {
