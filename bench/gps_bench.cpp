@@ -120,9 +120,18 @@ void dr_track(benchmark::State& state) {
         read_gps_comma_text(csv, false, table);
         s.dr_gps_correction = true;
     }
+    // Arg 2 rebuilds into the track of the previous call, as a slot does when its settings change;
+    // the first build of a slot pays for fresh memory, which on a virtual machine can cost more
+    // than the computation.
+    const bool reuse = state.range(1) != 0;
     std::size_t points = 0;
+    DrTrack t;
     for (auto _ : state) {
-        const DrTrack t = build_dead_reckoned_track(s, ch.channels(), correct ? &table : nullptr, 0, kSplit);
+        if (reuse) {
+            build_dead_reckoned_track(s, ch.channels(), correct ? &table : nullptr, 0, kSplit, t);
+        } else {
+            t = build_dead_reckoned_track(s, ch.channels(), correct ? &table : nullptr, 0, kSplit);
+        }
         points = t.longitude.size();
         benchmark::DoNotOptimize(t.longitude.data());
     }
@@ -137,6 +146,13 @@ void dr_track(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points);
     state.counters["memcpy_inputs_ms"] = base * 1000.0;
 }
-BENCHMARK(dr_track)->Name("gps/dead_reckoning_1M_samples")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(dr_track)
+    ->Name("gps/dead_reckoning_1M_samples")
+    ->ArgNames({"corrected", "rebuilt"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,6 +26,84 @@ std::int32_t at(std::span<const std::int32_t> s, std::int64_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < s.size() ? s[static_cast<std::size_t>(i)] : 0;
 }
 
+// The track is stepped on the plane tangent to the sphere at the current position. A step is a
+// few centimetres against 6378 km: the spherical destination differs from the plane step by
+// (d / R)^2, below the rounding of a double latitude, and costs four times the trigonometry.
+struct LocalStepper {
+    double lon = 0, lat = 0;   // degrees
+    double inv_cos_lat = 1;    // 1 / cos(lat)
+    double ref_lat = 0;        // latitude of the last exact cosine, radians
+    double ref_inv_cos = 1, ref_tan = 0;
+
+    void at(double lo, double la) {
+        lon = lo;
+        lat = la;
+        exact();
+    }
+    void exact() {
+        ref_lat = lat * rad;
+        const double c = std::cos(ref_lat);
+        ref_inv_cos = c != 0 ? 1.0 / c : 0.0;
+        ref_tan = std::tan(ref_lat);
+        inv_cos_lat = ref_inv_cos;
+    }
+    // Moves by `east` and `north` metres. Within 1e-5 rad (64 m) of the last exact cosine,
+    // 1 / cos follows its first-order expansion, whose error (below 1e-10 of a step) is far
+    // below what the sensors resolve.
+    void move(double east, double north) {
+        constexpr double to_deg = 1.0 / (earth_radius_m * rad);
+        lon += east * to_deg * inv_cos_lat;
+        lat += north * to_deg;
+        const double dphi = lat * rad - ref_lat;
+        if (std::fabs(dphi) > 1e-5) exact();
+        else inv_cos_lat = ref_inv_cos * (1.0 + ref_tan * dphi);
+    }
+};
+
+// sin and cos of a pitch channel value (degrees x 500, plus a constant offset) from a table over
+// the values the range holds, where that is cheaper than computing them sample by sample. The
+// table holds exactly what std::sin and std::cos give for the same angle.
+class PitchTrig {
+public:
+    PitchTrig(std::span<const std::int32_t> pitch, std::int64_t start, std::int64_t end, double offset_degrees)
+        : offset_(offset_degrees) {
+        if (end - start < 4096 || pitch.empty()) return;
+        const auto b = pitch.begin() + start, e = pitch.begin() + std::min<std::int64_t>(end, static_cast<std::int64_t>(pitch.size()));
+        if (b >= e) return;
+        const auto [lo, hi] = std::minmax_element(b, e);
+        const std::int64_t span = static_cast<std::int64_t>(*hi) - *lo + 1;
+        if (span > (end - start) / 4) return;
+        first_ = *lo;
+        sin_.resize(static_cast<std::size_t>(span));
+        cos_.resize(static_cast<std::size_t>(span));
+        for (std::int64_t k = 0; k < span; ++k) {
+            const double r = angle(static_cast<std::int32_t>(first_ + k));
+            sin_[static_cast<std::size_t>(k)] = std::sin(r);
+            cos_[static_cast<std::size_t>(k)] = std::cos(r);
+        }
+    }
+    void get(std::int32_t raw, double& sn, double& cs) const {
+        const std::int64_t k = static_cast<std::int64_t>(raw) - first_;
+        if (k >= 0 && k < static_cast<std::int64_t>(sin_.size())) {
+            sn = sin_[static_cast<std::size_t>(k)];
+            cs = cos_[static_cast<std::size_t>(k)];
+            return;
+        }
+        const double r = angle(raw);
+        sn = std::sin(r);
+        cs = std::cos(r);
+    }
+
+private:
+    double angle(std::int32_t raw) const { return (raw / 500.0 + offset_) * rad; }
+    double offset_;
+    std::int64_t first_ = 0;
+    std::vector<double> sin_, cos_;
+};
+
+// Distances are measured on the 6371000 m sphere of the GPS distances, steps taken on 6378100 m.
+constexpr double measured_per_step_metre = 6371000.0 / earth_radius_m;
+
 }  // namespace
 
 void dr_destination(double& lon, double& lat, double d, double theta) {
@@ -47,6 +125,18 @@ double dr_bearing(double lon1, double lat1, double lon2, double lat2) {
 DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, const GpsTable* fixes, std::int64_t start,
                                   std::int64_t end) {
     DrTrack tr;
+    build_dead_reckoned_track(s, ch, fixes, start, end, tr);
+    return tr;
+}
+
+void build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, const GpsTable* fixes, std::int64_t start,
+                               std::int64_t end, DrTrack& tr) {
+    tr.longitude.clear();
+    tr.latitude.clear();
+    tr.height.clear();
+    tr.sample.clear();
+    tr.segments.clear();
+    tr.path_length = 0;
     const std::int64_t split = static_cast<std::int64_t>(std::min(ch.speed.size(), ch.heading.size()));
     start = std::clamp<std::int64_t>(start, 0, split);
     end = std::clamp<std::int64_t>(end, start, split);
@@ -114,6 +204,15 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
     tr.height.push_back(height_at(start, running_height));
     tr.sample.push_back(start);
 
+    LocalStepper pos;
+    pos.at(lon, lat);
+    const PitchTrig pitch_trig(ch.pitch, start, end, s.dr_pitch_offset_degrees);
+    // With GPS correction each segment is first run only to find where it ends (its points are
+    // counted, not kept), then run again with the correction.
+    std::int64_t explored_points = 0;
+    double wind_east = 0, wind_north = 0, wind_bearing_of = 0;
+    bool wind_known = false;
+
     // Segment state of the correction.
     std::int64_t seg_resume = start;  // first sample whose step belongs to the segment
     std::size_t seg_first_point = 0;
@@ -122,7 +221,18 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
     bool second_run = false;
     int counted = 0;
 
-    for (std::int64_t i = start; i < end; ++i) {
+    bool tail = false;  // the run after the last corrected segment, kept as it is
+    for (std::int64_t i = start;; ++i) {
+        if (i >= end) {
+            // The steps after the last fix were only explored: run them once more, keeping them.
+            if (!correcting || second_run || tail || explored_points == 0) break;
+            tail = true;
+            pos.at(seg_lon, seg_lat);
+            tr.path_length = seg_path;
+            running_height = seg_running;
+            i = seg_resume;
+            if (i >= end) break;
+        }
         // Step length.
         double v = at(ch.speed, i) / 4096.0;
         if (s.dr_vedba_limit) v = std::min(v, s.dr_vedba_limit_value);
@@ -149,11 +259,12 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
         const bool steep = s.dr_3d && s.dr_height_mode == 3 && std::fabs(p) > s.dr_mode3_pitch_threshold && i + k < split;
 
         if (L > 0 || wind > 0 || steep) {
-            const double plon = lon, plat = lat;
             double d = L;
             if (s.dr_3d && s.dr_height_mode == 2) {
-                d = L * std::cos(p * rad);
-                running_height += L * std::sin(p * rad);
+                double sp = 0, cp = 1;
+                pitch_trig.get(at(ch.pitch, i), sp, cp);
+                d = L * cp;
+                running_height += L * sp;
             } else if (s.dr_3d && s.dr_height_mode == 3) {
                 if (steep) {
                     const double rate = std::fabs((at(ch.pressure, i) - at(ch.pressure, i + k)) / 100000.0 * f / k);
@@ -163,16 +274,36 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
                     d = L * std::cos(p * rad);
                 }
             }
-            if (d > 0) dr_destination(lon, lat, d, heading);
-            if (wind > 0 && q != 0) dr_destination(lon, lat, wind / q, s.dr_wind_direction + c);
-            tr.path_length += long_lat_to_distance(plon, plat, lon, lat);
-            tr.longitude.push_back(lon);
-            tr.latitude.push_back(lat);
-            tr.height.push_back(height_at(i, running_height));
-            tr.sample.push_back(i);
+            double east = 0, north = 0;
+            if (d > 0) {
+                const double th = heading * rad;
+                east = d * std::sin(th);
+                north = d * std::cos(th);
+            }
+            if (wind > 0 && q != 0) {
+                if (!wind_known || c != wind_bearing_of) {
+                    wind_known = true;
+                    wind_bearing_of = c;
+                    const double w = (s.dr_wind_direction + c) * rad;
+                    wind_east = std::sin(w);
+                    wind_north = std::cos(w);
+                }
+                east += wind / q * wind_east;
+                north += wind / q * wind_north;
+            }
+            pos.move(east, north);
+            tr.path_length += std::hypot(east, north) * measured_per_step_metre;
+            if (correcting && !second_run && !tail) {
+                ++explored_points;
+            } else {
+                tr.longitude.push_back(pos.lon);
+                tr.latitude.push_back(pos.lat);
+                tr.height.push_back(height_at(i, running_height));
+                tr.sample.push_back(i);
+            }
         }
 
-        if (!correcting) continue;
+        if (!correcting || tail) continue;
         const std::int32_t j = usable(i);
         if (j < 0 || j <= seg_start_fix) continue;
         if (++counted < stepping) continue;
@@ -183,10 +314,11 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
             g.start_fix = seg_start_fix;
             g.stop_fix = j;
             g.start_point = static_cast<std::int64_t>(seg_first_point);
-            g.stop_point = static_cast<std::int64_t>(tr.longitude.size()) - 1;
-            g.dr_bearing = dr_bearing(seg_lon, seg_lat, lon, lat);
+            g.stop_point = static_cast<std::int64_t>(seg_first_point) + explored_points;
+            explored_points = 0;
+            g.dr_bearing = dr_bearing(seg_lon, seg_lat, pos.lon, pos.lat);
             g.gps_bearing = dr_bearing(seg_lon, seg_lat, flon, flat);
-            g.dr_length = long_lat_to_distance(seg_lon, seg_lat, lon, lat);
+            g.dr_length = long_lat_to_distance(seg_lon, seg_lat, pos.lon, pos.lat);
             g.gps_length = long_lat_to_distance(seg_lon, seg_lat, flon, flat);
             // A segment the track did not move along cannot be stretched onto its fix: it is left
             // as it is (and still ends on the fix below).
@@ -202,20 +334,15 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
             tr.gps_dr_correction[static_cast<std::size_t>(2 * j + 1)] = g.gps_length - g.dr_length;
             tr.segments.push_back(g);
             // Run the segment again with the corrections.
-            lon = seg_lon;
-            lat = seg_lat;
+            pos.at(seg_lon, seg_lat);
             tr.path_length = seg_path;
             running_height = seg_running;
-            tr.longitude.resize(seg_first_point + 1);
-            tr.latitude.resize(seg_first_point + 1);
-            tr.height.resize(seg_first_point + 1);
-            tr.sample.resize(seg_first_point + 1);
             second_run = true;
             i = seg_resume - 1;
             continue;
         }
         // Second run done: the segment ends on its fix, which starts the next segment.
-        if (!tr.segments.empty()) tr.segments.back().end_error = long_lat_to_distance(lon, lat, flon, flat);
+        if (!tr.segments.empty()) tr.segments.back().end_error = long_lat_to_distance(pos.lon, pos.lat, flon, flat);
         if (tr.sample.back() != i) {
             tr.longitude.push_back(flon);
             tr.latitude.push_back(flat);
@@ -225,10 +352,9 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
             tr.longitude.back() = flon;
             tr.latitude.back() = flat;
         }
-        lon = flon;
-        lat = flat;
-        seg_lon = lon;
-        seg_lat = lat;
+        pos.at(flon, flat);
+        seg_lon = flon;
+        seg_lat = flat;
         seg_path = tr.path_length;
         seg_running = running_height;
         seg_first_point = tr.longitude.size() - 1;
@@ -238,7 +364,6 @@ DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, con
         q = 1;
         second_run = false;
     }
-    return tr;
 }
 
 void dr_track_to_samples(const DrTrack& tr, std::span<double> out, std::int64_t samples) {

@@ -76,6 +76,10 @@ double dr_bearing(double lon1, double lat1, double lon2, double lat2);
 // The track over split samples [start, end). `fixes` may be null (no correction, no inheritance).
 DrTrack build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, const GpsTable* fixes,
                                   std::int64_t start, std::int64_t end);
+// The same into `out`, whose storage is reused: a slot's track is rebuilt whenever its settings
+// change, and fresh memory for a million points costs more than computing them.
+void build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, const GpsTable* fixes,
+                               std::int64_t start, std::int64_t end, DrTrack& out);
 
 // Per-sample positions of a split of `samples` samples, four per sample (longitude, latitude,
 // altitude, 1): each point's sample takes its position and the samples up to the next point keep
