@@ -3,6 +3,8 @@
 #include <new>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "export/table_writer.h"
 #include "export/text_table.h"
 #include "input/calendar.h"
+#include "input/gps_filter.h"
 #include "platform/paths.h"
 #include "app/pipeline_hooks.h"
 #include "controls/control_access.h"
@@ -70,6 +73,16 @@ void refresh_marks_slice(Workbench& wb) {
     g.full.fill(first, g.gps_full_sync_gps_number_split);
 }
 
+// The shortest text that reads back as exactly v, so a limit box holding an extreme keeps it.
+std::string exact_text(double v) {
+    char buf[40];
+    for (int digits = 10; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
 void show_fix_count(Workbench& wb) {
     ControlModel& c = wb.controls;
     const GpsState& g = wb.gps;
@@ -78,6 +91,13 @@ void show_fix_count(Workbench& wb) {
         if (has(c, bar)) c.set_range(bar, 0, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
     if (has(c, "GPS_right")) c.set_value("GPS_right", static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
     if (has(c, "GPS_slide")) c.set_value("GPS_slide", static_cast<int>(g.table.GPS_coords / 2));
+    // The coordinate-limit boxes start at the track's extremes, so "Apply GPS filter" keeps
+    // everything until the user narrows them.
+    const GpsTable& t = g.table;
+    set_text_when(c, "gps_long_min_lim_val_tb", exact_text(t.min_long));
+    set_text_when(c, "gps_long_max_lim_val_tb", exact_text(t.max_long));
+    set_text_when(c, "gps_lat_min_lim_val_tb", exact_text(t.min_lat));
+    set_text_when(c, "gps_lat_max_lim_val_tb", exact_text(t.max_lat));
 }
 
 bool ask_overwrite_any(Workbench& wb, const std::vector<std::string>& paths, const std::string& question) {
@@ -304,6 +324,83 @@ void sync_total_gps(Workbench& wb) {
     refresh_marks_slice(wb);
 }
 
+// ---- Replacing the fix table: coordinate limits and resampling --------------------------
+
+namespace {
+
+// The fix table was replaced: channels and marks that name fixes by number are made again from
+// the new table, so no sample keeps pointing at a fix that moved or is gone.
+void take_new_table(Workbench& wb, GpsTable table) {
+    GpsState& g = wb.gps;
+    ControlModel& c = wb.controls;
+    g.table = std::move(table);
+    g.index_built = false;
+    g.gps_first_coord = 0;
+    g.gps_last_coord = static_cast<std::int32_t>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0));
+    for (const char* box : {"gps_3dwindow_range_start", "gps_window_range_start"}) set_text_when(c, box, std::to_string(g.gps_first_coord));
+    for (const char* box : {"gps_3dwindow_range_stop", "gps_window_range_stop"}) set_text_when(c, box, std::to_string(g.gps_last_coord));
+    show_fix_count(wb);
+    const bool split_synced = g.gps_resync_done, whole_synced = g.gps_full_sync_done;
+    g.gps_full_sync_done = false;
+    g.full = GpsFullSync{};
+    g.gps_full_sync_gps_number_split.clear();
+    if (split_synced) sync_gps_button_actual(wb);
+    if (whole_synced) sync_total_gps(wb);
+}
+
+double limit_box(const ControlModel& c, const char* name) {
+    return parse_double_or(text_or(c, name, "0"), 0.0);
+}
+
+}  // namespace
+
+void gps_filter_limits_button_actual_function(Workbench& wb) {
+    GpsState& g = wb.gps;
+    ControlModel& c = wb.controls;
+    if (!g.gps || g.table.GPS_coords <= 0) {
+        wb.prompts().message("Load a GPS file before filtering its fixes.", "GPS", MessageIcon::Information);
+        return;
+    }
+    const double lo_long = limit_box(c, "gps_long_min_lim_val_tb"), lo_lat = limit_box(c, "gps_lat_min_lim_val_tb");
+    const double hi_long = limit_box(c, "gps_long_max_lim_val_tb"), hi_lat = limit_box(c, "gps_lat_max_lim_val_tb");
+    GpsTable t = g.table;
+    const std::int64_t kept = filter_gps_to_rectangle(t, lo_long, lo_lat, hi_long, hi_lat);
+    if (kept == 0) {
+        // An empty table would leave nothing to sync or draw: keep the fixes and say why.
+        wb.prompts().message("No GPS fix lies inside the coordinate limits; the fixes are kept as they were.", "GPS",
+                             MessageIcon::Warning);
+        return;
+    }
+    if (Console* console = wb.platform.console) {
+        console->write_line("gps_3d_array limit: " + std::to_string(3 * kept));
+        console->write_line("gps_3d_array_flat limit: " + std::to_string(3 * kept));
+        console->write_line("gps_3d_array_flat_elev limit: " + std::to_string(3 * kept));
+    }
+    take_new_table(wb, std::move(t));
+}
+
+void gps_resample_button_Click(Workbench& wb) {
+    GpsState& g = wb.gps;
+    ControlModel& c = wb.controls;
+    if (!g.gps || g.table.GPS_coords <= 0) return;
+    GpsTable t = resample_gps_table(g.table);
+    if (Console* console = wb.platform.console) {
+        const GpsTable& a = g.table;
+        const std::int64_t n = a.GPS_coords - 1;
+        auto when = [&](std::int64_t i) {
+            const std::int32_t s = a.gps_accum_time[static_cast<std::size_t>(i)];
+            return date_text(a.day(i), a.month(i), a.year(i)) + " " + std::to_string(s / 3600) + ":" + std::to_string(s / 60 % 60) +
+                   ":" + std::to_string(s % 60);
+        };
+        console->write_line("Number of seconds from " + when(0) + " to " + when(n) + " = " + std::to_string(t.GPS_coords));
+    }
+    set_text_when(c, "gps_resample_tb", std::to_string(t.GPS_coords));
+    if (has(c, "opengl_gps_altitude_by_depth_cb")) c.set_checked("opengl_gps_altitude_by_depth_cb", false);
+    take_new_table(wb, std::move(t));
+    g.gps_link_extremes = false;
+    if (has(c, "gps_link_extremes_cb")) c.set_checked("gps_link_extremes_cb", false);
+}
+
 // ---- Point-to-point stepping and the GPS window export ------------------------------------
 
 void gps_ptp_display_data(Workbench& wb) {
@@ -463,7 +560,7 @@ void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
     ch.pressure = st.channel_span(32);
     ch.marked = st.channel_span(87);
     ch.fix_number = st.channel_span(19);
-    z.dr_track = build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end);
+    build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end, z.dr_track);
     z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
     // The per-sample positions the text export writes in "DR Long", "DR Lat", "DR Alt".
     std::vector<double>& a = wb.exporting.new_3d_dr_array_export;

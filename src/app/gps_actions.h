@@ -31,6 +31,10 @@ void export_gps_datafiles(Workbench& wb, bool increment);
 void gps_export_windows_Click(Workbench& wb);
 // Puts the white lines around fix `fix` (1-based) of the loaded split (point-to-point stepping).
 void gps_ptp_display_data(Workbench& wb);
+// "Apply GPS filter": keeps the fixes inside the four coordinate-limit boxes.
+void gps_filter_limits_button_actual_function(Workbench& wb);
+// "Linear interpolation / resample GPS coords": one fix per second.
+void gps_resample_button_Click(Workbench& wb);
 
 // The dead-reckoned track of slot v (0-based) over its range; also fills the per-sample positions
 // of the text export.

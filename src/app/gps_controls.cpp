@@ -103,6 +103,15 @@ void add_gps_controls(ControlTable& t) {
     };
     t.add(button("gps_ptp_show", "Show", page)).on_click = gps_ptp_display_data;
     t.add(button("gps_export_windows", "Export windows", page)).on_click = gps_export_windows_Click;
+    // Coordinate limits.
+    const char* limits = "Coord limits";
+    t.add(text_box("gps_long_min_lim_val_tb", "Longitude min", limits, "0"));
+    t.add(text_box("gps_long_max_lim_val_tb", "Longitude max", limits, "0"));
+    t.add(text_box("gps_lat_min_lim_val_tb", "Latitude min", limits, "0"));
+    t.add(text_box("gps_lat_max_lim_val_tb", "Latitude max", limits, "0"));
+    t.add(button("gps_filter_limits_button", "Apply GPS filter", limits)).on_click = gps_filter_limits_button_actual_function;
+    // Shown, so the resampling the program has can be reached.
+    t.add(button("gps_resample_button", "Linear interpolation / resample GPS coords", page)).on_click = gps_resample_button_Click;
     // Shown when an environment file names its values.
     t.add(combo_box("gps_environ_combo", "Environment value", page, {}, 0, false));
 }

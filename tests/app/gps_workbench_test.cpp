@@ -362,5 +362,101 @@ TEST_F(GpsWorkbench, ARawFileRoundTripsThroughSaveGps) {
     EXPECT_NEAR(pts[1][0], 3 + 57.2 / 60, 1e-6);
 }
 
+// ---- Coordinate limits and resampling -----------------------------------------------------
+
+TEST_F(GpsWorkbench, ApplyGpsFilterKeepsTheFixesInsideTheLimitsAndResyncsTheSplit) {
+    load();
+    // Six fixes a second apart on the split's clock; two lie east of -4.2003 and one north of 51.2008.
+    const std::vector<CsvFix> fixes = {
+        {31, 3, 2021, 23, 59, 59, 51.2001, -4.2001, 7}, {1, 4, 2021, 0, 0, 0, 51.2003, -4.2004, 8},
+        {1, 4, 2021, 0, 0, 1, 51.2004, -4.2002, 9},     {1, 4, 2021, 0, 0, 2, 51.2005, -4.2006, 10},
+        {1, 4, 2021, 0, 0, 3, 51.2009, -4.2007, 11},    {1, 4, 2021, 0, 0, 4, 51.2006, -4.2008, 12},
+    };
+    choose_gps_file(b, dir.file("walk.csv"), csv_text(fixes), 1);
+    press(b.wb, "load_new_gps_button");
+    Workbench& wb = b.wb;
+    ASSERT_EQ(wb.gps.table.GPS_coords, 6);
+    // The limit boxes start at the track's extremes: applying them keeps every fix.
+    press(wb, "gps_filter_limits_button");
+    ASSERT_EQ(wb.gps.table.GPS_coords, 6);
+
+    wb.controls.set_text("gps_long_min_lim_val_tb", "-4.21");
+    wb.controls.set_text("gps_long_max_lim_val_tb", "-4.2003");
+    wb.controls.set_text("gps_lat_min_lim_val_tb", "51");
+    wb.controls.set_text("gps_lat_max_lim_val_tb", "51.2008");
+    press(wb, "gps_filter_limits_button");
+    std::vector<CsvFix> inside;
+    for (const CsvFix& f : fixes)
+        if (f.lon >= -4.21 && f.lon <= -4.2003 && f.lat >= 51 && f.lat <= 51.2008) inside.push_back(f);
+    ASSERT_EQ(inside.size(), 3u);
+    EXPECT_EQ(wb.controls.text("number_GPS"), "3");
+
+    // The split was synced: its fix channels now number the kept fixes, on their own seconds.
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        const CsvFix& f = inside[k];
+        const std::int64_t fk = seconds_since_2000(f.year, f.month, f.day, f.h, f.m, f.s);
+        std::int64_t first = -1;
+        for (std::int64_t i = 0; i < T && first < 0; ++i)
+            if (key[static_cast<std::size_t>(i)] == fk) first = i;
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(at(19, first), static_cast<std::int32_t>(k + 1));
+        EXPECT_EQ(at(79, first), static_cast<std::int32_t>(f.lon * 1e7));
+    }
+    for (std::int64_t i = 0; i < T; ++i) EXPECT_LE(at(19, i), 3) << i;
+
+    // "Save GPS" writes the kept fixes.
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "kept");
+    wb.controls.set_text("split_counter", "0");
+    press(wb, "export_GPS");
+    GpsTable back;
+    ASSERT_TRUE(read_gps_comma_text(slurp(dir.file("GPS_kept_data_0.csv")), false, back).ok);
+    ASSERT_EQ(back.GPS_coords, 3);
+    for (std::int64_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(back.longitude(i), inside[static_cast<std::size_t>(i)].lon, 1e-7);
+        EXPECT_NEAR(back.latitude(i), inside[static_cast<std::size_t>(i)].lat, 1e-7);
+    }
+
+    // Limits that hold no fix leave the table as it is and say so.
+    wb.controls.set_text("gps_long_min_lim_val_tb", "10");
+    wb.controls.set_text("gps_long_max_lim_val_tb", "11");
+    const std::size_t shown = b.fakes.prompts.shown.size();
+    press(wb, "gps_filter_limits_button");
+    EXPECT_EQ(wb.gps.table.GPS_coords, 3);
+    EXPECT_EQ(b.fakes.prompts.shown.size(), shown + 1);
+}
+
+TEST_F(GpsWorkbench, ResamplingGivesOneFixPerSecondAcrossMidnightAndAMonthEnd) {
+    // Two fixes 4 s apart across midnight at a month end, then a gap of two hours.
+    const std::vector<CsvFix> fixes = {{31, 3, 2021, 23, 59, 58, 51.2, -4.2, 10},
+                                       {1, 4, 2021, 0, 0, 2, 51.2004, -4.2008, 14},
+                                       {1, 4, 2021, 2, 0, 2, 51.3, -4.3, 20}};
+    choose_gps_file(b, dir.file("walk.csv"), csv_text(fixes), 1);
+    press(b.wb, "load_gps_raw_file");
+    Workbench& wb = b.wb;
+    press(wb, "gps_resample_button");
+    const GpsTable& t = wb.gps.table;
+    ASSERT_EQ(t.GPS_coords, 4 + 1 + 1);
+    EXPECT_EQ(wb.controls.text("number_GPS"), "6");
+    const int days[] = {31, 31, 1, 1, 1, 1}, months[] = {3, 3, 4, 4, 4, 4};
+    const int secs[] = {86398, 86399, 0, 1, 2, 7202};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(t.latitude(k), 51.2 + 0.0004 * k / 4.0, 1e-12);
+        EXPECT_NEAR(t.longitude(k), -4.2 - 0.0008 * k / 4.0, 1e-12);
+        EXPECT_NEAR(t.height(k), 10 + k, 1e-12);
+    }
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(t.day(k), days[k]) << k;
+        EXPECT_EQ(t.month(k), months[k]) << k;
+        EXPECT_EQ(t.year(k), 2021) << k;
+        EXPECT_EQ(t.gps_accum_time[static_cast<std::size_t>(k)], secs[k]) << k;
+    }
+    EXPECT_EQ(t.gps_time_diff[1], 1);
+    EXPECT_EQ(t.gps_time_diff[2], 1) << "across midnight";
+    EXPECT_EQ(t.gps_time_diff[5], 7200);
+    EXPECT_FALSE(wb.controls.checked("gps_link_extremes_cb"));
+}
+
 }  // namespace
 }  // namespace vekt::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/gps_export.h"
+#include "input/gps_filter.h"
 #include "input/gps_fixes.h"
 
 namespace vekt {
@@ -174,6 +175,40 @@ TEST(GpsCommaFile, TheWrittenCommaFileReadsBack) {
         EXPECT_EQ(back.day(i), t.day(i));
     }
     EXPECT_EQ(back.gps_time_diff[1], 10);
+}
+
+TEST(GpsFilter, ARawTableKeepsTheRecordsOfTheFixesItKeeps) {
+    const std::vector<std::string> recs = {raw_record("120000", 51, 37.0, 'N', 3, 57.0, 'W', 1.0),
+                                           raw_record("120010", 52, 1.0, 'N', 3, 57.0, 'W', 2.0),
+                                           raw_record("120020", 51, 38.0, 'N', 3, 58.0, 'W', 3.0),
+                                           raw_record("120030", 51, 39.0, 'N', 3, 59.0, 'W', 4.0)};
+    GpsTable t;
+    ASSERT_TRUE(read_gps_raw_file(raw_file(recs, 4), t).ok);
+    // Latitudes below 51.9 N: the second fix is dropped.
+    EXPECT_EQ(filter_gps_to_rectangle(t, -10, 51, 0, 51.9), 3);
+    const std::vector<std::uint8_t> bytes = gps_raw_file(t, 3);
+    ASSERT_EQ(bytes.size(), 6u + 3 * 36);
+    const std::string body(bytes.begin() + 6, bytes.end());
+    EXPECT_EQ(body, recs[0] + recs[2] + recs[3]);
+    // Time steps follow the kept fixes: seconds to the next one.
+    EXPECT_EQ(t.gps_time_diff[0], 20);
+    EXPECT_EQ(t.gps_time_diff[1], 10);
+    EXPECT_NEAR(t.max_lat, 51 + 39.0 / 60, 1e-9);
+}
+
+TEST(GpsFilter, ResamplingStepsThroughALeapDayAndKeepsPairsAnHourApartAsTheyAre) {
+    GpsTable t;
+    ASSERT_TRUE(read_gps_comma_text("28/2/2024,23:59:59,10,20,0\n29/2/2024,00:00:01,10.2,20.2,0\n"
+                                    "29/2/2024,01:00:01,11,21,0\n",
+                                    false, t)
+                    .ok);
+    const GpsTable r = resample_gps_table(t);
+    ASSERT_EQ(r.GPS_coords, 2 + 1 + 1);
+    EXPECT_EQ(r.day(1), 29);
+    EXPECT_EQ(r.month(1), 2);
+    EXPECT_NEAR(r.latitude(1), 10.1, 1e-12);
+    EXPECT_EQ(r.gps_accum_time[1], 0);
+    EXPECT_EQ(r.gps_time_diff[3], 3600);
 }
 
 }  // namespace

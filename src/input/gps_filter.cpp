@@ -1,0 +1,142 @@
+#include "input/gps_filter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "input/calendar.h"
+
+namespace vekt {
+
+namespace {
+
+std::int64_t day_number(const GpsTable& t, std::int64_t i) {
+    return t.dated() ? days_from_civil(t.year(i), t.month(i), t.day(i)) : t.day(i);
+}
+
+// An empty table with room for n fixes, keeping the table's kind and environment names.
+GpsTable table_like(const GpsTable& t, std::int64_t n) {
+    GpsTable out;
+    const auto u = static_cast<std::size_t>(n);
+    out.kind = t.kind;
+    out.GPS_coords = n;
+    out.environ_names = t.environ_names;
+    out.gps_environ_min_max = t.gps_environ_min_max;
+    out.gps_environ_hists = t.gps_environ_hists;
+    out.gps_long_lat_height.assign(6 * u, 0.0);
+    out.gps_accum_time.assign(u, 0);
+    out.gps_time_diff.assign(u, 0);
+    out.gps_dist.assign(u, 0.0);
+    out.gps_offset.assign(2 * u, 0.0);
+    out.gps_ground_speed.assign(u, 0.0);
+    out.gps_enabled.assign(u, 1);
+    out.gps_environ.assign(gps_environ_planes * u, 0.0);
+    return out;
+}
+
+double environ_value(const GpsTable& t, int plane, std::int64_t i) {
+    const auto k = static_cast<std::size_t>(plane * t.GPS_coords + i);
+    return k < t.gps_environ.size() ? t.gps_environ[k] : 0.0;
+}
+
+}  // namespace
+
+void recompute_gps_time_steps(GpsTable& t) {
+    const std::int64_t n = t.GPS_coords;
+    t.gps_time_diff.assign(static_cast<std::size_t>(n), 0);
+    for (std::int64_t i = 1; i < n; ++i) {
+        const std::int32_t a = t.gps_accum_time[static_cast<std::size_t>(i - 1)];
+        const std::int32_t b = t.gps_accum_time[static_cast<std::size_t>(i)];
+        if (!t.dated()) {
+            t.gps_time_diff[static_cast<std::size_t>(i - 1)] = std::abs(a - b);
+            continue;
+        }
+        const std::int64_t days = day_number(t, i) - day_number(t, i - 1);
+        std::int32_t dt = gps_gap_marker;
+        if (days == 0) dt = std::abs(b - a);
+        else if (days == 1) dt = b - a + 86400;
+        t.gps_time_diff[static_cast<std::size_t>(i)] = dt;
+    }
+}
+
+std::int64_t filter_gps_to_rectangle(GpsTable& t, double min_long, double min_lat, double max_long, double max_lat) {
+    std::vector<std::int64_t> kept;
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+        const double lo = t.longitude(i), la = t.latitude(i);
+        if (lo >= min_long && lo <= max_long && la >= min_lat && la <= max_lat) kept.push_back(i);
+    }
+    const auto n = static_cast<std::int64_t>(kept.size());
+    GpsTable out = table_like(t, n);
+    const bool records = static_cast<std::int64_t>(t.gps_array.size()) >= t.GPS_coords * gps_raw_record_bytes;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::int64_t i = kept[static_cast<std::size_t>(k)];
+        std::copy_n(t.gps_long_lat_height.begin() + 6 * i, 6, out.gps_long_lat_height.begin() + 6 * k);
+        out.gps_accum_time[static_cast<std::size_t>(k)] = t.gps_accum_time[static_cast<std::size_t>(i)];
+        out.gps_ground_speed[static_cast<std::size_t>(k)] = t.gps_ground_speed[static_cast<std::size_t>(i)];
+        for (int p = 0; p < gps_environ_planes; ++p) out.gps_environ[static_cast<std::size_t>(p * n + k)] = environ_value(t, p, i);
+        if (records) {
+            const auto r = t.gps_array.begin() + i * gps_raw_record_bytes;
+            out.gps_array.insert(out.gps_array.end(), r, r + gps_raw_record_bytes);
+        }
+    }
+    recompute_gps_time_steps(out);
+    finish_gps_table(out);
+    t = std::move(out);
+    return n;
+}
+
+std::int64_t gps_seconds_between(const GpsTable& t, std::int64_t i) {
+    const std::int64_t days = day_number(t, i + 1) - day_number(t, i);
+    return days * 86400 + t.gps_accum_time[static_cast<std::size_t>(i + 1)] - t.gps_accum_time[static_cast<std::size_t>(i)];
+}
+
+GpsTable resample_gps_table(const GpsTable& t) {
+    const std::int64_t n = t.GPS_coords;
+    // Count first so the table is made once.
+    std::int64_t count = n > 0 ? 1 : 0;
+    for (std::int64_t i = 0; i + 1 < n; ++i) {
+        const std::int64_t s = gps_seconds_between(t, i);
+        count += s > 0 && s < 3600 ? s : 1;
+    }
+    GpsTable out = table_like(t, count);
+    std::int64_t k = 0;
+    auto put = [&](std::int64_t from, double frac, std::int64_t day_no, std::int32_t second_of_day) {
+        const std::int64_t to = std::min(from + 1, n - 1);
+        double* row = out.gps_long_lat_height.data() + 6 * k;
+        for (int c = 0; c < 3; ++c) {
+            const double a = t.gps_long_lat_height[static_cast<std::size_t>(6 * from + c)];
+            const double b = t.gps_long_lat_height[static_cast<std::size_t>(6 * to + c)];
+            row[c] = a + frac * (b - a);
+        }
+        if (t.dated()) {
+            const CivilDate d = civil_from_days(day_no);
+            row[3] = d.day;
+            row[4] = d.month;
+            row[5] = static_cast<double>(d.year);
+        } else {
+            row[3] = static_cast<double>(day_no);
+        }
+        out.gps_accum_time[static_cast<std::size_t>(k)] = second_of_day;
+        out.gps_ground_speed[static_cast<std::size_t>(k)] = t.gps_ground_speed[static_cast<std::size_t>(from)];
+        for (int p = 0; p < gps_environ_planes; ++p) out.gps_environ[static_cast<std::size_t>(p * count + k)] = environ_value(t, p, from);
+        ++k;
+    };
+    for (std::int64_t i = 0; i + 1 < n; ++i) {
+        const std::int64_t s = gps_seconds_between(t, i);
+        const std::int64_t day0 = day_number(t, i);
+        const std::int32_t sec0 = t.gps_accum_time[static_cast<std::size_t>(i)];
+        if (s <= 0 || s >= 3600) {
+            put(i, 0.0, day0, sec0);
+            continue;
+        }
+        for (std::int64_t j = 0; j < s; ++j) {
+            const std::int64_t at = sec0 + j;
+            put(i, static_cast<double>(j) / static_cast<double>(s), day0 + at / 86400, static_cast<std::int32_t>(at % 86400));
+        }
+    }
+    if (n > 0) put(n - 1, 0.0, day_number(t, n - 1), t.gps_accum_time[static_cast<std::size_t>(n - 1)]);
+    recompute_gps_time_steps(out);
+    finish_gps_table(out);
+    return out;
+}
+
+}  // namespace vekt

@@ -1,0 +1,31 @@
+#pragma once
+// Operations that replace the fix table: keeping the fixes inside a rectangle of coordinates and
+// resampling the track to one fix per second. Both leave a table as the readers do: step
+// distances, time steps, bounding box and offsets recomputed.
+#include <cstdint>
+
+#include "input/gps_fixes.h"
+
+namespace vekt {
+
+// Keeps, in order, the fixes with min_long <= longitude <= max_long and min_lat <= latitude <=
+// max_lat, with all their fields (and their raw records). Every kept fix is enabled. Returns the
+// number kept.
+std::int64_t filter_gps_to_rectangle(GpsTable& t, double min_long, double min_lat, double max_long, double max_lat);
+
+// Seconds from fix i to fix i + 1: through the calendar for dated tables, through the day counter
+// for raw-file tables.
+std::int64_t gps_seconds_between(const GpsTable& t, std::int64_t i);
+
+// One fix per second between each pair of consecutive fixes less than an hour apart, placed
+// linearly between them; a pair an hour or more apart (or out of time order) keeps its first fix
+// only, and the last fix is kept. The dates step through the month lengths with leap years.
+// Environment values are held from the pair's first fix. A raw-file table's records cannot be
+// made for new fixes, so a resampled raw table holds no records.
+GpsTable resample_gps_table(const GpsTable& t);
+
+// `gps_time_diff` as the readers compute it: seconds from the previous fix for dated tables (the
+// gap marker across more than a day), seconds to the next fix for raw-file tables.
+void recompute_gps_time_steps(GpsTable& t);
+
+}  // namespace vekt
