@@ -579,27 +579,39 @@ void rebuild_dead_reckoning_slots(Workbench& wb) {
 }
 
 namespace {
-void write_dr_file(Workbench& wb, int v, bool kml) {
+enum class DrFile { Kml, Comma, Corrections };
+
+void write_dr_file(Workbench& wb, int v, DrFile kind) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;
     ControlModel& c = wb.controls;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     const std::string name = text_or(c, "split_filename", "Filename"), counter = text_or(c, "split_counter", "0");
-    const std::string file = kml ? dr_kml_name(name, counter) : dr_comma_name(name, counter);
+    const bool kml = kind == DrFile::Kml;
+    const std::string file = kml ? dr_kml_name(name, counter)
+                                 : (kind == DrFile::Comma ? dr_comma_name(name, counter) : dr_correction_name(name, counter));
     const std::string path = join_in_folder(text_or(c, "textBox3", ""), file);
     if (!ask_overwrite_any(wb, {path}, "Overwrite existing dead reckoned file? (" + name + (kml ? ", kml)" : ", csv)"))) return;
     const DrTrackView view{z.dr_track.longitude, z.dr_track.latitude, z.dr_track.height};
     const bool absolute = z.dr_settings.dr_altitude_metres || z.dr_kml_export;
+    std::string bytes;
+    switch (kind) {
+        case DrFile::Kml: bytes = dr_kml_track(view, 1, absolute); break;
+        case DrFile::Comma: bytes = dr_comma_track(view); break;
+        case DrFile::Corrections: bytes = dr_correction_table(z.dr_track.segments, wb.gps.table); break;
+    }
     std::string error;
-    if (!write_file_replacing(path, kml ? dr_kml_track(view, 1, absolute) : dr_comma_track(view), error)) {
+    if (!write_file_replacing(path, bytes, error)) {
         wb.prompts().message(error, "Dead reckoning", MessageIcon::Warning);
         return;
     }
     files_created(wb, path);
 }
+
 }  // namespace
 
-void export_dr_kml_data(Workbench& wb, int v) { write_dr_file(wb, v, true); }
-void export_dr_comma_data(Workbench& wb, int v) { write_dr_file(wb, v, false); }
+void export_dr_kml_data(Workbench& wb, int v) { write_dr_file(wb, v, DrFile::Kml); }
+void export_dr_comma_data(Workbench& wb, int v) { write_dr_file(wb, v, DrFile::Comma); }
+void export_dr_correction_data(Workbench& wb, int v) { write_dr_file(wb, v, DrFile::Corrections); }
 
 // ---- Pipeline ------------------------------------------------------------------------------
 

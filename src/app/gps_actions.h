@@ -43,6 +43,8 @@ void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v);
 void rebuild_dead_reckoning_slots(Workbench& wb);
 void export_dr_kml_data(Workbench& wb, int v);
 void export_dr_comma_data(Workbench& wb, int v);
+// The bearing and range corrections of slot v's GPS-corrected segments.
+void export_dr_correction_data(Workbench& wb, int v);
 
 // The GPS steps of the load pipeline.
 void install_gps_pipeline_steps(PipelineHooks& h);

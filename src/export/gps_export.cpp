@@ -117,6 +117,40 @@ std::string dr_kml_name(const std::string& name, const std::string& counter) {
 std::string dr_comma_name(const std::string& name, const std::string& counter) {
     return "dead_reckoned_" + name + "_data_" + counter + ".csv";
 }
+std::string dr_correction_name(const std::string& name, const std::string& counter) {
+    return "dead_reckoning_bearing_range_correction_data_" + name + "_data_" + counter + ".csv";
+}
+
+std::string dr_correction_table(std::span<const DrSegment> segments, const GpsTable& fixes) {
+    auto wrap360 = [](double a) {
+        a = std::fmod(a, 360.0);
+        return a < 0 ? a + 360.0 : a;
+    };
+    auto when = [&](std::int32_t fix, bool date) -> std::string {
+        if (fix < 0 || fix >= fixes.GPS_coords) return "";
+        if (date) return std::to_string(fixes.day(fix)) + "/" + std::to_string(fixes.month(fix)) + "/" + std::to_string(fixes.year(fix));
+        const std::int32_t s = fixes.gps_accum_time[static_cast<std::size_t>(fix)];
+        return std::to_string(s / 3600) + ":" + std::to_string(s / 60 % 60) + ":" + std::to_string(s % 60);
+    };
+    std::string out = "Dead reckoning bearing and range correction data - number of segments: " + std::to_string(segments.size()) + crlf;
+    out += "Number,DR Bearing,GPS Bearing,Bearing correction,DR length,GPS length,Length ratio (DR/GPS),Range correction "
+           "(normalised / adjusted),GPS segment start time,GPS segment start date,GPS segment stop time,GPS segment stop date";
+    out += crlf;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const DrSegment& g = segments[k];
+        const double dr = wrap360(g.dr_bearing), gps = wrap360(g.gps_bearing);
+        const double ratio = g.gps_length != 0 ? g.dr_length / g.gps_length : 0.0;
+        // A track that ran too far is turned round: its correction points back along the GPS
+        // bearing and its range entry is the overshoot.
+        const double bearing = wrap360(ratio > 1 ? gps - dr - 180.0 : gps - dr);
+        const double range = ratio > 1 ? g.dr_length - g.gps_length : g.gps_length - g.dr_length;
+        out += std::to_string(k + 1) + "," + gps_number(dr, 10) + "," + gps_number(gps, 10) + "," + gps_number(bearing, 10) + "," +
+               gps_number(g.dr_length, 10) + "," + gps_number(g.gps_length, 10) + "," + gps_number(ratio, 10) + "," +
+               gps_number(range, 10) + "," + when(g.start_fix, false) + "," + when(g.start_fix, true) + "," +
+               when(g.stop_fix, false) + "," + when(g.stop_fix, true) + crlf;
+    }
+    return out;
+}
 
 namespace {
 // Altitude with at least one decimal place: 12.5 stays 12.5, 12 becomes 12.0.

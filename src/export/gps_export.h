@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/dead_reckoning.h"
 #include "input/gps_fixes.h"
 
 namespace vekt {
@@ -34,6 +35,13 @@ std::string dr_kml_track(const DrTrackView& track, int every, bool absolute);
 // "dead_reckoned_" + name + "_data_" + counter + ".csv": one line per point, "Longitude,Latitude,Altitude".
 std::string dr_comma_name(const std::string& name, const std::string& counter);
 std::string dr_comma_track(const DrTrackView& track);
+
+// "dead_reckoning_bearing_range_correction_data_" + name + "_data_" + counter + ".csv".
+std::string dr_correction_name(const std::string& name, const std::string& counter);
+// The GPS corrections of a track: a count line, a header and one row per corrected segment with
+// both bearings and lengths, the bearing and range corrections and the times and dates of the
+// segment's fixes (left empty for a segment that starts at the track's start, not at a fix).
+std::string dr_correction_table(std::span<const DrSegment> segments, const GpsTable& fixes);
 
 // Number text in the C locale: `digits` significant digits, as a stream with that precision
 // writes it.

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "channels/dead_reckoning.h"
+#include "export/gps_export.h"
 #include "input/gps_fixes.h"
 
 namespace vekt {
@@ -197,6 +200,63 @@ TEST(DeadReckoning, PositionsPerSampleHoldThePreviousPoint) {
     EXPECT_EQ(out[4 * 3 + 2], 5.0);
     EXPECT_EQ(out[4 * 3 + 3], 1.0);
     EXPECT_EQ(out[4 * 5 + 1], 4.0);
+}
+
+// The bearing and range correction file: one row per corrected segment. A track that fell short
+// of its fix is corrected towards it; one that overshot is turned round (the bearing entry points
+// back, the range entry is the overshoot).
+TEST(DeadReckoning, TheCorrectionFileTurnsRoundATrackThatOvershotItsFix) {
+    struct Case {
+        const char* name;
+        double heading;              // degrees, every sample
+        double fix_lon, fix_lat;     // the fix at the last of 10 samples
+        double gps_bearing;          // from the start (0, 0) to the fix
+        bool overshoots;
+    };
+    const Case cases[] = {{"short of a fix due west", 355, -0.00001, 0, 270, false},
+                          {"past a fix due north", 0, 0, 0.0000018, 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Walk w(10);
+        for (std::size_t i = 0; i < 10; ++i) w.speed[i] = 4096, w.heading[i] = static_cast<std::int32_t>(k.heading * 4096);
+        w.fix[9] = 1;
+        char line[96];
+        std::snprintf(line, sizeof line, "14/3/2021,10:00:07,%.7f,%.7f,0\n", k.fix_lat, k.fix_lon);
+        GpsTable table;
+        ASSERT_TRUE(read_gps_comma_text(line, false, table).ok);
+        DrSettings s;
+        s.dr_3d = false;
+        s.dr_gps_correction = true;
+        const DrTrack t = build_dead_reckoned_track(s, w.channels(), &table, 0, 10);
+        ASSERT_EQ(t.segments.size(), 1u);
+        const std::string csv = dr_correction_table(t.segments, table);
+        std::istringstream in(csv);
+        std::string count_line, header, row;
+        std::getline(in, count_line);
+        std::getline(in, header);
+        std::getline(in, row);
+        EXPECT_EQ(count_line, "Dead reckoning bearing and range correction data - number of segments: 1\r");
+        std::vector<std::string> f;
+        std::stringstream rs(row.substr(0, row.size() - 1));
+        for (std::string cell; std::getline(rs, cell, ',');) f.push_back(cell);
+        f.resize(12);
+        // Independently: ten steps of 0.9 x 0.05 m measured on the GPS sphere, and the fix's
+        // distance from the start along its meridian or parallel.
+        const double dr_len = 10 * 0.045 * kMeasured;
+        const double gps_len = long_lat_to_distance(0, 0, k.fix_lon, k.fix_lat);
+        EXPECT_EQ(f[0], "1");
+        EXPECT_NEAR(std::stod(f[1]), k.heading, 1e-6);
+        EXPECT_NEAR(std::stod(f[2]), k.gps_bearing, 1e-6);
+        const double raw = k.gps_bearing - k.heading - (k.overshoots ? 180.0 : 0.0);
+        EXPECT_NEAR(std::stod(f[3]), std::fmod(raw + 720.0, 360.0), 1e-6);
+        EXPECT_NEAR(std::stod(f[4]), dr_len, 1e-6);
+        EXPECT_NEAR(std::stod(f[5]), gps_len, 1e-6);
+        EXPECT_EQ(std::stod(f[6]) > 1, k.overshoots);
+        EXPECT_NEAR(std::stod(f[7]), k.overshoots ? dr_len - gps_len : gps_len - dr_len, 1e-6);
+        EXPECT_EQ(f[8], "") << "the segment starts at the track's start, not at a fix";
+        EXPECT_EQ(f[10], "10:0:7");
+        EXPECT_EQ(f[11], "14/3/2021");
+    }
 }
 
 }  // namespace
