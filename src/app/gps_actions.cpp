@@ -395,7 +395,6 @@ void gps_resample_button_Click(Workbench& wb) {
         console->write_line("Number of seconds from " + when(0) + " to " + when(n) + " = " + std::to_string(t.GPS_coords));
     }
     set_text_when(c, "gps_resample_tb", std::to_string(t.GPS_coords));
-    if (has(c, "opengl_gps_altitude_by_depth_cb")) c.set_checked("opengl_gps_altitude_by_depth_cb", false);
     take_new_table(wb, std::move(t));
     g.gps_link_extremes = false;
     if (has(c, "gps_link_extremes_cb")) c.set_checked("gps_link_extremes_cb", false);
