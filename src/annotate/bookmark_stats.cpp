@@ -73,13 +73,19 @@ double rad(double d) { return d * std::numbers::pi / 180.0; }
 
 BookmarkStatValues bookmark_channel_statistics(const ChannelStore& st, int channel, double divisor, std::int64_t a,
                                                std::int64_t b, bool circular) {
-    BookmarkStatValues r;
     a = std::max<std::int64_t>(0, a);
     b = std::min<std::int64_t>(b, st.target_events - 1);
-    if (b < a || divisor == 0) return r;
+    if (b < a || divisor == 0) return {};
     const auto n = static_cast<std::size_t>(b - a + 1);
     std::vector<double> v(n);
     for (std::size_t k = 0; k < n; ++k) v[k] = st.at(channel, a + static_cast<std::int64_t>(k)) / divisor;
+    return bookmark_value_statistics(std::move(v), a, circular);
+}
+
+BookmarkStatValues bookmark_value_statistics(std::vector<double> v, std::int64_t a, bool circular) {
+    BookmarkStatValues r;
+    if (v.empty()) return r;
+    const std::size_t n = v.size();
     r.max = r.min = v[0];
     r.max_index = r.min_index = a;
     double sum = 0;

@@ -39,6 +39,9 @@ struct BookmarkStatValues {
 };
 BookmarkStatValues bookmark_channel_statistics(const ChannelStore& st, int channel, double divisor, std::int64_t a,
                                                std::int64_t b, bool circular);
+// The same statistics over values already scaled; `first_index` is the sample of v[0]. Empty
+// input gives all zeros.
+BookmarkStatValues bookmark_value_statistics(std::vector<double> v, std::int64_t first_index, bool circular);
 
 // Titles of one group for the ticked statistics (each followed by a tab, as the table writes them).
 std::string bookmark_stat_group_titles(const BookmarkStatGroup& g, const BookmarkStatChoices& c);

@@ -232,6 +232,8 @@ void update_bookmark_categories_list_function(Workbench& wb) {
     set_items_keeping_selection(wb, "delete_bookmark_actions_combo",
                                 {"Delete bookmarks < size (datapoints)", "Delete bookmarks in range and category: " + name,
                                  "Delete bookmarks in range", "Delete ALL bookmarks", "Delete current selected bookmark"});
+    set_text_if(wb.controls, "bookmarks_mark_events_category_button",
+                "\"Mark Events\" for all Bookmarks of category: " + name + " in range to its enabled number");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/batch_export.h"
 #include "input/raw_file.h"
 #include "app/multisession.h"
+#include "app/save.h"
 #include "platform/paths.h"
 #include "controls/control_access.h"
 #include "app/trace_window_actions.h"
@@ -39,7 +40,30 @@ bool wanted(Workbench& wb, const Bookmark& x) {
     return !wb.bookmarks.export_category_only || x.category == wb.controls.selected("bookmark_category_combo");
 }
 
-// Writes the loaded split's candidates into one "M" file. Returns the bookmarks written.
+// Table mode of a bookmark multisession: the white lines go on each candidate in turn, over a
+// visible window showing the whole split, and `save` appends its rows.
+void export_rows_to_multisession(Workbench& wb, const std::vector<std::size_t>& rows, std::int64_t first) {
+    BookmarkTable& t = table(wb);
+    BookmarkMultisessionState& bm = wb.multisession.bookmark;
+    for (std::size_t k : rows) {
+        Bookmark& x = t[k];
+        wb.controls.set_selected("bookmark_category_combo", x.category);
+        reset_slider_bars(wb);
+        TraceWindow& w = wb.traces.window;
+        w.values_slider_value = x.start - first - w.Left_extreme_value;
+        w.values2_slider_value = x.stop - first - w.Left_extreme_value;
+        update_text_value_boxes_with_slider_and_time_position(wb);
+        bm.bookmark_row = static_cast<std::int64_t>(k);
+        bm.first = x.start - first;
+        bm.last = x.stop - first;
+        save(wb, save_inputs_from_controls(wb));
+        bm.bookmark_row = -1;
+        x.exported = true;
+    }
+}
+
+// Writes the loaded split's candidates into one converted file ("M", or "F" when a fly-wire
+// file is loaded), or into the multisession tables. Returns the bookmarks written.
 std::size_t export_loaded_split(Workbench& wb) {
     std::size_t a = 0, e = 0;
     if (!export_range(wb, a, e) || wb.store.target_events <= 0) return 0;
@@ -50,6 +74,10 @@ std::size_t export_loaded_split(Workbench& wb) {
     for (std::size_t k = a; k <= e; ++k)
         if (wanted(wb, t[k]) && t[k].start >= first && t[k].stop <= last) rows.push_back(k);
     if (rows.empty()) return 0;
+    if (wb.multisession.bookmark.bookmarks_export_as_text_multisession) {
+        export_rows_to_multisession(wb, rows, first);
+        return rows.size();
+    }
 
     const std::string folder = control_text_or(wb.controls, "textBox3", paths::home_folder());
     const std::string base = control_text_or(wb.controls, "split_filename", "Filename");
@@ -67,13 +95,13 @@ std::size_t export_loaded_split(Workbench& wb) {
     }
     RawFileContent f;
     RawFileHeader& h = f.header;
-    h.letter = 'M';
+    h.letter = wb.input.flags.fly_wire_loaded ? 'F' : 'M';
     for (std::size_t c = 0; c < bookmark_category_total; ++c) {
         h.category_names[c] = raw_category_name(t.categories[c].name);
         for (std::size_t v = 0; v < 3; ++v)
             h.category_colours[3 * c + v] = static_cast<std::uint8_t>(std::clamp(t.categories[c].rgb[v], 0, 255));
     }
-    const auto channels = raw_body_channels('M');
+    const auto channels = raw_body_channels(h.letter);
     f.blocks.resize(channels.size());
     const double offs[3] = {wb.derived.magxoff, wb.derived.magyoff, wb.derived.magzoff};
     std::int64_t total = 0;
@@ -150,24 +178,25 @@ std::int32_t bookmark_export_next_split(Workbench& wb, std::int32_t) {
     return done();
 }
 
-void export_all_bookmarks_as_raw(Workbench& wb) {
+namespace {
+
+// Runs the bookmark export over the file: at once when the file is one split, otherwise through
+// the batch driver, which loads the split of each next bookmark.
+void start_bookmark_export(Workbench& wb) {
     BookmarkTable& t = table(wb);
-    if (t.empty() || wb.loop.phase != LoopPhase::Running) {
-        wb.bookmarks.export_category_only = false;
-        return;
-    }
     t.sort_by_start();
     t.clear_exported_flags();
     if (wb.split.max_halves <= 1) {
         export_loaded_split(wb);
         wb.bookmarks.export_category_only = false;
-        wb.prompts().message("All done!");
+        if (!wb.multisession.bookmark.bookmarks_export_as_text_multisession) wb.prompts().message("All done!");
         clear_and_regenerate_channel78_with_sorted_bookmarks(wb, selected_bookmark(wb));
         return;
     }
     ExportState& ex = wb.exporting;
     if (wb.requests.load_and_save_all_data) {
         wb.prompts().message("An export is running; press \"Stop export\" to end it first.");
+        wb.bookmarks.export_category_only = false;
         return;
     }
     ex.batch_hooks.export_all_bookmarks_all_splits_function = export_all_bookmarks_all_splits_function;
@@ -181,6 +210,38 @@ void export_all_bookmarks_as_raw(Workbench& wb) {
     wb.bookmarks.export_visited_split = 0;
     if (!wb.loop.hooks.batch_step) wb.loop.hooks.batch_step = load_and_save_all_data_function;
     if (wb.loop.wake) wb.loop.wake();
+}
+
+}  // namespace
+
+void export_all_bookmarks_as_raw(Workbench& wb) {
+    BookmarkTable& t = table(wb);
+    if (t.empty() || wb.loop.phase != LoopPhase::Running) {
+        wb.bookmarks.export_category_only = false;
+        return;
+    }
+    // A converted-file export while the tables are open would write rows instead.
+    if (wb.exporting.bookmark_multisession_activated) {
+        wb.prompts().message("Stop the bookmark multisession first.");
+        wb.bookmarks.export_category_only = false;
+        return;
+    }
+    wb.multisession.bookmark.bookmarks_export_as_text_multisession = false;
+    start_bookmark_export(wb);
+}
+
+void export_bookmarks_to_multisession(Workbench& wb, bool by_category) {
+    BookmarkTable& t = table(wb);
+    if (t.empty() || wb.loop.phase != LoopPhase::Running) return;
+    // Range boxes: an unparsable start counts as 1, an unparsable stop as 1; both are kept
+    // inside the table and written back.
+    const auto n = static_cast<std::int64_t>(t.size());
+    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_start", 1), 1, n);
+    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_stop", 1), 1, n);
+    wb.controls.set_text("bookmark_export_start", std::to_string(from));
+    wb.controls.set_text("bookmark_export_stop", std::to_string(to));
+    wb.bookmarks.export_category_only = by_category;
+    start_bookmark_export(wb);
 }
 
 }  // namespace vekt

@@ -1,6 +1,7 @@
 #pragma once
 // The bookmark export: the samples of the bookmarks of the range (optionally of the selected
-// category only) written as converted data files of variant "M", one file per split visited.
+// category only) written as converted data files of variant "M" ("F" when a fly-wire file is
+// loaded), one file per split visited.
 // Files of several splits run through the batch driver, which loads the split of each next
 // bookmark; a file that is one split is exported at once.
 #include <cstdint>
@@ -12,6 +13,9 @@ struct Workbench;
 
 // Main-loop step of the request `export_all_bookmarks_as_raw_val` ("Do action" items 2 and 3).
 void export_all_bookmarks_as_raw(Workbench& wb);
+// The table mode of a bookmark multisession over the bookmarks of the range (of the selected
+// category only with `by_category`): rows appended to the open tables instead of files.
+void export_bookmarks_to_multisession(Workbench& wb, bool by_category);
 // Batch hooks: export the loaded split's candidates; the split to load next (past the last split
 // when the run is over).
 void export_all_bookmarks_all_splits_function(Workbench& wb);

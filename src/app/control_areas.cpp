@@ -20,6 +20,8 @@ const ControlTable& main_window_controls() {
         add_mag_calibration_controls(t);
         add_differential_controls(t);
         add_gps_controls(t);
+        add_bookmark_multisession_controls(t);
+        add_marked_events_colour_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

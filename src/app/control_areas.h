@@ -24,6 +24,8 @@ void add_rotation_controls(ControlTable& table);  // app/rotation_controls.cpp
 void add_mag_calibration_controls(ControlTable& table);  // app/mag_calibration_controls.cpp
 void add_differential_controls(ControlTable& table);  // app/differential_controls.cpp
 void add_gps_controls(ControlTable& table);  // app/gps_controls.cpp
+void add_bookmark_multisession_controls(ControlTable& table);  // app/bookmark_multisession.cpp
+void add_marked_events_colour_controls(ControlTable& table);  // app/marked_events_colours.cpp
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -25,28 +25,6 @@ constexpr const char* kStatTitles[] = {
     "Smth press val", "Gnd air press",  "Altitude begin",     "Altitude end",           "Delta max/min altitude",
 };
 
-// A table's writer on an open stream, in the table's number state.
-struct StreamTable {
-    TableWriter w;
-    bool& fixed;
-    int& precision;
-    StreamTable(std::ofstream& f, bool& fx, int& p) : fixed(fx), precision(p) {
-        w.open_sink(
-            [&f](const char* data, std::size_t n) {
-                f.write(data, static_cast<std::streamsize>(n));
-                return static_cast<bool>(f);
-            },
-            fixed, precision);
-    }
-    ~StreamTable() {
-        fixed = w.fixed();
-        precision = w.precision();
-        w.close();
-    }
-    StreamTable(const StreamTable&) = delete;
-    StreamTable& operator=(const StreamTable&) = delete;
-};
-
 TextTableSetup master_setup(const Workbench& wb, const SaveInputs& in) {
     TextTableSetup s;
     s.store = &wb.store;
@@ -211,33 +189,56 @@ void append_multisession_rows(Workbench& wb, const SaveInputs& in, const std::st
     MultisessionState& m = wb.multisession;
     ExportState& ex = wb.exporting;
     if (m.multi_header_file) {
-        StreamTable h(*m.multi_header_file, m.header_fixed, m.header_precision);
+        StreamTableWriter h(*m.multi_header_file, m.header_fixed, m.header_precision);
         write_header_row(wb, in, file_name, h.w);
     }
 
     const ChannelStore& st = wb.store;
     const std::int64_t lo = std::max<std::int64_t>(ex.min_value, 0);
     const std::int64_t hi = std::min<std::int64_t>(ex.max_value, st.target_events);
-    const ControlModel& c = wb.controls;
-    const bool undersampled = c.checked("save_undersample_cb");
-    const bool marked_only = c.checked("save_expression_builder_marked_events_cb") ||
-                             c.checked("save_tagged_only_cb");
     const bool rows = m.multi_master_file != nullptr && !in.multisession_header_file_only;
-    SecondThinning thinning(std::clamp(wb.mirrors.data_resolution_value, 1, 300), parse_double_or(in.freq_det_text, 0.0));
-
-    std::unique_ptr<StreamTable> out;
+    std::unique_ptr<StreamTableWriter> out;
     std::unique_ptr<TextTable> table;
     if (rows) {
-        out = std::make_unique<StreamTable>(*m.multi_master_file, m.master_fixed, m.master_precision);
+        out = std::make_unique<StreamTableWriter>(*m.multi_master_file, m.master_fixed, m.master_precision);
         TextTableSetup s = master_setup(wb, in);
         s.o = export_split_first_sample(wb, in);
         table = std::make_unique<TextTable>(s);
     }
+    append_master_rows(wb, in, table.get(), out ? &out->w : nullptr, lo, hi);
+}
+
+StreamTableWriter::StreamTableWriter(std::ofstream& f, bool& fixed, int& precision) : fixed_(fixed), precision_(precision) {
+    w.open_sink(
+        [&f](const char* data, std::size_t n) {
+            f.write(data, static_cast<std::streamsize>(n));
+            return static_cast<bool>(f);
+        },
+        fixed, precision);
+}
+
+StreamTableWriter::~StreamTableWriter() {
+    fixed_ = w.fixed();
+    precision_ = w.precision();
+    w.close();
+}
+
+void append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, TableWriter* out, std::int64_t lo,
+                        std::int64_t hi) {
+    const ChannelStore& st = wb.store;
+    ExportState& ex = wb.exporting;
+    lo = std::max<std::int64_t>(lo, 0);
+    hi = std::min<std::int64_t>(hi, st.target_events);
+    const ControlModel& c = wb.controls;
+    const bool undersampled = c.checked("save_undersample_cb");
+    const bool marked_only = c.checked("save_expression_builder_marked_events_cb") ||
+                             c.checked("save_tagged_only_cb");
+    SecondThinning thinning(std::clamp(wb.mirrors.data_resolution_value, 1, 300), parse_double_or(in.freq_det_text, 0.0));
     for (std::int64_t i = lo; i < hi; ++i) {
         if (undersampled && !thinning.take(st, i)) continue;
-        if (rows && (!marked_only || st.at(86, i) != 0 || st.at(87, i) != 0)) {
+        if (out != nullptr && table != nullptr && (!marked_only || st.at(86, i) != 0 || st.at(87, i) != 0)) {
             table->set_counter(ex.multi_counter);
-            table->write_row(out->w, i);
+            table->write_row(*out, i);
         }
         ++ex.multi_counter;
     }

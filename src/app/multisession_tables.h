@@ -4,13 +4,38 @@
 // Both stay open from "Initialise multi file" to "Stop multisession"; each keeps its own number
 // state across exports.
 #include <cstdint>
+#include <fstream>
 #include <string>
+
+#include "export/table_writer.h"
 
 namespace vekt {
 
 struct Workbench;
 struct SaveInputs;
 struct ChannelStore;
+class TextTable;
+
+// A table's writer on a stream kept open across exports, in the table's own number state, which
+// it takes on opening and hands back on closing.
+class StreamTableWriter {
+public:
+    StreamTableWriter(std::ofstream& f, bool& fixed, int& precision);
+    ~StreamTableWriter();
+    StreamTableWriter(const StreamTableWriter&) = delete;
+    StreamTableWriter& operator=(const StreamTableWriter&) = delete;
+    TableWriter w;
+
+private:
+    bool& fixed_;
+    int& precision_;
+};
+
+// Master-table rows of split samples lo .. hi - 1 after the sample selection (the undersampled
+// box, the marked-only filter) through `table` into `out`; no rows when `out` is null. Raises
+// `multi_counter` by one for every sample taken, with a row or not.
+void append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, TableWriter* out, std::int64_t lo,
+                        std::int64_t hi);
 
 // Title lines, each title followed by a tab (the line end is the caller's).
 std::string multisession_header_titles(Workbench& wb);

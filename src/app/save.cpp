@@ -9,6 +9,7 @@
 #include "app/raw_export.h"
 #include "export/save_choices.h"
 #include "app/multisession_tables.h"
+#include "app/bookmark_multisession.h"
 #include "export/save_job.h"
 #include "export/text_table.h"
 #include "store/split_state.h"
@@ -187,7 +188,7 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     // 3. Mirrors.
     sync_save_params(c, wb.mirrors, in.gps);
     // Outside a multisession the master table's row count starts afresh.
-    if (!in.multi_header) ex.multi_counter = 0;
+    if (!in.multi_header && !ex.bookmark_multisession_activated) ex.multi_counter = 0;
     const ExportMirrors& m = wb.mirrors;
 
     // 4. Range.
@@ -258,7 +259,11 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     if (m.output_raw_cb_val != 0 && !ex.bookmark_multisession_activated)
         return write_converted_export(wb, in, path, file_name, undersampled, half, deferred);
     if (ex.bookmark_multisession_activated) {
-        if (in.bookmark_multisession_row) in.bookmark_multisession_row();
+        if (in.bookmark_multisession_row) {
+            in.bookmark_multisession_row();
+        } else {
+            append_bookmark_multisession_rows(wb, in);
+        }
         return SaveResult::HeaderOnly;
     }
 

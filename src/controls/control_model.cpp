@@ -62,6 +62,13 @@ void ControlModel::set_text(const std::string& name, const std::string& text) {
     changed(index_of(name));
 }
 
+void ControlModel::set_background(const std::string& name, int rgb) {
+    ControlState& s = state(name);
+    if (s.background == rgb) return;
+    s.background = rgb;
+    changed(index_of(name));
+}
+
 void ControlModel::set_visible(const std::string& name, bool visible) {
     ControlState& s = state(name);
     if (s.visible == visible) return;

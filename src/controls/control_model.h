@@ -42,6 +42,8 @@ public:
     void set_enabled(const std::string& name, bool enabled);
     void set_items(const std::string& name, std::vector<std::string> items);
     void set_range(const std::string& name, int minimum, int maximum);
+    // Background colour 0xRRGGBB of a swatch button, -1 for the usual look.
+    void set_background(const std::string& name, int rgb);
 
     // Called after any write with the index of the control that changed.
     std::function<void(int)> observer;

@@ -35,6 +35,7 @@ struct ControlState {
     bool enabled = true;
     std::vector<std::string> items;  // combo and checked-list entries
     std::vector<bool> item_checked;  // checked list
+    int background = -1;             // colour swatches: background 0xRRGGBB; -1 for the usual look
 };
 
 using Handler = std::function<void(Workbench&)>;

@@ -182,7 +182,19 @@ static const TextTable::ColumnRow kColumnRows[] = {
 };
 
 TextTable::TextTable(const TextTableSetup& setup) : s_(setup) {
+    bool bookmark_cells_planned = false;
+    auto plan_bookmark_cells = [&] {
+        if (!s_.bookmark_master || bookmark_cells_planned) return;
+        bookmark_cells_planned = true;
+        Column c;
+        c.kind = Kind::BookmarkCells;
+        c.headers = {"Category"};
+        if (!s_.short_layout) c.headers.emplace_back("Bookmark number");
+        cols_.push_back(std::move(c));
+    };
     for (const ColumnRow& row_def : kColumnRows) {
+        if (row_def.row > 3) plan_bookmark_cells();
+        if (s_.bookmark_master && row_def.row == 4) continue;
         if (row_def.row >= 28 && !s_.extended) break;
         // The master table has no bookmark category and no fly-wire copies.
         if (s_.master && (row_def.row == 5 || row_def.row == 9)) continue;
@@ -200,6 +212,7 @@ TextTable::TextTable(const TextTableSetup& setup) : s_(setup) {
         }
         if (on) plan(row_def);
     }
+    plan_bookmark_cells();
 }
 
 void TextTable::plan(const ColumnRow& row_def) {
@@ -237,7 +250,35 @@ void TextTable::plan(const ColumnRow& row_def) {
             break;
     }
     if (s_.master) master_headers(row_def.row, c.headers);
+    if (s_.bookmark_master && s_.short_layout) shorten_for_bookmarks(row_def.row, c);
     cols_.push_back(std::move(c));
+}
+
+void TextTable::shorten_for_bookmarks(int row, Column& c) const {
+    switch (row) {
+        case 40:
+        case 41:
+        case 42:
+        case 64:
+            // The raw value only, without its smoothed copy.
+            c.n = 1;
+            c.headers.resize(1);
+            break;
+        case 67:
+            c.ch = {s_.store->channel(140), s_.store->channel(61)};
+            c.n = 2;
+            c.headers = {"Pitch angle", "Roll angle"};
+            break;
+        case 52:
+            if (c.kind == Kind::GpsFull) {
+                c.kind = Kind::GpsPosition;
+                c.ch = {s_.store->channel(79), s_.store->channel(80), s_.store->channel(81)};
+                c.n = 3;
+                c.headers = {"GPS Longitude", "GPS Latitude", "GPS Altitude"};
+            }
+            break;
+        default: break;
+    }
 }
 
 void TextTable::master_headers(int row, std::vector<std::string>& h) const {
@@ -410,6 +451,16 @@ void TextTable::write_row(TableWriter& w, std::int64_t i) {
                 w.cell_real(c.ch[4][i] / 4096.0);
                 w.set_precision(4);
                 w.cell_real(c.ch[5][i] / 4096.0);
+                break;
+            case Kind::GpsPosition:
+                w.set_precision(8);
+                w.cell_real(c.ch[0][i] / 10000000.0);
+                w.cell_real(c.ch[1][i] / 10000000.0);
+                w.cell_real(c.ch[2][i] / 4096.0);
+                break;
+            case Kind::BookmarkCells:
+                w.cell_text(s_.category_cell);
+                if (!s_.short_layout) w.cell_int(s_.bookmark_number);
                 break;
             case Kind::GpsSingle: {
                 const std::int32_t second = c.ch[0][i];

@@ -24,6 +24,13 @@ struct TextTableSetup {
     std::int64_t o = 0;         // whole-file number of the split's first sample
     std::int32_t counter = 0;   // `multi_counter` at the start of the export
     std::string file_name_cell; // text of `save_file_name_tb`
+    // The master table of a bookmark multisession: "Category" (and, outside the short layout,
+    // "Bookmark number") after the sample numbers, no behaviour columns; the short layout
+    // ("Viro-Ruzi") also leaves out the smoothed copies and the GPS fix and velocity cells.
+    bool bookmark_master = false;
+    bool short_layout = false;
+    std::string category_cell;
+    std::int64_t bookmark_number = 0;  // counted from 1
 };
 
 class TextTable {
@@ -49,6 +56,7 @@ public:
         Counter, TotalNo, LocalNo, Behaviour, IntChannels, FileName, RawIdent, Scaled, FlyCopies,
         DateTime, Date, SepDMY, Time, TimeMs, TwoDigit, Battery, AccVecSum, AccSmVecSum,
         TurningPoints, SmoothedPressure, GpsFull, GpsSingle, Bitwise, DeadReckoning, Differentials,
+        BookmarkCells, GpsPosition,
     };
     struct Column {
         Kind kind;
@@ -63,6 +71,7 @@ public:
 private:
     void plan(const ColumnRow& row_def);
     void master_headers(int row, std::vector<std::string>& headers) const;
+    void shorten_for_bookmarks(int row, Column& c) const;
 
     TextTableSetup s_;
     std::vector<Column> cols_;

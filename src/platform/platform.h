@@ -2,8 +2,10 @@
 // The thin layer between the workbench and the desktop. Core code reaches the desktop only
 // through these interfaces; vekt_gui provides Qt/Linux implementations and tests use the
 // scripted fakes in platform/fake.
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@ namespace vekt {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Answer { Yes, No };
+
+// A colour as red, green, blue, each 0..255.
+using Rgb = std::array<int, 3>;
 
 class Prompts {
 public:
@@ -31,6 +36,13 @@ public:
         (void)options;
         (void)button;
         return initial;
+    }
+    // The desktop's colour picker, starting at `initial`. The chosen colour, or nothing when the
+    // picker was closed without choosing. Prompts that cannot ask choose nothing.
+    virtual std::optional<Rgb> choose_colour(const std::string& caption, const Rgb& initial) {
+        (void)caption;
+        (void)initial;
+        return std::nullopt;
     }
 };
 

@@ -65,10 +65,11 @@ struct TraceDataState {
     bool exp_builder_marked_events_cb_val = true;  // "Display marked events on 2D graphs"
     float _3d_marked_events_end1 = 0.2f;  // marked-event band top (view units)
     float _3d_marked_events_end2 = 0.0f;  // marked-event band bottom
-    // Red, green, blue per marked-event value, value 1 first.
-    std::array<std::uint8_t, 27> marked_events_colours_array{255, 0, 0,   0,   255, 0,   0,   0,   255,
-                                                             255, 255, 0, 255, 0,   255, 0,   255, 255,
-                                                             255, 128, 0, 128, 0,   255, 255, 255, 255};
+    // Red, green, blue per marked-event value, value 1 first; twenty colours, all editable.
+    std::array<std::uint8_t, 60> marked_events_colours_array{
+        255, 0,   0,   0,   255, 0,   0,   0,   255, 255, 255, 0,   255, 0,  255, 0,  255, 255, 255, 128,
+        0,   255, 0,   128, 0,   128, 255, 255, 0,   50,  0,   80,  128, 50, 0,   128, 80, 255, 80,  255,
+        80,  128, 0,   50,  25,  255, 30,  120, 220, 0,   128, 70,  128, 0,  50,  0,   220, 0,  70,  255};
 
     // x(i) = i * x_scale + x_offset for the visible window.
     double x_scale = 0.0;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "annotate/bookmark_support.h"
 #include "app/workbench.h"
@@ -104,6 +105,78 @@ TEST(BookmarkExport, EveryBookmarkOfTheRangeIsWrittenOnceWithItsSamples) {
     ASSERT_TRUE(read_raw_file(only[0], c, error)) << error;
     ASSERT_EQ(c.header.bookmarks.size(), 1u);
     EXPECT_EQ(c.header.bookmarks[0].samples, 30);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A fly-wire record file exports its bookmarks as "F" files, split by split: the fly-wire channels ride
+// along with the others, each sample as the split holds it, and the file reads back and writes
+// again to the same bytes.
+TEST(BookmarkExport, FlyWireFilesGiveFFilesWithTheirFlyWireChannels) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    fixtures::FixtureOptions o;
+    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
+        if (x.name == "record 29 WR") o = x;
+    ASSERT_EQ(o.name, "record 29 WR");
+    o.data_units = 1600;  // records of one sample each
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+    ASSERT_TRUE(wb.input.flags.fly_wire_loaded);
+    const std::int64_t S = wb.split.initial_events_per_file;
+    const std::int64_t T = wb.split.total_events;
+    ASSERT_GE(T, 3 * S);
+    const std::vector<std::array<std::int64_t, 3>> rows = {{20, 70, 0}, {2 * S + 5, 2 * S + 45, 1}};
+    import_999(b, dir, rows);
+    ASSERT_EQ(wb.bookmarks.table.size(), rows.size());
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "fw");
+    wb.controls.set_text("split_counter", "0");
+    wb.controls.set_selected("load_save_bookmark_action_combo", 2);
+    press(wb, "load_save_bookmark_do_action_button");
+    for (int pass = 0; pass < 40 && (pass == 0 || wb.requests.load_and_save_all_data); ++pass) run_pipeline(wb, 5);
+    ASSERT_FALSE(wb.requests.load_and_save_all_data) << "the run did not end";
+
+    const auto files = raw_files(dir);
+    ASSERT_EQ(files.size(), 2u);
+    const auto channels = raw_body_channels('F');
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(files[f]);
+        RawFileContent c;
+        std::string error;
+        ASSERT_TRUE(read_raw_file(files[f], c, error)) << error;
+        EXPECT_EQ(c.header.letter, 'F');
+        ASSERT_EQ(c.header.bookmarks.size(), 1u);
+        const auto& r = rows[f];
+        ASSERT_EQ(c.header.bookmarks[0].samples, r[1] - r[0] + 1);
+        // The split that holds the bookmark, as the user would load it.
+        int split = 1;
+        while (!(split_start(wb.split, split) <= r[0] && r[1] < split_start(wb.split, split) + S)) ++split;
+        switch_split(wb, split);
+        const std::int64_t first = split_start(wb.split, split);
+        bool fly_moves = false;
+        for (std::size_t k = 0; k < channels.size(); ++k) {
+            const int ch = channels[k];
+            // The magnetometer goes less the offsets in force. VeDBA of a split reached by the run
+            // is not compared: at its first samples it can differ from the same split loaded alone.
+            if ((ch >= 3 && ch <= 5) || ch == 9) continue;
+            ASSERT_EQ(c.blocks[k].size(), static_cast<std::size_t>(r[1] - r[0] + 1));
+            for (std::int64_t i = r[0]; i <= r[1]; ++i) {
+                ASSERT_EQ(c.blocks[k][static_cast<std::size_t>(i - r[0])], wb.store.at(ch, i - first))
+                    << "channel " << ch << " sample " << i;
+                if (ch >= 90 && ch <= 95 && wb.store.at(ch, i - first) != 0) fly_moves = true;
+            }
+        }
+        EXPECT_TRUE(fly_moves) << "the fly-wire channels hold data";
+        const std::string again = dir.file("again.bin");
+        ASSERT_TRUE(write_raw_file(again, c));
+        EXPECT_EQ(file_bytes(again), file_bytes(files[f]));
+        std::filesystem::remove(again);
+    }
 }
 
 }  // namespace

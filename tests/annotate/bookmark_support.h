@@ -3,7 +3,12 @@
 // dialog, buttons pressed as a user can, white lines moved with their sliders.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
@@ -66,6 +71,62 @@ inline void set_white_lines(Workbench& wb, int left, int right) {
     wb.controls.set_value("values_slider", left);
     wb.controls.set_value("values2_slider", right);
     run_pipeline(wb);
+}
+
+}  // namespace vekt::testing
+
+namespace vekt::testing {
+
+// Bouts imported as "999" rows of an ethogram through "Load bookmarks" (the ethogram entry of the
+// dialog): {first sample, last sample, category}, all counted from 0. Category k is named
+// `names[k]` when given, else "B" k.
+inline void import_bouts(TestBench& b, const TempDir& dir, const std::vector<std::array<std::int64_t, 3>>& rows,
+                         const std::vector<std::string>& names = {}) {
+    std::string text = "a,b\r\n";
+    for (std::size_t k = 0; k < 14; ++k)
+        text += (k < names.size() ? names[k] : "B" + std::to_string(k)) + ",x,1,2,3\r\n";
+    text += "u\r\nu\r\n";
+    for (const auto& r : rows)
+        text += "999," + std::to_string(r[0] + 1) + "," + std::to_string(r[1] + 1) + "," + std::to_string(r[2] + 1) + "\r\n";
+    const std::string path = dir.file("bouts.csv");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    b.fakes.files.choices.push_back({true, path, 1});
+    b.wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+    press(b.wb, "load_save_bookmark_do_action_button");
+}
+
+// The lines of a CR LF text file, without their line ends.
+inline std::vector<std::string> crlf_lines(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<std::string> out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        const std::size_t e = text.find("\r\n", p);
+        if (e == std::string::npos) {
+            out.push_back(text.substr(p));
+            break;
+        }
+        out.push_back(text.substr(p, e - p));
+        p = e + 2;
+    }
+    return out;
+}
+
+// The cells of a table line; every cell is followed by a tab.
+inline std::vector<std::string> tab_cells(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t p = 0;
+    while (p < line.size()) {
+        const std::size_t e = line.find('\t', p);
+        if (e == std::string::npos) {
+            ADD_FAILURE() << "a cell without its tab: " << line.substr(p);
+            break;
+        }
+        out.push_back(line.substr(p, e - p));
+        p = e + 1;
+    }
+    return out;
 }
 
 }  // namespace vekt::testing

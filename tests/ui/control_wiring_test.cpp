@@ -39,6 +39,18 @@ const std::map<std::string, std::string>& applied_by() {
         {"bookmark_lock_cb", "bookmark_colour_set_button"},
         {"bookmarks_populate_behaviour_cb", "save_data_button"},
         {"bitwise_send_merge_cb", "bitwise_send_me_button"},
+        // Read when a bookmark multisession starts: the tables' layout is fixed for the session.
+        {"bm_integrate_cb", "bookmark_initialise_multisession_button"},
+        {"bookmark_export_summaries_to_multisession_header_cb", "bookmark_initialise_multisession_button"},
+        {"boar_output_format_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_max_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_min_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_mean_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_median_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_stdev_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_max_event_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_min_event_cb", "bookmark_initialise_multisession_button"},
+        {"bookmarks_header_paramaters_range_cb", "bookmark_initialise_multisession_button"},
     };
     return m;
 }

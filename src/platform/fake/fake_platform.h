@@ -53,6 +53,22 @@ public:
         choices.pop_front();
         return k;
     }
+
+    // Colours the picker returns, in order (nothing: closed without choosing); when empty the
+    // picker is closed without choosing. Each request is noted with its starting colour.
+    struct ColourAsked {
+        std::string caption;
+        Rgb initial;
+    };
+    std::vector<ColourAsked> colours_asked;
+    std::deque<std::optional<Rgb>> colours;
+    std::optional<Rgb> choose_colour(const std::string& caption, const Rgb& initial) override {
+        colours_asked.push_back({caption, initial});
+        if (colours.empty()) return std::nullopt;
+        std::optional<Rgb> c = colours.front();
+        colours.pop_front();
+        return c;
+    }
 };
 
 class ScriptedFileChooser : public FileChooser {

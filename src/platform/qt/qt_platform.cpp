@@ -1,6 +1,9 @@
 #include "platform/qt/qt_platform.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -62,6 +65,13 @@ int QtPrompts::choose_one(const std::string& text, const std::string& caption, c
     QObject::connect(confirm, &QPushButton::clicked, &dlg, &QDialog::accept);
     if (dlg.exec() != QDialog::Accepted) return -1;
     return group->checkedId();
+}
+
+std::optional<Rgb> QtPrompts::choose_colour(const std::string& caption, const Rgb& initial) {
+    const QColor start(std::clamp(initial[0], 0, 255), std::clamp(initial[1], 0, 255), std::clamp(initial[2], 0, 255));
+    const QColor c = QColorDialog::getColor(start, parent_, qs(caption));
+    if (!c.isValid()) return std::nullopt;
+    return Rgb{c.red(), c.green(), c.blue()};
 }
 
 FileChoice QtFileChooser::open_file(const std::string& title, const std::vector<std::string>& filters,

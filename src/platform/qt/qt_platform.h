@@ -19,6 +19,7 @@ public:
     Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override;
     int choose_one(const std::string& text, const std::string& caption, const std::vector<std::string>& options,
                    const std::string& button, int initial) override;
+    std::optional<Rgb> choose_colour(const std::string& caption, const Rgb& initial) override;
 
 private:
     QPointer<QWidget> parent_;

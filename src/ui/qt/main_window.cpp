@@ -629,7 +629,13 @@ void MainWindow::update_widget(int index) {
             c->setCurrentIndex(s.value);
             break;
         }
-        case ControlKind::Button: static_cast<QPushButton*>(w)->setText(qs(s.text)); break;
+        case ControlKind::Button: {
+            auto* b = static_cast<QPushButton*>(w);
+            b->setText(qs(s.text));
+            b->setStyleSheet(s.background < 0 ? QString()
+                                              : QString("background-color: #%1").arg(s.background, 6, 16, QChar('0')));
+            break;
+        }
         case ControlKind::ProgressBar: {
             auto* p = static_cast<QProgressBar*>(w);
             p->setRange(s.minimum, s.maximum);
