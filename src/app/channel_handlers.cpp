@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "app/derived_channels.h"
@@ -59,6 +60,7 @@ void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
     wb.derived.vedba_changed = true;
     recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
     wb.derived.rebuild_visualisations = true;
+    rebuild_after_vedba_window(wb);
     redraw(wb);
 }
 

@@ -20,6 +20,7 @@ const ControlTable& main_window_controls() {
         add_mag_calibration_controls(t);
         add_differential_controls(t);
         add_gps_controls(t);
+        add_colour_map_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -24,6 +24,7 @@ void add_rotation_controls(ControlTable& table);  // app/rotation_controls.cpp
 void add_mag_calibration_controls(ControlTable& table);  // app/mag_calibration_controls.cpp
 void add_differential_controls(ControlTable& table);  // app/differential_controls.cpp
 void add_gps_controls(ControlTable& table);  // app/gps_controls.cpp
+void add_colour_map_controls(ControlTable& table);  // app/colour_map_controls.cpp (brings the map lists onto its page)
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.
