@@ -112,6 +112,7 @@ void variance_smoothing_set_button_Click(Workbench& wb) {
 
 void calculate_ppam_button_Click(Workbench& wb) {
     calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    rebuild_after_ppam(wb);
     redraw(wb);
 }
 

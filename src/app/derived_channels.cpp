@@ -290,6 +290,7 @@ void react_heading_recompute(Workbench& wb, int) {
 void react_kalman_display(Workbench& wb, int) {
     pull(wb, "kalman_filter_smoothed_heading_cb");
     calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
+    rebuild_after_heading_smoothing(wb);
     redraw(wb);
 }
 
@@ -316,6 +317,7 @@ void react_point_heading(Workbench& wb, int) {
 void react_pressure_smoothing(Workbench& wb, int) {
     smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
     wb.controls.set_text("pressure_smoothing_tb", std::to_string(wb.mirrors.pressure_smoothing_slider_val));
+    rebuild_after_pressure(wb);
     redraw(wb);
 }
 

@@ -94,3 +94,20 @@ TEST_F(VisRebuild, AnimatedLeftWhiteLineStepsUntilItMeetsTheRightOne) {
 
 }  // namespace
 }  // namespace vekt::testing
+
+namespace vekt::testing {
+namespace {
+
+// "Calculate channel (PPAM)" rebuilds the slots reading the channels, a rose plot keeps its own.
+TEST_F(VisRebuild, PpamRebuildsDeadReckoningSlots) {
+    const int s = create(11);
+    ASSERT_GE(s, 0);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(s)];
+    ASSERT_TRUE(v.dr_track.sample.empty());
+    press("calculate_ppam_button");
+    EXPECT_FALSE(v.dr_track.sample.empty());
+    EXPECT_EQ(v.event_end, wb.traces.window.Right_extreme_value);
+}
+
+}  // namespace
+}  // namespace vekt::testing
