@@ -9,6 +9,7 @@
 
 #include "annotate/global_marked_events.h"
 #include "colours2d/colour_scheme.h"
+#include "fixtures/colour_map_files.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "fuzz_entries.h"
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
     vekt::create_2d_colourscheme_array(scheme);
     put(root / "colour_scheme", "defaults", vekt::colourscheme_to_csv(scheme));
     put(root / "colour_scheme", "short", "1,2,300,x,\r\n");
+
+    const auto maps = sample_colour_maps();
+    put(root / "colour_maps", "exported", colour_map_file(maps));
+    put(root / "colour_maps", "semicolons", colour_map_file({maps[2]}, ';', "\n"));
+    const std::string whole = colour_map_file(maps);
+    put(root / "colour_maps", "cut", whole.substr(0, whole.size() / 2));
+    put(root / "colour_maps", "bad_value", colour_map_file({{"Odd", {300, -4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5000, 0, 0, 0, 0}}}));
 
     put(root / "resolution_template", "full", vekt::format_resolution_template({1200, 800, 1600, 1000, 1}));
     put(root / "resolution_template", "short", "640\n-5\n");

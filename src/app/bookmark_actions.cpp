@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "annotate/bookmark_channels.h"
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "store/split_state.h"
 #include "controls/control_access.h"
@@ -269,6 +270,7 @@ void bookmark_category_set(Workbench& wb) {
     if (k < 0) return;
     table(wb)[static_cast<std::size_t>(k)].category = category_of_combo(wb);
     after_edit(wb, k);
+    rebuild_after_bookmark_category(wb);
 }
 
 void bookmarks_delete_current_button_action(Workbench& wb) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "app/derived_channels.h"
@@ -59,6 +60,7 @@ void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
     wb.derived.vedba_changed = true;
     recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
     wb.derived.rebuild_visualisations = true;
+    rebuild_after_vedba_window(wb);
     redraw(wb);
 }
 
@@ -110,6 +112,7 @@ void variance_smoothing_set_button_Click(Workbench& wb) {
 
 void calculate_ppam_button_Click(Workbench& wb) {
     calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    rebuild_after_ppam(wb);
     redraw(wb);
 }
 

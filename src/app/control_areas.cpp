@@ -22,6 +22,7 @@ const ControlTable& main_window_controls() {
         add_gps_controls(t);
         add_bookmark_multisession_controls(t);
         add_marked_events_colour_controls(t);
+        add_colour_map_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "channels/fixed_point.h"
@@ -183,6 +184,7 @@ void react_vedba_window(Workbench& wb, int) {
     wb.derived.vedba_changed = true;
     react_recalc_vedba(wb, 0);
     wb.derived.rebuild_visualisations = true;
+    rebuild_after_vedba_window(wb);
 }
 
 void react_component_box(Workbench& wb, int box) {
@@ -272,6 +274,7 @@ void react_angular_velocity(Workbench& wb, int) {
     pull(wb, "angular_velocity_stepping_slider");
     wb.controls.set_text("angular_velocity_stepping_tb", std::to_string(wb.mirrors.angular_velocity_stepping_slider_val));
     calculate_angular_velocity(wb.store, wb.mirrors);
+    rebuild_after_angular_velocity_stepping(wb);
     redraw(wb);
 }
 
@@ -287,6 +290,7 @@ void react_heading_recompute(Workbench& wb, int) {
 void react_kalman_display(Workbench& wb, int) {
     pull(wb, "kalman_filter_smoothed_heading_cb");
     calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
+    rebuild_after_heading_smoothing(wb);
     redraw(wb);
 }
 
@@ -313,6 +317,7 @@ void react_point_heading(Workbench& wb, int) {
 void react_pressure_smoothing(Workbench& wb, int) {
     smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
     wb.controls.set_text("pressure_smoothing_tb", std::to_string(wb.mirrors.pressure_smoothing_slider_val));
+    rebuild_after_pressure(wb);
     redraw(wb);
 }
 

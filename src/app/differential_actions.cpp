@@ -10,6 +10,8 @@
 #include "app/workbench.h"
 #include "annotate/bookmark_table.h"
 #include "app/trace_window_actions.h"
+#include "app/vis_rebuild.h"
+#include "vis/axis_labels.h"
 #include "channels/differentials.h"
 #include "channels/smoothing.h"
 #include "channels/turning_points.h"
@@ -176,6 +178,9 @@ void differential_channels_process_actual(Workbench& wb) {
                            "diffs_turning_points_fix_max_cb"})
         wb.controls.set_checked(cb, false);
     show_chosen(wb);
+    // The axis lists offer the differentials by name; the slots that read them are rebuilt.
+    reconstruct_all_axis_labels(wb.vis, wb.controls.state(view_list).items);
+    rebuild_after_differentials(wb);
     ++wb.requests.redraw_screen;
     wb.requests.opengl_state_change = true;
 }

@@ -7,6 +7,7 @@
 #include "app/workbench.h"
 #include "store/split_state.h"
 #include "controls/control_access.h"
+#include "vis/axis_labels.h"
 #include "vis/vis_slots.h"
 
 namespace vekt {
@@ -127,6 +128,10 @@ void enable_new_3d_system(Workbench& wb) {
     vs.opengl_auto_stretch_x = false;
     if (vs.opengl_new_system_enable) {
         initialise_ab_store(vs);
+        // Every slot finds its axis labels present, also one created later.
+        const std::string view_list = "differential_channels_channels_view_cbl";
+        static const std::vector<std::string> none;
+        reconstruct_all_axis_labels(vs, wb.controls.index_of(view_list) >= 0 ? wb.controls.state(view_list).items : none);
         vs.view_recreate_requested = true;
     }
     wb.requests.opengl_state_change = true;

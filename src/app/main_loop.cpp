@@ -8,6 +8,7 @@
 #include "controls/control_access.h"
 #include "app/load_pipeline.h"
 #include "app/resync.h"
+#include "app/vis_rebuild.h"
 
 namespace vekt {
 
@@ -87,11 +88,13 @@ void serve(bool& flag, const Step& step, Workbench& wb) {
 void serve_request_flags(Workbench& wb) {
     Requests& r = wb.requests;
     const PipelineHooks& h = wb.loop.hooks;
-    // Requests of areas not built into this workbench (links between copies, the white-line
-    // animation, serial capture, spoken commands, the animal and stretch animations) are dropped.
+    // The white-line animation moves one step per pass until the lines meet. Requests of areas
+    // not built into this workbench (links between copies, serial capture, spoken commands, the
+    // animal and stretch animations) are dropped.
+    animate_left_white_line_pass(wb);
     r.main_data_array_updated = false;
     r.copying_across = false;
-    r.animate_left_white_line = r.grab_serial_port_data = false;
+    r.grab_serial_port_data = false;
     r.speech_response_val = 0;
     r.detected_speech_rotate = r.detected_speech_stop_rotate = false;
     r.dolphin_animate = r.opengl_auto_stretch_x = false;

@@ -10,6 +10,7 @@
 #include "annotate/bitwise_flags_file.h"
 #include "annotate/global_marked_events.h"
 #include "annotate/marked_events.h"
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "app/save.h"
 #include "app/time_base.h"
@@ -140,6 +141,7 @@ void manual_create_marked_events_selected(Workbench& wb) {
     std::span<std::int32_t> ch = marks_channel(wb);
     std::fill(ch.begin() + a, ch.begin() + b + 1, v);
     refresh_marked_events(wb);
+    rebuild_after_marked_events(wb);
 }
 
 void hist_of_marked_events(Workbench& wb, std::int64_t start, std::int64_t stop) {

@@ -8,10 +8,12 @@
 #include "export/export_mirrors.h"
 #include "input/input_mirrors.h"
 #include "store/store_mirrors.h"
+#include "vis/colour_maps.h"
 #include "vis/vis_mirrors.h"
 
 namespace vekt {
 
-struct Mirrors : ShellMirrors, InputMirrors, StoreMirrors, ChannelMirrors, VisMirrors, ExportMirrors, BookmarkMirrors {};
+struct Mirrors : ShellMirrors, InputMirrors, StoreMirrors, ChannelMirrors, VisMirrors, ExportMirrors, BookmarkMirrors,
+                 ColourMapMirrors {};
 
 }  // namespace vekt

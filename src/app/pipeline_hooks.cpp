@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/bookmark_actions.h"
+#include "app/colour_map_actions.h"
+#include "app/vis_rebuild.h"
 #include "app/bookmark_export.h"
 #include "app/differential_actions.h"
 #include "app/gps_actions.h"
@@ -58,10 +60,16 @@ PipelineHooks default_pipeline_hooks() {
     h.derive_channels = derive_all_after_load;
     h.derive_late = derive_late_after_load;
     h.differential_channels = differential_channels_after_load;
-    h.area_reactions = [](Workbench& wb) { channel_change_pass(wb); };
+    h.area_reactions = [](Workbench& wb) {
+        channel_change_pass(wb);
+        serve_rebuild_request(wb);
+    };
 
-    // The stroke font of the view's texts; the colour maps are made where they are used.
-    h.create_font_and_colourmaps = [](Workbench& wb) { create_font_array(wb.vis.font); };
+    // The stroke font of the view's texts, the colour-map bank and the designer's current map.
+    h.create_font_and_colourmaps = [](Workbench& wb) {
+        create_font_array(wb.vis.font);
+        create_colourmaps_for_load(wb);
+    };
     // Visible window = the whole split.
     h.reset_slider_bars = [](Workbench& wb) { reset_slider_bars(wb); };
 
@@ -69,7 +77,10 @@ PipelineHooks default_pipeline_hooks() {
     // first load and its traces follow every loaded split.
     h.select_analysis_pages = return_to_main_app;
     h.open_view_first_time = go_3d_function;
-    h.rebuild_visualisations = refresh_view_after_load;
+    h.rebuild_visualisations = [](Workbench& wb) {
+        refresh_view_after_load(wb);
+        rebuild_after_load(wb);
+    };
 
     // Main loop. A frame asked for while something the view shows changed is drawn by the view
     // after the pass.
@@ -79,7 +90,9 @@ PipelineHooks default_pipeline_hooks() {
     // The visible window after a change pass: bars kept in order, window refreshed, bar boxes
     // rewritten.
     h.update_slider_bar_checkboxes = [](Workbench& wb) {
-        if (wb.store.target_events > 0) update_slider_bar_checkboxes(wb, WindowBar::Left);
+        if (wb.store.target_events <= 0) return;
+        update_slider_bar_checkboxes(wb, WindowBar::Left);
+        rebuild_after_visible_window_change(wb);
     };
     // The view draws the white lines and the visible window from its own copy.
     h.resync_white_lines = [](Workbench& wb) {
@@ -89,6 +102,7 @@ PipelineHooks default_pipeline_hooks() {
         tv.Right_extreme_value = static_cast<std::int32_t>(w.Right_extreme_value);
         tv.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
         tv.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
+        rebuild_after_white_lines_moved(wb);
     };
     h.render_tick = [](Workbench& wb) {
         if (call_3d_render_routine(wb)) wb.requests.frame_due = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channels/dead_reckoning.h"
+#include "view/slot_array.h"
 
 namespace vekt {
 
@@ -116,6 +117,25 @@ struct VisOrientation {
     std::array<float, 16> view_table_3{};
 };
 
+// Axis labels the view draws, as stroke-font glyph records: the label's length, then one glyph
+// index per character. Records are filled for every slot by the label rebuilds; a store is
+// allocated when it is first filled.
+struct VisAxisLabels {
+    SlotArray<std::int32_t, 10000> hist1d2d_axis_labels;  // 40-int records per (axis x 100 + selection)
+    SlotArray<std::int32_t, 5000> dot_x_labels;           // 35-int records per selection
+    SlotArray<std::int32_t, 5000> dot_y_labels;
+    SlotArray<std::int32_t, 5000> pcoords_labels;
+    SlotArray<std::int32_t, 5000> dot_z_labels;
+    SlotArray<std::int32_t, 7500> hist3d_axis_labels;     // 25-int records per (axis x 100 + selection)
+    SlotArray<std::int32_t, 5000> dot_colour_labels;
+    SlotArray<std::int32_t, 5000> dot1d2d_colour_labels;
+    SlotArray<std::int32_t, 5000> ball_colour_labels;
+    SlotArray<std::int32_t, 10000> orientation_axis_labels;   // 25-int records per (axis x 100 + entry)
+    SlotArray<std::int32_t, 5000> orientation_device_labels;  // 25-int records per (axis x 100 + entry)
+    std::array<std::int32_t, 50> hist_start_label{};  // 1D/2D histogram range start time
+    std::array<std::int32_t, 50> hist_stop_label{};
+};
+
 // Common: identity, data range, placement, menu, channels and colour.
 struct VisCore {
     bool jump_to_data = false;
@@ -177,11 +197,24 @@ struct VisCore {
     std::int32_t split_origin = 0;  // set at creation
     bool data_current = true;
     bool tracking = true;
+    bool use_white_lines = false;      // the range follows the two white lines, not the visible window
+    bool dynamic_colour = false;       // colours from the designer's current map instead of a bank map
+    bool track_white_line = false;     // the slot marks its point at the left white line
+    bool dr_track_white_line = false;  // the same for a dead-reckoned track
+    bool sphere_on = false;            // dot plot: reference sphere active
+    bool sphere_share_on = false;      // dot plot: compute the share of points inside the sphere
+    bool centroid_pending = false;     // compute the centroid on the next build
+    double compass_heading = 0.0;      // point compass: orientation at the left white line, degrees
+    double compass_pitch = 0.0;
+    double compass_roll = 0.0;
+    std::int32_t scale_mode = 0;       // 0 fixed half scale, 1 data min/max (`auto_limits`), 2 `user_limits`
+    bool subtract_smoothed_acc = false;
+    std::array<double, 6> user_limits{};  // x min, x max, y min, y max, z min, z max
     std::int32_t point_count = 0;
     std::int32_t marked_events_value = 0;  // set at creation
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisAxisLabels, VisCore {};
 
 }  // namespace vekt

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "view/stroke_font.h"
+#include "vis/colour_maps.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
 #include "view/slot_array.h"
@@ -144,6 +145,9 @@ struct VisState {
     TraceViewState trace_view;
     TracePlanes trace_planes;
     StrokeFont font;
+    ColourMapState colour_maps;
+    // The dot-plot axis names in selection order, for readers other than the label stores.
+    std::vector<std::string> _3d_dot_plot_labels_x, _3d_dot_plot_labels_y, _3d_dot_plot_labels_z;  // the bank, its band records and names, the designer's current map
 };
 
 }  // namespace vekt
