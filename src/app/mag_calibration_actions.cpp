@@ -12,6 +12,7 @@
 #include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/mag_calibration.h"
+#include "channels/mag_speed.h"
 #include "channels/orientation.h"
 #include "platform/paths.h"
 #include "app/trace_window_actions.h"
@@ -237,6 +238,50 @@ void load_centroids_Click(Workbench& wb) {
     if (!f.ok) return say(wb, "The centroid file " + choice.path + " cannot be read: " + f.error);
     wb.magcal.centroids = f.centroids;
     refill_centroid_combo(wb);
+}
+
+// ---- The speed sensor's magnetometer --------------------------------------------------------
+
+namespace {
+
+constexpr const char* speed_offset_boxes[3] = {"geomag_spd_offset_x_tb", "geomag_spd_offset_y_tb", "geomag_spd_offset_z_tb"};
+
+}  // namespace
+
+void do_spd_mag_offsets(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    std::array<double, 3> off{};
+    for (std::size_t a = 0; a < 3; ++a) {
+        double v = parse_double_or(wb.controls.text(speed_offset_boxes[a]), 0.0);
+        if (!std::isfinite(v)) v = 0.0;
+        off[a] = v;
+    }
+    d.magspdxoff = off[0];
+    d.magspdyoff = off[1];
+    d.magspdzoff = off[2];
+    speed_mag_vector_sum(wb.store, off);
+}
+
+void create_smooth_mag_speed_channel(Workbench& wb) {
+    do_spd_mag_offsets(wb);
+    const int w = smooth_speed_mag(wb.store, parse_int_or(wb.controls.text("mag_speed_smooth_tb"), 10));
+    wb.controls.set_text("mag_speed_smooth_tb", std::to_string(w));
+    ++wb.requests.redraw_screen;
+}
+
+void determine_mag_speed_centroid(Workbench& wb) {
+    const auto [a, b] = white_lines(wb);
+    if (a == b) {
+        say(wb, "Please set the white lines to the two extremes to define correction range and try again...");
+        return;
+    }
+    const auto mid = extremes_midpoint(wb.store, ch::speed_mag_x, a, b);
+    for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(speed_offset_boxes[k], std::to_string(mid[k]));
+    create_smooth_mag_speed_channel(wb);
+}
+
+void speed_mag_after_load(Workbench& wb) {
+    if (wb.input.flags.mag_speed_sensor) create_smooth_mag_speed_channel(wb);
 }
 
 }  // namespace vekt

@@ -26,4 +26,12 @@ void mag_find_method_changed(Workbench& wb);
 // Post-load step: the ellipsoid correction of a freshly decoded (and rotated) split.
 void ellipsoid_correction_other_splits(Workbench& wb);
 
+// The speed sensor's magnetometer: offsets from the boxes into channel 123; that plus the moving
+// averages of "Set" beside the smoothing box; offsets from the white lines; the step run after
+// every load of a file with the sensor.
+void do_spd_mag_offsets(Workbench& wb);
+void create_smooth_mag_speed_channel(Workbench& wb);
+void determine_mag_speed_centroid(Workbench& wb);
+void speed_mag_after_load(Workbench& wb);
+
 }  // namespace vekt

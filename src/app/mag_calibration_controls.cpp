@@ -10,6 +10,7 @@ namespace vekt {
 namespace {
 
 constexpr const char* page = "QM Orientation / mag offsets";
+constexpr const char* speed_offset_box_names[3] = {"geomag_spd_offset_x_tb", "geomag_spd_offset_y_tb", "geomag_spd_offset_z_tb"};
 
 void on_click(ControlTable& t, ControlDef d, Handler h) { t.add(std::move(d)).on_click = std::move(h); }
 
@@ -49,6 +50,13 @@ void add_mag_calibration_controls(ControlTable& t) {
     for (const char* n : {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"}) t.add(read_only(n, "Centroid"));
     on_click(t, button("store_centroid_button", "Store centroid", page), store_centroid_button_Click);
     on_click(t, button("load_centroids", "Load centroids", page), load_centroids_Click);
+    // The speed sensor's magnetometer.
+    for (const char* n : speed_offset_box_names) t.add(text_box(n, "Speed magnetometer offsets", page, "0"));
+    on_click(t, button("geomag_spd_offset_set_button", "Set using above values", page), create_smooth_mag_speed_channel);
+    on_click(t, button("calc_speed_mag_offsets_button", "Calc speed mag offsets", page), determine_mag_speed_centroid);
+    t.add(text_box("mag_speed_smooth_tb", "Speed magnetometer smoothing", page, "10"));
+    on_click(t, button("mag_speed_smooth_set", "Set", page), create_smooth_mag_speed_channel);
+
     ControlDef& centroids = existing(t, "centroid_combo");
     centroids.caption = "Stored centroids";
     centroids.page = page;

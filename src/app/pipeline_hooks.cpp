@@ -8,6 +8,7 @@
 #include "app/bookmark_export.h"
 #include "app/differential_actions.h"
 #include "app/gps_actions.h"
+#include "app/mag_calibration_actions.h"
 #include "app/reset.h"
 #include "app/rotation_actions.h"
 #include "app/shell.h"
@@ -58,7 +59,10 @@ PipelineHooks default_pipeline_hooks() {
     h.pressure_filters = smooth_pressure_after_load;
     h.min_max_pressure = min_max_pressure_after_load;
     h.derive_channels = derive_all_after_load;
-    h.derive_late = derive_late_after_load;
+    h.derive_late = [](Workbench& wb) {
+        derive_late_after_load(wb);
+        speed_mag_after_load(wb);
+    };
     h.differential_channels = differential_channels_after_load;
     h.area_reactions = [](Workbench& wb) {
         channel_change_pass(wb);

@@ -118,6 +118,7 @@ struct DerivedState {
     // Acceleration offsets X, Y, Z (g), scales X, Y, Z, magnetometer offsets X, Y, Z (counts).
     std::array<float, 9> _2d_graphs_acc_mag_corrections_acc_offset_scale_vals{0, 0, 0, 1, 1, 1, 0, 0, 0};
     float magxoff = 0, magyoff = 0, magzoff = 0;
+    double magspdxoff = 0, magspdyoff = 0, magspdzoff = 0;  // speed sensor's magnetometer, counts
     // First of the three channels the magnetometer smoothing reads: the decoded copy 134-136, or
     // the ellipsoid-corrected 147-149 while that correction is applied.
     int mag_smoothing_source_x = 134;

@@ -108,6 +108,7 @@ const ChannelInfo& channel_info(int index);
     X(angular_velocity, 119, "Angular velocity")                             \
     X(speed_mag_x, 120, "Speed Mag X")                                       \
     X(speed_mag_magnitude, 123, "Speed Mag Vec_Sum")                         \
+    X(speed_mag_magnitude_sm, 124, "Speed Mag Vec_Sum Smoothed")              \
     X(odba_sm, 128, "ODBA smoothed")                                         \
     X(sd_reset, 129, "SD-card reset marker")                                 \
     X(compass_acc_x, 130, "Accel X Smoothed for compass heading")            \
@@ -122,6 +123,7 @@ const ChannelInfo& channel_info(int index);
     X(acc_sm_vec_sum, 143, "Accel smoothed vectorial sum")                   \
     X(acc_vec_sum, 145, "Accel vectorial sum")                               \
     X(activity, 146, "Activity")                                             \
+    X(speed_mag_av_x, 150, "Speed mag av X")                                 \
     X(variance, 156, "Variance")                                             \
     X(acc_vec_sum_plus, 158, "Accel vectorial sum+")                         \
     X(acc_sm_vec_sum_plus, 159, "Accel smoothed vectorial sum+")             \
