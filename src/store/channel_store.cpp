@@ -107,14 +107,11 @@ int ChannelStore::release_zero_channels() {
     if (n <= 0 || static_cast<std::int64_t>(graph_data.size()) < n * number_of_channels) return 0;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (static_cast<std::int64_t>(page) <= 0 || n * static_cast<std::int64_t>(sizeof(std::int32_t)) < 4 * static_cast<std::int64_t>(page)) return 0;
-    // The marks go by channel number: after a change of stride they only keep some memory that
-    // could have been given back, they never give back anything written.
-    channel_released.resize(static_cast<std::size_t>(number_of_channels), 0);
+    channel_released.assign(static_cast<std::size_t>(number_of_channels), 0);
     std::atomic<int> released{0};
     parallel_blocks(number_of_channels, 1, [&](std::int64_t c0, std::int64_t c1) {
         std::vector<unsigned char> resident;
         for (auto c = static_cast<int>(c0); c < c1; ++c) {
-            if (channel_released[static_cast<std::size_t>(c)] != 0) continue;
             const std::int32_t* p = channel(c);
             // Only whole pages inside the channel: its neighbours share the pages at its ends.
             const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);

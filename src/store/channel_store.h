@@ -70,7 +70,7 @@ struct ChannelStore {
     std::int64_t written_extent = 0;
     std::int32_t target_events = 0;        // samples in the loaded split, also the channel stride
     std::int32_t ctr_1000000 = 0;          // write cursor of the record decoders
-    // Per channel: its pages were given back since the memory was taken (release_zero_channels).
+    // Per channel: its pages were given back by the last release_zero_channels.
     std::vector<std::uint8_t> channel_released;
 
     // Side array of a `vekt` container's extra floating-point channels: num_burst_chans planes of
@@ -92,11 +92,9 @@ struct ChannelStore {
     // already (a channel nobody wrote stays untouched).
     void clear();
     // Hands the pages of channels that hold only zeros back to the system: they read as zero
-    // afterwards and hold no memory until written again. Returns the channels released.
-    // A channel is given back at most once per allocation of the memory: one that a later load
-    // writes again (even with zeros) would otherwise pay its page faults on every load, so it
-    // keeps its pages from then on. A first load thus holds only what it filled, and loads into
-    // a reused store do not fault the same pages in over and over.
+    // afterwards and hold no memory until written again. Returns the channels released. Done
+    // after every load: a load that writes zeros into a channel pays its page faults again, but
+    // the memory held never grows from load to load.
     int release_zero_channels();
     // Zeroes the blocks of the first `count` elements that are not zero.
     void zero_written(std::int64_t count);
