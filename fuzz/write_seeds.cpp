@@ -4,10 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "annotate/bitwise_flags_file.h"
+#include "annotate/bookmark_file.h"
 #include "annotate/global_marked_events.h"
+#include "channels/grm_file.h"
+#include "export/gps_export.h"
+#include "input/gps_fixes.h"
 #include "colours2d/colour_scheme.h"
 #include "fixtures/colour_map_files.h"
 #include "fixtures/file_kind_writers.h"
@@ -51,6 +57,77 @@ int logger_entry(const std::string& extension) {
     if (extension == ".orv") return entry_orv;
     if (extension == ".ksa") return entry_ksa;
     return entry_txt;
+}
+
+// The bookmark, ethogram, heart-rate, flag, rotation and GPS files, each written by the program's
+// own writer where it has one.
+void put_annotation_seeds(const fs::path& root) {
+    vekt::BookmarkTable bookmarks;
+    for (int k = 0; k < 4; ++k) {
+        vekt::Bookmark b;
+        b.start = 100 * k;
+        b.stop = 100 * k + 40 + k;
+        b.category = (3 * k) % vekt::bookmark_category_total;
+        b.enabled = k % 2;
+        bookmarks.add(b);
+    }
+    bookmarks.categories[2].name = "walking";
+    std::string error;
+    const auto bmk = vekt::encode_bookmark_file(bookmarks, 1000000, error);
+    put(root / "bookmark_file", "four", std::string(bmk.begin(), bmk.end()));
+    const auto none = vekt::encode_bookmark_file(vekt::BookmarkTable{}, 400, error);
+    put(root / "bookmark_file", "empty", std::string(none.begin(), none.end()));
+
+    // Ethograms (first byte even) and heart rates (odd) on the target's clock: 23:55:00 on
+    // 14 March 2024, 10 samples a second.
+    std::string head = "Ethogram,exported\r\n";
+    for (int k = 0; k < 14; ++k) head += "Behaviour " + std::to_string(k + 1) + ",x," + std::to_string(k * 10) + ",7,200\r\n";
+    head += "unused\r\nunused\r\n";
+    put(root / "ethogram", "samples", std::string{20} + head + "999,1,10,3\r\n999,20,300,14\r\n999,3990,4000,1\r\n");
+    put(root / "ethogram", "dated",
+        std::string{8} + head + "14,3,2024,23,55,10,5,2,0.5,0\r\n14,3,2024,23,59,59,3,4,0,25\r\n15,3,2024,0,0,30,1000,1,0.25,0\r\n");
+    put(root / "ethogram", "semicolons", std::string{2} + "a;b\r\n" + std::string(16, '\n') + "999;5;6;1\r\n");
+    put(root / "ethogram", "heart",
+        std::string{1} + "day,month,year,hour,minute,second,x,hr\r\n14,3,2024,23,55,0,0.0,61\r\n"
+                         "14,3,2024,23,59,59,0.0,75\r\n15,3,2024,0,1,0,0.0,140\r\n");
+
+    std::vector<std::uint16_t> flags(40);
+    for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+    const auto gbw = vekt::encode_global_bitwise(flags);
+    put(root / "bitwise_flags", "full", std::string(gbw.begin(), gbw.end()));
+    put(root / "bitwise_flags", "low", std::string(gbw.begin(), gbw.begin() + 4 + 40));
+
+    const std::vector<vekt::RotationDefinition> rotations{{90, 0, -45.5, "tilted"}, {0.000001, 180, 0, ""}};
+    std::vector<float> assignment(6, 0.0f);
+    assignment[1] = 1;
+    assignment[4] = 2;
+    const std::vector<std::uint8_t> marks{0, 3, 0, 0, 255, 1};
+    const auto grm = vekt::write_grm(rotations, assignment, marks);
+    put(root / "grm_file", "own_file", std::string{1} + std::string(grm.begin(), grm.end()));
+    put(root / "grm_file", "other_file", std::string{0} + std::string(grm.begin(), grm.end()));
+
+    // GPS: first byte 0 raw, 1 comma, 2 environment.
+    vekt::GpsTable comma;
+    const std::string comma_text =
+        "Date,Time,Lat,Lon,Height\r\n14/3/2021,10:00:00,51.5,-3.1,10\r\n14/3/2021,10:00:05,51.55,-3.15,10\r\n"
+        "14/3/2021,23:59:55,51.8,-3.4,13\r\n15/3/2021,00:00:05,51.9,-3.5,14\r\n17/3/2021,00:00:05,52.0,-3.6,15\r\n";
+    if (vekt::read_gps_comma_text(comma_text, false, comma).ok) put(root / "gps", "comma", std::string{1} + vekt::gps_comma_file(comma));
+    put(root / "gps", "comma_typed", std::string{1} + comma_text);
+    put(root / "gps", "semicolons", std::string{1} + "1/6/2020;12:00:00;10.5;20.25;3\n1/6/2020;12:00:01;10.6;20.35;4\n");
+    put(root / "gps", "environ",
+        std::string{2} + "Date,Time,Lat,Lon,Alt,Temp,Depth\n1/6/2020,12:00:00,10,20,3,15.5,2\n1/6/2020,12:00:01,10.1,20.1,3,16.5,x\n");
+    std::string raw = "GS";
+    raw += std::string{3, 0, 0, 0};
+    // 36-character records: time, HDOP, latitude, longitude, validity, satellites, height, sign.
+    for (const char* r : {"23595801251371234N003575000WA7001250", "23595901251372000S003580000EA7001300",
+                          "00000101251373000N004002500WA7001450"})
+        raw += std::string(r, 36);
+    vekt::GpsTable raw_table;
+    if (vekt::read_gps_raw_file(std::span(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()), raw_table).ok) {
+        const auto again = vekt::gps_raw_file(raw_table, 3);
+        put(root / "gps", "raw", std::string{0} + std::string(again.begin(), again.end()));
+    }
+    put(root / "gps", "raw_typed", std::string{0} + raw);
 }
 
 }  // namespace
@@ -122,6 +199,7 @@ int main(int argc, char** argv) {
     // Buttons byte, then the offset boxes and the by-days boxes, one per line.
     put(root / "time_boxes", "offset", std::string{1} + "2024\n3\n14\n7\n22\n0\n");
     put(root / "time_boxes", "all", std::string{15} + "2016\n1\n1\n23\n59\n59\n2024\n2\n29\n0\n0\n0\n0\n");
+    put_annotation_seeds(root);
     put(root / "time_boxes", "big", std::string{3} + "2147483647\n-2147483648\n99999999999\n2147483647\n2147483647\n-1\n");
     return 0;
 }

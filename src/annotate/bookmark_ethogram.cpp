@@ -12,6 +12,10 @@ namespace vekt {
 
 namespace {
 
+// Years a row may name: the clock planes hold 2000 + 0..255, and anything beyond four digits is
+// a damaged row, not a date.
+bool year_in_range(std::int64_t y) { return y >= 0 && y <= 9999; }
+
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t p = 0;
@@ -106,7 +110,10 @@ HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& p
         double unused = 0;
         bool ok = f.size() >= 8 && to_double(f[6], unused) && to_int(f[7], rate);
         for (int k = 0; ok && k < 6; ++k) ok = to_int(f[static_cast<std::size_t>(k)], v[k]);
-        if (!ok || v[1] < 1 || v[1] > 12 || v[0] < 1 || v[0] > 31) {
+        // Every clock field in range before the seconds are counted (a huge hour or year would
+        // overflow the count).
+        if (!ok || v[1] < 1 || v[1] > 12 || v[0] < 1 || v[0] > 31 || !year_in_range(v[2]) || v[3] < 0 || v[3] > 23 ||
+            v[4] < 0 || v[4] > 59 || v[5] < 0 || v[5] > 59) {
             r.message = "Unreadable heart-rate row at line " + line_text(n);
             break;
         }
@@ -198,8 +205,8 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
                         " at line " + line_text(n);
             break;
         }
-        if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-            second < 0 || second > 59 || duration < 0 || frac < 0 || frac >= 1) {
+        if (month < 1 || month > 12 || day < 1 || day > 31 || !year_in_range(year) || hour < 0 || hour > 23 ||
+            minute < 0 || minute > 59 || second < 0 || second > 59 || duration < 0 || frac < 0 || frac >= 1) {
             r.message = "Date, time, duration or fraction out of range at line " + line_text(n);
             break;
         }
@@ -223,8 +230,11 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
             const double whole = std::floor(duration);
             const double rest = (duration - whole) + frac;
             const std::int64_t carry = rest >= 1.0 ? 1 : 0;
-            const std::int64_t end_t = t + static_cast<std::int64_t>(whole) + carry;
-            const std::int64_t end_first = find_second(planes, total, first, end_t);
+            // A bout longer than any recording (about 30,000 years) runs past the file: clipped
+            // to its end without counting its seconds.
+            constexpr double longest_bout = 1e12;
+            const std::int64_t end_t = whole > longest_bout ? -1 : t + static_cast<std::int64_t>(whole) + carry;
+            const std::int64_t end_first = end_t < 0 ? -1 : find_second(planes, total, first, end_t);
             if (end_first < 0) {
                 stop = total - 1;  // the bout runs past the file: clipped to its end
             } else {

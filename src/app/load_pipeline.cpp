@@ -410,9 +410,17 @@ bool start_load(Workbench& wb) {
     // The store holds one split, or the whole file where it is one split.
     // It is sized for the longest split of this file, not for the split-size box: a small file
     // takes a small store, and a split switch never needs more.
-    const std::int32_t target = split_samples(wb.split, 1);
+    std::int64_t store_samples = std::max<std::int64_t>(longest_split(wb.split), 1);
+    if (loads_whole_file(wb.input.flags)) {
+        // These loaders size the store again for the samples they really read, and every one of
+        // their formats takes at least one byte a sample: a count larger than the file (a ".old"
+        // file's fixed count, say) never takes more memory than the file can fill.
+        const std::streamoff bytes = l.file->tellg();
+        if (bytes >= 0) store_samples = std::clamp<std::int64_t>(bytes, 1, store_samples);
+    }
+    const std::int32_t target = static_cast<std::int32_t>(std::min<std::int64_t>(split_samples(wb.split, 1), store_samples));
     wb.vis.trace_planes.detach();  // the traces are built again from the new split after the load
-    wb.store.allocate(std::max<std::int64_t>(longest_split(wb.split), 1));
+    wb.store.allocate(store_samples);
     wb.store.target_events = target;
     wb.store.ctr_1000000 = 0;
     wb.base.store.Left_extreme_value = 0;

@@ -47,7 +47,28 @@ void subdivide_once(std::vector<float>& verts, std::vector<std::uint32_t>& inds,
 }  // namespace
 
 void build_sphere_mesh(ProcessContainers& c) {
-    for (int r = 0; r < subdivision_rounds; ++r) subdivide_once(c.icosohedron_verts, c.icosohedron_inds, c.icosohedron_verts_temp);
+    // Every workbench starts from the same icosahedron: the subdivided mesh is made once per
+    // process and copied (a fresh workbench per file in batch runs and tests pays no more).
+    struct Mesh {
+        std::vector<float> from_verts, verts;
+        std::vector<std::uint32_t> from_inds, inds;
+    };
+    static const Mesh standard = [] {
+        ProcessContainers fresh;
+        Mesh m{fresh.icosohedron_verts, {}, fresh.icosohedron_inds, {}};
+        for (int r = 0; r < subdivision_rounds; ++r)
+            subdivide_once(fresh.icosohedron_verts, fresh.icosohedron_inds, fresh.icosohedron_verts_temp);
+        m.verts = std::move(fresh.icosohedron_verts);
+        m.inds = std::move(fresh.icosohedron_inds);
+        return m;
+    }();
+    if (c.icosohedron_verts == standard.from_verts && c.icosohedron_inds == standard.from_inds) {
+        c.icosohedron_verts = standard.verts;
+        c.icosohedron_inds = standard.inds;
+    } else {
+        for (int r = 0; r < subdivision_rounds; ++r)
+            subdivide_once(c.icosohedron_verts, c.icosohedron_inds, c.icosohedron_verts_temp);
+    }
     c.icosohedron_verts_temp.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "input/calendar.h"
 
@@ -114,6 +115,18 @@ double gps_step_distance(double long1, double lat1, double long2, double lat2) {
     return std::acos(c) * 6732.79548;
 }
 
+bool gps_raw_record_readable(const std::uint8_t* r) {
+    // Positions of the time, latitude, longitude and height digits.
+    static constexpr std::array<std::pair<int, int>, 8> digits{{{0, 6}, {9, 2}, {11, 2}, {13, 4}, {18, 3}, {21, 2}, {23, 4}, {30, 5}}};
+    for (const auto& [from, n] : digits)
+        for (int i = from; i < from + n; ++i)
+            if (r[i] < '0' || r[i] > '9') return false;
+    const GpsRawFix f = decode_gps_raw_record(r);
+    auto two = [r](int i) { return (r[i] - '0') * 10 + (r[i + 1] - '0'); };
+    return two(0) < 24 && two(2) < 60 && two(4) < 60 && two(11) < 60 && two(21) < 60 && std::fabs(f.latitude) <= 90 &&
+           std::fabs(f.longitude) <= 180;
+}
+
 GpsRawFix decode_gps_raw_record(const std::uint8_t* r) {
     auto digit = [r](int i) { return static_cast<int>(r[i]) - '0'; };
     auto number = [&](int from, int n) {
@@ -184,10 +197,32 @@ GpsReadReport read_gps_raw_file(std::span<const std::uint8_t> bytes, GpsTable& t
                       " whole fix records. Nothing was read.";
         return rep;
     }
+    // Records whose time or position is not a real one (characters other than digits, an hour
+    // past 23, minutes of arc past 59, more than 90 or 180 degrees) are passed over: their
+    // numbers would otherwise give a negative time of day or a position off the globe.
+    std::vector<std::uint8_t> kept;
+    kept.reserve(static_cast<std::size_t>(n) * gps_raw_record_bytes);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::uint8_t* r = bytes.data() + 6 + i * gps_raw_record_bytes;
+        if (gps_raw_record_readable(r))
+            kept.insert(kept.end(), r, r + gps_raw_record_bytes);
+        else
+            rep.rejected_lines.push_back(i + 1);
+    }
+    if (!rep.rejected_lines.empty()) {
+        rep.message = "The GPS raw file has " + std::to_string(rep.rejected_lines.size()) +
+                      " fix record(s) without a readable time or position; they were passed over: records " +
+                      number_list(rep.rejected_lines) + ".";
+        if (kept.empty() && n > 0) {
+            rep.message += " Nothing was read.";
+            return rep;
+        }
+    }
+    n = static_cast<std::int32_t>(kept.size() / gps_raw_record_bytes);
     GpsTable t;
     t.kind = GpsFileKind::Raw;
     resize_table(t, n);
-    t.gps_array.assign(bytes.begin() + 6, bytes.begin() + 6 + n * gps_raw_record_bytes);
+    t.gps_array = std::move(kept);
     int day = 0, previous_hour = -1;
     for (std::int64_t i = 0; i < n; ++i) {
         const std::uint8_t* r = t.gps_array.data() + i * gps_raw_record_bytes;
@@ -272,11 +307,13 @@ GpsReadReport read_gps_comma_text(std::string_view text, bool environ, GpsTable&
             reject();
             continue;
         }
-        const std::int32_t t_of_day = hh * 3600 + mm * 60 + ss;
-        if (t_of_day >= 86400) {
+        // Counted in 64 bits: the fields are only range-checked through the sum.
+        const std::int64_t t_of_day64 = std::int64_t{hh} * 3600 + std::int64_t{mm} * 60 + ss;
+        if (hh < 0 || mm < 0 || ss < 0 || t_of_day64 >= 86400) {
             reject();
             continue;
         }
+        const auto t_of_day = static_cast<std::int32_t>(t_of_day64);
         if (n > 0) {
             const std::int32_t t_prev = t.gps_accum_time[static_cast<std::size_t>(n - 1)];
             const int y_prev = t.year(n - 1);

@@ -68,7 +68,9 @@ double long_lat_to_distance(double long1, double lat1, double long2, double lat2
 double gps_step_distance(double long1, double lat1, double long2, double lat2);
 
 // Reads a GPS raw file's bytes. Refuses (table unchanged) a file without "GS", a count below 0,
-// above the capacity or larger than the records the file holds.
+// above the capacity or larger than the records the file holds, or one whose records are all
+// unreadable; unreadable records among readable ones are passed over and numbered in
+// `rejected_lines` (record numbers from 1).
 GpsReadReport read_gps_raw_file(std::span<const std::uint8_t> bytes, GpsTable& table);
 // Reads a GPS comma file (`environ` false) or environment file (`environ` true).
 GpsReadReport read_gps_comma_text(std::string_view text, bool environ, GpsTable& table);
@@ -79,6 +81,8 @@ struct GpsRawFix {
     std::int32_t seconds = 0;
 };
 GpsRawFix decode_gps_raw_record(const std::uint8_t* record);
+// True when the record's time and position are digits and a real time of day and position.
+bool gps_raw_record_readable(const std::uint8_t* record);
 
 // Step distances, bounding box and offsets of the table (every reader ends with this).
 void finish_gps_table(GpsTable& table);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/zero_page_block.h"
+
 namespace vekt {
 
 inline constexpr int number_of_channels = 179;
@@ -37,43 +39,6 @@ struct DefaultInitAllocator : std::allocator<T> {
 template <class T>
 using PlaneVector = std::vector<T, DefaultInitAllocator<T>>;
 
-// An allocator whose fresh storage is zero without being written: it takes memory with calloc,
-// which hands out fresh pages from the kernel untouched (they read as zero and only become
-// resident when written), and it leaves new elements as they are. Growing a vector within its
-// capacity therefore keeps whatever the memory held: the owner zeroes what it reuses.
-template <class T>
-struct ZeroPageAllocator {
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = ZeroPageAllocator<U>;
-    };
-    ZeroPageAllocator() = default;
-    template <class U>
-    ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n == 0) n = 1;
-        void* p = std::calloc(n, sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <class U>
-    bool operator==(const ZeroPageAllocator<U>&) const noexcept {
-        return true;
-    }
-};
-template <class T>
-using ZeroPageVector = std::vector<T, ZeroPageAllocator<T>>;
-
 // The whole-file time planes: one entry per sample of the file, indexed by the sample's number in
 // the whole file. The day plane is 16-bit so that recordings of months keep the right day (a byte
 // would wrap after 127 or 255 days); the other planes fit a byte.
@@ -98,13 +63,15 @@ struct DayCounterInfo {
 void allocate_zeroed(std::vector<std::uint8_t>& v, std::int64_t n);
 
 struct ChannelStore {
-    ZeroPageVector<std::int32_t> graph_data;  // number_of_channels * samples per channel
+    ZeroPageBlock<std::int32_t> graph_data;  // number_of_channels * samples per channel
     std::int64_t capacity_per_channel = 0; // samples per channel the array was sized for
     // Leading elements of the storage that may hold something other than zero: everything past
     // them is still as the kernel gave it. Clearing never has to look further.
     std::int64_t written_extent = 0;
     std::int32_t target_events = 0;        // samples in the loaded split, also the channel stride
     std::int32_t ctr_1000000 = 0;          // write cursor of the record decoders
+    // Per channel: its pages were given back by the last release_zero_channels.
+    std::vector<std::uint8_t> channel_released;
 
     // Side array of a `vekt` container's extra floating-point channels: num_burst_chans planes of
     // the split, plane k of sample i at k * target_events + i.
@@ -125,7 +92,9 @@ struct ChannelStore {
     // already (a channel nobody wrote stays untouched).
     void clear();
     // Hands the pages of channels that hold only zeros back to the system: they read as zero
-    // afterwards and hold no memory until written again. Returns the channels released.
+    // afterwards and hold no memory until written again. Returns the channels released. Done
+    // after every load: a load that writes zeros into a channel pays its page faults again, but
+    // the memory held never grows from load to load.
     int release_zero_channels();
     // Zeroes the blocks of the first `count` elements that are not zero.
     void zero_written(std::int64_t count);

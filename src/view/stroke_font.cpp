@@ -140,11 +140,16 @@ void append_glyph(std::vector<std::int32_t>& out, std::string_view s) {
 }  // namespace
 
 void create_font_array(StrokeFont& font) {
-    font.font_array_data.clear();
-    for (int g = 0; g < font_glyph_count; ++g) {
-        font.font_jump[g] = static_cast<std::int32_t>(font.font_array_data.size());
-        append_glyph(font.font_array_data, glyph_strokes[g]);
-    }
+    // The glyph table is parsed once per process; every workbench takes a copy.
+    static const StrokeFont parsed = [] {
+        StrokeFont f;
+        for (int g = 0; g < font_glyph_count; ++g) {
+            f.font_jump[static_cast<std::size_t>(g)] = static_cast<std::int32_t>(f.font_array_data.size());
+            append_glyph(f.font_array_data, glyph_strokes[g]);
+        }
+        return f;
+    }();
+    font = parsed;
 }
 
 std::int32_t form1_convert_ascii_to_font(int code) {

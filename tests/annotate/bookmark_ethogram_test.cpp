@@ -126,6 +126,8 @@ TEST(BookmarkEthogram, FaultyRowsStopTheImportWithTheirMessage) {
         {"999,0,10,3\r\n", "Event value (start or stop) out of bounds for the entire file; at line 18", 0},
         {"999," + std::to_string(total + 1) + "," + std::to_string(total + 9) + ",1\r\n",
          "Event value (start or stop) out of bounds for the entire file; at line 18", 0},
+        // A year far outside any clock: refused before the seconds are counted.
+        {"14,3,99999999999999,10,0,0,1,1,0,0\r\n", "Date, time, duration or fraction out of range at line 18", 0},
         {dated(fx.planes, 200, ',', "1", 1, "0", 0) + dated(fx.planes, 100, ',', "1", 1, "0", 0),
          "You have behaviour ethogram out of chronological order at line 19. Please address this and reload ethogram", 1},
     };
@@ -192,6 +194,85 @@ TEST(BookmarkEthogram, HeartRatesLandOnTheSamplesOfTheirSecond) {
         ASSERT_EQ(wb.store.at(8, i), want) << "sample " << i;
     }
     EXPECT_TRUE(wb.bookmarks.table.empty());
+}
+
+// A dated bout longer than any recording (a duration of 1.9 x 10^22 s) runs to the file's last
+// sample like any bout past the file's end; the rows after it are read as usual.
+TEST(BookmarkEthogram, ABoutLongerThanAnyRecordingEndsAtTheFilesLastSample) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    const fixtures::LoggerFixture fx = logger_file(FixtureLayout::SWL, 20);
+    ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+    const std::int64_t total = wb.split.total_events;
+    const Clock clock{fx.planes, total};
+    const auto& p = fx.planes;
+    const std::int64_t first = clock.find(p.day[0], p.month[0], p.year[0] + 2000, p.hour[0], p.minute[0], p.second[0]);
+    ASSERT_EQ(first, 0);
+    const std::string path = dir.file("long.csv");
+    std::ofstream(path, std::ios::binary) << header_lines(',') + dated(p, 0, ',', "19223400000000000000000", 5, "0", 0) +
+                                                 "999,11,20,2\r\n";
+    b.fakes.files.choices.push_back({true, path, 1});
+    b.fakes.prompts.shown.clear();
+    wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+    press(wb, "load_save_bookmark_do_action_button");
+    EXPECT_TRUE(b.fakes.prompts.shown.empty()) << b.fakes.prompts.last_text();
+    ASSERT_EQ(wb.bookmarks.table.size(), 2u);
+    EXPECT_EQ(wb.bookmarks.table[0].start, 0);
+    EXPECT_EQ(wb.bookmarks.table[0].stop, total - 1);
+    EXPECT_EQ(wb.bookmarks.table[0].category, 4);
+    EXPECT_EQ(wb.bookmarks.table[1].start, 10);
+    EXPECT_EQ(wb.bookmarks.table[1].stop, 19);
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+// A heart-rate row with a clock field out of range (an hour of sixteen digits, a year past any
+// calendar, a minute of 60) stops the import at that row with its line named; the rows before
+// it are kept, and the next good file loads as usual.
+TEST(BookmarkEthogram, AHeartRateRowWithAClockFieldOutOfRangeStopsTheImportAtItsLine) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    const fixtures::LoggerFixture fx = logger_file(FixtureLayout::SWL, 20);
+    ASSERT_TRUE(load_logger(b, dir, fx, "1000000"));
+    const auto& p = fx.planes;
+    auto row = [&](std::int64_t i, const std::string& hour, const std::string& year, const std::string& minute, int rate) {
+        const auto k = static_cast<std::size_t>(i);
+        return std::to_string(p.day[k]) + "," + std::to_string(p.month[k]) + "," + year + "," + hour + "," + minute + "," +
+               std::to_string(p.second[k]) + ",0.0," + std::to_string(rate) + "\r\n";
+    };
+    auto good = [&](std::int64_t i, int rate) {
+        const auto k = static_cast<std::size_t>(i);
+        return row(i, std::to_string(p.hour[k]), std::to_string(p.year[k] + 2000), std::to_string(p.minute[k]), rate);
+    };
+    auto load_hra = [&](const std::string& text) {
+        const std::string path = dir.file("beats.hra");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "day,month,year,hour,minute,second,x,hr\r\n" + text;
+        b.fakes.files.choices.push_back({true, path, 2});
+        b.fakes.prompts.shown.clear();
+        wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+        press(wb, "load_save_bookmark_do_action_button");
+    };
+    const std::int64_t second_of_100 = 100;
+    const auto k = static_cast<std::size_t>(second_of_100);
+    const std::string year = std::to_string(p.year[k] + 2000), hour = std::to_string(p.hour[k]), minute = std::to_string(p.minute[k]);
+    const std::vector<std::string> bad = {row(second_of_100, "8888888888888823", year, minute, 70),
+                                          row(second_of_100, hour, "99999999999999", minute, 70),
+                                          row(second_of_100, hour, year, "60", 70)};
+    for (const std::string& r : bad) {
+        SCOPED_TRACE(r);
+        load_hra(good(0, 61) + r);
+        ASSERT_GE(b.fakes.prompts.shown.size(), 2u);
+        EXPECT_EQ(b.fakes.prompts.shown[b.fakes.prompts.shown.size() - 2].text, "Unreadable heart-rate row at line 3");
+        EXPECT_EQ(b.fakes.prompts.last_text(), "1 heartrate points loaded");
+        EXPECT_EQ(wb.store.at(8, 0), 61);
+        EXPECT_EQ(wb.store.at(8, second_of_100), p.second[k] == p.second[0] && p.minute[k] == p.minute[0] ? 61 : 0);
+    }
+    // Still usable: a good file loads whole.
+    load_hra(good(0, 61) + good(second_of_100, 90));
+    EXPECT_EQ(b.fakes.prompts.last_text(), "2 heartrate points loaded");
+    EXPECT_EQ(wb.store.at(8, second_of_100), 90);
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
 }
 
 }  // namespace

@@ -218,6 +218,64 @@ TEST_F(GpsWorkbench, ARawFilePreloadedBeforeTheLoggerFileIsPutOnItsSamples) {
     }
 }
 
+// A raw record whose time or position is not digits or not a real one (an hour of 0A, 61
+// minutes of arc, 95 degrees of latitude) is passed over with its number named, the readable
+// records are taken; a file of unreadable records only is refused and the button stays usable.
+TEST_F(GpsWorkbench, UnreadableRawRecordsArePassedOverAndNamed) {
+    auto record = [](const char* t, const char* lat) {
+        char r[40];
+        std::snprintf(r, sizeof r, "%s012%sN003572000WA7001230", t, lat);
+        return std::string(r, 36);
+    };
+    auto file = [](const std::vector<std::string>& records) {
+        std::string bytes = "GS";
+        const auto n = static_cast<std::int32_t>(records.size());
+        bytes.append(reinterpret_cast<const char*>(&n), 4);
+        for (const std::string& r : records) bytes += r;
+        return bytes;
+    };
+    choose_gps_file(b, dir.file("bad.raw"), file({record("0A0001", "51371000"), record("120001", "95000000")}), 0);
+    press(b.wb, "load_gps_raw_file");
+    EXPECT_EQ(b.fakes.prompts.last_text(),
+              "The GPS raw file has 2 fix record(s) without a readable time or position; they were passed over: records "
+              "1, 2. Nothing was read.");
+    EXPECT_TRUE(b.wb.controls.enabled("load_gps_raw_file"));
+    EXPECT_FALSE(b.wb.gps.gps_data_preloaded);
+
+    choose_gps_file(b, dir.file("mixed.raw"), file({record("120000", "51371000"), record("120001", "51611000"),
+                                                    record("120002", "51372000"), record("1200x3", "51373000")}),
+                    0);
+    press(b.wb, "load_gps_raw_file");
+    EXPECT_EQ(b.fakes.prompts.last_text(),
+              "The GPS raw file has 2 fix record(s) without a readable time or position; they were passed over: records "
+              "2, 4.");
+    EXPECT_FALSE(b.wb.controls.enabled("load_gps_raw_file"));
+    const GpsTable& t = b.wb.gps.table;
+    ASSERT_EQ(t.GPS_coords, 2);
+    EXPECT_EQ(t.gps_accum_time[0], 12 * 3600);
+    EXPECT_EQ(t.gps_accum_time[1], 12 * 3600 + 2);
+    EXPECT_NEAR(t.latitude(1), 51 + (37 + 0.2) / 60.0, 1e-9);
+    EXPECT_NEAR(t.longitude(1), -(3 + (57 + 0.2) / 60.0), 1e-9);
+}
+
+// A comma line whose hour has seven digits is passed over and named like any other bad time;
+// the lines around it are read.
+TEST_F(GpsWorkbench, AnHourOfSevenDigitsIsALineNotRead) {
+    const std::string text = "Date,Time,Latitude,Longitude,Height\r\n"
+                             "01/04/2021,00:00:00,51.2003,-4.2001,8\r\n"
+                             "01/04/2021,5555501:00:00,51.2004,-4.2004,9\r\n"
+                             "01/04/2021,00:00:04,51.2010,-4.2010,10\r\n";
+    choose_gps_file(b, dir.file("fixes.csv"), text, 1);
+    press(b.wb, "load_gps_raw_file");
+    EXPECT_NE(b.fakes.prompts.last_text().find("1 GPS line(s) were not read: 3."), std::string::npos)
+        << b.fakes.prompts.last_text();
+    const GpsTable& t = b.wb.gps.table;
+    ASSERT_EQ(t.GPS_coords, 2);
+    EXPECT_EQ(t.gps_accum_time[0], 0);
+    EXPECT_EQ(t.gps_accum_time[1], 4);
+    EXPECT_FALSE(b.wb.controls.enabled("load_gps_raw_file"));
+}
+
 // ---- "Save GPS" ---------------------------------------------------------------------------
 
 std::string slurp(const std::string& path) {
