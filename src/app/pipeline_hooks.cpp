@@ -81,15 +81,9 @@ PipelineHooks default_pipeline_hooks() {
     h.update_slider_bar_checkboxes = [](Workbench& wb) {
         if (wb.store.target_events > 0) update_slider_bar_checkboxes(wb, WindowBar::Left);
     };
-    // The view draws the white lines and the visible window from its own copy.
-    h.resync_white_lines = [](Workbench& wb) {
-        const TraceWindow& w = wb.traces.window;
-        TraceViewState& tv = wb.vis.trace_view;
-        tv.Left_extreme_value = static_cast<std::int32_t>(w.Left_extreme_value);
-        tv.Right_extreme_value = static_cast<std::int32_t>(w.Right_extreme_value);
-        tv.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
-        tv.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
-    };
+    // The view reads the white lines and the visible window from their one owner
+    // (`TraceDataState::window`); a resync only asks for a frame that shows them.
+    h.resync_white_lines = [](Workbench& wb) { wb.requests.opengl_state_change = true; };
     h.render_tick = [](Workbench& wb) {
         if (call_3d_render_routine(wb)) wb.requests.frame_due = true;
     };
