@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <GL/gl.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -78,9 +79,13 @@ struct Loaded {
         wb.vis.render3d = true;
         vekt::create_font_array(wb.vis.font);
         vekt::refresh_view_after_load(wb);
+        // Rows are enabled in turn; a row that would take the count past ten stays off.
         auto& enabled = wb.traces.table._3d_2d_channels_enabled;
-        for (std::size_t row = 0; row < enabled.size() && vekt::make_render_state(wb).traces.size() < traces; ++row)
+        std::fill(enabled.begin(), enabled.end(), 0);
+        for (std::size_t row = 0; row < enabled.size() && vekt::make_render_state(wb).traces.size() < traces; ++row) {
             enabled[row] = 1;
+            if (vekt::make_render_state(wb).traces.size() > traces) enabled[row] = 0;
+        }
         out.keep_gl_objects = true;
     }
     std::size_t draw() {

@@ -82,8 +82,8 @@ PipelineHooks default_pipeline_hooks() {
         if (wb.store.target_events > 0) update_slider_bar_checkboxes(wb, WindowBar::Left);
     };
     // The view reads the white lines and the visible window from their one owner
-    // (`TraceDataState::window`); a resync only asks for a frame that shows them.
-    h.resync_white_lines = [](Workbench& wb) { wb.requests.opengl_state_change = true; };
+    // (`TraceDataState::window`), so the resync has nothing to copy: `resync_white_lines` stays
+    // unset until visualisations that follow the white lines are built.
     h.render_tick = [](Workbench& wb) {
         if (call_3d_render_routine(wb)) wb.requests.frame_due = true;
     };
