@@ -23,10 +23,8 @@ struct StoreStart {
     std::int32_t first_run = 1;
     std::int32_t select_data_file_selection = 2;
 
-    // Visible window and load progress: all start at 0.
+    // Load progress: all start at 0 (the visible window lives with the traces).
     std::int64_t target_range = 0;
-    std::int64_t Left_extreme_value = 0;
-    std::int64_t Right_extreme_value = 0;
     bool analysing_data = false;
     bool first_split_loaded = false;
     std::int32_t myVizCreated = 0;

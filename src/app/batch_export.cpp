@@ -124,8 +124,6 @@ StepSave batch_save(Workbench& wb, std::int32_t l, std::int64_t lo, std::int64_t
         wb.traces.window.values_slider_value = lo;
         wb.traces.window.values2_slider_value = hi;
     }
-    ex.batch_saved_left = wb.base.store.Left_extreme_value;
-    wb.base.store.Left_extreme_value = 0;
     show_status(wb);
     if (ex.batch_save_on_worker) {
         std::unique_ptr<SaveJob> job;
@@ -357,7 +355,6 @@ void choose_next(Workbench& wb) {
 // What follows the processing of a split: the window put back, then the next split.
 void after_processing(Workbench& wb) {
     ExportState& ex = wb.exporting;
-    wb.base.store.Left_extreme_value = ex.batch_saved_left;
     wb.traces.window.values_slider_value = 0;
     wb.traces.window.values2_slider_value = 0;
     ++ex.batch_splits_done;
@@ -457,8 +454,8 @@ void export_all_data_actual(Workbench& wb) {
 
     // 7. The whole split visible, the range choice "Selection", the quarter marks.
     const std::int64_t T = wb.store.target_events;
-    wb.base.store.Left_extreme_value = 0;
-    wb.base.store.Right_extreme_value = T - 1;
+    wb.traces.window.Left_extreme_value = 0;
+    wb.traces.window.Right_extreme_value = std::max<std::int64_t>(T - 1, 0);
     set_value_if(c, "Left_extreme", 0);
     set_value_if(c, "Right_extreme", static_cast<int>(T - 1));
     set_checked_if(c, "save_split_cb", false);
@@ -523,7 +520,6 @@ void load_and_save_all_data_function(Workbench& wb) {
         end_run(wb, true);
         return;
     }
-    ex.batch_saved_left = wb.base.store.Left_extreme_value;
     if (process_split(wb, wb.split.split_loaded_tb_value) == StepSave::Deferred) return;
     after_processing(wb);
 }

@@ -18,6 +18,17 @@
 
 namespace vekt {
 
+WhiteLineRange white_line_range(const Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    WhiteLineRange r;
+    r.Left_extreme_value = w.Left_extreme_value;
+    r.Right_extreme_value = w.Right_extreme_value;
+    r.values_slider_value = w.values_slider_value;
+    r.values2_slider_value = w.values2_slider_value;
+    r.show_heading = wb.traces.which_3d_show_2d_trace;
+    return r;
+}
+
 namespace {
 
 // This area's rows, for its share of resync.
@@ -297,7 +308,7 @@ void react_kalman_display(Workbench& wb, int) {
 void react_cumulative_heading(Workbench& wb, int) {
     pull(wb, "cumulative_heading_cb");
     if (!wb.mirrors.cumulative_heading_cb_val) return;
-    const WhiteLineRange& r = wb.derived.white_lines;
+    const WhiteLineRange r = white_line_range(wb);
     calculate_cumulative_heading_percentage(wb.store, r.Left_extreme_value + r.values_slider_value,
                                             r.Left_extreme_value + r.values2_slider_value, wb.derived);
     redraw(wb);
@@ -305,7 +316,8 @@ void react_cumulative_heading(Workbench& wb, int) {
 
 void react_point_heading(Workbench& wb, int) {
     pull(wb, "quilmar_3d_heading_cb");
-    const std::int64_t i = wb.derived.white_lines.Left_extreme_value + wb.derived.white_lines.values_slider_value;
+    const WhiteLineRange r = white_line_range(wb);
+    const std::int64_t i = r.Left_extreme_value + r.values_slider_value;
     if (i < 0 || i >= wb.store.target_events) return;
     const double h = wb.store.at(ch::heading_sm, i) / g_counts;
     wb.derived.compass_heading_to3d = h;
@@ -501,7 +513,8 @@ void derive_late_after_load(Workbench& wb) {
 
 void calculate_vedba_sum(Workbench& wb) {
     const double p0 = parse_double_or(wb.controls.text("ground_pressure"), 1000.0);
-    calculate_vedba_sum(wb.store, wb.mirrors, wb.derived, wb.derived.white_lines, p0);
+    WhiteLineRange range = white_line_range(wb);
+    calculate_vedba_sum(wb.store, wb.mirrors, wb.derived, range, p0);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
 }
 

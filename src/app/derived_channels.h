@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "channels/derived_state.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -91,6 +93,9 @@ void mag_y_cleanup_step(Workbench& wb);
 
 // White-line statistics into wb.derived.readout (with the cumulative heading when ticked).
 void calculate_vedba_sum(Workbench& wb);
+// The visible window and white lines as the derived channels read them, taken from their one
+// owner, the traces' window.
+WhiteLineRange white_line_range(const Workbench& wb);
 
 // Multiplies channels 0-2 and 49-51 by the scale boxes (1.0 when unparsable, written back). Part of
 // `derive_all_after_load`; the scale "Set" reloads the split so the new scales meet fresh data.

@@ -7,6 +7,7 @@
 #include "app/gps_actions.h"
 #include "app/workbench.h"
 #include "app/control_areas.h"
+#include "vis/interaction_state.h"
 
 namespace vekt {
 
@@ -114,6 +115,12 @@ void add_gps_controls(ControlTable& t) {
     t.add(button("gps_resample_button", "Linear interpolation / resample GPS coords", page)).on_click = gps_resample_button_Click;
     // Shown when an environment file names its values.
     t.add(combo_box("gps_environ_combo", "Environment value", page, {}, 0, false));
+
+    // A setting of the view, kept last in the table because control-settings files follow the
+    // table's order: where the window manager takes Alt + drag for itself, the Super key stands
+    // for Alt in the view.
+    t.add(check_box("view_super_for_alt_cb", "Super key in place of Alt in the view", "3 Dimensions", false)).on_change =
+        [](Workbench& wb) { wb.interaction().super_for_alt = wb.controls.checked("view_super_for_alt_cb"); };
 }
 
 }  // namespace vekt

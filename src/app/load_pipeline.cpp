@@ -192,7 +192,6 @@ void post_load_chain(Workbench& wb) {
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;
     set_value_if(c, "Left_extreme", 0);
-    wb.base.store.Left_extreme_value = 0;
     wb.split.current_split = wb.split.split_loaded_tb_value;
 
     const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
@@ -271,9 +270,6 @@ void forget_view_data(Workbench& wb) {
     wb.vis.trace_planes.detach();
     invalidate_trace_data(wb.traces);
     wb.traces.window = TraceWindow{};
-    TraceViewState& tv = wb.vis.trace_view;
-    tv.Left_extreme_value = tv.Right_extreme_value = 0;
-    tv.values_slider_value = tv.values2_slider_value = 0;
     wb.requests.opengl_state_change = true;
     wb.requests.frame_due = true;
 }
@@ -423,8 +419,7 @@ bool start_load(Workbench& wb) {
     wb.store.allocate(store_samples);
     wb.store.target_events = target;
     wb.store.ctr_1000000 = 0;
-    wb.base.store.Left_extreme_value = 0;
-    wb.base.store.Right_extreme_value = std::max(0, target - 1);
+    wb.traces.window = TraceWindow{0, std::max(0, target - 1), 0, 0, 0};
     c.set_range("Left_extreme", 0, std::max(0, target - 1));
     c.set_range("Right_extreme", 0, std::max(0, target - 1));
     c.set_value("Right_extreme", target - 1);
@@ -545,8 +540,8 @@ void leave_main_loop(Workbench& wb) {
         slot.event_end = last;
         slot.data_current = true;
     }
-    wb.base.store.Left_extreme_value = 0;
-    wb.base.store.Right_extreme_value = last;
+    // The visible window becomes the whole new split.
+    wb.traces.window = TraceWindow{0, last, last / 2, 0, 0};
     r.redraw_screen = 1;
     l.toggle_overlay = 2;
     l.reset_graphics = true;

@@ -98,16 +98,9 @@ PipelineHooks default_pipeline_hooks() {
         update_slider_bar_checkboxes(wb, WindowBar::Left);
         rebuild_after_visible_window_change(wb);
     };
-    // The view draws the white lines and the visible window from its own copy.
-    h.resync_white_lines = [](Workbench& wb) {
-        const TraceWindow& w = wb.traces.window;
-        TraceViewState& tv = wb.vis.trace_view;
-        tv.Left_extreme_value = static_cast<std::int32_t>(w.Left_extreme_value);
-        tv.Right_extreme_value = static_cast<std::int32_t>(w.Right_extreme_value);
-        tv.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
-        tv.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
-        rebuild_after_white_lines_moved(wb);
-    };
+    // The view reads the white lines and the visible window from their one owner
+    // (`TraceDataState::window`); what follows the white lines is rebuilt here.
+    h.resync_white_lines = [](Workbench& wb) { rebuild_after_white_lines_moved(wb); };
     h.render_tick = [](Workbench& wb) {
         if (call_3d_render_routine(wb)) wb.requests.frame_due = true;
     };

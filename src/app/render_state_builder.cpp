@@ -3,6 +3,7 @@
 
 #include "app/workbench.h"
 #include "app/frame_request.h"
+#include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
 
 namespace vekt {
@@ -39,10 +40,12 @@ RenderState make_render_state(const Workbench& wb) {
     s.H = vs.opengl_3d_height_val;
     s.font = &vs.font;
     s.target_events = wb.store.target_events;
-    s.Left_extreme_value = std::clamp(tv.Left_extreme_value, 0, std::max(s.target_events - 1, 0));
-    s.Right_extreme_value = std::clamp(tv.Right_extreme_value, s.Left_extreme_value, std::max(s.target_events - 1, 0));
-    s.values_slider_value = tv.values_slider_value;
-    s.values2_slider_value = tv.values2_slider_value;
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t last = std::max(s.target_events - 1, 0);
+    s.Left_extreme_value = static_cast<std::int32_t>(std::clamp<std::int64_t>(w.Left_extreme_value, 0, last));
+    s.Right_extreme_value = static_cast<std::int32_t>(std::clamp<std::int64_t>(w.Right_extreme_value, s.Left_extreme_value, last));
+    s.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
+    s.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
     s.trace_left = tv._3d_2d_trace_left;
     s.trace_width = tv._3d_2d_trace_width;
     s.white_lines_end1 = tv._3d_white_lines_end1;
@@ -98,13 +101,15 @@ RenderState make_render_state(const Workbench& wb) {
     nv.right_tri_ready = tv.which_3d_2d_graphs_split_navigate_right_tri_ready;
     nv.start_text = vs.split_start_text;
     nv.bookmark_hist = tv.hist_of_bookmarks_split;
-    nv.marked_events_hist = tv.hist_of_marked_events_split;
-    nv.number_of_files = std::max(vs.navigator_number_of_files, 1);
-    nv.loaded = std::max(vs.navigator_loaded_split, 0);
+    nv.marked_events_hist = wb.marks.hist_of_marked_events_split;
+    nv.number_of_files = static_cast<std::int32_t>(std::max<std::int64_t>(wb.split.number_of_files, 1));
+    nv.loaded = std::max(wb.split.split_loaded_tb_value - 1, 0);
 
     s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
     s.which_3d_engaged = vs.which_3d_engaged;
     s.read_pixels = vs.read_pixels;
+    // While input is refused the view says why.
+    if (!wb.interaction().notice.empty()) s.help_line = wb.interaction().notice;
     return s;
 }
 

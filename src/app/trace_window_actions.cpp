@@ -179,12 +179,6 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     const std::int64_t iR = w.Left_extreme_value + w.values2_slider_value;
     if (n <= 0 || iL < 0 || iR < 0 || iL >= n || iR >= n) return false;
 
-    WhiteLineRange& range = wb.derived.white_lines;
-    range.Left_extreme_value = w.Left_extreme_value;
-    range.Right_extreme_value = w.Right_extreme_value;
-    range.values_slider_value = w.values_slider_value;
-    range.values2_slider_value = w.values2_slider_value;
-    range.show_heading = wb.traces.which_3d_show_2d_trace;
     calculate_vedba_sum(wb);
 
     const VedbaReadout& r = wb.derived.readout;
@@ -245,9 +239,6 @@ void white_line_slider_moved(Workbench& wb) {
     const std::int64_t width = std::max<std::int64_t>(0, w.Right_extreme_value - w.Left_extreme_value);
     w.values_slider_value = std::clamp<std::int64_t>(c.value("values_slider"), 0, width);
     w.values2_slider_value = std::clamp<std::int64_t>(c.value("values2_slider"), 0, width);
-    TraceViewState& tv = wb.vis.trace_view;
-    tv.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
-    tv.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
     update_text_value_boxes_with_slider_and_time_position(wb);
     wb.requests.opengl_state_change = true;
 }

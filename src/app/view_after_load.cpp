@@ -36,12 +36,6 @@ void refresh_view_after_load(Workbench& wb) {
     recalc_3d_accel_trace(tr, wb.store, wb.colours2d.scheme);
     show_white_lines_on_sliders(wb);
     update_text_value_boxes_with_slider_and_time_position(wb);
-
-    TraceViewState& tv = vs.trace_view;
-    tv.Left_extreme_value = 0;
-    tv.Right_extreme_value = n - 1;
-    tv.values_slider_value = static_cast<std::int32_t>(tr.window.values_slider_value);
-    tv.values2_slider_value = static_cast<std::int32_t>(tr.window.values2_slider_value);
     wb.requests.opengl_state_change = true;
 }
 

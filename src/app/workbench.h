@@ -31,10 +31,17 @@
 #include "vis/trace_data.h"
 #include "vis/vis_state.h"
 
+#include <memory>
+
 namespace vekt {
+
+struct InteractionState;
 
 struct Workbench {
     explicit Workbench(Platform platform, const ControlTable& table = main_window_controls());
+    ~Workbench();
+    Workbench(const Workbench&) = delete;
+    Workbench& operator=(const Workbench&) = delete;
 
     Platform platform;
     ControlModel controls;
@@ -68,6 +75,14 @@ struct Workbench {
     GpsState gps;              // GPS fix table, synchronisation and the GPS window
 
     Prompts& prompts() { return *platform.prompts; }
+
+    // Pointer, wheel and key state of the view (hover flags, drags, the wheel's values); its
+    // record is declared in vis/interaction_state.h, included only where it is used.
+    InteractionState& interaction() { return *interaction_state; }
+    const InteractionState& interaction() const { return *interaction_state; }
+
+private:
+    std::unique_ptr<InteractionState> interaction_state;
 };
 
 }  // namespace vekt

@@ -113,7 +113,6 @@ struct DerivedState {
     bool calc_differentials = false;
     bool set_acc_offsets = false;
     bool apply_scales_after_load = false;  // the scale "Set" asked for a reload with new scales
-    WhiteLineRange white_lines;            // kept up to date by the view side
 
     // Acceleration offsets X, Y, Z (g), scales X, Y, Z, magnetometer offsets X, Y, Z (counts).
     std::array<float, 9> _2d_graphs_acc_mag_corrections_acc_offset_scale_vals{0, 0, 0, 1, 1, 1, 0, 0, 0};

@@ -114,8 +114,6 @@ struct ExportState {
     // and the same three switches of the in-view "What to save" panel.
     std::array<bool, 3> range_box_seen{true, false, false};
     std::array<bool, 3> range_box_in_view{true, false, false};
-    // Left_extreme_value of the split being saved, restored when its save completes.
-    std::int64_t batch_saved_left = 0;
     std::vector<std::int32_t> batch_written_splits;  // splits whose file was written
     std::vector<std::int32_t> batch_skipped_splits;  // marked splits holding none of the range
     std::vector<std::int32_t> batch_failed_splits;   // splits whose save failed or was declined

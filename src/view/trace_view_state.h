@@ -1,7 +1,7 @@
 #pragma once
-// State of the in-view traces that the frame reads: the visible window and white lines as the
-// view last received them, the band edges, the trace layout, the split navigator and the
-// button bar.
+// State of the in-view traces that the frame reads besides the visible window and the white lines
+// (those have one owner, `TraceDataState::window`): the band edges, the trace layout, the split
+// navigator and the button bar.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,10 +17,6 @@ struct BookmarkBand {
 
 struct TraceViewState {
     bool which_3d_show_2d_trace = true;   // the traces are shown in the view
-    std::int32_t Left_extreme_value = 0;  // visible window, samples of the split (inclusive)
-    std::int32_t Right_extreme_value = 0;
-    std::int32_t values_slider_value = 0;   // left white line, offset from Left_extreme_value
-    std::int32_t values2_slider_value = 0;  // right white line
     float _3d_2d_trace_left = 0.34f;
     float _3d_2d_trace_width = 1.202f;
     float _3d_white_lines_end1 = 0.2f;

@@ -33,7 +33,7 @@ const std::vector<StartValue>& start_values() {
         START(store, number_of_values, 101), START(store, number_of_values_to_display, 100),
         START(store, undersample_load_ratio, 1), START(store, first_run, 1),
         START(store, select_data_file_selection, 2), START(store, target_range, 0),
-        START(store, Left_extreme_value, 0), START(store, Right_extreme_value, 0), START(store, analysing_data, 0),
+        START(store, analysing_data, 0),
         START(store, first_split_loaded, 0), START(store, myVizCreated, 0),
         START(bookmarks, number_of_bookmarks, 25000000), START(bookmarks, bookmark_fields, 2),
         START(bookmarks, bookmark_categ_2d_cb_a_val, 1), START(bookmarks, bookmark_categ_2d_cb_g_val, 1),

@@ -72,8 +72,8 @@ TEST(ExampleLoad, SelectDataFileThenLoadDataFillsTheStoreAndTheClock) {
     // the decoded acceleration.
     EXPECT_FALSE(wb.shell.start_pages_visible);
     EXPECT_TRUE(wb.vis.render3d);
-    EXPECT_EQ(wb.vis.trace_view.Left_extreme_value, 0);
-    EXPECT_EQ(wb.vis.trace_view.Right_extreme_value, samples - 1);
+    EXPECT_EQ(wb.traces.window.Left_extreme_value, 0);
+    EXPECT_EQ(wb.traces.window.Right_extreme_value, samples - 1);
     ASSERT_GE(wb.vis.trace_planes.stride, samples);
     ASSERT_GT(wb.traces.table.rows(), 0);
     const float* x = wb.vis.trace_planes.plane(0);

@@ -67,8 +67,6 @@ void choose_index_columns(Workbench& wb, const std::filesystem::path& folder, co
 // Saves the loaded split as the batch does and returns the file written.
 std::string save_loaded_split(Workbench& wb, const std::filesystem::path& folder, const std::string& name) {
     choose_index_columns(wb, folder, name);
-    wb.base.store.Left_extreme_value = 0;
-    wb.base.store.Right_extreme_value = std::max(0, wb.store.target_events - 1);
     wb.exporting.range_set_by_caller = false;
     EXPECT_EQ(save(wb, save_inputs_from_controls(wb)), SaveResult::Written);
     std::string found;

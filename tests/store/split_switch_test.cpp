@@ -106,7 +106,7 @@ TEST(SplitSwitch, SlotsCountersAndPagesFollowTheNewSplit) {
     EXPECT_FALSE(wb.derived.vedba_first_set);
     EXPECT_EQ(wb.base.store.suffix, suffix + 1);
     EXPECT_EQ(wb.shell.main_page, "2D Sliders");
-    EXPECT_EQ(wb.base.store.Right_extreme_value, 499);
+    EXPECT_EQ(wb.traces.window.Right_extreme_value, 499);
     wb.vis.myVizCreated = 0;
     run_pipeline(wb);
     EXPECT_EQ(wb.store.at(0, 0), synthetic_acc_x(2000));

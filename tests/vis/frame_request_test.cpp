@@ -134,8 +134,8 @@ TEST(FrameRequest, RenderStateTakesTheWindowTracesAndSlots) {
     auto& vs = t.wb.vis;
     vs.trace_planes.allocate(100, 0);
     transfer_graph_data_to_double(vs.trace_planes, st, TraceFeedSettings{});
-    vs.trace_view.Left_extreme_value = 10;
-    vs.trace_view.Right_extreme_value = 500;  // beyond the split: limited to its last sample
+    t.wb.traces.window.Left_extreme_value = 10;
+    t.wb.traces.window.Right_extreme_value = 500;  // beyond the split: limited to its last sample
     vs.trace_view.bookmark_bands.push_back({5, 20, {1, 0, 0, 0.5f}});
     VisEnv env;
     env.random = &t.fakes.random;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "app/derived_channels.h"
 #include "app/trace_window_actions.h"
 
 namespace vekt {
@@ -164,7 +165,7 @@ TEST(WorkbenchReadouts, RunTheWhiteLineStatisticsAndFillTheOverlay) {
     const auto& rows = t.wb.traces.overlay.rows;
     EXPECT_EQ(rows[0].values[2], 100 + 15 + 1);
     EXPECT_EQ(rows[2].values[1], (100 + 70 + 1) / 54);
-    EXPECT_EQ(t.wb.derived.white_lines.values2_slider_value, 60);
+    EXPECT_EQ(white_line_range(t.wb).values2_slider_value, 60);
     EXPECT_EQ(t.wb.traces.overlay.trace_delta_Text, "55");
     t.wb.traces.window.values2_slider_value = 190;  // 10 + 190 is past the split
     EXPECT_FALSE(update_text_value_boxes_with_slider_and_time_position(t.wb));

@@ -29,6 +29,7 @@
 #include "ui/page_layout.h"
 #include "ui/qt/cell_flow_layout.h"
 #include "ui/qt/view_host.h"
+#include "app/view_input.h"
 
 namespace vekt {
 
@@ -203,7 +204,11 @@ void MainWindow::attach_loop(LoopDriver& loop) {
         after_handler();
         view_->request_frame();
     });
-    connect(&loop, &LoopDriver::storeBusy, this, [this](bool busy) { view_->setEnabled(!busy); });
+    // While a split decodes the view stays responsive but refuses input and says why.
+    connect(&loop, &LoopDriver::storeBusy, this, [this](bool) {
+        view_input_refused(wb_);
+        view_->request_frame();
+    });
 }
 
 void MainWindow::wake_loop() {

@@ -1,11 +1,18 @@
 #include "ui/qt/view_host.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "app/workbench.h"
 #include "view/render/frame_renderer.h"
 #include "app/frame_request.h"
+#include "app/view_input.h"
+#include "vis/interaction_state.h"
 
 namespace vekt {
 
@@ -22,6 +29,8 @@ QSurfaceFormat ViewHost::surface_format() {
 
 ViewHost::ViewHost(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(surface_format());
+    setMouseTracking(true);  // hover needs moves without a button held
+    setFocusPolicy(Qt::StrongFocus);
     out_.keep_gl_objects = true;
     connect(&timer1_, &QTimer::timeout, this, [this] { on_timer(); });
 }
@@ -116,6 +125,112 @@ std::vector<std::uint8_t> ViewHost::capture_3d_actual_function(bool invert) {
     vs.read_pixels = false;
     update();
     return vs.ptr22;
+}
+
+namespace {
+
+Modifiers modifiers_of(Qt::KeyboardModifiers m, bool super_for_alt) {
+    Modifiers r;
+    r.ctrl = m.testFlag(Qt::ControlModifier);
+    r.shift = m.testFlag(Qt::ShiftModifier);
+    r.alt = super_for_alt ? m.testFlag(Qt::MetaModifier) : m.testFlag(Qt::AltModifier);
+    return r;
+}
+
+PressButton button_of(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return PressButton::Left;
+        case Qt::RightButton: return PressButton::Right;
+        case Qt::MiddleButton: return PressButton::Middle;
+        default: return PressButton::Other;
+    }
+}
+
+PointerInput pointer_of(const QWidget& w, QPointF p, Qt::MouseButtons held, Qt::KeyboardModifiers m, bool super_for_alt) {
+    PointerInput in;
+    in.px = static_cast<int>(std::floor(p.x()));
+    in.py = static_cast<int>(std::floor(p.y()));
+    in.W = std::max(1, w.width());
+    in.H = std::max(1, w.height());
+    in.mods = modifiers_of(m, super_for_alt);
+    in.left = held.testFlag(Qt::LeftButton);
+    in.right = held.testFlag(Qt::RightButton);
+    in.middle = held.testFlag(Qt::MiddleButton);
+    return in;
+}
+
+}  // namespace
+
+bool ViewHost::super_for_alt() const {
+    return wb_ != nullptr && wb_->interaction().super_for_alt;
+}
+
+void ViewHost::after_input() {
+    if (!wb_) return;
+    request_frame();
+    // A press may have asked the main loop for work (a split to load).
+    if (wb_->loop.wake) wb_->loop.wake();
+}
+
+void ViewHost::mouseMoveEvent(QMouseEvent* e) {
+    if (!wb_) return;
+    panel1_MouseMove(*wb_, pointer_of(*this, e->position(), e->buttons(), e->modifiers(), super_for_alt()));
+    after_input();
+}
+
+void ViewHost::mousePressEvent(QMouseEvent* e) {
+    if (!wb_) return;
+    setFocus(Qt::MouseFocusReason);
+    panel1_MouseDown(*wb_, pointer_of(*this, e->position(), e->buttons(), e->modifiers(), super_for_alt()), button_of(e->button()));
+    after_input();
+}
+
+void ViewHost::mouseReleaseEvent(QMouseEvent* e) {
+    if (!wb_) return;
+    panel1_MouseUp(*wb_, pointer_of(*this, e->position(), e->buttons(), e->modifiers(), super_for_alt()), button_of(e->button()));
+    after_input();
+}
+
+void ViewHost::wheelEvent(QWheelEvent* e) {
+    if (!wb_) return;
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return;
+    panel1_MouseWheel(*wb_, pointer_of(*this, e->position(), e->buttons(), e->modifiers(), super_for_alt()), delta,
+                      QApplication::wheelScrollLines());
+    e->accept();
+    after_input();
+}
+
+void ViewHost::keyPressEvent(QKeyEvent* e) {
+    if (!wb_ || !panel1_KeyDown(*wb_, e->key(), modifiers_of(e->modifiers(), super_for_alt()))) {
+        QOpenGLWidget::keyPressEvent(e);
+        return;
+    }
+    after_input();
+}
+
+void ViewHost::enterEvent(QEnterEvent* e) {
+    QOpenGLWidget::enterEvent(e);
+    if (!wb_) return;
+    panel1_MouseEnter(*wb_);
+    after_input();
+}
+
+void ViewHost::leaveEvent(QEvent* e) {
+    QOpenGLWidget::leaveEvent(e);
+    if (!wb_) return;
+    panel1_MouseLeave(*wb_);
+    after_input();
+}
+
+void ViewHost::focusInEvent(QFocusEvent* e) {
+    QOpenGLWidget::focusInEvent(e);
+    if (wb_) view_focus_changed(*wb_, true);
+}
+
+void ViewHost::focusOutEvent(QFocusEvent* e) {
+    QOpenGLWidget::focusOutEvent(e);
+    if (wb_) view_focus_changed(*wb_, false);
 }
 
 }  // namespace vekt

@@ -48,9 +48,25 @@ protected:
     void resizeGL(int w, int h) override;
     void paintGL() override;
 
+    // The hand: pointer, wheel, keys, enter and leave, focus. Each event becomes a plain value
+    // for the view's input handlers (app/view_input.h), then a frame is requested.
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
 private:
     void on_timer();
     void draw_frame();
+    void after_input();
+    // Where the window manager takes Alt + drag, the Super (Meta) key stands for Alt in the view
+    // ("Super key in place of Alt in the view").
+    bool super_for_alt() const;
 
     Workbench* wb_ = nullptr;
     RenderOutputs out_;  // kept across frames: the trace layer's texture lives in this context

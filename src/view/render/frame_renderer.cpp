@@ -8,37 +8,11 @@
 
 #include "view/render/trace_overlay_renderer.h"
 #include "view/column_min_max.h"
+#include "view/view_hit_cells.h"
 
 namespace vekt {
 
 namespace {
-
-// Captions of the BUTTONS bar drawn while a button is hovered, by field.
-constexpr const char* bar_captions[19] = {
-    "Marked Events controls", "Split Navigation controls", "Values Display controls", "2D graphs controls",
-    "White Lines vertical controls", "Bookmarks vertical controls", "Date / Time correction", "Mag offset corrections",
-    nullptr, "Input / Output controls", nullptr, nullptr, "Differentials controls", nullptr, "Bookmark controls",
-    nullptr, "Marked Events controls", nullptr, "Behaviour Builder controls",
-};
-
-// Bar layout: hover field, open-state field (or -1), centre in scene units relative to the right
-// edge R = 1.5 W/H, half sizes; a short label drawn in the button.
-struct BarButton {
-    int hover;
-    int state;
-    double dx, y, hw, hh;
-    const char* label;
-};
-
-constexpr BarButton bar_buttons[] = {
-    {1, -1, -0.08, 0.94, 0.03, 0.03, "S"},   {2, -1, -0.08, 1.02, 0.03, 0.03, "V"},
-    {3, -1, -0.16, 1.02, 0.03, 0.03, "L"},   {4, -1, -0.12, 0.84, 0.08, 0.04, "WL"},
-    {5, -1, -0.12, 0.74, 0.08, 0.04, "BM"},  {0, -1, -0.12, 0.64, 0.08, 0.04, "ME"},
-    {6, -1, -0.12, 0.54, 0.08, 0.04, "DT"},  {7, 8, -0.12, 0.44, 0.08, 0.04, "MAG"},
-    {9, 10, -0.12, 0.34, 0.08, 0.04, "IO"},  {12, 11, -0.12, 0.24, 0.08, 0.04, "DIF"},
-    {14, 13, -0.12, 0.14, 0.08, 0.04, "BK"}, {16, 15, -0.12, 0.04, 0.08, 0.04, "MEV"},
-    {18, 17, -0.12, -0.06, 0.08, 0.04, "BB"},
-};
 
 class Batch {
 public:
@@ -283,16 +257,18 @@ void draw_time_strip(const RenderState& s) {
     window.flush({0.6f, 0.6f, 0.7f, 1});
 }
 
+// The bar is drawn from the hit table, so a cell lies exactly where the pointer finds it.
 void draw_bar(const RenderState& s, RenderOutputs& out) {
     const double R = 1.5 * s.W / std::max(s.H, 1);
     Batch outline, hover, open, text;
     const char* caption = nullptr;
-    for (const auto& b : bar_buttons) {
-        const double cx = R + b.dx;
-        if (b.state >= 0 && s.buttons[static_cast<std::size_t>(b.state)]) open.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
-        if (s.buttons[static_cast<std::size_t>(b.hover)]) {
+    for (const HitCell& b : hit_cells(CellPage::Bar)) {
+        const double cx = cell_centre_x(b, s.W, std::max(s.H, 1));
+        if (b.state_byte >= 0 && s.buttons[static_cast<std::size_t>(b.state_byte)])
+            open.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
+        if (s.buttons[static_cast<std::size_t>(b.hover_byte)]) {
             hover.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
-            caption = bar_captions[b.hover];
+            caption = b.caption;
         }
         outline.rect(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
         const double h = std::min(b.hh * 1.2, 0.04);
@@ -316,15 +292,8 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
     const int splits = 2 * n - 1;
     Batch cells, sel, loaded, hov, outline, text;
     for (int p = 0; p < splits; ++p) {
-        double cx, cy;
-        if (p % 2 == 0) {
-            cx = ((p / 2) * 2.0 / n - 1.0) + 1.0 / n;
-            cy = 0.535;
-        } else {
-            cx = ((p - 1) / 2 + 1) * 2.0 / n - 1.0;
-            cy = 0.465;
-        }
-        const double hw = 1.0 / n, hh = 0.035;
+        const SplitCell c = navigator_split_cell(p, n);
+        const double cx = c.x, cy = c.y, hw = c.hw, hh = c.hh;
         Batch& fill = p == nv.selected ? sel : p == nv.hovered ? hov : cells;
         fill.quad(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
         if (p == nv.loaded) loaded.rect(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
@@ -334,21 +303,21 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
     sel.flush({0.8f, 0.7f, 0.1f, 1});
     loaded.flush({0.2f, 1.0f, 0.2f, 1}, 2.f);
     // Load and cancel buttons, triangles.
-    struct Btn {
-        double x, y, hw, hh;
-        bool ready;
-        const char* caption;
-    } btns[] = {{0.5, 0.2, 0.2, 0.05, nv.load_ready, "Load split"}, {-0.5, 0.2, 0.2, 0.05, nv.cancel_ready, "Cancel"}};
-    for (const auto& b : btns) {
-        if (b.ready) hov.quad(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
+    Batch tri;
+    for (const HitCell& b : hit_cells(CellPage::Navigator)) {
+        const bool cancel = b.action == ViewAction::NavigatorCancel;
+        if (!cancel && b.action != ViewAction::NavigatorLoad) continue;
+        if (cancel ? nv.cancel_ready : nv.load_ready) hov.quad(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
         outline.rect(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
-        draw_text(s, out, text, b.caption, b.x - text_width(b.caption, 0.05) / 2, b.y - 0.025, 0.05);
+        draw_text(s, out, text, b.label, b.x - text_width(b.label, 0.05) / 2, b.y - 0.025, 0.05);
     }
     hov.flush({0.35f, 0.35f, 0.6f, 1});
-    Batch tri;
-    for (int side : {-1, 1}) {
-        const double x = side * 1.12, y = 0.5;
-        const bool ready = side < 0 ? nv.left_tri_ready : nv.right_tri_ready;
+    for (const HitCell& b : hit_cells(CellPage::Navigator)) {
+        const bool left = b.action == ViewAction::NavigatorLeft;
+        if (!left && b.action != ViewAction::NavigatorRight) continue;
+        const int side = left ? -1 : 1;
+        const double x = b.x, y = b.y;
+        const bool ready = left ? nv.left_tri_ready : nv.right_tri_ready;
         // Outline of a triangle pointing outward.
         tri.line(x - side * 0.06, y - 0.1, x + side * 0.06, y);
         tri.line(x + side * 0.06, y, x - side * 0.06, y + 0.1);

@@ -40,12 +40,8 @@ TEST(TraceScreen, ShowsCaptionedColouredTracesWithValueBoxAndNavigator) {
     ASSERT_TRUE(update_text_value_boxes_with_slider_and_time_position(t.wb));
 
     auto& tv = vs.trace_view;
-    tv.Left_extreme_value = 100'000;
-    tv.Right_extreme_value = 160'000;
-    tv.values_slider_value = 15'000;
-    tv.values2_slider_value = 42'000;
-    vs.navigator_number_of_files = 4;
-    vs.navigator_loaded_split = 2;
+    t.wb.split.number_of_files = 4;
+    t.wb.split.split_loaded_tb_value = 3;
     tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 3;
     tv._3d_2d_split_navigate_enabled = true;
     vs.split_start_text = "Start: 3/11/2024 7:5:9";

@@ -24,10 +24,7 @@ struct ViewFixture {
         auto& vs = t.wb.vis;
         vs.trace_planes.allocate(20000, 0);
         transfer_graph_data_to_double(vs.trace_planes, t.wb.store, TraceFeedSettings{});
-        vs.trace_view.Left_extreme_value = 0;
-        vs.trace_view.Right_extreme_value = 19999;
-        vs.trace_view.values_slider_value = 5000;
-        vs.trace_view.values2_slider_value = 15000;
+        t.wb.traces.window = TraceWindow{0, 19999, 10000, 5000, 15000};
         t.wb.controls.set_text("opengl_3d_width", std::to_string(W));
         t.wb.controls.set_text("opengl_3d_height", std::to_string(H));
         go_3d_function(t.wb);

@@ -25,16 +25,13 @@ TEST(ViewScreen, OpensOnASyntheticSplitWithTracesAndWhiteLines) {
     vs.trace_planes.allocate(n, 0);
     transfer_graph_data_to_double(vs.trace_planes, t.wb.store, TraceFeedSettings{});
     auto& tv = vs.trace_view;
-    tv.Left_extreme_value = 100'000;
-    tv.Right_extreme_value = 160'000;
-    tv.values_slider_value = 15'000;
-    tv.values2_slider_value = 42'000;
+    t.wb.traces.window = {100'000, 160'000, 130'000, 15'000, 42'000};
     tv.bookmark_bands.push_back({120'000, 131'000, {0.9f, 0.4f, 0.4f, 0.6f}});
     tv.buttons[1] = 1;  // the split navigation button hovered: its caption shows
     tv.hist_of_bookmarks_split.assign(400, 0);
     for (int k = 80; k < 120; ++k) tv.hist_of_bookmarks_split[k] = k - 70;
-    vs.navigator_number_of_files = 4;
-    vs.navigator_loaded_split = 2;
+    t.wb.split.number_of_files = 4;
+    t.wb.split.split_loaded_tb_value = 3;
     tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 3;
     tv._3d_2d_split_navigate_enabled = true;
     vs.split_start_text = "Start: 3/11/2024 7:5:9";

@@ -1,0 +1,666 @@
+#include "app/view_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "annotate/bookmark_table.h"
+#include "app/bookmark_actions.h"
+#include "app/marked_events_actions.h"
+#include "app/trace_window_actions.h"
+#include "app/view_wheel.h"
+#include "app/workbench.h"
+#include "controls/control_access.h"
+#include "store/split_state.h"
+#include "view/view_hit_cells.h"
+#include "vis/interaction_state.h"
+#include "vis/trace_zoom.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr const char* loading_notice = "The split is still loading: the view takes no input until it has loaded";
+
+InteractionState& ia(Workbench& wb) { return wb.interaction(); }
+
+bool split_in_memory(const Workbench& wb) { return wb.store.target_events > 0 && wb.loop.phase == LoopPhase::Running; }
+
+void frame(Workbench& wb) {
+    wb.requests.opengl_state_change = true;
+    wb.vis.mouse_move = true;
+}
+
+// The traces take the pointer: shown, nothing engaged, the navigator closed.
+bool trace_gate(const Workbench& wb) {
+    return wb.traces.which_3d_show_2d_trace && wb.traces.enable_2d_trace_cb_val && wb.vis.which_3d_engaged == 0 &&
+           !wb.vis.trace_view._3d_2d_split_navigate_enabled;
+}
+
+bool band_mode_on(const Workbench& wb) {
+    return wb.vis.white_lines_adjust_height || wb.vis.bookmarks_adjust_height || wb.vis.marked_events_adjust_height;
+}
+
+TracePointer locate(const Workbench& wb, const PointerInput& in) {
+    const TraceViewState& tv = wb.vis.trace_view;
+    return trace_pointer(in.px, in.py, in.W, in.H, tv._3d_2d_trace_left, tv._3d_2d_trace_width);
+}
+
+// The window controls show the window's owner, `TraceDataState::window`.
+void show_window_on_controls(Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    set_value_if(wb.controls, "Left_extreme", static_cast<int>(w.Left_extreme_value));
+    set_value_if(wb.controls, "Right_extreme", static_cast<int>(w.Right_extreme_value));
+}
+
+// After the visible window changed: bars in order, window refreshed, readouts, marked-event
+// shares, the white-line sliders' range, a frame.
+void window_changed(Workbench& wb) {
+    update_slider_bar_checkboxes(wb, WindowBar::Left);
+    TraceWindow& w = wb.traces.window;
+    const std::int64_t width = std::max<std::int64_t>(0, w.Right_extreme_value - w.Left_extreme_value);
+    w.values_slider_value = std::clamp<std::int64_t>(w.values_slider_value, 0, width);
+    w.values2_slider_value = std::clamp<std::int64_t>(w.values2_slider_value, 0, width);
+    show_window_on_controls(wb);
+    show_white_lines_on_sliders(wb);
+    create_marked_events_new_vis(wb);
+    update_text_value_boxes_with_slider_and_time_position(wb);
+    frame(wb);
+}
+
+// A white line moved to offset i of the visible window (limited to the window).
+void set_white_line(Workbench& wb, bool left, double i) {
+    TraceWindow& w = wb.traces.window;
+    const std::int64_t width = std::max<std::int64_t>(0, w.Right_extreme_value - w.Left_extreme_value);
+    std::int64_t v = 0;
+    if (i > static_cast<double>(width)) v = width;
+    else if (i < 0) v = 0;
+    else v = static_cast<std::int64_t>(i);
+    (left ? w.values_slider_value : w.values2_slider_value) = v;
+    // The window itself is unchanged: only the sliders and what reads the white lines follow.
+    show_white_lines_on_sliders(wb);
+    if (left) create_marked_events_new_vis(wb);
+    update_text_value_boxes_with_slider_and_time_position(wb);
+    frame(wb);
+}
+
+void fire(Workbench& wb, ViewAction a) { ia(wb).fired.push_back(a); }
+
+// ---- Hover ---------------------------------------------------------------------------------
+
+void clear_bar_hover(TraceViewState& tv) {
+    for (const HitCell& c : hit_cells(CellPage::Bar))
+        if (c.hover_byte >= 0) tv.buttons[static_cast<std::size_t>(c.hover_byte)] = 0;
+}
+
+// The hover state of everything under the pointer, recomputed from scratch.
+void update_hover(Workbench& wb, const PointerInput& in) {
+    InteractionState& s = ia(wb);
+    TraceViewState& tv = wb.vis.trace_view;
+    clear_bar_hover(tv);
+    s.hovered_cell = -1;
+    s.hovered_split = -1;
+    tv.which_3d_2d_graphs_split_navigate_split_hit_val = -1;
+    tv.which_3d_2d_graphs_split_navigate_load_controls_ready = false;
+    tv.which_3d_2d_graphs_split_navigate_cancel_controls_ready = false;
+    tv.which_3d_2d_graphs_split_navigate_left_tri_ready = false;
+    tv.which_3d_2d_graphs_split_navigate_right_tri_ready = false;
+    if (!wb.traces.enable_2d_trace_cb_val || wb.vis.which_3d_engaged != 0) return;
+
+    if (tv._3d_2d_split_navigate_enabled) {
+        const int nav = hit_cell_at(CellPage::Navigator, in.W, in.H, in.px, in.py);
+        if (nav >= 0) {
+            switch (hit_cells(CellPage::Navigator)[static_cast<std::size_t>(nav)].action) {
+                case ViewAction::NavigatorCancel: tv.which_3d_2d_graphs_split_navigate_cancel_controls_ready = true; break;
+                case ViewAction::NavigatorLoad: tv.which_3d_2d_graphs_split_navigate_load_controls_ready = true; break;
+                case ViewAction::NavigatorLeft: tv.which_3d_2d_graphs_split_navigate_left_tri_ready = true; break;
+                case ViewAction::NavigatorRight: tv.which_3d_2d_graphs_split_navigate_right_tri_ready = true; break;
+                default: break;
+            }
+        } else {
+            const int n = static_cast<int>(std::max<std::int64_t>(wb.split.number_of_files, 1));
+            s.hovered_split = navigator_split_at(n, in.W, in.H, in.px, in.py);
+            tv.which_3d_2d_graphs_split_navigate_split_hit_val = s.hovered_split;
+        }
+    }
+    if (!wb.traces.which_3d_show_2d_trace) return;
+    const int bar = hit_cell_at(CellPage::Bar, in.W, in.H, in.px, in.py);
+    if (bar >= 0) {
+        const HitCell& c = hit_cells(CellPage::Bar)[static_cast<std::size_t>(bar)];
+        s.hovered_cell = bar;
+        tv.buttons[static_cast<std::size_t>(c.hover_byte)] = 1;
+    }
+}
+
+const HitCell* hovered_bar_cell(Workbench& wb) {
+    const int i = ia(wb).hovered_cell;
+    return i >= 0 ? &hit_cells(CellPage::Bar)[static_cast<std::size_t>(i)] : nullptr;
+}
+
+// ---- Split requests --------------------------------------------------------------------------
+
+int splits_in_file(const Workbench& wb) {
+    return static_cast<int>(std::max<std::int64_t>(2 * wb.split.number_of_files - 1, 1));
+}
+
+// Asks the main loop for split s (1-based), after writing the loaded split's marks back to the
+// whole file. A split outside the file is refused (the request keeps the nearest split).
+bool request_split(Workbench& wb, int s) {
+    const int last = splits_in_file(wb);
+    if (s < 1 || s > last) {
+        wb.requests.selecting_data_split_value = std::clamp(s, 1, last);
+        return false;
+    }
+    marked_events_write_back(wb);
+    wb.requests.selecting_data_split_value = s;
+    wb.requests.load_new_data = true;
+    if (wb.loop.wake) wb.loop.wake();
+    return true;
+}
+
+void refresh_navigator_split(Workbench& wb, int p) {
+    std::int64_t first = 0, last = 0;
+    navigator_split_range(wb, p, first, last);
+    hist_of_marked_events(wb, first, last);
+    wb.vis.trace_view.hist_of_bookmarks_split = hist_of_bookmarks(wb.bookmarks.table, first, last);
+}
+
+// ---- Presses on the bar ------------------------------------------------------------------------
+
+void press_bar(Workbench& wb, const HitCell& c, PressButton b, const Modifiers& m) {
+    TraceViewState& tv = wb.vis.trace_view;
+    InteractionState& s = ia(wb);
+    const bool left = b == PressButton::Left, right = b == PressButton::Right;
+    switch (c.action) {
+        case ViewAction::SplitNavigation: {
+            const int loaded = std::max(wb.split.split_loaded_tb_value, 1);
+            if (left && !m.ctrl && !m.shift) {
+                tv._3d_2d_split_navigate_enabled = !tv._3d_2d_split_navigate_enabled;
+                if (tv._3d_2d_split_navigate_enabled) {
+                    tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel = loaded - 1;
+                    refresh_navigator_split(wb, loaded - 1);
+                }
+                fire(wb, ViewAction::SplitNavigation);
+            } else if (m.ctrl || m.shift) {
+                const int step = m.ctrl ? 1 : 2;
+                const bool back = left;
+                tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel =
+                    back ? loaded : std::min(loaded, splits_in_file(wb) - 1);
+                request_split(wb, back ? loaded - step : loaded + step);
+                fire(wb, back ? ViewAction::SplitStepBack : ViewAction::SplitStepForward);
+            }
+            break;
+        }
+        case ViewAction::WhiteLinesHeight:
+            if (left) {
+                s.which_3d_2d_white_lines_height_ready = true;
+                fire(wb, c.action);
+            }
+            break;
+        case ViewAction::MarkedEventsBand:
+            if (left && m.ctrl && !m.alt) {
+                // Spaced marking over the whole file: every d-th sample from the offset.
+                const int v = control_int_or(wb.controls, "expression_build_marked_events_category_value_tb", 1);
+                marked_events_write_back(wb);
+                std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+                const std::int64_t T = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(g.size()));
+                const std::int64_t d = std::max(s.me_mark_every, 1);
+                for (std::int64_t j = std::max(s.me_mark_offset, 0); j < T; j += d)
+                    g[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(v);
+                marked_events_reload(wb);
+                refresh_marked_events(wb);
+                fire(wb, ViewAction::SpacedMarking);
+            } else if (left && m.alt && !m.ctrl) {
+                marked_events_write_back(wb);
+                for (std::uint8_t& x : wb.store.marked_events_global)
+                    if (x == s.me_global_from) x = static_cast<std::uint8_t>(s.me_global_to);
+                marked_events_reload(wb);
+                refresh_marked_events(wb);
+                fire(wb, ViewAction::GlobalMarkChange);
+            } else if (left && m.none()) {
+                fire(wb, c.action);  // the release toggles the band mode
+            } else if (right && m.none()) {
+                manual_create_marked_events_selected(wb);
+                fire(wb, ViewAction::MarkBetweenWhiteLines);
+            }
+            break;
+        case ViewAction::BookmarksBand:
+            if (right && m.none()) {
+                // The same add as the "Bookmark white lines" button of the bookmarks page.
+                bookmark_add_button_Click(wb);
+                fire(wb, ViewAction::BookmarkBetweenWhiteLines);
+            } else if (left && m.none()) {
+                fire(wb, c.action);  // the release toggles the band mode
+            }
+            break;
+        case ViewAction::ValuesOverlay:
+            if (left && !m.ctrl) {
+                s._3d_2d_display_overlay_enabled = !s._3d_2d_display_overlay_enabled;
+                fire(wb, c.action);
+            }
+            break;
+        default:
+            // The panels open and close; only one panel is open at a time.
+            if (left && c.state_byte >= 0) {
+                const std::size_t st = static_cast<std::size_t>(c.state_byte);
+                const bool open = tv.buttons[st] == 0;
+                for (const HitCell& o : hit_cells(CellPage::Bar))
+                    if (o.state_byte >= 0) tv.buttons[static_cast<std::size_t>(o.state_byte)] = 0;
+                tv.buttons[st] = open ? 1 : 0;
+                fire(wb, c.action);
+            } else if (left) {
+                fire(wb, c.action);
+            }
+            break;
+    }
+}
+
+// ---- Presses on the navigator -------------------------------------------------------------------
+
+bool press_navigator(Workbench& wb, const PointerInput& in) {
+    TraceViewState& tv = wb.vis.trace_view;
+    const int i = hit_cell_at(CellPage::Navigator, in.W, in.H, in.px, in.py);
+    const int last = splits_in_file(wb) - 1;
+    if (i >= 0) {
+        const ViewAction a = hit_cells(CellPage::Navigator)[static_cast<std::size_t>(i)].action;
+        int& sel = tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+        switch (a) {
+            case ViewAction::NavigatorCancel: tv._3d_2d_split_navigate_enabled = false; break;
+            case ViewAction::NavigatorLoad:
+                tv._3d_2d_split_navigate_enabled = false;
+                request_split(wb, sel + 1);
+                break;
+            case ViewAction::NavigatorLeft:
+                sel = std::max(sel - 1, 0);
+                refresh_navigator_split(wb, sel);
+                break;
+            case ViewAction::NavigatorRight:
+                sel = std::min(sel + 1, last);
+                refresh_navigator_split(wb, sel);
+                break;
+            default: break;
+        }
+        fire(wb, a);
+        return true;
+    }
+    const int p = ia(wb).hovered_split;
+    if (p >= 0) {
+        tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel = p;
+        refresh_navigator_split(wb, p);
+        fire(wb, ViewAction::NavigatorSplit);
+        return true;
+    }
+    return false;
+}
+
+// ---- Presses and drags on the traces --------------------------------------------------------
+
+void zoom_to_white_lines(Workbench& wb) {
+    TraceWindow& w = wb.traces.window;
+    const std::int64_t T = wb.store.target_events;
+    std::int64_t a = std::min(w.values_slider_value, w.values2_slider_value);
+    std::int64_t b = std::max(w.values_slider_value, w.values2_slider_value);
+    if (a == b) b += 1;
+    if (w.Right_extreme_value + b >= T) {
+        a -= 1;
+        b -= 1;
+    }
+    std::int64_t l = w.Left_extreme_value + a, r = w.Left_extreme_value + b;
+    if (l < 0) l = 0;
+    if (r < l) r = l + 1;
+    if (l > T - 2) l = T - 2;
+    if (r > T - 1) r = T - 1;
+    w.Left_extreme_value = std::max<std::int64_t>(l, 0);
+    w.Right_extreme_value = std::max<std::int64_t>(r, 0);
+    w.Centre_bar_value = w.Left_extreme_value + (w.Right_extreme_value - w.Left_extreme_value) / 2;
+    w.values_slider_value = 0;
+    w.values2_slider_value = 0;
+    window_changed(wb);
+}
+
+// A window edge placed from the time strip, which stands for the whole split.
+void time_strip_edge(Workbench& wb, const TracePointer& t, bool left) {
+    TraceWindow& w = wb.traces.window;
+    const std::int64_t T = wb.store.target_events;
+    std::int64_t s = 0;
+    if (t.left_of_columns) s = left ? 0 : 1;
+    else if (t.right_of_columns) s = left ? T - 2 : T - 1;
+    else {
+        s = static_cast<std::int64_t>(t.f * static_cast<double>(T));
+        s = std::clamp<std::int64_t>(s, 0, T - 1);
+        if (s >= T - 1) s = T - 2;
+    }
+    if (left) {
+        w.Left_extreme_value = std::clamp<std::int64_t>(s, 0, std::max<std::int64_t>(T - 2, 0));
+        if (w.Right_extreme_value <= w.Left_extreme_value) w.Right_extreme_value = w.Left_extreme_value + 1;
+    } else {
+        w.Right_extreme_value = std::clamp<std::int64_t>(s, 1, std::max<std::int64_t>(T - 1, 1));
+        if (w.Left_extreme_value >= w.Right_extreme_value) w.Left_extreme_value = w.Right_extreme_value - 1;
+    }
+    window_changed(wb);
+}
+
+// Alt drag: the window slides, keeping its width, its centre on the split sample under the
+// pointer and at least half a window from either end.
+void slide_window(Workbench& wb, const TracePointer& t) {
+    TraceWindow& w = wb.traces.window;
+    const std::int64_t T = wb.store.target_events;
+    const std::int64_t width = w.Right_extreme_value - w.Left_extreme_value;
+    const std::int64_t h = width / 2;
+    std::int64_t c = std::max<std::int64_t>(static_cast<std::int64_t>(t.f * static_cast<double>(T)), 1);
+    c = std::clamp<std::int64_t>(c, h, std::max<std::int64_t>(h, T - 1 - (width - h)));
+    w.Left_extreme_value = c - h;
+    w.Right_extreme_value = w.Left_extreme_value + width;
+    w.Centre_bar_value = c;
+    window_changed(wb);
+}
+
+// The right white line follows the pointer and the range between the white lines is marked
+// with the current marked-event value (Shift + Alt, right button).
+void mark_with_pointer(Workbench& wb, const TracePointer& t) {
+    const TraceWindow& w = wb.traces.window;
+    if (t.trace_area) set_white_line(wb, false, window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value));
+    else if (t.left_of_columns && t.sy > -1.43) set_white_line(wb, false, 0);
+    else if (t.right_of_columns && t.sy > -1.43)
+        set_white_line(wb, false, static_cast<double>(w.Right_extreme_value - w.Left_extreme_value));
+    manual_create_marked_events_selected(wb);
+}
+
+void press_traces(Workbench& wb, const PointerInput& in, PressButton b) {
+    if (!split_in_memory(wb)) return;
+    const TracePointer t = locate(wb, in);
+    const Modifiers& m = in.mods;
+    const TraceWindow& w = wb.traces.window;
+    const double i = window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value);
+    if (b == PressButton::Left) {
+        if (m.ctrl && m.shift && m.alt) {
+            if (wb.traces.which_3d_show_2d_trace && wb.vis.which_3d_engaged == 0 &&
+                !wb.vis.trace_view._3d_2d_split_navigate_enabled) {
+                zoom_to_white_lines(wb);
+                fire(wb, ViewAction::ZoomToWhiteLines);
+            }
+            return;
+        }
+        if (!trace_gate(wb)) return;
+        if (band_mode_on(wb) && m.none() && t.band_handles) {
+            TraceViewState& tv = wb.vis.trace_view;
+            const float y = static_cast<float>(t.sy);
+            if (wb.vis.white_lines_adjust_height) tv._3d_white_lines_end1 = y;
+            else if (wb.vis.bookmarks_adjust_height) tv._3d_bookmarks_end1 = y;
+            else tv._3d_marked_events_end1 = y;
+            fire(wb, ViewAction::BandEdge);
+            frame(wb);
+            return;
+        }
+        if (band_mode_on(wb) || !m.none()) return;
+        if (t.time_strip) {
+            time_strip_edge(wb, t, true);
+            fire(wb, ViewAction::TimeStripLeft);
+        } else if (t.trace_area && wb.vis._2d_graphs_controllable) {
+            set_white_line(wb, true, i);
+            fire(wb, ViewAction::LeftWhiteLine);
+        }
+    } else if (b == PressButton::Right) {
+        if (m.alt && !m.ctrl && !m.shift) {
+            ia(wb).acc_0g_line_show = !ia(wb).acc_0g_line_show;
+            fire(wb, ViewAction::ZeroGLine);
+            frame(wb);
+            return;
+        }
+        if (!trace_gate(wb)) return;
+        if (m.shift && m.alt && !m.ctrl) {
+            mark_with_pointer(wb, t);
+            fire(wb, ViewAction::MarkBetweenWhiteLines);
+            return;
+        }
+        if (!m.none()) return;
+        if (band_mode_on(wb)) {
+            if (!t.band_handles) return;
+            TraceViewState& tv = wb.vis.trace_view;
+            const float y = static_cast<float>(t.sy);
+            if (wb.vis.white_lines_adjust_height) tv._3d_white_lines_end2 = y;
+            else if (wb.vis.bookmarks_adjust_height) tv._3d_bookmarks_end2 = y;
+            else tv._3d_marked_events_end2 = y;
+            fire(wb, ViewAction::BandEdge);
+            frame(wb);
+            return;
+        }
+        if (t.time_strip) {
+            time_strip_edge(wb, t, false);
+            fire(wb, ViewAction::TimeStripRight);
+        } else if (t.trace_area) {
+            set_white_line(wb, false, i);
+            fire(wb, ViewAction::RightWhiteLine);
+        }
+    }
+}
+
+void drag_traces(Workbench& wb, const PointerInput& in) {
+    InteractionState& s = ia(wb);
+    if (!s.mouse_down_sliders || !split_in_memory(wb) || !trace_gate(wb)) return;
+    const TracePointer t = locate(wb, in);
+    const Modifiers& m = in.mods;
+    const TraceWindow& w = wb.traces.window;
+    const double i = window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value);
+    if (band_mode_on(wb)) {
+        if (!m.none() || !(in.left || in.right)) return;
+        TraceViewState& tv = wb.vis.trace_view;
+        const float y = static_cast<float>(t.sy);
+        float* edge = wb.vis.white_lines_adjust_height
+                          ? (in.left ? &tv._3d_white_lines_end1 : &tv._3d_white_lines_end2)
+                      : wb.vis.bookmarks_adjust_height ? (in.left ? &tv._3d_bookmarks_end1 : &tv._3d_bookmarks_end2)
+                                                       : (in.left ? &tv._3d_marked_events_end1 : &tv._3d_marked_events_end2);
+        *edge = y;
+        frame(wb);
+        return;
+    }
+    if (in.left && m.alt && !m.ctrl && !m.shift && t.in_columns) {
+        slide_window(wb, t);
+    } else if (in.left && m.none()) {
+        if (t.trace_area && s.mouse_left_down && wb.vis._2d_graphs_controllable) set_white_line(wb, true, i);
+        else if (t.sy < -1.43) time_strip_edge(wb, t, true);
+    } else if (in.right && m.shift && m.alt && !m.ctrl) {
+        mark_with_pointer(wb, t);
+    } else if (in.right && m.none()) {
+        if (t.trace_area) set_white_line(wb, false, i);
+        else if (t.sy < -1.43) time_strip_edge(wb, t, false);
+    }
+}
+
+}  // namespace
+
+void navigator_split_range(const Workbench& wb, int p, std::int64_t& first, std::int64_t& last) {
+    first = std::max<std::int64_t>(split_start(wb.split, p + 1), 0);
+    last = std::min<std::int64_t>(first + split_length(wb.split, p + 1), std::max<std::int64_t>(wb.split.total_events - 1, 0));
+}
+
+bool view_input_refused(Workbench& wb) {
+    const bool busy = wb.loop.phase == LoopPhase::Loading || wb.loop.store_actions_blocked;
+    std::string& notice = ia(wb).notice;
+    if (busy) {
+        if (notice != loading_notice) {
+            notice = loading_notice;
+            frame(wb);
+        }
+    } else if (!notice.empty()) {
+        notice.clear();
+        frame(wb);
+    }
+    return busy;
+}
+
+void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
+    InteractionState& s = ia(wb);
+    s.send_mouseX = in.px;
+    s.send_mouseY = in.py;
+    if (view_input_refused(wb)) return;
+    if (!in.left && !in.right) update_hover(wb, in);
+    else if (wb.vis.trace_view._3d_2d_split_navigate_enabled) update_hover(wb, in);
+    const bool inside = in.px >= 0 && in.py >= 0 && in.px < in.W && in.py < in.H;
+    if (inside && (in.left || in.right)) drag_traces(wb, in);
+    s.mouse_x_location_store = in.px;
+    s.mouse_y_location_store = in.py;
+    s.mouse_move = true;
+    frame(wb);
+}
+
+void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button) {
+    InteractionState& s = ia(wb);
+    s.fired.clear();
+    ++s.presses;
+    if (view_input_refused(wb)) return;
+    // The flags a press acts on are those at the press position, never those of an older move.
+    update_hover(wb, in);
+    s.send_mouseX = in.px;
+    s.send_mouseY = in.py;
+    s.mouse_x_location_store = in.px;
+    s.mouse_y_location_store = in.py;
+    if (button == PressButton::Left) {
+        s.mouse_left_down = true;
+        s.which_3d_left_mouse_button_down = true;
+    } else if (button == PressButton::Right) {
+        s.mouse_right_down = true;
+    }
+    s.mouse_down_sliders = true;
+
+    if (button == PressButton::Middle) {
+        if (!in.mods.ctrl) {
+            s._3d_2d_display_overlay_enabled = !s._3d_2d_display_overlay_enabled;
+            fire(wb, ViewAction::OverlayToggle);
+        } else if (!in.mods.shift && !in.mods.alt && trace_gate(wb) && split_in_memory(wb)) {
+            zoom_to_white_lines(wb);
+            fire(wb, ViewAction::ZoomToWhiteLines);
+        }
+        frame(wb);
+        return;
+    }
+    if (button == PressButton::Other) return;
+
+    // One cell, one action: the navigator's cells, then the bar, then the traces.
+    if (wb.vis.trace_view._3d_2d_split_navigate_enabled && button == PressButton::Left && press_navigator(wb, in)) {
+        s.mouse_left_down = false;  // a cell press starts no drag
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    if (const HitCell* c = hovered_bar_cell(wb)) {
+        press_bar(wb, *c, button, in.mods);
+        s.mouse_left_down = false;
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    press_traces(wb, in, button);
+    frame(wb);
+}
+
+void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
+    InteractionState& s = ia(wb);
+    s.which_3d_translating = false;
+    s.mouse_down_sliders = false;
+    if (button == PressButton::Right) {
+        s.mouse_right_down = false;
+    } else if (button == PressButton::Left) {
+        s.mouse_left_down = false;
+        s.which_3d_left_mouse_button_down = false;
+        // The band-height modes toggle on release over their buttons; at most one is on.
+        update_hover(wb, in);
+        const HitCell* c = hovered_bar_cell(wb);
+        VisState& vs = wb.vis;
+        if (c != nullptr && c->action == ViewAction::WhiteLinesHeight && s.which_3d_2d_white_lines_height_ready) {
+            vs.white_lines_adjust_height = !vs.white_lines_adjust_height;
+            vs.marked_events_adjust_height = vs.bookmarks_adjust_height = false;
+        } else if (c != nullptr && c->action == ViewAction::MarkedEventsBand && in.mods.none()) {
+            vs.marked_events_adjust_height = !vs.marked_events_adjust_height;
+            vs.white_lines_adjust_height = vs.bookmarks_adjust_height = false;
+        } else if (c != nullptr && c->action == ViewAction::BookmarksBand && in.mods.none()) {
+            vs.bookmarks_adjust_height = !vs.bookmarks_adjust_height;
+            vs.white_lines_adjust_height = vs.marked_events_adjust_height = false;
+        }
+        s.which_3d_2d_white_lines_height_ready = false;
+    }
+    frame(wb);
+}
+
+void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lines) {
+    if (view_input_refused(wb)) return;
+    update_hover(wb, in);
+    const int s = delta * lines / 120;
+    const HitCell* c = hovered_bar_cell(wb);
+    if (c != nullptr) {
+        apply_wheel_rows(wb, c->action, in.mods, s);
+    } else if (in.mods.none() && trace_gate(wb) && split_in_memory(wb) && !band_mode_on(wb)) {
+        const TracePointer t = locate(wb, in);
+        if (t.in_columns) {
+            TraceWindow& w = wb.traces.window;
+            zoom_about(ia(wb).zoom_steps, w, wb.store.target_events, in.px, t.f, s);
+            window_changed(wb);
+        }
+    }
+    frame(wb);
+}
+
+void panel1_MouseEnter(Workbench& wb) {
+    ia(wb).opengl_window_enter = true;
+    wb.loop.pointer_in_view = true;
+    wb.vis.opengl_window_enter = true;
+    frame(wb);
+}
+
+void panel1_MouseLeave(Workbench& wb) {
+    InteractionState& s = ia(wb);
+    s.opengl_window_enter = false;
+    wb.vis.opengl_window_enter = false;
+    wb.loop.pointer_in_view = false;
+    // Nothing stays hovered once the pointer has left.
+    clear_bar_hover(wb.vis.trace_view);
+    s.hovered_cell = -1;
+    s.hovered_split = -1;
+    frame(wb);
+}
+
+void view_focus_changed(Workbench& wb, bool focused) { ia(wb).has_focus = focused; }
+
+bool panel1_KeyDown(Workbench& wb, int key, Modifiers mods) {
+    InteractionState& s = ia(wb);
+    if (!s.has_focus || view_input_refused(wb)) return false;
+    switch (key) {
+        case key_f3:
+            wb.vis.settings_menus_on = !wb.vis.settings_menus_on;
+            frame(wb);
+            return true;
+        case key_escape:
+            wb.vis.white_lines_adjust_height = wb.vis.bookmarks_adjust_height = wb.vis.marked_events_adjust_height = false;
+            frame(wb);
+            return true;
+        default: break;
+    }
+    // Every other key becomes a request code for the main loop, which hands it to the in-view
+    // entry that is active.
+    Requests& r = wb.requests;
+    r.keypressed_back = false;
+    if (key >= 'A' && key <= 'Z') {
+        r.key_code = key;
+    } else if (key >= '0' && key <= '9') {
+        r.key_code = key - '0';
+    } else if (key == ' ') {
+        r.key_code = 32;
+    } else if (key == key_backspace) {
+        r.keypressed_back = true;
+    } else if (key == key_delete) {
+        r.keypressed_del = true;
+    } else if (key == '.') {
+        r.keypressed_dec = true;
+    } else if (key == '-') {
+        r.keypressed_sub = true;
+    } else {
+        return false;
+    }
+    (void)mods;
+    r.keypressed = true;
+    return true;
+}
+
+}  // namespace vekt

@@ -1,0 +1,144 @@
+#include "app/view_wheel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/marked_events_actions.h"
+#include "app/workbench.h"
+#include "controls/control_access.h"
+#include "vis/interaction_state.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+InteractionState& ia(Workbench& wb) { return wb.interaction(); }
+
+// The marking value shown in the bookmarks page's box; a text that is not a number 0..9 counts
+// as 1.
+double marking_value(Workbench& wb) {
+    const int v = control_int_or(wb.controls, "bookmarks_me_value_tb", 1);
+    return v >= 0 && v <= 9 ? v : 1;
+}
+void set_marking_value(Workbench& wb, double v) {
+    wb.controls.set_text("bookmarks_me_value_tb", std::to_string(static_cast<int>(v)));
+    marked_event_value_box_changed(wb, "bookmarks_me_value_tb");
+}
+
+double category(Workbench& wb) { return std::max(wb.controls.selected("bookmark_category_combo"), 0); }
+void set_category(Workbench& wb, double v) {
+    const int k = static_cast<int>(v);
+    for (const char* combo : {"bookmark_category_combo", "time_series_expression_builder_bookmark_category_combo",
+                              "expression_build_bookmark_categories_combo"})
+        if (wb.controls.index_of(combo) >= 0) wb.controls.set_selected(combo, k);
+}
+
+// Ctrl over the marked-events band button: every positive mark between the white lines moves by
+// the step, unless that would reach 10.
+void adjust_marks_between_white_lines(Workbench& wb, int s) {
+    std::int64_t a = 0, b = 0;
+    if (!marked_events_white_line_range(wb, a, b)) return;
+    std::int32_t* me = wb.store.channel(ch::marked_events);
+    for (std::int64_t i = a; i <= b; ++i) {
+        if (me[i] <= 0) continue;
+        const int v = static_cast<int>(me[i] + s / 3.0);
+        if (v < 10) me[i] = std::max(v, 0);
+    }
+    refresh_marked_events(wb);
+}
+
+void redraw(Workbench& wb) { wb.requests.opengl_state_change = true; }
+
+constexpr WheelRow rows[] = {
+    {ViewAction::TraceLayout, WheelMods::None, "overlay line thickness", WheelStep::Third, 1, 1, 5, false,
+     [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_line_thickness; },
+     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_thickness = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::TraceLayout, WheelMods::Ctrl, "overlay line dots", WheelStep::Third, 1, 0, 2, true,
+     [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_line_dots; },
+     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_dots = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::ValuesOverlay, WheelMods::Ctrl, "overlay opaque", WheelStep::Toggle, 1, 0, 1, false,
+     [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_opaque ? 1 : 0; },
+     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_opaque = v != 0; }, redraw, nullptr},
+    {ViewAction::ValuesOverlay, WheelMods::None, "overlay scale", WheelStep::Hundred, 1, 0.1, inf, false,
+     [](Workbench& wb) -> double { return ia(wb).which_3d_2d_overlay_display_scale; },
+     [](Workbench& wb, double v) { ia(wb).which_3d_2d_overlay_display_scale = static_cast<float>(v); }, redraw, nullptr},
+    {ViewAction::ValuesOverlay, WheelMods::ShiftNoCtrl, "text thickness", WheelStep::Third, 1, 1, 5, false,
+     [](Workbench& wb) -> double { return ia(wb).text_thickness; },
+     [](Workbench& wb, double v) { ia(wb).text_thickness = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::WhiteLinesHeight, WheelMods::Any, "white-line fill strength", WheelStep::Twice, 1, 0, 100, false,
+     [](Workbench& wb) -> double { return wb.vis.trace_view.white_line_fill_strength; },
+     [](Workbench& wb, double v) { wb.vis.trace_view.white_line_fill_strength = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::BookmarksBand, WheelMods::Any, "bookmark category", WheelStep::Third, 1, 0, 13, false, category,
+     set_category, redraw, nullptr},
+    {ViewAction::MarkedEventsBand, WheelMods::None, "marking value", WheelStep::Third, 1, 0, 9, false, marking_value,
+     set_marking_value, redraw, nullptr},
+    {ViewAction::MarkedEventsBand, WheelMods::CtrlAlone, "marks between the white lines", WheelStep::Custom, 1, 0, 9,
+     false, nullptr, nullptr, nullptr, adjust_marks_between_white_lines},
+    {ViewAction::MarkedEventsBand, WheelMods::ShiftAlone, "mark every", WheelStep::Third, 1, 1, inf, false,
+     [](Workbench& wb) -> double { return ia(wb).me_mark_every; },
+     [](Workbench& wb, double v) { ia(wb).me_mark_every = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::MarkedEventsBand, WheelMods::CtrlShift, "mark offset", WheelStep::Third, 1, 0, inf, false,
+     [](Workbench& wb) -> double { return ia(wb).me_mark_offset; },
+     [](Workbench& wb, double v) { ia(wb).me_mark_offset = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::MarkedEventsBand, WheelMods::AltAlone, "global change from", WheelStep::Third, 1, 1, 9, false,
+     [](Workbench& wb) -> double { return ia(wb).me_global_from; },
+     [](Workbench& wb, double v) { ia(wb).me_global_from = static_cast<int>(v); }, redraw, nullptr},
+    {ViewAction::MarkedEventsBand, WheelMods::ShiftAlt, "global change to", WheelStep::Third, 1, 1, 9, false,
+     [](Workbench& wb) -> double { return ia(wb).me_global_to; },
+     [](Workbench& wb, double v) { ia(wb).me_global_to = static_cast<int>(v); }, redraw, nullptr},
+};
+
+double bounded(const WheelRow& r, double v) {
+    if (r.wrap) {
+        if (v < r.lo) return r.hi;
+        if (v > r.hi) return r.lo;
+        return v;
+    }
+    return std::clamp(v, r.lo, r.hi);
+}
+
+}  // namespace
+
+bool wheel_mods_match(WheelMods rule, const Modifiers& m) {
+    switch (rule) {
+        case WheelMods::Any: return true;
+        case WheelMods::None: return m.none();
+        case WheelMods::Ctrl: return m.ctrl;
+        case WheelMods::ShiftNoCtrl: return m.shift && !m.ctrl;
+        case WheelMods::CtrlAlone: return m.ctrl && !m.shift && !m.alt;
+        case WheelMods::ShiftAlone: return m.shift && !m.ctrl && !m.alt;
+        case WheelMods::AltAlone: return m.alt && !m.ctrl && !m.shift;
+        case WheelMods::CtrlShift: return m.ctrl && m.shift && !m.alt;
+        case WheelMods::ShiftAlt: return m.shift && m.alt && !m.ctrl;
+    }
+    return false;
+}
+
+std::span<const WheelRow> wheel_rows() { return rows; }
+
+int apply_wheel_rows(Workbench& wb, ViewAction cell, const Modifiers& m, int s) {
+    int applied = 0;
+    for (const WheelRow& r : rows) {
+        if (r.cell != cell || !wheel_mods_match(r.mods, m)) continue;
+        ++applied;
+        switch (r.step) {
+            case WheelStep::Custom: r.custom(wb, s); break;
+            case WheelStep::Toggle: r.set(wb, r.get(wb) != 0 ? 0 : 1); break;
+            case WheelStep::Third: r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s / 3.0))); break;
+            case WheelStep::Hundred: r.set(wb, bounded(r, r.get(wb) + r.sign * s / 300.0)); break;
+            case WheelStep::Unit: r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s))); break;
+            case WheelStep::Twice:
+                r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s)));
+                r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s)));
+                break;
+        }
+        if (r.then != nullptr) r.then(wb);
+    }
+    return applied;
+}
+
+}  // namespace vekt

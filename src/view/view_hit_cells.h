@@ -1,0 +1,123 @@
+#pragma once
+// Hit-test geometry of the view: the pixel and scene frames, the control-button test, and the
+// table of cells drawn beside the in-view traces (the button bar and the split navigator). One
+// table drives the hover test, the drawing and the click: the renderer draws each cell where the
+// table places it, the pointer-move handler sets the hover byte of the cell under the pointer,
+// and a press fires the action of that one cell.
+//
+// Frames. Pixels: origin top-left, x right, y down, W x H. Scene: origin at the view centre, x
+// right, y up, one unit = H/3 pixels, so y spans -1.5 .. 1.5 and x spans -1.5 W/H .. 1.5 W/H.
+#include <cstdint>
+#include <span>
+
+namespace vekt {
+
+// What a press on the view does. Every cell of the table names exactly one action; presses on
+// the traces themselves (located from the pointer, not from a cell) have their own actions.
+enum class ViewAction : std::uint8_t {
+    None,
+    // The button bar at the right edge of the traces.
+    MarkedEventsBand,
+    SplitNavigation,
+    ValuesOverlay,
+    TraceLayout,
+    WhiteLinesHeight,
+    BookmarksBand,
+    DateTimePanel,
+    MagOffsetsPanel,
+    InputOutputPanel,
+    DifferentialsPanel,
+    BookmarkPanel,
+    MarkedEventsPanel,
+    BehaviourBuilderPanel,
+    // The split navigator.
+    NavigatorCancel,
+    NavigatorLoad,
+    NavigatorLeft,
+    NavigatorRight,
+    NavigatorSplit,
+    // Presses on the traces, located from the pointer.
+    LeftWhiteLine,
+    RightWhiteLine,
+    ZoomToWhiteLines,
+    TimeStripLeft,
+    TimeStripRight,
+    BandEdge,
+    MarkBetweenWhiteLines,
+    SpacedMarking,
+    GlobalMarkChange,
+    BookmarkBetweenWhiteLines,
+    SplitStepBack,
+    SplitStepForward,
+    ZeroGLine,
+    OverlayToggle,
+};
+
+const char* view_action_name(ViewAction a);
+
+enum class CellPage : std::uint8_t { Bar, Navigator };
+
+struct HitCell {
+    CellPage page;
+    ViewAction action;
+    bool from_right;  // x is measured from the right edge of the view (1.5 W/H)
+    double x, y;      // centre, scene units, y up
+    double hw, hh;    // half sizes, scene units
+    int hover_byte;   // field of the BUTTONS record set while hovered, -1 none
+    int state_byte;   // field shown as "open", -1 none
+    const char* label;    // drawn in the cell
+    const char* caption;  // help line while hovered
+};
+
+// The fixed cells of a page, in hover and click order.
+std::span<const HitCell> hit_cells(CellPage page);
+
+// Centre of a cell in scene units for a W x H view.
+double cell_centre_x(const HitCell& c, int W, int H);
+
+struct ScenePoint {
+    double x, y;
+};
+// sx = (px - W div 2) / H * 3, sy = -(py - H div 2) / H * 3.
+ScenePoint pointer_to_scene(int px, int py, int W, int H);
+
+// The control-button test: a button centred at scene (cx, cy) (y up) with half sizes hw, hh;
+// strict bounds, in pixels. `percent` is the per-mille position of the pointer along the button
+// (also outside it: below 0 or above 1000).
+struct ButtonHit {
+    bool hit = false;
+    float percent = 0.f;
+};
+ButtonHit control_button_hover_check(double hw, double hh, double cx, double cy, int W, int H, int mx, int my);
+
+// The first cell of `page` under the pointer (index into hit_cells(page)), -1 when none.
+int hit_cell_at(CellPage page, int W, int H, int mx, int my);
+
+// Split cells of the navigator for a file of n split lengths (2n - 1 splits, 0-based p): even
+// splits in the upper row, odd ones between them in the lower row.
+struct SplitCell {
+    double x, y, hw, hh;
+};
+SplitCell navigator_split_cell(int p, int n);
+// The split cell under the pointer, -1 when none.
+int navigator_split_at(int n, int W, int H, int mx, int my);
+
+// Where the pointer lies relative to the in-view traces. tx runs from -1.5 at the left edge of
+// the view to 1.5 at the right edge whatever the aspect; the trace columns span
+// [left - 1.5, left - 0.167 + width] in tx; f is the fraction along them (0 left end, 1 right).
+struct TracePointer {
+    float aspect = 1.f;  // W / H in single precision
+    double tx = 0, sx = 0, sy = 0;
+    double f = 0;
+    bool left_of_columns = false, right_of_columns = false;
+    bool in_columns = false;  // both ends included
+    bool trace_area = false;  // in the columns, above the time strip
+    bool time_strip = false;  // in the columns, below the strip's edge
+    bool band_handles = false;  // the column right of the traces where band edges are placed
+};
+TracePointer trace_pointer(int px, int py, int W, int H, float trace_left, float trace_width);
+
+// Sample of the visible window L..R under a fraction f (an offset from L, not limited).
+double window_sample(double f, std::int64_t L, std::int64_t R);
+
+}  // namespace vekt

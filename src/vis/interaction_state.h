@@ -1,0 +1,79 @@
+#pragma once
+// Pointer, wheel and key state of the view. The pointer-move handler writes the hover state, the
+// press reads it (after recomputing it at the press position), the release ends the drags. All of
+// it lives on the window's thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/view_hit_cells.h"
+
+namespace vekt {
+
+// What the next wheel turn over the traces undoes: a zoom step taken with the pointer at pixel
+// column `px`, from window `before` to window `after` (samples of the split, inclusive).
+struct ZoomStep {
+    std::int32_t px = 0;
+    std::int64_t before_left = 0, before_right = 0;
+    std::int64_t after_left = 0, after_right = 0;
+    double anchor = 0;  // the sample under the pointer, in real numbers, kept over the steps
+};
+
+struct InteractionState {
+    // Buttons held over the view (set by the press, cleared on release).
+    bool mouse_left_down = false;
+    bool mouse_right_down = false;
+    bool which_3d_left_mouse_button_down = false;
+    bool which_3d_translating = false;
+    bool mouse_down_sliders = false;  // a press that may start a drag of the window or a white line
+    bool mouse_move = false;          // the last frame request came from a pointer move
+
+    // Pointer in pixels (top-left origin), last seen and kept for relative drags.
+    std::int32_t send_mouseX = 0, send_mouseY = 0;
+    std::int32_t mouse_x_location_store = 0, mouse_y_location_store = 0;
+    float global_percent_along_button = 0.f;  // per mille along the last slider-type cell tested
+
+    bool opengl_window_enter = false;  // pointer inside the view
+    bool has_focus = false;            // keys act only while the view has the keyboard focus
+    // Where the window manager takes Alt + drag for itself, the Super key stands for Alt in the
+    // view ("Super key in place of Alt in the view").
+    bool super_for_alt = false;
+
+    // The cell under the pointer, as an index into the hit table of its page (-1 none), and the
+    // split cell of the navigator under the pointer (-1 none).
+    std::int32_t hovered_cell = -1;
+    std::int32_t hovered_split = -1;
+
+    // A left press on the white-lines height button: the release toggles the white-line band
+    // mode only while this is set.
+    bool which_3d_2d_white_lines_height_ready = false;
+
+    // Working values of the marked-events band button (the wheel sets them, the presses read
+    // them): mark every `mark_every` samples from `mark_offset`; the global change from -> to.
+    std::int32_t me_mark_every = 38;
+    std::int32_t me_mark_offset = 0;
+    std::int32_t me_global_from = 1;
+    std::int32_t me_global_to = 2;
+
+    // Values-overlay and trace-layout values stepped by the wheel over the bar.
+    bool _3d_2d_display_overlay_enabled = false;
+    bool _3d_2d_display_overlay_opaque = false;
+    std::int32_t _3d_2d_display_overlay_line_thickness = 1;
+    std::int32_t _3d_2d_display_overlay_line_dots = 0;
+    float which_3d_2d_overlay_display_scale = 0.9f;
+    std::int32_t text_thickness = 1;
+    bool acc_0g_line_show = false;
+
+    // Zoom steps of the wheel, newest last; a turn back at the same place returns to the window
+    // exactly as it was.
+    std::vector<ZoomStep> zoom_steps;
+
+    // Shown in the view while input is refused (a split is being decoded); empty otherwise.
+    std::string notice;
+
+    // The actions the last press fired, in order (a press fires at most one cell action).
+    std::vector<ViewAction> fired;
+    std::int64_t presses = 0;
+};
+
+}  // namespace vekt

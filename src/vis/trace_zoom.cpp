@@ -1,0 +1,55 @@
+#include "vis/trace_zoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vekt {
+
+void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, std::int32_t px, double f, int s) {
+    if (T < 2) return;
+    const bool narrow = s > 0;
+    if (!narrow && !steps.empty()) {
+        const ZoomStep& z = steps.back();
+        if (z.px == px && z.after_left == w.Left_extreme_value && z.after_right == w.Right_extreme_value) {
+            w.Left_extreme_value = z.before_left;
+            w.Right_extreme_value = z.before_right;
+            w.Centre_bar_value = w.Left_extreme_value + (w.Right_extreme_value - w.Left_extreme_value) / 2;
+            steps.pop_back();
+            return;
+        }
+    }
+    if (narrow && !steps.empty()) {
+        const ZoomStep& z = steps.back();
+        // Steps of another place or of a window changed since are no longer undone.
+        if (z.px != px || z.after_left != w.Left_extreme_value || z.after_right != w.Right_extreme_value) steps.clear();
+    } else if (!narrow) {
+        steps.clear();
+    }
+    const bool continued = !steps.empty();
+    f = std::clamp(f, 0.0, 1.0);
+    const std::int64_t L0 = w.Left_extreme_value, R0 = w.Right_extreme_value;
+    const std::int64_t width = std::max<std::int64_t>(R0 - L0, 1);
+    // The sample under the pointer, kept in real numbers over the notches of one place: taking it
+    // again from the rounded window every notch would walk the window away from the pointer.
+    const double anchor = continued ? steps.back().anchor : static_cast<double>(L0) + static_cast<double>(width) * f;
+    std::int64_t w2 = static_cast<std::int64_t>(static_cast<double>(width) * (narrow ? 0.95 : 1.05));
+    // Below 20 samples 5 % is less than one sample: step by one so the window never sticks.
+    if (narrow) w2 = std::max<std::int64_t>(std::min(w2, width - 1), 1);
+    else w2 = std::max(w2, width + 1);
+    // Halves round to even, so one-sample steps about the middle do not all drop the same side.
+    std::int64_t left = static_cast<std::int64_t>(std::nearbyint(anchor - static_cast<double>(w2) * f));
+    std::int64_t right = left + w2;
+    left = std::max<std::int64_t>(left, 0);
+    right = std::min<std::int64_t>(right, T - 1);
+    if (right <= left) {
+        if (left >= T - 1) left = T - 2;
+        right = left + 1;
+    }
+    if (left == L0 && right == R0) return;
+    if (narrow) steps.push_back({px, L0, R0, left, right, anchor});
+    w.Left_extreme_value = left;
+    w.Right_extreme_value = right;
+    w.Centre_bar_value = left + (right - left) / 2;
+}
+
+}  // namespace vekt
