@@ -153,17 +153,21 @@ TEST(BookmarkExport, FlyWireFilesGiveFFilesWithTheirFlyWireChannels) {
         ASSERT_EQ(c.header.bookmarks.size(), 1u);
         const auto& r = rows[f];
         ASSERT_EQ(c.header.bookmarks[0].samples, r[1] - r[0] + 1);
-        // The split that holds the bookmark, as the user would load it.
-        int split = 1;
-        while (!(split_start(wb.split, split) <= r[0] && r[1] < split_start(wb.split, split) + S)) ++split;
+        // The split the export took the bookmark from, loaded as the user would load it. (Splits
+        // overlap by half: a bookmark also lies whole in its neighbour, where the running means
+        // near the split's start differ.)
+        Bookmark bm;
+        bm.start = r[0];
+        bm.stop = r[1];
+        const int split = static_cast<int>(bookmark_split_number(bm, S));
+        ASSERT_TRUE(split_start(wb.split, split) <= r[0] && r[1] < split_start(wb.split, split) + S) << split;
         switch_split(wb, split);
         const std::int64_t first = split_start(wb.split, split);
         bool fly_moves = false;
         for (std::size_t k = 0; k < channels.size(); ++k) {
             const int ch = channels[k];
-            // The magnetometer goes less the offsets in force. VeDBA of a split reached by the run
-            // is not compared: at its first samples it can differ from the same split loaded alone.
-            if ((ch >= 3 && ch <= 5) || ch == 9) continue;
+            // The magnetometer goes less the offsets in force.
+            if (ch >= 3 && ch <= 5) continue;
             ASSERT_EQ(c.blocks[k].size(), static_cast<std::size_t>(r[1] - r[0] + 1));
             for (std::int64_t i = r[0]; i <= r[1]; ++i) {
                 ASSERT_EQ(c.blocks[k][static_cast<std::size_t>(i - r[0])], wb.store.at(ch, i - first))
