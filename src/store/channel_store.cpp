@@ -87,7 +87,6 @@ void ChannelStore::allocate(std::int64_t samples_per_channel) {
         graph_data.take_fresh(n);  // zero, and not one page touched
         advise_huge_pages(graph_data.data(), n * sizeof(std::int32_t));
         written_extent = 0;
-        channel_released.assign(static_cast<std::size_t>(number_of_channels), 0);
     } else {
         zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(n)));
         graph_data.resize_within(n);  // the elements keep the zeros just checked
@@ -107,7 +106,6 @@ int ChannelStore::release_zero_channels() {
     if (n <= 0 || static_cast<std::int64_t>(graph_data.size()) < n * number_of_channels) return 0;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (static_cast<std::int64_t>(page) <= 0 || n * static_cast<std::int64_t>(sizeof(std::int32_t)) < 4 * static_cast<std::int64_t>(page)) return 0;
-    channel_released.assign(static_cast<std::size_t>(number_of_channels), 0);
     std::atomic<int> released{0};
     parallel_blocks(number_of_channels, 1, [&](std::int64_t c0, std::int64_t c1) {
         std::vector<unsigned char> resident;
@@ -136,10 +134,7 @@ int ChannelStore::release_zero_channels() {
                 zero = !nonzero(q, q + page / sizeof(std::int32_t));
             }
             if (!zero) continue;
-            if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) {
-                channel_released[static_cast<std::size_t>(c)] = 1;
-                ++released;
-            }
+            if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) ++released;
         }
     });
     return released.load();

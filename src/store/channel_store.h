@@ -70,8 +70,6 @@ struct ChannelStore {
     std::int64_t written_extent = 0;
     std::int32_t target_events = 0;        // samples in the loaded split, also the channel stride
     std::int32_t ctr_1000000 = 0;          // write cursor of the record decoders
-    // Per channel: its pages were given back by the last release_zero_channels.
-    std::vector<std::uint8_t> channel_released;
 
     // Side array of a `vekt` container's extra floating-point channels: num_burst_chans planes of
     // the split, plane k of sample i at k * target_events + i.

@@ -34,7 +34,6 @@ struct TraceViewState {
     bool which_3d_2d_graphs_split_navigate_left_tri_ready = false;
     bool which_3d_2d_graphs_split_navigate_right_tri_ready = false;
     std::vector<std::int32_t> hist_of_bookmarks_split;      // 400 bins
-    std::vector<std::int32_t> hist_of_marked_events_split;  // 400 bins
     std::array<std::uint8_t, 19> buttons{};                 // the BUTTONS record
     std::vector<BookmarkBand> bookmark_bands;               // bookmarks of enabled categories in the split
 };

@@ -129,8 +129,6 @@ struct VisState {
     std::int32_t marked_event_category = 1; // the behaviour builder's category box, as a number
     std::string split_start_text;           // "Start: ..." of the navigator's selected split
     std::int32_t autospin_frame_limit = 10000;
-    std::int32_t navigator_number_of_files = 1;  // split lengths of the file: it offers 2n - 1 splits
-    std::int32_t navigator_loaded_split = 0;     // 0-based split in memory
     bool view_recreate_requested = false;   // the view host builds a new surface (size or projection changed)
     // A frame was found due and not yet drawn: the view host paints it at its next chance, even
     // when the request came from inside a main-loop pass whose flags are cleared before the view
