@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "channels/fixed_point.h"
+#include "channels/smoothing.h"
 
 namespace vekt {
 
@@ -21,23 +23,6 @@ void speed_mag_vector_sum(ChannelStore& store, const std::array<double, 3>& offs
     }
 }
 
-namespace {
-
-// Centred integer mean of `n` = 2h + 1 samples of `in` into `out` for h .. T-h-1, by a running sum.
-void centred_mean(const std::int32_t* in, std::int32_t* out, std::int64_t T, std::int64_t h) {
-    const std::int64_t n = 2 * h + 1;
-    if (T < n) return;
-    std::int64_t sum = 0;
-    for (std::int64_t k = 0; k < n; ++k) sum += in[k];
-    for (std::int64_t i = h;; ++i) {
-        out[i] = static_cast<std::int32_t>(sum / n);
-        if (i + h + 1 >= T) break;
-        sum += in[i + h + 1] - in[i - h];
-    }
-}
-
-}  // namespace
-
 int smooth_speed_mag(ChannelStore& store, int window) {
     if (window < 1 || window > 50) window = 10;
     const std::int64_t T = store.target_events;
@@ -45,8 +30,12 @@ int smooth_speed_mag(ChannelStore& store, int window) {
     std::int32_t* sm = store.channel(ch::speed_mag_magnitude_sm);
     std::fill(sm, sm + T, 0);
     for (int a = 0; a < 3; ++a) std::fill(store.channel(ch::speed_mag_av_x + a), store.channel(ch::speed_mag_av_x + a) + T, 0);
-    centred_mean(store.channel(ch::speed_mag_magnitude), sm, T, h);
-    for (int a = 0; a < 3; ++a) centred_mean(store.channel(ch::speed_mag_x + a), store.channel(ch::speed_mag_av_x + a), T, h);
+    // An odd window of 2h + 1 taps: the centred integer mean over i - h .. i + h.
+    const int taps = static_cast<int>(2 * h + 1);
+    std::vector<std::int32_t> scratch;
+    channel_smooth_int(store.channel(ch::speed_mag_magnitude), 0, T, 1, taps, sm, T, scratch);
+    for (int a = 0; a < 3; ++a)
+        channel_smooth_int(store.channel(ch::speed_mag_x + a), 0, T, 1, taps, store.channel(ch::speed_mag_av_x + a), T, scratch);
     std::copy(sm, sm + T, store.channel(ch::speed_mag_magnitude));
     return window;
 }
