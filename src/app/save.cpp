@@ -142,6 +142,16 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
         const std::string l = "combined_analogue_label" + std::to_string(k + 1) + "_tb";
         in.bitwise_labels[k] = text_or(c, l.c_str(), in.bitwise_labels[k]);
     }
+    // Differentials: one column (or statistics group) per item of the page's view list, read from
+    // the split's rows. The rows stay put while a save runs: store actions are blocked meanwhile.
+    if (c.table().index_of("differential_channels_channels_view_cbl") >= 0) {
+        const std::vector<std::string>& items = c.state("differential_channels_channels_view_cbl").items;
+        const std::vector<std::vector<float>>& rows = wb.differentials.rows;
+        for (std::size_t k = 0; k < items.size() && k < rows.size(); ++k) {
+            in.differential_names.push_back(items[k]);
+            in.differential_planes.emplace_back(rows[k]);
+        }
+    }
     return in;
 }
 

@@ -8,6 +8,7 @@
 
 #include "annotate/bookmark_table.h"
 #include "app/bookmark_actions.h"
+#include "app/bookmark_indicator.h"
 #include "app/marked_events_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/view_wheel.h"
@@ -126,6 +127,10 @@ void update_hover(Workbench& wb, const PointerInput& in) {
         }
     }
     if (!wb.traces.which_3d_show_2d_trace) return;
+    if (const TracePointer t = locate(wb, in); t.in_columns && split_in_memory(wb)) {
+        const TraceWindow& w = wb.traces.window;
+        bookmark_indicator_lookup(wb, window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value), false);
+    }
     const int bar = hit_cell_at(CellPage::Bar, in.W, in.H, in.px, in.py);
     if (bar >= 0) {
         const HitCell& c = hit_cells(CellPage::Bar)[static_cast<std::size_t>(bar)];
@@ -403,6 +408,14 @@ void press_traces(Workbench& wb, const PointerInput& in, PressButton b) {
             fire(wb, ViewAction::LeftWhiteLine);
         }
     } else if (b == PressButton::Right) {
+        // Alt (alone, or with Ctrl or Shift) over the traces picks the bookmark under the
+        // pointer and flips its magnetometer-correction mark.
+        if (m.alt && !(m.ctrl && m.shift) && t.in_columns && wb.traces.which_3d_show_2d_trace && wb.vis.which_3d_engaged == 0) {
+            if (bookmark_indicator_lookup(wb, i, true)) {
+                fire(wb, ViewAction::BookmarkMagMark);
+                frame(wb);
+            }
+        }
         if (m.alt && !m.ctrl && !m.shift) {
             ia(wb).acc_0g_line_show = !ia(wb).acc_0g_line_show;
             fire(wb, ViewAction::ZeroGLine);

@@ -76,6 +76,7 @@ const char* view_action_name(ViewAction a) {
         case ViewAction::SplitStepForward: return "split step forward";
         case ViewAction::ZeroGLine: return "zero-g line";
         case ViewAction::OverlayToggle: return "overlay toggle";
+        case ViewAction::BookmarkMagMark: return "bookmark magnetometer mark";
     }
     return "?";
 }

@@ -51,6 +51,7 @@ enum class ViewAction : std::uint8_t {
     SplitStepForward,
     ZeroGLine,
     OverlayToggle,
+    BookmarkMagMark,
 };
 
 const char* view_action_name(ViewAction a);

@@ -19,6 +19,20 @@ struct ZoomStep {
     double anchor = 0;  // the sample under the pointer, in real numbers, kept over the steps
 };
 
+// The bookmark under the pointer in the traces, found on every move and on an Alt + right
+// press (which also toggles its magnetometer-correction mark).
+struct BookmarkIndicator {
+    bool found = false;
+    std::int64_t row = -1;             // row of the bookmark table
+    std::int64_t in_split_start = 0;   // split samples, stop exclusive
+    std::int64_t in_split_stop = 0;
+    std::int32_t category = 0;
+    std::int64_t start = 0;            // whole-file samples, stop exclusive
+    std::int64_t stop = 0;
+    bool selected_mag_correction = false;
+    std::int32_t colour_sample = 0;    // channel 112 (the packed bookmark colour) at the pointer
+};
+
 struct InteractionState {
     // Buttons held over the view (set by the press, cleared on release).
     bool mouse_left_down = false;
@@ -63,6 +77,8 @@ struct InteractionState {
     float which_3d_2d_overlay_display_scale = 0.9f;
     std::int32_t text_thickness = 1;
     bool acc_0g_line_show = false;
+
+    BookmarkIndicator bookmark_2d_indicator;
 
     // Zoom steps of the wheel, newest last; a turn back at the same place returns to the window
     // exactly as it was.

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "channels/differentials.h"
@@ -346,6 +349,90 @@ TEST(Differentials, TurningPointsInsideEachBookmarkBecomeMarkedEvents) {
         marked += want[static_cast<std::size_t>(i)] != 0;
     }
     EXPECT_GT(marked, 50);
+}
+
+void set_white_lines(Workbench& wb, int left, int right) {
+    wb.controls.set_value("values_slider", left);
+    wb.controls.set_value("values2_slider", right);
+    run_pipeline(wb);
+}
+
+std::vector<std::string> tab_split(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t p = 0;
+    for (std::size_t e; (e = line.find('\t', p)) != std::string::npos; p = e + 1) out.push_back(line.substr(p, e - p));
+    if (p < line.size() && line.substr(p) != "\r") out.push_back(line.substr(p));
+    return out;
+}
+
+std::ptrdiff_t column_of(const std::vector<std::string>& titles, const std::string& t) {
+    const auto it = std::find(titles.begin(), titles.end(), t);
+    EXPECT_NE(it, titles.end()) << t;
+    return it - titles.begin();
+}
+
+TEST(Differentials, TheTextExportAndTheBookmarkTablesWriteThem) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    TempDir dir;
+    tick_available(wb, 8);  // "Accel Z"
+    wb.controls.set_text("differential_channels_stepping_tb", "5");
+    press(wb, "differential_channels_add_button");
+    press(wb, "differential_channels_process_button");
+    const std::string item = wb.controls.state("differential_channels_channels_view_cbl").items.at(0);
+    const auto acc = expected_diff(wb, 2, 4096, 5);
+
+    // "Save data" with the default columns: one "Diff_" column per differential.
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "d");
+    run_pipeline(wb);
+    press(wb, "save_data_button");
+    run_pipeline(wb);
+    std::filesystem::path text;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".txt") text = e.path();
+    ASSERT_FALSE(text.empty());
+    {
+        std::ifstream in(text);
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line));
+        const auto titles = tab_split(line);
+        const auto col = column_of(titles, "Diff_" + item);
+        std::int64_t i = 0, checked = 0;
+        for (; std::getline(in, line); ++i) {
+            const auto cells = tab_split(line);
+            ASSERT_LT(static_cast<std::size_t>(col), cells.size()) << i;
+            ASSERT_NEAR(std::stod(cells[static_cast<std::size_t>(col)]), acc[static_cast<std::size_t>(i)], 1e-4) << i;
+            if (acc[static_cast<std::size_t>(i)] != 0.0) ++checked;
+        }
+        EXPECT_EQ(i, wb.store.target_events);
+        EXPECT_GT(checked, 1000);
+    }
+
+    // The bookmark summary table: a statistics group for the differential.
+    set_white_lines(wb, 2000, 3200);
+    press(wb, "bookmark_add_button");
+    wb.controls.set_text("split_filename", "bm");
+    wb.controls.set_checked("bookmarks_header_paramaters_max_cb", true);
+    wb.controls.set_checked("bookmarks_header_paramaters_mean_cb", true);
+    press(wb, "bookmark_initialise_multisession_button");
+    press(wb, "bookmark_multisession_save_button");
+    press(wb, "bookmark_initialise_multisession_button");
+    std::ifstream in(dir.path() / "bm_bookmark_multi_header_0.txt");
+    std::string head, row;
+    ASSERT_TRUE(std::getline(in, head));
+    ASSERT_TRUE(std::getline(in, row));
+    const auto titles = tab_split(head), cells = tab_split(row);
+    const Bookmark& bm = wb.bookmarks.table[0];
+    double hi = -1e300, sum = 0;
+    for (std::int64_t i = bm.start; i <= bm.stop; ++i) {
+        hi = std::max(hi, static_cast<double>(static_cast<float>(acc[static_cast<std::size_t>(i)])));
+        sum += static_cast<float>(acc[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_NEAR(std::stod(cells.at(static_cast<std::size_t>(column_of(titles, item + " Max")))), hi, 1e-4);
+    EXPECT_NEAR(std::stod(cells.at(static_cast<std::size_t>(column_of(titles, item + " Mean")))),
+                sum / static_cast<double>(bm.stop - bm.start + 1), 1e-4);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "fixtures/example_recording.h"
 #include "app/load_pipeline.h"
 #include "app/main_loop.h"
+#include "app/view_input.h"
+#include "vis/interaction_state.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -364,6 +366,83 @@ TEST(MagCalibration, TurnedLoggerGivesItsOffsetsAndItsEllipsoidTheUsersWay) {
         hi = std::max(hi, r);
     }
     EXPECT_LT(hi - lo, 0.01 * hi) << lo << " .. " << hi;
+}
+
+// Pointer column of fraction f along the trace columns of a W x H view (default layout: the
+// columns start 0.34 - 0.167 - 1.333 scene units left of the centre and span 1.333 + 1.202
+// aspect-scaled units; one scene unit is H/3 pixels).
+int trace_column(double f, int W, int H) {
+    const double tx = (0.34 - 0.167 - 1.333) + f * (1.333 + 1.202);
+    return static_cast<int>(std::lround(W / 2.0 + tx * (static_cast<double>(W) / H) * H / 3.0));
+}
+
+TEST(MagCalibration, BookmarksChosenWithAltRightPressesGiveTheOffsetsOfTheirSmoothedExtremes) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    const std::int64_t T = wb.store.target_events;
+    ASSERT_GT(T, 12000);
+    ASSERT_EQ(wb.traces.window.Left_extreme_value, 0);
+    ASSERT_EQ(wb.traces.window.Right_extreme_value, T - 1);
+    // Three bookmarks made between the white lines, around a quarter, a half and four fifths of
+    // the split.
+    struct Range { std::int64_t a, b; };
+    const Range made[3] = {{T / 4 - 300, T / 4 + 300}, {T / 2 - 200, T / 2 + 250}, {T * 4 / 5 - 100, T * 4 / 5 + 100}};
+    for (const Range& r : made) {
+        set_white_lines(wb, static_cast<int>(r.a), static_cast<int>(r.b));
+        press(wb, "bookmark_add_button");
+    }
+    ASSERT_EQ(wb.bookmarks.table.size(), 3u);
+
+    const int W = 1150, H = 600;
+    auto at = [&](double f) {
+        PointerInput in;
+        in.W = W, in.H = H;
+        in.px = trace_column(f, W, H), in.py = H / 3;
+        return in;
+    };
+    // Hovering names the bookmark under the pointer without marking it.
+    panel1_MouseMove(wb, at(0.5));
+    EXPECT_TRUE(wb.interaction().bookmark_2d_indicator.found);
+    EXPECT_EQ(wb.interaction().bookmark_2d_indicator.row, 1);
+    EXPECT_EQ(wb.interaction().bookmark_2d_indicator.in_split_start, made[1].a);
+    EXPECT_EQ(wb.interaction().bookmark_2d_indicator.in_split_stop, made[1].b + 1);
+    EXPECT_FALSE(wb.bookmarks.table[1].mag_correction);
+    panel1_MouseMove(wb, at(0.1));
+    EXPECT_FALSE(wb.interaction().bookmark_2d_indicator.found);
+
+    // Alt + right over the first two; a second press on the middle one takes its mark off, a third
+    // puts it back. A press away from every bookmark marks nothing.
+    for (double f : {0.25, 0.5, 0.5, 0.5, 0.1}) {
+        PointerInput in = at(f);
+        in.mods.alt = true;
+        in.right = true;
+        panel1_MouseDown(wb, in, PressButton::Right);
+        panel1_MouseUp(wb, in, PressButton::Right);
+    }
+    EXPECT_TRUE(wb.bookmarks.table[0].mag_correction);
+    EXPECT_TRUE(wb.bookmarks.table[1].mag_correction);
+    EXPECT_FALSE(wb.bookmarks.table[2].mag_correction);
+
+    // The offsets: the midpoint of the extremes of the smoothed magnetometer (offsets still 0)
+    // over the samples of the two chosen bookmarks.
+    std::int32_t want[3];
+    for (int a = 0; a < 3; ++a) {
+        std::int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int k = 0; k < 2; ++k)
+            for (std::int64_t i = made[k].a; i <= made[k].b; ++i) {
+                lo = std::min(lo, wb.store.at(108 + a, i));
+                hi = std::max(hi, wb.store.at(108 + a, i));
+            }
+        want[a] = static_cast<std::int32_t>(std::trunc((hi - lo) * 0.5 + lo));
+    }
+    wb.controls.set_selected("opengl_mag_find_method_combo", 1);
+    run_pipeline(wb);
+    press(wb, "calc_primary_mag_offsets_button");
+    EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), std::to_string(want[0]));
+    EXPECT_EQ(wb.controls.text("geomag_offset_y_tb"), std::to_string(want[1]));
+    EXPECT_EQ(wb.controls.text("geomag_offset_z_tb"), std::to_string(want[2]));
+    EXPECT_NE(want[0], 0);
 }
 
 }  // namespace
