@@ -419,7 +419,11 @@ TEST(Differentials, TheTextExportAndTheBookmarkTablesWriteThem) {
     press(wb, "bookmark_initialise_multisession_button");
     press(wb, "bookmark_multisession_save_button");
     press(wb, "bookmark_initialise_multisession_button");
-    std::ifstream in(dir.path() / "bm_bookmark_multi_header_0.txt");
+    std::filesystem::path summary;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().starts_with("bm_bookmark_multi_header")) summary = e.path();
+    ASSERT_FALSE(summary.empty());
+    std::ifstream in(summary);
     std::string head, row;
     ASSERT_TRUE(std::getline(in, head));
     ASSERT_TRUE(std::getline(in, row));
