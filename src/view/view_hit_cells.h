@@ -51,6 +51,9 @@ enum class ViewAction : std::uint8_t {
     SplitStepForward,
     ZeroGLine,
     OverlayToggle,
+    HorizLine1,
+    HorizLine2,
+    HorizLineToggle,
 };
 
 const char* view_action_name(ViewAction a);
