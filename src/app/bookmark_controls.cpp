@@ -3,6 +3,7 @@
 // brought onto the page here; the other rows are appended.
 #include <string>
 
+#include "app/band_heights.h"
 #include "app/bookmark_actions.h"
 #include "annotate/bookmark_table.h"
 #include "app/bookmark_io.h"
@@ -114,6 +115,9 @@ void add_bookmark_controls(ControlTable& t) {
     }
     t.add(button("update_bookmark_categories_list", "Update categories using these labels", page)).on_click =
         update_bookmark_categories_list_function;
+
+    t.add(button("bookmark_set_height_button", "Set visual height of Bookmarks", page)).on_click =
+        bookmark_set_height_button_Click;
 }
 
 namespace {

@@ -269,6 +269,7 @@ void forget_view_data(Workbench& wb) {
     wb.store.target_events = 0;
     wb.vis.trace_planes.detach();
     invalidate_trace_data(wb.traces);
+    wb.derived.range_blocks.clear();
     wb.traces.window = TraceWindow{};
     wb.requests.opengl_state_change = true;
     wb.requests.frame_due = true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/band_heights.h"
 #include "app/marked_events_actions.h"
 #include "app/marked_events_bookmarks.h"
 #include "app/workbench.h"
@@ -153,6 +154,9 @@ void add_marked_events_controls(ControlTable& t) {
 
     // The conversions to and from bookmarks, on the two bookmark pages.
     add_marked_event_bookmark_controls(t);
+
+    on_click(t, button("marked_events_set_height_button", "Set visual height of Marked Events", page),
+             marked_events_set_height_button_Click);
 }
 
 }  // namespace vekt

@@ -1,5 +1,6 @@
 // Gathers the frame's drawing state from the workbench.
 #include <algorithm>
+#include <cmath>
 
 #include "app/workbench.h"
 #include "app/frame_request.h"
@@ -59,11 +60,13 @@ RenderState make_render_state(const Workbench& wb) {
     s.bar_shown = vs.which_3d_engaged == 0;
 
     const TracePlanes& tp = vs.trace_planes;
-    if (s.show_traces && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+    const bool table_layout = wb.traces.table.rows() > 0;
+    if (s.show_traces && !table_layout && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
         for (const auto& d : default_traces) {
             if (d.plane >= tp.plane_count()) continue;
             TraceDraw t;
             t.y = tp.plane(d.plane);
+            t.summary = &tp.summary(d.plane);
             t.count = s.target_events;
             t.amplitude = d.amplitude;
             t.scale = d.scale;
@@ -71,9 +74,12 @@ RenderState make_render_state(const Workbench& wb) {
             t.baseline = d.baseline;
             t.colour = d.colour;
             if (d.auto_scale) {
-                auto [mn, mx] = std::minmax_element(t.y + s.Left_extreme_value, t.y + s.Right_extreme_value + 1);
-                const float span = *mx - *mn;
-                t.baseline = *mn;
+                const ColumnRange r = t.summary->size() > s.Right_extreme_value
+                                          ? t.summary->range(t.y, s.Left_extreme_value, s.Right_extreme_value + 1)
+                                          : ColumnRange{*std::min_element(t.y + s.Left_extreme_value, t.y + s.Right_extreme_value + 1),
+                                                        *std::max_element(t.y + s.Left_extreme_value, t.y + s.Right_extreme_value + 1)};
+                const float span = r.hi - r.lo;
+                t.baseline = r.lo;
                 // A flat window gets one unit of span instead of an infinite scale.
                 t.scale = span > 0.f ? 1.f / span : 1.f;
             }
@@ -83,13 +89,21 @@ RenderState make_render_state(const Workbench& wb) {
 
     // Once the trace table is initialised it lays the traces out and colours them from the 2D
     // colour scheme; strips, captions, value boxes and white-line times come with it.
-    if (s.show_traces && wb.traces.table.rows() > 0 && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+    if (s.show_traces && table_layout && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
         s.traces = build_trace_draws(wb.traces, tp, wb.colours2d.scheme);
         for (TraceDraw& t : s.traces) t.count = s.target_events;
         build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay);
     }
 
     for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba});
+    // A horizontal line at the view's top edge (1.5, where a reset puts both) has not been placed.
+    const HorizLineState& hz = wb.traces.horiz;
+    const float heights[2] = {hz.horiz_white_line1_f, hz.horiz_white_line2_f};
+    for (int k = 0; k < 2; ++k) {
+        if (!(std::abs(heights[k]) < 1.5f)) continue;
+        const auto c = wb.colours2d.scheme.role_f(75 + k);  // "Left horizontal line", "Right horizontal line"
+        s.horiz_lines.push_back({heights[k], {c[0], c[1], c[2], 1.f}});
+    }
 
     NavigatorDraw& nv = s.navigator;
     nv.enabled = tv._3d_2d_split_navigate_enabled;

@@ -129,6 +129,7 @@ bool _3d_2d_actuate_smoothing(Workbench& wb) {
     }
     wb.derived.traces_dirty = true;
     invalidate_trace_data(wb.traces);
+    wb.derived.range_blocks.clear();
     wb.requests.opengl_state_change = true;
     t.at(row, tf_smoothing_pending) = 0.0f;
     return true;
@@ -217,9 +218,10 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     st.pressure_sm_max = r.max_pressure_sm;
     // Variances and standard deviations of VeDBA, VeSBA and VeSBA+ over the same samples as
     // the sums.
-    const double var_vedba = channel_population_variance(wb.store, 9, r.first, r.last, 4096.0);
-    const double var_vesba = channel_population_variance(wb.store, 28, r.first, r.last, 4096.0);
-    const double var_vesbap = channel_population_variance(wb.store, 47, r.first, r.last, 4096.0);
+    RangeBlocks& blocks = wb.derived.range_blocks;
+    const double var_vedba = blocks.population_variance(wb.store, 9, r.first, r.last, 4096.0);
+    const double var_vesba = blocks.population_variance(wb.store, 28, r.first, r.last, 4096.0);
+    const double var_vesbap = blocks.population_variance(wb.store, 47, r.first, r.last, 4096.0);
     st.vedba_variance = var_vedba;
     st.vedba_stddev = std::sqrt(var_vedba);
     st.vesba_variance = var_vesba;

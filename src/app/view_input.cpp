@@ -16,6 +16,7 @@
 #include "controls/control_access.h"
 #include "store/split_state.h"
 #include "view/view_hit_cells.h"
+#include "vis/horiz_lines.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_zoom.h"
 
@@ -71,6 +72,15 @@ void window_changed(Workbench& wb) {
     frame(wb);
 }
 
+// The horizontal lines' areas and fills over the range between the white lines; with crossings
+// marked, channel 87 changed and its shares follow.
+void regenerate_horiz_line_fill(Workbench& wb) {
+    const HorizWhiteLineControls& c = wb.traces.horiz.horiz_white_line_controls;
+    if (!c.line1_on && !c.line2_on) return;
+    generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text("bookmarks_me_value_tb"));
+    if (c.line1_on && c.mark_crossings) refresh_marked_events(wb);
+}
+
 // A white line moved to offset i of the visible window (limited to the window).
 void set_white_line(Workbench& wb, bool left, double i) {
     TraceWindow& w = wb.traces.window;
@@ -80,6 +90,7 @@ void set_white_line(Workbench& wb, bool left, double i) {
     else if (i < 0) v = 0;
     else v = static_cast<std::int64_t>(i);
     (left ? w.values_slider_value : w.values2_slider_value) = v;
+    if (wb.traces.horiz.horiz_white_line_controls.line1_on) regenerate_horiz_line_fill(wb);
     // The window itself is unchanged: only the sliders and what reads the white lines follow.
     show_white_lines_on_sliders(wb);
     if (left) create_marked_events_new_vis(wb);
@@ -373,6 +384,31 @@ void mark_with_pointer(Workbench& wb, const TracePointer& t) {
     manual_create_marked_events_selected(wb);
 }
 
+// Horizontal line k (0 or 1) at scene height y; its fill follows when the line is on.
+void set_horiz_line(Workbench& wb, int k, double y) {
+    HorizLineState& h = wb.traces.horiz;
+    (k == 0 ? h.horiz_white_line1_f : h.horiz_white_line2_f) = static_cast<float>(y);
+    const HorizWhiteLineControls& c = h.horiz_white_line_controls;
+    if (k == 0 ? c.line1_on : c.line2_on) regenerate_horiz_line_fill(wb);
+    frame(wb);
+}
+
+// An edge of the band whose height mode is on (the first matching of white lines, bookmarks,
+// marked events): the first edge with the left button, the second with the right.
+void set_band_edge(Workbench& wb, bool first, double y) {
+    TraceViewState& tv = wb.vis.trace_view;
+    const float v = static_cast<float>(y);
+    if (wb.vis.white_lines_adjust_height) {
+        (first ? tv._3d_white_lines_end1 : tv._3d_white_lines_end2) = v;
+    } else if (wb.vis.bookmarks_adjust_height) {
+        (first ? tv._3d_bookmarks_end1 : tv._3d_bookmarks_end2) = v;
+    } else {
+        (first ? wb.traces._3d_marked_events_end1 : wb.traces._3d_marked_events_end2) = v;
+        _3d_2d_marked_events_graph_height_adjust(wb.traces);
+    }
+    frame(wb);
+}
+
 void press_traces(Workbench& wb, const PointerInput& in, PressButton b) {
     if (!split_in_memory(wb)) return;
     const TracePointer t = locate(wb, in);
@@ -388,15 +424,15 @@ void press_traces(Workbench& wb, const PointerInput& in, PressButton b) {
             }
             return;
         }
+        if (m.ctrl && m.alt && !m.shift && wb.vis.which_3d_engaged == 0) {
+            set_horiz_line(wb, 0, t.sy);
+            fire(wb, ViewAction::HorizLine1);
+            return;
+        }
         if (!trace_gate(wb)) return;
         if (band_mode_on(wb) && m.none() && t.band_handles) {
-            TraceViewState& tv = wb.vis.trace_view;
-            const float y = static_cast<float>(t.sy);
-            if (wb.vis.white_lines_adjust_height) tv._3d_white_lines_end1 = y;
-            else if (wb.vis.bookmarks_adjust_height) tv._3d_bookmarks_end1 = y;
-            else tv._3d_marked_events_end1 = y;
+            set_band_edge(wb, true, t.sy);
             fire(wb, ViewAction::BandEdge);
-            frame(wb);
             return;
         }
         if (band_mode_on(wb) || !m.none()) return;
@@ -422,6 +458,11 @@ void press_traces(Workbench& wb, const PointerInput& in, PressButton b) {
             frame(wb);
             return;
         }
+        if (m.ctrl && m.alt && !wb.vis.trace_view._3d_2d_split_navigate_enabled) {
+            set_horiz_line(wb, 1, t.sy);
+            fire(wb, ViewAction::HorizLine2);
+            return;
+        }
         if (!trace_gate(wb)) return;
         if (m.shift && m.alt && !m.ctrl) {
             mark_with_pointer(wb, t);
@@ -431,13 +472,8 @@ void press_traces(Workbench& wb, const PointerInput& in, PressButton b) {
         if (!m.none()) return;
         if (band_mode_on(wb)) {
             if (!t.band_handles) return;
-            TraceViewState& tv = wb.vis.trace_view;
-            const float y = static_cast<float>(t.sy);
-            if (wb.vis.white_lines_adjust_height) tv._3d_white_lines_end2 = y;
-            else if (wb.vis.bookmarks_adjust_height) tv._3d_bookmarks_end2 = y;
-            else tv._3d_marked_events_end2 = y;
+            set_band_edge(wb, false, t.sy);
             fire(wb, ViewAction::BandEdge);
-            frame(wb);
             return;
         }
         if (t.time_strip) {
@@ -457,16 +493,15 @@ void drag_traces(Workbench& wb, const PointerInput& in) {
     const Modifiers& m = in.mods;
     const TraceWindow& w = wb.traces.window;
     const double i = window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value);
+    // Ctrl + Alt (Shift may be held): the horizontal lines follow the pointer's height.
+    if (m.ctrl && m.alt) {
+        if (in.left) set_horiz_line(wb, 0, t.sy);
+        else if (in.right) set_horiz_line(wb, 1, t.sy);
+        return;
+    }
     if (band_mode_on(wb)) {
         if (!m.none() || !(in.left || in.right)) return;
-        TraceViewState& tv = wb.vis.trace_view;
-        const float y = static_cast<float>(t.sy);
-        float* edge = wb.vis.white_lines_adjust_height
-                          ? (in.left ? &tv._3d_white_lines_end1 : &tv._3d_white_lines_end2)
-                      : wb.vis.bookmarks_adjust_height ? (in.left ? &tv._3d_bookmarks_end1 : &tv._3d_bookmarks_end2)
-                                                       : (in.left ? &tv._3d_marked_events_end1 : &tv._3d_marked_events_end2);
-        *edge = y;
-        frame(wb);
+        set_band_edge(wb, in.left, t.sy);
         return;
     }
     if (in.left && m.alt && !m.ctrl && !m.shift && t.in_columns) {
@@ -542,7 +577,14 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
         if (!in.mods.ctrl) {
             s._3d_2d_display_overlay_enabled = !s._3d_2d_display_overlay_enabled;
             fire(wb, ViewAction::OverlayToggle);
-        } else if (!in.mods.shift && !in.mods.alt && trace_gate(wb) && split_in_memory(wb)) {
+        } else if (in.mods.alt) {
+            // The first horizontal line is shown or hidden; hiding it hides the second too.
+            HorizWhiteLineControls& c = wb.traces.horiz.horiz_white_line_controls;
+            c.line1_on = c.line1_on ? 0 : 1;
+            if (c.line1_on) regenerate_horiz_line_fill(wb);
+            else c.line2_on = 0;
+            fire(wb, ViewAction::HorizLineToggle);
+        } else if (!in.mods.shift && trace_gate(wb) && split_in_memory(wb)) {
             zoom_to_white_lines(wb);
             fire(wb, ViewAction::ZoomToWhiteLines);
         }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "channels/range_blocks.h"
+
 namespace vekt {
 
 // Facts of the loaded file that the derived channels read. The load pipeline fills them.
@@ -152,6 +154,7 @@ struct DerivedState {
     bool depth_in_metres = false;
 
     VedbaReadout readout;
+    RangeBlocks range_blocks;  // block sums behind the readouts between the white lines
 
     // Set by the workers when the traces or the visualisations that follow the visible window must
     // be refreshed; the view side consumes them.

@@ -9,24 +9,14 @@
 namespace vekt {
 
 namespace {
-constexpr double pi = 3.14159265358979323846;
-
-double channel_sum(const ChannelStore& store, int c, std::int64_t a, std::int64_t b, double div) {
-    const std::int32_t* v = store.channel(c);
-    double s = 0;
-    for (std::int64_t i = a; i <= b; ++i) s += v[i] / div;
-    return s;
+double channel_sum(RangeBlocks& blocks, const ChannelStore& store, int c, std::int64_t a, std::int64_t b, double div) {
+    return static_cast<double>(blocks.sum(store, c, a, b)) / div;
 }
 
 // Circular mean (degrees, 0..360) and resultant length of a heading channel over a..b.
-void circular_mean(const ChannelStore& store, int c, std::int64_t a, std::int64_t b, double& mean, double& r) {
-    const std::int32_t* v = store.channel(c);
-    double sc = 0, ss = 0;
-    for (std::int64_t i = a; i <= b; ++i) {
-        const double ang = v[i] / g_counts * pi / 180.0;
-        sc += std::cos(ang);
-        ss += std::sin(ang);
-    }
+void circular_mean(RangeBlocks& blocks, const ChannelStore& store, int c, std::int64_t a, std::int64_t b, double& mean,
+                   double& r) {
+    auto [sc, ss] = blocks.cos_sin_sums(store, c, a, b, g_counts);
     const double n = static_cast<double>(b - a + 1);
     sc /= n;
     ss /= n;
@@ -68,14 +58,14 @@ void calculate_vedba_sum(const ChannelStore& store, const ChannelMirrors& m, Der
         {ch::vesba_plus_sm, &o.animal_sm_stat_sum_value, &o.animal_sm_stat_mean},
     };
     for (const SumOut& s : sums) {
-        *s.sum = channel_sum(store, s.channel, a, b, g_counts);
+        *s.sum = channel_sum(d.range_blocks, store, s.channel, a, b, g_counts);
         *s.mean = *s.sum / n;
     }
     for (int k = 0; k < 3; ++k) {
         const auto ku = static_cast<std::size_t>(k);
-        o.mean_dyn[ku] = channel_sum(store, ch::dyn_x + k, a, b, g_counts) / n;
-        o.mean_static[ku] = channel_sum(store, ch::acc_sm_x + k, a, b, g_counts) / n;
-        o.var_acc[ku] = channel_sum(store, ch::submean_x + k, a, b, g_counts) / n;
+        o.mean_dyn[ku] = channel_sum(d.range_blocks, store, ch::dyn_x + k, a, b, g_counts) / n;
+        o.mean_static[ku] = channel_sum(d.range_blocks, store, ch::acc_sm_x + k, a, b, g_counts) / n;
+        o.var_acc[ku] = channel_sum(d.range_blocks, store, ch::submean_x + k, a, b, g_counts) / n;
         o.stan_dev_acc[ku] = std::sqrt(std::max(0.0, o.var_acc[ku]));
     }
 
@@ -83,21 +73,19 @@ void calculate_vedba_sum(const ChannelStore& store, const ChannelMirrors& m, Der
     // of a barometric sensor shown in metres.
     const bool depth_file = d.facts.keller || d.facts.pressure_computed_on_load;
     const bool metres = m.depth_is_metres_not_pressure_cb_val || m.altitude_cb_val;
-    const std::int32_t* p = store.channel(ch::pressure);
-    const std::int32_t* ps = store.channel(ch::pressure_sm);
-    auto [plo, phi] = std::minmax_element(p + a, p + b + 1);
-    auto [slo, shi] = std::minmax_element(ps + a, ps + b + 1);
+    const auto [plo, phi] = d.range_blocks.min_max(store, ch::pressure, a, b);
+    const auto [slo, shi] = d.range_blocks.min_max(store, ch::pressure_sm, a, b);
     if (depth_file && metres) {
-        o.max_pressure = *phi / 10000.0; o.min_pressure = *plo / 10000.0;
-        o.max_pressure_sm = *shi / 10000.0; o.min_pressure_sm = *slo / 10000.0;
+        o.max_pressure = phi / 10000.0; o.min_pressure = plo / 10000.0;
+        o.max_pressure_sm = shi / 10000.0; o.min_pressure_sm = slo / 10000.0;
     } else if (metres) {
         const double p0 = ground_pressure_mbar;
         auto alt_m = [p0](double v) { return (1.0 - std::pow(v / 100000.0 / p0, 0.19029495718363465)) * 44330.0; };
-        o.max_pressure = alt_m(*phi); o.min_pressure = alt_m(*plo);
-        o.max_pressure_sm = alt_m(*shi); o.min_pressure_sm = alt_m(*slo);
+        o.max_pressure = alt_m(phi); o.min_pressure = alt_m(plo);
+        o.max_pressure_sm = alt_m(shi); o.min_pressure_sm = alt_m(slo);
     } else {
-        o.max_pressure = *phi / 100000.0; o.min_pressure = *plo / 100000.0;
-        o.max_pressure_sm = *shi / 100000.0; o.min_pressure_sm = *slo / 100000.0;
+        o.max_pressure = phi / 100000.0; o.min_pressure = plo / 100000.0;
+        o.max_pressure_sm = shi / 100000.0; o.min_pressure_sm = slo / 100000.0;
     }
 
     const std::int64_t lines[2] = {a, b};
@@ -110,8 +98,8 @@ void calculate_vedba_sum(const ChannelStore& store, const ChannelMirrors& m, Der
     }
     o.circular_means = range.show_heading;
     if (range.show_heading) {
-        circular_mean(store, ch::heading, a, b, o.compass_heading_mean, o.compass_heading_mean_r);
-        circular_mean(store, ch::heading_sm, a, b, o.compass_heading_sm_mean, o.compass_heading_sm_mean_r);
+        circular_mean(d.range_blocks, store, ch::heading, a, b, o.compass_heading_mean, o.compass_heading_mean_r);
+        circular_mean(d.range_blocks, store, ch::heading_sm, a, b, o.compass_heading_sm_mean, o.compass_heading_sm_mean_r);
     }
 }
 

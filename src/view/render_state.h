@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "view/column_min_max.h"
 #include "view/stroke_font.h"
 #include "view/trace_overlay_draw.h"
 #include "view/visualisation.h"
@@ -26,6 +27,7 @@ inline double trace_x(std::int64_t i, std::int64_t L, std::int64_t R) {
 struct TraceDraw {
     const float* y = nullptr;  // plane of the trace feed, indexed by sample of the split
     std::int64_t count = 0;    // samples available in the plane
+    const MinMaxPyramid* summary = nullptr;  // the plane's min/max pyramid, when it has one
     float amplitude = 1.f, scale = 1.f, offset = 0.5f, baseline = 0.f;
     bool invert = false;
     Rgba colour{1, 1, 1, 1};
@@ -35,6 +37,12 @@ struct TraceDraw {
 struct BookmarkDraw {
     std::int64_t first = 0, last = 0;
     Rgba colour{1, 1, 1, 0.3f};
+};
+
+// A horizontal line across the trace columns at scene height y.
+struct HorizLineDraw {
+    float y = 0;
+    Rgba colour{1, 1, 1, 1};
 };
 
 struct NavigatorDraw {
@@ -64,6 +72,7 @@ struct RenderState {
     float bookmarks_end1 = 0.25f, bookmarks_end2 = 0.35f;
     std::vector<TraceDraw> traces;
     std::vector<BookmarkDraw> bookmarks;
+    std::vector<HorizLineDraw> horiz_lines;  // the two horizontal lines that have been placed
     TraceOverlayDraw trace_overlay;  // strips, captions, value boxes, white-line times
 
     NavigatorDraw navigator;

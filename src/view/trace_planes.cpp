@@ -254,6 +254,8 @@ void TracePlanes::reset_state(bool keep_written) {
     const auto slots = static_cast<std::size_t>(plane_count()) + 1;
     source_ = nullptr;
     current_.assign(slots, 0);
+    summary_current_.assign(slots, 0);
+    summaries_.assign(slots, MinMaxPyramid{});
     if (!keep_written || written_.size() != slots) written_.assign(slots, 0);
 }
 
@@ -261,6 +263,7 @@ void TracePlanes::attach(const ChannelStore& store, const TraceFeedSettings& set
     source_ = &store;
     settings_ = settings;
     std::fill(current_.begin(), current_.end(), 0);
+    std::fill(summary_current_.begin(), summary_current_.end(), 0);
 }
 
 void TracePlanes::detach() { source_ = nullptr; }
@@ -269,7 +272,20 @@ void TracePlanes::mark_built(std::initializer_list<int> planes) const {
     for (int p : planes) {
         if (p < 0 || static_cast<std::size_t>(p) >= current_.size()) continue;
         current_[static_cast<std::size_t>(p)] = written_[static_cast<std::size_t>(p)] = 1;
+        summary_current_[static_cast<std::size_t>(p)] = 0;  // the plane was just written
     }
+}
+
+const MinMaxPyramid& TracePlanes::summary(int p) const {
+    static const MinMaxPyramid none;
+    if (p < 0 || p >= plane_count() || static_cast<std::size_t>(p) >= summary_current_.size()) return none;
+    const float* y = plane(p);
+    const auto pu = static_cast<std::size_t>(p);
+    if (!summary_current_[pu]) {
+        summaries_[pu].build(y, stride);
+        summary_current_[pu] = 1;
+    }
+    return summaries_[pu];
 }
 
 void TracePlanes::mark_flags_built() const { mark_built({flag_slot()}); }
@@ -290,6 +306,7 @@ void TracePlanes::bring_up_to_date(int slot) const {
             std::fill_n(raw_plane(slot), stride, 0.f);
         }
         written_[static_cast<std::size_t>(slot)] = 0;
+        summary_current_[static_cast<std::size_t>(slot)] = 0;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/channel_store.h"
+#include "view/column_min_max.h"
 #include "view/slot_array.h"
 
 namespace vekt {
@@ -58,6 +59,9 @@ struct TracePlanes {
         bring_up_to_date(flag_slot());
         return graph_data_d4.data() + b * stride;
     }
+    // Min/max pyramid of plane p over its `stride` samples, built (with the plane) when out of
+    // date; any write to the plane through the builders makes it out of date.
+    const MinMaxPyramid& summary(int p) const;
     // Storage of plane p as it stands, without building it (for the builders).
     float* raw_plane(int p) const { return graph_data_d.data() + p * stride; }
 
@@ -85,6 +89,8 @@ private:
     // Per plane, then one entry for the flag planes: built from the attached store, and holding
     // anything but zeros.
     mutable std::vector<std::uint8_t> current_, written_;
+    mutable std::vector<MinMaxPyramid> summaries_;
+    mutable std::vector<std::uint8_t> summary_current_;
 };
 
 // RGB of flag bit b (0..15).

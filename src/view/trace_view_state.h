@@ -21,10 +21,11 @@ struct TraceViewState {
     float _3d_2d_trace_width = 1.202f;
     float _3d_white_lines_end1 = 0.2f;
     float _3d_white_lines_end2 = -1.411f;
+    // The bookmark band, scene y; the renderer takes the lower and the upper of the two.
+    // "Set visual height of Bookmarks" writes the lower into end1. The marked-event band's edges
+    // belong to the trace data (`TraceDataState`), whose strips stand on them.
     float _3d_bookmarks_end1 = 0.25f;
     float _3d_bookmarks_end2 = 0.35f;
-    float _3d_marked_events_end1 = 0.2f;
-    float _3d_marked_events_end2 = 0.0f;
     std::int32_t white_line_fill_strength = 10;  // percent; the wheel over the white-lines button sets it
     bool _3d_2d_split_navigate_enabled = false;
     std::int32_t which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;

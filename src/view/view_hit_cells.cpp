@@ -77,6 +77,9 @@ const char* view_action_name(ViewAction a) {
         case ViewAction::ZeroGLine: return "zero-g line";
         case ViewAction::OverlayToggle: return "overlay toggle";
         case ViewAction::BookmarkMagMark: return "bookmark magnetometer mark";
+        case ViewAction::HorizLine1: return "first horizontal line";
+        case ViewAction::HorizLine2: return "second horizontal line";
+        case ViewAction::HorizLineToggle: return "horizontal line shown";
     }
     return "?";
 }

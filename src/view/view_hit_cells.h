@@ -52,6 +52,9 @@ enum class ViewAction : std::uint8_t {
     ZeroGLine,
     OverlayToggle,
     BookmarkMagMark,
+    HorizLine1,
+    HorizLine2,
+    HorizLineToggle,
 };
 
 const char* view_action_name(ViewAction a);

@@ -25,8 +25,10 @@ struct HorizLineFill {
 };
 
 struct HorizLineState {
-    float horiz_white_line1_f = 0.0f;  // heights in view units
-    float horiz_white_line2_f = 0.0f;
+    // Heights in scene units (y up, -1.5 .. 1.5 across the view). 1.5 is the top edge: a line
+    // there has not been placed yet and is not drawn.
+    float horiz_white_line1_f = 1.5f;
+    float horiz_white_line2_f = 1.5f;
     HorizWhiteLineControls horiz_white_line_controls;
     HorizLineFill graph_data_d_horiz_line_fill;
     HorizLineFill graph_data_d_horiz_line2_fill;

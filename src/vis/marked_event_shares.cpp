@@ -52,11 +52,26 @@ void create_marked_events_new_vis(MarkedEventShares& m, const ChannelStore& st, 
     const std::int32_t* me = st.channel(ch_marked_events);
     L = std::clamp<std::int64_t>(L, 0, n - 1);
     R = std::clamp<std::int64_t>(R, L, n - 1);
-    for (std::int64_t i = L; i < R; ++i)
-        if (int b = value_bin(me[i]); b >= 0) ++m.pie[static_cast<std::size_t>(b)];
-    copy_split_marks_to_global(m, st, split_start, total_events);
-    for (std::int64_t i = 0; i < n; ++i)
-        if (int b = value_bin(me[i]); b >= 0) ++m.piet[static_cast<std::size_t>(b)];
+    // One pass over the split: the copy into the whole-file marks, the split's counts and, over
+    // L .. R - 1, the window's counts.
+    const bool copy = total_events > 0 && split_start >= 0 && split_start < total_events;
+    if (copy && static_cast<std::int64_t>(m.marked_events_global.size()) != total_events)
+        m.marked_events_global.assign(static_cast<std::size_t>(total_events), 0);
+    const std::int64_t copied = copy ? std::min<std::int64_t>(n, total_events - split_start) : 0;
+    std::uint8_t* global = copy ? m.marked_events_global.data() + split_start : nullptr;
+    auto pass = [&](std::int64_t a, std::int64_t b, bool window) {
+        for (std::int64_t i = a; i < b; ++i) {
+            const std::int32_t v = me[i];
+            if (i < copied) global[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+            if (const int bin = value_bin(v); bin >= 0) {
+                ++m.piet[static_cast<std::size_t>(bin)];
+                if (window) ++m.pie[static_cast<std::size_t>(bin)];
+            }
+        }
+    };
+    pass(0, L, false);
+    pass(L, R, true);
+    pass(R, n, false);
     shares(m.pie, static_cast<double>(std::max<std::int64_t>(R - L, 1)), m.pie_f, m.pie_i);
     shares(m.piet, static_cast<double>(n), m.piet_f, m.piet_i);
 }

@@ -279,6 +279,21 @@ void _3d_2d_temp_marked_events_graph_data_transfer(TraceDataState& s, std::span<
     }
 }
 
+void _3d_2d_marked_events_graph_height_adjust(TraceDataState& s) {
+    for (StripQuad& q : s.marked_events_strip) {
+        q.y_top = s._3d_marked_events_end1;
+        q.y_bottom = s._3d_marked_events_end2;
+    }
+    for (StripQuad& q : s.turning_points_strip) {
+        q.y_top = s._3d_marked_events_end1 + 0.05f;
+        q.y_bottom = s._3d_marked_events_end2 - 0.05f;
+    }
+    for (StripQuad& q : s.temp_marked_events_strip) {
+        q.y_top = s._3d_marked_events_end1 + 0.5f;
+        q.y_bottom = s._3d_marked_events_end2 + 0.5f;
+    }
+}
+
 void recalc_3d_accel_trace(TraceDataState& s, const ChannelStore& st, const ColourScheme2d& scheme,
                            const TraceSources& src) {
     clamp_window(s.window, st.target_events);

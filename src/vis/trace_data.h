@@ -63,8 +63,11 @@ struct TraceDataState {
     bool which_3d_2d_graphs_subsample_enabled = true;
     std::int32_t opengl_3d_width_val = 1000;  // view width in pixels
     bool exp_builder_marked_events_cb_val = true;  // "Display marked events on 2D graphs"
-    float _3d_marked_events_end1 = 0.2f;  // marked-event band top (view units)
-    float _3d_marked_events_end2 = 0.0f;  // marked-event band bottom
+    // The marked-event band, scene y: its top and its bottom. The band-height mode places either
+    // edge with the pointer; "Set visual height of Marked Events" puts the band between the two
+    // horizontal lines.
+    float _3d_marked_events_end1 = 0.2f;
+    float _3d_marked_events_end2 = 0.0f;
     // Red, green, blue per marked-event value, value 1 first; twenty colours, all editable.
     std::array<std::uint8_t, 60> marked_events_colours_array{
         255, 0,   0,   0,   255, 0,   0,   0,   255, 255, 255, 0,   255, 0,  255, 0,  255, 255, 255, 128,
@@ -130,6 +133,8 @@ void _3d_2d_marked_events_graph_data_transfer(TraceDataState& s, const ChannelSt
 void _3d_2d_gps_graph_data_transfer(TraceDataState& s, const ChannelStore& st, const ColourScheme2d& scheme);
 void _3d_2d_detected_turning_points_graph_data_transfer(TraceDataState& s, std::span<const std::uint8_t> detected);
 void _3d_2d_temp_marked_events_graph_data_transfer(TraceDataState& s, std::span<const std::int32_t> marks);
+// The strips that stand on the marked-event band take its edges again, after an edge moved.
+void _3d_2d_marked_events_graph_height_adjust(TraceDataState& s);
 
 // Visible window = the whole split.
 void reset_slider_bars(TraceDataState& s, const ChannelStore& st);

@@ -103,6 +103,7 @@ std::vector<TraceDraw> build_trace_draws(const TraceDataState& s, const TracePla
             if (c.plane >= planes.plane_count() || planes.graph_data_d.size() == 0) continue;
             TraceDraw d;
             d.y = planes.plane(c.plane);
+            d.summary = &planes.summary(c.plane);
             // Planes hold `stride` samples; those past the loaded split are zeros.
             d.count = planes.target_events > 0 ? planes.target_events : planes.stride;
             d.amplitude = t.at(rt.row, tf_amplitude);

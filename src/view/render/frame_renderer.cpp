@@ -131,7 +131,8 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
             if (out.trace_layer.size() != texels) out.trace_layer.assign(texels, 0u);
             layer_used = true;
         }
-        column_min_max(t.y, L, R, columns, ranges);
+        if (t.summary != nullptr) column_min_max(t.y, *t.summary, L, R, columns, ranges);
+        else column_min_max(t.y, L, R, columns, ranges);
         const std::uint32_t texel = pack_rgba(t.colour);
         const double rows_per_unit = H / 3.0;
         for (int c = 0; c < columns; ++c) {
@@ -241,6 +242,16 @@ void draw_white_lines(const RenderState& s) {
     lines.line(xa, y0, xa, y1);
     lines.line(xb, y0, xb, y1);
     lines.flush({1, 1, 1, 1});
+}
+
+void draw_horiz_lines(const RenderState& s) {
+    const TraceGeometry g = trace_geometry(s);
+    const double x0 = g.scene_x(-2.0), x1 = g.scene_x(2.0);
+    for (const HorizLineDraw& h : s.horiz_lines) {
+        Batch b;
+        b.line(x0, h.y, x1, h.y);
+        b.flush(h.colour, 2.f);
+    }
 }
 
 // The strip along the bottom stands for the whole split; the lighter part is the visible window.
@@ -406,6 +417,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
         draw_trace_strips(s);
         draw_traces(s, out);
         draw_white_lines(s);
+        draw_horiz_lines(s);
         draw_trace_texts(s, out);
         draw_time_strip(s);
         if (s.bar_shown) draw_bar(s, out);

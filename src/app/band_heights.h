@@ -1,0 +1,14 @@
+#pragma once
+// The "Set visual height" buttons: a band of the in-view traces takes the vertical extent between
+// the two horizontal lines, the lower line as its lower edge.
+namespace vekt {
+
+struct Workbench;
+
+// "Set visual height of Bookmarks": the bookmark bands (`bookmark_start`, `bookmark_stop`).
+void bookmark_set_height_button_Click(Workbench& wb);
+// "Set visual height of Marked Events": the marked-event band (`marked_events_start`,
+// `marked_events_stop`).
+void marked_events_set_height_button_Click(Workbench& wb);
+
+}  // namespace vekt
