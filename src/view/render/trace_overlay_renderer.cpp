@@ -58,12 +58,40 @@ void draw_rect(double x0, double y0, double x1, double y1, const std::array<floa
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void text(const RenderState& s, RenderOutputs& out, std::string_view t, double x, double y, double h,
+// Texts gathered per colour and drawn with one call per colour: a frame shows dozens of short
+// texts, and a software GL spends far longer setting up each small draw than drawing its lines.
+class TextBatch {
+public:
+    void add(const StrokeFont& font, std::string_view t, double x, double y, double h, const std::array<float, 4>& c) {
+        auto it = std::find_if(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(used_),
+                               [&](const Run& r) { return r.colour == c; });
+        if (it == runs_.begin() + static_cast<std::ptrdiff_t>(used_)) {
+            if (used_ == runs_.size()) runs_.emplace_back();
+            it = runs_.begin() + static_cast<std::ptrdiff_t>(used_++);
+            it->colour = c;
+            it->v.clear();
+        }
+        text_lines(font, t, x, y, h, it->v);
+    }
+    // Draws what was gathered, in the order the colours first appeared.
+    void flush() {
+        for (std::size_t k = 0; k < used_; ++k) draw_lines(runs_[k].v, runs_[k].colour);
+        used_ = 0;
+    }
+
+private:
+    struct Run {
+        std::array<float, 4> colour{};
+        std::vector<float> v;
+    };
+    std::vector<Run> runs_;  // kept with their buffers from frame to frame
+    std::size_t used_ = 0;
+};
+
+void text(const RenderState& s, RenderOutputs& out, TextBatch& batch, std::string_view t, double x, double y, double h,
           const std::array<float, 4>& c) {
     if (s.font == nullptr || t.empty()) return;
-    std::vector<float> v;
-    text_lines(*s.font, t, x, y, h, v);
-    draw_lines(v, c);
+    batch.add(*s.font, t, x, y, h, c);
     out.strip_counter += 1;
 }
 
@@ -105,20 +133,22 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     const TraceGeometry g = trace_geometry(s);
     const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
     const double x_left = g.scene_x(-2.0), x_right = g.scene_x(2.0);
+    thread_local TextBatch batch;
 
-    for (const TraceCaptionDraw& c : o.captions) text(s, out, c.text, x_left + 0.02, c.y + 0.015, 0.04, c.colour);
+    for (const TraceCaptionDraw& c : o.captions) text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.04, c.colour);
 
     if (R >= L && s.target_events > 0) {
         const double xa = g.scene_x(trace_x(L + s.values_slider_value, L, R));
         const double xb = g.scene_x(trace_x(L + s.values2_slider_value, L, R));
         const double y = s.white_lines_end1 + 0.02, h = 0.04;
         const std::array<float, 4> white{1, 1, 1, 1};
-        text(s, out, o.left_time, xa - text_width(o.left_time, h) / 2, y, h, white);
-        text(s, out, o.right_time, xb - text_width(o.right_time, h) / 2, y + 0.06, h, white);
-        text(s, out, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, h) / 2, y + 0.12, h,
+        text(s, out, batch, o.left_time, xa - text_width(o.left_time, h) / 2, y, h, white);
+        text(s, out, batch, o.right_time, xb - text_width(o.right_time, h) / 2, y + 0.06, h, white);
+        text(s, out, batch, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, h) / 2, y + 0.12, h,
              {1, 1, 0.6f, 1});
     }
 
+    batch.flush();
     if (o.values.empty()) return;
     // The value box: one line per value, caption then the readings at the left and right lines.
     const double h = 0.035, line = 0.055;
@@ -135,11 +165,12 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     draw_rect(x0, bottom, x0 + width, top, o.box_backdrop);
     double y = top - line + 0.01;
     for (const ValueLineDraw& v : o.values) {
-        text(s, out, v.caption, x0 + 0.03, y, h, v.colour);
-        text(s, out, v.left, x0 + 0.06 + cap_w, y, h, {1, 1, 1, 1});
-        text(s, out, v.right, x0 + 0.09 + cap_w + val_w, y, h, {1, 1, 1, 1});
+        text(s, out, batch, v.caption, x0 + 0.03, y, h, v.colour);
+        text(s, out, batch, v.left, x0 + 0.06 + cap_w, y, h, {1, 1, 1, 1});
+        text(s, out, batch, v.right, x0 + 0.09 + cap_w + val_w, y, h, {1, 1, 1, 1});
         y -= line;
     }
+    batch.flush();
 }
 
 }  // namespace vekt
