@@ -56,7 +56,9 @@ TEST(GpsFixTableWindow, RowsPerFixDisableRemoveAndClose) {
 
     // A double click on the second row disables that fix.
     const QRect cell = table->visualItemRect(table->item(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(wait_for([&] { return wb.gps.table.gps_enabled.size() == 4u && wb.gps.table.gps_enabled[1] == 0; }, 3000));
     ASSERT_EQ(wb.gps.table.gps_enabled.size(), 4u);
     EXPECT_EQ(wb.gps.table.gps_enabled[1], 0);
     EXPECT_EQ(wb.gps.table.gps_enabled[0], 1);
