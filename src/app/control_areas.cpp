@@ -23,6 +23,8 @@ const ControlTable& main_window_controls() {
         add_bookmark_multisession_controls(t);
         add_marked_events_colour_controls(t);
         add_colour_map_controls(t);
+        add_track_controls(t);
+        add_gps_display_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/gps_display_actions.h"
 #include "app/workbench.h"
 #include "export/gps_export.h"
 #include "app/save.h"
+#include "app/batch_export.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "export/text_table.h"
@@ -147,6 +149,7 @@ bool pre_load_gps_data(Workbench& wb) {
     g.full = GpsFullSync{};
     g.gps_full_sync_gps_number_split.clear();
     if (has(c, "export_GPS")) c.set_enabled("export_GPS", true);
+    if (has(c, "gps_table")) c.set_enabled("gps_table", true);
     set_text_when(c, "GPS_yes_no", "Yes");
     show_fix_count(wb);
     if (g.gps_environ_loaded && has(c, "gps_environ_combo")) {
@@ -159,6 +162,7 @@ bool pre_load_gps_data(Workbench& wb) {
     }
     for (const char* b : {"load_gps_raw_file", "load_dr_gps_raw_file", "load_gps_multi_raw_file"})
         if (has(c, b)) c.set_enabled(b, false);
+    create_gps_3d_array_data(wb);
     return true;
 }
 
@@ -190,7 +194,14 @@ void load_new_gps_button_Click(Workbench& wb) {
     c.set_text("load_gps_raw_file", "GPS data loaded");
 }
 
-void forget_gps(Workbench& wb) { wb.gps = GpsState{}; }
+void forget_gps(Workbench& wb) {
+    wb.gps = GpsState{};
+    ControlModel& c = wb.controls;
+    if (has(c, "gps_table")) {
+        c.set_checked("gps_table", false);
+        c.set_enabled("gps_table", false);
+    }
+}
 
 // ---- Synchronisation ------------------------------------------------------------------------
 
@@ -346,6 +357,7 @@ void take_new_table(Workbench& wb, GpsTable table) {
     g.gps_full_sync_gps_number_split.clear();
     if (split_synced) sync_gps_button_actual(wb);
     if (whole_synced) sync_total_gps(wb);
+    create_gps_3d_array_data(wb);
 }
 
 double limit_box(const ControlModel& c, const char* name) {
@@ -353,6 +365,8 @@ double limit_box(const ControlModel& c, const char* name) {
 }
 
 }  // namespace
+
+void replace_gps_table(Workbench& wb, GpsTable&& table) { take_new_table(wb, std::move(table)); }
 
 void gps_filter_limits_button_actual_function(Workbench& wb) {
     GpsState& g = wb.gps;
@@ -534,6 +548,51 @@ void export_gps_datafiles(Workbench& wb, bool increment) {
 
 // ---- Dead reckoning ------------------------------------------------------------------------
 
+namespace {
+
+// The track of slot v over split samples [start, end) and the per-sample positions the text
+// export writes in "DR Long", "DR Lat", "DR Alt". `handover` starts the track at the slot's
+// handed-over position instead of its own start (a whole-file export carrying it on).
+void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int64_t end, bool handover) {
+    const ChannelStore& st = wb.store;
+    const std::int64_t T = st.target_events;
+    start = std::clamp<std::int64_t>(start, 0, T);
+    end = std::clamp<std::int64_t>(end, start, T);
+    DrSettings s = z.dr_settings;
+    if (handover) {
+        s.dr_start_longitude = z.dr_start_longitude;
+        s.dr_start_latitude = z.dr_start_latitude;
+        s.dr_start_height = z.dr_start_height;
+        s.dr_inherit_last_gps = false;
+    }
+    DrChannels ch;
+    ch.speed = st.channel_span(s.dr_smooth_raw_vedba ? 111 : 9);
+    ch.heading = st.channel_span(69);
+    ch.pitch = st.channel_span(67);
+    ch.pressure = st.channel_span(32);
+    ch.marked = st.channel_span(87);
+    ch.fix_number = st.channel_span(19);
+    build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end, z.dr_track);
+    z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
+    std::vector<double>& a = wb.exporting.new_3d_dr_array_export;
+    try {
+        a.assign(static_cast<std::size_t>(4 * T), 0.0);
+        dr_track_to_samples(z.dr_track, a, T);
+    } catch (const std::bad_alloc&) {
+        a = {};
+        wb.prompts().message("Memory allocation error:  new_3d_dr_array_export");
+    }
+}
+
+// The slot the continuous export carries, or -1.
+int engaged_dr_slot(const Workbench& wb) {
+    const int v = wb.vis.which_3d_engaged - 1;
+    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 11) return -1;
+    return v;
+}
+
+}  // namespace
+
 void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;
     Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
@@ -541,6 +600,9 @@ void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
     const ChannelStore& st = wb.store;
     const std::int64_t T = st.target_events;
     if (T <= 0 || st.graph_data.empty()) return;
+    // While a whole-file export carries the track, the run builds it split by split itself.
+    const ExportState& ex = wb.exporting;
+    if (ex.dr_continuous_calc_export_to_split_x_running && ex.dr_continuous_export_economise_on_redraw_vis) return;
     const TraceWindow& w = wb.traces.window;
     std::int64_t start = w.Left_extreme_value, end = w.Right_extreme_value;
     if (z.jump_to_data) {
@@ -551,24 +613,64 @@ void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
     end = std::clamp<std::int64_t>(end, start, T);
     z.event_start = static_cast<std::int32_t>(start);
     z.event_end = static_cast<std::int32_t>(end);
-    const DrSettings& s = z.dr_settings;
-    DrChannels ch;
-    ch.speed = st.channel_span(s.dr_smooth_raw_vedba ? 111 : 9);
-    ch.heading = st.channel_span(69);
-    ch.pitch = st.channel_span(67);
-    ch.pressure = st.channel_span(32);
-    ch.marked = st.channel_span(87);
-    ch.fix_number = st.channel_span(19);
-    build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end, z.dr_track);
-    z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
-    // The per-sample positions the text export writes in "DR Long", "DR Lat", "DR Alt".
-    std::vector<double>& a = wb.exporting.new_3d_dr_array_export;
-    try {
-        a.assign(static_cast<std::size_t>(4 * T), 0.0);
-        dr_track_to_samples(z.dr_track, a, T);
-    } catch (const std::bad_alloc&) {
-        a = {};
-        wb.prompts().message("Memory allocation error:  new_3d_dr_array_export");
+    build_dr_slot(wb, z, start, end, false);
+}
+
+void dead_reckon_handover_split(Workbench& wb) {
+    const int v = engaged_dr_slot(wb);
+    if (v < 0 || wb.store.target_events <= 0) return;
+    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    // The handed-over position belongs to the split's first sample of the run (the previous
+    // split's last); the track steps on from the sample after it.
+    build_dr_slot(wb, z, std::int64_t{z.event_start} + 1, std::int64_t{z.event_end} + 1, true);
+}
+
+void continuous_calc_and_export_to_split_x_dr(Workbench& wb, int v) {
+    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 11) return;
+    ExportState& ex = wb.exporting;
+    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    const std::int64_t T = wb.store.target_events;
+    if (T <= 0 || wb.store.graph_data.empty()) {
+        wb.prompts().message("Please load a data file first.");
+        return;
+    }
+    if (wb.requests.load_and_save_all_data) {
+        wb.prompts().message("An export is running; press \"Stop export\" to end it first.");
+        return;
+    }
+    wb.vis.which_3d_engaged = v + 1;
+    // The whole split in view, the track over it.
+    TraceWindow& w = wb.traces.window;
+    w.Left_extreme_value = 0;
+    w.Right_extreme_value = T - 1;
+    create_dead_reckoned_arrays_new_vis(wb, v);
+    const std::int64_t quarter = wb.split.initial_events_per_file / 4;
+    const std::int64_t r75 = std::min<std::int64_t>(3 * quarter, T - 1);
+    const std::int64_t track_end = z.dr_track.sample.empty() ? -1 : z.dr_track.sample.back();
+    if (track_end < r75) {
+        wb.prompts().message(
+            "Please ensure the end of the current dead-reckoned track is more than 75% through the split in order for its "
+            "coordinates to be passed onto subsequent splits");
+        return;
+    }
+    ex.dead_reckon_continuous_was_selected = true;
+    ex.dr_continuous_calc_export_to_split_x_running = true;
+    ex.dr_continuous_export_economise_on_redraw_vis = false;
+    const std::int64_t lengths = std::max<std::int64_t>(1, wb.split.number_of_files);
+    ex.dr_continuous_calc_export_to_split_x = static_cast<std::int32_t>(std::clamp<std::int64_t>(z.dr_export_split, 1, 2 * lengths - 1));
+    const auto& a = wb.exporting.new_3d_dr_array_export;
+    if (static_cast<std::int64_t>(a.size()) >= 4 * (r75 + 1)) {
+        z.dr_handover_longitude = a[static_cast<std::size_t>(4 * r75)];
+        z.dr_handover_latitude = a[static_cast<std::size_t>(4 * r75 + 1)];
+        z.dr_handover_height = a[static_cast<std::size_t>(4 * r75 + 2)];
+    }
+    z.split_origin = wb.split.split_loaded_tb_value;
+    ex.batch_hooks.dead_reckon_split = [](Workbench& wb2, std::int32_t) { dead_reckon_handover_split(wb2); };
+    set_text_when(wb.controls, "textBox15", "ac-");
+    export_all_data_actual(wb);
+    if (!wb.requests.load_and_save_all_data) {
+        ex.dr_continuous_calc_export_to_split_x_running = false;
+        ex.dead_reckon_continuous_was_selected = false;
     }
 }
 

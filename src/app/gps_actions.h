@@ -8,6 +8,7 @@ namespace vekt {
 
 struct Workbench;
 struct PipelineHooks;
+struct GpsTable;
 
 inline constexpr const char* gps_page = "GPS";
 
@@ -33,6 +34,9 @@ void gps_export_windows_Click(Workbench& wb);
 void gps_ptp_display_data(Workbench& wb);
 // "Apply GPS filter": keeps the fixes inside the four coordinate-limit boxes.
 void gps_filter_limits_button_actual_function(Workbench& wb);
+// Puts a new fix table in place of the loaded one (filtered, resampled or edited) and
+// resynchronises what had been synchronised.
+void replace_gps_table(Workbench& wb, GpsTable&& table);
 // "Linear interpolation / resample GPS coords": one fix per second.
 void gps_resample_button_Click(Workbench& wb);
 
@@ -41,6 +45,12 @@ void gps_resample_button_Click(Workbench& wb);
 void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v);
 // Every dead-reckoning slot that follows the visible window.
 void rebuild_dead_reckoning_slots(Workbench& wb);
+// The whole-file export that carries slot v's track from split to split: each split's text export
+// writes the track's positions ("DR Long", "DR Lat", "DR Alt"), the next split starting from the
+// position at the previous split's 75 % sample. Refused while the track ends before that sample.
+void continuous_calc_and_export_to_split_x_dr(Workbench& wb, int v);
+// One split of that export: the engaged slot's track over its range from the handed-over position.
+void dead_reckon_handover_split(Workbench& wb);
 void export_dr_kml_data(Workbench& wb, int v);
 void export_dr_comma_data(Workbench& wb, int v);
 // The bearing and range corrections of slot v's GPS-corrected segments.

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/gps_actions.h"
+#include "app/gps_display_actions.h"
+#include "app/track_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/workbench.h"
 
@@ -15,7 +17,9 @@ using SlotBuilder = void (*)(Workbench&, int);
 
 // Kinds whose builder exists. Kinds of vis_builder_names() missing here are passed over.
 constexpr std::pair<int, SlotBuilder> built_kinds[] = {
+    {9, create_gps_graph_arrays_new_vis},
     {11, create_dead_reckoned_arrays_new_vis},
+    {17, create_centripetal_vis},
 };
 
 bool system_on(const Workbench& wb) { return wb.vis.opengl_new_system_enable; }

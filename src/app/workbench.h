@@ -11,6 +11,7 @@
 #include "channels/differentials.h"
 #include "channels/mag_calibration_state.h"
 #include "channels/rotation_correction.h"
+#include "channels/tortuosity.h"
 #include "colours2d/colours2d_state.h"
 #include "export/by_days_state.h"
 #include "export/export_state.h"
@@ -73,6 +74,8 @@ struct Workbench {
     MagCalibrationState magcal;  // ellipsoid correction and stored centroids
     DifferentialState differentials;  // differential channels and their turning points
     GpsState gps;              // GPS fix table, synchronisation and the GPS window
+    GpsDisplayState gps_display;   // the GPS page's track, colour planes and the elevation grid
+    TortuositySurface tortuosity;  // the tortuosity surface and its smoothing
 
     Prompts& prompts() { return *platform.prompts; }
 

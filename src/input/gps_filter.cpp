@@ -58,12 +58,10 @@ void recompute_gps_time_steps(GpsTable& t) {
     }
 }
 
-std::int64_t filter_gps_to_rectangle(GpsTable& t, double min_long, double min_lat, double max_long, double max_lat) {
-    std::vector<std::int64_t> kept;
-    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
-        const double lo = t.longitude(i), la = t.latitude(i);
-        if (lo >= min_long && lo <= max_long && la >= min_lat && la <= max_lat) kept.push_back(i);
-    }
+namespace {
+
+// Keeps the fixes `kept` (in order) with all their fields and records.
+std::int64_t keep_fixes(GpsTable& t, const std::vector<std::int64_t>& kept) {
     const auto n = static_cast<std::int64_t>(kept.size());
     GpsTable out = table_like(t, n);
     const bool records = static_cast<std::int64_t>(t.gps_array.size()) >= t.GPS_coords * gps_raw_record_bytes;
@@ -82,6 +80,24 @@ std::int64_t filter_gps_to_rectangle(GpsTable& t, double min_long, double min_la
     finish_gps_table(out);
     t = std::move(out);
     return n;
+}
+
+}  // namespace
+
+std::int64_t filter_gps_to_rectangle(GpsTable& t, double min_long, double min_lat, double max_long, double max_lat) {
+    std::vector<std::int64_t> kept;
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+        const double lo = t.longitude(i), la = t.latitude(i);
+        if (lo >= min_long && lo <= max_long && la >= min_lat && la <= max_lat) kept.push_back(i);
+    }
+    return keep_fixes(t, kept);
+}
+
+std::int64_t keep_enabled_gps_fixes(GpsTable& t) {
+    std::vector<std::int64_t> kept;
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i)
+        if (static_cast<std::size_t>(i) >= t.gps_enabled.size() || t.gps_enabled[static_cast<std::size_t>(i)] != 0) kept.push_back(i);
+    return keep_fixes(t, kept);
 }
 
 std::int64_t gps_seconds_between(const GpsTable& t, std::int64_t i) {

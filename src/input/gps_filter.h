@@ -13,6 +13,10 @@ namespace vekt {
 // number kept.
 std::int64_t filter_gps_to_rectangle(GpsTable& t, double min_long, double min_lat, double max_long, double max_lat);
 
+// Keeps, in order, the enabled fixes (`gps_enabled` not 0) as the rectangle filter keeps its
+// fixes. Returns the number kept.
+std::int64_t keep_enabled_gps_fixes(GpsTable& t);
+
 // Seconds from fix i to fix i + 1: through the calendar for dated tables, through the day counter
 // for raw-file tables.
 std::int64_t gps_seconds_between(const GpsTable& t, std::int64_t i);

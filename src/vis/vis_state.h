@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "channels/centripetal.h"
 #include "view/stroke_font.h"
+#include "vis/gps_display.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
@@ -42,6 +44,10 @@ struct VisSlotBlocks {
     ZeroBuffer<std::uint8_t> sky_sphere_log_bool_new_vis;
     std::array<double, sky_sphere_planes> dubai_max_array_new_vis{};
     std::array<double, sky_sphere_planes> dubai_min_array_new_vis{};
+    // The records of the GPS scene (kind 9) and the centripetal track (kind 17): kept with the
+    // blocks so that they move with their slot.
+    GpsSceneSlot gps_scene;
+    CentripetalTrack centripetal;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

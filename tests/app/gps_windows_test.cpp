@@ -171,20 +171,25 @@ TEST_F(GpsWindows, TheDeadReckonedTrackFillsTheTextExportColumns) {
     const std::string out = kml + ".txt";
     ASSERT_EQ(std::system(("ogrinfo -ro -al -geom=ISO_WKT '" + kml + "' > '" + out + "' 2>&1").c_str()), 0);
     const std::vector<std::string> info = lines_of(out);
-    std::size_t points = 0;
-    std::string first_point;
+    std::vector<std::string> points;
     for (const std::string& l : info) {
         const std::size_t at = l.find("LINESTRING Z (");
         if (at == std::string::npos) continue;
-        const std::string body = l.substr(at + 14);
-        points = static_cast<std::size_t>(std::count(body.begin(), body.end(), ',')) + 1;
-        first_point = body.substr(0, body.find(','));
+        std::string body = l.substr(at + 14);
+        body = body.substr(0, body.find(')'));
+        std::stringstream in(body);
+        std::string p;
+        while (std::getline(in, p, ',')) points.push_back(p);
     }
-    EXPECT_EQ(points, t.longitude.size());
-    double lon = 0, lat = 0;
-    std::istringstream(first_point) >> lon >> lat;
-    EXPECT_NEAR(lon, -4.2, 1e-9);
-    EXPECT_NEAR(lat, 51.2, 1e-9);
+    ASSERT_EQ(points.size(), t.longitude.size());
+    // Every point where the track has it (12 significant digits in the file).
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        double lon = 0, lat = 0;
+        std::istringstream(points[k]) >> lon >> lat;
+        ASSERT_NEAR(lon, t.longitude[k], 1e-9) << k;
+        ASSERT_NEAR(lat, t.latitude[k], 1e-9) << k;
+    }
+    EXPECT_NEAR(std::stod(points.front()), -4.2, 1e-9);
 }
 
 }  // namespace

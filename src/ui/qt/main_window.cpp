@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "app/qt/gps_fix_table_window.h"
 #include "app/qt/help_window.h"
 #include "app/shell.h"
 #include "app/startup.h"
@@ -510,6 +511,7 @@ void MainWindow::after_handler() {
         sh.help_requested = 0;
         help->show();
     }
+    sync_gps_fix_table();
     const int serial = wb_.controls.index_of("serial_listen_realtime");
     const bool listen = serial >= 0 && wb_.controls.state(serial).value != 0;
     if (listen != timer2_.isActive()) {
@@ -525,6 +527,24 @@ void MainWindow::after_handler() {
         } else {
             timer1_.stop();
         }
+    }
+}
+
+void MainWindow::sync_gps_fix_table() {
+    const int box = wb_.controls.index_of("gps_table");
+    const bool want = box >= 0 && wb_.controls.state(box).value != 0;
+    if (want && gps_fix_table_.isNull()) {
+        gps_fix_table_ = new GpsFixTableWindow(wb_, [this](const Handler& h) { run(h); }, this);
+        gps_fix_table_->setAttribute(Qt::WA_DeleteOnClose, false);
+        gps_fix_table_->show();
+    } else if (!want && !gps_fix_table_.isNull()) {
+        GpsFixTableWindow* w = gps_fix_table_.data();
+        gps_fix_table_.clear();
+        w->closing_from_control_ = true;
+        if (w->isVisible()) w->close();
+        w->deleteLater();
+    } else if (want) {
+        gps_fix_table_->refresh();
     }
 }
 

@@ -5,6 +5,7 @@
 // Widgets and the headless control model are kept in step both ways; after every handler the
 // window applies the shell state (size, opacity, keep-on-top, hiding, pages, help windows, end).
 #include <QMainWindow>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QRect>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/qt/gps_fix_table_window.h"
 #include "app/workbench.h"
 
 namespace vekt {
@@ -38,6 +40,8 @@ public:
     QTimer* timer1() { return &timer1_; }
 
     QTabWidget* what_to_save_tabs() const { return what_to_save_tabs_; }
+    // The fix table window while "GPS manipulation box" is ticked, else nullptr.
+    GpsFixTableWindow* gps_fix_table() const { return gps_fix_table_.data(); }
     // The box holding a control on its page (the control with the label beside it), or nullptr
     // for controls of the window frame and of pages never shown.
     QWidget* cell(const std::string& name) const;
@@ -105,6 +109,8 @@ private:
     bool fitted_once_ = false;
     FitKey fit_key() const;
     QTimer timer1_, timer2_, timer4_;
+    QPointer<GpsFixTableWindow> gps_fix_table_;
+    void sync_gps_fix_table();
 };
 
 }  // namespace vekt
