@@ -53,8 +53,11 @@ struct DeriveSplit {
     }
 };
 
+// The channels' pages are faulted in by one untimed run: the figures are those of a split switch,
+// which finds the store's memory in place (the first load's page faults are the load benchmark's).
 void run_ms(benchmark::State& state, void (*body)(vekt::Workbench&)) {
     DeriveSplit split;
+    body(split.bench.wb);
     for (auto _ : state) {
         body(split.bench.wb);
         benchmark::ClobberMemory();
@@ -64,6 +67,7 @@ void run_ms(benchmark::State& state, void (*body)(vekt::Workbench&)) {
 
 void all_channels(benchmark::State& state) {
     DeriveSplit split;
+    vekt::derive_all_after_load(split.bench.wb);
     for (auto _ : state) {
         vekt::derive_all_after_load(split.bench.wb);
         benchmark::ClobberMemory();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "channels/fast_trig.h"
@@ -209,11 +210,6 @@ void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedS
     const std::int32_t* speed = store.channel(ch::gps_speed);
     std::int32_t* vel_per_vedba = store.channel(ch::vel_per_vedba);
 
-    // Running window sums (window i - h .. i - h + n - 1), exact in int64.
-    std::int64_t sum[3] = {0, 0, 0};
-    for (int a = 0; a < 3; ++a)
-        for (std::int64_t k = 0; k < n; ++k) sum[a] += acc[a][first - h + k];
-
     // Per sample and axis, with stat the window mean in g and dy = acc / 4096 - stat:
     //   dyn = dy x 4096, submean = (acc - trunc(stat x 4096))^2,
     //   VeDBA = sqrt(sum dy^2), ODBA = sum |dy|, VeSBA = sqrt(sum stat^2) over the ticked axes.
@@ -224,23 +220,34 @@ void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedS
     const double wv[3] = {vedba_use[0] ? 1.0 : 0.0, vedba_use[1] ? 1.0 : 0.0, vedba_use[2] ? 1.0 : 0.0};
     const double wo[3] = {odba_use[0] ? 1.0 : 0.0, odba_use[1] ? 1.0 : 0.0, odba_use[2] ? 1.0 : 0.0};
     const double ws[3] = {vesba_use[0] ? 1.0 : 0.0, vesba_use[1] ? 1.0 : 0.0, vesba_use[2] ? 1.0 : 0.0};
-    VedbaBlock blk;
-    for (std::int64_t b = first; b <= last; b += VedbaBlock::size) {
-        const std::int64_t count = std::min(VedbaBlock::size, last - b + 1);
-        for (std::int64_t j = 0; j < count; ++j) {
-            const std::int64_t i = b + j;
-            for (int a = 0; a < 3; ++a) blk.q[a][j] = static_cast<double>(sum[a]);
-            if (i < last)
-                for (int a = 0; a < 3; ++a) sum[a] += static_cast<std::int64_t>(acc[a][i - h + n]) - acc[a][i - h];
-        }
-        for (int a = 0; a < 3; ++a) divide_block(blk.q[a], nd, count);
-        for (std::int64_t j = 0; j < count; ++j) blk.vedba2[j] = blk.odba1[j] = blk.vesba2[j] = 0.0;
+    // Runs of whole blocks (counted from `first`, as on one core) go to all cores. The running
+    // window sums (window i - h .. i - h + n - 1) are exact in int64, so a run that sums its first
+    // window afresh carries the same sums as one that arrived there from sample `first`.
+    const std::int64_t blocks = (last - first + VedbaBlock::size) / VedbaBlock::size;
+    parallel_blocks(blocks, 16, [&](std::int64_t k0, std::int64_t k1) {
+        const std::int64_t from = first + k0 * VedbaBlock::size;
+        const std::int64_t to = std::min(last, first + k1 * VedbaBlock::size - 1);
+        std::int64_t sum[3] = {0, 0, 0};
         for (int a = 0; a < 3; ++a)
-            vedba_axis_terms(acc[a] + b, blk.q[a], wv[a], wo[a], ws[a], dyn[a] + b, sub[a] + b, blk, count);
-        sqrt_batch(blk.vedba2, static_cast<std::size_t>(count));
-        sqrt_batch(blk.vesba2, static_cast<std::size_t>(count));
-        vedba_stores(blk, vedba + b, odba + b, vesba + b, vesba_plus + b, count);
-    }
+            for (std::int64_t k = 0; k < n; ++k) sum[a] += acc[a][from - h + k];
+        auto blk = std::make_unique<VedbaBlock>();
+        for (std::int64_t b = from; b <= to; b += VedbaBlock::size) {
+            const std::int64_t count = std::min(VedbaBlock::size, to - b + 1);
+            for (std::int64_t j = 0; j < count; ++j) {
+                const std::int64_t i = b + j;
+                for (int a = 0; a < 3; ++a) blk->q[a][j] = static_cast<double>(sum[a]);
+                if (i < last)
+                    for (int a = 0; a < 3; ++a) sum[a] += static_cast<std::int64_t>(acc[a][i - h + n]) - acc[a][i - h];
+            }
+            for (int a = 0; a < 3; ++a) divide_block(blk->q[a], nd, count);
+            for (std::int64_t j = 0; j < count; ++j) blk->vedba2[j] = blk->odba1[j] = blk->vesba2[j] = 0.0;
+            for (int a = 0; a < 3; ++a)
+                vedba_axis_terms(acc[a] + b, blk->q[a], wv[a], wo[a], ws[a], dyn[a] + b, sub[a] + b, *blk, count);
+            sqrt_batch(blk->vedba2, static_cast<std::size_t>(count));
+            sqrt_batch(blk->vesba2, static_cast<std::size_t>(count));
+            vedba_stores(*blk, vedba + b, odba + b, vesba + b, vesba_plus + b, count);
+        }
+    });
     if (d.facts.gps) {
         for (std::int64_t i = first; i <= last; ++i)
             if (fix[i] == 4095 && vedba[i] != 0)
@@ -320,22 +327,25 @@ void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     };
     // A channel and its "+" form from a triple: a block of squared magnitudes, their square
     // roots together, then the stores.
+    // Runs of whole blocks go to all cores.
     auto magnitudes = [&](const std::int32_t* const* c, std::int32_t* dst, std::int32_t* dst_plus) {
         constexpr std::int64_t block = 1024;
-        double m2[block];
-        for (std::int64_t b = 0; b < T; b += block) {
-            const std::int64_t count = std::min(block, T - b);
-            for (std::int64_t j = 0; j < count; ++j) {
-                const double x = c[0][b + j], y = c[1][b + j], z = c[2][b + j];
-                m2[j] = wx * x * x + wy * y * y + wz * z * z;
+        parallel_blocks((T + block - 1) / block, 16, [&](std::int64_t k0, std::int64_t k1) {
+            double m2[block];
+            for (std::int64_t b = k0 * block; b < std::min(T, k1 * block); b += block) {
+                const std::int64_t count = std::min(block, T - b);
+                for (std::int64_t j = 0; j < count; ++j) {
+                    const double x = c[0][b + j], y = c[1][b + j], z = c[2][b + j];
+                    m2[j] = wx * x * x + wy * y * y + wz * z * z;
+                }
+                sqrt_batch(m2, static_cast<std::size_t>(count));
+                for (std::int64_t j = 0; j < count; ++j) {
+                    const std::int32_t v = store_count(m2[j]);
+                    dst[b + j] = v;
+                    dst_plus[b + j] = v < 4096 ? 8192 - v : v;
+                }
             }
-            sqrt_batch(m2, static_cast<std::size_t>(count));
-            for (std::int64_t j = 0; j < count; ++j) {
-                const std::int32_t v = store_count(m2[j]);
-                dst[b + j] = v;
-                dst_plus[b + j] = v < 4096 ? 8192 - v : v;
-            }
-        }
+        });
     };
     magnitudes(raw, vec, vec_plus);
     if (!power) {

@@ -2,6 +2,8 @@
 // cumulative heading.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "channels/angle_table.h"
 #include "channels/fast_trig.h"
@@ -9,6 +11,7 @@
 #include "channels/orientation.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -17,66 +20,74 @@ namespace {
 // Circular mean over the kernel's window (odd w: i - w/2 .. i + w/2, even: i - w/2 .. i + w/2 - 1)
 // of the angles in c (cosines) and s (sines), for samples w/2 .. T - w/2 - 1. `out(i, degrees)`
 // receives atan2(mean sin, mean cos) in degrees.
+//
+// The running sums start afresh every `resum` samples (counted from the first), so runs of whole
+// `resum` spans are independent of each other and go to all cores; inside a run the blocks of the
+// batched atan2 fall where they fall on one core, `resum` being a multiple of the block.
+constexpr std::int64_t resum = 4096;
+
 template <class Out>
 void circular_window_means(const std::vector<double>& c, const std::vector<double>& s, int w, Out out) {
     const std::int64_t T = static_cast<std::int64_t>(c.size());
     const std::int64_t h = w / 2, n = w;
     const std::int64_t first = h, last = T - h - 1;
-    double sc = 0, ss = 0;
-    // The means of a block of samples go through one batched atan2.
-    constexpr std::int64_t block = 512;
-    double ys[block], xs[block], deg[block];
-    for (std::int64_t b = first; b <= last; b += block) {
-        const std::int64_t count = std::min(block, last - b + 1);
-        for (std::int64_t j = 0; j < count; ++j) {
-            const std::int64_t i = b + j;
-            // The running sums are summed afresh every 4096 samples so rounding cannot build up.
-            if ((i - first) % 4096 == 0) {
-                sc = ss = 0;
-                for (std::int64_t k = i - h; k < i - h + n; ++k) {
-                    sc += c[static_cast<std::size_t>(k)];
-                    ss += s[static_cast<std::size_t>(k)];
+    if (first > last) return;
+    const std::int64_t spans = (last - first + resum) / resum;
+    parallel_blocks(spans, 4, [&](std::int64_t s0, std::int64_t s1) {
+        const std::int64_t from = first + s0 * resum, to = std::min(last, first + s1 * resum - 1);
+        double sc = 0, ss = 0;
+        // The means of a block of samples go through one batched atan2.
+        constexpr std::int64_t block = 512;
+        static_assert(resum % block == 0);
+        double ys[block], xs[block], deg[block];
+        for (std::int64_t b = from; b <= to; b += block) {
+            const std::int64_t count = std::min(block, to - b + 1);
+            for (std::int64_t j = 0; j < count; ++j) {
+                const std::int64_t i = b + j;
+                // Summed afresh every `resum` samples so rounding cannot build up.
+                if ((i - first) % resum == 0) {
+                    sc = ss = 0;
+                    for (std::int64_t k = i - h; k < i - h + n; ++k) {
+                        sc += c[static_cast<std::size_t>(k)];
+                        ss += s[static_cast<std::size_t>(k)];
+                    }
+                } else {
+                    sc += c[static_cast<std::size_t>(i - h + n - 1)] - c[static_cast<std::size_t>(i - h - 1)];
+                    ss += s[static_cast<std::size_t>(i - h + n - 1)] - s[static_cast<std::size_t>(i - h - 1)];
                 }
-            } else {
-                sc += c[static_cast<std::size_t>(i - h + n - 1)] - c[static_cast<std::size_t>(i - h - 1)];
-                ss += s[static_cast<std::size_t>(i - h + n - 1)] - s[static_cast<std::size_t>(i - h - 1)];
+                ys[j] = ss / static_cast<double>(n);
+                xs[j] = sc / static_cast<double>(n);
             }
-            ys[j] = ss / static_cast<double>(n);
-            xs[j] = sc / static_cast<double>(n);
+            fast_atan2_batch(ys, xs, deg, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j) out(b + j, deg[j] * deg_per_rad);
         }
-        fast_atan2_batch(ys, xs, deg, static_cast<std::size_t>(count));
-        for (std::int64_t j = 0; j < count; ++j) out(b + j, deg[j] * deg_per_rad);
-    }
+    });
 }
 
-void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_degree, DerivedState& d) {
+void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_degree, std::vector<double>& cos_out,
+                  std::vector<double>& sin_out) {
     const AngleTable& table = counts_per_degree == g_counts ? AngleTable::heading() : AngleTable::pitch_roll();
-    d.cos_heading.resize(static_cast<std::size_t>(T));
-    d.sin_heading.resize(static_cast<std::size_t>(T));
-    for (std::int64_t i = 0; i < T; ++i)
-        table.sincos(src[i], d.sin_heading[static_cast<std::size_t>(i)], d.cos_heading[static_cast<std::size_t>(i)]);
+    cos_out.resize(static_cast<std::size_t>(T));
+    sin_out.resize(static_cast<std::size_t>(T));
+    parallel_blocks(T, 1 << 16, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i)
+            table.sincos(src[i], sin_out[static_cast<std::size_t>(i)], cos_out[static_cast<std::size_t>(i)]);
+    });
 }
 
-}  // namespace
-
-void calculate_pitch_smoothing(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8),
-                       m.pitch_smoothing_val, store.channel(ch::pitch_sm), store.target_events,
-                       d.graph_data_temp_for_smoothing);
-    calculate_pam_actual(store, controls, m, d);
-    d.traces_dirty = true;
-}
-
-void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+// Channel 68 from 61 with the given work space (the kernel's scratch channel, and the cosines and
+// sines of a circular smoothing).
+void smooth_roll_channel(ChannelStore& store, const ChannelMirrors& m, const TraceSmoothingRows& rows,
+                         std::vector<std::int32_t>& scratch, std::vector<double>& cosines, std::vector<double>& sines) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::roll_sm);
     std::fill_n(out, T, 0);
     const int w = std::max(m.roll_smoothing_val, 1);
-    const int r = d.trace_rows.repeats(9);
-    const bool circular = d.trace_rows.rows[9].circular != 0.0f;
+    const int r = rows.repeats(9);
+    const bool circular = rows.rows[9].circular != 0.0f;
     const std::int64_t h = w / 2, n = w;
     if (!circular) {
-        std::vector<std::int32_t>& s = d.graph_data_temp_for_smoothing;
+        std::vector<std::int32_t>& s = scratch;
         s.assign(store.channel(ch::roll), store.channel(ch::roll) + T);
         for (int pass = 0; pass < r; ++pass) {
             const std::int64_t first = h, last = T - h - 1;
@@ -93,17 +104,19 @@ void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, Deri
         }
     } else {
         for (int pass = 0; pass < r; ++pass) {
-            fill_cos_sin(pass == 0 ? store.channel(ch::roll) : out, T, angle_counts, d);
-            circular_window_means(d.cos_heading, d.sin_heading, w, [&](std::int64_t i, double deg) {
+            fill_cos_sin(pass == 0 ? store.channel(ch::roll) : out, T, angle_counts, cosines, sines);
+            circular_window_means(cosines, sines, w, [&](std::int64_t i, double deg) {
                 if (deg <= -180.0) deg += 360.0;
                 out[i] = to_channel(deg * angle_counts);
             });
         }
     }
-    d.traces_dirty = true;
 }
 
-void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+// Channel 69 from 133 (or shifted by a change of the heading correction), then the Kalman-filtered
+// heading 160. Touches only these channels, the heading's cosines and sines, the correction value
+// and the filters, so it may run beside the pitch and roll smoothing.
+void smooth_heading_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::heading_sm);
     const int w = std::max(m.heading_smoothing_val, 1);
@@ -117,15 +130,51 @@ void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, D
         if (T - h > 0) std::fill(out + std::max<std::int64_t>(T - h, 0), out + T, 0);
         const int r = d.trace_rows.repeats(10);
         for (int pass = 0; pass < r; ++pass) {
-            fill_cos_sin(pass == 0 ? store.channel(ch::heading) : out, T, g_counts, d);
+            fill_cos_sin(pass == 0 ? store.channel(ch::heading) : out, T, g_counts, d.cos_heading, d.sin_heading);
             circular_window_means(d.cos_heading, d.sin_heading, w, [&](std::int64_t i, double deg) {
                 out[i] = to_channel(wrap_heading(deg) * g_counts);
             });
         }
     }
-    d.traces_dirty = true;
     run_heading_kalman_filter_channel_160(store, d);
+}
+
+}  // namespace
+
+void calculate_pitch_smoothing(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+    channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8),
+                       m.pitch_smoothing_val, store.channel(ch::pitch_sm), store.target_events,
+                       d.graph_data_temp_for_smoothing);
+    calculate_pam_actual(store, controls, m, d);
+    d.traces_dirty = true;
+}
+
+void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_roll_channel(store, m, d.trace_rows, d.graph_data_temp_for_smoothing, d.cos_heading, d.sin_heading);
+    d.traces_dirty = true;
+}
+
+void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_heading_channel(store, m, d);
+    d.traces_dirty = true;
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool heading) {
+    // Each angle with its own work space: pitch and roll take the kernel scratch channels of
+    // their own, the heading the shared cosines and sines.
+    std::vector<std::function<void()>> angles;
+    angles.push_back([&store, &m, &d] {
+        channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8), m.pitch_smoothing_val,
+                           store.channel(ch::pitch_sm), store.target_events, d.graph_data_temp_for_smoothing);
+    });
+    angles.push_back([&store, &m, &d] {
+        smooth_roll_channel(store, m, d.trace_rows, d.roll_smoothing_temp, d.roll_cosines, d.roll_sines);
+    });
+    if (heading) angles.push_back([&store, &m, &d] { smooth_heading_channel(store, m, d); });
+    parallel_invoke(std::move(angles));
+    d.traces_dirty = true;
+    if (heading && !d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
 void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d) {
@@ -184,9 +233,12 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
 void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::angular_velocity);
-    std::fill_n(out, T, 0);
     const std::int64_t k = std::max(m.angular_velocity_stepping_slider_val, 0);
-    if (k >= T) return;
+    if (k >= T) {
+        std::fill_n(out, T, 0);
+        return;
+    }
+    std::fill_n(out, k, 0);
     const std::int32_t* hs = store.channel(ch::heading_sm);
     const std::int32_t* ps = store.channel(ch::pitch_sm);
     const AngleTable& ht = AngleTable::heading();
@@ -194,39 +246,44 @@ void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {
     // Direction of sample i from heading psi and pitch theta: (sin theta, cos theta cos psi,
     // cos theta sin psi); a ring of the last k + 1 directions avoids computing each one twice.
     struct Dir { double v[3]; };
-    std::vector<Dir> ring(static_cast<std::size_t>(k + 1));
     auto dir = [&](std::int64_t i) {
         double sp = 0, cp = 0, st = 0, ct = 0;
         ht.sincos(hs[i], sp, cp);
         pt.sincos(ps[i], st, ct);
         return Dir{{st, ct * cp, ct * sp}};
     };
-    // Slot of sample i is i mod (k + 1); sample i - k then sits in the slot after i's.
-    const std::size_t slots = static_cast<std::size_t>(k + 1);
-    for (std::int64_t i = 0; i < k; ++i) ring[static_cast<std::size_t>(i)] = dir(i);
-    std::size_t now = static_cast<std::size_t>(k);
-    // The angles of a block of samples go through one batched atan2.
+    // The angles of a block of samples go through one batched atan2. Runs of whole blocks
+    // (counted from sample k, as on one core) go to all cores, each with a ring of its own.
     constexpr std::int64_t block = 512;
-    double ys[block], xs[block], angle[block];
-    for (std::int64_t b = k; b < T; b += block) {
-        const std::int64_t count = std::min(block, T - b);
-        for (std::int64_t j = 0; j < count; ++j) {
-            ring[now] = dir(b + j);
-            const std::size_t back = now + 1 == slots ? 0 : now + 1;
-            const Dir& a = ring[back];
-            const Dir& c = ring[now];
-            now = back;
-            // acos(a.c / (|a||c|)) written as atan2(|a x c|, a.c): the same angle, exact for
-            // identical directions and with no cosine to push past 1.
-            const double dot = a.v[0] * c.v[0] + a.v[1] * c.v[1] + a.v[2] * c.v[2];
-            const double cx = a.v[1] * c.v[2] - a.v[2] * c.v[1], cy = a.v[2] * c.v[0] - a.v[0] * c.v[2],
-                         cz = a.v[0] * c.v[1] - a.v[1] * c.v[0];
-            ys[j] = std::sqrt(cx * cx + cy * cy + cz * cz);
-            xs[j] = dot;
+    const std::int64_t blocks = (T - k + block - 1) / block;
+    parallel_blocks(blocks, 32, [&](std::int64_t b0, std::int64_t b1) {
+        const std::int64_t from = k + b0 * block, to = std::min(T, k + b1 * block);
+        std::vector<Dir> ring(static_cast<std::size_t>(k + 1));
+        // Slot of sample i is (i - from + k) mod (k + 1); sample i - k then sits in the slot after i's.
+        const std::size_t slots = static_cast<std::size_t>(k + 1);
+        for (std::int64_t i = 0; i < k; ++i) ring[static_cast<std::size_t>(i)] = dir(from - k + i);
+        std::size_t now = static_cast<std::size_t>(k);
+        double ys[block], xs[block], angle[block];
+        for (std::int64_t b = from; b < to; b += block) {
+            const std::int64_t count = std::min(block, to - b);
+            for (std::int64_t j = 0; j < count; ++j) {
+                ring[now] = dir(b + j);
+                const std::size_t back = now + 1 == slots ? 0 : now + 1;
+                const Dir& a = ring[back];
+                const Dir& c = ring[now];
+                now = back;
+                // acos(a.c / (|a||c|)) written as atan2(|a x c|, a.c): the same angle, exact for
+                // identical directions and with no cosine to push past 1.
+                const double dot = a.v[0] * c.v[0] + a.v[1] * c.v[1] + a.v[2] * c.v[2];
+                const double cx = a.v[1] * c.v[2] - a.v[2] * c.v[1], cy = a.v[2] * c.v[0] - a.v[0] * c.v[2],
+                             cz = a.v[0] * c.v[1] - a.v[1] * c.v[0];
+                ys[j] = std::sqrt(cx * cx + cy * cy + cz * cz);
+                xs[j] = dot;
+            }
+            fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(angle[j] * deg_per_rad * g_counts);
         }
-        fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
-        for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(angle[j] * deg_per_rad * g_counts);
-    }
+    });
 }
 
 void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
@@ -256,9 +313,9 @@ void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
     // heading counts give exactly: min(d, 360 deg - d) / 2 with d = |difference| mod 360 deg.
     constexpr std::int64_t turn = 360 * 4096;
     // A block of samples at a time: each term into its own buffer (0 outside its range), then
-    // sqrt(h^2 + p^2 + r^2) and the stores, in loops of independent samples.
+    // sqrt(h^2 + p^2 + r^2) and the stores, in loops of independent samples. Runs of whole
+    // blocks go to all cores.
     constexpr std::int64_t block = 1024;
-    double hb[block], pb[block], rb[block];
     auto active = [](const Term& t, std::int64_t b, std::int64_t count, std::int64_t& j0, std::int64_t& j1) {
         j0 = std::max<std::int64_t>(t.lo - b, 0);
         j1 = std::min<std::int64_t>(t.hi - b + 1, count);
@@ -271,23 +328,27 @@ void calculate_aav(ChannelStore& store, const ChannelMirrors& m) {
         const std::int32_t* late = c + b + t.ahead;
         for (std::int64_t j = j0; j < j1; ++j) buf[j] = (late[j] - early[j]) / angle_counts;
     };
-    for (std::int64_t b = 0; b < T; b += block) {
-        const std::int64_t count = std::min(block, T - b);
-        std::fill_n(hb, count, 0.0);
-        std::int64_t j0 = 0, j1 = 0;
-        active(th, b, count, j0, j1);
-        for (std::int64_t j = j0; j < j1; ++j) {
-            const std::int64_t i = b + j;
-            std::int64_t d = std::abs(static_cast<std::int64_t>(hs[i - th.back]) - hs[i + th.ahead]);
-            if (d >= turn) d %= turn;
-            hb[j] = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
+    const std::int64_t blocks = (T + block - 1) / block;
+    parallel_blocks(blocks, 16, [&](std::int64_t k0, std::int64_t k1) {
+        double hb[block], pb[block], rb[block];
+        for (std::int64_t b = k0 * block; b < std::min(T, k1 * block); b += block) {
+            const std::int64_t count = std::min(block, T - b);
+            std::fill_n(hb, count, 0.0);
+            std::int64_t j0 = 0, j1 = 0;
+            active(th, b, count, j0, j1);
+            for (std::int64_t j = j0; j < j1; ++j) {
+                const std::int64_t i = b + j;
+                std::int64_t d = std::abs(static_cast<std::int64_t>(hs[i - th.back]) - hs[i + th.ahead]);
+                if (d >= turn) d %= turn;
+                hb[j] = static_cast<double>(std::min(d, turn - d)) / (2.0 * g_counts);
+            }
+            angle_term(tp, ps, pb, b, count);
+            angle_term(tr, rs, rb, b, count);
+            for (std::int64_t j = 0; j < count; ++j) hb[j] = hb[j] * hb[j] + pb[j] * pb[j] + rb[j] * rb[j];
+            sqrt_batch(hb, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(hb[j] * g_counts);
         }
-        angle_term(tp, ps, pb, b, count);
-        angle_term(tr, rs, rb, b, count);
-        for (std::int64_t j = 0; j < count; ++j) hb[j] = hb[j] * hb[j] + pb[j] * pb[j] + rb[j] * rb[j];
-        sqrt_batch(hb, static_cast<std::size_t>(count));
-        for (std::int64_t j = 0; j < count; ++j) out[b + j] = to_channel(hb[j] * g_counts);
-    }
+    });
 }
 
 int provide_current_sector(double heading) {

@@ -164,6 +164,9 @@ struct DerivedState {
     // Scratch: the kernel's scratch channel and the circular-smoothing sines and cosines.
     std::vector<std::int32_t> graph_data_temp_for_smoothing;
     std::vector<double> sin_heading, cos_heading;
+    // The roll's own, so the roll is smoothed beside the pitch and the heading.
+    std::vector<std::int32_t> roll_smoothing_temp;
+    std::vector<double> roll_sines, roll_cosines;
     std::vector<double> variance_values;   // source values of the variance channel
 };
 

@@ -8,6 +8,7 @@
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
+#include "channels/variance_ppam.h"
 #include "store/parallel.h"
 #include "controls/control_table.h"
 
@@ -374,14 +375,18 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
             *aav_vals[t] = v;
         }
         d.calc_differentials = false;
-        calculate_pitch_smoothing(store, controls, m, d);
-        calculate_roll_smoothing(store, m, d);
-        if (d.heading_or_magnetometry_present) calculate_heading_smoothing(store, m, d);
+        smooth_angles_side_by_side(store, m, d, d.heading_or_magnetometry_present);
     }
     d.traces_dirty = true;
-    calculate_aav(store, m);
+    // AAV and the angular velocity read the smoothed angles and nothing of each other.
+    std::vector<std::function<void()>> rates;
+    rates.push_back([&store, &m] { calculate_aav(store, m); });
+    rates.push_back([&store, &m] { calculate_angular_velocity(store, m); });
+    parallel_invoke(std::move(rates));
     d.calc_differentials = true;
-    calculate_angular_velocity(store, m);
+    // PPAM last: its source may be any of the channels above, and it reads them as this pass left
+    // them (its boxes are read here, on the calling thread).
+    if (!d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 

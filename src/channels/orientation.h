@@ -54,6 +54,10 @@ void calculate_pitch_smoothing(ChannelStore& store, ControlModel& controls, Chan
 void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d);
+// Pitch (67), roll (68) and, when `heading` is set, heading (69) and the Kalman heading (160)
+// smoothed side by side on all cores; the same channels as the three routines above one after the
+// other. Nothing else is computed (no PPAM).
+void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool heading);
 void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m);
 void calculate_aav(ChannelStore& store, const ChannelMirrors& m);
 

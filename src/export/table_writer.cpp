@@ -1,6 +1,8 @@
 #include "export/table_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vekt {
@@ -10,10 +12,150 @@ namespace {
 constexpr std::size_t max_real_chars = 400;
 }  // namespace
 
+namespace {
+
+// Powers of ten up to 10^19 (all below 2^64).
+constexpr std::uint64_t pow10_table[20] = {1ull,
+                                           10ull,
+                                           100ull,
+                                           1000ull,
+                                           10000ull,
+                                           100000ull,
+                                           1000000ull,
+                                           10000000ull,
+                                           100000000ull,
+                                           1000000000ull,
+                                           10000000000ull,
+                                           100000000000ull,
+                                           1000000000000ull,
+                                           10000000000000ull,
+                                           100000000000000ull,
+                                           1000000000000000ull,
+                                           10000000000000000ull,
+                                           100000000000000000ull,
+                                           1000000000000000000ull,
+                                           10000000000000000000ull};
+
+int decimal_digits(std::uint64_t v) {
+    int d = 1;
+    while (d < 20 && v >= pow10_table[d]) ++d;
+    return d;
+}
+
+// v / 10^drop rounded to nearest, ties to even: the rounding of the exact decimal value that a
+// stream (printf) applies in the default rounding mode.
+std::uint64_t round_off(std::uint64_t v, int drop) {
+    if (drop <= 0) return v;
+    if (drop > 19) return 0;
+    const std::uint64_t p = pow10_table[drop];
+    std::uint64_t q = v / p;
+    const std::uint64_t r = v % p;
+    const std::uint64_t half = p / 2;  // p is even for drop >= 1
+    if (r > half || (r == half && (q & 1u) != 0)) ++q;
+    return q;
+}
+
+char* put_digits(char* out, std::uint64_t v, int width) {
+    // `width` digits of v, zero-padded on the left.
+    for (int k = width - 1; k >= 0; --k) {
+        out[k] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    return out + width;
+}
+
+// Most cells are a count divided by a power of two (4096 counts per g) or whole numbers: such a
+// value is exactly n / 10^12 with n = v x 2^12 x 5^12 an integer. Its text is then written from n
+// with integer arithmetic, digit for digit what to_chars gives (which prints the exact decimal
+// value correctly rounded, ties to even). Returns nullptr for any other value.
+constexpr int frac_digits = 12;
+constexpr double frac_scale = 4096.0;          // 2^12
+constexpr std::uint64_t five_12 = 244140625ull;  // 5^12
+
+char* format_dyadic(char* first, double v, bool fixed, int precision) {
+    const double scaled = v * frac_scale;  // exact: a power of two
+    // |k| < 2^35 keeps k x 5^12 below 2^63.
+    if (!(std::fabs(scaled) < 34359738368.0) || scaled != std::trunc(scaled)) return nullptr;
+    const auto k = static_cast<std::int64_t>(scaled);
+    const std::uint64_t n = static_cast<std::uint64_t>(k < 0 ? -k : k) * five_12;
+    char* out = first;
+    if (std::signbit(v)) *out++ = '-';
+    if (fixed) {
+        std::uint64_t q = 0;
+        if (precision >= frac_digits) {
+            q = n;
+        } else {
+            q = round_off(n, frac_digits - precision);
+        }
+        const int decimals = std::min(precision, frac_digits);
+        const std::uint64_t unit = pow10_table[decimals];
+        const std::uint64_t whole = q / unit, part = q % unit;
+        out = put_digits(out, whole, decimal_digits(whole));
+        if (precision > 0) {
+            *out++ = '.';
+            out = put_digits(out, part, decimals);
+            for (int z = decimals; z < precision; ++z) *out++ = '0';
+        }
+        return out;
+    }
+    const int P = precision == 0 ? 1 : precision;
+    if (n == 0) {
+        *out++ = '0';
+        return out;
+    }
+    const int D = decimal_digits(n);
+    int X = D - 1 - frac_digits;  // exponent of the leading digit
+    std::uint64_t sig = n;
+    int s = D;
+    if (D > P) {
+        sig = round_off(n, D - P);
+        s = P;
+        if (sig == pow10_table[P]) {  // rounded up to the next power of ten
+            sig = pow10_table[P - 1];
+            ++X;
+        }
+    }
+    while (s > 1 && sig % 10 == 0) {  // the trailing zeros go
+        sig /= 10;
+        --s;
+    }
+    char digits[24];
+    put_digits(digits, sig, s);
+    if (P > X && X >= -4) {
+        if (X >= 0) {
+            for (int d = 0; d <= X; ++d) *out++ = d < s ? digits[d] : '0';
+            if (s > X + 1) {
+                *out++ = '.';
+                for (int d = X + 1; d < s; ++d) *out++ = digits[d];
+            }
+        } else {
+            *out++ = '0';
+            *out++ = '.';
+            for (int z = 0; z < -X - 1; ++z) *out++ = '0';
+            for (int d = 0; d < s; ++d) *out++ = digits[d];
+        }
+        return out;
+    }
+    *out++ = digits[0];
+    if (s > 1) {
+        *out++ = '.';
+        for (int d = 1; d < s; ++d) *out++ = digits[d];
+    }
+    *out++ = 'e';
+    *out++ = X < 0 ? '-' : '+';
+    const int e = X < 0 ? -X : X;
+    return put_digits(out, static_cast<std::uint64_t>(e), e >= 100 ? 3 : 2);
+}
+
+}  // namespace
+
 char* format_real_to(char* first, char* last, double v, bool fixed, int precision) {
     // A stream prints non-finite values as "inf", "-inf" and "nan"; to_chars does the same.
     if (precision < 0) precision = 6;
     if (precision > 60) precision = 60;
+    if (last - first >= 64 + precision) {
+        if (char* end = format_dyadic(first, v, fixed, precision)) return end;
+    }
     std::to_chars_result r{};
     if (fixed) {
         r = std::to_chars(first, last, v, std::chars_format::fixed, precision);
@@ -25,6 +167,20 @@ char* format_real_to(char* first, char* last, double v, bool fixed, int precisio
         // Only a value too long for the buffer can end here; fall back to scientific notation.
         r = std::to_chars(first, last, v, std::chars_format::scientific, 16);
     }
+    return r.ptr;
+}
+
+// The same through to_chars alone (tests compare the two).
+char* format_real_plain_to(char* first, char* last, double v, bool fixed, int precision) {
+    if (precision < 0) precision = 6;
+    if (precision > 60) precision = 60;
+    std::to_chars_result r{};
+    if (fixed) {
+        r = std::to_chars(first, last, v, std::chars_format::fixed, precision);
+    } else {
+        r = std::to_chars(first, last, v, std::chars_format::general, precision == 0 ? 1 : precision);
+    }
+    if (r.ec != std::errc()) r = std::to_chars(first, last, v, std::chars_format::scientific, 16);
     return r.ptr;
 }
 

@@ -80,6 +80,10 @@ private:
 };
 
 // Writes `v` into [first, last) in the writer's number state; returns the end of the text.
+// Counts over a power of two up to 4096 and whole numbers take an integer path; every other
+// value goes through std::to_chars. Both give the same text.
 char* format_real_to(char* first, char* last, double v, bool fixed, int precision);
+// The to_chars path alone, the reference of the integer path.
+char* format_real_plain_to(char* first, char* last, double v, bool fixed, int precision);
 
 }  // namespace vekt

@@ -1,10 +1,12 @@
 // The derived channels are the same whether one core or all of them compute them: a logger file
 // chosen through "Select data file" and loaded with "Load data" under VEKT_THREADS=1 and under
-// VEKT_THREADS=8 holds bit-identical channels, every one of them.
+// VEKT_THREADS=8 holds bit-identical channels, every one of them, in the first split and in a
+// split switched to afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,22 +24,52 @@ struct Loaded {
     std::vector<std::int32_t> channels;  // channel-major, target_events per channel
 };
 
-Loaded choose_and_load(const std::string& path, const char* threads) {
+Loaded copy_store(const Workbench& wb) {
+    Loaded l;
+    l.target_events = wb.store.target_events;
+    const std::int32_t* d = wb.store.graph_data.data();
+    l.channels.assign(d, d + static_cast<std::int64_t>(l.target_events) * number_of_channels);
+    return l;
+}
+
+// Chooses and loads `path` with `split_box` samples per split; with `switch_to` > 1 the split
+// navigator then asks for that split and the main loop loads it.
+Loaded choose_and_load(const std::string& path, const char* threads, const char* split_box = "1000000",
+                       int switch_to = 1) {
     ThreadsVariable v(threads);
     EXPECT_EQ(worker_threads(), std::atoi(threads));
     TestBench b;
     Workbench& wb = b.wb;
     b.fakes.files.choices.push_back({true, path, 1});
     wb.controls.table().at("select_file_to_convert_button").on_click(wb);
-    wb.controls.set_text("eventsperfile", "1000000");
+    wb.controls.set_text("eventsperfile", split_box);
     wb.controls.table().at("convertnow").on_click(wb);
     run_pipeline(wb);
     EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
-    Loaded l;
-    l.target_events = wb.store.target_events;
-    const std::int32_t* d = wb.store.graph_data.data();
-    l.channels.assign(d, d + static_cast<std::int64_t>(l.target_events) * number_of_channels);
-    return l;
+    if (switch_to > 1) {
+        wb.requests.selecting_data_split_value = switch_to;
+        wb.requests.load_new_data = true;
+        run_pipeline(wb);
+        EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+        EXPECT_EQ(wb.split.split_loaded_tb_value, switch_to);
+    }
+    return copy_store(wb);
+}
+
+void expect_same_channels(const Loaded& one, const Loaded& eight) {
+    ASSERT_EQ(eight.target_events, one.target_events);
+    for (int c = 0; c < number_of_channels; ++c) {
+        const std::size_t n = static_cast<std::size_t>(one.target_events);
+        const std::size_t k0 = static_cast<std::size_t>(c) * n;
+        if (std::memcmp(one.channels.data() + k0, eight.channels.data() + k0, n * sizeof(std::int32_t)) == 0) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (one.channels[k0 + i] != eight.channels[k0 + i]) {
+                ADD_FAILURE() << "channel " << c << " sample " << i << ": one core " << one.channels[k0 + i]
+                              << ", eight " << eight.channels[k0 + i];
+                break;
+            }
+        }
+    }
 }
 
 bool any_nonzero(const Loaded& l, int c) {
@@ -62,21 +94,33 @@ TEST(ParallelDerive, EveryChannelOfALoadIsTheSameOnOneCoreAndOnEight) {
     const Loaded one = choose_and_load(path, "1");
     const Loaded eight = choose_and_load(path, "8");
     ASSERT_EQ(one.target_events, 2400 * 54);
-    ASSERT_EQ(eight.target_events, one.target_events);
     // The families the cores share out really hold data: static acceleration, VeDBA and its
-    // smoothing, the smoothed and normalised magnetometer, pitch and heading.
-    for (int c : {14, 28, 65, 108, 73, 140, 133}) EXPECT_TRUE(any_nonzero(one, c)) << "channel " << c;
-    for (int c = 0; c < number_of_channels; ++c) {
-        const std::size_t n = static_cast<std::size_t>(one.target_events);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t k = static_cast<std::size_t>(c) * n + i;
-            if (one.channels[k] != eight.channels[k]) {
-                ADD_FAILURE() << "channel " << c << " sample " << i << ": one core " << one.channels[k] << ", eight "
-                              << eight.channels[k];
-                break;
-            }
-        }
-    }
+    // smoothing, the smoothed and normalised magnetometer, pitch, roll and heading with their
+    // smoothed forms, the Kalman heading, AAV, angular velocity, PPAM and the smoothed pressure.
+    for (int c : {ch::acc_sm_x, ch::vesba, ch::vesba_sm, ch::mag_sm_x, ch::mag_norm_x, ch::pitch, ch::heading,
+                  ch::pitch_sm, ch::roll_sm, ch::heading_sm, ch::kalman_heading, ch::aav, ch::angular_velocity,
+                  ch::ppam, ch::vedba_sm, ch::acc_vec_sum, ch::pressure_sm})
+        EXPECT_TRUE(any_nonzero(one, c)) << "channel " << c;
+    expect_same_channels(one, eight);
+}
+
+TEST(ParallelDerive, ASplitSwitchedToIsTheSameOnOneCoreAndOnEight) {
+    TempDir dir;
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = 2400;
+    o.keep_truth = false;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file("logger" + fx.extension);
+    fx.write(path);
+
+    // 129,600 samples in splits of 40,000: the third split is switched to after the first.
+    const Loaded one = choose_and_load(path, "1", "40000", 3);
+    const Loaded eight = choose_and_load(path, "8", "40000", 3);
+    ASSERT_GT(one.target_events, 10000);
+    for (int c : {ch::vesba_sm, ch::mag_norm_x, ch::heading_sm, ch::kalman_heading, ch::aav, ch::angular_velocity})
+        EXPECT_TRUE(any_nonzero(one, c)) << "channel " << c;
+    expect_same_channels(one, eight);
 }
 
 TEST(ParallelDerive, BlocksCoverTheRangeOnceWhateverTheThreadCount) {
