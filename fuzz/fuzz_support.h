@@ -3,7 +3,8 @@
 // chosen file would be, and is read through the reader's own entry point.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,17 @@ inline const vekt::testing::TempDir& folder() {
     return dir;
 }
 
+// Written with one system call and no stream buffer: a tiny input costs what its bytes cost.
 inline std::string write_input(const std::string& name, const std::uint8_t* data, std::size_t size) {
     const std::string path = folder().file(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) __builtin_trap();
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::write(fd, data + at, size - at);
+        if (n <= 0) __builtin_trap();
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return path;
 }
 

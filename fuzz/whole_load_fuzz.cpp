@@ -1,17 +1,45 @@
 // The whole load as a user makes it: the first byte picks the chooser entry (and the file's name)
 // and the answer to the header's questions, the second the split size; "Select data file",
 // "Load data", then the second split, then "Load new file".
+//
+// One workbench serves the run, as one serves a user's session: each input is the next file the
+// user opens after "Load new file" (or after a file the program refused). A workbench the input
+// left anywhere else than waiting for a file is replaced before the next input.
+#include <memory>
+
 #include "fuzz_entries.h"
 #include "fuzz_support.h"
 #include "app/load_pipeline.h"
 #include "app/main_loop.h"
+
+namespace {
+
+vekt::testing::TestBench& session() {
+    static std::unique_ptr<vekt::testing::TestBench> b;
+    if (!b || b->wb.loop.phase != vekt::LoopPhase::Waiting || b->wb.shell.exit_app || b->wb.shell.quit_now)
+        b = std::make_unique<vekt::testing::TestBench>();
+    // What the fakes recorded of the previous file is not kept.
+    vekt::FakePlatform& f = b->fakes;
+    f.prompts.shown.clear();
+    f.prompts.offered.clear();
+    f.prompts.colours_asked.clear();
+    f.prompts.answers.clear();
+    f.prompts.choices.clear();
+    f.files.choices.clear();
+    f.files.asked.clear();
+    f.tray.balloons.clear();
+    f.console.lines.clear();
+    return *b;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vekt;
     if (size < 2) return 0;
     const fuzz::ChooserEntry& e = fuzz::chooser_entry(data[0]);
     if (!fuzz::entry_fuzzed(e)) return 0;
-    vekt::testing::TestBench b;
+    vekt::testing::TestBench& b = session();
     b.fakes.prompts.default_answer = (data[0] & 0x80) != 0 ? Answer::Yes : Answer::No;
     const std::string split_size = std::to_string(1 + data[1] % 200);
     const std::string path = fuzz::write_chosen_file(e, data + 2, size - 2);

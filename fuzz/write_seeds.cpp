@@ -201,5 +201,11 @@ int main(int argc, char** argv) {
     put(root / "time_boxes", "all", std::string{15} + "2016\n1\n1\n23\n59\n59\n2024\n2\n29\n0\n0\n0\n0\n");
     put_annotation_seeds(root);
     put(root / "time_boxes", "big", std::string{3} + "2147483647\n-2147483648\n99999999999\n2147483647\n2147483647\n-1\n");
+
+    // Centroid files: the count, then X, Y, Z and the eight time-and-pressure values per line.
+    put(root / "centroid_csv", "three",
+        "3,centroids\r\n0.1,0.5,-0.25,9,14,3,1,9,20,0,0\r\n-310.5,22,1e3,10,14,3,2,9,20,5,1013.25\r\n"
+        "0,0,0,11,14,3,3,9,21,0,0\r\n");
+    put(root / "centroid_csv", "one", "1\n1.5e2, -7 ,0.0001,1,2,3,4,5,6,7,8\n");
     return 0;
 }

@@ -72,8 +72,9 @@ void redraw(Workbench& wb) {
 
 void resync_channel_mirrors(Workbench& wb) {
     for (const ControlDef& def : own_controls().rows()) {
+        if (!def.mirror) continue;
         const int i = wb.controls.index_of(def.name);
-        if (i >= 0 && def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
+        if (i >= 0) def.mirror.assign(wb.controls.state(i), wb.mirrors);
     }
 }
 

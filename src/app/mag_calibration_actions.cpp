@@ -1,7 +1,6 @@
 #include "app/mag_calibration_actions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "channels/mag_calibration.h"
 #include "channels/mag_speed.h"
 #include "channels/orientation.h"
+#include "export/table_writer.h"
 #include "platform/paths.h"
 #include "app/trace_window_actions.h"
 
@@ -23,11 +23,9 @@ namespace {
 
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
-std::string number_text(double v, int decimals) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return std::string(buf, r.ptr);
-}
+// `decimals` places; a value too long for that (a centroid file may hold 1e300) is shown in
+// scientific notation rather than cut off.
+std::string number_text(double v, int decimals) { return TableWriter::format_real(v, true, decimals); }
 
 // The white lines as split samples, lower first.
 std::pair<std::int64_t, std::int64_t> white_lines(const Workbench& wb) {

@@ -173,7 +173,7 @@ void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, De
     std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a)
         axes.push_back(smoothing_task(store, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0)));
-    parallel_invoke(std::move(axes));
+    parallel_invoke(std::move(axes), store.target_events);
     normalise_acc_data(store);
 }
 
@@ -448,7 +448,7 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
         std::vector<std::function<void()>> smoothed;
         smoothed.push_back([&store] { std::fill_n(store.channel(ch::vesba_plus_sm), store.target_events, 0); });
         smoothed.push_back([&store] { std::fill_n(store.channel(ch::vesba_sm), store.target_events, 0); });
-        parallel_invoke(std::move(smoothed));
+        parallel_invoke(std::move(smoothed), store.target_events);
         smoothed.clear();
         smoothed.push_back(smoothing_task(store, ch::vesba_plus, ch::vesba_plus_sm, m.animal_g_smoothing_val, d.trace_rows.repeats(7)));
         smoothed.push_back(smoothing_task(store, ch::vesba, ch::vesba_sm, m.vesba_smoothing_val, d.trace_rows.repeats(5)));
@@ -459,13 +459,13 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
         // PPAM may read any channel the user picks, so it sees the smoothed ODBA and the activity
         // as the order VeDBA, PPAM, ODBA, activity leaves them.
         if (pam_now) {
-            parallel_invoke(std::move(smoothed));
+            parallel_invoke(std::move(smoothed), store.target_events);
             vedba_smoothed_range(store, m, d);
             calculate_pam_actual(store, controls, m, d);
-            parallel_invoke(std::move(after_pam));
+            parallel_invoke(std::move(after_pam), store.target_events);
         } else {
             for (auto& t : after_pam) smoothed.push_back(std::move(t));
-            parallel_invoke(std::move(smoothed));
+            parallel_invoke(std::move(smoothed), store.target_events);
             vedba_smoothed_range(store, m, d);
         }
     });
@@ -485,7 +485,7 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
     if (pam_now) {
         for (auto& f : families) f();  // PPAM shares its work space and flags with the second family
     } else {
-        parallel_invoke(std::move(families));
+        parallel_invoke(std::move(families), store.target_events);
     }
     if (vedba_family || (mag && !d.facts.undersampled)) d.traces_dirty = true;
     // During a load the pipeline computes the heading once the compass acceleration is smoothed;

@@ -170,13 +170,18 @@ CentroidFile parse_centroid_csv(const std::string& text) {
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     double count = 0;
-    if (lines.empty() || !parse_number(fields(lines[0])[0], count) || count != std::floor(count) || count < 0) {
+    const std::string_view announced = lines.empty() ? std::string_view() : fields(lines[0])[0];
+    if (lines.empty() || !parse_number(announced, count) || count != std::floor(count) || count < 0) {
         f.error = "the first line does not start with the number of centroids";
         return f;
     }
+    // Checked before any conversion: the count may be any number up to 1e308. The message repeats
+    // it as the file writes it.
     if (count > static_cast<double>(max_centroids)) {
-        f.error = "it announces " + std::to_string(static_cast<long long>(count)) + " centroids, more than the " +
-                  std::to_string(max_centroids) + " the program keeps";
+        std::string written(announced);
+        std::erase_if(written, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+        f.error = "it announces " + written + " centroids, more than the " + std::to_string(max_centroids) +
+                  " the program keeps";
         return f;
     }
     const auto n = static_cast<std::size_t>(count);

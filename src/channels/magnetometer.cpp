@@ -51,7 +51,7 @@ void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) 
             for (std::int64_t i = 0; i < T; ++i) dst[i] = to_channel(smoothed[static_cast<std::size_t>(i)]);
         });
     }
-    parallel_invoke(std::move(axes));
+    parallel_invoke(std::move(axes), store.target_events);
     d.traces_dirty = true;
 }
 

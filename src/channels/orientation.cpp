@@ -307,7 +307,7 @@ void smooth_acc_for_compass_heading(ChannelStore& store, const ChannelMirrors& m
                                store.channel(ch::compass_acc_x + a), store.target_events, scratch);
         });
     }
-    parallel_invoke(std::move(axes));
+    parallel_invoke(std::move(axes), store.target_events);
     d.traces_dirty = true;
 }
 

@@ -156,6 +156,22 @@ void parallel_invoke(std::vector<std::function<void()>> tasks) {
     if (batch.error) std::rethrow_exception(batch.error);
 }
 
+void parallel_invoke(std::vector<std::function<void()>> tasks, std::int64_t samples) {
+    if (samples >= parallel_min_samples) {
+        parallel_invoke(std::move(tasks));
+        return;
+    }
+    std::exception_ptr error;
+    for (auto& t : tasks) {
+        try {
+            t();
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+    if (error) std::rethrow_exception(error);
+}
+
 void parallel_blocks(std::int64_t n, std::int64_t min_block, const std::function<void(std::int64_t, std::int64_t)>& f) {
     if (n <= 0) return;
     min_block = std::max<std::int64_t>(min_block, 1);

@@ -22,6 +22,13 @@ int worker_threads();
 // rethrown here after the others have finished.
 void parallel_invoke(std::vector<std::function<void()>> tasks);
 
+// Below this many samples the tasks over a split run in order on the calling thread: waking other
+// threads would cost more than the work itself.
+inline constexpr std::int64_t parallel_min_samples = 8192;
+
+// parallel_invoke for tasks over `samples` samples each.
+void parallel_invoke(std::vector<std::function<void()>> tasks, std::int64_t samples);
+
 // Calls f(first, last) for consecutive blocks covering [0, n), at most one block per thread and
 // none shorter than `min_block` (except when n itself is shorter).
 void parallel_blocks(std::int64_t n, std::int64_t min_block, const std::function<void(std::int64_t, std::int64_t)>& f);

@@ -77,20 +77,36 @@ void fill_band_colourmap(const ColourmapRecord& r, std::span<double> out) {
     }
 }
 
+namespace {
+
+// The built-in maps, one after the other. They never change: made once per process and copied
+// into every bank.
+const std::vector<double>& builtin_maps() {
+    static const std::vector<double> maps = [] {
+        std::vector<double> v(colourmap_builtin_maps * map_values);
+        for (int m = 0; m < colourmap_builtin_maps; ++m)
+            fill_builtin_colourmap(m, std::span<double>(v).subspan(static_cast<std::size_t>(m) * map_values, map_values));
+        return v;
+    }();
+    return maps;
+}
+
+}  // namespace
+
 void colourmap_generate_main_array(ColourMapState& s) {
-    std::fill(s.colourmap_bank_array.begin(), s.colourmap_bank_array.end(), 0.0);
+    const int count = std::clamp(static_cast<int>(s.colourmap_names.size()), colourmap_builtin_maps, colourmap_bank_maps);
+    const std::vector<double>& builtin = builtin_maps();
+    s.colourmap_bank_array.assign(builtin.begin(), builtin.end());
+    s.colourmap_bank_array.resize(static_cast<std::size_t>(count) * map_values, 0.0);
     const std::span<double> bank(s.colourmap_bank_array);
-    for (int m = 0; m < colourmap_builtin_maps; ++m)
-        fill_builtin_colourmap(m, bank.subspan(static_cast<std::size_t>(m) * map_values, map_values));
-    const int count = std::clamp(static_cast<int>(s.colourmap_names.size()), 0, colourmap_bank_maps);
     for (int m = colourmap_builtin_maps; m < count; ++m)
         fill_band_colourmap(s.colourmap_gen_values[static_cast<std::size_t>(m)],
                             bank.subspan(static_cast<std::size_t>(m) * map_values, map_values));
 }
 
 void create_jet_colour_array(ColourMapState& s) {
-    s.jet_array.assign(map_values, 0.0);
-    fill_builtin_colourmap(0, s.jet_array);
+    const std::vector<double>& builtin = builtin_maps();
+    s.jet_array.assign(builtin.begin(), builtin.begin() + map_values);
 }
 
 void assign_current_colourmap(ColourMapState& s) {

@@ -40,8 +40,9 @@ struct ColourMapMirrors {
 };
 
 struct ColourMapState {
-    // Map m, step s at (m * 1000 + s) * 3.
-    std::vector<double> colourmap_bank_array = std::vector<double>(colourmap_bank_maps * colourmap_steps * 3, 0.0);
+    // Map m, step s at (m * 1000 + s) * 3; holds the maps that exist (the built-in ones and the
+    // stored ones), filled by colourmap_generate_main_array.
+    std::vector<double> colourmap_bank_array;
     std::array<ColourmapRecord, colourmap_bank_maps> colourmap_gen_values{};  // records 0..2 unused
     // The names every colour-map list holds, in list order; map m of the bank is name m.
     std::vector<std::string> colourmap_names{"Jet", "Gray", "Rev-Gray"};
@@ -49,8 +50,8 @@ struct ColourMapState {
     // The designer's values the current map is made from (its mirrors, or black after a built-in
     // map was chosen).
     ColourmapRecord designer{};
-    std::vector<double> colourmap_bank = std::vector<double>(colourmap_steps * 3, 0.0);  // the current map
-    std::vector<double> jet_array = std::vector<double>(colourmap_steps * 3, 0.0);
+    std::vector<double> colourmap_bank;  // the current map (1000 x 3), from assign_current_colourmap
+    std::vector<double> jet_array;       // "Jet" (1000 x 3), from create_jet_colour_array
     // Six band segments per component, red first.
     std::array<ColourmapPreviewLine, 18> preview{};
 };

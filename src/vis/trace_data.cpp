@@ -45,6 +45,7 @@ std::vector<std::int32_t> run_probes(const ChannelStore& st) {
     std::vector<std::int32_t> p;
     const std::int64_t n = st.target_events;
     if (n <= 0) return p;
+    p.reserve(3 * 64);
     for (int c : {ch_marked_events, ch_gps_present, ch_gps_red_dot}) {
         if (!store_has(st, c)) continue;
         for (std::int64_t k = 0; k < 64; ++k) p.push_back(st.at(c, (k * (n - 1) / 63 + k * 7919) % n));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -443,6 +444,79 @@ TEST(MagCalibration, BookmarksChosenWithAltRightPressesGiveTheOffsetsOfTheirSmoo
     EXPECT_EQ(wb.controls.text("geomag_offset_y_tb"), std::to_string(want[1]));
     EXPECT_EQ(wb.controls.text("geomag_offset_z_tb"), std::to_string(want[2]));
     EXPECT_NE(want[0], 0);
+}
+
+// A centroid file may hold any number; the boxes show what the file holds, however long, and the
+// loaded recording stays as it was.
+TEST(MagCalibration, LoadedCentroidsShowTheirValuesInTheBoxesWhateverTheirSize) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    const auto channel3 = [&wb] {
+        const auto c = wb.store.channel_span(3);
+        return std::vector<std::int32_t>(c.begin(), c.end());
+    };
+    const std::vector<std::int32_t> before = channel3();
+    const double values[][3] = {{0.25, -3.5, 1200}, {1e300, -2.5e299, 1.7976931348623157e308}};
+    TempDir dir;
+    const std::string path = dir.file("centroids.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::setprecision(17) << "2,centroids\r\n";
+        for (const auto& v : values) out << v[0] << ',' << v[1] << ',' << v[2] << ",1,2,3,4,5,6,7,8\r\n";
+    }
+    b.fakes.files.choices.push_back({true, path, 0});
+    press(wb, "load_centroids");
+    ASSERT_EQ(wb.magcal.centroids.size(), 2u) << b.fakes.prompts.last_text();
+    ASSERT_EQ(wb.controls.state("centroid_combo").items.size(), 2u);
+    const char* boxes[3] = {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"};
+    for (int k : {0, 1}) {
+        wb.controls.set_selected("centroid_combo", k);
+        wb.controls.table().at("centroid_combo").on_change(wb);
+        for (int a = 0; a < 3; ++a) {
+            const std::string text = wb.controls.text(boxes[a]);
+            const double want = values[k][a];
+            EXPECT_NEAR(std::stod(text), want, std::abs(want) * 1e-12 + 1e-4) << text;
+        }
+    }
+    EXPECT_EQ(channel3(), before);
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+
+// A count too large for any integer is refused with a message naming the file and the count, and
+// the centroids already loaded stay; a good file loads afterwards.
+TEST(MagCalibration, AnAbsurdCentroidCountIsRefusedAndTheStoredCentroidsStay) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    TempDir dir;
+    const auto write = [&dir](const std::string& name, const std::string& text) {
+        const std::string path = dir.file(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::string line = "0.5,-1.5,2,1,2,3,4,5,6,7,8\r\n";
+    const std::string good = write("good.csv", "1,centroids\r\n" + line);
+    b.fakes.files.choices.push_back({true, good, 0});
+    press(wb, "load_centroids");
+    ASSERT_EQ(wb.magcal.centroids.size(), 1u) << b.fakes.prompts.last_text();
+
+    for (const char* count : {"1e308", "1.7976931348623157e308", "9223372036854775808", "101"}) {
+        const std::string bad = write("bad.csv", std::string(count) + ",centroids\r\n" + line + line);
+        b.fakes.files.choices.push_back({true, bad, 0});
+        press(wb, "load_centroids");
+        EXPECT_EQ(b.fakes.prompts.last_text(), "The centroid file " + bad + " cannot be read: it announces " + count +
+                                                   " centroids, more than the 100 the program keeps");
+        ASSERT_EQ(wb.magcal.centroids.size(), 1u) << count;
+        EXPECT_EQ(wb.magcal.centroids[0].xyz[1], -1.5);
+    }
+    const std::string two = write("two.csv", "2\r\n" + line + "3,4,5,1,2,3,4,5,6,7,8\r\n");
+    b.fakes.files.choices.push_back({true, two, 0});
+    press(wb, "load_centroids");
+    ASSERT_EQ(wb.magcal.centroids.size(), 2u);
+    EXPECT_EQ(wb.controls.state("centroid_combo").items.size(), 2u);
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/logger_writer.h"
@@ -156,6 +159,32 @@ TEST(ParallelDerive, NestedTasksAndAFailingTaskFinishEveryTask) {
     for (int k = 0; k < 5; ++k) tasks.push_back([&finished] { __atomic_add_fetch(&finished, 1, __ATOMIC_SEQ_CST); });
     EXPECT_THROW(parallel_invoke(std::move(tasks)), std::runtime_error);
     EXPECT_EQ(finished, 5);
+}
+
+
+TEST(ParallelDerive, TasksOverATinySplitRunInOrderOnTheCallingThread) {
+    ThreadsVariable v("8");
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const std::int64_t samples : {std::int64_t{0}, std::int64_t{7}, parallel_min_samples - 1}) {
+        std::vector<int> order;
+        bool elsewhere = false;
+        std::vector<std::function<void()>> tasks;
+        for (int k = 0; k < 6; ++k)
+            tasks.push_back([&, k] {
+                elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                order.push_back(k);
+            });
+        parallel_invoke(std::move(tasks), samples);
+        EXPECT_FALSE(elsewhere) << samples;
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5})) << samples;
+    }
+    // A failing task still lets the later ones run, and its failure comes back to the caller.
+    int finished = 0;
+    std::vector<std::function<void()>> tasks;
+    tasks.push_back([] { throw std::runtime_error("task failed"); });
+    for (int k = 0; k < 3; ++k) tasks.push_back([&finished] { ++finished; });
+    EXPECT_THROW(parallel_invoke(std::move(tasks), 10), std::runtime_error);
+    EXPECT_EQ(finished, 3);
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST_F(ColourMapPage, StoredMapsJoinEveryListAndTheBank) {
     choose(wb, "opengl_colourmap_combo", 3);
     for (int k = 0; k < 26; ++k) EXPECT_EQ(wb.controls.value(designer_slider(k)), sea[static_cast<std::size_t>(k)]) << k;
     choose(wb, "opengl_colourmap_combo", 0);
+    ASSERT_EQ(wb.vis.colour_maps.colourmap_bank.size(), 3000u);
     for (double v : wb.vis.colour_maps.colourmap_bank) ASSERT_EQ(v, 0.0);
     EXPECT_EQ(wb.controls.value(designer_slider(0)), sea[0]);  // the sliders stay where they were
 }

@@ -125,6 +125,8 @@ TEST(ColourMaps, StoringFillsTheNextRecordUntilTheBankIsFull) {
     s.designer = record(rainbow, {166, 333, 500, 666, 833});
     ASSERT_TRUE(store_colourmap(s, "mine"));
     EXPECT_EQ(s.colourmaps_global_count, 4);
+    // The bank holds the maps that exist: the three built-in ones and the stored one.
+    ASSERT_EQ(s.colourmap_bank_array.size(), 4u * 3000u);
     expect_map(s.colourmap_bank_array, 3, s.designer);
     while (s.colourmap_names.size() < 50) ASSERT_TRUE(store_colourmap(s, "more"));
     const std::vector<double> before = s.colourmap_bank_array;
