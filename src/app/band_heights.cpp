@@ -45,4 +45,11 @@ void marked_events_set_height_button_Click(Workbench& wb) {
     redraw(wb);
 }
 
+void set_visual_height_bc_button_Click(Workbench& wb) {
+    const Extent e = between_horiz_lines(wb);
+    wb.traces.bc_events_start = e.lower;
+    wb.traces.bc_events_stop = e.upper;
+    redraw(wb);
+}
+
 }  // namespace vekt

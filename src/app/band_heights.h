@@ -10,5 +10,8 @@ void bookmark_set_height_button_Click(Workbench& wb);
 // "Set visual height of Marked Events": the marked-event band (`marked_events_start`,
 // `marked_events_stop`).
 void marked_events_set_height_button_Click(Workbench& wb);
+// "Set visual height of Behavioural Cascade on 2D graphs": the cascade band (`bc_events_start`,
+// `bc_events_stop`).
+void set_visual_height_bc_button_Click(Workbench& wb);
 
 }  // namespace vekt

@@ -2,6 +2,7 @@
 // PPAM, pitch/roll, pressure and analogue panels) and the orientation panel.
 #include <algorithm>
 
+#include "app/band_heights.h"
 #include "app/channel_handlers.h"
 #include "app/derived_channels.h"
 #include "channels/variance_ppam.h"
@@ -95,6 +96,8 @@ void add_channel_controls(ControlTable& t) {
     // Activity, variance, PPAM.
     t.add(text_box("activity_tb", "(s)", sliders_page, "60"));
     on_click(t, "recalculate_activity_button", "Recalculate activity", sliders_page, recalculate_activity_button_Click);
+    on_click(t, "set_visual_height_bc_button", "Set visual height of Behavioural Cascade on 2D graphs", sliders_page,
+             set_visual_height_bc_button_Click);
     t.add(combo_box("variance_combo", "Choose channel", sliders_page, source_names(variance_sources()), 0));
     t.add(text_box("variance_width_tb", "Width (Window width around each Datapoint used to calculate variance))",
                    sliders_page, "100"));

@@ -68,6 +68,10 @@ struct TraceDataState {
     // horizontal lines.
     float _3d_marked_events_end1 = 0.2f;
     float _3d_marked_events_end2 = 0.0f;
+    // The behavioural-cascade band, scene y, lower edge first ("Set visual height of Behavioural
+    // Cascade on 2D graphs").
+    float bc_events_start = 0.0f;
+    float bc_events_stop = 0.0f;
     // Red, green, blue per marked-event value, value 1 first; twenty colours, all editable.
     std::array<std::uint8_t, 60> marked_events_colours_array{
         255, 0,   0,   0,   255, 0,   0,   0,   255, 255, 255, 0,   255, 0,  255, 0,  255, 255, 255, 128,

@@ -117,7 +117,10 @@ TEST(ViewHand, CtrlAltPlacesTheHorizontalLinesAndTheHeightButtonsPutTheBandsBetw
         const float lower = std::min(h1, h2), upper = std::max(h1, h2);
         click(*win.w, "bookmark_set_height_button");
         click(*win.w, "marked_events_set_height_button");
+        click(*win.w, "set_visual_height_bc_button");
         settle(100);
+        EXPECT_FLOAT_EQ(wb.traces.bc_events_start, lower);
+        EXPECT_FLOAT_EQ(wb.traces.bc_events_stop, upper);
         EXPECT_FLOAT_EQ(wb.vis.trace_view._3d_bookmarks_end1, lower);
         EXPECT_FLOAT_EQ(wb.vis.trace_view._3d_bookmarks_end2, upper);
         EXPECT_FLOAT_EQ(wb.traces._3d_marked_events_end2, lower);
