@@ -102,6 +102,8 @@ void show_fix_count(Workbench& wb) {
     set_text_when(c, "gps_lat_max_lim_val_tb", exact_text(t.max_lat));
 }
 
+}  // namespace
+
 bool ask_overwrite_any(Workbench& wb, const std::vector<std::string>& paths, const std::string& question) {
     std::error_code ec;
     const bool any = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return std::filesystem::exists(p, ec); });
@@ -112,8 +114,6 @@ bool ask_overwrite_any(Workbench& wb, const std::vector<std::string>& paths, con
 void files_created(Workbench& wb, const std::string& path) {
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
 }
-
-}  // namespace
 
 // ---- Reading -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // fixes onto the loaded split and the whole file, the mean velocity, "Save GPS", the GPS window
 // export, and the dead-reckoned track of a visualisation slot with its exports.
 #include <string>
+#include <vector>
 
 namespace vekt {
 
@@ -60,5 +61,10 @@ void export_dr_correction_data(Workbench& wb, int v);
 void install_gps_pipeline_steps(PipelineHooks& h);
 // Forgets the fix table (a new file is chosen).
 void forget_gps(Workbench& wb);
+
+// With any of `paths` present: the question, true on Yes. True when none is present.
+bool ask_overwrite_any(Workbench& wb, const std::vector<std::string>& paths, const std::string& question);
+// The tray balloon "File(s) created" naming `path`.
+void files_created(Workbench& wb, const std::string& path);
 
 }  // namespace vekt

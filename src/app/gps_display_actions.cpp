@@ -93,9 +93,6 @@ bool read_text(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-void files_created(Workbench& wb, const std::string& path) {
-    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
-}
 
 }  // namespace
 
@@ -207,11 +204,7 @@ void gps_visualiser_create_file(Workbench& wb) {
     const std::string folder = text_or(c, "textBox3", ""), name = text_or(c, "split_filename", "Filename");
     std::vector<std::string> paths;
     for (std::size_t k = 0; k < parts.size(); ++k) paths.push_back(join_in_folder(folder, "GPS_Grid_data_" + name + "_" + std::to_string(k) + ".txt"));
-    std::error_code ec;
-    if (std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return std::filesystem::exists(p, ec); }) &&
-        wb.prompts().ask_yes_no("Overwrite existing gps files? (" + paths.front() + ", txt, kml, raw)", "Overwrite?",
-                                MessageIcon::Question) != Answer::Yes)
-        return;
+    if (!ask_overwrite_any(wb, paths, "Overwrite existing gps files? (" + paths.front() + ", txt, kml, raw)")) return;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         std::string error;
         if (!write_file_replacing(paths[k], parts[k], error)) {
@@ -241,11 +234,7 @@ void gps_visualiser_reload_file(Workbench& wb) {
         return;
     }
     const std::string path = elevation_file_path(wb);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        wb.prompts().ask_yes_no("Overwrite existing gps files? (" + path + ", txt, kml, raw)", "Overwrite?", MessageIcon::Question) !=
-            Answer::Yes)
-        return;
+    if (!ask_overwrite_any(wb, {path}, "Overwrite existing gps files? (" + path + ", txt, kml, raw)")) return;
     std::string error;
     if (!write_file_replacing(path, elevation_file_text(g, r), error)) {
         wb.prompts().message(error, "Elevation grid", MessageIcon::Warning);

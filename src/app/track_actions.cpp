@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/control_areas.h"
+#include "app/gps_actions.h"
 #include "app/save.h"
 #include "app/workbench.h"
 #include "channels/tortuosity.h"
@@ -36,11 +37,6 @@ std::string sample_time(const ChannelStore& st, std::int64_t i) {
            std::to_string(2000 + at(59));
 }
 
-bool ask_overwrite(Workbench& wb, const std::string& path, const std::string& question) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return true;
-    return wb.prompts().ask_yes_no(question, "Overwrite?", MessageIcon::Question) == Answer::Yes;
-}
 
 }  // namespace
 
@@ -87,7 +83,7 @@ void which_3d_centripetal_export(Workbench& wb, int v) {
     const std::string name = text_or(c, "split_filename", "Filename");
     const std::string file = centripetal_export_name(name, text_or(c, "split_counter", "0"));
     const std::string path = join_in_folder(text_or(c, "textBox3", ""), file);
-    if (!ask_overwrite(wb, path, "Overwrite existing centripetal track data file? (" + name + ", csv)")) return;
+    if (!ask_overwrite_any(wb, {path}, "Overwrite existing centripetal track data file? (" + name + ", csv)")) return;
     std::string error;
     if (!write_file_replacing(path, centripetal_export_text(wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal), error)) {
         wb.prompts().message(error, "Centripetal track", MessageIcon::Warning);
