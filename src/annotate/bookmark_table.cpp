@@ -1,6 +1,9 @@
 #include "annotate/bookmark_table.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
 
 namespace vekt {
 
@@ -17,14 +20,22 @@ std::array<BookmarkCategory, bookmark_category_total> default_bookmark_categorie
     return c;
 }
 
+void BookmarkTable::touch() {
+    // One counter for the process: a number, once given, names one state of one table.
+    static std::atomic<std::uint64_t> next{1};
+    generation_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool BookmarkTable::add(Bookmark b) {
     if (full()) return false;
+    touch();
     b.order = static_cast<std::int32_t>(rows_.size());
     rows_.push_back(b);
     return true;
 }
 
 void BookmarkTable::sort_by_start() {
+    touch();
     if (!is_sorted_by_start()) {
         // The row number (about to become the order anyway) breaks ties, so an in-place sort
         // gives the stable result without a second buffer of rows.
@@ -41,10 +52,12 @@ bool BookmarkTable::is_sorted_by_start() const {
 }
 
 void BookmarkTable::erase(std::size_t k) {
+    touch();
     if (k < rows_.size()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 std::size_t BookmarkTable::erase_range(std::size_t a, std::size_t b) {
+    touch();
     if (rows_.empty() || a >= rows_.size() || b < a) return 0;
     b = std::min(b, rows_.size() - 1);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(a), rows_.begin() + static_cast<std::ptrdiff_t>(b) + 1);
@@ -52,6 +65,7 @@ std::size_t BookmarkTable::erase_range(std::size_t a, std::size_t b) {
 }
 
 std::size_t BookmarkTable::erase_if(const std::function<bool(std::size_t, const Bookmark&)>& drop) {
+    touch();
     std::size_t w = 0;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         if (drop(k, rows_[k])) continue;
@@ -64,6 +78,7 @@ std::size_t BookmarkTable::erase_if(const std::function<bool(std::size_t, const 
 }
 
 std::size_t BookmarkTable::merge_neighbours(std::int64_t proximity) {
+    touch();
     sort_by_start();
     if (rows_.size() < 2) return 0;
     // One pass: joining k and k + 1 changes only the pairs after k, so the first joinable pair
@@ -86,10 +101,12 @@ std::size_t BookmarkTable::merge_neighbours(std::int64_t proximity) {
 }
 
 void BookmarkTable::clear_mag_correction_flags() {
+    touch();
     for (Bookmark& b : rows_) b.mag_correction = false;
 }
 
 void BookmarkTable::clear_exported_flags() {
+    touch();
     for (Bookmark& b : rows_) b.exported = false;
 }
 
@@ -155,6 +172,40 @@ std::vector<std::int32_t> hist_of_bookmarks(const BookmarkTable& t, std::int64_t
         for (int k = a; k <= e; ++k) ++bins[static_cast<std::size_t>(k)];
     }
     return bins;
+}
+
+void BookmarkStartIndex::rebuild(const BookmarkTable& t) {
+    const std::size_t n = t.size();
+    by_start_.resize(n);
+    std::iota(by_start_.begin(), by_start_.end(), 0u);
+    std::stable_sort(by_start_.begin(), by_start_.end(), [&t](std::uint32_t a, std::uint32_t b) { return t[a].start < t[b].start; });
+    starts_.resize(n);
+    max_stop_.resize(n);
+    std::int64_t running = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Bookmark& b = t[by_start_[i]];
+        starts_[i] = b.start;
+        running = std::max(running, b.stop);
+        max_stop_[i] = running;
+    }
+    generation_ = t.generation();
+    table_ = &t;
+}
+
+std::optional<std::size_t> BookmarkStartIndex::first_holding(const BookmarkTable& t, std::int64_t sample,
+                                                             const std::function<bool(const Bookmark&)>& accept) {
+    if (table_ != &t || generation_ != t.generation() || by_start_.size() != t.size()) rebuild(t);
+    // Rows starting after the sample cannot hold it; walking down from the last row that starts
+    // at or before it, the running maximum of the stops says when no earlier row reaches it.
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), sample) - starts_.begin());
+    std::optional<std::size_t> best;
+    while (i > 0 && max_stop_[i - 1] >= sample) {
+        --i;
+        const std::size_t row = by_start_[i];
+        const Bookmark& b = t[row];
+        if (b.stop >= sample && (!best || row < *best) && accept(b)) best = row;
+    }
+    return best;
 }
 
 }  // namespace vekt

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,7 +46,11 @@ public:
     bool empty() const { return rows_.empty(); }
     bool full() const { return static_cast<std::int64_t>(rows_.size()) >= capacity; }
     const Bookmark& operator[](std::size_t k) const { return rows_[k]; }
-    Bookmark& operator[](std::size_t k) { return rows_[k]; }
+    // A row handed out for writing counts as a change.
+    Bookmark& operator[](std::size_t k) {
+        touch();
+        return rows_[k];
+    }
     std::span<const Bookmark> rows() const { return rows_; }
     auto begin() const { return rows_.begin(); }
     auto end() const { return rows_.end(); }
@@ -61,7 +66,10 @@ public:
     std::size_t erase_range(std::size_t a, std::size_t b);
     // Removes every row for which `drop` holds. Returns the rows removed.
     std::size_t erase_if(const std::function<bool(std::size_t, const Bookmark&)>& drop);
-    void clear() { rows_.clear(); }
+    void clear() {
+        touch();
+        rows_.clear();
+    }
     // Sorts, then joins each bookmark with the next (in start order) when both have the same
     // category and the next starts at most `proximity` samples after this one stops. The joined
     // bookmark keeps the larger stop, so a bookmark nested inside another never shrinks it.
@@ -70,8 +78,34 @@ public:
     void clear_mag_correction_flags();
     void clear_exported_flags();
 
+    // Changes with every change of the rows and is never reused by another table, so an index
+    // built over the rows can tell whether it is still current. A copy keeps it (same rows).
+    std::uint64_t generation() const { return generation_; }
+
 private:
+    void touch();
+
     std::vector<Bookmark> rows_;
+    std::uint64_t generation_ = 0;
+};
+
+// The rows of a table ordered by start, with the running maximum of their stops, so the rows
+// holding a sample are found without a pass over the whole table (the pointer asks on every move).
+class BookmarkStartIndex {
+public:
+    // First row in table order that holds `sample` (start <= sample <= stop) and passes `accept`.
+    // Rebuilds itself when the table changed since the last call.
+    std::optional<std::size_t> first_holding(const BookmarkTable& t, std::int64_t sample,
+                                             const std::function<bool(const Bookmark&)>& accept);
+
+private:
+    void rebuild(const BookmarkTable& t);
+
+    std::vector<std::uint32_t> by_start_;      // row numbers ordered by start
+    std::vector<std::int64_t> starts_;         // their starts
+    std::vector<std::int64_t> max_stop_;       // largest stop among by_start_[0..i]
+    std::uint64_t generation_ = ~std::uint64_t{0};
+    const BookmarkTable* table_ = nullptr;
 };
 
 // Whole-file window of a split numbered from 1 with split size `split_size` (S): it starts at

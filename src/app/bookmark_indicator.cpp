@@ -9,17 +9,14 @@
 
 namespace vekt {
 
-std::optional<std::size_t> bookmark_at_sample(const Workbench& wb, std::int64_t file_sample) {
+std::optional<std::size_t> bookmark_at_sample(Workbench& wb, std::int64_t file_sample) {
     const BookmarkTable& t = wb.bookmarks.table;
     const std::int64_t base = loaded_split_start(wb), end = base + wb.store.target_events;
-    for (std::size_t k = 0; k < t.size(); ++k) {
-        const Bookmark& b = t[k];
+    if (file_sample < base || file_sample >= end) return std::nullopt;  // a bookmark holding it would lie outside the split
+    return wb.interaction().bookmark_start_index.first_holding(t, file_sample, [&t](const Bookmark& b) {
         const std::size_t c = static_cast<std::size_t>(b.category);
-        if (c >= t.categories.size() || !t.categories[c].enabled_2d) continue;
-        if (b.stop < base || b.start >= end) continue;
-        if (b.start <= file_sample && file_sample <= b.stop) return k;
-    }
-    return std::nullopt;
+        return c < t.categories.size() && t.categories[c].enabled_2d;
+    });
 }
 
 bool bookmark_indicator_lookup(Workbench& wb, double window_offset, bool toggle_mag_mark) {

@@ -12,7 +12,7 @@ struct Workbench;
 
 // Row of the first bookmark (in table order) of a category shown in the traces that holds the
 // whole-file sample and lies at least partly in the loaded split.
-std::optional<std::size_t> bookmark_at_sample(const Workbench& wb, std::int64_t file_sample);
+std::optional<std::size_t> bookmark_at_sample(Workbench& wb, std::int64_t file_sample);
 
 // Looks the bookmark up for a pointer at offset `window_offset` from the visible window's start
 // and stores what it finds in the indicator. With `toggle_mag_mark` the bookmark's

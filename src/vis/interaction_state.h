@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "annotate/bookmark_table.h"
 #include "view/view_hit_cells.h"
 
 namespace vekt {
@@ -79,6 +80,7 @@ struct InteractionState {
     bool acc_0g_line_show = false;
 
     BookmarkIndicator bookmark_2d_indicator;
+    BookmarkStartIndex bookmark_start_index;  // kept between moves; rebuilt when the table changes
 
     // Zoom steps of the wheel, newest last; a turn back at the same place returns to the window
     // exactly as it was.

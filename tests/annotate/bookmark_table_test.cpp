@@ -2,6 +2,7 @@
 // belongs to, and the channels and coverage derived from it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "annotate/bookmark_channels.h"
@@ -126,6 +127,42 @@ TEST(BookmarkTable, SplitNumberOfABookmark) {
     EXPECT_FALSE(bookmark_fits_a_split(bm(999, 3000), 2000, 10000));  // 1.6 split sizes
     EXPECT_FALSE(bookmark_fits_a_split(bm(1999, 3000), 2000, 10000));
     EXPECT_FALSE(bookmark_fits_a_split(bm(9000, 10000), 2000, 10000));  // past the file end
+}
+
+// The index must give what a pass over the whole table gives: the first row in table order that
+// holds the sample and is accepted, also after the table changed behind it.
+TEST(BookmarkStartIndex, FindsWhatAPassOverTheTableFinds) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::int64_t> start(0, 5000), length(0, 400);
+    std::uniform_int_distribution<int> category(0, 3);
+    BookmarkTable t;
+    for (int k = 0; k < 300; ++k) {
+        const std::int64_t a = start(rng);
+        ASSERT_TRUE(t.add(bm(a, a + length(rng), category(rng))));
+    }
+    const auto accept = [](const Bookmark& b) { return b.category != 2; };
+    const auto by_pass = [&](const BookmarkTable& table, std::int64_t s) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < table.size(); ++k)
+            if (table[k].start <= s && s <= table[k].stop && accept(table[k])) return k;
+        return std::nullopt;
+    };
+    BookmarkStartIndex index;
+    const auto check_all = [&](const BookmarkTable& table, const char* when) {
+        for (std::int64_t s = -2; s <= 5402; s += 3) ASSERT_EQ(index.first_holding(table, s, accept), by_pass(table, s)) << when << " at " << s;
+    };
+    check_all(t, "first build");
+    t[10].stop = t[10].start + 4000;  // a long bookmark written through a row
+    check_all(t, "after a row was lengthened");
+    t.erase_range(0, 5);
+    check_all(t, "after rows were erased");
+    t.sort_by_start();
+    check_all(t, "after sorting");
+    BookmarkTable other = t;
+    other.erase(0);
+    check_all(other, "on another table");
+    check_all(t, "back on the first table");
+    t.clear();
+    check_all(t, "on an empty table");
 }
 
 TEST(BookmarkChannels, OverlapCategoryAndColour) {
