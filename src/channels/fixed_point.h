@@ -2,6 +2,7 @@
 // Fixed-point helpers and channel numbers of the derived channels. Acceleration, VeDBA, ODBA,
 // VeSBA, vector sums and heading are stored x4096 (4096 = 1 g or 1 degree), pitch and roll x500,
 // pressure x100000 in the sensor's unit, barometric altitude in centimetres.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <charconv>
@@ -25,6 +26,17 @@ inline std::int32_t to_channel(double v) {
     c = c > -2147483648.0 ? c : -2147483648.0;
     c = v == v ? c : 0.0;                             // ...and 0 here
     return static_cast<std::int32_t>(c);
+}
+
+// Length of the vector of three count channels at sample i after the offsets, in counts:
+// sqrt(sum(((ch - off) / 4096)^2)) x 4096. The magnetometer's and the speed sensor's sums.
+inline double offset_vector_length(const std::int32_t* const* in, const std::array<double, 3>& offsets, std::int64_t i) {
+    double s2 = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double v = (in[a][i] - offsets[static_cast<std::size_t>(a)]) / g_counts;
+        s2 += v * v;
+    }
+    return std::sqrt(s2) * g_counts;
 }
 
 // Smallest and largest of v[0 .. n-1] (n >= 1), in a loop the compiler vectorises.

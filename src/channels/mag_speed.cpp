@@ -13,14 +13,7 @@ void speed_mag_vector_sum(ChannelStore& store, const std::array<double, 3>& offs
     const std::int64_t T = store.target_events;
     const std::int32_t* in[3] = {store.channel(ch::speed_mag_x), store.channel(ch::speed_mag_x + 1), store.channel(ch::speed_mag_x + 2)};
     std::int32_t* out = store.channel(ch::speed_mag_magnitude);
-    for (std::int64_t i = 0; i < T; ++i) {
-        double s2 = 0.0;
-        for (int a = 0; a < 3; ++a) {
-            const double v = (in[a][i] - offsets[static_cast<std::size_t>(a)]) / g_counts;
-            s2 += v * v;
-        }
-        out[i] = to_channel(std::sqrt(s2) * g_counts);
-    }
+    for (std::int64_t i = 0; i < T; ++i) out[i] = to_channel(offset_vector_length(in, offsets, i));
 }
 
 int smooth_speed_mag(ChannelStore& store, int window) {

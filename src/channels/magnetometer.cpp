@@ -19,13 +19,8 @@ void geomag_offset_channels(ChannelStore& store, const std::array<double, 3>& of
     std::int32_t* sum = store.channel(ch::mag_vec_sum);
     parallel_blocks(T, 1 << 16, [&](std::int64_t from, std::int64_t to) {
         for (std::int64_t i = from; i < to; ++i) {
-            double s2 = 0.0;
-            for (int a = 0; a < 3; ++a) {
-                const double v = raw[a][i] - offsets[static_cast<std::size_t>(a)];
-                out[a][i] = to_channel(v);
-                s2 += (v / g_counts) * (v / g_counts);
-            }
-            sum[i] = to_channel(std::sqrt(s2) * g_counts);
+            for (int a = 0; a < 3; ++a) out[a][i] = to_channel(raw[a][i] - offsets[static_cast<std::size_t>(a)]);
+            sum[i] = to_channel(offset_vector_length(raw, offsets, i));
         }
     });
 }

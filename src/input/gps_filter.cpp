@@ -38,27 +38,6 @@ double environ_value(const GpsTable& t, int plane, std::int64_t i) {
     return k < t.gps_environ.size() ? t.gps_environ[k] : 0.0;
 }
 
-}  // namespace
-
-void recompute_gps_time_steps(GpsTable& t) {
-    const std::int64_t n = t.GPS_coords;
-    t.gps_time_diff.assign(static_cast<std::size_t>(n), 0);
-    for (std::int64_t i = 1; i < n; ++i) {
-        const std::int32_t a = t.gps_accum_time[static_cast<std::size_t>(i - 1)];
-        const std::int32_t b = t.gps_accum_time[static_cast<std::size_t>(i)];
-        if (!t.dated()) {
-            t.gps_time_diff[static_cast<std::size_t>(i - 1)] = std::abs(a - b);
-            continue;
-        }
-        const std::int64_t days = day_number(t, i) - day_number(t, i - 1);
-        std::int32_t dt = gps_gap_marker;
-        if (days == 0) dt = std::abs(b - a);
-        else if (days == 1) dt = b - a + 86400;
-        t.gps_time_diff[static_cast<std::size_t>(i)] = dt;
-    }
-}
-
-namespace {
 
 // Keeps the fixes `kept` (in order) with all their fields and records.
 std::int64_t keep_fixes(GpsTable& t, const std::vector<std::int64_t>& kept) {

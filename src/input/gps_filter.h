@@ -28,8 +28,4 @@ std::int64_t gps_seconds_between(const GpsTable& t, std::int64_t i);
 // made for new fixes, so a resampled raw table holds no records.
 GpsTable resample_gps_table(const GpsTable& t);
 
-// `gps_time_diff` as the readers compute it: seconds from the previous fix for dated tables (the
-// gap marker across more than a day), seconds to the next fix for raw-file tables.
-void recompute_gps_time_steps(GpsTable& t);
-
 }  // namespace vekt

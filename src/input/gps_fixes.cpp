@@ -144,6 +144,25 @@ GpsRawFix decode_gps_raw_record(const std::uint8_t* r) {
     return f;
 }
 
+void recompute_gps_time_steps(GpsTable& t) {
+    const std::int64_t n = t.GPS_coords;
+    t.gps_time_diff.assign(static_cast<std::size_t>(n), 0);
+    const auto day = [&t](std::int64_t i) { return t.dated() ? days_from_civil(t.year(i), t.month(i), t.day(i)) : t.day(i); };
+    for (std::int64_t i = 1; i < n; ++i) {
+        const std::int32_t a = t.gps_accum_time[static_cast<std::size_t>(i - 1)];
+        const std::int32_t b = t.gps_accum_time[static_cast<std::size_t>(i)];
+        if (!t.dated()) {
+            t.gps_time_diff[static_cast<std::size_t>(i - 1)] = std::abs(a - b);
+            continue;
+        }
+        const std::int64_t days = day(i) - day(i - 1);
+        std::int32_t dt = gps_gap_marker;
+        if (days == 0) dt = std::abs(b - a);
+        else if (days == 1) dt = b - a + 86400;
+        t.gps_time_diff[static_cast<std::size_t>(i)] = dt;
+    }
+}
+
 void finish_gps_table(GpsTable& t) {
     const std::int64_t n = t.GPS_coords;
     for (std::int64_t i = 0; i + 1 < n; ++i)
@@ -237,10 +256,7 @@ GpsReadReport read_gps_raw_file(std::span<const std::uint8_t> bytes, GpsTable& t
         row[3] = day;
         t.gps_accum_time[static_cast<std::size_t>(i)] = f.seconds;
     }
-    // Seconds to the next fix; the last fix has none.
-    for (std::int64_t i = 0; i + 1 < n; ++i)
-        t.gps_time_diff[static_cast<std::size_t>(i)] =
-            std::abs(t.gps_accum_time[static_cast<std::size_t>(i)] - t.gps_accum_time[static_cast<std::size_t>(i + 1)]);
+    recompute_gps_time_steps(t);
     finish_gps_table(t);
     table = std::move(t);
     rep.ok = true;
@@ -355,13 +371,6 @@ GpsReadReport read_gps_comma_text(std::string_view text, bool environ, GpsTable&
         row[4] = mo;
         row[5] = y;
         t.gps_accum_time[static_cast<std::size_t>(n)] = t_of_day;
-        if (n > 0) {
-            const std::int32_t t_prev = t.gps_accum_time[static_cast<std::size_t>(n - 1)];
-            std::int32_t dt = gps_gap_marker;
-            if (day_number == prev_day_number) dt = std::abs(t_of_day - t_prev);
-            else if (day_number == prev_day_number + 1) dt = t_of_day - t_prev + 86400;
-            t.gps_time_diff[static_cast<std::size_t>(n)] = dt;
-        }
         if (environ) {
             for (std::size_t c = 5; c < f.size() && c < 11; ++c) {
                 double v = 0;
@@ -380,12 +389,10 @@ GpsReadReport read_gps_comma_text(std::string_view text, bool environ, GpsTable&
     const auto names = t.environ_names;
     std::vector<double> llh(t.gps_long_lat_height.begin(), t.gps_long_lat_height.begin() + 6 * n);
     std::vector<std::int32_t> acc(t.gps_accum_time.begin(), t.gps_accum_time.begin() + n);
-    std::vector<std::int32_t> dt(t.gps_time_diff.begin(), t.gps_time_diff.begin() + n);
     resize_table(t, n);
     t.environ_names = names;
     t.gps_long_lat_height = std::move(llh);
     t.gps_accum_time = std::move(acc);
-    t.gps_time_diff = std::move(dt);
     t.gps_environ = std::move(env);
     if (environ) {
         for (int p = 0; p < gps_environ_planes; ++p) {
@@ -401,6 +408,7 @@ GpsReadReport read_gps_comma_text(std::string_view text, bool environ, GpsTable&
             }
         }
     }
+    recompute_gps_time_steps(t);
     finish_gps_table(t);
     if (n == 0) {
         rep.message = "No GPS fixes could be read from the file.";

@@ -87,4 +87,9 @@ bool gps_raw_record_readable(const std::uint8_t* record);
 // Step distances, bounding box and offsets of the table (every reader ends with this).
 void finish_gps_table(GpsTable& table);
 
+// `gps_time_diff` from the fixes' times: seconds from the previous fix for dated tables (the gap
+// marker across more than a day), seconds to the next fix for raw-file tables. The readers end
+// with it, and so does every change that rebuilds the table.
+void recompute_gps_time_steps(GpsTable& t);
+
 }  // namespace vekt

@@ -46,6 +46,7 @@ inline void show_page_of(const MainWindow& w, const std::string& name) {
     for (auto [tabs, index] : path) {
         if (tabs->currentIndex() == index) continue;
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        // A tab scrolled out of the bar: the user scrolls the bar, then clicks.
         if (tabs->currentIndex() != index) tabs->tabBar()->setCurrentIndex(index);
     }
     settle(100);
@@ -55,7 +56,10 @@ inline void click(const MainWindow& w, const std::string& name) {
     show_page_of(w, name);
     QWidget* b = w.widget(name);
     ASSERT_NE(b, nullptr) << name;
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+    std::string chain;  // which box hides it, when it cannot be pressed
+    for (QWidget* p = b; p != nullptr; p = p->parentWidget())
+        chain += " <- " + p->objectName().toStdString() + (p->isHidden() ? "(hidden)" : "");
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name << chain;
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -64,9 +68,9 @@ inline bool idle(const Workbench& wb, const LoopDriver& loop, MainWindow& w) {
            !w.view()->isHidden() && w.view()->frames_drawn() > 0;
 }
 
-inline QImage frame(MainWindow& w) {
+inline QImage frame(MainWindow& w, int ms = 300) {
     w.view()->request_frame();
-    settle(300);
+    settle(ms);
     return w.view()->grabFramebuffer();
 }
 

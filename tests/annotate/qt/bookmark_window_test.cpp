@@ -21,39 +21,11 @@
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
+#include "support/view_hand.h"
 #include "ui/qt/view_host.h"
 
 namespace vekt::testing {
 namespace {
-
-void settle(int ms = 300) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void show_page_of(const MainWindow& w, const std::string& name) {
-    std::vector<std::pair<QTabWidget*, int>> path;
-    for (QWidget* page = w.widget(name); page != nullptr; page = page->parentWidget()) {
-        QWidget* stack = page->parentWidget();
-        auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (tabs != nullptr && tabs->indexOf(page) >= 0) path.insert(path.begin(), {tabs, tabs->indexOf(page)});
-    }
-    for (auto [tabs, index] : path) {
-        if (tabs->currentIndex() == index) continue;
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
-        if (tabs->currentIndex() != index) tabs->tabBar()->setCurrentIndex(index);
-    }
-    settle(100);
-}
-
-void click(const MainWindow& w, const std::string& name) {
-    show_page_of(w, name);
-    QWidget* b = w.widget(name);
-    ASSERT_NE(b, nullptr) << name;
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 void choose(const MainWindow& w, const std::string& combo, int item) {
     show_page_of(w, combo);
@@ -71,17 +43,6 @@ int reddish(const QImage& img) {
             n += qRed(p) > 50 && qRed(p) > qGreen(p) + 25 && qRed(p) > qBlue(p) + 25 && qAbs(qGreen(p) - qBlue(p)) < 12;
         }
     return n;
-}
-
-bool loaded(const Workbench& wb, const LoopDriver& loop, MainWindow& w) {
-    return wb.loop.phase == LoopPhase::Running && !loop.decoding() && !loop_has_pending_work(wb) && w.view() != nullptr &&
-           !w.view()->isHidden() && w.view()->frames_drawn() > 0;
-}
-
-QImage frame(MainWindow& w) {
-    w.view()->request_frame();
-    settle(400);
-    return w.view()->grabFramebuffer();
 }
 
 TEST(BookmarkWindow, BandSurvivesSavingAndLoadingAgain) {
@@ -103,9 +64,9 @@ TEST(BookmarkWindow, BandSurvivesSavingAndLoadingAgain) {
     t.fakes.prompts.answers.push_back(Answer::No);
     click(w, "select_file_to_convert_button");
     click(w, "convertnow");
-    ASSERT_TRUE(wait_for([&] { return loaded(wb, loop, w); }, 180000));
+    ASSERT_TRUE(wait_for([&] { return idle(wb, loop, w); }, 180000));
     settle();
-    const int without = reddish(frame(w));
+    const int without = reddish(frame(w, 400));
 
     // The white lines over a quarter of the visible window, then the bookmark button.
     const std::int64_t n = wb.store.target_events;
@@ -126,7 +87,7 @@ TEST(BookmarkWindow, BandSurvivesSavingAndLoadingAgain) {
     ASSERT_EQ(hist.size(), 400u);
     EXPECT_EQ(hist[150], 1);
     EXPECT_EQ(hist[50], 0);
-    const int with = reddish(frame(w));
+    const int with = reddish(frame(w, 400));
     EXPECT_GT(with, without + 200);
 
     // Saved into the working folder.
@@ -149,7 +110,7 @@ TEST(BookmarkWindow, BandSurvivesSavingAndLoadingAgain) {
     ASSERT_TRUE(wait_for(
         [&] { return wb.loop.phase == LoopPhase::Running && !loop.decoding() && !loop_has_pending_work(wb); }, 180000));
     click(w, "go_3d");  // "Show data": the view closed with "Load new file"
-    ASSERT_TRUE(wait_for([&] { return loaded(wb, loop, w); }, 60000));
+    ASSERT_TRUE(wait_for([&] { return idle(wb, loop, w); }, 60000));
     settle();
     EXPECT_TRUE(wb.vis.trace_view.bookmark_bands.empty());
     t.fakes.files.choices.push_back({true, bmk, 0});
@@ -162,7 +123,7 @@ TEST(BookmarkWindow, BandSurvivesSavingAndLoadingAgain) {
     EXPECT_EQ(wb.bookmarks.table[0].stop, first.stop);
     ASSERT_EQ(wb.vis.trace_view.bookmark_bands.size(), 1u);
     EXPECT_EQ(wb.vis.trace_view.hist_of_bookmarks_split, hist);
-    EXPECT_GT(reddish(frame(w)), without + 200);
+    EXPECT_GT(reddish(frame(w, 400)), without + 200);
 }
 
 }  // namespace

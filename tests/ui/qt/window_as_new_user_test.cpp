@@ -35,6 +35,7 @@
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
+#include "support/view_hand.h"
 #include "ui/qt/view_host.h"
 
 namespace vekt::testing {
@@ -43,13 +44,6 @@ namespace {
 std::filesystem::path example_path() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "examples" /
            fixtures::example_recording_name;
-}
-
-// Serves the event loop for a while: layouts settle, deferred fits run.
-void settle(int ms = 300) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void shot(const QWidget& w, const std::string& name) {
@@ -81,37 +75,6 @@ std::vector<std::string> unreachable_controls(const MainWindow& w, const Workben
         }
     }
     return bad;
-}
-
-// Brings the page holding `name` to the front the way a user does: by clicking its tabs,
-// outermost first.
-void show_page_of(const MainWindow& w, const std::string& name) {
-    std::vector<std::pair<QTabWidget*, int>> path;
-    for (QWidget* page = w.widget(name); page != nullptr; page = page->parentWidget()) {
-        // A tab's page sits in the tab widget's stack, whose parent is the QTabWidget.
-        QWidget* stack = page->parentWidget();
-        auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (tabs != nullptr && tabs->indexOf(page) >= 0) path.insert(path.begin(), {tabs, tabs->indexOf(page)});
-    }
-    for (auto [tabs, index] : path) {
-        if (index < 0 || tabs->currentIndex() == index) continue;
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
-        if (tabs->currentIndex() != index) {
-            // A tab scrolled out of the bar: the user scrolls the bar, then clicks.
-            tabs->tabBar()->setCurrentIndex(index);
-        }
-    }
-    settle(100);
-}
-
-void click(const MainWindow& w, const std::string& name) {
-    show_page_of(w, name);
-    QWidget* b = w.widget(name);
-    std::string chain;
-    for (QWidget* p = b; p != nullptr; p = p->parentWidget())
-        chain += " <- " + p->objectName().toStdString() + (p->isHidden() ? "(hidden)" : "");
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name << chain;
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // The accessibility "Press" action, as a screen reader or a UI driver performs it.
