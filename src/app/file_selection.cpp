@@ -9,6 +9,7 @@
 #include "app/workbench.h"
 #include "controls/control_access.h"
 #include "app/header_pass.h"
+#include "input/file_families.h"
 #include "input/header_analysis.h"
 #include "input/printable_text.h"
 #include "platform/paths.h"
@@ -53,13 +54,6 @@ std::vector<std::string> dialog_filters() {
     return out;
 }
 
-const char* const type_buttons[] = {
-    "select_file_to_convert_button",   "quick_select_file_to_convert_button", "select_file_by_type_button_vekt",
-    "select_file_by_type_button_txt",  "select_file_by_type_button_col",      "select_file_by_type_button_raw",
-    "select_file_by_type_button_orv",  "select_file_by_type_button_cat",      "select_file_by_type_button_cap",
-    "select_file_by_type_button_sas",
-};
-
 // The blank panels that hide the pages without meaning for column data, with their places.
 struct CoverPanel {
     const char* name;
@@ -73,10 +67,6 @@ constexpr CoverPanel column_covers[] = {
     {"rect_sd", 2, 2},  {"rect_gpstort", 2, 0}, {"rect_vv", 10, 6}, {"rect_ffts", 0, 3}, {"rect_fw", 3, 8},
     {"rect_cyto", 0, 2}, {"rect_cm", 3, 2},
 };
-
-bool ends_with(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::int64_t found_count(const ControlModel& c) {
     const std::string& t = c.text("textBox4");
@@ -111,6 +101,16 @@ void reject_file(Workbench& wb) {
 
 const std::array<DialogEntry, 17>& data_file_dialog_entries() { return entries; }
 
+std::span<const char* const> file_choice_buttons() {
+    static constexpr const char* buttons[] = {
+        "select_file_to_convert_button",  "quick_select_file_to_convert_button", "select_file_by_type_button_vekt",
+        "select_file_by_type_button_txt", "select_file_by_type_button_col",      "select_file_by_type_button_raw",
+        "select_file_by_type_button_orv", "select_file_by_type_button_cat",      "select_file_by_type_button_cap",
+        "select_file_by_type_button_sas",
+    };
+    return buttons;
+}
+
 std::string data_file_filter_string() {
     std::string s;
     for (const DialogEntry& e : entries) {
@@ -123,25 +123,6 @@ std::string data_file_filter_string() {
 }
 
 void clear_layout_flags(LayoutFlags& flags) { flags = LayoutFlags{}; }
-
-void sniff_extension(const std::string& file_name, InputState& input) {
-    LayoutFlags& f = input.flags;
-    if (ends_with(file_name, "dat")) f.finger_acc = true;
-    if (ends_with(file_name, "cap")) {
-        f.cap_file = true;
-        input.heading_or_magnetometry_present = true;
-    }
-    if (ends_with(file_name, "ekt")) f.vekt_file = true;
-    if (ends_with(file_name, "cat")) {
-        f.cat_file = true;
-        input.heading_or_magnetometry_present = false;
-    }
-    if (ends_with(file_name, "raw")) f.raw = true;
-    if (ends_with(file_name, "old")) f.old = true;
-    if (ends_with(file_name, "csv")) f.csv = true;
-    if (ends_with(file_name, "orv")) f.orv_file = true;
-    if (ends_with(file_name, "ksa")) f.ksa_file = true;
-}
 
 void select_data_file_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
@@ -192,7 +173,7 @@ void select_data_file_actual(Workbench& wb) {
     in.window_title = wb.shell.date_time_string + " : -------->" + name + " <--------";
 
     if (!in.flags.col_file && !in.flags.lidar) {
-        sniff_extension(name, in);
+        sniff_file_family(name, in);
     } else if (in.flags.col_file) {
         set_visible_if(c, "go_3d", false);
         for (const CoverPanel& cp : column_covers) set_visible_if(c, cp.name, true);
@@ -221,7 +202,7 @@ void select_data_file_actual(Workbench& wb) {
             set_enabled_if(c, b, false);
         }
         if (!in.flags.vic) {
-            for (const char* b : type_buttons) c.set_enabled(b, false);
+            for (const char* b : file_choice_buttons()) c.set_enabled(b, false);
             c.set_text("select_file_to_convert_button", "File analysed");
             c.set_enabled("set_working_directory_button", true);
         }

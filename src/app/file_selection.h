@@ -2,6 +2,7 @@
 // Choosing a data file: the open dialog with its 17 entries, the layout flags the chosen entry
 // and the file's ending set, the working folder, and the outcome of the header pass.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,11 @@ const std::array<DialogEntry, 17>& data_file_dialog_entries();
 // The whole filter string, entries joined by '|' ("text|pattern|text|pattern...").
 std::string data_file_filter_string();
 
+// The buttons that choose a data file (the chooser, quick select and one per file type).
+std::span<const char* const> file_choice_buttons();
+
 // Clears every layout flag the selection sets and the ones the header pass sets.
 void clear_layout_flags(LayoutFlags& flags);
-// Sets the flags that follow from the file name's last three characters (case-sensitive, as the
-// logger software always names its files).
-void sniff_extension(const std::string& file_name, InputState& input);
 
 // The selection step: dialog, flags, working folder, names, header pass and its outcome.
 void select_data_file_actual(Workbench& wb);

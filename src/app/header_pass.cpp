@@ -7,6 +7,7 @@
 #include "app/header_pass.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
+#include "input/file_families.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
 #include "app/keller_range.h"
@@ -64,30 +65,9 @@ void analyse_textfile(Workbench& wb) {
                        std::filesystem::path(path).filename().string()};
 
     try {
-        if (f.col_file) {
-            header::analyse_column_text(cx);
-        } else if (f.lidar) {
-            header::analyse_lidar(cx);
-        } else if (f.csv) {
-            header::analyse_comma_text(cx);
-        } else if (f.finger_acc) {
-            header::analyse_hex_text(cx);
-        } else if (f.raw || f.rawpartial) {
-            header::analyse_raw(cx);
-        } else if (f.vekt_file) {
-            header::analyse_vekt(cx);
-        } else if (f.orv_file) {
-            header::analyse_orv(cx);
-        } else if (f.ksa_file) {
-            f.kitchen_sink = true;
-            header::analyse_ksa(cx);
-        } else if (f.old) {
-            cx.count = in.old_issue_samples;
-        } else if (f.cap_file || f.cat_file) {
-            header::analyse_cap_cat(cx);
-        } else {
-            header::analyse_logger_text(cx);
-        }
+        const FileFamily* family = family_of(f);
+        if (family != nullptr) family->analyse(cx);
+        else header::analyse_logger_text(cx);
     } catch (const std::bad_alloc&) {
         // A file whose counts need more memory than there is: report it and keep running.
         wb.store.day_counter_info.release();

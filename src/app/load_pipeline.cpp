@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/file_selection.h"
 #include "app/progress.h"
 #include "app/reset.h"
 #include "app/shell.h"
@@ -22,14 +23,6 @@
 namespace vekt {
 
 namespace {
-
-// Buttons that choose a file; disabled while a file is analysed, enabled again at the start pages.
-constexpr const char* file_choice_buttons[] = {
-    "select_file_to_convert_button",  "quick_select_file_to_convert_button", "select_file_by_type_button_vekt",
-    "select_file_by_type_button_txt", "select_file_by_type_button_col",      "select_file_by_type_button_raw",
-    "select_file_by_type_button_orv", "select_file_by_type_button_cat",      "select_file_by_type_button_cap",
-    "select_file_by_type_button_sas",
-};
 
 // Buttons that stay usable while a split loads: they do not touch the channel store.
 constexpr const char* usable_while_loading[] = {"reset_load_file_button", "close_program_button", "shrink_form",
@@ -99,7 +92,7 @@ void return_to_start_pages(Workbench& wb) {
     l.load_requested = false;
     l.start_pages_shown = true;
     wb.shell.in_analyis_mode = false;
-    for (const char* name : file_choice_buttons) set_enabled_if(c, name, true);
+    for (const char* name : file_choice_buttons()) set_enabled_if(c, name, true);
     set_text_if(c, "select_file_to_convert_button", "Select data file");
     set_enabled_if(c, "convertnow", true);
     set_visible_if(c, "close_program_button", true);
@@ -371,7 +364,7 @@ bool start_load(Workbench& wb) {
         }
     }
     wb.base.store.first_split_loaded = true;
-    for (const char* name : file_choice_buttons) set_enabled_if(c, name, false);
+    for (const char* name : file_choice_buttons()) set_enabled_if(c, name, false);
     wb.shell.in_analyis_mode = true;
     // Every load starts from the drop-down lists' first choices, whatever the last file left.
     initialise_combo_boxes(wb);

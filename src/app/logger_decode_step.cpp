@@ -7,6 +7,7 @@
 #include "app/decode_job.h"
 #include "app/workbench.h"
 #include "input/decode_layout.h"
+#include "input/file_families.h"
 #include "input/slow_sensor_interpolation.h"
 #include "input/split_decoder.h"
 #include "input/text_loaders.h"
@@ -15,20 +16,6 @@
 #include "app/pipeline_hooks.h"
 
 namespace vekt {
-
-namespace {
-
-// Byte offset of the first data unit of the file.
-std::int64_t data_start(DecoderKind kind) {
-    switch (kind) {
-        case DecoderKind::cap:
-        case DecoderKind::cat: return 0;
-        case DecoderKind::orv: return 256;
-        default: return 1024;  // two header sectors
-    }
-}
-
-}  // namespace
 
 void decode_logger_file_split(DecodeJob& job) {
     ChannelStore& s = job.store;
@@ -40,7 +27,7 @@ void decode_logger_file_split(DecodeJob& job) {
     }
     std::ifstream& f = *job.file;
     const std::int64_t start = job.first_sample;  // whole-file sample of the split's sample 0
-    const SplitSeek seek = seek_split(cfg, data_start(cfg.kind), start, job.input.non_data_units);
+    const SplitSeek seek = seek_split(cfg, data_start_of(cfg.kind), start, job.input.non_data_units);
     f.clear();
     f.seekg(seek.offset);
     DecodeState& ds = job.decode;

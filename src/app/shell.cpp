@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/file_selection.h"
 #include "app/workbench.h"
 #include "platform/paths.h"
 #include "app/frame_request.h"
@@ -148,13 +149,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         }
         sh.working_directory_button_lime = true;
         if (!ctx.vic) {
-            for (const char* b : {"select_file_to_convert_button", "quick_select_file_to_convert_button",
-                                  "select_file_by_type_button_raw", "select_file_by_type_button_col",
-                                  "select_file_by_type_button_sas", "select_file_by_type_button_orv",
-                                  "select_file_by_type_button_cap", "select_file_by_type_button_cat",
-                                  "select_file_by_type_button_txt", "select_file_by_type_button_vekt"}) {
-                enable(b, false);
-            }
+            for (const char* b : file_choice_buttons()) enable(b, false);
         }
     }
     const long long found = parse_int_or(wb.controls.text("textBox4"), 0);

@@ -2,17 +2,14 @@
 
 #include <cmath>
 
+#include "input/file_families.h"
+
 namespace vekt {
 
 DecoderKind decoder_for_layout(const InputState& input) {
     const LayoutFlags& f = input.flags;
-    if (f.orv_file) return DecoderKind::orv;
-    if (f.ksa_file) return DecoderKind::ksa;
-    if (f.cap_file) return DecoderKind::cap;
-    if (f.cat_file) return DecoderKind::cat;
-    if (f.vekt_file || f.raw || f.rawpartial || f.old || f.csv || f.col_file || f.lidar || f.finger_acc || f.cyto ||
-        f.vic)
-        return DecoderKind::none;
+    if (const FileFamily* family = family_of(f)) return family->decoder;
+    if (f.cyto || f.vic) return DecoderKind::none;
     // Sector layouts, by the flags of their structure codes.
     struct Row {
         bool LayoutFlags::*flag;

@@ -199,6 +199,7 @@ void analyse_orv(Context& cx) {
 }
 
 void analyse_ksa(Context& cx) {
+    cx.flags().kitchen_sink = true;  // every KSA file carries the full sensor set
     InputState& in = cx.in();
     const MappedFile& file = cx.file;
     if (!file.has(0, 2 * ksa_sector + 7)) {

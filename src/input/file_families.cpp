@@ -1,0 +1,65 @@
+#include "input/file_families.h"
+
+#include <array>
+
+#include "input/header_internal.h"
+
+namespace vekt {
+
+namespace {
+
+// ".old" files carry no header: the count is the fixed sample count of their logger issue.
+void analyse_old(header::Context& cx) { cx.count = cx.in().old_issue_samples; }
+
+using header::analyse_cap_cat;
+using H = HeadingHint;
+
+// The chooser's column-text and lidar entries set their flags themselves; a "W" merged ".raw"
+// file is found to be one by the converted-file reader, which swaps `raw` for `rawpartial`.
+constexpr std::array<FileFamily, 12> families{{
+    {"column text", "", &LayoutFlags::col_file, header::analyse_column_text, DecoderKind::none, 0},
+    {"lidar", "", &LayoutFlags::lidar, header::analyse_lidar, DecoderKind::none, 0},
+    {"comma text", "csv", &LayoutFlags::csv, header::analyse_comma_text, DecoderKind::none, 0},
+    {"hex text", "dat", &LayoutFlags::finger_acc, header::analyse_hex_text, DecoderKind::none, 0},
+    {"converted", "raw", &LayoutFlags::raw, header::analyse_raw, DecoderKind::none, 0},
+    {"converted, merged", "", &LayoutFlags::rawpartial, header::analyse_raw, DecoderKind::none, 0},
+    {"vekt", "ekt", &LayoutFlags::vekt_file, header::analyse_vekt, DecoderKind::none, 0},
+    {"orvena", "orv", &LayoutFlags::orv_file, header::analyse_orv, DecoderKind::orv, 256},
+    {"KSA", "ksa", &LayoutFlags::ksa_file, header::analyse_ksa, DecoderKind::ksa, 1024},
+    {"issue 1", "old", &LayoutFlags::old, analyse_old, DecoderKind::none, 0},
+    {"CAP", "cap", &LayoutFlags::cap_file, analyse_cap_cat, DecoderKind::cap, 0, H::Present},
+    {"CAT", "cat", &LayoutFlags::cat_file, analyse_cap_cat, DecoderKind::cat, 0, H::Absent},
+}};
+
+// Logger text files keep their data after the two 512-byte header sectors.
+constexpr std::int64_t logger_text_data_start = 1024;
+
+bool ends_with(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::span<const FileFamily> file_families() { return families; }
+
+void sniff_file_family(std::string_view file_name, InputState& input) {
+    for (const FileFamily& f : families) {
+        if (f.name_ends_with.empty() || !ends_with(file_name, f.name_ends_with)) continue;
+        input.flags.*(f.flag) = true;
+        if (f.heading != HeadingHint::Unchanged) input.heading_or_magnetometry_present = f.heading == HeadingHint::Present;
+    }
+}
+
+const FileFamily* family_of(const LayoutFlags& flags) {
+    for (const FileFamily& f : families)
+        if (flags.*(f.flag)) return &f;
+    return nullptr;
+}
+
+std::int64_t data_start_of(DecoderKind kind) {
+    for (const FileFamily& f : families)
+        if (f.decoder == kind && kind != DecoderKind::none) return f.data_start;
+    return logger_text_data_start;
+}
+
+}  // namespace vekt

@@ -1,0 +1,46 @@
+#pragma once
+// The reader table: one row per file family the program reads. A row says how a chosen file
+// name picks the family, which header reader counts its samples, which decoder reads its splits
+// and where its data starts. The file-selection step, the header pass and the split decoder all
+// read this table, so a new family is a row here plus its reader.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "input/decode_config.h"
+#include "input/input_state.h"
+
+namespace vekt {
+
+namespace header {
+struct Context;
+}
+
+// What choosing a file of the family says about heading and magnetometry before its header is read.
+enum class HeadingHint : std::uint8_t { Unchanged, Present, Absent };
+
+struct FileFamily {
+    std::string_view name;           // for messages and tests
+    std::string_view name_ends_with;  // the chosen name's ending that picks the family ("" when a chooser entry does)
+    bool LayoutFlags::*flag;         // the family's flag; the header pass takes the first row whose flag is set
+    void (*analyse)(header::Context&);  // the header reader
+    DecoderKind decoder;             // none: the file is loaded whole by its own loader, not split by split
+    std::int64_t data_start;         // byte offset of the first data unit
+    HeadingHint heading = HeadingHint::Unchanged;
+};
+
+// In the order the header pass tries them. Files of no family are logger text files.
+std::span<const FileFamily> file_families();
+
+// Sets the flags of the families whose name ending the file name has, and the heading hint of the
+// last of them that gives one. Endings are case-sensitive, as the loggers always name their files.
+void sniff_file_family(std::string_view file_name, InputState& input);
+
+// The family the flags name, or nullptr for a logger text file.
+const FileFamily* family_of(const LayoutFlags& flags);
+
+// Byte offset of the first data unit for a decoder: the family's, or past the two header sectors
+// of a logger text file.
+std::int64_t data_start_of(DecoderKind kind);
+
+}  // namespace vekt
