@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/trace_window_actions.h"
 #include "app/vis_rebuild.h"
 #include "vis/axis_labels.h"
+#include "vis/trace_data.h"
 #include "channels/differentials.h"
 #include "channels/smoothing.h"
 #include "channels/turning_points.h"
@@ -113,10 +115,36 @@ void compute_row(Workbench& wb, std::size_t k, int m) {
     }
 }
 
+// The in-view series of the differentials from their rows and display settings; the view list's
+// ticks say which are drawn. Needs the trace table (built by the first load).
+void show_differential_traces(Workbench& wb) {
+    const DifferentialState& st = wb.differentials;
+    if (wb.traces.table.rows() == 0) return;
+    const std::vector<bool>& ticks = wb.controls.state(view_list).item_checked;
+    std::vector<DifferentialDisplay> shown;
+    for (std::size_t k = 0; k < st.selected.size() && k < st.rows.size(); ++k) {
+        const DifferentialSettings& d = st.selected[k];
+        DifferentialDisplay x;
+        x.values = st.rows[k];
+        x.name = view_text(st, d);
+        x.coeff = d.coeff;
+        x.offset = d.offset;
+        x.amplitude = d.amplitude;
+        x.colour = d.colour;
+        x.shown = k < ticks.size() && ticks[k];
+        shown.push_back(std::move(x));
+    }
+    create_3d_2d_smoothing_channels_diffs(wb.traces, shown);
+    wb.requests.opengl_state_change = true;
+}
+
 void show_chosen(Workbench& wb) {
     const int k = chosen(wb);
     if (k < 0) return;
     const DifferentialSettings& d = wb.differentials.selected[static_cast<std::size_t>(k)];
+    wb.controls.set_value("differential_channels_offset_slider", d.offset);
+    wb.controls.set_value("differential_channels_amplitude_slider", d.amplitude);
+    wb.controls.set_background("differential_channels_colour_select_rect", (d.colour[0] << 16) | (d.colour[1] << 8) | d.colour[2]);
     wb.controls.set_text("differential_channels_smoothing_tb", std::to_string(d.smoothing));
     wb.controls.set_checked("differential_channels_absolute_cb", d.absolute);
     wb.controls.set_text("differentials_live_range_tb", std::to_string(d.range));
@@ -168,6 +196,8 @@ void differential_channels_process_actual(Workbench& wb) {
     ticks.resize(n, true);
     wb.controls.set_items(view_list, texts);
     wb.controls.state(view_list).item_checked = ticks;
+    // The window shows the kept ticks.
+    if (wb.controls.observer) wb.controls.observer(wb.controls.index_of(view_list));
     wb.controls.set_items(chooser, texts);
     wb.controls.set_items(tp_combo, texts);
     set_checked_items(wb, available, available_items(st), false);
@@ -178,6 +208,8 @@ void differential_channels_process_actual(Workbench& wb) {
                            "diffs_turning_points_fix_max_cb"})
         wb.controls.set_checked(cb, false);
     show_chosen(wb);
+    // The differentials' traces, their rows enabled.
+    show_differential_traces(wb);
     // The axis lists offer the differentials by name; the slots that read them are rebuilt.
     reconstruct_all_axis_labels(wb.vis, wb.controls.state(view_list).items);
     rebuild_after_differentials(wb);
@@ -215,6 +247,39 @@ void differential_coeff_set_Click(Workbench& wb) {
     const int k = chosen(wb);
     if (k < 0) return;
     wb.differentials.selected[static_cast<std::size_t>(k)].coeff = c;
+    show_differential_traces(wb);
+    ++wb.requests.redraw_screen;
+}
+
+void differential_offset_changed(Workbench& wb) {
+    const int k = chosen(wb);
+    if (k < 0) return;
+    wb.differentials.selected[static_cast<std::size_t>(k)].offset = wb.controls.value("differential_channels_offset_slider");
+    show_differential_traces(wb);
+}
+
+void differential_amplitude_changed(Workbench& wb) {
+    const int k = chosen(wb);
+    if (k < 0) return;
+    wb.differentials.selected[static_cast<std::size_t>(k)].amplitude =
+        wb.controls.value("differential_channels_amplitude_slider");
+    show_differential_traces(wb);
+}
+
+void differential_pick_colour_Click(Workbench& wb) {
+    const int k = chosen(wb);
+    if (k < 0) return;
+    DifferentialSettings& d = wb.differentials.selected[static_cast<std::size_t>(k)];
+    const std::optional<Rgb> c = wb.prompts().choose_colour("Pick colour", {d.colour[0], d.colour[1], d.colour[2]});
+    if (!c) return;
+    for (std::size_t i = 0; i < 3; ++i) d.colour[i] = std::clamp((*c)[i], 0, 255);
+    show_chosen(wb);
+    show_differential_traces(wb);
+}
+
+void differential_channels_remember_selected(Workbench& wb) {
+    set_differential_traces_shown(wb.traces, wb.controls.state(view_list).item_checked);
+    wb.requests.opengl_state_change = true;
     ++wb.requests.redraw_screen;
 }
 

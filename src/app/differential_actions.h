@@ -13,6 +13,12 @@ void differential_smoothing_set_Click(Workbench& wb);
 void differential_absolute_changed(Workbench& wb);
 void differential_coeff_set_Click(Workbench& wb);
 void differentials_live_range_Click(Workbench& wb);     // "Update differential's range"
+// "2D visual offset", "2D visual amplitude" and "Pick colour" of the chosen differential.
+void differential_offset_changed(Workbench& wb);
+void differential_amplitude_changed(Workbench& wb);
+void differential_pick_colour_Click(Workbench& wb);
+// A tick of "Display differentials of these channels": which differentials are drawn.
+void differential_channels_remember_selected(Workbench& wb);
 void differentials_turning_points_find(Workbench& wb);
 void turning_point_width_set_Click(Workbench& wb);
 void turning_point_broaden_set_Click(Workbench& wb);

@@ -38,6 +38,7 @@ void add_differential_controls(ControlTable& t) {
     view->caption = "Display differentials of these channels";
     view->page = page;
     view->initial.visible = true;
+    view->on_change = differential_channels_remember_selected;
     t.add(combo_box("differential_channels_colour_select_combo", "Differential", page, {}, -1)).on_change =
         differential_chosen_changed;
     t.add(text_box("differential_channels_smoothing_tb", "Smoothing", page, "1"));
@@ -79,6 +80,14 @@ void add_differential_controls(ControlTable& t) {
              turning_points_convert_to_marked_events_button_actual);
     on_click(t, button("diffs_turning_points_bookmark_button", "Mark Events current Bookmark Category", page),
              mark_events_current_bookmark_diff_tp);
+
+    // Display of the chosen differential's trace.
+    t.add(slider("differential_channels_offset_slider", "2D visual offset", page, 0, 1200, 500)).on_change =
+        differential_offset_changed;
+    t.add(slider("differential_channels_amplitude_slider", "2D visual amplitude", page, 0, 2000, 75)).on_change =
+        differential_amplitude_changed;
+    on_click(t, button("differential_channels_pick_colour_button", "Pick colour", page), differential_pick_colour_Click);
+    t.add(label("differential_channels_colour_select_rect", "", page));
 }
 
 }  // namespace vekt

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "annotate/bookmark_table.h"
 #include "app/gps_display_actions.h"
+#include "app/trace_window_actions.h"
 #include "app/workbench.h"
 #include "export/gps_export.h"
 #include "app/save.h"
@@ -682,6 +684,26 @@ void rebuild_dead_reckoning_slots(Workbench& wb) {
 namespace {
 enum class DrFile { Kml, Comma, Corrections };
 
+// The bookmark-category labels along slot z's track: the category + 1 of each bookmark wholly
+// inside the loaded split (as the behaviour channel takes them), labelled where the category is
+// shown in 3D.
+std::vector<DrKmlLabel> dr_track_bookmark_labels(const Workbench& wb, const Visualisation& z) {
+    const std::int64_t T = wb.store.target_events, first = loaded_split_start(wb);
+    std::vector<std::int32_t> categories(static_cast<std::size_t>(std::max<std::int64_t>(T, 0)), 0);
+    const BookmarkTable& table = wb.bookmarks.table;
+    for (const Bookmark& b : table) {
+        if (b.start < first || b.stop >= first + T || b.stop < b.start) continue;
+        std::fill(categories.begin() + (b.start - first), categories.begin() + (b.stop - first) + 1, b.category + 1);
+    }
+    std::vector<std::string> names;
+    std::vector<std::uint8_t> shown;
+    for (const BookmarkCategory& c : table.categories) {
+        names.push_back(c.name);
+        shown.push_back(c.enabled_3d ? 1 : 0);
+    }
+    return dr_bookmark_labels(categories, z.dr_track.sample, names, shown);
+}
+
 void write_dr_file(Workbench& wb, int v, DrFile kind) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;
     ControlModel& c = wb.controls;
@@ -696,7 +718,13 @@ void write_dr_file(Workbench& wb, int v, DrFile kind) {
     const bool absolute = z.dr_settings.dr_altitude_metres || z.dr_kml_export;
     std::string bytes;
     switch (kind) {
-        case DrFile::Kml: bytes = dr_kml_track(view, 1, absolute); break;
+        case DrFile::Kml: {
+            // With the KML option on, at most one coordinate line every `dr_kml_thinning` points.
+            const int every = z.dr_kml_export ? std::max(1, z.dr_kml_thinning) : 1;
+            const std::vector<DrKmlLabel> labels = z.dr_show_bookmark_categories ? dr_track_bookmark_labels(wb, z) : std::vector<DrKmlLabel>{};
+            bytes = dr_kml_track(view, every, absolute, labels);
+            break;
+        }
         case DrFile::Comma: bytes = dr_comma_track(view); break;
         case DrFile::Corrections: bytes = dr_correction_table(z.dr_track.segments, wb.gps.table); break;
     }

@@ -99,6 +99,9 @@ struct TurningPoints {
     std::vector<float> turning_points_export;
     std::vector<std::uint8_t> turning_points_detected_export;
     std::vector<float> turning_points_detected_angle_export;
+    std::vector<std::int64_t> chgpt_array;       // change points, split samples
+    double average_circ_sd = 0;
+    double turning_point_angle_threshold = 30;  // degrees
 };
 
 struct DerivedState {

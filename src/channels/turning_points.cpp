@@ -161,4 +161,48 @@ HeadingTurningPoints heading_turning_points(std::span<const double> heading, int
     return out;
 }
 
+void thin_turning_points_by_second(std::span<std::uint8_t> detected, std::span<const float> dispersion,
+                                   std::span<const std::int64_t> second_of_day) {
+    const std::size_t n = std::min({detected.size(), dispersion.size(), second_of_day.size()});
+    std::vector<std::size_t> group;
+    std::int64_t key = 0;
+    auto settle = [&] {
+        std::size_t best = group.front();
+        for (std::size_t i : group)
+            if (dispersion[i] > dispersion[best]) best = i;
+        for (std::size_t i : group)
+            if (i != best) detected[i] = 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (detected[i] == 0) continue;
+        if (!group.empty() && second_of_day[i] != key) {
+            settle();
+            group.clear();
+        }
+        key = second_of_day[i];
+        group.push_back(i);
+    }
+}
+
+void turning_point_export_copy(std::span<const float> dispersion, std::span<const std::uint8_t> detected,
+                               std::span<const float> angle, std::vector<float>& dispersion_out,
+                               std::vector<std::uint8_t>& detected_out, std::vector<float>& angle_out) {
+    const std::size_t n = std::min({dispersion.size(), detected.size(), angle.size()});
+    dispersion_out.assign(dispersion.begin(), dispersion.begin() + static_cast<std::ptrdiff_t>(n));
+    detected_out.assign(detected.begin(), detected.begin() + static_cast<std::ptrdiff_t>(n));
+    angle_out.assign(angle.begin(), angle.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t i = 0; i < n;) {
+        if (detected[i] == 0) {
+            ++i;
+            continue;
+        }
+        for (std::size_t k = i + 1; k < std::min(n, i + 50); ++k) {
+            dispersion_out[k] = dispersion[i];
+            detected_out[k] = detected[i];
+            angle_out[k] = angle[i];
+        }
+        i += 51;
+    }
+}
+
 }  // namespace vekt

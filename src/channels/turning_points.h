@@ -47,4 +47,16 @@ struct HeadingTurningPoints {
 };
 HeadingTurningPoints heading_turning_points(std::span<const double> heading_degrees, int W, double threshold);
 
+// Keeps, among consecutive flagged samples that fall in the same clock second (`second_of_day`,
+// one per sample), only the one with the largest dispersion (the first of equals). A group is
+// settled when the next flagged sample lies in another second; the last group keeps its flags.
+void thin_turning_points_by_second(std::span<std::uint8_t> detected, std::span<const float> dispersion,
+                                   std::span<const std::int64_t> second_of_day);
+
+// The copies the exports read: each array's values, then every flagged sample i passes its
+// values on to samples i + 1 .. i + 49 (not past the split) and the scan goes on at i + 51.
+void turning_point_export_copy(std::span<const float> dispersion, std::span<const std::uint8_t> detected,
+                               std::span<const float> angle, std::vector<float>& dispersion_out,
+                               std::vector<std::uint8_t>& detected_out, std::vector<float>& angle_out);
+
 }  // namespace vekt

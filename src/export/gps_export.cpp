@@ -153,6 +153,21 @@ std::string dr_correction_table(std::span<const DrSegment> segments, const GpsTa
 }
 
 namespace {
+// A name as XML character data: the five reserved characters escaped.
+std::string xml_text(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
 // Altitude with at least one decimal place: 12.5 stays 12.5, 12 becomes 12.0.
 std::string altitude_text(double v) {
     std::string s = gps_number(v, 12);
@@ -164,7 +179,30 @@ std::string dr_coordinate(const DrTrackView& t, std::size_t i) {
 }
 }  // namespace
 
-std::string dr_kml_track(const DrTrackView& t, int every, bool absolute) {
+std::string dr_kml_track(const DrTrackView& t, int every, bool absolute) { return dr_kml_track(t, every, absolute, {}); }
+
+std::vector<DrKmlLabel> dr_bookmark_labels(std::span<const std::int32_t> categories, std::span<const std::int64_t> track_samples,
+                                           std::span<const std::string> names, std::span<const std::uint8_t> shown) {
+    std::vector<DrKmlLabel> out;
+    if (track_samples.empty()) return out;
+    const std::size_t n = categories.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::int32_t c = categories[i];
+        std::size_t j = i + 1;
+        while (j < n && categories[j] == c) ++j;
+        const auto mid = static_cast<std::int64_t>(i + (j - 1 - i) / 2);
+        const auto k = static_cast<std::size_t>(c - 1);
+        if (c > 0 && k < names.size() && k < shown.size() && shown[k] != 0 && mid >= track_samples.front() &&
+            mid <= track_samples.back()) {
+            const auto at = std::lower_bound(track_samples.begin(), track_samples.end(), mid);
+            out.push_back({names[k], static_cast<std::size_t>(at - track_samples.begin())});
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::string dr_kml_track(const DrTrackView& t, int every, bool absolute, std::span<const DrKmlLabel> labels) {
     const std::size_t n = std::min({t.longitude.size(), t.latitude.size(), t.altitude.size()});
     every = std::max(every, 1);
     std::string s;
@@ -176,10 +214,12 @@ std::string dr_kml_track(const DrTrackView& t, int every, bool absolute) {
     line("<Folder>");
     line("<name>Placemarks</name>");
     if (n > 0) {
-        const std::pair<const char*, std::size_t> ends[] = {{"Start of dead-reckoning", 0}, {"End of dead-reckoning", n - 1}};
-        for (const auto& [name, k] : ends) {
+        std::vector<std::pair<std::string, std::size_t>> marks = {{"Start of dead-reckoning", 0}, {"End of dead-reckoning", n - 1}};
+        for (const DrKmlLabel& l : labels)
+            if (l.point < n) marks.emplace_back(xml_text(l.name), l.point);
+        for (const auto& [name, k] : marks) {
             line("<Placemark>");
-            line(std::string("<name>") + name + "</name>");
+            line("<name>" + name + "</name>");
             line("<LookAt>");
             line("<longitude>" + gps_number(t.longitude[k], 12) + "</longitude>");
             line("<latitude>" + gps_number(t.latitude[k], 12) + "</latitude>");

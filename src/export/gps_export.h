@@ -32,6 +32,19 @@ std::string dr_kml_name(const std::string& name, const std::string& counter);
 // `every`: at most one coordinate line per `every` points (1 = all); `absolute`: altitudes in
 // metres drawn at their height, else clamped to the ground.
 std::string dr_kml_track(const DrTrackView& track, int every, bool absolute);
+// A labelled point of the track: the placemark's name and the track point it stands on.
+struct DrKmlLabel {
+    std::string name;
+    std::size_t point = 0;
+};
+// The same with one placemark per label after the start and end of the track.
+std::string dr_kml_track(const DrTrackView& track, int every, bool absolute, std::span<const DrKmlLabel> labels);
+// The bookmark-category labels of a track: `categories` holds per split sample the category + 1
+// of the bookmark there (0 outside bookmarks); each run of one non-zero value gives a label at its
+// middle sample, on the first track point at or after it. `names[c]` names category c; runs of a
+// category whose `shown[c]` is clear, and runs whose middle lies outside the track, give none.
+std::vector<DrKmlLabel> dr_bookmark_labels(std::span<const std::int32_t> categories, std::span<const std::int64_t> track_samples,
+                                           std::span<const std::string> names, std::span<const std::uint8_t> shown);
 // "dead_reckoned_" + name + "_data_" + counter + ".csv": one line per point, "Longitude,Latitude,Altitude".
 std::string dr_comma_name(const std::string& name, const std::string& counter);
 std::string dr_comma_track(const DrTrackView& track);

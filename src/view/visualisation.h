@@ -30,6 +30,17 @@ struct VisDeadReckoning {
     double dr_start_longitude = 0.0;
     double dr_start_latitude = 0.0;
     double dr_start_height = 0.0;
+    // Heading turning points shown on the track (the scene's turning-point cell), thinned to one
+    // per clock second (flag a), written into the marked events (on) with this value.
+    bool turning_points_shown = false;
+    bool turning_points_flag_a = false;
+    bool turning_points_flag_b = false;
+    bool turning_points_on = false;
+    std::int32_t turning_points_marker_size = 1;
+    // Bookmark-category labels on the track, also written as placemarks into its KML.
+    bool dr_show_bookmark_categories = false;
+    // With `dr_kml_export` set, the KML takes at most one coordinate line every this many points.
+    std::int32_t dr_kml_thinning = 1000;
 };
 
 // K-means clustering.

@@ -313,6 +313,40 @@ void recalc_3d_accel_trace(TraceDataState& s, const ChannelStore& st, const Colo
     recalc_auto_scales(s, st);
 }
 
+void create_3d_2d_smoothing_channels_diffs(TraceDataState& s, std::span<const DifferentialDisplay> diffs) {
+    TraceTable& t = s.table;
+    s.graph_data_d3.resize(diffs.size());
+    const auto total = static_cast<std::size_t>(t.which_3d_2d_graphs_controls_total);
+    if (t._3d_2d_smoothing_channels.size() < total) t._3d_2d_smoothing_channels.resize(total);
+    t._3d_2d_smoothing_channels.resize(total + diffs.size());
+    const std::size_t flags = total + static_cast<std::size_t>(trace_differential_enable_flags);
+    if (t._3d_2d_channels_enabled.size() < flags) t._3d_2d_channels_enabled.resize(flags, 0);
+    for (std::size_t k = 0; k < diffs.size(); ++k) {
+        const DifferentialDisplay& d = diffs[k];
+        DifferentialTrace& tr = s.graph_data_d3[k];
+        tr.y.resize(d.values.size());
+        const double f = d.coeff * 0.01;
+        for (std::size_t i = 0; i < d.values.size(); ++i) tr.y[i] = static_cast<float>(d.values[i] * f);
+        tr.summary.build(tr.y.data(), static_cast<std::int64_t>(tr.y.size()));
+        for (int c = 0; c < 3; ++c) tr.colour[static_cast<std::size_t>(c)] = static_cast<float>(std::clamp(d.colour[static_cast<std::size_t>(c)], 0, 255)) / 255.0f;
+        tr.shown = d.shown;
+        t._3d_2d_smoothing_channels[total + k] = "Diff " + d.name;
+        t._3d_2d_channels_enabled[total + k] = 1;
+        const int row = t.differential_row(static_cast<int>(k));
+        if (!t.has_row(row)) continue;
+        // The series has no baseline: its zero lies on the offset line, a value v at
+        // v x amplitude x scale above it.
+        t.at(row, tf_amplitude) = static_cast<float>(d.amplitude);
+        t.at(row, tf_offset) = static_cast<float>(d.offset) / 1000.0f;
+        t.at(row, tf_baseline) = 0.0f;
+    }
+    t._3d_2d_diffs_count = static_cast<std::int32_t>(diffs.size());
+}
+
+void set_differential_traces_shown(TraceDataState& s, const std::vector<bool>& ticks) {
+    for (std::size_t k = 0; k < s.graph_data_d3.size(); ++k) s.graph_data_d3[k].shown = k < ticks.size() && ticks[k];
+}
+
 void reset_slider_bars(TraceDataState& s, const ChannelStore& st) {
     const std::int64_t last = std::max<std::int64_t>(st.target_events - 1, 0);
     s.window.Left_extreme_value = 0;

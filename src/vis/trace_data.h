@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "view/column_min_max.h"
 #include "view/render_state.h"  // trace_x
 #include "vis/horiz_lines.h"
 #include "vis/marked_event_shares.h"
@@ -46,6 +47,28 @@ struct StripRun {
 struct TraceSources {
     std::span<const std::uint8_t> turning_points_detected;               // 1 where a turning point was found
     std::span<const std::int32_t> parallel_coordinates_temp_marked_events;  // temporary marks, 0 = none
+};
+
+// One differential as the traces draw it: its values over the split (the differential times its
+// viewing coefficient times 0.01), their min/max pyramid, its colour and whether its entry of the
+// view list is ticked.
+struct DifferentialTrace {
+    std::vector<float> y;
+    MinMaxPyramid summary;
+    std::array<float, 3> colour{0.5f, 0.5f, 0.5f};
+    bool shown = true;
+};
+
+// What the differentials page hands to the traces for differential k (trace row
+// `which_3d_2d_graphs_controls_total` + k).
+struct DifferentialDisplay {
+    std::span<const float> values;  // the differential over the split
+    std::string name;               // its view-list text
+    double coeff = 1.0;             // viewing coefficient
+    int offset = 500;               // "2D visual offset", 0..1200: the zero line at offset / 1000 of the trace height
+    int amplitude = 75;             // "2D visual amplitude", 0..2000
+    std::array<int, 3> colour{128, 128, 128};
+    bool shown = true;
 };
 
 // The boxes beside the visible-window bars.
@@ -87,6 +110,8 @@ struct TraceDataState {
     std::vector<StripQuad> turning_points_strip;
     std::vector<StripQuad> temp_marked_events_strip;
     std::int64_t turning_points_step = 1;
+    // `graph_data_d3`: one series per differential, drawn through its trace row.
+    std::vector<DifferentialTrace> graph_data_d3;
 
     // Run lists of the marked-event and GPS strips over the whole split, rebuilt when their
     // channels change (see invalidate_trace_data).
@@ -139,6 +164,12 @@ void _3d_2d_detected_turning_points_graph_data_transfer(TraceDataState& s, std::
 void _3d_2d_temp_marked_events_graph_data_transfer(TraceDataState& s, std::span<const std::int32_t> marks);
 // The strips that stand on the marked-event band take its edges again, after an edge moved.
 void _3d_2d_marked_events_graph_height_adjust(TraceDataState& s);
+
+// The differential series, their labels, amplitude, offset and colour in their trace rows; the
+// rows of all differentials are enabled. The fixed and user-channel rows are left as they are.
+void create_3d_2d_smoothing_channels_diffs(TraceDataState& s, std::span<const DifferentialDisplay> diffs);
+// Which differentials are drawn (the view list's ticks, one per differential).
+void set_differential_traces_shown(TraceDataState& s, const std::vector<bool>& ticks);
 
 // Visible window = the whole split.
 void reset_slider_bars(TraceDataState& s, const ChannelStore& st);

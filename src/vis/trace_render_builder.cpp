@@ -1,5 +1,6 @@
 #include "vis/trace_render_builder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -116,6 +117,26 @@ std::vector<TraceDraw> build_trace_draws(const TraceDataState& s, const TracePla
             out.push_back(d);
         }
     }
+    // The differentials, each through its own row and in its own colour.
+    for (int k = 0; k < t._3d_2d_diffs_count && k < static_cast<int>(s.graph_data_d3.size()); ++k) {
+        const DifferentialTrace& dt = s.graph_data_d3[static_cast<std::size_t>(k)];
+        const int row = t.differential_row(k);
+        // A series of another split's length is not drawn (the frame reads `target_events` samples).
+        if (!dt.shown || static_cast<std::int64_t>(dt.y.size()) < std::max<std::int64_t>(planes.target_events, 1) ||
+            !enabled(s, row) || !t.has_row(row))
+            continue;
+        TraceDraw d;
+        d.y = dt.y.data();
+        d.summary = &dt.summary;
+        d.count = static_cast<std::int64_t>(dt.y.size());
+        d.amplitude = t.at(row, tf_amplitude);
+        d.scale = t.at(row, tf_scale);
+        d.offset = t.at(row, tf_offset);
+        d.baseline = t.at(row, tf_baseline);
+        d.invert = t.at(row, tf_group3_ticks) != 0.0f;
+        d.colour = {dt.colour[0], dt.colour[1], dt.colour[2], 1.0f};
+        out.push_back(d);
+    }
     return out;
 }
 
@@ -144,6 +165,17 @@ void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, 
         c.text = t._3d_2d_smoothing_channels[static_cast<std::size_t>(row)];
         c.y = static_cast<float>(t.at(row, tf_offset) * 3.0 - 1.5);
         c.colour = role_colour(scheme, caption_role(row));
+        o.captions.push_back(std::move(c));
+    }
+    for (int k = 0; k < t._3d_2d_diffs_count && k < static_cast<int>(s.graph_data_d3.size()); ++k) {
+        const DifferentialTrace& dt = s.graph_data_d3[static_cast<std::size_t>(k)];
+        const int row = t.differential_row(k);
+        const auto label = static_cast<std::size_t>(row);
+        if (!dt.shown || !enabled(s, row) || !t.has_row(row) || label >= t._3d_2d_smoothing_channels.size()) continue;
+        TraceCaptionDraw c;
+        c.text = t._3d_2d_smoothing_channels[label];
+        c.y = static_cast<float>(t.at(row, tf_offset) * 3.0 - 1.5);
+        c.colour = {dt.colour[0], dt.colour[1], dt.colour[2], 1.0f};
         o.captions.push_back(std::move(c));
     }
 

@@ -13,6 +13,7 @@
 
 #include "channels/differentials.h"
 #include "channels/turning_points.h"
+#include "app/frame_request.h"
 #include "app/load_pipeline.h"
 #include "app/main_loop.h"
 #include "support/test_support.h"
@@ -437,6 +438,93 @@ TEST(Differentials, TheTextExportAndTheBookmarkTablesWriteThem) {
     EXPECT_NEAR(std::stod(cells.at(static_cast<std::size_t>(column_of(titles, item + " Max")))), hi, 1e-4);
     EXPECT_NEAR(std::stod(cells.at(static_cast<std::size_t>(column_of(titles, item + " Mean")))),
                 sum / static_cast<double>(bm.stop - bm.start + 1), 1e-4);
+}
+
+// Heading turns flagged within one clock second: only the one of largest dispersion keeps its flag,
+// a group being settled when a flag in another second follows; the last group keeps all.
+TEST(Differentials, HeadingTurnsAreThinnedToOnePerClockSecond) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> second;  // clock second per sample
+        std::vector<std::uint8_t> flags;
+        std::vector<float> dispersion;
+        std::vector<std::uint8_t> want;
+    };
+    const Case cases[] = {
+        {"two in one second, then another second", {0, 0, 0, 1, 1}, {1, 0, 1, 1, 0}, {0.2f, 0, 0.5f, 0.1f, 0}, {0, 0, 1, 1, 0}},
+        {"equal dispersions keep the first", {3, 3, 3, 4}, {1, 1, 1, 1}, {0.4f, 0.4f, 0.1f, 0.9f}, {1, 0, 0, 1}},
+        {"the last group keeps all", {0, 1, 1, 1}, {1, 1, 0, 1}, {0.3f, 0.1f, 0, 0.2f}, {1, 1, 0, 1}},
+        {"flags in separate seconds stay", {0, 1, 2}, {1, 1, 1}, {0.1f, 0.2f, 0.3f}, {1, 1, 1}},
+        {"none", {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> flags = c.flags;
+        thin_turning_points_by_second(flags, c.dispersion, c.second);
+        EXPECT_EQ(flags, c.want) << c.name;
+    }
+}
+
+// A processed differential as the frame draws it: through its trace row with the differential
+// times its coefficient times 0.01, the amplitude and offset of its sliders and its picked colour;
+// unticking its view entry takes it out of the frame.
+TEST(Differentials, TheFrameDrawsAProcessedDifferentialThroughItsTraceRow) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
+    b.fakes.prompts.answers.push_back(Answer::No);
+    press(wb, "select_file_to_convert_button");
+    press(wb, "convertnow");
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    const std::size_t fixed_draws = make_render_state(wb).traces.size();
+
+    tick_available(wb, 4);  // "Accel X"
+    press(wb, "differential_channels_add_button");
+    press(wb, "differential_channels_process_button");
+    wb.controls.set_text("differential_channels_coeffs_tb", "2.5");
+    press(wb, "differential_channels_coeffs_button");
+    wb.controls.set_value("differential_channels_amplitude_slider", 300);
+    wb.controls.table().at("differential_channels_amplitude_slider").on_change(wb);
+    wb.controls.set_value("differential_channels_offset_slider", 800);
+    wb.controls.table().at("differential_channels_offset_slider").on_change(wb);
+    b.fakes.prompts.colours.push_back(Rgb{10, 200, 30});
+    press(wb, "differential_channels_pick_colour_button");
+    ASSERT_EQ(b.fakes.prompts.colours_asked.size(), 1u);
+    EXPECT_EQ(b.fakes.prompts.colours_asked[0].initial, (Rgb{128, 128, 128}));
+
+    const TraceTable& t = wb.traces.table;
+    const int row = t.which_3d_2d_graphs_controls_total;
+    EXPECT_EQ(t._3d_2d_diffs_count, 1);
+    EXPECT_NE(t._3d_2d_channels_enabled.at(static_cast<std::size_t>(row)), 0);
+    EXPECT_EQ(t._3d_2d_smoothing_channels.at(static_cast<std::size_t>(row)), "Diff Accel X (R=5)");
+    const RenderState rs = make_render_state(wb);
+    ASSERT_EQ(rs.traces.size(), fixed_draws + 1);
+    const TraceDraw& d = rs.traces.back();
+    EXPECT_FLOAT_EQ(d.amplitude, 300.0f);
+    EXPECT_FLOAT_EQ(d.offset, 0.8f);
+    EXPECT_FLOAT_EQ(d.baseline, 0.0f);
+    EXPECT_FLOAT_EQ(d.scale, 0.1f);
+    EXPECT_NEAR(d.colour[0], 10 / 255.0, 1e-6);
+    EXPECT_NEAR(d.colour[1], 200 / 255.0, 1e-6);
+    EXPECT_NEAR(d.colour[2], 30 / 255.0, 1e-6);
+    const auto acc = expected_diff(wb, 0, 4096, 5);
+    ASSERT_GE(d.count, wb.store.target_events);
+    for (std::size_t i = 0; i < acc.size(); ++i) ASSERT_NEAR(d.y[i], acc[i] * 2.5 * 0.01, 1e-6) << i;
+
+    // Unticked: gone from the frame; ticked: back.
+    auto& ticks = wb.controls.state("differential_channels_channels_view_cbl").item_checked;
+    ASSERT_EQ(ticks.size(), 1u);
+    ticks[0] = false;
+    wb.controls.table().at("differential_channels_channels_view_cbl").on_change(wb);
+    EXPECT_EQ(make_render_state(wb).traces.size(), fixed_draws);
+    ticks[0] = true;
+    wb.controls.table().at("differential_channels_channels_view_cbl").on_change(wb);
+    EXPECT_EQ(make_render_state(wb).traces.size(), fixed_draws + 1);
+
+    // "Clear channels" leaves no differential to draw.
+    press(wb, "differential_channels_clear_button");
+    EXPECT_EQ(wb.traces.table._3d_2d_diffs_count, 0);
+    EXPECT_EQ(make_render_state(wb).traces.size(), fixed_draws);
 }
 
 }  // namespace

@@ -586,16 +586,20 @@ QWidget* MainWindow::build_control(int index) {
         }
         case ControlKind::Slider: {
             auto* s = new QSlider(Qt::Horizontal);
-            connect(s, &QSlider::valueChanged, this, [this, name = d.name](int v) {
-                if (!updating_) wb_.controls.set_value(name, v);
+            connect(s, &QSlider::valueChanged, this, [this, index, name = d.name](int v) {
+                if (updating_) return;
+                wb_.controls.set_value(name, v);
+                run(wb_.controls.table().rows()[static_cast<std::size_t>(index)].on_change);
             });
             w = s;
             break;
         }
         case ControlKind::ComboBox: {
             auto* c = new QComboBox();
-            connect(c, &QComboBox::currentIndexChanged, this, [this, name = d.name](int v) {
-                if (!updating_) wb_.controls.set_selected(name, v);
+            connect(c, &QComboBox::currentIndexChanged, this, [this, index, name = d.name](int v) {
+                if (updating_) return;
+                wb_.controls.set_selected(name, v);
+                run(wb_.controls.table().rows()[static_cast<std::size_t>(index)].on_change);
             });
             w = c;
             break;
@@ -612,6 +616,16 @@ QWidget* MainWindow::build_control(int index) {
         case ControlKind::CheckedList: {
             auto* l = new QListWidget();
             l->setFixedHeight(kListHeight);
+            // A tick by hand goes to the model, then to the list's handler.
+            connect(l, &QListWidget::itemChanged, this, [this, l, index](QListWidgetItem* item) {
+                if (updating_) return;
+                const int row = l->row(item);
+                ControlState& st = wb_.controls.state(index);
+                if (row < 0 || static_cast<std::size_t>(row) >= st.items.size()) return;
+                if (st.item_checked.size() < st.items.size()) st.item_checked.resize(st.items.size(), false);
+                st.item_checked[static_cast<std::size_t>(row)] = item->checkState() == Qt::Checked;
+                run(wb_.controls.table().rows()[static_cast<std::size_t>(index)].on_change);
+            });
             w = l;
             break;
         }
