@@ -644,6 +644,8 @@ void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lin
     if (view_input_refused(wb)) return;
     update_hover(wb, in);
     const int s = delta * lines / 120;
+    // Rows that answer wherever the pointer is come first; they never zoom (all take modifiers).
+    apply_wheel_rows(wb, ViewAction::None, in.mods, s);
     const HitCell* c = hovered_bar_cell(wb);
     if (c != nullptr) {
         apply_wheel_rows(wb, c->action, in.mods, s);
