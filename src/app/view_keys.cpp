@@ -3,7 +3,6 @@
 #include <string>
 #include <tuple>
 
-#include "annotate/bookmark_table.h"
 #include "app/marked_events_actions.h"
 #include "app/trace.h"
 #include "app/workbench.h"
