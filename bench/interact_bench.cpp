@@ -20,6 +20,7 @@
 #include "app/workbench.h"
 #include "fixtures/synthetic_split.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/heap_reuse.h"
 #include "ui/qt/view_host.h"
 #include "view/render/frame_renderer.h"
 #include "view/stroke_font.h"
@@ -42,6 +43,8 @@ struct Gl {
         static char* argv[] = {name, nullptr};
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // As the program does at its start.
+        vekt::keep_freed_heap_for_reuse();
         if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
         surface = new QOffscreenSurface;
         surface->setFormat(vekt::ViewHost::surface_format());

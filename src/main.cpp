@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include "platform/heap_reuse.h"
 #include "ui/qt/application.h"
 #include "ui/qt/view_host.h"
 
 int main(int argc, char** argv) {
+    vekt::keep_freed_heap_for_reuse();
     QSurfaceFormat::setDefaultFormat(vekt::ViewHost::surface_format());
     QApplication app(argc, argv);
     QApplication::setApplicationName("VEKT");

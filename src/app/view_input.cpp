@@ -11,6 +11,7 @@
 #include "app/bookmark_indicator.h"
 #include "app/marked_events_actions.h"
 #include "app/trace_window_actions.h"
+#include "app/view_keys.h"
 #include "app/view_wheel.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
@@ -643,6 +644,8 @@ void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lin
     if (view_input_refused(wb)) return;
     update_hover(wb, in);
     const int s = delta * lines / 120;
+    // Rows that answer wherever the pointer is come first; they never zoom (all take modifiers).
+    apply_wheel_rows(wb, ViewAction::None, in.mods, s);
     const HitCell* c = hovered_bar_cell(wb);
     if (c != nullptr) {
         apply_wheel_rows(wb, c->action, in.mods, s);
@@ -679,43 +682,8 @@ void panel1_MouseLeave(Workbench& wb) {
 void view_focus_changed(Workbench& wb, bool focused) { ia(wb).has_focus = focused; }
 
 bool panel1_KeyDown(Workbench& wb, int key, Modifiers mods) {
-    InteractionState& s = ia(wb);
-    if (!s.has_focus || view_input_refused(wb)) return false;
-    switch (key) {
-        case key_f3:
-            wb.vis.settings_menus_on = !wb.vis.settings_menus_on;
-            frame(wb);
-            return true;
-        case key_escape:
-            wb.vis.white_lines_adjust_height = wb.vis.bookmarks_adjust_height = wb.vis.marked_events_adjust_height = false;
-            frame(wb);
-            return true;
-        default: break;
-    }
-    // Every other key becomes a request code for the main loop, which hands it to the in-view
-    // entry that is active.
-    Requests& r = wb.requests;
-    r.keypressed_back = false;
-    if (key >= 'A' && key <= 'Z') {
-        r.key_code = key;
-    } else if (key >= '0' && key <= '9') {
-        r.key_code = key - '0';
-    } else if (key == ' ') {
-        r.key_code = 32;
-    } else if (key == key_backspace) {
-        r.keypressed_back = true;
-    } else if (key == key_delete) {
-        r.keypressed_del = true;
-    } else if (key == '.') {
-        r.keypressed_dec = true;
-    } else if (key == '-') {
-        r.keypressed_sub = true;
-    } else {
-        return false;
-    }
-    (void)mods;
-    r.keypressed = true;
-    return true;
+    if (!ia(wb).has_focus || view_input_refused(wb)) return false;
+    return apply_key_rows(wb, key, mods) > 0;
 }
 
 }  // namespace vekt

@@ -41,9 +41,10 @@ void panel1_MouseLeave(Workbench& wb);
 void view_focus_changed(Workbench& wb, bool focused);
 
 // Keys of the view. `key` is the key code (letters 'A'..'Z', digits '0'..'9', space, or one of
-// the named keys below). Keys act only while the view has the focus; false when ignored.
-enum ViewKey : int { key_escape = 0x1000000, key_enter = 0x1000004, key_backspace = 0x1000003, key_delete = 0x1000007,
-                     key_f1 = 0x1000030, key_f2, key_f3, key_f4, key_f5 };
+// the named keys below). Keys act only while the view has the focus; false when ignored. The
+// keys' table is app/view_keys.h.
+enum ViewKey : int { key_escape = 0x1000000, key_enter = 0x1000004, key_keypad_enter = 0x1000005, key_backspace = 0x1000003,
+                     key_delete = 0x1000007, key_f1 = 0x1000030, key_f2, key_f3, key_f4, key_f5 };
 bool panel1_KeyDown(Workbench& wb, int key, Modifiers mods);
 
 // The split navigator's sample range [first, last] of split p (0-based), from the split rule.

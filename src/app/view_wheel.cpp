@@ -7,6 +7,7 @@
 
 #include "app/marked_events_actions.h"
 #include "app/workbench.h"
+#include "vis/horiz_lines.h"
 #include "controls/control_access.h"
 #include "vis/interaction_state.h"
 
@@ -53,55 +54,77 @@ void adjust_marks_between_white_lines(Workbench& wb, int s) {
 
 void redraw(Workbench& wb) { wb.requests.opengl_state_change = true; }
 
+HorizWhiteLineControls& horiz(Workbench& wb) { return wb.traces.horiz.horiz_white_line_controls; }
+bool first_horiz_line_shown(Workbench& wb) { return horiz(wb).line1_on != 0; }
+
+// The horizontal lines' areas and fills follow a switch; with crossings marked, channel 87
+// changed and its shares follow.
+void regenerate_horiz_fill(Workbench& wb) {
+    const HorizWhiteLineControls& c = horiz(wb);
+    if (c.line1_on || c.line2_on) {
+        generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text("bookmarks_me_value_tb"));
+        if (c.line1_on && c.mark_crossings) refresh_marked_events(wb);
+    }
+    redraw(wb);
+}
+
 constexpr WheelRow rows[] = {
     {ViewAction::TraceLayout, WheelMods::None, "overlay line thickness", WheelStep::Third, 1, 1, 5, false,
      [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_line_thickness; },
-     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_thickness = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_thickness = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::TraceLayout, WheelMods::Ctrl, "overlay line dots", WheelStep::Third, 1, 0, 2, true,
      [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_line_dots; },
-     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_dots = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_dots = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::ValuesOverlay, WheelMods::Ctrl, "overlay opaque", WheelStep::Toggle, 1, 0, 1, false,
      [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_opaque ? 1 : 0; },
-     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_opaque = v != 0; }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_opaque = v != 0; }, redraw, nullptr, nullptr},
     {ViewAction::ValuesOverlay, WheelMods::None, "overlay scale", WheelStep::Hundred, 1, 0.1, inf, false,
      [](Workbench& wb) -> double { return ia(wb).which_3d_2d_overlay_display_scale; },
-     [](Workbench& wb, double v) { ia(wb).which_3d_2d_overlay_display_scale = static_cast<float>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb).which_3d_2d_overlay_display_scale = static_cast<float>(v); }, redraw, nullptr, nullptr},
     {ViewAction::ValuesOverlay, WheelMods::ShiftNoCtrl, "text thickness", WheelStep::Third, 1, 1, 5, false,
      [](Workbench& wb) -> double { return ia(wb).text_thickness; },
-     [](Workbench& wb, double v) { ia(wb).text_thickness = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb).text_thickness = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::WhiteLinesHeight, WheelMods::Any, "white-line fill strength", WheelStep::Twice, 1, 0, 100, false,
      [](Workbench& wb) -> double { return wb.vis.trace_view.white_line_fill_strength; },
-     [](Workbench& wb, double v) { wb.vis.trace_view.white_line_fill_strength = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { wb.vis.trace_view.white_line_fill_strength = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::BookmarksBand, WheelMods::Any, "bookmark category", WheelStep::Third, 1, 0, 13, false, category,
-     set_category, redraw, nullptr},
+     set_category, redraw, nullptr, nullptr},
     {ViewAction::MarkedEventsBand, WheelMods::None, "marking value", WheelStep::Third, 1, 0, 9, false, marking_value,
-     set_marking_value, redraw, nullptr},
+     set_marking_value, redraw, nullptr, nullptr},
     {ViewAction::MarkedEventsBand, WheelMods::CtrlAlone, "marks between the white lines", WheelStep::Custom, 1, 0, 9,
-     false, nullptr, nullptr, nullptr, adjust_marks_between_white_lines},
+     false, nullptr, nullptr, nullptr, adjust_marks_between_white_lines, nullptr},
     {ViewAction::MarkedEventsBand, WheelMods::ShiftAlone, "mark every", WheelStep::Third, 1, 1, inf, false,
      [](Workbench& wb) -> double { return ia(wb).me_mark_every; },
-     [](Workbench& wb, double v) { ia(wb).me_mark_every = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb).me_mark_every = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::MarkedEventsBand, WheelMods::CtrlShift, "mark offset", WheelStep::Third, 1, 0, inf, false,
      [](Workbench& wb) -> double { return ia(wb).me_mark_offset; },
-     [](Workbench& wb, double v) { ia(wb).me_mark_offset = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb).me_mark_offset = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::MarkedEventsBand, WheelMods::AltAlone, "global change from", WheelStep::Third, 1, 1, 9, false,
      [](Workbench& wb) -> double { return ia(wb).me_global_from; },
-     [](Workbench& wb, double v) { ia(wb).me_global_from = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb).me_global_from = static_cast<int>(v); }, redraw, nullptr, nullptr},
     {ViewAction::MarkedEventsBand, WheelMods::ShiftAlt, "global change to", WheelStep::Third, 1, 1, 9, false,
      [](Workbench& wb) -> double { return ia(wb).me_global_to; },
-     [](Workbench& wb, double v) { ia(wb).me_global_to = static_cast<int>(v); }, redraw, nullptr},
+     [](Workbench& wb, double v) { ia(wb).me_global_to = static_cast<int>(v); }, redraw, nullptr, nullptr},
+    // Wherever the pointer is, while the first horizontal line is shown.
+    {ViewAction::None, WheelMods::CtrlAltNoShift, "second horizontal line shown", WheelStep::Toggle, 1, 0, 1, false,
+     [](Workbench& wb) -> double { return horiz(wb).line2_on; },
+     [](Workbench& wb, double v) { horiz(wb).line2_on = v != 0 ? 1 : 0; }, regenerate_horiz_fill, nullptr,
+     first_horiz_line_shown},
+    {ViewAction::None, WheelMods::CtrlShiftAlt, "crossings of the first horizontal line marked", WheelStep::Toggle, 1, 0,
+     1, false, [](Workbench& wb) -> double { return horiz(wb).mark_crossings; },
+     [](Workbench& wb, double v) { horiz(wb).mark_crossings = v != 0 ? 1 : 0; }, regenerate_horiz_fill, nullptr,
+     first_horiz_line_shown},
 };
 
-double bounded(const WheelRow& r, double v) {
-    if (r.wrap) {
-        if (v < r.lo) return r.hi;
-        if (v > r.hi) return r.lo;
-        return v;
-    }
-    return std::clamp(v, r.lo, r.hi);
-}
-
 }  // namespace
+
+double wheel_bounded(const WheelRow& r, double v) {
+    if (!r.wrap) return std::clamp(v, r.lo, r.hi);
+    if (v >= r.lo && v <= r.hi) return v;
+    const double n = r.hi - r.lo + 1;
+    const double k = std::fmod(v - r.lo, n);
+    return r.lo + (k < 0 ? k + n : k);
+}
 
 bool wheel_mods_match(WheelMods rule, const Modifiers& m) {
     switch (rule) {
@@ -114,6 +137,8 @@ bool wheel_mods_match(WheelMods rule, const Modifiers& m) {
         case WheelMods::AltAlone: return m.alt && !m.ctrl && !m.shift;
         case WheelMods::CtrlShift: return m.ctrl && m.shift && !m.alt;
         case WheelMods::ShiftAlt: return m.shift && m.alt && !m.ctrl;
+        case WheelMods::CtrlAltNoShift: return m.ctrl && m.alt && !m.shift;
+        case WheelMods::CtrlShiftAlt: return m.ctrl && m.shift && m.alt;
     }
     return false;
 }
@@ -123,17 +148,17 @@ std::span<const WheelRow> wheel_rows() { return rows; }
 int apply_wheel_rows(Workbench& wb, ViewAction cell, const Modifiers& m, int s) {
     int applied = 0;
     for (const WheelRow& r : rows) {
-        if (r.cell != cell || !wheel_mods_match(r.mods, m)) continue;
+        if (r.cell != cell || !wheel_mods_match(r.mods, m) || (r.when != nullptr && !r.when(wb))) continue;
         ++applied;
         switch (r.step) {
             case WheelStep::Custom: r.custom(wb, s); break;
             case WheelStep::Toggle: r.set(wb, r.get(wb) != 0 ? 0 : 1); break;
-            case WheelStep::Third: r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s / 3.0))); break;
-            case WheelStep::Hundred: r.set(wb, bounded(r, r.get(wb) + r.sign * s / 300.0)); break;
-            case WheelStep::Unit: r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s))); break;
+            case WheelStep::Third: r.set(wb, wheel_bounded(r, std::trunc(r.get(wb) + r.sign * s / 3.0))); break;
+            case WheelStep::Hundred: r.set(wb, wheel_bounded(r, r.get(wb) + r.sign * s / 300.0)); break;
+            case WheelStep::Unit: r.set(wb, wheel_bounded(r, std::trunc(r.get(wb) + r.sign * s))); break;
             case WheelStep::Twice:
-                r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s)));
-                r.set(wb, bounded(r, std::trunc(r.get(wb) + r.sign * s)));
+                r.set(wb, wheel_bounded(r, std::trunc(r.get(wb) + r.sign * s)));
+                r.set(wb, wheel_bounded(r, std::trunc(r.get(wb) + r.sign * s)));
                 break;
         }
         if (r.then != nullptr) r.then(wb);

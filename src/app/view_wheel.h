@@ -12,7 +12,8 @@ namespace vekt {
 struct Workbench;
 
 // Which modifiers a row answers to.
-enum class WheelMods : unsigned char { Any, None, Ctrl, ShiftNoCtrl, CtrlAlone, ShiftAlone, AltAlone, CtrlShift, ShiftAlt };
+enum class WheelMods : unsigned char { Any, None, Ctrl, ShiftNoCtrl, CtrlAlone, ShiftAlone, AltAlone, CtrlShift, ShiftAlt,
+                                       CtrlAltNoShift, CtrlShiftAlt };
 bool wheel_mods_match(WheelMods rule, const Modifiers& m);
 
 // The change per event, for the wheel step s (one notch at three lines is s = +-3).
@@ -26,7 +27,7 @@ enum class WheelStep : unsigned char {
 };
 
 struct WheelRow {
-    ViewAction cell;
+    ViewAction cell;    // the hovered cell; ViewAction::None: wherever the pointer is
     WheelMods mods;
     const char* value;  // what the row steps, for diagnostics and tests
     WheelStep step;
@@ -37,11 +38,18 @@ struct WheelRow {
     void (*set)(Workbench&, double);
     void (*then)(Workbench&);          // follow-up, or nullptr
     void (*custom)(Workbench&, int s); // for WheelStep::Custom
+    bool (*when)(Workbench&);          // the row's condition, or nullptr
 };
 
 std::span<const WheelRow> wheel_rows();
 
-// Applies every row of `cell` whose modifiers match. Returns the number of rows applied.
+// Applies every row of `cell` whose modifiers and condition match. Returns the number of rows
+// applied.
 int apply_wheel_rows(Workbench& wb, ViewAction cell, const Modifiers& m, int s);
+
+// A stepped value brought within the row's bounds. A wrapping row counts round its range (an
+// integer range lo..hi has hi - lo + 1 values), so a step of several units still reaches every
+// value on the way round.
+double wheel_bounded(const WheelRow& r, double v);
 
 }  // namespace vekt

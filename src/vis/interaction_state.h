@@ -2,6 +2,7 @@
 // Pointer, wheel and key state of the view. The pointer-move handler writes the hover state, the
 // press reads it (after recomputing it at the press position), the release ends the drags. All of
 // it lives on the window's thread.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,20 @@ struct InteractionState {
 
     BookmarkIndicator bookmark_2d_indicator;
     BookmarkStartIndex bookmark_start_index;  // kept between moves; rebuilt when the table changes
+
+    // The in-view number pad: the pad key under the pointer (row 1..5, column 1..3; 0 none), the
+    // typed text and whether it starts with a minus sign.
+    std::int32_t which_3d_numpad_row = 0;
+    std::int32_t which_3d_numpad_col = 0;
+    std::string which_3d_input_string;
+    bool which_input_3d_string_neg = false;
+    double numpad_committed = 0;  // the value of the last commit
+
+    // Per slot (0-based), switched by keys: heading, pitch and roll derived through quaternions
+    // (F2 on the engaged slot) and the GPS fixes drawn over a dead-reckoned track (F4, first slot).
+    std::array<bool, 18> slot_quat_attitude{};
+    std::array<bool, 18> slot_dr_overlay_gps{};
+    bool keypressed_control = false;  // the last key came with Ctrl
 
     // Zoom steps of the wheel, newest last; a turn back at the same place returns to the window
     // exactly as it was.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "app/view_wheel.h"
 #include "vis/trace_zoom.h"
@@ -65,6 +66,30 @@ TEST(WheelTable, AtMostOneRowPerCellAndModifiers) {
         EXPECT_LE(r.lo, r.hi) << r.value;
         EXPECT_TRUE(r.step == WheelStep::Custom ? r.custom != nullptr : (r.get != nullptr && r.set != nullptr)) << r.value;
     }
+}
+
+// A wrapping value stepped by a whole notch (s = +-3 at three lines per notch) must still reach
+// every value of its range: stopping at the far bound and jumping to the near one would leave
+// the values between unreachable (a drawing mode 0..3 stepped by 3 only ever showed 0 and 3).
+TEST(WheelTable, AWrappingValueReachesEveryValueOfItsRangeWhateverTheStep) {
+    const WheelRow mode{ViewAction::None, WheelMods::Any, "draw mode", WheelStep::Unit, 1, 0, 3, true,
+                        nullptr, nullptr, nullptr, nullptr, nullptr};
+    for (int s : {1, -1, 3, -3}) {
+        double v = 0;
+        std::set<int> seen;
+        for (int k = 0; k < 4; ++k) {
+            v = wheel_bounded(mode, v + s);
+            ASSERT_GE(v, 0);
+            ASSERT_LE(v, 3);
+            seen.insert(static_cast<int>(v));
+        }
+        EXPECT_EQ(seen.size(), 4u) << "step " << s;
+        EXPECT_EQ(v, 0) << "step " << s;  // four steps of a unit coprime to 4 come round
+    }
+    const WheelRow clamped{ViewAction::None, WheelMods::Any, "thickness", WheelStep::Third, 1, 1, 5, false,
+                           nullptr, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(wheel_bounded(clamped, 7), 5);
+    EXPECT_EQ(wheel_bounded(clamped, -2), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_table.h"
 #include "store/channel_table.h"
 #include "support/view_hand.h"
 #include "vis/interaction_state.h"
@@ -222,6 +223,80 @@ TEST(ViewHand, WithSuperInPlaceOfAltCtrlSuperPlacesTheLinesAndCtrlAltDoesNot) {
     EXPECT_EQ(wb.traces.horiz.horiz_white_line1_f, before);
     click_at(v, QPoint(column_at(0.5, W, H), row), Qt::LeftButton, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_FLOAT_EQ(wb.traces.horiz.horiz_white_line1_f, static_cast<float>(scene_y(row, H)));
+}
+
+// The wheel's rows for the horizontal lines answer wherever the pointer is, only while the first
+// line is shown: Ctrl + Alt shows or hides the second line, Ctrl + Shift + Alt marks the first
+// line's down-crossings between the white lines. Neither zooms the traces.
+TEST(ViewHand, TheWheelWithCtrlAltSwitchesTheSecondHorizontalLineAndWithShiftMarksTheCrossings) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* v = win.view();
+    const int W = win.W(), H = win.H();
+    const HorizWhiteLineControls& c = wb.traces.horiz.horiz_white_line_controls;
+    const TraceWindow& w = wb.traces.window;
+    const QPoint over(column_at(0.5, W, H), H / 2 + 20);
+    const auto ctrl_shift_alt = ctrl_alt | Qt::ShiftModifier;
+
+    // With the first line hidden the rows do nothing.
+    const std::int64_t L = w.Left_extreme_value, R = w.Right_extreme_value;
+    wheel(v, over, true, ctrl_alt);
+    wheel(v, over, true, ctrl_shift_alt);
+    EXPECT_EQ(c.line2_on, 0);
+    EXPECT_EQ(c.mark_crossings, 0);
+
+    white_lines_at(v, 0.2, 0.4, W, H);
+    const std::int64_t a = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
+    const std::int64_t b = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+    ASSERT_LT(a, b);
+    // The first line goes where the raw x axis has its mean between the white lines, so the
+    // trace crosses it; the second line near the top.
+    const double amp = wb.traces.table.at(0, tf_amplitude);
+    const double zero = wb.traces.table.at(0, tf_offset) * 3.0 - 1.5;
+    const double sign = wb.traces.table.at(0, tf_group3_ticks) != 0.0f ? -1.0 : 1.0;
+    const std::int32_t* x = wb.store.channel(0);
+    double mean = 0;
+    for (std::int64_t i = a; i <= b; ++i) mean += sign * x[i] / 4096.0;
+    mean /= static_cast<double>(b - a + 1);
+    const int row1 = row_of(zero + amp * mean, H), row2 = H / 3;
+    click_at(v, QPoint(column_at(0.4, W, H), row1), Qt::LeftButton, ctrl_alt);
+    click_at(v, QPoint(column_at(0.4, W, H), row2), Qt::RightButton, ctrl_alt);
+    click_at(v, QPoint(column_at(0.4, W, H), H / 2), Qt::MiddleButton, ctrl_alt);
+    ASSERT_EQ(c.line1_on, 1);
+    ASSERT_EQ(c.line2_on, 0);
+
+    // Ctrl + Alt, one notch either way, toggles the second line; its fill spans the white lines.
+    wheel(v, over, false, ctrl_alt);
+    EXPECT_EQ(c.line2_on, 1);
+    const HorizLineFill& fill2 = wb.traces.horiz.graph_data_d_horiz_line2_fill;
+    EXPECT_EQ(fill2.fill_first, a);
+    EXPECT_EQ(fill2.values.size(), static_cast<std::size_t>(b - a + 1) * 4);
+    wheel(v, over, true, ctrl_alt);
+    EXPECT_EQ(c.line2_on, 0);
+
+    // Ctrl + Shift + Alt: every down-crossing of the first line's level by the raw x axis between
+    // the white lines is marked with the marking value + 2 (the box's value; below 0 counts as 1, above 7 as 7).
+    wheel(v, over, true, ctrl_shift_alt);
+    ASSERT_EQ(c.mark_crossings, 1);
+    int m = parse_int_or(wb.controls.text("bookmarks_me_value_tb"), 7);
+    m = m < 0 ? 1 : std::min(m, 7);
+    const double level = (zero - static_cast<float>(scene_y(row1, H))) / -amp;
+    const std::int32_t* me = wb.store.channel(ch::marked_events);
+    int expected = 0, marked = 0;
+    for (std::int64_t i = a + 1; i <= b; ++i) {
+        const double p = sign * x[i - 1] / 4096.0, cur = sign * x[i] / 4096.0;
+        expected += p > level && cur < level;
+        if (me[i] == m + 2) {
+            ++marked;
+            EXPECT_GT(p, level - 1e-4) << i;
+            EXPECT_LT(cur, level + 1e-4) << i;
+        }
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_NEAR(marked, expected, 2);
+    // Nothing zoomed: the rows never reach the traces' zoom.
+    EXPECT_EQ(w.Left_extreme_value, L);
+    EXPECT_EQ(w.Right_extreme_value, R);
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// The view's keys pressed on the real window: key events go to whichever widget has the keyboard
+// focus, as the desktop sends them. The view acts on them only while it has the focus.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store/split_state.h"
+#include "support/view_hand.h"
+#include "vis/interaction_state.h"
+
+namespace vekt::testing {
+namespace {
+
+bool said(const Workbench&, const TestBench& t, const std::string& line) {
+    const std::vector<std::string>& l = t.fakes.console.lines;
+    return std::find(l.begin(), l.end(), line) != l.end();
+}
+
+// A key as the desktop sends it: to the focused widget of the active window.
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, k, m);
+}
+
+void focus(QWidget* w) {
+    w->activateWindow();
+    w->setFocus(Qt::MouseFocusReason);
+    settle(100);
+    ASSERT_TRUE(w->hasFocus());
+}
+
+TEST(ViewKeys, TheNamedKeysActOnTheViewOnlyWhileItHasTheFocus) {
+    Window win("4000");
+    Workbench& wb = win.wb;
+    TestBench& t = win.t;
+    ASSERT_GE(wb.split.number_of_files, 2);
+
+    // Focus in a text box of the window: the view's keys do nothing there.
+    QWidget* box = win.w->widget("eventsperfile");
+    ASSERT_NE(box, nullptr);
+    show_page_of(*win.w, "eventsperfile");
+    focus(box);
+    const bool menus = wb.vis.settings_menus_on;
+    const bool lq = wb.derived.lq;
+    key(Qt::Key_F3);
+    key(Qt::Key_F1);
+    key(Qt::Key_F2, Qt::ShiftModifier);
+    settle(200);
+    EXPECT_EQ(wb.vis.settings_menus_on, menus);
+    EXPECT_EQ(wb.derived.lq, lq);
+    EXPECT_FALSE(wb.requests.animate_left_white_line);
+    EXPECT_FALSE(said(wb, t, "F1 - animate left white line to right white line"));
+
+    focus(win.view());
+
+    // F3 shows or hides the settings menus of all visualisations; Shift + F3 also toggles the
+    // cycle animation.
+    key(Qt::Key_F3);
+    EXPECT_NE(wb.vis.settings_menus_on, menus);
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(wb.vis.settings_menus_on, menus);
+    EXPECT_TRUE(said(wb, t, "F3 + Shift - Toggle enable cycle animation"));
+
+    // Typed keys become request codes for the in-view entries.
+    key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(wb.requests.keypressed);
+    EXPECT_EQ(wb.requests.key_code, 'K');
+    EXPECT_TRUE(wb.interaction().keypressed_control);
+    key(Qt::Key_7);
+    EXPECT_EQ(wb.requests.key_code, 7);
+    EXPECT_FALSE(wb.interaction().keypressed_control);
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(wb.requests.keypressed_back);
+    key(Qt::Key_Space);
+    EXPECT_EQ(wb.requests.key_code, 32);
+    EXPECT_FALSE(wb.requests.keypressed_back);  // cleared at every key
+
+    // F2 without an engaged visualisation has nothing to toggle.
+    key(Qt::Key_F2);
+    EXPECT_TRUE(std::none_of(t.fakes.console.lines.begin(), t.fakes.console.lines.end(),
+                             [](const std::string& l) { return l.rfind("F2 - ", 0) == 0; }));
+
+    // Shift + F2: the quaternion heading of all data flips and the loaded split is decoded again,
+    // which shows the whole split again: zoomed in by the wheel first, the window comes back.
+    const int split = wb.split.split_loaded_tb_value;
+    const std::int64_t T = wb.store.target_events;
+    const TraceWindow& w = wb.traces.window;
+    for (int k = 0; k < 3; ++k) wheel(win.view(), QPoint(column_at(0.5, win.W(), win.H()), win.H() / 2), true);
+    ASSERT_GT(w.Right_extreme_value - w.Left_extreme_value, 0);
+    ASSERT_LT(w.Right_extreme_value - w.Left_extreme_value, T - 1);
+    key(Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_NE(wb.derived.lq, lq);
+    EXPECT_TRUE(said(wb, t, std::string("Shift + F2 - Toggle enable quaternion based heading calculation all data ") +
+                                (lq ? "(disabled)" : "(enabled)")));
+    EXPECT_TRUE(wait_for(
+        [&] { return w.Left_extreme_value == 0 && w.Right_extreme_value == T - 1 && idle(wb, *win.loop, *win.w); }, 120000));
+    EXPECT_EQ(wb.split.split_loaded_tb_value, split);
+    EXPECT_EQ(wb.store.target_events, T);
+    EXPECT_NE(wb.derived.lq, lq);
+
+    // F1: the left white line walks toward the right one, one step per pass of the main loop.
+    focus(win.view());
+    const std::int64_t left = wb.traces.window.values_slider_value;
+    ASSERT_LT(left, wb.traces.window.values2_slider_value);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(said(wb, t, "F1 - animate left white line to right white line"));
+    EXPECT_TRUE(wait_for([&] { return wb.traces.window.values_slider_value > left; }, 20000));
+}
+
+}  // namespace
+}  // namespace vekt::testing
