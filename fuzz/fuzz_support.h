@@ -3,7 +3,10 @@
 // chosen file would be, and is read through the reader's own entry point.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 #include <string>
 #include <string_view>
@@ -13,9 +16,17 @@
 
 namespace vekt::fuzz {
 
-// One folder for the whole run; the file is overwritten by every input.
+// One folder for the whole run; the file is overwritten by every input. Unless TMPDIR says
+// otherwise it lies in memory where the system has a memory file system: truncating and writing
+// a file on disk costs more than loading a tiny input.
 inline const vekt::testing::TempDir& folder() {
-    static const vekt::testing::TempDir dir;
+    static const vekt::testing::TempDir dir = [] {
+        std::error_code ec;
+        if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", ec)) {
+            ::setenv("TMPDIR", "/dev/shm", 0);
+        }
+        return vekt::testing::TempDir();
+    }();
     return dir;
 }
 

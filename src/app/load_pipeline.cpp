@@ -290,10 +290,10 @@ void block_store_actions(Workbench& wb, bool block) {
             for (const char* name : usable_while_loading) keep = keep || rows[i].name == name;
             if (keep) continue;
             l.blocked_buttons.push_back(static_cast<int>(i));
-            c.set_enabled(rows[i].name, false);
+            c.set_enabled(static_cast<int>(i), false);
         }
     } else {
-        for (int i : l.blocked_buttons) c.set_enabled(rows[static_cast<std::size_t>(i)].name, true);
+        for (int i : l.blocked_buttons) c.set_enabled(i, true);
         l.blocked_buttons.clear();
     }
 }

@@ -4,47 +4,38 @@
 // throws std::logic_error naming it, so a misspelt name fails at once instead of being skipped.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "controls/control_model.h"
 
 namespace vekt {
 
-inline void require_control(const ControlModel& c, const std::string& name) {
-    if (c.index_of(name) < 0) throw std::logic_error("undeclared control: " + name);
+inline void require_control(const ControlModel& c, std::string_view name) {
+    if (c.index_of(name) < 0) throw std::logic_error("undeclared control: " + std::string(name));
+}
+// The row index of a declared control (one lookup serves the check and the access).
+inline int declared_control(const ControlModel& c, std::string_view name) {
+    const int i = c.index_of(name);
+    if (i < 0) throw std::logic_error("undeclared control: " + std::string(name));
+    return i;
 }
 
-inline std::string control_text_or(const ControlModel& c, const std::string& name, const std::string&) {
-    require_control(c, name);
-    return c.text(name);
+inline std::string control_text_or(const ControlModel& c, std::string_view name, std::string_view) {
+    return c.state(declared_control(c, name)).text;
 }
 // The box's integer value; `fallback` when its text is not an integer.
-inline int control_int_or(const ControlModel& c, const std::string& name, int fallback) {
-    require_control(c, name);
-    return parse_int_or(c.text(name), fallback);
+inline int control_int_or(const ControlModel& c, std::string_view name, int fallback) {
+    return parse_int_or(c.state(declared_control(c, name)).text, fallback);
 }
-inline bool control_checked_or(const ControlModel& c, const std::string& name, bool) {
-    require_control(c, name);
-    return c.checked(name);
+inline bool control_checked_or(const ControlModel& c, std::string_view name, bool) {
+    return c.state(declared_control(c, name)).value != 0;
 }
-inline void set_enabled_if(ControlModel& c, const std::string& name, bool on) {
-    require_control(c, name);
-    c.set_enabled(name, on);
+inline void set_enabled_if(ControlModel& c, std::string_view name, bool on) { c.set_enabled(declared_control(c, name), on); }
+inline void set_visible_if(ControlModel& c, std::string_view name, bool on) { c.set_visible(declared_control(c, name), on); }
+inline void set_text_if(ControlModel& c, std::string_view name, std::string_view text) {
+    c.set_text(declared_control(c, name), text);
 }
-inline void set_visible_if(ControlModel& c, const std::string& name, bool on) {
-    require_control(c, name);
-    c.set_visible(name, on);
-}
-inline void set_text_if(ControlModel& c, const std::string& name, const std::string& text) {
-    require_control(c, name);
-    c.set_text(name, text);
-}
-inline void set_checked_if(ControlModel& c, const std::string& name, bool on) {
-    require_control(c, name);
-    c.set_checked(name, on);
-}
-inline void set_value_if(ControlModel& c, const std::string& name, int v) {
-    require_control(c, name);
-    c.set_value(name, v);
-}
+inline void set_checked_if(ControlModel& c, std::string_view name, bool on) { c.set_checked(declared_control(c, name), on); }
+inline void set_value_if(ControlModel& c, std::string_view name, int v) { c.set_value(declared_control(c, name), v); }
 
 }  // namespace vekt

@@ -16,86 +16,86 @@ void ControlModel::reset() {
     }
 }
 
-ControlState& ControlModel::state(const std::string& name) {
+int ControlModel::checked_index(std::string_view name) const {
     int i = table_->index_of(name);
-    if (i < 0) throw std::out_of_range("unknown control: " + name);
-    return states_[static_cast<std::size_t>(i)];
+    if (i < 0) throw std::out_of_range("unknown control: " + std::string(name));
+    return i;
 }
 
-const ControlState& ControlModel::state(const std::string& name) const {
-    int i = table_->index_of(name);
-    if (i < 0) throw std::out_of_range("unknown control: " + name);
-    return states_[static_cast<std::size_t>(i)];
+ControlState& ControlModel::state(std::string_view name) { return states_[static_cast<std::size_t>(checked_index(name))]; }
+
+const ControlState& ControlModel::state(std::string_view name) const {
+    return states_[static_cast<std::size_t>(checked_index(name))];
 }
 
 void ControlModel::changed(int index) {
     if (observer) observer(index);
 }
 
-void ControlModel::set_checked(const std::string& name, bool ticked) {
-    ControlState& s = state(name);
+void ControlModel::set_checked(int index, bool ticked) {
+    ControlState& s = state(index);
     int v = ticked ? 1 : 0;
     if (s.value == v) return;
     s.value = v;
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_value(const std::string& name, int value) {
-    ControlState& s = state(name);
+void ControlModel::set_value(int index, int value) {
+    ControlState& s = state(index);
     int v = std::clamp(value, std::min(s.minimum, s.maximum), std::max(s.minimum, s.maximum));
     if (s.value == v) return;
     s.value = v;
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_selected(const std::string& name, int index) {
-    ControlState& s = state(name);
-    if (s.value == index) return;
-    s.value = index;
-    changed(index_of(name));
+void ControlModel::set_selected(int index, int selected) {
+    ControlState& s = state(index);
+    if (s.value == selected) return;
+    s.value = selected;
+    changed(index);
 }
 
-void ControlModel::set_text(const std::string& name, const std::string& text) {
-    ControlState& s = state(name);
+void ControlModel::set_text(int index, std::string_view text) {
+    ControlState& s = state(index);
     if (s.text == text) return;
     s.text = text;
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_background(const std::string& name, int rgb) {
-    ControlState& s = state(name);
+void ControlModel::set_background(int index, int rgb) {
+    ControlState& s = state(index);
     if (s.background == rgb) return;
     s.background = rgb;
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_visible(const std::string& name, bool visible) {
-    ControlState& s = state(name);
+void ControlModel::set_visible(int index, bool visible) {
+    ControlState& s = state(index);
     if (s.visible == visible) return;
     s.visible = visible;
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_enabled(const std::string& name, bool enabled) {
-    ControlState& s = state(name);
+void ControlModel::set_enabled(int index, bool enabled) {
+    ControlState& s = state(index);
     if (s.enabled == enabled) return;
     s.enabled = enabled;
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_items(const std::string& name, std::vector<std::string> items) {
-    ControlState& s = state(name);
+void ControlModel::set_items(int index, std::vector<std::string> items) {
+    ControlState& s = state(index);
     s.items = std::move(items);
     s.item_checked.assign(s.items.size(), false);
-    changed(index_of(name));
+    changed(index);
 }
 
-void ControlModel::set_range(const std::string& name, int minimum, int maximum) {
-    ControlState& s = state(name);
+void ControlModel::set_range(int index, int minimum, int maximum) {
+    ControlState& s = state(index);
     s.minimum = minimum;
     s.maximum = maximum;
     s.value = std::clamp(s.value, std::min(minimum, maximum), std::max(minimum, maximum));
-    changed(index_of(name));
+    changed(index);
 }
 
 }  // namespace vekt

@@ -4,6 +4,7 @@
 // it both ways (widget edits come in through set_*, model writes go out through the observer).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/control_table.h"
@@ -19,36 +20,54 @@ public:
     // Back to the start values of the table.
     void reset();
 
-    int index_of(const std::string& name) const { return table_->index_of(name); }
-    ControlState& state(const std::string& name);
-    const ControlState& state(const std::string& name) const;
+    int index_of(std::string_view name) const { return table_->index_of(name); }
+    // An unknown name throws std::out_of_range naming it.
+    ControlState& state(std::string_view name);
+    const ControlState& state(std::string_view name) const;
     ControlState& state(int index) { return states_[index]; }
     const ControlState& state(int index) const { return states_[index]; }
     std::size_t size() const { return states_.size(); }
 
-    bool checked(const std::string& name) const { return state(name).value != 0; }
-    int value(const std::string& name) const { return state(name).value; }
-    int selected(const std::string& name) const { return state(name).value; }
-    const std::string& text(const std::string& name) const { return state(name).text; }
-    bool visible(const std::string& name) const { return state(name).visible; }
-    bool enabled(const std::string& name) const { return state(name).enabled; }
+    bool checked(std::string_view name) const { return state(name).value != 0; }
+    int value(std::string_view name) const { return state(name).value; }
+    int selected(std::string_view name) const { return state(name).value; }
+    const std::string& text(std::string_view name) const { return state(name).text; }
+    bool visible(std::string_view name) const { return state(name).visible; }
+    bool enabled(std::string_view name) const { return state(name).enabled; }
 
-    void set_checked(const std::string& name, bool ticked);
+    void set_checked(std::string_view name, bool ticked) { set_checked(checked_index(name), ticked); }
     // Slider positions are clamped to the slider's range, like the toolkit does.
-    void set_value(const std::string& name, int value);
-    void set_selected(const std::string& name, int index);
-    void set_text(const std::string& name, const std::string& text);
-    void set_visible(const std::string& name, bool visible);
-    void set_enabled(const std::string& name, bool enabled);
-    void set_items(const std::string& name, std::vector<std::string> items);
-    void set_range(const std::string& name, int minimum, int maximum);
+    void set_value(std::string_view name, int value) { set_value(checked_index(name), value); }
+    void set_selected(std::string_view name, int index) { set_selected(checked_index(name), index); }
+    void set_text(std::string_view name, std::string_view text) { set_text(checked_index(name), text); }
+    void set_visible(std::string_view name, bool visible) { set_visible(checked_index(name), visible); }
+    void set_enabled(std::string_view name, bool enabled) { set_enabled(checked_index(name), enabled); }
+    void set_items(std::string_view name, std::vector<std::string> items) {
+        set_items(checked_index(name), std::move(items));
+    }
+    void set_range(std::string_view name, int minimum, int maximum) {
+        set_range(checked_index(name), minimum, maximum);
+    }
     // Background colour 0xRRGGBB of a swatch button, -1 for the usual look.
-    void set_background(const std::string& name, int rgb);
+    void set_background(std::string_view name, int rgb) { set_background(checked_index(name), rgb); }
+
+    // The same writers by row index (a valid index of the table), for code walking the rows.
+    void set_checked(int index, bool ticked);
+    void set_value(int index, int value);
+    void set_selected(int index, int selected);
+    void set_text(int index, std::string_view text);
+    void set_visible(int index, bool visible);
+    void set_enabled(int index, bool enabled);
+    void set_items(int index, std::vector<std::string> items);
+    void set_range(int index, int minimum, int maximum);
+    void set_background(int index, int rgb);
 
     // Called after any write with the index of the control that changed.
     std::function<void(int)> observer;
 
 private:
+    // The row index of the name; an unknown name throws std::out_of_range naming it.
+    int checked_index(std::string_view name) const;
     void changed(int index);
     const ControlTable* table_;
     std::vector<ControlState> states_;

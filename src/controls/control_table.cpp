@@ -100,18 +100,18 @@ ControlDef& ControlTable::add(ControlDef def) {
     return rows_.back();
 }
 
-int ControlTable::index_of(const std::string& name) const {
+int ControlTable::index_of(std::string_view name) const {
     auto it = index_.find(name);
     return it == index_.end() ? -1 : it->second;
 }
 
-const ControlDef& ControlTable::at(const std::string& name) const {
+const ControlDef& ControlTable::at(std::string_view name) const {
     int i = index_of(name);
-    if (i < 0) throw std::out_of_range("unknown control: " + name);
+    if (i < 0) throw std::out_of_range("unknown control: " + std::string(name));
     return rows_[static_cast<std::size_t>(i)];
 }
 
-ControlDef* ControlTable::find(const std::string& name) {
+ControlDef* ControlTable::find(std::string_view name) {
     int i = index_of(name);
     return i < 0 ? nullptr : &rows_[static_cast<std::size_t>(i)];
 }

@@ -2,8 +2,10 @@
 // The one table that declares every control of the main window. It drives the Qt widgets, the
 // settings mirrors (resync), the change test of the main loop and the order of control-settings
 // files. That order is a file format: rows are only ever appended, never reordered.
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -106,21 +108,28 @@ MirrorBinding bind_text(std::string M::*member) {
     return bind_mirror<std::string, M>(member, [](const ControlState& s) { return s.text; });
 }
 
+// Hash and equality that accept std::string, std::string_view and string literals alike, so a
+// control's name is looked up where it is written without building a std::string first.
+struct ControlNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+
 class ControlTable {
 public:
     // Appends a row; a duplicate name is a programming error and throws.
     ControlDef& add(ControlDef def);
     const std::vector<ControlDef>& rows() const { return rows_; }
     // -1 when no control has that name.
-    int index_of(const std::string& name) const;
-    const ControlDef& at(const std::string& name) const;
+    int index_of(std::string_view name) const;
+    const ControlDef& at(std::string_view name) const;
     // The row of that name for attaching a handler after the row was added; nullptr when absent.
-    ControlDef* find(const std::string& name);
+    ControlDef* find(std::string_view name);
     std::size_t size() const { return rows_.size(); }
 
 private:
     std::vector<ControlDef> rows_;
-    std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, int, ControlNameHash, std::equal_to<>> index_;
 };
 
 }  // namespace vekt

@@ -19,18 +19,24 @@ bool MappedFile::open(const std::string& path) {
         return false;
     }
     size_ = static_cast<std::int64_t>(st.st_size);
-    if (size_ > 0) {
+    fd_ = fd;
+    if (size_ > 0 && size_ <= small_file_bytes) {
+        small_.resize(static_cast<std::size_t>(size_));
+        if (!read(0, size_, small_.data())) {
+            close();
+            return false;
+        }
+        data_ = small_.data();
+    } else if (size_ > 0) {
         void* p = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
-            ::close(fd);
-            size_ = 0;
+            close();
             return false;
         }
         ::madvise(p, static_cast<std::size_t>(size_), MADV_SEQUENTIAL);
         data_ = static_cast<const std::uint8_t*>(p);
         mapped_ = true;
     }
-    fd_ = fd;
     open_ = true;
     return true;
 }
@@ -55,6 +61,7 @@ void MappedFile::close() {
     size_ = 0;
     open_ = false;
     mapped_ = false;
+    small_ = {};
 }
 
 }  // namespace vekt

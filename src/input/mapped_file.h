@@ -1,10 +1,12 @@
 #pragma once
 // A read-only view of a whole file, mapped into memory. The header pass walks files of several
 // gigabytes; mapping lets it read them at memory speed without one read call per record, and
-// every access is checked against size() by the callers.
+// every access is checked against size() by the callers. Small files are read into a buffer of
+// exactly their size instead: mapping and unmapping cost more than copying a few kilobytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vekt {
 
@@ -15,7 +17,10 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // False when the file cannot be opened or mapped. An empty file opens with size 0.
+    // Files of at most this many bytes are read, not mapped.
+    static constexpr std::int64_t small_file_bytes = 64 * 1024;
+
+    // False when the file cannot be opened, mapped or read. An empty file opens with size 0.
     bool open(const std::string& path);
     void close();
     bool is_open() const { return open_; }
@@ -36,6 +41,8 @@ private:
     bool open_ = false;
     bool mapped_ = false;
     int fd_ = -1;
+    std::vector<std::uint8_t> small_;  // the whole of a small file
+
 };
 
 }  // namespace vekt
