@@ -71,8 +71,12 @@ void export_text_default_columns(benchmark::State& state) {
         vekt::save(t.wb, in);
         export_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bytes = std::filesystem::file_size(path);
+        // Each export, like the raw write below, starts without an earlier file of gigabytes
+        // still waiting to be flushed to disk: writing over one measures the disk, not the export.
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
     }
-    std::filesystem::remove(path);
     const double raw = raw_write_seconds(dir.file("raw.bin"), bytes);
     const double per_export = export_seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));

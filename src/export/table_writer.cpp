@@ -1,6 +1,8 @@
 #include "export/table_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -147,6 +149,87 @@ char* format_dyadic(char* first, double v, bool fixed, int precision) {
     return put_digits(out, static_cast<std::uint64_t>(e), e >= 100 ? 3 : 2);
 }
 
+// Two decimal digits per entry: "00", "01", ... "99".
+constexpr auto digit_pairs = [] {
+    std::array<char, 200> t{};
+    for (int k = 0; k < 100; ++k) {
+        t[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+        t[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    }
+    return t;
+}();
+
+// Number of decimal digits of v (1 for 0).
+int digit_count(std::uint64_t v) {
+    const int bits = 64 - std::countl_zero(v | 1);
+    const int d = (bits * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
+    return d + (v >= pow10_table[d] ? 1 : 0);
+}
+
+// Eight digits of v < 10^8 at out[0..8), zero-padded: four independent pairs.
+inline void put_eight_digits(char* out, std::uint32_t v) {
+    const std::uint32_t hi = v / 10000, lo = v % 10000;
+    std::memcpy(out, &digit_pairs[static_cast<std::size_t>(hi / 100) * 2], 2);
+    std::memcpy(out + 2, &digit_pairs[static_cast<std::size_t>(hi % 100) * 2], 2);
+    std::memcpy(out + 4, &digit_pairs[static_cast<std::size_t>(lo / 100) * 2], 2);
+    std::memcpy(out + 6, &digit_pairs[static_cast<std::size_t>(lo % 100) * 2], 2);
+}
+
+// Fixed notation of any finite double with up to 19 decimals, by exact integer arithmetic: the
+// value is m x 2^e with a 53-bit m, so v x 10^p is (m x 10^p) / 2^-e, a 128-bit product shifted
+// right. Rounded to nearest with ties to even on that exact product: the correctly rounded
+// decimal that to_chars (and a stream) prints. Returns nullptr when the value is not finite, is
+// 2^52 or more, or its rounded digits would not fit 64 bits; to_chars writes those. Writes up to
+// 42 bytes at `first` whatever the text's length: the digits are copied in blocks of 20 and the
+// bytes past the text are left for the next cell to overwrite.
+char* format_fixed_exact(char* first, double v, int precision) {
+    if (precision > 19) return nullptr;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0x7ff) return nullptr;  // inf, nan
+    std::uint64_t m = bits & ((1ull << 52) - 1);
+    int e = -1074;  // zero and subnormals
+    if (biased != 0) {
+        m |= 1ull << 52;
+        e = biased - 1075;
+    }
+    if (e >= 0) return nullptr;  // 2^52 and more: whole numbers too long for this path's digits
+    const auto shift = static_cast<unsigned>(-e);
+    std::uint64_t q = 0;
+    // shift >= 128: m x 10^p < 2^117 is below half a unit, the value rounds to zero.
+    if (m != 0 && shift < 128) {
+        const unsigned __int128 prod = static_cast<unsigned __int128>(m) * pow10_table[precision];
+        unsigned __int128 qq = prod >> shift;
+        // The bits shifted out, moved to the top: above 2^127 is more than half a unit.
+        const unsigned __int128 rest = prod << (128 - shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << 127;
+        if (rest > half || (rest == half && (qq & 1u) != 0)) ++qq;
+        if (qq >= pow10_table[19]) return nullptr;
+        q = static_cast<std::uint64_t>(qq);
+    }
+    char* out = first;
+    if ((bits >> 63) != 0) *out++ = '-';  // negative values, also those that round to zero
+    // All 20 digits of q (zero-padded) side by side, then the whole part and the decimals copied
+    // out of them in fixed-size pieces.
+    char digits[40] = {};
+    const std::uint64_t low16 = q % 10000000000000000ull;
+    const auto top = static_cast<std::uint32_t>(q / 10000000000000000ull);  // below 1000
+    std::memcpy(digits, &digit_pairs[static_cast<std::size_t>(top / 100) * 2], 2);
+    std::memcpy(digits + 2, &digit_pairs[static_cast<std::size_t>(top % 100) * 2], 2);
+    put_eight_digits(digits + 4, static_cast<std::uint32_t>(low16 / 100000000));
+    put_eight_digits(digits + 12, static_cast<std::uint32_t>(low16 % 100000000));
+    const int whole = std::max(digit_count(q) - precision, 1);
+    const char* whole_digits = digits + 20 - precision - whole;
+    if (precision == 0) {
+        std::memcpy(out, whole_digits, 20);
+        return out + whole;
+    }
+    std::memcpy(out, whole_digits, 20);
+    out[whole] = '.';
+    std::memcpy(out + whole + 1, digits + 20 - precision, 20);
+    return out + whole + 1 + precision;
+}
+
 }  // namespace
 
 char* format_real_to(char* first, char* last, double v, bool fixed, int precision) {
@@ -154,7 +237,11 @@ char* format_real_to(char* first, char* last, double v, bool fixed, int precisio
     if (precision < 0) precision = 6;
     if (precision > 60) precision = 60;
     if (last - first >= 64 + precision) {
-        if (char* end = format_dyadic(first, v, fixed, precision)) return end;
+        if (fixed) {
+            if (char* end = format_fixed_exact(first, v, precision)) return end;
+        } else if (char* end = format_dyadic(first, v, fixed, precision)) {
+            return end;
+        }
     }
     std::to_chars_result r{};
     if (fixed) {
@@ -184,7 +271,7 @@ char* format_real_plain_to(char* first, char* last, double v, bool fixed, int pr
     return r.ptr;
 }
 
-TableWriter::TableWriter() : buf_(buffer_size) {}
+TableWriter::TableWriter() = default;
 
 TableWriter::~TableWriter() { close(); }
 
@@ -195,6 +282,7 @@ bool TableWriter::open(const std::string& path) {
     total_ = 0;
     fixed_ = false;
     precision_ = 6;
+    if (buf_.size() != buffer_size) buf_.resize(buffer_size);
     file_ = std::fopen(path.c_str(), "wb");
     return file_ != nullptr;
 }
@@ -206,11 +294,38 @@ void TableWriter::open_sink(Sink sink, bool fixed, int precision) {
     total_ = 0;
     fixed_ = fixed;
     precision_ = precision;
+    if (buf_.size() != buffer_size) buf_.resize(buffer_size);
     sink_ = std::move(sink);
 }
 
+void TableWriter::open_memory(Memory& storage, bool fixed, int precision) {
+    close();
+    failed_ = false;
+    used_ = 0;
+    total_ = 0;
+    fixed_ = fixed;
+    precision_ = precision;
+    buf_.swap(storage);
+    if (buf_.size() < buffer_size) buf_.resize(buffer_size);
+    in_memory_ = true;
+}
+
+std::size_t TableWriter::take_memory(Memory& storage) {
+    const std::size_t n = in_memory_ ? used_ : 0;
+    if (in_memory_) buf_.swap(storage);
+    in_memory_ = false;
+    used_ = 0;
+    total_ = 0;
+    return n;
+}
+
+void TableWriter::make_room(std::size_t n) {
+    if (!in_memory_) flush();
+    if (buf_.size() - used_ < n) buf_.resize(std::max({buffer_size, buf_.size() * 2, used_ + n}));
+}
+
 void TableWriter::flush() {
-    if (used_ == 0) return;
+    if (used_ == 0 || in_memory_) return;
     if (file_ != nullptr && !failed_) {
         if (std::fwrite(buf_.data(), 1, used_, file_) != used_) failed_ = true;
     }
@@ -220,6 +335,7 @@ void TableWriter::flush() {
 }
 
 bool TableWriter::close() {
+    in_memory_ = false;
     if (sink_) {
         flush();
         sink_ = nullptr;
@@ -233,7 +349,7 @@ bool TableWriter::close() {
 }
 
 void TableWriter::put(std::string_view s) {
-    if (s.size() > buffer_size) {
+    if (s.size() > buffer_size && !in_memory_) {
         flush();
         if (file_ != nullptr && !failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
         if (sink_ && !failed_ && !sink_(s.data(), s.size())) failed_ = true;
@@ -246,12 +362,20 @@ void TableWriter::put(std::string_view s) {
 }
 
 void TableWriter::put_block(const char* data, std::size_t n) {
-    if (n < buffer_size - used_) {
+    if (in_memory_ || n < buffer_size - used_) {
         put(std::string_view(data, n));
         return;
     }
     flush();
-    if (file_ != nullptr && !failed_ && std::fwrite(data, 1, n, file_) != n) failed_ = true;
+    if (file_ != nullptr) {
+        // Pieces of 256 KiB: a single write of megabytes has the kernel take large page-cache
+        // folios, which on a busy machine runs at a fraction of the speed of moderate writes.
+        constexpr std::size_t piece = 256 * 1024;
+        for (std::size_t at = 0; at < n && !failed_; at += piece) {
+            const std::size_t len = std::min(piece, n - at);
+            if (std::fwrite(data + at, 1, len, file_) != len) failed_ = true;
+        }
+    }
     if (sink_ && !failed_ && !sink_(data, n)) failed_ = true;
     total_ += n;
 }
@@ -263,7 +387,7 @@ void TableWriter::put_char(char c) {
 
 void TableWriter::put_int(std::int64_t v) {
     ensure(24);
-    auto r = std::to_chars(buf_.data() + used_, buf_.data() + buffer_size, v);
+    auto r = std::to_chars(buf_.data() + used_, buf_.data() + buf_.size(), v);
     used_ = static_cast<std::size_t>(r.ptr - buf_.data());
 }
 

@@ -12,11 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "store/channel_store.h"
+
 namespace vekt {
 
 class TableWriter {
 public:
     static constexpr std::size_t buffer_size = 1 << 16;
+    // Memory a table is written into: growing it leaves the new bytes unset (they are written next).
+    using Memory = PlaneVector<char>;
 
     TableWriter();
     ~TableWriter();
@@ -30,9 +34,14 @@ public:
     // several exports keeps its notation and precision.
     using Sink = std::function<bool(const char*, std::size_t)>;
     void open_sink(Sink sink, bool fixed, int precision);
+    // Writes into memory instead: `storage` becomes the writer's buffer and grows as needed (its
+    // memory is reused, its old contents are overwritten). `take_memory` hands it back.
+    void open_memory(Memory& storage, bool fixed, int precision);
+    // Ends writing into memory: `storage` gets the buffer back; returns the bytes written into it.
+    std::size_t take_memory(Memory& storage);
     // Flushes and closes; false when any write failed (disk full, I/O error).
     bool close();
-    bool is_open() const { return file_ != nullptr || sink_ != nullptr; }
+    bool is_open() const { return file_ != nullptr || sink_ != nullptr || in_memory_; }
     bool failed() const { return failed_; }
 
     // Number state.
@@ -65,16 +74,18 @@ public:
 
 private:
     void ensure(std::size_t n) {
-        if (buffer_size - used_ < n) flush();
+        if (buf_.size() - used_ < n) make_room(n);
     }
+    void make_room(std::size_t n);
     void flush();
 
     std::FILE* file_ = nullptr;
     Sink sink_;
-    std::vector<char> buf_;
+    Memory buf_;
     std::size_t used_ = 0;
     std::uint64_t total_ = 0;
     bool failed_ = false;
+    bool in_memory_ = false;  // the buffer grows instead of being flushed
     bool fixed_ = false;
     int precision_ = 6;
 };

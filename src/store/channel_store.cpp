@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include "store/parallel.h"
@@ -101,37 +102,56 @@ void ChannelStore::clear() {
     zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(graph_data.size())));
 }
 
+namespace {
+// True when any element of [a, b) is not zero. The elements are or-ed together in runs of 256
+// without a branch (a loop the compiler turns into vector instructions) and the run is looked at
+// once: a zero page is read at the speed of memory instead of one comparison per element.
+bool any_nonzero(const std::int32_t* a, const std::int32_t* b) {
+    constexpr std::ptrdiff_t run = 256;
+    while (b - a >= run) {
+        std::uint32_t any = 0;
+        for (std::ptrdiff_t k = 0; k < run; ++k) any |= static_cast<std::uint32_t>(a[k]);
+        if (any != 0) return true;
+        a += run;
+    }
+    std::uint32_t any = 0;
+    for (; a < b; ++a) any |= static_cast<std::uint32_t>(*a);
+    return any != 0;
+}
+}  // namespace
+
 int ChannelStore::release_zero_channels() {
     const std::int64_t n = target_events;
     if (n <= 0 || static_cast<std::int64_t>(graph_data.size()) < n * number_of_channels) return 0;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (static_cast<std::int64_t>(page) <= 0 || n * static_cast<std::int64_t>(sizeof(std::int32_t)) < 4 * static_cast<std::int64_t>(page)) return 0;
+    // Without swap, a page that is not resident has never been written since the memory was
+    // taken or last given back, and reads as zero: only resident pages need reading. With swap a
+    // page may be out on disk with values in it, so every page is read.
+    struct sysinfo info {};
+    const bool swap = ::sysinfo(&info) != 0 || info.totalswap != 0;
     std::atomic<int> released{0};
     parallel_blocks(number_of_channels, 1, [&](std::int64_t c0, std::int64_t c1) {
         std::vector<unsigned char> resident;
         for (auto c = static_cast<int>(c0); c < c1; ++c) {
             const std::int32_t* p = channel(c);
-            // Only whole pages inside the channel: its neighbours share the pages at its ends.
-            const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-            const auto end = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(page - 1);
+            // Only whole pages inside the channel are given back: its neighbours share the pages
+            // at its ends. Every page holding part of it is looked at.
+            const auto first = reinterpret_cast<std::uintptr_t>(p), last = reinterpret_cast<std::uintptr_t>(p + n);
+            const auto begin = (first + page - 1) & ~(page - 1);
+            const auto end = last & ~(page - 1);
             if (end <= begin) continue;
-            // Only resident pages can hold anything but zeros, and only they have memory to give
-            // back; reading the others would make them resident. The partial pages at the ends
-            // are read whole (a neighbour keeps them resident anyway).
-            const auto pages = (end - begin) / page;
-            resident.resize(pages);
-            if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) continue;
+            const auto cover = first & ~(page - 1);
+            const auto pages = (((last + page - 1) & ~(page - 1)) - cover) / page;
+            resident.assign(pages, 1);
+            if (!swap && ::mincore(reinterpret_cast<void*>(cover), pages * page, resident.data()) != 0) continue;
+            // Nothing resident: nothing to give back, and (without swap) nothing but zeros.
             if (std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; })) continue;
-            const auto nonzero = [](const std::int32_t* a, const std::int32_t* b) {
-                return std::any_of(a, b, [](std::int32_t v) { return v != 0; });
-            };
-            const auto* first_whole = reinterpret_cast<const std::int32_t*>(begin);
-            const auto* last_whole = reinterpret_cast<const std::int32_t*>(end);
-            bool zero = !nonzero(p, first_whole) && !nonzero(last_whole, p + n);
+            bool zero = true;
             for (std::size_t k = 0; k < pages && zero; ++k) {
                 if ((resident[k] & 1) == 0) continue;
-                const auto* q = first_whole + k * (page / sizeof(std::int32_t));
-                zero = !nonzero(q, q + page / sizeof(std::int32_t));
+                const auto from = std::max(first, cover + k * page), to = std::min(last, cover + (k + 1) * page);
+                zero = !any_nonzero(reinterpret_cast<const std::int32_t*>(from), reinterpret_cast<const std::int32_t*>(to));
             }
             if (!zero) continue;
             if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) ++released;
@@ -148,13 +168,7 @@ void ChannelStore::zero_written(std::int64_t count) {
     for (std::int64_t from = 0; from < count; from += block) {
         const std::int64_t len = std::min(block, count - from);
         std::int32_t* p = d + from;
-        bool zero = true;
-        for (std::int64_t i = 0; i < len && zero; i += 8) {
-            std::int32_t any = 0;
-            for (std::int64_t k = i; k < std::min(i + 8, len); ++k) any |= p[k];
-            zero = any == 0;
-        }
-        if (!zero) std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+        if (any_nonzero(p, p + len)) std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
     }
 }
 

@@ -55,5 +55,34 @@ TEST(NumberText, OtherValuesAreUnchanged) {
         expect_same(v);
 }
 
+// Fixed notation (every row after the first date or time cell) of values that are not counts
+// over a power of two: pressure, temperature and altitude in decimal units, coordinates, square
+// roots, and the awkward ones: negative zero, values rounding to zero from below, decimal ties that
+// are and are not exact in binary, carries into a new digit, the largest and smallest magnitudes.
+TEST(NumberText, FixedNotationOfAwkwardValues) {
+    const double awkward[] = {-0.0, 0.0, -1e-30, -0.0000004, 0.0000005, 0.0000015, -0.0000025, 1.005, 2.675,
+                              0.045, 1.0000005, 9.9999995, 99.5, -99.5, 0.05, 0.25, 0.375, 2.5, 3.5, 1e-7,
+                              999999.9999995, 4503599627370495.5, 4503599627370496.0, 9007199254740993.0,
+                              1844.6744073709551, 1844.6744073709552, 1e15, 1e18, 1e19, 1e22, 1e300, -1e300,
+                              5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 0.7, 1.0 / 3,
+                              std::sqrt(2.0), 101325.0 / 100000, 123456789.0 / 10000000, -33.9 / 1, 1.0 / 500,
+                              std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double v : awkward)
+        for (int p = 0; p <= 22; ++p) ASSERT_EQ(fast(v, true, p), plain(v, true, p)) << v << " precision " << p;
+}
+
+TEST(NumberText, FixedNotationOfDecimalUnitsAndRoots) {
+    std::mt19937_64 gen(11);
+    std::uniform_int_distribution<std::int64_t> counts(-9000000, 9000000), coords(-1800000000, 1800000000);
+    const double divisors[] = {100.0, 1000.0, 500.0, 100000.0, 10000000.0, 4096.0 / 6.6, 3.0};
+    for (int k = 0; k < 20000; ++k) {
+        const double c = static_cast<double>(counts(gen));
+        const double values[] = {c / divisors[static_cast<std::size_t>(k) % 7], static_cast<double>(coords(gen)) / 10000000.0,
+                                 std::sqrt(std::fabs(c)) / 4096.0, (c - 12.34) / 4096.0, static_cast<double>(static_cast<float>(c / 977.0))};
+        for (double v : values)
+            for (int p : {0, 1, 2, 4, 6, 8, 12, 16, 19}) ASSERT_EQ(fast(v, true, p), plain(v, true, p)) << v << " precision " << p;
+    }
+}
+
 }  // namespace
 }  // namespace vekt::testing

@@ -4,9 +4,13 @@
 // built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "fixtures/logger_writer.h"
 #include "app/load_pipeline.h"
@@ -138,6 +142,42 @@ TEST(StoreSizing, OnlyTheTracesTheViewShowsAreBuiltAndTheyFollowTheSplit) {
     (void)make_render_state(wb);
     x = tp.plane(0);
     for (std::int32_t i = 0; i < wb.store.target_events; i += 97) ASSERT_FLOAT_EQ(x[i], static_cast<float>(wb.store.at(0, i) / 4096.0));
+}
+
+// After a load the pages of channels holding only zeros go back to the system, whatever wrote
+// those zeros; a channel with a single value anywhere (inside, or on a page it shares with a
+// neighbour) keeps every value. Channels start part-way into pages (an odd sample count).
+TEST(StoreSizing, ChannelsOfZerosAreGivenBackAndTheOthersKeepEveryValue) {
+    ChannelStore s;
+    constexpr std::int64_t n = 300'001;
+    s.allocate(n);
+    s.target_events = static_cast<std::int32_t>(n);
+    for (std::int64_t i = 0; i < n; ++i) s.at(3, i) = static_cast<std::int32_t>(i % 1000) - 500;
+    std::fill_n(s.channel(5), n, 0);  // written, so resident, but zero
+    s.at(7, n - 1) = -1;              // on the page shared with channel 8
+    s.at(9, 0) = 1;                   // on the page shared with channel 8
+    s.at(11, n / 2) = 42;             // inside
+    std::fill_n(s.channel(13), n, 0);
+    s.at(13, n / 3) = 7;
+    const std::vector<std::int32_t> before = split_channels(s);
+
+    EXPECT_GE(s.release_zero_channels(), 1);
+
+    // Channel 5's whole pages are no longer resident; those of 11 and 13 holding their value are.
+    // (Looked at before the values are read: reading maps the zero page, which counts as resident.)
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto resident_pages = [&](int c) {
+        const auto begin = (reinterpret_cast<std::uintptr_t>(s.channel(c)) + page - 1) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(s.channel(c) + n) & ~(page - 1);
+        std::vector<unsigned char> r((end - begin) / page);
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(begin), end - begin, r.data()), 0);
+        return std::count_if(r.begin(), r.end(), [](unsigned char x) { return (x & 1) != 0; });
+    };
+    EXPECT_EQ(resident_pages(5), 0);
+    EXPECT_GT(resident_pages(11), 0);
+    EXPECT_GT(resident_pages(13), 0);
+    EXPECT_GT(resident_pages(3), 0);
+    EXPECT_EQ(split_channels(s), before);
 }
 
 }  // namespace
