@@ -202,6 +202,12 @@ int main(int argc, char** argv) {
     put_annotation_seeds(root);
     put(root / "time_boxes", "big", std::string{3} + "2147483647\n-2147483648\n99999999999\n2147483647\n2147483647\n-1\n");
 
+    // Buttons byte (start "Set", stop "Set", export), then the start and stop boxes.
+    put(root / "event_range", "export", std::string{4} + "10\n90\n");
+    put(root / "event_range", "reversed", std::string{4} + "90\n10\n");
+    put(root / "event_range", "set_and_export", std::string{7} + "0\n119\n");
+    put(root / "event_range", "huge", std::string{4} + "-9223372036854775808\n99999999999999999999\n");
+
     // Centroid files: the count, then X, Y, Z and the eight time-and-pressure values per line.
     put(root / "centroid_csv", "three",
         "3,centroids\r\n0.1,0.5,-0.25,9,14,3,1,9,20,0,0\r\n-310.5,22,1e3,10,14,3,2,9,20,5,1013.25\r\n"
