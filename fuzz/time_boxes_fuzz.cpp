@@ -2,10 +2,7 @@
 // lines go into the time/date offset boxes and the "Load/export by days" start boxes, and the
 // first byte picks the buttons pressed: "Set time and date ...", "Set start date ...", "Set time
 // to 00:00:00 ..." and "Split file - Go!".
-#include "fixtures/file_kind_writers.h"
-#include "fuzz_support.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "typed_boxes.h"
 #include "vis/value_readouts.h"
 
 namespace {
@@ -38,22 +35,10 @@ const std::string& converted_file() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vekt;
     if (size < 1) return 0;
-    const unsigned pressed = data[0];
     vekt::testing::TestBench b;
     Workbench& wb = b.wb;
-    if (!vekt::testing::choose_file_kind(b, converted_file(), vekt::testing::entry_raw)) __builtin_trap();
-    wb.controls.table().at("convertnow").on_click(wb);
-    run_pipeline(wb);
-    if (wb.loop.phase != LoopPhase::Running) __builtin_trap();
-    const auto lines = fuzz::typed_lines(data + 1, size - 1, std::size(kBoxes));
-    for (std::size_t k = 0; k < std::size(kBoxes); ++k) wb.controls.set_text(kBoxes[k], lines[k]);
-    for (std::size_t k = 0; k < std::size(kButtons); ++k) {
-        if ((pressed >> k & 1u) == 0) continue;
-        const ControlDef& button = wb.controls.table().at(kButtons[k]);
-        if (!wb.controls.enabled(kButtons[k]) || !button.on_click) continue;  // as the user finds it
-        button.on_click(wb);
-        run_pipeline(wb);
-    }
+    fuzz::load_converted_file(b, converted_file());
+    fuzz::type_and_press(wb, data, size, kBoxes, kButtons);
     const ChannelStore& s = wb.store;
     for (std::int64_t i = 0; i < s.target_events; ++i) {
         sample_absolute_ms(s, i);

@@ -275,36 +275,30 @@ TableWriter::TableWriter() = default;
 
 TableWriter::~TableWriter() { close(); }
 
-bool TableWriter::open(const std::string& path) {
+void TableWriter::start(bool fixed, int precision) {
     close();
     failed_ = false;
     used_ = 0;
     total_ = 0;
-    fixed_ = false;
-    precision_ = 6;
+    fixed_ = fixed;
+    precision_ = precision;
+}
+
+bool TableWriter::open(const std::string& path) {
+    start(false, 6);
     if (buf_.size() != buffer_size) buf_.resize(buffer_size);
     file_ = std::fopen(path.c_str(), "wb");
     return file_ != nullptr;
 }
 
 void TableWriter::open_sink(Sink sink, bool fixed, int precision) {
-    close();
-    failed_ = false;
-    used_ = 0;
-    total_ = 0;
-    fixed_ = fixed;
-    precision_ = precision;
+    start(fixed, precision);
     if (buf_.size() != buffer_size) buf_.resize(buffer_size);
     sink_ = std::move(sink);
 }
 
 void TableWriter::open_memory(Memory& storage, bool fixed, int precision) {
-    close();
-    failed_ = false;
-    used_ = 0;
-    total_ = 0;
-    fixed_ = fixed;
-    precision_ = precision;
+    start(fixed, precision);
     buf_.swap(storage);
     if (buf_.size() < buffer_size) buf_.resize(buffer_size);
     in_memory_ = true;

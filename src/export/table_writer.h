@@ -73,6 +73,8 @@ public:
     static std::string format_real(double v, bool fixed, int precision);
 
 private:
+    // Closes what was open and starts a new table with the given number format.
+    void start(bool fixed, int precision);
     void ensure(std::size_t n) {
         if (buf_.size() - used_ < n) make_room(n);
     }
