@@ -626,11 +626,12 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     // A left press ends the reset cell's held values, unless it is on one of the cells that use
     // them (its value rows and the kinds' own options).
     if (button == PressButton::Left) {
+        // The common cells come first in the menu's table.
         const int k = s.menu.hovered;
-        const MenuCell* c = k >= 0 ? settings_menu_cells()[static_cast<std::size_t>(k)] : nullptr;
-        const auto common = settings_menu_common_cells();
-        const bool common_cell = c != nullptr && c >= common.data() && c < common.data() + common.size();
-        if (c == nullptr || (common_cell && std::string_view(c->flag) != "which_3d_selected_ready1")) clear_menu_holds(wb);
+        const bool common_cell = k >= 0 && static_cast<std::size_t>(k) < settings_menu_common_cells().size();
+        if (k < 0 || (common_cell && std::string_view(settings_menu_cells()[static_cast<std::size_t>(k)]->flag) !=
+                                         "which_3d_selected_ready1"))
+            clear_menu_holds(wb);
     }
     // One cell, one action: the settings menu of the engaged slot first.
     if (settings_menu_press(wb, in, button)) {

@@ -426,6 +426,64 @@ TEST_F(Menu, EngagingReleasingAndTheCommonCellsDoWhatTheirTableSays) {
     EXPECT_TRUE(vs._2d_graphs_controllable);
 }
 
+TEST_F(Menu, ACtrlPressOnTheTitleLetsTheMenuFollowTheSlotAndItsTitleDragsIt) {
+    make(2);
+    const Visualisation& v = vs.myViz[0];
+    const double size = static_cast<double>(v.size);
+    const MenuAnchor& a = wb.interaction().menu.anchor;
+    EXPECT_EQ(press_cell("which_3d_menu_menu", PressButton::Left, ctrl), one_cell);
+    ASSERT_FALSE(a.fixed);
+    EXPECT_EQ(a.menu_x, -size);
+    EXPECT_EQ(a.menu_y, -size);
+    // Following the slot, anchored at (-size, -size) from its corner: the title lies 0.08 above
+    // the slot's centre and Delete (row 9) 0.72 below it (the menu is well inside the view).
+    const Px centre{v.screen_x, v.screen_y};
+    const Px title{centre.x, static_cast<int>(std::lround(centre.y - 0.08 * H / 3.0))};
+    move(title);
+    ASSERT_GE(wb.interaction().menu.hovered, 0);
+    EXPECT_STREQ(settings_menu_cells()[static_cast<std::size_t>(wb.interaction().menu.hovered)]->flag, "which_3d_menu_menu");
+    // The title dragged to a point P: the title follows, so the anchor is P - centre - (size, size + 0.08).
+    const Px P{W / 2 - 167, H / 2 - 83};
+    panel1_MouseDown(wb, in(title, none), PressButton::Left);
+    for (int k = 1; k <= 4; ++k) {
+        PointerInput m = in({title.x + (P.x - title.x) * k / 4, title.y + (P.y - title.y) * k / 4}, none);
+        m.left = true;
+        panel1_MouseMove(wb, m);
+    }
+    panel1_MouseUp(wb, in(P, none), PressButton::Left);
+    const double sx = static_cast<double>(P.x - W / 2) / H * 3.0, sy = -static_cast<double>(P.y - H / 2) / H * 3.0;
+    EXPECT_NEAR(a.menu_x, sx - v.desk_x - size, 1e-9);
+    EXPECT_NEAR(a.menu_y, sy - v.desk_y - size - 0.08, 1e-9);
+    // Delete is now at the slot's centre + (sx, sy - 0.08 - 0.72) scene units: pressed there, the
+    // slot goes.
+    const Px del{static_cast<int>(std::lround(centre.x + sx * H / 3.0)),
+                 static_cast<int>(std::lround(centre.y - (sy - 0.08 - 0.72) * H / 3.0))};
+    EXPECT_EQ(click(del), one_cell);
+    EXPECT_EQ(vs.myVizCreated, 0);
+}
+
+TEST_F(Menu, TheResetCellHoldsItsValuesOnARightPressAndItsFirstValueRowOpensTheOptionsPage) {
+    make(4);
+    InteractionState& s = wb.interaction();
+    // Not shown before the reset cell is held: a press there is no cell.
+    const Px value_row = cell("which_3d_selected_ready1");
+    EXPECT_TRUE(click(value_row).empty());
+    EXPECT_EQ(press_cell("which_3d_reset_ready", PressButton::Right), one_cell);
+    EXPECT_TRUE(s.menu.which_3d_reset_ready_hold);
+    EXPECT_EQ(click(value_row), one_cell);
+    EXPECT_TRUE(vs.which_3d_selected_reset_ready1_hold);
+    // A press on the background ends the holds.
+    click(background());
+    EXPECT_FALSE(s.menu.which_3d_reset_ready_hold);
+    EXPECT_FALSE(vs.which_3d_selected_reset_ready1_hold);
+    // Ctrl + Shift + right on reset of a histogram: every angle to 0.
+    Visualisation& v = vs.myViz[0];
+    ASSERT_NE(v.tilt, 0.0);
+    press_cell("which_3d_reset_ready", PressButton::Right, Modifiers{true, true, false});
+    EXPECT_EQ(v.tilt, 0.0);
+    EXPECT_EQ(v.turn, 0.0);
+}
+
 TEST_F(Menu, APressActsOnWhatIsUnderThePointerNowNeverOnAnOlderHover) {
     make(1);
     InteractionState& s = wb.interaction();
