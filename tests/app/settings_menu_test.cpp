@@ -295,12 +295,15 @@ TEST_F(Menu, TheRingPreviewsOnHoverKeepsOnPressAndTouchesNothingWithoutAPreview)
     EXPECT_FALSE(vs.myViz[0].auto_rotate);
     EXPECT_FALSE(vs.myViz[0].auto_wobble);
     EXPECT_FALSE(vs.which_3d_main_menu);
-    // A second ring over a board with a slot, closed over nothing: the existing slot is untouched.
+    // A second ring over a board with a slot, closed over nothing: the existing slot is untouched
+    // (its wobble, switched on from its menu, stays on).
+    ASSERT_EQ(press_cell("which_3d_auto_wobble_ready"), one_cell);
+    ASSERT_TRUE(vs.myViz[0].auto_wobble);
     click(background(), PressButton::Right, ctrl);  // releases
-    vs.myViz[0].auto_wobble = false;
     click(background(), PressButton::Right, ctrl);  // opens
     click(pixel(0.1, 0.6));
     EXPECT_EQ(vs.myVizCreated, 1);
+    EXPECT_TRUE(vs.myViz[0].auto_wobble);
     // Kind 16 exists at most once.
     make(16);
     click(background(), PressButton::Right, ctrl);
