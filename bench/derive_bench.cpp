@@ -8,6 +8,7 @@
 #include <string>
 
 #include "channels/acceleration.h"
+#include "app/channel_settings.h"
 #include "app/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
@@ -115,7 +116,7 @@ void orientation(benchmark::State& state) {
 
 void pressure(benchmark::State& state) {
     run_ms(state, [](vekt::Workbench& wb) {
-        vekt::smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::smooth_pressure(wb);
         vekt::smooth_analogue_channel(wb.store, wb.mirrors, wb.derived);
     });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/vis_rebuild.h"
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "app/derived_channels.h"
@@ -196,28 +197,34 @@ void override_imported_heading_button_Click(Workbench& wb) {
 }
 
 void pressure_smoothing_set_Click(Workbench& wb) {
-    pressure_smoothing_set_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    pressure_smoothing_set_actual(wb);
     redraw(wb);
 }
 
 void ground_pressure_set_Click(Workbench& wb) {
-    pressure_smoothing_set_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    pressure_smoothing_set_actual(wb);
+    smooth_pressure(wb);
     redraw(wb);
 }
 
 void ground_pressure_smooth_Click(Workbench& wb) {
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    smooth_pressure(wb);
     redraw(wb);
 }
 
 void pressure_subtract_set_button_Click(Workbench& wb) {
-    if (pressure_subtract_set_button_Click(wb.store, wb.controls, wb.mirrors, wb.derived)) wb.requests.load_new_data = true;
+    double v = parse_double_or(wb.controls.text("pressure_subtract_tb"), std::nan(""));
+    if (std::isnan(v)) {
+        v = 0.0;
+        wb.controls.set_text("pressure_subtract_tb", "0");
+    }
+    if (set_pressure_subtraction(wb.store, v, pressure_settings_from(wb.controls), wb.mirrors, wb.derived))
+        wb.requests.load_new_data = true;
     redraw(wb);
 }
 
 void analogue_smoothing_set_Click(Workbench& wb) {
-    analogue_smoothing_button_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    analogue_smoothing_button_actual(wb);
     wb.requests.opengl_state_change = true;
     redraw(wb);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/vis_rebuild.h"
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "channels/fixed_point.h"
@@ -328,15 +329,15 @@ void react_point_heading(Workbench& wb, int) {
 }
 
 void react_pressure_smoothing(Workbench& wb, int) {
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    smooth_pressure(wb);
     wb.controls.set_text("pressure_smoothing_tb", std::to_string(wb.mirrors.pressure_smoothing_slider_val));
     rebuild_after_pressure(wb);
     redraw(wb);
 }
 
 void react_depth_switch(Workbench& wb, int which) {
-    if (which == 0) pressure_is_depth_not_barometric_cb_CheckedChanged(wb.controls, wb.mirrors, wb.derived);
-    else depth_is_metres_not_pressure_cb_CheckedChanged(wb.controls, wb.mirrors, wb.derived);
+    if (which == 0) pressure_is_depth_not_barometric_cb_CheckedChanged(wb);
+    else depth_is_metres_not_pressure_cb_CheckedChanged(wb);
     redraw(wb);
 }
 
@@ -492,7 +493,7 @@ void smooth_pressure_after_load(Workbench& wb) {
     pressure_geomagnetism_median_filter(wb);
     if (d.facts.undersampled) return;
     d.facts.before_main_loop = true;
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, d);
+    smooth_pressure(wb);
     d.facts.before_main_loop = false;
 }
 
