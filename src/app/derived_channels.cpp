@@ -58,11 +58,11 @@ void refresh_rate(Workbench& wb) {
 
 void recalc(Workbench& wb) {
     refresh_rate(wb);
-    recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    recalc_vedba(wb);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
 }
 
-void heading(Workbench& wb) { calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived); }
+void heading(Workbench& wb) { calculate_magnetic_heading(wb); }
 
 void redraw(Workbench& wb) {
     ++wb.requests.redraw_screen;
@@ -230,7 +230,7 @@ void react_smoothed_channel(Workbench& wb, int which) {
     static const char* sliders[4] = {"vedba_smoothing", "odba_smoothing", "vesba_smoothing", "animal_g_smoothing"};
     pull(wb, sliders[std::clamp(which, 0, 3)]);
     switch (which) {
-    case 0: calc_smooth_vedba(wb.store, wb.controls, wb.mirrors, wb.derived); break;
+    case 0: calc_smooth_vedba(wb); break;
     case 1: calc_smooth_odba(wb.store, wb.mirrors, wb.derived); break;
     case 2: calculate_vesba_smoothing(wb.store, wb.mirrors, wb.derived); break;
     default: calculate_animal_g_smoothing(wb.store, wb.mirrors, wb.derived); break;
@@ -245,7 +245,7 @@ void react_variance_smoothing(Workbench& wb, int) {
 }
 
 void react_ppam(Workbench& wb, int) {
-    calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_pam_actual(wb);
     redraw(wb);
 }
 
@@ -276,7 +276,7 @@ void react_orientation_axes(Workbench& wb, int) {
 void react_angle_smoothing(Workbench& wb, int which) {
     static const char* sliders[3] = {"pitch_smoothing", "roll_smoothing", "heading_smoothing"};
     pull(wb, sliders[std::clamp(which, 0, 2)]);
-    if (which == 0) calculate_pitch_smoothing(wb.store, wb.controls, wb.mirrors, wb.derived);
+    if (which == 0) calculate_pitch_smoothing(wb);
     else if (which == 1) calculate_roll_smoothing(wb.store, wb.mirrors, wb.derived);
     else calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
     calculate_aav(wb.store, wb.mirrors);
@@ -505,9 +505,9 @@ void derive_late_after_load(Workbench& wb) {
     d.facts.before_main_loop = true;
     // PPAM follows the smoothed pitch, which the orientation hub has recomputed (and PPAM with
     // it); only an imported heading leaves it to be done here.
-    if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(s, wb.controls, wb.mirrors, d);
+    if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(wb);
     smooth_analogue_channel(s, wb.mirrors, d);
-    create_user_variance_channel_actual(s, wb.controls, wb.mirrors, d);
+    create_user_variance_channel_actual(wb);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
     d.facts.before_main_loop = false;
     redraw(wb);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotate/bitwise_flags_file.h"
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "app/derived_channels.h"
 #include "channels/fixed_point.h"
@@ -70,7 +71,7 @@ void set_offsets(Workbench& wb, const std::array<std::int32_t, 3>& off) {
     const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
     for (int a = 0; a < 3; ++a) wb.controls.set_text(boxes[a], std::to_string(off[static_cast<std::size_t>(a)]));
     do_geomag_offsets(wb);
-    calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_magnetic_heading(wb);
 }
 
 void reload_split(Workbench& wb) {
