@@ -522,20 +522,15 @@ void calculate_vedba_sum(Workbench& wb) {
 
 void apply_acc_scales(Workbench& wb) {
     const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
-    for (int a = 0; a < 3; ++a) {
-        double v = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
-        if (std::isnan(v)) {
-            v = 1.0;
+    std::array<double, 3> scales{};
+    for (std::size_t a = 0; a < 3; ++a) {
+        scales[a] = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
+        if (std::isnan(scales[a])) {
+            scales[a] = 1.0;
             wb.controls.set_text(boxes[a], "1.0");
         }
-        wb.derived._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] = static_cast<float>(v);
-        if (v == 1.0) continue;
-        for (int c : {ch::acc_x + a, ch::acc_decoded_x + a}) {
-            std::int32_t* p = wb.store.channel(c);
-            for (std::int64_t i = 0; i < wb.store.target_events; ++i) p[i] = to_channel(p[i] * v);
-        }
     }
-    wb.derived.apply_scales_after_load = false;
+    apply_acc_scales(wb.store, scales, wb.derived);
 }
 
 }  // namespace vekt

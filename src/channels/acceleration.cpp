@@ -142,6 +142,19 @@ void apply_acc_offsets(ChannelStore& store, const std::array<double, 3>& offsets
     }
 }
 
+void apply_acc_scales(ChannelStore& store, const std::array<double, 3>& scales, DerivedState& d) {
+    for (int a = 0; a < 3; ++a) {
+        const double v = scales[static_cast<std::size_t>(a)];
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] = static_cast<float>(v);
+        if (v == 1.0) continue;
+        for (int c : {ch::acc_x + a, ch::acc_decoded_x + a}) {
+            std::int32_t* p = store.channel(c);
+            for (std::int64_t i = 0; i < store.target_events; ++i) p[i] = to_channel(p[i] * v);
+        }
+    }
+    d.apply_scales_after_load = false;
+}
+
 void normalise_acc_data(ChannelStore& store) {
     const std::int64_t n = store.target_events;
     const std::int32_t* x = store.channel(ch::acc_sm_x);

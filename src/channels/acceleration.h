@@ -40,6 +40,10 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
 // Channels 0-2 = decoded channels 49-51 minus the offsets (g), rounded toward zero.
 void apply_acc_offsets(ChannelStore& store, const std::array<double, 3>& offsets_g);
 
+// Each axis of channels 0-2 and 49-51 multiplied by its scale (an axis scaled by 1 is left as it
+// is); the scales go to the correction panel values and the pending scale flag is served.
+void apply_acc_scales(ChannelStore& store, const std::array<double, 3>& scales, DerivedState& d);
+
 // Channels 14-16 from 0-2 with `vedba_slider_val` and the row-0 repeat count, then channel 88.
 void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void normalise_acc_data(ChannelStore& store);
