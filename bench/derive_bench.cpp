@@ -8,6 +8,7 @@
 #include <string>
 
 #include "channels/acceleration.h"
+#include "app/channel_settings.h"
 #include "app/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
@@ -102,28 +103,28 @@ void recalc_vedba_full(benchmark::State& state) {
     run_ms(state, [](vekt::Workbench& wb) {
         wb.derived.reload_set_accel_mag_offsets = true;
         wb.derived.acc_smoothing_level_adjusted = true;
-        vekt::recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::recalc_vedba(wb);
     });
 }
 
 void orientation(benchmark::State& state) {
     run_ms(state, [](vekt::Workbench& wb) {
         vekt::smooth_acc_for_compass_heading(wb.store, wb.mirrors, wb.derived);
-        vekt::calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::calculate_magnetic_heading(wb);
     });
 }
 
 void pressure(benchmark::State& state) {
     run_ms(state, [](vekt::Workbench& wb) {
-        vekt::smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::smooth_pressure(wb);
         vekt::smooth_analogue_channel(wb.store, wb.mirrors, wb.derived);
     });
 }
 
 void variance_ppam(benchmark::State& state) {
     run_ms(state, [](vekt::Workbench& wb) {
-        vekt::create_user_variance_channel_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
-        vekt::calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+        vekt::create_user_variance_channel_actual(wb);
+        vekt::calculate_pam_actual(wb);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/vis_rebuild.h"
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "app/derived_channels.h"
@@ -58,7 +59,7 @@ void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
     wb.controls.set_value("vedba_window_width_slider", v);
     wb.mirrors.vedba_window_width_val = v;
     wb.derived.vedba_changed = true;
-    recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    recalc_vedba(wb);
     wb.derived.rebuild_visualisations = true;
     rebuild_after_vedba_window(wb);
     redraw(wb);
@@ -66,7 +67,7 @@ void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
 
 void vedba_smooth_set_Click(Workbench& wb) {
     set_window(wb, "vedba_smooth_tb", "vedba_smoothing", &ChannelMirrors::vedba_smoothing_val, 2, 200, 2);
-    calc_smooth_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calc_smooth_vedba(wb);
     redraw(wb);
 }
 
@@ -101,23 +102,23 @@ void recalculate_activity_button_Click(Workbench& wb) {
 }
 
 void create_variance_channel_button_Click(Workbench& wb) {
-    create_user_variance_channel_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    create_user_variance_channel_actual(wb);
     redraw(wb);
 }
 
 void variance_smoothing_set_button_Click(Workbench& wb) {
-    variance_channel_smoothing_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    variance_channel_smoothing_actual(wb);
     redraw(wb);
 }
 
 void calculate_ppam_button_Click(Workbench& wb) {
-    calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_pam_actual(wb);
     rebuild_after_ppam(wb);
     redraw(wb);
 }
 
 void ppam_smoothing_set_button_Click(Workbench& wb) {
-    ppam_smoothing_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    ppam_smoothing_actual(wb);
     redraw(wb);
 }
 
@@ -134,17 +135,17 @@ void compass_neg_button_Click(Workbench& wb, int which) {
     s = s < 0 ? 1 : -1;
     wb.derived.qm_orientation_auto = false;
     wb.derived.orientation_qm_rev_roll = false;
-    calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_magnetic_heading(wb);
     redraw(wb);
 }
 
 void Compass_offset_set_button_Click(Workbench& wb) {
-    apply_heading_correction_change(wb.store, wb.controls, wb.mirrors, wb.derived);
+    apply_heading_correction_change(wb);
     redraw(wb);
 }
 
 void CB1_offset_button_Click(Workbench& wb) {
-    calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_magnetic_heading(wb);
     redraw(wb);
 }
 
@@ -155,7 +156,7 @@ void compass_heading_acc_smoothing_set_Click(Workbench& wb) {
     wb.controls.set_value("compass_heading_acc_smoothing_slider", v);
     wb.mirrors.compass_heading_acc_smoothing_slider_val = v;
     smooth_acc_for_compass_heading(wb.store, wb.mirrors, wb.derived);
-    calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_magnetic_heading(wb);
     redraw(wb);
 }
 
@@ -166,7 +167,7 @@ void angle_smoothing_set_Click(Workbench& wb, int which) {
                                                      &ChannelMirrors::heading_smoothing_val};
     const int k = std::clamp(which, 0, 2);
     set_window(wb, boxes[k], sliders[k], mirrors[k], 2, 200, 2);
-    if (k == 0) calculate_pitch_smoothing(wb.store, wb.controls, wb.mirrors, wb.derived);
+    if (k == 0) calculate_pitch_smoothing(wb);
     else if (k == 1) calculate_roll_smoothing(wb.store, wb.mirrors, wb.derived);
     else calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
     calculate_aav(wb.store, wb.mirrors);
@@ -191,33 +192,39 @@ void override_imported_heading_button_Click(Workbench& wb) {
     wb.input.do_not_calc_heading = false;
     wb.derived.do_not_calc_heading = false;
     wb.derived.qm_orientation_auto = false;
-    calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_magnetic_heading(wb);
     redraw(wb);
 }
 
 void pressure_smoothing_set_Click(Workbench& wb) {
-    pressure_smoothing_set_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    pressure_smoothing_set_actual(wb);
     redraw(wb);
 }
 
 void ground_pressure_set_Click(Workbench& wb) {
-    pressure_smoothing_set_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    pressure_smoothing_set_actual(wb);
+    smooth_pressure(wb);
     redraw(wb);
 }
 
 void ground_pressure_smooth_Click(Workbench& wb) {
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    smooth_pressure(wb);
     redraw(wb);
 }
 
 void pressure_subtract_set_button_Click(Workbench& wb) {
-    if (pressure_subtract_set_button_Click(wb.store, wb.controls, wb.mirrors, wb.derived)) wb.requests.load_new_data = true;
+    double v = parse_double_or(wb.controls.text("pressure_subtract_tb"), std::nan(""));
+    if (std::isnan(v)) {
+        v = 0.0;
+        wb.controls.set_text("pressure_subtract_tb", "0");
+    }
+    if (set_pressure_subtraction(wb.store, v, pressure_settings_from(wb.controls), wb.mirrors, wb.derived))
+        wb.requests.load_new_data = true;
     redraw(wb);
 }
 
 void analogue_smoothing_set_Click(Workbench& wb) {
-    analogue_smoothing_button_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    analogue_smoothing_button_actual(wb);
     wb.requests.opengl_state_change = true;
     redraw(wb);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/vis_rebuild.h"
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "channels/acceleration.h"
 #include "channels/fixed_point.h"
@@ -57,11 +58,11 @@ void refresh_rate(Workbench& wb) {
 
 void recalc(Workbench& wb) {
     refresh_rate(wb);
-    recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    recalc_vedba(wb);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
 }
 
-void heading(Workbench& wb) { calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived); }
+void heading(Workbench& wb) { calculate_magnetic_heading(wb); }
 
 void redraw(Workbench& wb) {
     ++wb.requests.redraw_screen;
@@ -229,7 +230,7 @@ void react_smoothed_channel(Workbench& wb, int which) {
     static const char* sliders[4] = {"vedba_smoothing", "odba_smoothing", "vesba_smoothing", "animal_g_smoothing"};
     pull(wb, sliders[std::clamp(which, 0, 3)]);
     switch (which) {
-    case 0: calc_smooth_vedba(wb.store, wb.controls, wb.mirrors, wb.derived); break;
+    case 0: calc_smooth_vedba(wb); break;
     case 1: calc_smooth_odba(wb.store, wb.mirrors, wb.derived); break;
     case 2: calculate_vesba_smoothing(wb.store, wb.mirrors, wb.derived); break;
     default: calculate_animal_g_smoothing(wb.store, wb.mirrors, wb.derived); break;
@@ -244,7 +245,7 @@ void react_variance_smoothing(Workbench& wb, int) {
 }
 
 void react_ppam(Workbench& wb, int) {
-    calculate_pam_actual(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_pam_actual(wb);
     redraw(wb);
 }
 
@@ -275,7 +276,7 @@ void react_orientation_axes(Workbench& wb, int) {
 void react_angle_smoothing(Workbench& wb, int which) {
     static const char* sliders[3] = {"pitch_smoothing", "roll_smoothing", "heading_smoothing"};
     pull(wb, sliders[std::clamp(which, 0, 2)]);
-    if (which == 0) calculate_pitch_smoothing(wb.store, wb.controls, wb.mirrors, wb.derived);
+    if (which == 0) calculate_pitch_smoothing(wb);
     else if (which == 1) calculate_roll_smoothing(wb.store, wb.mirrors, wb.derived);
     else calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
     calculate_aav(wb.store, wb.mirrors);
@@ -328,15 +329,15 @@ void react_point_heading(Workbench& wb, int) {
 }
 
 void react_pressure_smoothing(Workbench& wb, int) {
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+    smooth_pressure(wb);
     wb.controls.set_text("pressure_smoothing_tb", std::to_string(wb.mirrors.pressure_smoothing_slider_val));
     rebuild_after_pressure(wb);
     redraw(wb);
 }
 
 void react_depth_switch(Workbench& wb, int which) {
-    if (which == 0) pressure_is_depth_not_barometric_cb_CheckedChanged(wb.controls, wb.mirrors, wb.derived);
-    else depth_is_metres_not_pressure_cb_CheckedChanged(wb.controls, wb.mirrors, wb.derived);
+    if (which == 0) pressure_is_depth_not_barometric_cb_CheckedChanged(wb);
+    else depth_is_metres_not_pressure_cb_CheckedChanged(wb);
     redraw(wb);
 }
 
@@ -492,7 +493,7 @@ void smooth_pressure_after_load(Workbench& wb) {
     pressure_geomagnetism_median_filter(wb);
     if (d.facts.undersampled) return;
     d.facts.before_main_loop = true;
-    smooth_pressure(wb.store, wb.controls, wb.mirrors, d);
+    smooth_pressure(wb);
     d.facts.before_main_loop = false;
 }
 
@@ -504,9 +505,9 @@ void derive_late_after_load(Workbench& wb) {
     d.facts.before_main_loop = true;
     // PPAM follows the smoothed pitch, which the orientation hub has recomputed (and PPAM with
     // it); only an imported heading leaves it to be done here.
-    if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(s, wb.controls, wb.mirrors, d);
+    if (d.do_not_calc_heading || d.facts.realtime) calculate_pam_actual(wb);
     smooth_analogue_channel(s, wb.mirrors, d);
-    create_user_variance_channel_actual(s, wb.controls, wb.mirrors, d);
+    create_user_variance_channel_actual(wb);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
     d.facts.before_main_loop = false;
     redraw(wb);
@@ -521,20 +522,15 @@ void calculate_vedba_sum(Workbench& wb) {
 
 void apply_acc_scales(Workbench& wb) {
     const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
-    for (int a = 0; a < 3; ++a) {
-        double v = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
-        if (std::isnan(v)) {
-            v = 1.0;
+    std::array<double, 3> scales{};
+    for (std::size_t a = 0; a < 3; ++a) {
+        scales[a] = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
+        if (std::isnan(scales[a])) {
+            scales[a] = 1.0;
             wb.controls.set_text(boxes[a], "1.0");
         }
-        wb.derived._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] = static_cast<float>(v);
-        if (v == 1.0) continue;
-        for (int c : {ch::acc_x + a, ch::acc_decoded_x + a}) {
-            std::int32_t* p = wb.store.channel(c);
-            for (std::int64_t i = 0; i < wb.store.target_events; ++i) p[i] = to_channel(p[i] * v);
-        }
     }
-    wb.derived.apply_scales_after_load = false;
+    apply_acc_scales(wb.store, scales, wb.derived);
 }
 
 }  // namespace vekt

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotate/bitwise_flags_file.h"
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "app/derived_channels.h"
 #include "channels/fixed_point.h"
@@ -70,7 +71,7 @@ void set_offsets(Workbench& wb, const std::array<std::int32_t, 3>& off) {
     const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
     for (int a = 0; a < 3; ++a) wb.controls.set_text(boxes[a], std::to_string(off[static_cast<std::size_t>(a)]));
     do_geomag_offsets(wb);
-    calculate_magnetic_heading(wb.store, wb.controls, wb.mirrors, wb.derived);
+    calculate_magnetic_heading(wb);
 }
 
 void reload_split(Workbench& wb) {
@@ -173,19 +174,9 @@ void find_centroid_button_Click(Workbench& wb) {
     const auto [a, b] = white_lines(wb);
     if (a == b) return say(wb, "Please select data using the white lines");
     MagCalibrationState& m = wb.magcal;
-    double s[3] = {0, 0, 0};
-    const std::int64_t to = std::min<std::int64_t>(b, wb.store.target_events - 1);
-    for (std::int64_t i = a; i <= to; ++i)
-        for (int k = 0; k < 3; ++k) s[k] += wb.store.channel(73 + k)[i] / g_counts;
-    const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    m.current = centroid_of_range(wb.store, a, b);
     const char* boxes[3] = {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"};
-    for (std::size_t k = 0; k < 3; ++k) {
-        m.current.xyz[k] = len > 0 ? s[k] / len : 0;
-        wb.controls.set_text(boxes[k], number_text(m.current.xyz[k], 4));
-    }
-    auto at = [&wb](int c, std::int64_t i) { return static_cast<double>(wb.store.channel(c)[i]); };
-    m.current.time_and_pressure = {at(12, a), at(11, a), at(10, a), std::trunc(at(7, a) / 100000.0),
-                                   at(12, to), at(11, to), at(10, to), std::trunc(at(7, to) / 100000.0)};
+    for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(boxes[k], number_text(m.current.xyz[k], 4));
     m.centroid_from = a;
     m.centroid_to = b;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "app/workbench.h"
 #include "controls/control_access.h"
@@ -213,22 +214,13 @@ void determine_actual_sampling_frequency(Workbench& wb) {
     TimeState& t = wb.time;
     if (t.best_guess_frequency_done || !t.best_guess_frequency_possible) return;
     t.best_guess_frequency_done = true;
-    const ChannelStore& s = wb.store;
-    const std::int64_t n = s.target_events;
-    std::int64_t s0 = 1;
-    while (s0 < n && s.at(ch::decimal_seconds, s0) != 0) ++s0;
-    if (s0 >= n) return;
-    const int sec = s.at(ch::second, s0), min = s.at(ch::minute, s0);
-    for (std::int64_t s1 = s0 + 1; s1 < n; ++s1) {
-        if (s.at(ch::decimal_seconds, s1) == 0 && s.at(ch::second, s1) == sec && s.at(ch::minute, s1) == min) {
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(s1 - s0) / 3600.0);
-            set_text_if(wb.controls, "estimated_sampling_freq_tb", std::string(buf, r.ptr));
-            set_visible_if(wb.controls, "estimated_sampling_freq_tb", true);
-            set_visible_if(wb.controls, "estimated_sampling_freq_label", true);
-            return;
-        }
-    }
+    const std::optional<double> rate = estimate_sampling_frequency(wb.store);
+    if (!rate) return;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, *rate);
+    set_text_if(wb.controls, "estimated_sampling_freq_tb", std::string(buf, r.ptr));
+    set_visible_if(wb.controls, "estimated_sampling_freq_tb", true);
+    set_visible_if(wb.controls, "estimated_sampling_freq_label", true);
 }
 
 void set_start_date(Workbench& wb) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/channel_settings.h"
 #include "app/workbench.h"
 #include "app/derived_channels.h"
 #include "channels/pressure.h"
@@ -121,7 +122,7 @@ bool _3d_2d_actuate_smoothing(Workbench& wb) {
         if (t.at(row, tf_window_max) < 2.0f) t.at(row, tf_window_max) = 2.0f;
         t.at(row, tf_window) = std::clamp(t.at(row, tf_window), 2.0f, t.at(row, tf_window_max));
         wb.derived.trace_rows.rows[32].window = t.at(row, tf_window);
-        smooth_pressure(wb.store, wb.controls, wb.mirrors, wb.derived);
+        smooth_pressure(wb);
         wb.derived.calc_differentials = true;
         wb.derived.rebuild_visualisations = true;
     } else {

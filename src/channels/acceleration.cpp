@@ -13,15 +13,10 @@
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
-#include "controls/control_table.h"
 
 namespace vekt {
 
 namespace {
-
-constexpr const char* offset_sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
-constexpr const char* offset_boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
-constexpr const char* scale_boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
 
 int* offset_mirror(ChannelMirrors& m, int axis) {
     int* v[3] = {&m.accx_offset_slider_val, &m.accy_offset_slider_val, &m.accz_offset_slider_val};
@@ -56,21 +51,20 @@ void vedba_smoothed_range(const ChannelStore& store, const ChannelMirrors& m, De
 }
 
 
-// Applies the offset sliders (position - 250 = thousandths of a g) to the channels and writes the
-// offsets back into their boxes, the mirrors and the correction panel values.
-void offsets_from_sliders(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+// Applies the offset sliders (position - 250 = thousandths of a g) to the channels, the mirrors
+// and the correction panel values; returns the offsets (g) for the boxes.
+std::array<double, 3> offsets_from_sliders(ChannelStore& store, const VedbaSettings& s, ChannelMirrors& m,
+                                           DerivedState& d) {
     std::array<double, 3> off{};
-    for (int a = 0; a < 3; ++a) {
-        const int pos = controls.value(offset_sliders[a]);
-        off[static_cast<std::size_t>(a)] = (pos - 250) / 1000.0;
-        controls.set_text(offset_boxes[a], number_text(off[static_cast<std::size_t>(a)]));
-        *offset_mirror(m, a) = pos;
-        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a)] =
-            static_cast<float>(off[static_cast<std::size_t>(a)]);
-        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] =
-            static_cast<float>(parse_double_or(controls.text(scale_boxes[a]), 1.0));
+    for (std::size_t a = 0; a < 3; ++a) {
+        const int pos = s.offset_sliders[a];
+        off[a] = (pos - 250) / 1000.0;
+        *offset_mirror(m, static_cast<int>(a)) = pos;
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[a] = static_cast<float>(off[a]);
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[a + 3] = static_cast<float>(s.scales[a]);
     }
     apply_acc_offsets(store, off);
+    return off;
 }
 
 // Work buffers of one block of the VeDBA family: window means (counts) per axis and the three
@@ -146,6 +140,19 @@ void apply_acc_offsets(ChannelStore& store, const std::array<double, 3>& offsets
         std::int32_t* dst = store.channel(ch::acc_x + a);
         for (std::int64_t i = 0; i < n; ++i) dst[i] = to_channel(src[i] - off);
     }
+}
+
+void apply_acc_scales(ChannelStore& store, const std::array<double, 3>& scales, DerivedState& d) {
+    for (int a = 0; a < 3; ++a) {
+        const double v = scales[static_cast<std::size_t>(a)];
+        d._2d_graphs_acc_mag_corrections_acc_offset_scale_vals[static_cast<std::size_t>(a + 3)] = static_cast<float>(v);
+        if (v == 1.0) continue;
+        for (int c : {ch::acc_x + a, ch::acc_decoded_x + a}) {
+            std::int32_t* p = store.channel(c);
+            for (std::int64_t i = 0; i < store.target_events; ++i) p[i] = to_channel(p[i] * v);
+        }
+    }
+    d.apply_scales_after_load = false;
 }
 
 void normalise_acc_data(ChannelStore& store) {
@@ -271,13 +278,15 @@ void calc_smooth_odba(ChannelStore& store, ChannelMirrors& m, DerivedState& d) {
     d.traces_dirty = true;
 }
 
-void calc_smooth_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+bool calc_smooth_vedba(ChannelStore& store, const PpamSettings& ppam, ChannelMirrors& m, DerivedState& d) {
     m.vedba_smoothing_val = std::max(m.vedba_smoothing_val, 2);
     smooth_channel(store, d, ch::vedba, ch::vedba_sm, m.vedba_smoothing_val, d.trace_rows.repeats(4));
     vedba_smoothed_range(store, m, d);
     // In the post-load chain the smoothed pitch, and PPAM with it, are recomputed later anyway.
-    if (!d.facts.before_main_loop || d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);
+    const bool pam = !d.facts.before_main_loop || d.do_not_calc_heading;
+    if (pam) update_ppam(store, ppam, m, d);
     d.traces_dirty = true;
+    return pam;
 }
 
 void calculate_activity(ChannelStore& store, double seconds, double sampling_rate) {
@@ -380,50 +389,54 @@ void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     d.traces_dirty = true;
 }
 
-void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMirrors& m, DerivedState& d) {
+    VedbaOutcome out;
+    out.offset_sliders = s.offset_sliders;
     d.calc_differentials = false;
-    if (controls.index_of("magnetometer_smoothing") >= 0) m.magnetometer_smoothing_val = controls.value("magnetometer_smoothing");
+    if (s.magnetometer_smoothing) m.magnetometer_smoothing_val = *s.magnetometer_smoothing;
 
     // Step 2: acceleration offsets.
     bool offsets_changed = false;
     if (!d.facts.undersampled) {
         bool sliders_match = true;
-        for (int a = 0; a < 3; ++a) sliders_match = sliders_match && controls.value(offset_sliders[a]) == *offset_mirror(m, a);
+        for (int a = 0; a < 3; ++a)
+            sliders_match = sliders_match && s.offset_sliders[static_cast<std::size_t>(a)] == *offset_mirror(m, a);
         if (sliders_match && !d.reload_set_accel_mag_offsets) {
             // The offsets boxes may hold values the sliders do not show yet (a settings file, a
             // calibration): move the sliders to them and apply the box values.
             bool moved = false;
             std::array<double, 3> off{};
-            for (int a = 0; a < 3; ++a) {
-                const double typed = parse_double_or(controls.text(offset_boxes[a]), 0.0);
+            for (std::size_t a = 0; a < 3; ++a) {
+                const double typed = s.offset_boxes[a];
                 const int pos = static_cast<int>(std::lround(std::clamp(typed, -0.25, 0.25) * 1000.0)) + 250;
-                if (pos != controls.value(offset_sliders[a])) {
-                    controls.set_value(offset_sliders[a], pos);
+                if (pos != out.offset_sliders[a]) {
+                    out.offset_sliders[a] = pos;
                     moved = true;
                 }
                 // The channels take the offset the slider shows, so a box beyond +-0.25 g (which the
                 // slider cannot show) never leaves the data and the slider disagreeing.
-                off[static_cast<std::size_t>(a)] = (controls.value(offset_sliders[a]) - 250) / 1000.0;
+                off[a] = (out.offset_sliders[a] - 250) / 1000.0;
             }
             if (moved) {
                 apply_acc_offsets(store, off);
                 offsets_changed = true;
             }
         } else {
-            offsets_from_sliders(store, controls, m, d);
+            out.offsets = offsets_from_sliders(store, s, m, d);
+            out.offsets_from_sliders = true;
             d.reload_set_accel_mag_offsets = false;
             offsets_changed = true;
         }
         if (d.facts.recompute_offsets_always && !offsets_changed) {
             std::array<double, 3> off{};
-            for (int a = 0; a < 3; ++a) off[static_cast<std::size_t>(a)] = (controls.value(offset_sliders[a]) - 250) / 1000.0;
+            for (std::size_t a = 0; a < 3; ++a) off[a] = (out.offset_sliders[a] - 250) / 1000.0;
             apply_acc_offsets(store, off);
         }
     }
 
     // Step 3: the acceleration smoothing window.
-    m.vedba_slider_val = controls.value("vedba_slider");
-    controls.set_text("textBox1", std::to_string(m.vedba_slider_val));
+    m.vedba_slider_val = s.smoothing;
+    out.smoothing = s.smoothing;
 
     // Steps 4 to 6 write two disjoint families of channels, the acceleration family (static
     // acceleration, VeDBA and its relatives) and the magnetometer smoothing; they run side by side,
@@ -433,7 +446,7 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
     const bool mag = d.mag_smoothing_changed;
     // PPAM follows the smoothed VeDBA at once only outside the load (or for an imported heading).
     const bool pam_now = !d.facts.before_main_loop || d.do_not_calc_heading;
-    const double activity_seconds = parse_double_or(controls.text("activity_tb"), 60.0);
+    const double activity_seconds = s.activity_seconds;
     if (vedba_family) {
         m.vedba_smoothing_val = std::max(m.vedba_smoothing_val, 2);
         m.odba_smoothing_val = std::max(m.odba_smoothing_val, 2);
@@ -461,7 +474,8 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
         if (pam_now) {
             parallel_invoke(std::move(smoothed), store.target_events);
             vedba_smoothed_range(store, m, d);
-            calculate_pam_actual(store, controls, m, d);
+            update_ppam(store, s.heading.ppam, m, d);
+            out.ppam = true;
             parallel_invoke(std::move(after_pam), store.target_events);
         } else {
             for (auto& t : after_pam) smoothed.push_back(std::move(t));
@@ -490,7 +504,7 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
     if (vedba_family || (mag && !d.facts.undersampled)) d.traces_dirty = true;
     // During a load the pipeline computes the heading once the compass acceleration is smoothed;
     // afterwards it follows the magnetometer here.
-    if (mag && !d.facts.before_main_loop) calculate_magnetic_heading(store, controls, m, d);
+    if (mag && !d.facts.before_main_loop) out.heading = calculate_magnetic_heading(store, s.heading, m, d);
 
     // Step 7: vector sums.
     d.calc_differentials = true;
@@ -503,6 +517,7 @@ void recalc_vedba(ChannelStore& store, ControlModel& controls, ChannelMirrors& m
 
     d.vedba_changed = false;
     d.acc_smoothing_level_adjusted = false;
+    return out;
 }
 
 }  // namespace vekt

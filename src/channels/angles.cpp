@@ -141,11 +141,11 @@ void smooth_heading_channel(ChannelStore& store, const ChannelMirrors& m, Derive
 
 }  // namespace
 
-void calculate_pitch_smoothing(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
+void calculate_pitch_smoothing(ChannelStore& store, const PpamSettings& ppam, ChannelMirrors& m, DerivedState& d) {
     channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8),
                        m.pitch_smoothing_val, store.channel(ch::pitch_sm), store.target_events,
                        d.graph_data_temp_for_smoothing);
-    calculate_pam_actual(store, controls, m, d);
+    update_ppam(store, ppam, m, d);
     d.traces_dirty = true;
 }
 

@@ -210,4 +210,20 @@ CentroidFile parse_centroid_csv(const std::string& text) {
     return f;
 }
 
+Centroid centroid_of_range(const ChannelStore& store, std::int64_t from, std::int64_t to) {
+    Centroid c;
+    to = std::min<std::int64_t>(to, store.target_events - 1);
+    double s[3] = {0, 0, 0};
+    for (std::int64_t i = from; i <= to; ++i)
+        for (int k = 0; k < 3; ++k) s[k] += store.channel(ch::mag_norm_x + k)[i] / g_counts;
+    const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    for (std::size_t k = 0; k < 3; ++k) c.xyz[k] = len > 0 ? s[k] / len : 0;
+    auto at = [&store](int channel, std::int64_t i) { return static_cast<double>(store.channel(channel)[i]); };
+    c.time_and_pressure = {at(ch::hour, from),   at(ch::minute, from), at(ch::second, from),
+                           std::trunc(at(ch::pressure, from) / 100000.0),
+                           at(ch::hour, to),     at(ch::minute, to),   at(ch::second, to),
+                           std::trunc(at(ch::pressure, to) / 100000.0)};
+    return c;
+}
+
 }  // namespace vekt

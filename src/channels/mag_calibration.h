@@ -52,6 +52,10 @@ struct Centroid {
     std::array<double, 8> time_and_pressure{};
 };
 inline constexpr std::size_t max_centroids = 100;
+// The centroid of samples from..to (inclusive, `to` limited to the split) of the normalised
+// magnetometer (73-75): the unit vector of their sum (zeros for a zero sum), with the hour,
+// minute, second and pressure (bar, rounded toward zero) of the first and of the last sample.
+Centroid centroid_of_range(const ChannelStore& store, std::int64_t from, std::int64_t to);
 struct CentroidFile {
     bool ok = false;
     std::string error;

@@ -10,7 +10,6 @@
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
-#include "controls/control_table.h"
 
 namespace vekt {
 
@@ -36,17 +35,6 @@ int third_axis(int p, int r) {
 
 std::array<double, 3> read3(const ChannelStore& store, int first, std::int64_t i) {
     return {store.at(first, i) / g_counts, store.at(first + 1, i) / g_counts, store.at(first + 2, i) / g_counts};
-}
-
-// Reads a numeric box; an unparsable text gives `fallback`, which is written back.
-double read_offset_box(ControlModel& controls, const char* name, double fallback) {
-    if (controls.index_of(name) < 0) return fallback;
-    const double v = parse_double_or(controls.text(name), std::nan(""));
-    if (std::isnan(v)) {
-        controls.set_text(name, number_text(fallback));
-        return fallback;
-    }
-    return v;
 }
 
 }  // namespace
@@ -324,13 +312,16 @@ void apply_correction_to_heading(ChannelStore& store, std::int64_t first, std::i
 
 }  // namespace
 
-void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    if (d.facts.realtime) return;
+HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
+                                          DerivedState& d) {
+    HeadingOutcome out;
+    if (d.facts.realtime) return out;
     const std::int64_t T = store.target_events;
     if (!d.do_not_calc_heading) {
-        const double pitch_off = read_offset_box(controls, "compass_heading_pitch_offset_tb", 0.0);
-        const double roll_off = read_offset_box(controls, "compass_heading_roll_offset_tb", 0.0);
-        m.heading_correction_val = read_offset_box(controls, "orientation_scene_QM_compass_offset_tb", 0.0);
+        out.computed = true;
+        const double pitch_off = s.pitch_offset;
+        const double roll_off = s.roll_offset;
+        m.heading_correction_val = s.correction;
         const int k = std::max({m.compass_heading_acc_smoothing_slider_val, d.median_filter_window,
                                 m.magnetometer_smoothing_val});
         const std::int64_t margin = 2 * (k / 2);
@@ -365,15 +356,9 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
         d.old_heading_correction_val = m.heading_correction_val;
         d.magnetic_heading_correction = false;
 
-        const char* aav_boxes[3] = {"aav_dh_tb", "aav_dp_tb", "aav_dr_tb"};
         int* aav_vals[3] = {&m.aav_dh_tb_val, &m.aav_dp_tb_val, &m.aav_dr_tb_val};
-        for (int t = 0; t < 3; ++t) {
-            if (controls.index_of(aav_boxes[t]) < 0) continue;
-            int v = parse_int_or(controls.text(aav_boxes[t]), 5);
-            if (v < 2) v = 5;
-            controls.set_text(aav_boxes[t], std::to_string(v));
-            *aav_vals[t] = v;
-        }
+        for (std::size_t t = 0; t < 3; ++t)
+            if (s.aav[t]) *aav_vals[t] = *s.aav[t];
         d.calc_differentials = false;
         smooth_angles_side_by_side(store, m, d, d.heading_or_magnetometry_present);
     }
@@ -385,15 +370,19 @@ void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, Cha
     parallel_invoke(std::move(rates));
     d.calc_differentials = true;
     // PPAM last: its source may be any of the channels above, and it reads them as this pass left
-    // them (its boxes are read here, on the calling thread).
-    if (!d.do_not_calc_heading) calculate_pam_actual(store, controls, m, d);
+    // them.
+    if (!d.do_not_calc_heading) {
+        update_ppam(store, s.ppam, m, d);
+        out.ppam = true;
+    }
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+    return out;
 }
 
-void apply_heading_correction_change(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
-                                     DerivedState& d) {
+HeadingOutcome apply_heading_correction_change(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
+                                               DerivedState& d) {
     d.magnetic_heading_correction = true;
-    calculate_magnetic_heading(store, controls, m, d);
+    return calculate_magnetic_heading(store, s, m, d);
 }
 
 }  // namespace vekt

@@ -4,12 +4,13 @@
 // heading (160), angular velocity (119), AAV (114) and the cumulative heading (71).
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "channels/channel_mirrors.h"
 #include "channels/derived_state.h"
 #include "channels/quaternion.h"
+#include "channels/variance_ppam.h"
 #include "store/channel_store.h"
-#include "controls/control_model.h"
 
 namespace vekt {
 
@@ -42,15 +43,33 @@ OrientationAtSample tilt_orientation(const ChannelStore& store, std::int64_t i, 
 
 void smooth_acc_for_compass_heading(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 
-// The hub: pitch, roll and heading, the heading correction, the smoothed angles, AAV and the
-// angular velocity. Reads the offset and correction boxes (writing back their fallbacks).
-void calculate_magnetic_heading(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+// What the hub takes besides the mirrors: the pitch and roll offsets and the heading correction
+// (degrees), the AAV steps of heading, pitch and roll (2 or more; none where the window has no
+// such box) and PPAM's settings, which it recomputes last.
+struct HeadingSettings {
+    double pitch_offset = 0, roll_offset = 0, correction = 0;
+    std::array<std::optional<int>, 3> aav{5, 5, 5};
+    PpamSettings ppam;
+};
+// What the hub used, for its caller to show: the angles were computed from the settings (so the
+// boxes show the values taken), and PPAM was recomputed.
+struct HeadingOutcome {
+    bool computed = false;
+    bool ppam = false;
+};
+
+// The hub: pitch, roll and heading, the heading correction, the smoothed angles, AAV, the
+// angular velocity and PPAM. An imported heading is kept (nothing but AAV and the angular
+// velocity is recomputed).
+HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
+                                          DerivedState& d);
 
 // Applies a change of the heading correction only (channels 133 and 69 move by the difference).
-void apply_heading_correction_change(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
-                                     DerivedState& d);
+HeadingOutcome apply_heading_correction_change(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
+                                               DerivedState& d);
 
-void calculate_pitch_smoothing(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+// Smoothed pitch (67), then PPAM, which may follow it.
+void calculate_pitch_smoothing(ChannelStore& store, const PpamSettings& ppam, ChannelMirrors& m, DerivedState& d);
 void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d);

@@ -5,7 +5,6 @@
 
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
-#include "controls/control_table.h"
 
 namespace vekt {
 
@@ -111,18 +110,9 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
-void smooth_pressure(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    m.pressure_smoothing_slider_val = controls.value("pressure_smoothing_slider");
-    const int p0 = parse_int_or(controls.text("ground_pressure"), 1);
-    smooth_pressure_with(store, m, d, p0);
-}
-
-void pressure_smoothing_set_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    const int w = parse_int_or(controls.text("pressure_smoothing_tb"), 2);
-    if (w < 2 || w > 2000) return;
-    controls.set_value("pressure_smoothing_slider", w);
-    m.alt_press_delta_step_tb_val = parse_int_or(controls.text("alt_press_delta_step_tb"), 1);
-    smooth_pressure(store, controls, m, d);
+void smooth_pressure(ChannelStore& store, const PressureSettings& s, ChannelMirrors& m, DerivedState& d) {
+    m.pressure_smoothing_slider_val = s.smoothing;
+    smooth_pressure_with(store, m, d, s.ground_pressure);
 }
 
 void calculate_mean_pressure(const ChannelStore& store, DerivedState& d) {
@@ -160,42 +150,36 @@ void subtract_pressure_constant(ChannelStore& store, const ChannelMirrors& m) {
     for (std::int64_t i = 0; i < store.target_events; ++i) p[i] = to_channel(p[i] - c);
 }
 
-bool pressure_subtract_set_button_Click(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
-                                        DerivedState& d) {
-    double v = parse_double_or(controls.text("pressure_subtract_tb"), std::nan(""));
-    if (std::isnan(v)) {
-        v = 0.0;
-        controls.set_text("pressure_subtract_tb", "0");
-    }
-    m.pressure_subtract_tb_val = v;
+bool set_pressure_subtraction(ChannelStore& store, double constant, const PressureSettings& s, ChannelMirrors& m,
+                              DerivedState& d) {
+    m.pressure_subtract_tb_val = constant;
     if (d.facts.multi_split) return true;
     subtract_pressure_constant(store, m);
     if (!d.facts.skip_pressure_after_subtract) {
-        smooth_pressure(store, controls, m, d);
+        smooth_pressure(store, s, m, d);
         calculate_mean_pressure(store, d);
     }
     return false;
 }
 
-void pressure_is_depth_not_barometric_cb_CheckedChanged(ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    m.pressure_is_depth_not_barometric_cb_val = controls.checked("pressure_is_depth_not_barometric_cb");
-    if (m.pressure_is_depth_not_barometric_cb_val) {
-        if (d.facts.pressure_computed_on_load) return;
+bool set_pressure_is_depth(bool depth, ChannelMirrors& m, DerivedState& d) {
+    m.pressure_is_depth_not_barometric_cb_val = depth;
+    if (depth) {
+        if (d.facts.pressure_computed_on_load) return false;
         d.facts.keller = true;
         d.pressure_string = "Pressure bar";
-    } else {
-        d.facts.keller = false;
-        controls.set_checked("depth_is_metres_not_pressure_cb", false);
-        m.depth_is_metres_not_pressure_cb_val = false;
-        d.depth_in_metres = false;
-        d.pressure_string = "Pressure mbar";
+        return false;
     }
+    d.facts.keller = false;
+    m.depth_is_metres_not_pressure_cb_val = false;
+    d.depth_in_metres = false;
+    d.pressure_string = "Pressure mbar";
+    return true;
 }
 
-void depth_is_metres_not_pressure_cb_CheckedChanged(ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    m.depth_is_metres_not_pressure_cb_val = controls.checked("depth_is_metres_not_pressure_cb");
-    const bool depth = controls.checked("pressure_is_depth_not_barometric_cb");
-    d.depth_in_metres = m.depth_is_metres_not_pressure_cb_val && depth;
+void set_depth_in_metres(bool metres, bool depth, ChannelMirrors& m, DerivedState& d) {
+    m.depth_is_metres_not_pressure_cb_val = metres;
+    d.depth_in_metres = metres && depth;
     // A barometric sensor keeps its millibar label.
     d.pressure_string = d.depth_in_metres ? "Depth m" : (depth ? "Pressure bar" : "Pressure mbar");
 }
@@ -203,15 +187,6 @@ void depth_is_metres_not_pressure_cb_CheckedChanged(ControlModel& controls, Chan
 void smooth_analogue_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     kernel(store, d, ch::analogue, ch::analog_sm, m.analogue_smoothing_slider_val, d.trace_rows.repeats(13));
     d.traces_dirty = true;
-}
-
-void analogue_smoothing_button_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    const int w = std::clamp(parse_int_or(controls.text("analogue_smoothing_tb"), 10), 1, 200);
-    controls.set_text("analogue_smoothing_tb", std::to_string(w));
-    controls.set_value("analogue_smoothing_slider", w);
-    m.analogue_smoothing_slider_val = w;
-    smooth_analogue_channel(store, m, d);
-    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
 }  // namespace vekt

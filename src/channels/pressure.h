@@ -7,7 +7,6 @@
 #include "channels/channel_mirrors.h"
 #include "channels/derived_state.h"
 #include "store/channel_store.h"
-#include "controls/control_model.h"
 
 namespace vekt {
 
@@ -15,14 +14,16 @@ namespace vekt {
 // (1 - (p / (p0 x 100000))^0.190295) x 4433000.
 double pressure_altitude_cm(double p, double p0);
 
-// Reads the pressure slider and `ground_pressure` (1 when unparsable), then computes 32-35,
-// 174, 176 and 177.
-void smooth_pressure(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+// The pressure smoothing window (its slider, kept in the mirror) and the reference pressure p0
+// (mbar, from `ground_pressure`).
+struct PressureSettings {
+    int smoothing = 7;
+    int ground_pressure = 1;
+};
+// Channels 32-35, 174, 176 and 177 from the settings.
+void smooth_pressure(ChannelStore& store, const PressureSettings& s, ChannelMirrors& m, DerivedState& d);
 // The same with the reference pressure p0 and the mirrors given.
 void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0);
-
-// "Set" beside the pressure smoothing box: a window outside 2..2000 is ignored.
-void pressure_smoothing_set_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
 
 void calculate_mean_pressure(const ChannelStore& store, DerivedState& d);
 void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d);
@@ -30,15 +31,18 @@ void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d);
 // Channel 7 loses `pressure_subtract_tb_val` x 100000 (rounded toward zero).
 void subtract_pressure_constant(ChannelStore& store, const ChannelMirrors& m);
 
-// "Set" beside the subtraction box. Returns true when the split must be reloaded (the file has
-// more than one split and the load pipeline applies the constant after decoding).
-bool pressure_subtract_set_button_Click(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
-                                        DerivedState& d);
+// A new subtraction constant (bar). Returns true when the split must be reloaded (the file has
+// more than one split and the load pipeline applies the constant after decoding); otherwise the
+// pressure channels are recomputed with `s`.
+bool set_pressure_subtraction(ChannelStore& store, double constant, const PressureSettings& s, ChannelMirrors& m,
+                              DerivedState& d);
 
-void pressure_is_depth_not_barometric_cb_CheckedChanged(ControlModel& controls, ChannelMirrors& m, DerivedState& d);
-void depth_is_metres_not_pressure_cb_CheckedChanged(ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+// The sensor switch "pressure is depth": a barometric sensor is never in metres, so switching it
+// off returns true for the caller to untick the metres box.
+bool set_pressure_is_depth(bool depth, ChannelMirrors& m, DerivedState& d);
+// The metres switch; `depth` is the state of the sensor switch.
+void set_depth_in_metres(bool metres, bool depth, ChannelMirrors& m, DerivedState& d);
 
 void smooth_analogue_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
-void analogue_smoothing_button_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
 
 }  // namespace vekt

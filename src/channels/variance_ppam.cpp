@@ -7,7 +7,6 @@
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
-#include "controls/control_table.h"
 
 namespace vekt {
 
@@ -193,60 +192,17 @@ void ppam_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& 
     d.traces_dirty = true;
 }
 
-namespace {
-// Parses a box, writes the fallback back when the text was unparsable, and returns the value.
-double read_box(ControlModel& controls, const char* name, double fallback) {
-    const std::string& t = controls.text(name);
-    const double v = parse_double_or(t, std::numeric_limits<double>::quiet_NaN());
-    if (std::isnan(v)) {
-        controls.set_text(name, number_text(fallback));
-        return fallback;
-    }
-    return v;
-}
-}  // namespace
-
-void variance_channel_smoothing_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
-                                       DerivedState& d) {
-    int w = parse_int_or(controls.text("variance_smoothing_set_tb"), 2);
-    w = std::clamp(w, 2, 300);
-    controls.set_text("variance_smoothing_set_tb", std::to_string(w));
-    controls.set_value("variance_smoothing_slider", w);
-    m.variance_smoothing_slider_val = w;
-    variance_channel_smoothing(store, m, d);
-}
-
-void create_user_variance_channel_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m,
-                                         DerivedState& d) {
-    int width = parse_int_or(controls.text("variance_width_tb"), 20);
-    if (width < 2) width = 2;
-    controls.set_text("variance_width_tb", std::to_string(width));
-    m.variance_smoothing_slider_val = controls.value("variance_smoothing_slider");
-    create_user_variance_channel(store, controls.selected("variance_combo"), width, m, d);
-}
-
-void calculate_pam_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    PpamSettings s;
-    s.source_index = controls.selected("ppam_combo");
-    s.invert = controls.checked("ppam_invert_cb");
+void update_ppam(ChannelStore& store, const PpamSettings& s, ChannelMirrors& m, DerivedState& d) {
     m.ppam_invert_cb_val = s.invert;
-    s.a = read_box(controls, "pam_ax3_tb", 0);
-    s.b = read_box(controls, "pam_bx2_tb", 0);
-    s.c = read_box(controls, "pam_cx_tb", 0);
-    s.d = read_box(controls, "pam_d_tb", 0);
-    s.minimum = read_box(controls, "pam_minimum_pitch_tb", 0);
-    s.constant = read_box(controls, "pam_minimum_pitch_vedba_val_tb", 0);
     calculate_pam(store, s, d);
-    ppam_smoothing_actual(store, controls, m, d);
+    m.ppam_smoothing_slider_val = s.smoothing;
+    ppam_smoothing(store, m, d);
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
-void ppam_smoothing_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d) {
-    int w = std::clamp(parse_int_or(controls.text("ppam_smoothing_tb"), 5), 2, 200);
-    controls.set_text("ppam_smoothing_tb", std::to_string(w));
-    controls.set_value("ppam_smoothing_slider", w);
-    m.ppam_smoothing_slider_val = w;
-    ppam_smoothing(store, m, d);
+void create_user_variance_channel(ChannelStore& store, const VarianceSettings& s, ChannelMirrors& m, DerivedState& d) {
+    m.variance_smoothing_slider_val = s.smoothing;
+    create_user_variance_channel(store, s.source_index, s.width, m, d);
 }
 
 }  // namespace vekt

@@ -7,7 +7,6 @@
 #include "channels/channel_mirrors.h"
 #include "channels/derived_state.h"
 #include "store/channel_store.h"
-#include "controls/control_model.h"
 
 namespace vekt {
 
@@ -37,19 +36,27 @@ void variance_channel_smoothing(ChannelStore& store, const ChannelMirrors& m, De
 
 // Coefficients of PPAM: y = VeDBA smoothed - (a X^3 + b X^2 + c X + d), or VeDBA smoothed -
 // `constant` when X is below `minimum` (or not a number).
+// `smoothing` is the window of the smoothed PPAM (2..200).
 struct PpamSettings {
     int source_index = 39;
     bool invert = false;
     double a = 0, b = 0, c = 0, d = 0;
     double minimum = -89, constant = 0;
+    int smoothing = 5;
 };
 void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedState& d);
 void ppam_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+// PPAM (162) and its smoothed form (170) from `s`; the mirrors keep the invert switch and the
+// window. After the load, the visualisations are rebuilt.
+void update_ppam(ChannelStore& store, const PpamSettings& s, ChannelMirrors& m, DerivedState& d);
 
-// The handlers' forms: read the boxes (writing back the fallbacks), then compute.
-void create_user_variance_channel_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
-void variance_channel_smoothing_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
-void calculate_pam_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
-void ppam_smoothing_actual(ChannelStore& store, ControlModel& controls, ChannelMirrors& m, DerivedState& d);
+// The user variance channel as its boxes set it: the source entry, the window width (2 or more)
+// and the smoothing window of 171.
+struct VarianceSettings {
+    int source_index = 0;
+    int width = 20;
+    int smoothing = 20;
+};
+void create_user_variance_channel(ChannelStore& store, const VarianceSettings& s, ChannelMirrors& m, DerivedState& d);
 
 }  // namespace vekt

@@ -129,6 +129,18 @@ void recompute_seconds_of_day(ChannelStore& s) {
             s.at(ch::hour, i) * 3600 + s.at(ch::minute, i) * 60 + s.at(ch::second, i);
 }
 
+std::optional<double> estimate_sampling_frequency(const ChannelStore& s) {
+    const std::int64_t n = s.target_events;
+    std::int64_t s0 = 1;
+    while (s0 < n && s.at(ch::decimal_seconds, s0) != 0) ++s0;
+    if (s0 >= n) return std::nullopt;
+    const int sec = s.at(ch::second, s0), min = s.at(ch::minute, s0);
+    for (std::int64_t s1 = s0 + 1; s1 < n; ++s1)
+        if (s.at(ch::decimal_seconds, s1) == 0 && s.at(ch::second, s1) == sec && s.at(ch::minute, s1) == min)
+            return static_cast<double>(s1 - s0) / 3600.0;
+    return std::nullopt;
+}
+
 void calculate_decimal_seconds_general(ChannelStore& s, int rate) {
     const std::int64_t n = s.target_events;
     if (n <= 0) return;

@@ -2,6 +2,7 @@
 // The clock of a split: its clock channels, the synthetic clock of files without one, the decimal
 // seconds, and the seconds since 1970 of a sample of the whole-file time planes.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "store/channel_table.h"
@@ -23,6 +24,10 @@ void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg);
 // Channel 13 from channels 10, 11, 12.
 void recompute_seconds_of_day(ChannelStore& store);
 void calculate_decimal_seconds_general(ChannelStore& store, int rate);
+// Samples per second measured over an hour of the split: the samples from the first whole second
+// after sample 0 to the next whole second at the same minute and second, over 3600. None when the
+// split holds no such pair.
+std::optional<double> estimate_sampling_frequency(const ChannelStore& store);
 void calculate_decimal_seconds_over_range_of_events(ChannelStore& store, std::int64_t start, std::int64_t stop,
                                                      int rate);
 // Takes `seconds` off the decimal part of every sample from `from` on, borrowing whole seconds

@@ -5,6 +5,7 @@
 #include "channel_fixture.h"
 #include "channels/acceleration.h"
 #include "app/channel_handlers.h"
+#include "app/channel_settings.h"
 #include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 
@@ -26,7 +27,7 @@ void set_acceleration(SplitBench& b, const std::function<double(std::int64_t)>& 
 void run_hub(SplitBench& b) {
     b.wb.derived.vedba_first_set = false;
     b.wb.derived.acc_smoothing_level_adjusted = true;
-    recalc_vedba(b.wb.store, b.wb.controls, b.wb.mirrors, b.wb.derived);
+    recalc_vedba(b.wb);
 }
 
 TEST(VedbaFamily, EveryChannelFollowsThePerSampleFormula) {
@@ -310,7 +311,7 @@ TEST(AccelerationOffsets, BoxValuesMoveTheSlidersAndTheDataAgree) {
     Workbench& wb = b.wb;
     wb.controls.set_text("acc_cor_x", "0.02");
     wb.controls.set_text("acc_cor_y", "0.4");  // beyond what the slider shows
-    recalc_vedba(wb.store, wb.controls, wb.mirrors, wb.derived);
+    recalc_vedba(wb);
     EXPECT_EQ(wb.controls.value("accx_offset_slider"), 270);
     EXPECT_EQ(wb.controls.value("accy_offset_slider"), 500);
     EXPECT_EQ(b.ch(0)[5], static_cast<std::int32_t>(1000 - 0.02 * 4096));

@@ -221,6 +221,38 @@ TEST(MagCalibration, CalcPrimaryOffsetsTakesTheMidpointOfTheMedianExtremesBetwee
         for (int a = 0; a < 3; ++a) EXPECT_EQ(wb.store.at(83 + a, i), wb.store.at(3 + a, i) - want[a]);
 }
 
+// "Find centroid" between the white lines: the unit vector of the summed normalised magnetometer
+// in the boxes (four decimals), and "Store centroid" keeps it with the time and pressure of the
+// two ends.
+TEST(MagCalibration, FindCentroidShowsTheUnitSumOfTheNormalisedMagnetometerBetweenTheWhiteLines) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    set_white_lines(wb, 9000, 400);
+    press(wb, "find_centroid_button");
+    press(wb, "store_centroid_button");
+    double sum[3] = {0, 0, 0};
+    for (std::int64_t i = 400; i <= 9000; ++i)
+        for (int a = 0; a < 3; ++a) sum[a] += wb.store.at(73 + a, i) / 4096.0;
+    const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    ASSERT_GT(len, 0.0);
+    ASSERT_EQ(wb.magcal.centroids.size(), 1u);
+    const Centroid& stored = wb.magcal.centroids[0];
+    const char* boxes[3] = {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(stored.xyz[static_cast<std::size_t>(a)], sum[a] / len, 1e-12) << a;
+        EXPECT_NEAR(std::stod(wb.controls.text(boxes[a])), sum[a] / len, 0.5e-4) << wb.controls.text(boxes[a]);
+    }
+    const std::int64_t ends[2] = {400, 9000};
+    for (int e = 0; e < 2; ++e) {
+        const std::size_t k = static_cast<std::size_t>(4 * e);
+        EXPECT_EQ(stored.time_and_pressure[k], wb.store.at(12, ends[e]));
+        EXPECT_EQ(stored.time_and_pressure[k + 1], wb.store.at(11, ends[e]));
+        EXPECT_EQ(stored.time_and_pressure[k + 2], wb.store.at(10, ends[e]));
+        EXPECT_EQ(stored.time_and_pressure[k + 3], static_cast<double>(wb.store.at(7, ends[e]) / 100000));
+    }
+}
+
 TEST(MagCalibration, EllipsoidIsAppliedToEverySplitIntoItsOwnChannelsAndRemoved) {
     TestBench b;
     Workbench& wb = b.wb;

@@ -4,6 +4,7 @@
 
 #include "channel_fixture.h"
 #include "app/channel_handlers.h"
+#include "app/channel_settings.h"
 #include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/orientation.h"
@@ -53,7 +54,7 @@ void hold_still(SplitBench& b, Pose p, std::array<int, 3> slot = {0, 1, 2}, std:
 }
 
 void run_heading(SplitBench& b) {
-    calculate_magnetic_heading(b.wb.store, b.wb.controls, b.wb.mirrors, b.wb.derived);
+    calculate_magnetic_heading(b.wb);
 }
 
 // Pitch, roll and heading stored at sample i, in degrees.
@@ -187,7 +188,7 @@ TEST(AngleSmoothing, LinearRollAndPitchFollowTheirWindows) {
     }
     for (std::size_t i = 0; i < 300; ++i) ASSERT_NEAR(b.ch(ch::roll_sm)[i], dst[i], 1) << i;
     b.wb.mirrors.pitch_smoothing_val = 11;
-    calculate_pitch_smoothing(b.wb.store, b.wb.controls, b.wb.mirrors, b.wb.derived);
+    calculate_pitch_smoothing(b.wb);
     EXPECT_EQ(b.copy(ch::pitch_sm), testing::reference_smooth(b.copy(ch::pitch), 11, 1));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -82,10 +83,9 @@ bool any_nonzero(const Loaded& l, int c) {
     return false;
 }
 
-TEST(ParallelDerive, EveryChannelOfALoadIsTheSameOnOneCoreAndOnEight) {
-    TempDir dir;
-    // 40:13:4:4 with acceleration, magnetometer, temperature and pressure: 2,400 sectors of 54
-    // samples, long enough for every step to split its work into several blocks.
+// A 40:13:4:4 logger file with acceleration, magnetometer, temperature and pressure: 2,400 sectors
+// of 54 samples, long enough for every step to split its work into several blocks.
+std::string write_logger(const TempDir& dir) {
     fixtures::FixtureOptions o;
     o.layout = fixtures::FixtureLayout::SWA;
     o.data_units = 2400;
@@ -93,37 +93,43 @@ TEST(ParallelDerive, EveryChannelOfALoadIsTheSameOnOneCoreAndOnEight) {
     const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
     const std::string path = dir.file("logger" + fx.extension);
     fx.write(path);
+    return path;
+}
 
-    const Loaded one = choose_and_load(path, "1");
-    const Loaded eight = choose_and_load(path, "8");
-    ASSERT_EQ(one.target_events, 2400 * 54);
+struct OneAndEight {
+    Loaded one, eight;
+};
+
+// The same file chosen and loaded (and switched to split `switch_to`) on one core and on eight.
+OneAndEight load_on_one_and_eight(const std::string& path, const char* split_box, int switch_to) {
+    return {choose_and_load(path, "1", split_box, switch_to), choose_and_load(path, "8", split_box, switch_to)};
+}
+
+// The `filled` channels hold data, and every channel is the same on one core and on eight.
+void expect_filled_and_same(const OneAndEight& l, std::initializer_list<int> filled) {
+    for (int c : filled) EXPECT_TRUE(any_nonzero(l.one, c)) << "channel " << c;
+    expect_same_channels(l.one, l.eight);
+}
+
+TEST(ParallelDerive, EveryChannelOfALoadIsTheSameOnOneCoreAndOnEight) {
+    TempDir dir;
+    const OneAndEight l = load_on_one_and_eight(write_logger(dir), "1000000", 1);
+    ASSERT_EQ(l.one.target_events, 2400 * 54);
     // The families the cores share out really hold data: static acceleration, VeDBA and its
     // smoothing, the smoothed and normalised magnetometer, pitch, roll and heading with their
     // smoothed forms, the Kalman heading, AAV, angular velocity, PPAM and the smoothed pressure.
-    for (int c : {ch::acc_sm_x, ch::vesba, ch::vesba_sm, ch::mag_sm_x, ch::mag_norm_x, ch::pitch, ch::heading,
-                  ch::pitch_sm, ch::roll_sm, ch::heading_sm, ch::kalman_heading, ch::aav, ch::angular_velocity,
-                  ch::ppam, ch::vedba_sm, ch::acc_vec_sum, ch::pressure_sm})
-        EXPECT_TRUE(any_nonzero(one, c)) << "channel " << c;
-    expect_same_channels(one, eight);
+    expect_filled_and_same(l, {ch::acc_sm_x, ch::vesba, ch::vesba_sm, ch::mag_sm_x, ch::mag_norm_x, ch::pitch,
+                               ch::heading, ch::pitch_sm, ch::roll_sm, ch::heading_sm, ch::kalman_heading, ch::aav,
+                               ch::angular_velocity, ch::ppam, ch::vedba_sm, ch::acc_vec_sum, ch::pressure_sm});
 }
 
 TEST(ParallelDerive, ASplitSwitchedToIsTheSameOnOneCoreAndOnEight) {
     TempDir dir;
-    fixtures::FixtureOptions o;
-    o.layout = fixtures::FixtureLayout::SWA;
-    o.data_units = 2400;
-    o.keep_truth = false;
-    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
-    const std::string path = dir.file("logger" + fx.extension);
-    fx.write(path);
-
     // 129,600 samples in splits of 40,000: the third split is switched to after the first.
-    const Loaded one = choose_and_load(path, "1", "40000", 3);
-    const Loaded eight = choose_and_load(path, "8", "40000", 3);
-    ASSERT_GT(one.target_events, 10000);
-    for (int c : {ch::vesba_sm, ch::mag_norm_x, ch::heading_sm, ch::kalman_heading, ch::aav, ch::angular_velocity})
-        EXPECT_TRUE(any_nonzero(one, c)) << "channel " << c;
-    expect_same_channels(one, eight);
+    const OneAndEight l = load_on_one_and_eight(write_logger(dir), "40000", 3);
+    ASSERT_GT(l.one.target_events, 10000);
+    expect_filled_and_same(l, {ch::vesba_sm, ch::mag_norm_x, ch::heading_sm, ch::kalman_heading, ch::aav,
+                               ch::angular_velocity});
 }
 
 TEST(ParallelDerive, BlocksCoverTheRangeOnceWhateverTheThreadCount) {

@@ -5,6 +5,7 @@
 
 #include "channel_fixture.h"
 #include "app/channel_handlers.h"
+#include "app/channel_settings.h"
 #include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/pressure.h"
@@ -83,7 +84,7 @@ TEST(PressureChannels, AltitudeIsZeroAtTheGroundPressure) {
     EXPECT_NEAR(pressure_altitude_cm(90000000.0, 1000.0), 88000.0, 1000.0);  // about 880 m at 900 mbar
     SplitBench b(100);
     b.fill(ch::pressure, [](auto) { return 100000000; });
-    smooth_pressure(b.wb.store, b.wb.controls, b.wb.mirrors, b.wb.derived);  // ground pressure "1000"
+    smooth_pressure(b.wb);  // ground pressure "1000"
     EXPECT_EQ(b.ch(ch::altitude_sm)[50], 0);
 }
 

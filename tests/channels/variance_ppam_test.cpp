@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "channel_fixture.h"
+#include "app/channel_settings.h"
 #include "channels/fixed_point.h"
 #include "channels/variance_ppam.h"
 
@@ -88,7 +89,7 @@ TEST(Ppam, BoxesFallBackAndSmoothingIsClamped) {
     c.set_text("pam_ax3_tb", "abc");
     c.set_text("pam_minimum_pitch_tb", "-89");
     c.set_text("ppam_smoothing_tb", "999");
-    calculate_pam_actual(b.wb.store, c, b.wb.mirrors, b.wb.derived);
+    calculate_pam_actual(b.wb);
     EXPECT_EQ(c.text("pam_ax3_tb"), "0");
     EXPECT_EQ(c.text("ppam_smoothing_tb"), "200");
     EXPECT_EQ(b.wb.mirrors.ppam_smoothing_slider_val, 200);

@@ -2,6 +2,8 @@
 // start date, the offsets, zero time and the correction points.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/time_base.h"
 #include "support/test_support.h"
 
@@ -159,6 +161,32 @@ TEST(TimeBase, RateEstimateFromOneHourOfData) {
     b.wb.controls.set_text("estimated_sampling_freq_tb", "40");
     determine_actual_sampling_frequency(b.wb);
     EXPECT_EQ(b.wb.controls.text("estimated_sampling_freq_tb"), "40");
+}
+
+// The estimate on a store alone: a clock of `rate` samples a second starting at `first_second`
+// (decimal seconds 0 at each whole second), `seconds` long.
+TEST(TimeBase, RateEstimateOnTheClockChannelsAlone) {
+    struct Case {
+        int rate;
+        std::int64_t seconds;
+        int first_second;
+        std::optional<double> want;
+    };
+    const Case cases[] = {
+        {4, 3700, 0, 4.0}, {25, 3602, 30, 25.0}, {10, 3600, 0, std::nullopt}, {3, 120, 0, std::nullopt}};
+    for (const Case& c : cases) {
+        ChannelStore s;
+        const std::int64_t n = c.rate * c.seconds;
+        s.allocate(n);
+        s.target_events = static_cast<std::int32_t>(n);
+        for (std::int64_t i = 0; i < n; ++i) {
+            const std::int64_t t = c.first_second + i / c.rate;
+            s.at(ch::decimal_seconds, i) = static_cast<std::int32_t>(i % c.rate);
+            s.at(ch::second, i) = static_cast<std::int32_t>(t % 60);
+            s.at(ch::minute, i) = static_cast<std::int32_t>(t / 60 % 60);
+        }
+        EXPECT_EQ(estimate_sampling_frequency(s), c.want) << c.rate << " " << c.seconds;
+    }
 }
 
 TEST(TimeBase, StartDateFollowsTheBoxes) {
