@@ -40,14 +40,14 @@ void header_sector_pass(benchmark::State& state, bool cold) {
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            tb.wb.store.day_counter_info.release();
+            tb.wb.store.release_time_planes();
             tb.wb.store.marked_events_global = {};
             state.ResumeTiming();
         }
         tb.wb.controls.set_text("textBox2", path);
         tb.wb.input.flags = vekt::LayoutFlags{};
         vekt::analyse_textfile(tb.wb);
-        benchmark::DoNotOptimize(tb.wb.store.day_counter_info.second.data());
+        benchmark::DoNotOptimize(tb.wb.store.day_counter_info().second.data());
     }
     if (tb.wb.input.total_samples != large_file_sectors * 54) state.SkipWithError("wrong sample count");
     state.SetBytesProcessed(state.iterations() * bytes);

@@ -356,7 +356,7 @@ void bookmarks_autocreate_go_button_actual(Workbench& wb) {
                                 "Proceed?") != Answer::Yes)
         return;
     const int per = std::clamp(wb.controls.selected("bookmarks_autocreate_hours_combo") + 1, 1, 60);
-    const auto& minute = wb.store.day_counter_info.minute;
+    const auto& minute = wb.store.day_counter_info().minute;
     const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(minute.size()));
     const TraceWindow& w = wb.traces.window;
     std::int64_t i = bookmark_split_first(wb) + w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);

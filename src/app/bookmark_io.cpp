@@ -137,7 +137,7 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const int rate = samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "1"));
-    const EthogramImport r = import_ethogram(text, wb.store.day_counter_info, wb.split.total_events, rate,
+    const EthogramImport r = import_ethogram(text, wb.store.day_counter_info(), wb.split.total_events, rate,
                                              t.capacity - static_cast<std::int64_t>(t.size()));
     if (r.has_categories) take_categories(wb, r.names, r.colours);
     for (const Bookmark& b : r.bookmarks) t.add(b);
@@ -155,13 +155,13 @@ bool load_heart_rate_file(Workbench& wb, const std::string& path) {
     }
     if (wb.store.target_events <= 0 || wb.loop.phase != LoopPhase::Running) return false;
     const HeartRateImport r = import_heart_rate(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                                wb.store.day_counter_info, wb.split.total_events);
+                                                wb.store.day_counter_info(), wb.split.total_events);
     // Channel 8 holds the loaded split only: matches outside it are counted but not written.
     constexpr int analogue = 8;
     const std::int64_t first = loaded_split_start(wb);
     const std::int64_t n = wb.store.target_events;
     std::fill_n(wb.store.channel(analogue), n, 0);
-    const DayCounterInfo& p = wb.store.day_counter_info;
+    const DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, p.samples);
     for (const auto& [sample, rate] : r.matches) {
         const std::int64_t t = plane_epoch_seconds(p, sample);

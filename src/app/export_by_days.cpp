@@ -219,7 +219,7 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         wb.prompts().message(e.problem);
         return;
     }
-    DayCounterInfo& p = wb.store.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t total = box_or(c, "textBox4", 0);
     if (total <= 0 || p.samples < total) {
         wb.prompts().message("The chosen file holds no clock to split by days. Please choose a logger data file first.");

@@ -4,6 +4,7 @@
 
 #include "app/workbench.h"
 #include "export/save_choices.h"
+#include "export/save_job.h"
 #include "controls/control_access.h"
 
 namespace vekt {
@@ -85,6 +86,13 @@ void export_all_raw_Click(Workbench& wb) { wb.requests.export_all_bookmarks_as_r
 void export_all_pressure_button_Click(Workbench& wb) { (void)wb; }
 
 void stop_export_button_Click(Workbench& wb) {
+    ExportState& ex = wb.exporting;
+    if (ex.pending_save_job && ex.pending_save_single) {
+        // The one file of "Save data": the worker stops at its next look and removes the file.
+        ex.pending_save_job->cancel = true;
+        set_enabled_if(wb.controls, "stop_export_button", false);
+        return;
+    }
     if (!wb.requests.load_and_save_all_data) return;
     wb.exporting.batch_stop_requested = true;
     set_enabled_if(wb.controls, "stop_export_button", false);

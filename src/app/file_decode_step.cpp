@@ -55,7 +55,7 @@ struct LoadContext {
 // The whole-file clock planes a converted file brings replace those of the header pass (which
 // has none for these files), so the time corrections work on converted files too.
 void take_clock_planes(ChannelStore& s, const ClockPlanes& p) {
-    DayCounterInfo& d = s.day_counter_info;
+    DayCounterInfo& d = s.day_counter_info();
     const auto n = static_cast<std::int64_t>(p.size());
     d.allocate_uninitialised(n);
     std::copy(p.day.begin(), p.day.end(), d.day.begin());
@@ -70,7 +70,7 @@ void take_clock_planes(ChannelStore& s, const ClockPlanes& p) {
 void take_converted_load(ChannelStore& s, ConvertedLoad& out) {
     // A merged file reads the planes of the whole file with every split; only the first split
     // of a load takes them over, so corrections made to the planes since survive a split switch.
-    if (s.day_counter_info.samples != static_cast<std::int64_t>(out.planes.size())) {
+    if (s.day_counter_info().samples != static_cast<std::int64_t>(out.planes.size())) {
         take_clock_planes(s, out.planes);
         s.marked_events_global = std::move(out.marked_events_global);
     }

@@ -48,7 +48,7 @@ bool read_whole_file(const std::string& path, std::string& out) {
 
 // Day number of the first sample of the file: undated (raw-file) fixes count their days from it.
 std::int64_t first_day_of_file(const Workbench& wb) {
-    const DayCounterInfo& d = wb.store.day_counter_info;
+    const DayCounterInfo& d = wb.store.day_counter_info();
     if (d.samples <= 0 || d.day.empty() || d.month.empty() || d.year.empty()) return 0;
     return days_from_civil(2000 + d.year[0], d.month[0], std::max<int>(1, d.day[0]));
 }
@@ -325,7 +325,7 @@ void sync_total_gps(Workbench& wb) {
     Console* console = wb.platform.console;
     if (console) console->write_line("Begin full GPS sync"), console->write_line("GPS full sync progress --> 0 %");
     const auto t0 = std::chrono::steady_clock::now();
-    g.full = sync_total_gps(g.table, g.index, wb.store.day_counter_info);
+    g.full = sync_total_gps(g.table, g.index, wb.store.day_counter_info());
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     if (console) {
         console->write_line("GPS full sync progress --> 100 %");

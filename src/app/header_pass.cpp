@@ -50,7 +50,7 @@ void analyse_textfile(Workbench& wb) {
     in.command_string_actual.clear();
     in.command_string_actual_special.clear();
     // The planes of the previous file go; their memory is reused when the new file fits in it.
-    wb.store.day_counter_info.clear();
+    wb.store.clear_time_planes();
     wb.store.marked_events_global.clear();
     wb.whole = WholeFileArrays{};  // the flags and cascade nodes of the previous file
     c.set_text("textBox4", "0");
@@ -62,7 +62,7 @@ void analyse_textfile(Workbench& wb) {
         return;
     }
     header::Context cx{in, c, wb.store, wb.split, wb.prompts(), wb.platform.console, file,
-                       std::filesystem::path(path).filename().string()};
+                       std::filesystem::path(path).filename().string(), path};
 
     try {
         const FileFamily* family = family_of(f);
@@ -70,7 +70,7 @@ void analyse_textfile(Workbench& wb) {
         else header::analyse_logger_text(cx);
     } catch (const std::bad_alloc&) {
         // A file whose counts need more memory than there is: report it and keep running.
-        wb.store.day_counter_info.release();
+        wb.store.release_time_planes();
         wb.store.marked_events_global = {};
         in.col_store = {};
         in.lidar = LidarData{};

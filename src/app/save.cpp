@@ -13,6 +13,7 @@
 #include "export/save_job.h"
 #include "export/text_table.h"
 #include "store/split_state.h"
+#include "controls/control_access.h"
 #include "controls/control_table.h"
 
 namespace vekt {
@@ -367,6 +368,37 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     return complete_save(wb, job.in, false, job.file_name);
 }
 
-void save_data_button_Click(Workbench& wb) { save(wb, save_inputs_from_controls(wb)); }
+void save_data_button_Click(Workbench& wb) {
+    ExportState& ex = wb.exporting;
+    if (ex.pending_save_job) return;  // a file is still being written
+    if (!ex.batch_save_on_worker) {
+        save(wb, save_inputs_from_controls(wb));
+        return;
+    }
+    std::unique_ptr<SaveJob> job;
+    if (save_or_defer(wb, save_inputs_from_controls(wb), &job) != SaveResult::Deferred) return;
+    ex.pending_save_job = std::shared_ptr<SaveJob>(std::move(job));
+    ex.pending_save_single = true;
+    set_progress(wb, ex.pending_save_job->in, 0, 0.0);
+    set_visible_if(wb.controls, "stop_export_button", true);
+    set_enabled_if(wb.controls, "stop_export_button", true);
+    if (wb.loop.wake) wb.loop.wake();
+}
+
+SaveResult complete_single_save(Workbench& wb) {
+    ExportState& ex = wb.exporting;
+    const std::shared_ptr<SaveJob> job = std::move(ex.pending_save_job);
+    ex.pending_save_job.reset();
+    ex.pending_save_single = false;
+    // "Stop export" belongs to batch runs otherwise.
+    if (!wb.requests.load_and_save_all_data) set_visible_if(wb.controls, "stop_export_button", false);
+    if (!job) return SaveResult::NotAvailable;
+    const SaveResult r = finish_save_job(wb, *job);
+    if (r == SaveResult::Cancelled) {
+        set_progress(wb, job->in, 0, 0.0);
+        wb.prompts().message("Save cancelled: " + job->file_name + " was not written.");
+    }
+    return r;
+}
 
 }  // namespace vekt

@@ -38,8 +38,15 @@ struct SaveJob;
 SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<SaveJob>* deferred);
 SaveResult finish_save_job(Workbench& wb, SaveJob& job);
 
-// "Save data (current split)".
+// "Save data (current split)". Under the window (`batch_save_on_worker`) the rows are written on
+// the worker: the prepared job waits in `pending_save_job` until the scheduler runs it, shows its
+// progress and calls complete_single_save; "Stop export" cancels it. Headless, the file is
+// written at once.
 void save_data_button_Click(Workbench& wb);
+// The end of a "Save data" written on the worker, on the window's thread: a written file is
+// reported as a save written at once is; a cancelled one says that no file was written (its
+// partial file is removed).
+SaveResult complete_single_save(Workbench& wb);
 
 // The file name `save` would use (without the folder), for the current controls.
 std::string save_file_name(Workbench& wb, const SaveInputs& in, const std::int32_t* first_sample_date = nullptr);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "app/workbench.h"
 #include "controls/control_access.h"
@@ -51,7 +52,7 @@ CivilDate read_date_boxes(Workbench& wb) {
 // `start`: every change of the counter advances the date by one day; with a duty cycle, after
 // every `on` recorded days the date also jumps `off` days. Jump samples are recorded.
 void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_jumps) {
-    DayCounterInfo& p = wb.store.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t n = p.samples;
     if (from >= n) return;
     std::int64_t days = days_from_civil(start.year, start.month, start.day);
@@ -75,7 +76,7 @@ void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_j
 
 void copy_split_dates(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
-    const DayCounterInfo& p = wb.store.day_counter_info;
+    const DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t base = split_base(wb, k);
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
     for (std::int64_t i = 0; i < n; ++i) {
@@ -124,8 +125,8 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
     if (source == ClockSource::SyntheticSplit) {
         write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
         const std::int64_t n = wb.store.target_events;
-        wb.store.day_counter_info.allocate(n, 1, 24);
-        DayCounterInfo& p = wb.store.day_counter_info;
+        wb.store.day_counter_info().allocate(n, 1, 24);
+        DayCounterInfo& p = wb.store.day_counter_info();
         for (std::int64_t i = 0; i < n; ++i) {
             const auto s = static_cast<std::size_t>(i);
             p.second[s] = static_cast<std::uint8_t>(wb.store.at(ch::second, i));
@@ -139,7 +140,7 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
     }
     if (source != ClockSource::SyntheticWhole) return;
     if (!wb.time.col_timing_created) {
-        build_synthetic_clock_planes(wb.store.day_counter_info, wb.split.total_events, rate);
+        build_synthetic_clock_planes(wb.store.day_counter_info(), wb.split.total_events, rate);
         wb.time.col_timing_created = true;
     }
     transfer_day_counter_and_create_accumulated_seconds(wb, 0);
@@ -173,18 +174,34 @@ void copy_split_annotations_in(Workbench& wb, int k) {
 void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
     ChannelStore& s = wb.store;
-    const DayCounterInfo& p = s.day_counter_info;
     const std::int64_t base = split_base(wb, k);
     // Copy only what the planes hold: a split reaching past them keeps zeros there.
-    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto x = static_cast<std::size_t>(base + i);
-        s.at(ch::day, i) = p.day[x];
-        s.at(ch::second, i) = p.second[x];
-        s.at(ch::minute, i) = p.minute[x];
-        s.at(ch::hour, i) = p.hour[x];
-        s.at(ch::month, i) = p.month[x];
-        s.at(ch::year, i) = p.year[x] + 2000;
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, s.time_plane_samples() - base));
+    // The split's samples only, in blocks: planes not built yet are not built for a split load.
+    constexpr std::int64_t block = 64 * 1024;
+    std::vector<std::uint16_t> day(static_cast<std::size_t>(std::min(n, block)));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(5 * std::min(n, block)));
+    const auto m = static_cast<std::size_t>(std::min(n, block));
+    const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
+                             bytes.data() + 4 * m};
+    std::int32_t* c_day = s.channel(ch::day);
+    std::int32_t* c_second = s.channel(ch::second);
+    std::int32_t* c_minute = s.channel(ch::minute);
+    std::int32_t* c_hour = s.channel(ch::hour);
+    std::int32_t* c_month = s.channel(ch::month);
+    std::int32_t* c_year = s.channel(ch::year);
+    for (std::int64_t from = 0; from < n; from += block) {
+        const std::int64_t len = std::min(block, n - from);
+        s.copy_time_planes(base + from, len, out);
+        for (std::int64_t j = 0; j < len; ++j) {
+            const auto x = static_cast<std::size_t>(j);
+            c_day[from + j] = out.day[x];
+            c_second[from + j] = out.second[x];
+            c_minute[from + j] = out.minute[x];
+            c_hour[from + j] = out.hour[x];
+            c_month[from + j] = out.month[x];
+            c_year[from + j] = out.year[x] + 2000;
+        }
     }
     copy_split_annotations_in(wb, k);
     recompute_seconds_of_day(s);
@@ -195,7 +212,7 @@ void calculate_decimal_seconds(Workbench& wb) {
     ChannelStore& s = wb.store;
     bool general = true;
     if (wb.time.vekt_has_time_channels) {
-        const auto& dec = wb.store.day_counter_info.decimals;
+        const auto& dec = wb.store.day_counter_info().decimals;
         const std::int64_t base = split_base(wb, 0);
         for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
             s.at(ch::decimal_seconds, i) = dec[static_cast<std::size_t>(base + i)];
@@ -234,7 +251,7 @@ void set_start_date(Workbench& wb) {
 void set_start_date_actual(Workbench& wb) {
     trace(wb, "set_start_date_actual");
     const CivilDate date = read_date_boxes(wb);
-    DayCounterInfo& p = wb.store.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), p.samples);
     wb.time.tdo_left_white_line_value = w;
     wb.time.daily_duty_cycle_jump_points.clear();
@@ -261,7 +278,7 @@ void prepare_time_offset(Workbench& wb) {
 void do_time_offset(Workbench& wb) {
     trace(wb, "do_time_offset");
     TimeState& t = wb.time;
-    DayCounterInfo& p = wb.store.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info();
     const bool zero_time = t.tdo_time_adjust_mode == 2;
     const bool ticked = control_checked_or(wb.controls, "time_offset_at_whiteline_cb", true);
     if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
@@ -333,7 +350,7 @@ void set_zero_time_fn(Workbench& wb) {
 void recalculate_global_timing(Workbench& wb) {
     trace(wb, "recalculate_global_timing");
     time_correction_points& t = wb.time.time_Correction_Points;
-    DayCounterInfo& p = wb.store.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t total = p.samples;
     const int count = std::clamp(t.count, 0, max_time_correction_points);
     auto console = [&](const std::string& line) {

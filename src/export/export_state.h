@@ -123,6 +123,9 @@ struct ExportState {
     // complete_batch_save. Without a scheduler (tests, headless) saves run at once.
     bool batch_save_on_worker = false;
     std::shared_ptr<SaveJob> pending_save_job;
+    // The pending job is the one file of "Save data", not a step of a batch run: its end is
+    // completed by complete_single_save and "Stop export" cancels it.
+    bool pending_save_single = false;
 
     BatchHooks batch_hooks;
 };

@@ -25,19 +25,24 @@ bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::
     ChannelStore& store = cx.store;
     try {
         if (filled_later) {
-            store.day_counter_info.allocate_uninitialised(n);
+            store.day_counter_info().allocate_uninitialised(n);
         } else {
-            store.day_counter_info.allocate(n, month_fill, year_fill);
+            store.day_counter_info().allocate(n, month_fill, year_fill);
         }
     } catch (const std::bad_alloc&) {
-        store.day_counter_info.release();
+        store.release_time_planes();
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  day counter");
         return false;
     }
+    return allocate_marked_events(cx, n);
+}
+
+bool allocate_marked_events(Context& cx, std::int64_t n) {
+    ChannelStore& store = cx.store;
     try {
         allocate_zeroed(store.marked_events_global, n);
     } catch (const std::bad_alloc&) {
-        store.day_counter_info.release();
+        store.release_time_planes();
         store.marked_events_global.clear();
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  marked_events_global");
         return false;

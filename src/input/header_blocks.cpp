@@ -158,7 +158,7 @@ void analyse_orv(Context& cx) {
     if (cx.count == 0) return;
     if (!allocate_planes(cx, cx.count, 0, 0)) return;
 
-    DayCounterInfo& d = cx.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info();
     PlaneClock clk;
     clk.keeps_calendar = true;
     clk.day = in.start_time.day;
@@ -244,7 +244,7 @@ void analyse_ksa(Context& cx) {
     if (cx.count == 0) return;
     if (!allocate_planes(cx, cx.count, 0, 0)) return;
 
-    DayCounterInfo& d = cx.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info();
     PlaneClock clk;
     clk.keeps_calendar = true;
     std::int64_t i = 0;

@@ -24,6 +24,7 @@ struct Context {
     Console* console_out;
     const MappedFile& file;
     std::string name;        // the file name without its folder, for messages
+    std::string path;        // the file's full path, for planes built from it later
     std::int64_t count = 0;  // the sample count the pass arrives at
     bool failed = false;     // the file was refused (reason in rejection_reason); the count stays 0
 
@@ -49,6 +50,9 @@ struct Context {
 // write every sample.
 bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill,
                      bool filled_later = false);
+
+// Allocates marked_events_global for n samples; false (after the message) when memory runs out.
+bool allocate_marked_events(Context& cx, std::int64_t n);
 
 std::string to_text(std::int64_t v);
 inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }

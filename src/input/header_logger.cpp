@@ -2,8 +2,13 @@
 // of the 512-byte sector layouts, counted and given their time planes.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controls/control_access.h"
@@ -400,15 +405,18 @@ class SectorStream {
 public:
     // The buffer holds at most one block, and no more sectors than the file has after `start`: a
     // small file costs what it holds.
-    SectorStream(const MappedFile& file, std::int64_t start) : file_(file), next_offset_(start) {
+    // `limit`: sectors the caller will ask for at most, so that no more is read.
+    SectorStream(const MappedFile& file, std::int64_t start, std::int64_t limit = INT64_MAX)
+        : file_(file), next_offset_(start), left_(limit) {
         const std::int64_t whole = std::max<std::int64_t>((file_.size() - start) / sector_bytes, 0);
-        buffer_.resize(static_cast<std::size_t>(std::min(block_sectors, whole) * sector_bytes));
+        buffer_.resize(static_cast<std::size_t>(std::min({block_sectors, whole, std::max<std::int64_t>(limit, 0)}) * sector_bytes));
     }
     // The next whole sector, or nullptr at the end of the file (a cut-off sector is not one).
     const std::uint8_t* next() {
         if (pos_ == count_) {
             const std::int64_t whole = (file_.size() - next_offset_) / sector_bytes;
-            count_ = std::min<std::int64_t>(block_sectors, std::max<std::int64_t>(whole, 0));
+            count_ = std::min<std::int64_t>({block_sectors, std::max<std::int64_t>(whole, 0), left_});
+            left_ -= count_;
             pos_ = 0;
             if (count_ == 0 || !file_.read(next_offset_, count_ * sector_bytes, buffer_.data())) {
                 count_ = 0;
@@ -424,6 +432,7 @@ private:
     const MappedFile& file_;
     std::vector<std::uint8_t> buffer_;
     std::int64_t next_offset_;
+    std::int64_t left_;
     std::int64_t pos_ = 0, count_ = 0;
 };
 
@@ -484,70 +493,139 @@ Extent first_pass_sectors(Context& cx, int samples) {
     return e;
 }
 
-// Writes the clock's day, hour, minute, month and year over samples [from, to); the second
-// plane is written sample by sample.
-void fill_run(DayCounterInfo& d, std::int64_t from, std::int64_t to, const PlaneClock& clk) {
-    if (to <= from) return;
-    const auto a = static_cast<std::size_t>(from);
-    const auto n = static_cast<std::size_t>(to - from);
-    std::fill_n(d.day.data() + a, n, static_cast<std::uint16_t>(clk.day));
-    std::memset(d.hour.data() + a, clk.hour, n);
-    std::memset(d.minute.data() + a, clk.minute, n);
-    std::memset(d.month.data() + a, clk.month, n);
-    std::memset(d.year.data() + a, clk.year - 2000, n);
-}
+// The time planes of a sector layout, replayed from the sector headers and tick bytes of the file
+// whenever samples of them are asked for. Sector u holds samples [u * n, u * n + n). A sector
+// re-synchronises hour and minute to its header; the day counts the midnights passed since the
+// first sector (and the calendar layouts carry month and year with it), so the clock at the start
+// of a sector depends on every sector before it: the state before every `checkpoint_sectors`-th
+// sector is kept once a replay has passed it, and a later replay starts at the nearest one.
+class SectorClockSource final : public TimePlaneSource {
+public:
+    SectorClockSource(std::string path, const SectorGeometry& g, bool keeps_calendar, std::int64_t units,
+                      std::int64_t total)
+        : path_(std::move(path)), n_(g.samples), ticks_(g.tick), units_(units), total_(total) {
+        State first;
+        first.clk.keeps_calendar = keeps_calendar;
+        checkpoints_.push_back(first);
+    }
+
+    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
+        if (to <= from || n_ <= 0) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!opened_) {
+            opened_ = true;
+            // A file that cannot be opened again reads as one that ends after its headers: every
+            // sample then takes the clock's start values, as the header pass gives samples past
+            // the end of the file.
+            file_.open(path_);
+        }
+        const std::int64_t wanted = from / n_;
+        const auto k = std::min<std::size_t>(static_cast<std::size_t>(wanted / checkpoint_sectors), checkpoints_.size() - 1);
+        State st = checkpoints_[k];
+        std::int64_t u = static_cast<std::int64_t>(k) * checkpoint_sectors;
+        std::int64_t i = u * n_;
+        // Writes day, hour, minute, month and year of the clock over samples [a, b) where they
+        // fall inside the window.
+        const auto run_out = [&](std::int64_t a, std::int64_t b, const PlaneClock& clk) {
+            a = std::max(a, from);
+            b = std::min(b, to);
+            if (b <= a) return;
+            const auto at = static_cast<std::size_t>(a - from);
+            const auto len = static_cast<std::size_t>(b - a);
+            std::fill_n(out.day + at, len, static_cast<std::uint16_t>(clk.day));
+            std::memset(out.hour + at, clk.hour, len);
+            std::memset(out.minute + at, clk.minute, len);
+            std::memset(out.month + at, clk.month, len);
+            std::memset(out.year + at, clk.year - 2000, len);
+        };
+        const auto second_out = [&](std::int64_t x, int value) {
+            if (x >= from && x < to) out.second[static_cast<std::size_t>(x - from)] = static_cast<std::uint8_t>(value);
+        };
+        const std::int64_t last_sector = std::min(units_, (to + n_ - 1) / n_);
+        SectorStream stream(file_, data_start + u * sector_bytes, std::max<std::int64_t>(last_sector - u, 0));
+        PlaneClock& clk = st.clk;
+        while (u < units_ && i + n_ <= total_ && i < to) {
+            if (u % checkpoint_sectors == 0 && static_cast<std::size_t>(u / checkpoint_sectors) == checkpoints_.size())
+                checkpoints_.push_back(st);
+            const std::uint8_t* s = file_.is_open() ? stream.next() : nullptr;
+            if (s == nullptr) break;
+            // A new sector re-synchronises the clock to its header; the day advances when the
+            // hour went back (midnight passed between the sectors, or it passed inside the
+            // previous sector already, in which case the running hour is 0 and nothing advances
+            // twice).
+            if (st.running_hour >= 0 && s[2] < st.running_hour) clk.next_day();
+            clk.hour = s[2];
+            clk.minute = s[1];
+            int remembered = s[0];
+            int last_second = s[0];
+            std::int64_t run = i;
+            second_out(i++, s[0]);
+            for (int k2 = 1; k2 < n_; ++k2, ++i) {
+                const int tick = s[ticks_[static_cast<std::size_t>(k2)]];
+                if (tick < remembered) {
+                    // The tick wrapped: the minute advances (and with it maybe hour and day).
+                    run_out(run, i, clk);
+                    clk.next_minute();
+                    run = i;
+                    remembered = 0;
+                    last_second = 0;
+                } else {
+                    remembered = tick;
+                    last_second = tick;
+                }
+                second_out(i, last_second);
+            }
+            run_out(run, i, clk);
+            clk.second = last_second;
+            st.running_hour = clk.hour;
+            ++u;
+        }
+        // Samples past the last whole sector keep the last clock.
+        if (i < to) {
+            run_out(i, to, clk);
+            for (std::int64_t x = std::max(i, from); x < to; ++x) second_out(x, clk.second);
+        }
+    }
+
+private:
+    struct State {
+        PlaneClock clk;
+        int running_hour = -1;
+    };
+    static constexpr std::int64_t checkpoint_sectors = 256;
+    std::string path_;
+    MappedFile file_;
+    bool opened_ = false;
+    int n_;
+    std::array<std::int16_t, 64> ticks_;
+    std::int64_t units_, total_;
+    std::vector<State> checkpoints_;  // the state before sector k * checkpoint_sectors
+    std::mutex mutex_;
+};
 
 // The estimated rate: samples in the first whole second after the start second.
-int rate_from_seconds(const DayCounterInfo& d) {
+int rate_from_seconds(TimePlaneSource& source, std::int64_t total) {
+    constexpr std::int64_t block = 4096;
+    std::vector<std::uint16_t> day(block);
+    std::vector<std::uint8_t> bytes(5 * block);
+    const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + block, bytes.data() + 2 * block,
+                             bytes.data() + 3 * block, bytes.data() + 4 * block};
     RateDetector rate;
-    for (std::int64_t i = 0; i < d.samples && !rate.done; ++i) rate.feed(d.second[static_cast<std::size_t>(i)]);
+    for (std::int64_t from = 0; from < total && !rate.done; from += block) {
+        const std::int64_t len = std::min(block, total - from);
+        source.fill(from, from + len, out);
+        for (std::int64_t j = 0; j < len && !rate.done; ++j) rate.feed(out.second[static_cast<std::size_t>(j)]);
+    }
     return rate.rate();
 }
 
+// The planes of a sector file are left to be built from the file when something reads them.
 void second_pass_sectors(Context& cx, const SectorGeometry& g, std::int64_t units) {
-    DayCounterInfo& d = cx.store.day_counter_info;
     const LayoutFlags& f = cx.flags();
-    PlaneClock clk;
-    clk.keeps_calendar = f.acc_mag_32gb || f.new_flywire_2;
-    const std::int64_t total = d.samples;
-    const int n = g.samples;
-    const std::array<std::int16_t, 64> ticks = g.tick;
-    std::uint8_t* second = d.second.data();
-    std::int64_t i = 0;
-    int running_hour = -1;
-    SectorStream stream(cx.file, data_start);
-    for (std::int64_t u = 0; u < units && i + n <= total; ++u) {
-        const std::uint8_t* s = stream.next();
-        if (s == nullptr) break;
-        // A new sector re-synchronises the clock to its header; the day advances when the hour
-        // went back (midnight passed between the sectors, or it passed inside the previous
-        // sector already, in which case the running hour is 0 and nothing advances twice).
-        if (running_hour >= 0 && s[2] < running_hour) clk.next_day();
-        clk.hour = s[2];
-        clk.minute = s[1];
-        int remembered = s[0];
-        std::int64_t run = i;
-        second[i++] = s[0];
-        for (int k = 1; k < n; ++k, ++i) {
-            const int tick = s[ticks[static_cast<std::size_t>(k)]];
-            if (tick < remembered) {
-                // The tick wrapped: the minute advances (and with it maybe hour and day).
-                fill_run(d, run, i, clk);
-                clk.next_minute();
-                run = i;
-                remembered = 0;
-                second[i] = 0;
-            } else {
-                remembered = tick;
-                second[i] = static_cast<std::uint8_t>(tick);
-            }
-        }
-        fill_run(d, run, i, clk);
-        clk.second = second[i - 1];
-        running_hour = clk.hour;
-    }
-    for (; i < total; ++i) put(d, i, clk);
-    cx.in().freq_ctr = rate_from_seconds(d);
+    const std::int64_t total = cx.count;
+    auto source = std::make_shared<SectorClockSource>(cx.path, g, f.acc_mag_32gb || f.new_flywire_2, units, total);
+    cx.in().freq_ctr = rate_from_seconds(*source, total);
+    cx.store.defer_time_planes(total, std::move(source));
 }
 
 int time_offset(const InputState& in) {
@@ -619,7 +697,7 @@ Extent first_pass_records(Context& cx, int t) {
 }
 
 void second_pass_records(Context& cx, int t, std::int64_t units) {
-    DayCounterInfo& d = cx.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info();
     const int bl = cx.in().byte_length;
     const int per_sector = static_cast<int>(sector_bytes / bl);
     PlaneClock clk;
@@ -737,10 +815,11 @@ void analyse_logger_text(Context& cx) {
     }
 
     cx.controls().set_text("select_file_to_convert_button", "Analysing Stage 2/2");
-    if (!allocate_planes(cx, cx.count, 2, 17, true)) return;
     if (samples > 0) {
+        if (!allocate_marked_events(cx, cx.count)) return;
         second_pass_sectors(cx, g, extent.units);
     } else {
+        if (!allocate_planes(cx, cx.count, 2, 17, true)) return;
         second_pass_records(cx, t, extent.units);
     }
     in.undersample_load_ratio = undersample_ratio(f);

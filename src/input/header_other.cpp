@@ -188,7 +188,7 @@ void next_day(Clock6& c, bool leap_years) {
 }  // namespace
 
 void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate) {
-    DayCounterInfo& d = cx.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info();
     const std::uint8_t* p = cx.file.data() + at;
     const std::int64_t n = d.samples;
     Clock6 c;
@@ -350,7 +350,7 @@ void analyse_vekt(Context& cx) {
     set_enabled_if(ctl, "bookmark_show_data", false);
 
     if (!allocate_planes(cx, n, 1, 0)) return;
-    DayCounterInfo& d = cx.store.day_counter_info;
+    DayCounterInfo& d = cx.store.day_counter_info();
     d.decimals.assign(static_cast<std::size_t>(n), 0);
     read_vekt_timing(cx, h, timing_at, parse_int_or(ctl.text("freq_det_val"), 1));
     if (h.version > 2) {

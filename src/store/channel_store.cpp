@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
@@ -79,6 +80,72 @@ void DayCounterInfo::clear() {
     for (auto* p : {&hour, &minute, &second, &month, &year}) p->clear();
     day.clear();
     decimals.clear();
+}
+
+DayCounterInfo& ChannelStore::day_counter_info() {
+    build_time_planes();
+    return day_counter_info_;
+}
+
+const DayCounterInfo& ChannelStore::day_counter_info() const {
+    build_time_planes();
+    return day_counter_info_;
+}
+
+std::int64_t ChannelStore::time_plane_samples() const {
+    return time_plane_source_ ? deferred_samples_ : day_counter_info_.samples;
+}
+
+void ChannelStore::defer_time_planes(std::int64_t samples, std::shared_ptr<TimePlaneSource> source) {
+    day_counter_info_.clear();
+    deferred_samples_ = std::max<std::int64_t>(samples, 0);
+    time_plane_source_ = std::move(source);
+}
+
+void ChannelStore::clear_time_planes() {
+    time_plane_source_.reset();
+    deferred_samples_ = 0;
+    day_counter_info_.clear();
+}
+
+void ChannelStore::release_time_planes() {
+    time_plane_source_.reset();
+    deferred_samples_ = 0;
+    day_counter_info_.release();
+}
+
+void ChannelStore::build_time_planes() const {
+    if (!time_plane_source_) return;
+    DayCounterInfo& d = day_counter_info_;
+    try {
+        d.allocate_uninitialised(deferred_samples_);
+    } catch (const std::bad_alloc&) {
+        // Too little memory for the planes now: readers see none, the split loads still take
+        // their samples from the source, and the next look tries again.
+        d.release();
+        return;
+    }
+    const std::shared_ptr<TimePlaneSource> source = std::move(time_plane_source_);
+    time_plane_source_.reset();
+    deferred_samples_ = 0;
+    source->fill(0, d.samples, {d.day.data(), d.hour.data(), d.minute.data(), d.second.data(), d.month.data(), d.year.data()});
+}
+
+void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const {
+    if (n <= 0) return;
+    if (time_plane_source_) {
+        time_plane_source_->fill(from, from + n, out);
+        return;
+    }
+    const DayCounterInfo& d = day_counter_info_;
+    const auto a = static_cast<std::size_t>(from);
+    const auto len = static_cast<std::size_t>(n);
+    std::memcpy(out.day, d.day.data() + a, len * sizeof(std::uint16_t));
+    std::memcpy(out.hour, d.hour.data() + a, len);
+    std::memcpy(out.minute, d.minute.data() + a, len);
+    std::memcpy(out.second, d.second.data() + a, len);
+    std::memcpy(out.month, d.month.data() + a, len);
+    std::memcpy(out.year, d.year.data() + a, len);
 }
 
 void ChannelStore::allocate(std::int64_t samples_per_channel) {

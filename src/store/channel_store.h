@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/time_plane_source.h"
 #include "store/zero_page_block.h"
 
 namespace vekt {
@@ -79,8 +80,22 @@ struct ChannelStore {
     // Whole-file arrays (one entry per sample of the file). Loading a split copies its slice into
     // channels 17, 10, 11, 12, 58, 59 (planes) and 87; leaving it writes 87 back. The flag and
     // cascade arrays (channels 161 and 169) are `WholeFileArrays`.
-    DayCounterInfo day_counter_info;                    // allocated by the header pass
     std::vector<std::uint8_t> marked_events_global;     // marked-event value per sample, 0 = none
+
+    // The time planes, filled by the header pass or built here from the source it left, the
+    // first time they are asked for (so every reader sees them whole and writers may change them).
+    DayCounterInfo& day_counter_info();
+    const DayCounterInfo& day_counter_info() const;
+    // Samples of the planes, without building them.
+    std::int64_t time_plane_samples() const;
+    // The planes of a file of `samples` samples, to be built from `source` when first asked for.
+    void defer_time_planes(std::int64_t samples, std::shared_ptr<TimePlaneSource> source);
+    // No planes (the memory is kept for the next file) / no planes and no memory.
+    void clear_time_planes();
+    void release_time_planes();
+    // Whole-file samples [from, from + n) of the planes into `out`, from the source when the
+    // planes are not built yet (a split load reads its own samples and builds nothing).
+    void copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const;
 
     // Sizes the store for `samples_per_channel` samples of every channel, all zero. Keeps the
     // memory when it fits (clearing only what earlier loads wrote); otherwise takes fresh zero
@@ -109,6 +124,13 @@ struct ChannelStore {
     std::int32_t at(int c, std::int64_t i) const {
         return graph_data[static_cast<std::size_t>(c * static_cast<std::int64_t>(target_events) + i)];
     }
+
+private:
+    // Built on demand from a const reader too: the planes are a cache of what the source describes.
+    mutable DayCounterInfo day_counter_info_;
+    mutable std::shared_ptr<TimePlaneSource> time_plane_source_;  // set while the planes are not built
+    mutable std::int64_t deferred_samples_ = 0;
+    void build_time_planes() const;
 };
 
 }  // namespace vekt

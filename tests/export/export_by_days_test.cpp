@@ -522,7 +522,7 @@ TEST(ExportByDays, MoreThan499DaysSaySoAndLoadTheFirst499) {
     write_synthetic_stream(dir.file("s.bin"), n);
     prepare_synthetic_load(wb, dir.file("s.bin"), n, 1);
     // Every second sample starts a new day: the hour falls from 23 to 0.
-    DayCounterInfo& p = wb.store.day_counter_info;
+    DayCounterInfo& p = wb.store.day_counter_info();
     for (std::int64_t i = 0; i < n; ++i) p.hour[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 2 == 0 ? 23 : 0);
     wb.controls.set_text("load_export_by_days_event_start_tb", "0");
     wb.controls.set_text("load_export_by_days_hours_tb", "23");

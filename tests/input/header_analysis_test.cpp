@@ -99,7 +99,7 @@ TEST(HeaderPass, EveryFixtureReportsItsLayoutCalibrationDatesCountsAndPlanes) {
         if (!fx.planes.day.empty()) {
             EXPECT_EQ(in.start_time, fx.start_time);
             EXPECT_EQ(in.stop_time, fx.stop_time);
-            const DayCounterInfo& d = tb.wb.store.day_counter_info;
+            const DayCounterInfo& d = tb.wb.store.day_counter_info();
             ASSERT_EQ(d.samples, fx.header_samples);
             ASSERT_EQ(tb.wb.store.marked_events_global.size(), static_cast<std::size_t>(fx.header_samples));
             int wrong = 0;
@@ -254,7 +254,7 @@ TEST(HeaderPass, DaysBeyondAByteKeepTheirNumber) {
     testing::TestBench tb;
     choose(tb, dir.file("long.txt"), 2);
     ASSERT_EQ(tb.wb.input.total_samples, records);
-    const DayCounterInfo& d = tb.wb.store.day_counter_info;
+    const DayCounterInfo& d = tb.wb.store.day_counter_info();
     EXPECT_EQ(d.day[records - 1], 301);  // the hour fell 300 times
     EXPECT_EQ(tb.wb.input.stop_time.day, 301);
 }

@@ -18,11 +18,11 @@ struct ClockBench : TestBench {
         wb.split.initial_events_per_file = static_cast<std::int32_t>(n);
         wb.split.total_events = total;
         wb.split.split_loaded_tb_value = 1;
-        wb.store.day_counter_info.allocate(total, 0, 0);
+        wb.store.day_counter_info().allocate(total, 0, 0);
     }
     // Logger clock: day counter from 1, `rate` samples a second from h:m:s.
     void logger_clock(int rate, int h, int m, int s) {
-        DayCounterInfo& p = wb.store.day_counter_info;
+        DayCounterInfo& p = wb.store.day_counter_info();
         for (std::int64_t i = 0; i < p.samples; ++i) {
             const std::int64_t t = h * 3600LL + m * 60 + s + i / rate;
             const auto x = static_cast<std::size_t>(i);
@@ -220,9 +220,9 @@ TEST(TimeBase, ShiftingOffsetsCarryThroughTheCalendar) {
     ClockBench b(4, 4);
     b.logger_clock(1, 22, 30, 0);
     for (int i = 0; i < 4; ++i) {
-        b.wb.store.day_counter_info.day[static_cast<std::size_t>(i)] = 31;
-        b.wb.store.day_counter_info.month[static_cast<std::size_t>(i)] = 12;
-        b.wb.store.day_counter_info.year[static_cast<std::size_t>(i)] = 23;
+        b.wb.store.day_counter_info().day[static_cast<std::size_t>(i)] = 31;
+        b.wb.store.day_counter_info().month[static_cast<std::size_t>(i)] = 12;
+        b.wb.store.day_counter_info().year[static_cast<std::size_t>(i)] = 23;
     }
     b.wb.controls.set_checked("time_offset_at_whiteline_cb", false);
     // 150 minutes: more than one carry of minutes into hours.
@@ -287,7 +287,7 @@ TEST(TimeBase, CorrectionPointsRetimeTheSamplesBetweenThem) {
     t.extrapolate_forward = 1;
     recalculate_global_timing(b.wb);
     EXPECT_DOUBLE_EQ(t.seconds_per_sample[0], 0.025);
-    const DayCounterInfo& p = b.wb.store.day_counter_info;
+    const DayCounterInfo& p = b.wb.store.day_counter_info();
     EXPECT_EQ(p.hour[1000], 10);
     EXPECT_EQ(p.second[1040], 1);
     EXPECT_EQ(p.minute[1000 + 40 * 60], 1);  // a minute of seconds carries at 60, not after 59
@@ -316,7 +316,7 @@ TEST(TimeBase, CorrectionPointsWithoutSamplesOrOutOfOrderAreSkipped) {
     recalculate_global_timing(b.wb);  // must end, without dividing by zero
     EXPECT_EQ(t.seconds_per_sample[0], 0);
     EXPECT_EQ(t.seconds_per_sample[1], 0);
-    EXPECT_EQ(b.wb.store.day_counter_info.hour[300], 0);
+    EXPECT_EQ(b.wb.store.day_counter_info().hour[300], 0);
 }
 
 }  // namespace

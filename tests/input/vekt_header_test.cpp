@@ -63,7 +63,7 @@ const DayCounterInfo& analyse(testing::TestBench& tb, const testing::TempDir& di
     }
     tb.fakes.files.choices.push_back({true, dir.file("c.vekt"), 13});
     select_data_file_actual(tb.wb);
-    return tb.wb.store.day_counter_info;
+    return tb.wb.store.day_counter_info();
 }
 
 TEST(VektHeader, FieldsOfAVersionTenContainer) {

@@ -5,6 +5,7 @@
 
 #include "app/workbench.h"
 #include "app/batch_export.h"
+#include "app/save.h"
 #include "export/save_job.h"
 #include "controls/control_access.h"
 #include "app/load_pipeline.h"
@@ -76,6 +77,12 @@ void LoopDriver::step() {
         if (exit_requested(wb_) && wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
         return;
     }
+    // The file of "Save data" is written before any pass could change the store under it.
+    if (wb_.exporting.pending_save_job && l.phase == LoopPhase::Running) {
+        emit passDone();
+        start_save();
+        return;
+    }
     take_quick_load_request(wb_);
     if (l.phase == LoopPhase::Loading) {
         if (exit_requested(wb_)) l.progress.cancel = true;
@@ -142,7 +149,8 @@ void LoopDriver::start_save() {
     // The store belongs to the job until it ends: no pass runs, store-touching buttons are off.
     saving_ = true;
     block_store_actions(wb_, true);
-    set_enabled_if(wb_.controls, "stop_export_button", !wb_.exporting.batch_stop_requested);
+    set_enabled_if(wb_.controls, "stop_export_button",
+                   wb_.exporting.pending_save_single || !wb_.exporting.batch_stop_requested);
     emit storeBusy(true);
     progress_.start();
     std::shared_ptr<SaveJob> job = wb_.exporting.pending_save_job;
@@ -158,7 +166,11 @@ void LoopDriver::save_finished() {
     saving_ = false;
     block_store_actions(wb_, false);
     emit storeBusy(false);
-    complete_batch_save(wb_);
+    if (wb_.exporting.pending_save_single) {
+        complete_single_save(wb_);
+    } else {
+        complete_batch_save(wb_);
+    }
     if (exit_requested(wb_) || wb_.shell.quit_now) {
         wake();
         return;

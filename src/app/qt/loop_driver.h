@@ -31,7 +31,7 @@ public:
 
     std::int64_t passes_run() const { return passes_; }
     bool decoding() const { return worker_.joinable(); }
-    // A batch export's rows are being written on the worker.
+    // The rows of a file ("Save data" or a batch export's) are being written on the worker.
     bool saving() const { return saving_; }
     int frame_interval_ms() const { return frame_.interval(); }
 

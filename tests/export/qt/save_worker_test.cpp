@@ -1,0 +1,165 @@
+// "Save data" in the real window: the rows are written on the worker while the window keeps
+// serving its events, the progress bar advances, and "Stop export" cancels the save without
+// leaving a file (or a partial one) behind. The file written on the worker holds the same bytes
+// as the file the same save writes at once.
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "app/load_pipeline.h"
+#include "app/main_loop.h"
+#include "export/save_choices.h"
+#include "fixtures/logger_writer.h"
+#include "support/view_hand.h"
+
+namespace vekt::testing {
+namespace {
+
+// 20,000 sectors of 54 samples: one split of 1,080,000 samples.
+constexpr std::int64_t file_sectors = 20'000;
+
+// "What to save": only the first `count` choices ticked (counters, acceleration, magnetometer,
+// temperature and on).
+void choose_columns(Workbench& wb, std::size_t count) {
+    const auto choices = save_choices();
+    for (std::size_t k = 0; k < choices.size(); ++k) wb.controls.set_checked(choices[k].box, k < count);
+}
+
+std::string bytes_of(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> v;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) v.push_back(e.path());
+    return v;
+}
+
+struct SavingWindow {
+    TempDir dir;
+    TempDir out;
+    TestBench t;
+    Workbench& wb = t.wb;
+    QtTray tray;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<LoopDriver> loop;
+
+    // `columns`: the "What to save" choices ticked (0: every one, as at start).
+    SavingWindow(const std::string& path, std::size_t columns) {
+        wb.shell.settings_folder = dir.file("VEKT");
+        wb.platform.tray = &tray;
+        w = std::make_unique<MainWindow>(wb, &tray);
+        loop = std::make_unique<LoopDriver>(wb);
+        w->attach_loop(*loop);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        settle();
+        t.fakes.files.choices.push_back({true, path, 1});
+        click(*w, "select_file_to_convert_button");
+        wb.controls.set_text("eventsperfile", "2000000");
+        click(*w, "convertnow");
+        EXPECT_TRUE(wait_for([&] { return idle(wb, *loop, *w); }, 300000));
+        settle();
+        wb.controls.set_text("textBox3", out.path().string());
+        if (columns > 0) choose_columns(wb, columns);
+    }
+    QProgressBar* bar() const { return qobject_cast<QProgressBar*>(w->widget("save_data_progress_bar")); }
+};
+
+std::string sector_file(const TempDir& d) {
+    const std::string path = d.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    return path;
+}
+
+TEST(SaveDataOnWorker, TheBarAdvancesWhileTheWindowRunsAndTheFileMatchesASaveWrittenAtOnce) {
+    TempDir in;
+    const std::string path = sector_file(in);
+    // A file of some hundred megabytes: long enough to watch.
+    SavingWindow s(path, 12);
+    ASSERT_EQ(s.wb.loop.phase, LoopPhase::Running);
+    QProgressBar* bar = s.bar();
+    ASSERT_NE(bar, nullptr);
+    click(*s.w, "save_data_button");
+    // While the worker writes, the window's own event loop runs: the bar shows the values between.
+    std::set<int> shown;
+    bool saw_worker = false;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            saw_worker = saw_worker || s.loop->saving();
+            if (s.loop->saving()) shown.insert(bar->value());
+            return saw_worker && !s.loop->saving() && !s.wb.exporting.pending_save_job;
+        },
+        300000));
+    EXPECT_TRUE(saw_worker);
+    int between = 0;
+    for (int v : shown) between += v > 0 && v < 100;
+    EXPECT_GE(between, 2) << "progress values seen: " << shown.size();
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_FALSE(s.wb.controls.visible("stop_export_button"));
+    const auto written = files_in(s.out.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".txt");
+    EXPECT_TRUE(std::filesystem::equivalent(s.wb.exporting.save_filename, written[0]));
+
+    // The same load and save without the window: the file is written at once, byte for byte the same.
+    TestBench plain;
+    TempDir plain_out;
+    plain.fakes.files.choices.push_back({true, path, 1});
+    plain.wb.controls.table().at("select_file_to_convert_button").on_click(plain.wb);
+    plain.wb.controls.set_text("eventsperfile", "2000000");
+    plain.wb.controls.table().at("convertnow").on_click(plain.wb);
+    run_pipeline(plain.wb);
+    ASSERT_EQ(plain.wb.loop.phase, LoopPhase::Running);
+    plain.wb.controls.set_text("textBox3", plain_out.path().string());
+    choose_columns(plain.wb, 12);
+    plain.wb.controls.table().at("save_data_button").on_click(plain.wb);
+    const auto at_once = files_in(plain_out.path());
+    ASSERT_EQ(at_once.size(), 1u);
+    EXPECT_EQ(at_once[0].filename(), written[0].filename());
+    const std::string a = bytes_of(written[0]), b = bytes_of(at_once[0]);
+    EXPECT_GT(a.size(), 1000000u);
+    EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+}
+
+TEST(SaveDataOnWorker, StopExportCancelsTheSaveAndLeavesNoFile) {
+    TempDir in;
+    const std::string path = sector_file(in);
+    // Every column: a file far too long to be finished before the stop arrives.
+    SavingWindow s(path, 0);
+    ASSERT_EQ(s.wb.loop.phase, LoopPhase::Running);
+    QProgressBar* bar = s.bar();
+    ASSERT_NE(bar, nullptr);
+    click(*s.w, "save_data_button");
+    // Stopped once the first rows are out.
+    ASSERT_TRUE(wait_for([&] { return s.loop->saving() && bar->value() > 0; }, 300000));
+    ASSERT_TRUE(s.wb.controls.visible("stop_export_button"));
+    ASSERT_TRUE(s.wb.controls.enabled("stop_export_button"));
+    click(*s.w, "stop_export_button");
+    ASSERT_TRUE(wait_for([&] { return !s.loop->saving() && !s.wb.exporting.pending_save_job; }, 300000));
+    EXPECT_TRUE(files_in(s.out.path()).empty());
+    const std::string said = s.t.fakes.prompts.last_text();
+    EXPECT_EQ(said.rfind("Save cancelled: ", 0), 0u) << said;
+    EXPECT_NE(said.find("was not written"), std::string::npos) << said;
+    EXPECT_FALSE(s.wb.controls.visible("stop_export_button"));
+    EXPECT_NE(s.w->statusBar()->currentMessage().left(17), QString("File(s) created: "));
+    // The program goes on: the next "Save data" writes its file.
+    choose_columns(s.wb, 3);
+    click(*s.w, "save_data_button");
+    ASSERT_TRUE(wait_for([&] { return !s.loop->saving() && !s.wb.exporting.pending_save_job && !files_in(s.out.path()).empty(); },
+                         300000));
+    const auto written = files_in(s.out.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".txt");
+}
+
+}  // namespace
+}  // namespace vekt::testing
