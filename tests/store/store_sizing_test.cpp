@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "fixtures/logger_writer.h"
@@ -148,6 +149,13 @@ TEST(StoreSizing, OnlyTheTracesTheViewShowsAreBuiltAndTheyFollowTheSplit) {
 // those zeros; a channel with a single value anywhere (inside, or on a page it shares with a
 // neighbour) keeps every value. Channels start part-way into pages (an odd sample count).
 TEST(StoreSizing, ChannelsOfZerosAreGivenBackAndTheOthersKeepEveryValue) {
+    // The store asks for huge pages, and the kernel's collapsing thread may fold a given-back
+    // range into a huge page again at any moment, which makes the residency check below a race.
+    // What is checked here is the giving back itself, so this store gets ordinary pages.
+    struct OrdinaryPages {
+        OrdinaryPages() { ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
+        ~OrdinaryPages() { ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
+    } ordinary_pages;
     ChannelStore s;
     constexpr std::int64_t n = 300'001;
     s.allocate(n);
