@@ -722,7 +722,7 @@ void write_dr_file(Workbench& wb, int v, DrFile kind) {
             // With the KML option on, at most one coordinate line every `dr_kml_thinning` points.
             const int every = z.dr_kml_export ? std::max(1, z.dr_kml_thinning) : 1;
             const std::vector<DrKmlLabel> labels = z.dr_show_bookmark_categories ? dr_track_bookmark_labels(wb, z) : std::vector<DrKmlLabel>{};
-            bytes = dr_kml_track(view, every, absolute, labels);
+            bytes = dr_kml_track(view, every, absolute, labels, z.dr_pseudo_altitude);
             break;
         }
         case DrFile::Comma: bytes = dr_comma_track(view); break;

@@ -41,6 +41,8 @@ struct VisDeadReckoning {
     bool dr_show_bookmark_categories = false;
     // With `dr_kml_export` set, the KML takes at most one coordinate line every this many points.
     std::int32_t dr_kml_thinning = 1000;
+    // Metres added to every altitude of the track's KML, so that map tools draw it above the ground.
+    std::int32_t dr_pseudo_altitude = 1000;
 };
 
 // K-means clustering.

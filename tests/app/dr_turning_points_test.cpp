@@ -233,7 +233,8 @@ TEST_F(DrTurningPoints, TheSummariesFileHasARowPerTurnAndAsksBeforeOverwriting) 
 
 // The dead-reckoning KML of the same track with the bookmark-category labels shown and the KML
 // option on: GDAL reads a placemark per bookmark, named after its category, on the track point at
-// the bookmark's middle, and a line of one coordinate every 1000 points.
+// the bookmark's middle, and a line of one coordinate every 1000 points, each altitude the track's
+// height lifted by the slot's pseudo altitude (1000 m unless changed).
 TEST_F(DrTurningPoints, TheKmlCarriesTheBookmarkLabelsAndIsThinnedWithTheKmlOption) {
     Workbench& wb = b.wb;
     import_bouts(b, dir, {{2000, 2999, 0}, {6000, 6999, 2}, {9000, 9399, 0}}, {"Rest", "Walk", "Climb"});
@@ -254,26 +255,29 @@ TEST_F(DrTurningPoints, TheKmlCarriesTheBookmarkLabelsAndIsThinnedWithTheKmlOpti
 
     struct Mark {
         std::string name;
-        double lon, lat;
+        double lon, lat, alt;
+    };
+    struct Point {
+        double lon, lat, alt;
     };
     std::vector<Mark> marks;
-    std::vector<std::pair<double, double>> line;
+    std::vector<Point> line;
     std::string name;
     std::ifstream in(out);
     for (std::string l; std::getline(in, l);) {
         if (const auto at = l.find("Name (String) = "); at != std::string::npos) name = l.substr(at + 16);
         if (const auto at = l.find("POINT Z ("); at != std::string::npos) {
-            Mark m{name, 0, 0};
-            std::istringstream(l.substr(at + 9)) >> m.lon >> m.lat;
+            Mark m{name, 0, 0, 0};
+            std::istringstream(l.substr(at + 9)) >> m.lon >> m.lat >> m.alt;
             marks.push_back(m);
         }
         if (const auto at = l.find("LINESTRING Z ("); at != std::string::npos) {
             std::string body = l.substr(at + 14);
             std::stringstream points(body.substr(0, body.find(')')));
             for (std::string p; std::getline(points, p, ',');) {
-                double lon = 0, lat = 0;
-                std::istringstream(p) >> lon >> lat;
-                line.emplace_back(lon, lat);
+                Point q{0, 0, 0};
+                std::istringstream(p) >> q.lon >> q.lat >> q.alt;
+                line.push_back(q);
             }
         }
     }
@@ -290,11 +294,13 @@ TEST_F(DrTurningPoints, TheKmlCarriesTheBookmarkLabelsAndIsThinnedWithTheKmlOpti
         EXPECT_EQ(marks[k].name, want[k].first) << k;
         EXPECT_NEAR(marks[k].lon, t.longitude[want[k].second], 1e-9) << k;
         EXPECT_NEAR(marks[k].lat, t.latitude[want[k].second], 1e-9) << k;
+        EXPECT_NEAR(marks[k].alt, t.height[want[k].second] + 1000.0, 1e-6) << k;
     }
     ASSERT_EQ(line.size(), (t.sample.size() + 999) / 1000);
     for (std::size_t k = 0; k < line.size(); ++k) {
-        EXPECT_NEAR(line[k].first, t.longitude[k * 1000], 1e-9) << k;
-        EXPECT_NEAR(line[k].second, t.latitude[k * 1000], 1e-9) << k;
+        EXPECT_NEAR(line[k].lon, t.longitude[k * 1000], 1e-9) << k;
+        EXPECT_NEAR(line[k].lat, t.latitude[k * 1000], 1e-9) << k;
+        EXPECT_NEAR(line[k].alt, t.height[k * 1000] + 1000.0, 1e-6) << k;
     }
 }
 
