@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
+#include "app/dr_support.h"
 #include "app/gps_actions.h"
 #include "app/load_pipeline.h"
 #include "app/turning_point_actions.h"
@@ -100,19 +101,8 @@ protected:
         run_pipeline(wb);
         wb.controls.set_text("textBox3", dir.path().string());
         wb.controls.set_text("split_filename", "walk");
-        VisEnv env;
-        env.random = &b.fakes.random;
-        env.target_events = wb.store.target_events;
-        env.events_per_file = wb.store.target_events;
-        env.split_loaded = 1;
-        // What the in-view selector does when the user picks the dead-reckoning kind.
-        v = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 11});
+        v = new_flat_dr_slot(b, 8.5, 47.3);
         ASSERT_GE(v, 0);
-        Visualisation& z = slot();
-        z.dr_settings.dr_start_longitude = 8.5;
-        z.dr_settings.dr_start_latitude = 47.3;
-        z.dr_settings.dr_3d = false;
-        z.dr_settings.dr_step_threshold_on.fill(0);
     }
     Visualisation& slot() { return b.wb.vis.myViz[static_cast<std::size_t>(v)]; }
     std::vector<std::int64_t> flagged() const {

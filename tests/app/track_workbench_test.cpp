@@ -19,12 +19,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 fixtures::LoggerFixture orv_logger() {
-    fixtures::FixtureOptions o;
-    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
-        if (x.layout == fixtures::FixtureLayout::ORV) {
-            o = x;
-            break;
-        }
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(fixtures::FixtureLayout::ORV);
     o.name = "tracks";
     o.data_units = 24;
     o.date = {2021, 3, 31};  // the clock starts 23:59:58
