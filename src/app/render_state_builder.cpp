@@ -4,6 +4,7 @@
 
 #include "app/workbench.h"
 #include "app/frame_request.h"
+#include "app/settings_menu_actions.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
 
@@ -121,6 +122,20 @@ RenderState make_render_state(const Workbench& wb) {
 
     s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
     s.which_3d_engaged = vs.which_3d_engaged;
+    const InteractionState& ist = wb.interaction();
+    s.ring_open = vs.which_3d_main_menu && vs.new_selector_menu;
+    s.ring_hovered = ist.ring.new_selector_menu_button_val - 1;
+    s.ring_previewed = ist.ring.new_selector_menu_found_val == 999 ? -1 : ist.ring.new_selector_menu_found_val;
+    s.menu_context = settings_menu_context(wb);
+    s.menu_shown = !s.ring_open && s.menu_context.slot != nullptr;
+    s.menu_anchor = ist.menu.anchor;
+    s.menu_hovered = ist.menu.hovered;
+    if (s.ring_open) {
+        if (!ist.ring.refused.empty()) s.help_line = ist.ring.refused;
+        else if (s.ring_hovered >= 0) s.help_line = ring_item_caption(s.ring_hovered);
+    } else if (s.menu_shown && s.menu_hovered >= 0) {
+        s.help_line = settings_menu_cells()[static_cast<std::size_t>(s.menu_hovered)]->caption;
+    }
     s.read_pixels = vs.read_pixels;
     // While input is refused the view says why.
     if (!wb.interaction().notice.empty()) s.help_line = wb.interaction().notice;

@@ -8,6 +8,7 @@
 #include "vis/trace_table.h"
 #include "app/trace_window_actions.h"
 #include "vis/value_readouts.h"
+#include "vis/interaction_state.h"
 
 namespace vekt {
 
@@ -15,6 +16,9 @@ void refresh_view_after_load(Workbench& wb) {
     const std::int32_t n = wb.store.target_events;
     if (n <= 0) return;
     VisState& vs = wb.vis;
+    // The settings menu starts each load at its place beside the traces.
+    wb.interaction().menu.anchor.menu_x = -1.5;
+    wb.interaction().menu.anchor.menu_y = 0.8;
     vs.trace_planes.allocate(n, 0);
     transfer_graph_data_to_double(vs.trace_planes, wb.store, TraceFeedSettings{});
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,11 @@
 #include "app/bookmark_actions.h"
 #include "app/bookmark_indicator.h"
 #include "app/marked_events_actions.h"
+#include "app/settings_menu_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/view_keys.h"
 #include "app/view_wheel.h"
+#include "app/vis_selector.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
 #include "store/split_state.h"
@@ -20,6 +24,7 @@
 #include "vis/horiz_lines.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_zoom.h"
+#include "vis/vis_slots.h"
 
 namespace vekt {
 
@@ -120,6 +125,21 @@ void update_hover(Workbench& wb, const PointerInput& in) {
     tv.which_3d_2d_graphs_split_navigate_cancel_controls_ready = false;
     tv.which_3d_2d_graphs_split_navigate_left_tri_ready = false;
     tv.which_3d_2d_graphs_split_navigate_right_tri_ready = false;
+
+    // The visualisations: the ring while it is open, else the slots' handles and the settings
+    // menu of the engaged slot, from the slots' pixel places in this view.
+    VisState& vs = wb.vis;
+    calculate_xy_object_position(vs, in.W, in.H);
+    s.menu.hovered = -1;
+    s.menu.which_3d_selected = 0;
+    if (selector_ring_open(wb)) {
+        selector_ring_hover(wb, in);
+        return;
+    }
+    s.menu.which_3d_selected = which_3d_selected_at(
+        std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0))), in.H,
+        in.px, in.py);
+    settings_menu_hover(wb, in);
     if (!wb.traces.enable_2d_trace_cb_val || wb.vis.which_3d_engaged != 0) return;
 
     if (tv._3d_2d_split_navigate_enabled) {
@@ -548,7 +568,8 @@ void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
     if (!in.left && !in.right) update_hover(wb, in);
     else if (wb.vis.trace_view._3d_2d_split_navigate_enabled) update_hover(wb, in);
     const bool inside = in.px >= 0 && in.py >= 0 && in.px < in.W && in.py < in.H;
-    if (inside && (in.left || in.right)) drag_traces(wb, in);
+    if (inside && in.left && s.menu.title_drag) settings_menu_drag(wb, in);
+    else if (inside && (in.left || in.right)) drag_traces(wb, in);
     s.mouse_x_location_store = in.px;
     s.mouse_y_location_store = in.py;
     s.mouse_move = true;
@@ -594,6 +615,64 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     }
     if (button == PressButton::Other) return;
 
+    // The open selector ring takes the next left press: it closes, keeping the preview.
+    if (button == PressButton::Left && selector_ring_open(wb)) {
+        fire(wb, selector_ring_close(wb));
+        s.mouse_left_down = false;
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    // A left press ends the reset cell's held values, unless it is on one of the cells that use
+    // them (its value rows and the kinds' own options).
+    if (button == PressButton::Left) {
+        // The common cells come first in the menu's table.
+        const int k = s.menu.hovered;
+        const bool common_cell = k >= 0 && static_cast<std::size_t>(k) < settings_menu_common_cells().size();
+        if (k < 0 || (common_cell && std::string_view(settings_menu_cells()[static_cast<std::size_t>(k)]->flag) !=
+                                         "which_3d_selected_ready1"))
+            clear_menu_holds(wb);
+    }
+    // One cell, one action: the settings menu of the engaged slot first.
+    if (settings_menu_press(wb, in, button)) {
+        s.mouse_left_down = false;
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    const Modifiers& m = in.mods;
+    const bool ctrl_alone = m.ctrl && !m.shift && !m.alt;
+    if (button == PressButton::Left && ctrl_alone && s.menu.which_3d_selected > 0) {
+        const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(s.menu.which_3d_selected - 1)];
+        if (v.menu_open) {
+            engage_slot(wb, s.menu.which_3d_selected);
+            fire(wb, ViewAction::Engage);
+            s.mouse_left_down = false;
+            s.mouse_down_sliders = false;
+            frame(wb);
+            return;
+        }
+    }
+    // Ctrl + right press on the background: the ring opens or closes when nothing is engaged,
+    // else the engaged slot is released.
+    if (button == PressButton::Right && m.ctrl && !m.alt && s.menu.which_3d_selected == 0 && hovered_bar_cell(wb) == nullptr &&
+        !band_mode_on(wb)) {
+        if (selector_ring_open(wb)) {
+            selector_ring_toggle(wb);
+            fire(wb, ViewAction::RingClose);
+        } else if (wb.vis.which_3d_engaged == 0) {
+            selector_ring_toggle(wb);
+            fire(wb, ViewAction::RingOpen);
+        } else {
+            release_slot(wb);
+            fire(wb, ViewAction::Release);
+        }
+        s.mouse_right_down = false;
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+
     // One cell, one action: the navigator's cells, then the bar, then the traces.
     if (wb.vis.trace_view._3d_2d_split_navigate_enabled && button == PressButton::Left && press_navigator(wb, in)) {
         s.mouse_left_down = false;  // a cell press starts no drag
@@ -616,6 +695,8 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
     InteractionState& s = ia(wb);
     s.which_3d_translating = false;
     s.mouse_down_sliders = false;
+    s.menu.title_drag = false;
+    if (wb.platform.prompts != nullptr) show_pending_vis_warnings(wb.vis, *wb.platform.prompts);
     if (button == PressButton::Right) {
         s.mouse_right_down = false;
     } else if (button == PressButton::Left) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "view/column_min_max.h"
+#include "view/settings_menu_cells.h"
 #include "view/stroke_font.h"
 #include "view/trace_overlay_draw.h"
 #include "view/visualisation.h"
@@ -81,6 +82,17 @@ struct RenderState {
 
     std::span<const Visualisation> vis_slots;  // the live slots
     std::int32_t which_3d_engaged = 0;
+
+    // The settings menu of the engaged slot, drawn from the cell table the hover test reads.
+    bool menu_shown = false;
+    MenuContext menu_context;  // its slot points into vis_slots
+    MenuAnchor menu_anchor;
+    std::int32_t menu_hovered = -1;  // index into settings_menu_cells()
+
+    // The selector ring.
+    bool ring_open = false;
+    std::int32_t ring_hovered = -1;    // item, 0-based
+    std::int32_t ring_previewed = -1;  // item, 0-based
     std::string help_line;
 
     bool read_pixels = false;

@@ -80,6 +80,12 @@ const char* view_action_name(ViewAction a) {
         case ViewAction::HorizLine1: return "first horizontal line";
         case ViewAction::HorizLine2: return "second horizontal line";
         case ViewAction::HorizLineToggle: return "horizontal line shown";
+        case ViewAction::SettingsMenuCell: return "settings-menu cell";
+        case ViewAction::Engage: return "engage";
+        case ViewAction::Release: return "release";
+        case ViewAction::RingOpen: return "selector ring opened";
+        case ViewAction::RingClose: return "selector ring closed";
+        case ViewAction::Preset: return "preset";
     }
     return "?";
 }

@@ -55,6 +55,14 @@ enum class ViewAction : std::uint8_t {
     HorizLine1,
     HorizLine2,
     HorizLineToggle,
+    // The visualisations: the settings menu of the engaged slot (its cell is named in
+    // `InteractionState::fired_menu_cells`), engaging and releasing a slot, the selector ring.
+    SettingsMenuCell,
+    Engage,
+    Release,
+    RingOpen,
+    RingClose,
+    Preset,
 };
 
 const char* view_action_name(ViewAction a);

@@ -149,6 +149,23 @@ struct VisAxisLabels {
     std::array<std::int32_t, 50> hist_stop_label{};
 };
 
+// Common: the slot-wide switches of the settings menu.
+struct VisMenuOptions {
+    bool which_3d_col_1_en = false;  // the three colour switches; at most one is on
+    bool which_3d_col_3_en = false;
+    bool which_3d_col_4_en = false;
+    bool whole_data_hist = false;        // the slot's whole-file histogram is shown
+    bool instance_labels_shown = false;  // the instance labels
+    bool name_label_shown = true;        // the name label under the slot
+    bool vis_link = false;               // linked slots of one group follow the engaged one
+    std::int32_t vis_link_group = 0;
+    bool hidden = false;
+    std::int32_t slot_mouse_sensitivity = 1;  // 1, 10, ... 100000; copied to the process-wide value
+    double auto_wobble_start = 0.0;           // clock seconds when the wobble was switched on
+    bool animation_done = false;
+    bool resetting = false;                   // the view returns to its home orientation
+};
+
 // Common: identity, data range, placement, menu, channels and colour.
 struct VisCore {
     bool jump_to_data = false;
@@ -228,6 +245,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisAxisLabels, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

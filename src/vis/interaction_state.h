@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "annotate/bookmark_table.h"
+#include "view/settings_menu_cells.h"
 #include "view/view_hit_cells.h"
 
 namespace vekt {
@@ -33,6 +34,31 @@ struct BookmarkIndicator {
     std::int64_t stop = 0;
     bool selected_mag_correction = false;
     std::int32_t colour_sample = 0;    // channel 112 (the packed bookmark colour) at the pointer
+};
+
+// The settings menu of the engaged slot: where it is, what is under the pointer, the held
+// selections and the naming keyboard.
+struct SettingsMenuState {
+    MenuAnchor anchor;                      // set to (-1.5, 0.8), fixed, at every load
+    std::int32_t hovered = -1;              // index into settings_menu_cells(), -1 none
+    std::int32_t which_3d_selected = 0;     // 1-based slot whose handle is under the pointer, 0 none
+    bool which_3d_reset_ready_hold = false;  // the reset cell's value rows are shown
+    bool which_3d_reset_selected = false;
+    bool which_3d_name_instance_keyboard_selected = false;
+    std::int32_t which_3d_name_instance_chars_ctr = 0;
+    bool title_drag = false;                // a left press on the title bar of a following menu
+};
+
+// The selector ring (opened with Ctrl + right press on an empty background).
+struct SelectorRingState {
+    bool new_selector_menu_found = false;       // an item is under the pointer
+    std::int32_t new_selector_menu_found_val = 999;  // the previewed item (0-based), 999 none
+    bool new_selector_menu_vis_created = false; // a preview slot exists
+    std::int32_t preview_slot = -1;             // its index while it exists
+    std::int32_t new_selector_menu_button_val = 0;  // hovered item, 1-based, 0 none
+    bool new_selector_menu_centre_ready = false;
+    bool new_selector_menu_centre_sel = false;
+    std::string refused;                        // why the last hovered item previews nothing
 };
 
 struct InteractionState {
@@ -104,8 +130,13 @@ struct InteractionState {
     // Shown in the view while input is refused (a split is being decoded); empty otherwise.
     std::string notice;
 
-    // The actions the last press fired, in order (a press fires at most one cell action).
+    SettingsMenuState menu;
+    SelectorRingState ring;
+
+    // The actions the last press fired, in order (a press fires at most one cell action); for a
+    // settings-menu cell also its flag.
     std::vector<ViewAction> fired;
+    std::vector<std::string> fired_menu_cells;
     std::int64_t presses = 0;
 };
 

@@ -186,6 +186,11 @@ int slot_of_ident(const VisState& vs, std::int32_t ident) {
     return -1;
 }
 
+std::string vis_limit_message(std::int32_t limit) {
+    return "There is no room for another visualisation: the view holds at most " + std::to_string(limit) +
+           ". Please delete one first.";
+}
+
 int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& a) {
     const std::int32_t kind = a.kind;
     if (kind == 16)

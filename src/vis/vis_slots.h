@@ -50,6 +50,9 @@ void set_visualisation_names(VisState& vs);
 // because the record array has 18 entries. Writes the console line.
 std::int32_t parse_slot_limit(const std::string& text, Console* console);
 
+// The message shown when a visualisation cannot be made because `limit` slots are in use.
+std::string vis_limit_message(std::int32_t limit);
+
 // Appends a slot; returns its index, or -1 when refused (limit reached, second kind 16).
 int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& args);
 

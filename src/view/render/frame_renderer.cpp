@@ -8,6 +8,7 @@
 
 #include "view/render/trace_overlay_renderer.h"
 #include "view/column_min_max.h"
+#include "view/settings_menu_cells.h"
 #include "view/view_hit_cells.h"
 
 namespace vekt {
@@ -357,16 +358,64 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
 void draw_slots(const RenderState& s, RenderOutputs& out) {
     for (std::size_t i = 0; i < s.vis_slots.size(); ++i) {
         const Visualisation& v = s.vis_slots[i];
+        if (v.hidden) continue;
         const bool engaged = static_cast<std::int32_t>(i) + 1 == s.which_3d_engaged;
         Batch frame, handle, text;
         const double x = v.desk_x, y = v.desk_y, r = v.size;
         frame.rect(x - r, y - r, x + r, y + r);
         handle.quad(x - 0.03, y - 0.03, x + 0.03, y + 0.03);
-        draw_text(s, out, text, v.name, x - r, y + r + 0.03, 0.05);
+        if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, y + r + 0.03, 0.05);
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
         handle.flush(engaged ? Rgba{1, 0.9f, 0.3f, 1} : Rgba{0.6f, 0.6f, 0.7f, 1});
         text.flush({1, 1, 1, 1});
     }
+}
+
+// The settings menu of the engaged slot: every cell the hover test would find, at the place it
+// finds it (the cell table and its pixel centres are shared), the hovered cell highlighted.
+void draw_settings_menu(const RenderState& s, RenderOutputs& out) {
+    if (!s.menu_shown || s.menu_context.slot == nullptr) return;
+    const Visualisation& v = *s.menu_context.slot;
+    const int H = std::max(s.H, 1);
+    const double unit = 3.0 / H;
+    Batch fill, hov, outline, text;
+    const auto& cells = settings_menu_cells();
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const MenuCell& c = *cells[k];
+        if (!menu_cell_applies(c, s.menu_context)) continue;
+        const PixelPoint p = menu_cell_centre_px(c, v, s.menu_anchor, s.W, H);
+        const double cx = (p.x - s.W * 0.5) * unit, cy = (H * 0.5 - p.y) * unit;
+        Batch& b = static_cast<std::int32_t>(k) == s.menu_hovered ? hov : fill;
+        b.quad(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
+        outline.rect(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
+        const double h = std::min(c.hh, 0.03);
+        draw_text(s, out, text, c.label, cx - text_width(c.label, h) / 2, cy - h / 2, h);
+    }
+    fill.flush({0.15f, 0.2f, 0.3f, 1});
+    hov.flush({0.9f, 0.55f, 0.1f, 1});
+    outline.flush({0.6f, 0.6f, 0.7f, 1});
+    text.flush({1, 1, 1, 1});
+}
+
+// The selector ring: its 18 items on the unit circle, the hovered one highlighted, the previewed
+// one marked.
+void draw_selector_ring(const RenderState& s) {
+    if (!s.ring_open) return;
+    Batch items, hov, prev, circle;
+    for (int k = 0; k < ring_items; ++k) {
+        const RingItemPos p = ring_item_position(k);
+        Batch& b = k == s.ring_hovered ? hov : items;
+        b.quad(p.x - 0.035, p.y - 0.035, p.x + 0.035, p.y + 0.035);
+        if (k == s.ring_previewed) prev.rect(p.x - 0.05, p.y - 0.05, p.x + 0.05, p.y + 0.05);
+    }
+    for (int k = 0; k < 72; ++k) {
+        const double a0 = k * 2 * 3.141592653589793 / 72, a1 = (k + 1) * 2 * 3.141592653589793 / 72;
+        circle.line(std::cos(a0), std::sin(a0), std::cos(a1), std::sin(a1));
+    }
+    circle.flush({0.4f, 0.4f, 0.5f, 1});
+    items.flush({0.3f, 0.6f, 0.9f, 1});
+    hov.flush({0.9f, 0.55f, 0.1f, 1});
+    prev.flush({1, 1, 1, 1}, 2.f);
 }
 
 }  // namespace
@@ -424,6 +473,8 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     }
     if (s.navigator.enabled) draw_navigator(s, out);
     draw_slots(s, out);
+    draw_settings_menu(s, out);
+    draw_selector_ring(s);
     if (!s.help_line.empty()) {
         Batch t;
         draw_text(s, out, t, s.help_line, -1.5 * s.W / std::max(s.H, 1) + 0.05, -1.44, 0.045);

@@ -1,0 +1,513 @@
+// The settings menu, the selector ring and engaging, worked through the view's own press and move
+// handlers on the example recording: slots are made with the ring as a user makes them, and every
+// cell is pressed where the menu's layout puts it (computed here from the layout's rules).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/settings_menu_actions.h"
+#include "app/view_input.h"
+#include "app/workbench.h"
+#include "support/test_support.h"
+#include "view/settings_menu_cells.h"
+#include "view/view_hit_cells.h"
+#include "vis/interaction_state.h"
+#include "vis/vis_slots.h"
+
+namespace vekt::testing {
+namespace {
+
+struct Px {
+    int x, y;
+};
+
+constexpr Modifiers none{}, ctrl{true, false, false}, shift{false, true, false};
+
+class Menu : public ::testing::Test {
+protected:
+    TestBench b;
+    Workbench& wb = b.wb;
+    VisState& vs = wb.vis;
+    int W = 1111, H = 500;
+
+    void SetUp() override {
+        ASSERT_TRUE(load_example_recording(b));
+        W = vs.opengl_3d_width_val;
+        H = vs.opengl_3d_height_val;
+    }
+
+    PointerInput in(Px p, Modifiers m) const {
+        PointerInput i;
+        i.px = p.x;
+        i.py = p.y;
+        i.W = W;
+        i.H = H;
+        i.mods = m;
+        return i;
+    }
+    // Pixel of a scene point: H/3 pixels a unit, the origin at the view's centre.
+    Px pixel(double sx, double sy) const {
+        return {static_cast<int>(std::lround(W * 0.5 + sx * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - sy * H / 3.0))};
+    }
+    void move(Px p, Modifiers m = none) { panel1_MouseMove(wb, in(p, m)); }
+    // Move there, press and release: what the press fired.
+    std::vector<ViewAction> click(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
+        move(p, m);
+        panel1_MouseDown(wb, in(p, m), bt);
+        std::vector<ViewAction> fired = wb.interaction().fired;
+        panel1_MouseUp(wb, in(p, m), bt);
+        return fired;
+    }
+    // The ring's item k (0-based) lies on the unit circle at k 6.28 / 18 radians (single precision).
+    Px ring_item(int k) const {
+        const float t = static_cast<float>(k) * 6.28f / 18.f;
+        return pixel(std::cos(t), std::sin(t));
+    }
+    Px background() const { return pixel(0.35, -0.45); }
+    // A slot of `kind` made with the ring: whatever is engaged is released, the ring opened on
+    // the background, the item hovered and kept with a left press.
+    void make(int kind) {
+        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
+        ASSERT_EQ(vs.which_3d_engaged, 0);
+        ASSERT_EQ(click(background(), PressButton::Right, ctrl), std::vector<ViewAction>{ViewAction::RingOpen});
+        const int before = vs.myVizCreated;
+        move(ring_item(kind - 1));
+        ASSERT_EQ(vs.myVizCreated, before + 1) << "kind " << kind;
+        ASSERT_EQ(click(ring_item(kind - 1)), std::vector<ViewAction>{ViewAction::RingClose});
+        ASSERT_EQ(vs.myVizCreated, before + 1);
+        ASSERT_EQ(vs.myViz[static_cast<std::size_t>(before)].kind, kind);
+        ASSERT_EQ(vs.which_3d_engaged, before + 1);
+    }
+    // The centre of a menu cell of a fixed menu: anchor + (-0.08 column, -0.08 row).
+    Px cell(const char* flag) const {
+        const int k = settings_menu_cell_index(flag);
+        EXPECT_GE(k, 0) << flag;
+        const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
+        const MenuAnchor& a = wb.interaction().menu.anchor;
+        EXPECT_TRUE(a.fixed);
+        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
+    }
+    std::vector<ViewAction> press_cell(const char* flag, PressButton bt = PressButton::Left, Modifiers m = none) {
+        return click(cell(flag), bt, m);
+    }
+    // Every slot removed with Ctrl + Delete.
+    void clear_board() {
+        if (vs.myVizCreated == 0) return;
+        if (vs.which_3d_engaged == 0) {
+            const Visualisation& v = vs.myViz[0];
+            click({v.screen_x, v.screen_y}, PressButton::Left, ctrl);
+        }
+        press_cell("which_3d_delete_ready", PressButton::Left, ctrl);
+        ASSERT_EQ(vs.myVizCreated, 0);
+    }
+};
+
+const std::vector<ViewAction> one_cell{ViewAction::SettingsMenuCell};
+
+TEST_F(Menu, EveryCellOfEveryPageFiresExactlyOneActionWherePressed) {
+    InteractionState& s = wb.interaction();
+    // The bar beside the traces: each cell's own action, once (pressed twice so that what it
+    // switched is switched back).
+    for (const HitCell& c : hit_cells(CellPage::Bar)) {
+        const Px p = pixel(1.5 * W / H + c.x, c.y);
+        EXPECT_EQ(click(p), std::vector<ViewAction>{c.action}) << c.label;
+        click(p);
+        ASSERT_FALSE(vs.trace_view._3d_2d_split_navigate_enabled);
+    }
+    // The navigator, opened from the bar: its buttons and every split cell.
+    const Px nav = pixel(1.5 * W / H - 0.08, 0.94);
+    const int n = static_cast<int>(wb.split.number_of_files);
+    for (const HitCell& c : hit_cells(CellPage::Navigator)) {
+        if (!vs.trace_view._3d_2d_split_navigate_enabled) click(nav);
+        ASSERT_TRUE(vs.trace_view._3d_2d_split_navigate_enabled);
+        if (c.action == ViewAction::NavigatorLoad) continue;  // last: it leaves for another split
+        EXPECT_EQ(click(pixel(c.x, c.y)), std::vector<ViewAction>{c.action}) << c.label;
+    }
+    if (!vs.trace_view._3d_2d_split_navigate_enabled) click(nav);
+    for (int p = 0; p < 2 * n - 1; ++p) {
+        const SplitCell c = navigator_split_cell(p, n);
+        EXPECT_EQ(click(pixel(c.x, c.y)), std::vector<ViewAction>{ViewAction::NavigatorSplit}) << p;
+    }
+    click(pixel(-0.5, 0.2));  // cancel
+    ASSERT_FALSE(vs.trace_view._3d_2d_split_navigate_enabled);
+
+    // The settings menu of a slot of every kind the ring makes (GPS needs GPS data), in its
+    // three states: plain, the reset cell held, the options page open.
+    int pressed = 0;
+    for (int kind = 1; kind <= 17; ++kind) {
+        if (kind == 9) continue;
+        for (int state = 0; state < 3; ++state) {
+            std::set<std::string> walked;
+            for (;;) {
+                // A fresh slot of the kind, engaged, in the state.
+                if (vs.myVizCreated != 1 || vs.which_3d_engaged != 1 || vs.myViz[0].kind != kind || vs.myViz[0].hidden) {
+                    clear_board();
+                    make(kind);
+                }
+                if (s.menu.which_3d_reset_ready_hold != (state >= 1)) {
+                    ASSERT_EQ(press_cell("which_3d_reset_ready", PressButton::Right), one_cell);
+                }
+                if (vs.which_3d_selected_reset_ready1_hold != (state == 2)) {
+                    ASSERT_EQ(press_cell("which_3d_selected_ready1"), one_cell);
+                }
+                ASSERT_EQ(s.menu.which_3d_reset_ready_hold, state >= 1);
+                ASSERT_EQ(vs.which_3d_selected_reset_ready1_hold, state == 2);
+                const MenuContext ctx = settings_menu_context(wb);
+                const MenuCell* next = nullptr;
+                for (const MenuCell* c : settings_menu_cells())
+                    if (menu_cell_applies(*c, ctx) && !walked.count(c->flag)) {
+                        next = c;
+                        break;
+                    }
+                if (next == nullptr) break;
+                walked.insert(next->flag);
+                s.fired_menu_cells.clear();
+                EXPECT_EQ(press_cell(next->flag), one_cell) << "kind " << kind << " state " << state << " " << next->flag;
+                EXPECT_EQ(s.fired_menu_cells, std::vector<std::string>{next->flag});
+                ++pressed;
+            }
+            EXPECT_GE(walked.size(), settings_menu_common_cells().size() - (state == 0 ? 1 : 0)) << kind;
+        }
+    }
+    EXPECT_GT(pressed, 16 * 3 * 18);
+}
+
+TEST(MenuLayout, NoTwoCellsShownTogetherOverlapAndEveryCellHasOneAction) {
+    std::set<std::string> flags;
+    for (const MenuCell* c : settings_menu_cells()) {
+        EXPECT_TRUE(flags.insert(c->flag).second) << "two cells with the flag " << c->flag;
+        EXPECT_NE(settings_menu_action(c->flag), nullptr) << c->flag;
+    }
+    for (std::span<const MenuActionRow> g : settings_menu_action_groups())
+        for (const MenuActionRow& r : g) EXPECT_GE(settings_menu_cell_index(r.flag), 0) << r.flag;
+
+    // Every kind, every state the conditions read.
+    for (int kind = 0; kind < 64; ++kind) {
+        if (!every_kind.has(kind)) continue;
+        for (int bits = 0; bits < 32; ++bits) {
+            Visualisation v;
+            v.kind = kind;
+            v.tracking = (bits & 16) != 0;
+            MenuContext ctx;
+            ctx.slot = &v;
+            ctx.reset_held = (bits & 1) != 0;
+            ctx.options_page = (bits & 2) != 0;
+            ctx.gps_loaded = (bits & 4) != 0;
+            ctx.lidar = (bits & 8) != 0;
+            std::vector<const MenuCell*> shown;
+            for (const MenuCell* c : settings_menu_cells())
+                if (menu_cell_applies(*c, ctx)) shown.push_back(c);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const MenuCell &a = *shown[i], &c = *shown[j];
+                    const double dx = std::abs(0.08 * (a.column - c.column)), dy = std::abs(0.08 * (a.row - c.row));
+                    EXPECT_FALSE(dx < a.hw + c.hw && dy < a.hh + c.hh)
+                        << "kind " << kind << " state " << bits << ": " << a.flag << " overlaps " << c.flag;
+                }
+        }
+    }
+}
+
+// The menu button test against its rules, written out here: a following menu near the view's
+// right and top edges is shifted back in; a fixed one is where its anchor says.
+TEST(MenuLayout, TheButtonTestFollowsTheSlotWithItsShiftOrStaysFixed) {
+    const int W = 1111, H = 500;
+    Visualisation v;
+    v.size = 0.7f;
+    v.desk_x = 3.1;
+    v.desk_y = 1.0;
+    v.screen_x = static_cast<std::int32_t>(v.desk_x * H / 3.0 + W / 2);
+    v.screen_y = static_cast<std::int32_t>(H - (v.desk_y * H / 3.0 + H / 2));
+    MenuAnchor a;
+    a.fixed = false;
+    a.menu_x = -0.5;
+    a.menu_y = -0.2;
+    const double L = 1111.0 / 500.0 * 1.5;
+    const double mx = v.desk_x + static_cast<double>(0.06f) + 0.7 + static_cast<double>(0.04f) + a.menu_x;
+    const double my = v.desk_y + static_cast<double>(0.06f) + 0.7 + static_cast<double>(0.08f) + a.menu_y;
+    ASSERT_GT(mx, L);
+    ASSERT_GT(my, 1.5);
+    const double shift_x = L - mx, shift_y = 1.5 - my;
+    const float ox = static_cast<float>(a.menu_x - 0.08 * 9), oy = static_cast<float>(a.menu_y - 0.08 * 6);
+    const double s = H / 3.0 * static_cast<double>(v.size);
+    const double cx = (ox + shift_x) * H / 3.0 + s + v.screen_x;
+    const double cy = v.screen_y - ((oy + shift_y) * H / 3.0 + s);
+    const double half = 0.03f * H / 3.0;
+    struct Case {
+        double dx, dy;
+        bool hit;
+    };
+    for (const Case& k : {Case{0, 0, true}, Case{half - 2, 0, true}, Case{half + 2, 0, false}, Case{0, -half + 2, true},
+                          Case{0, -half - 2, false}, Case{-half + 2, half - 2, true}}) {
+        std::uint8_t flag = 7;
+        const int px = static_cast<int>(std::lround(cx + k.dx)), py = static_cast<int>(std::lround(cy + k.dy));
+        button_hover_check(0.03f, 0.03f, flag, 2, 3, v, a, W, H, px, py, ox, oy);
+        EXPECT_EQ(flag, k.hit ? 1 : 0) << k.dx << " " << k.dy;
+        // Another slot engaged: the flag is left as it was.
+        std::uint8_t other = 7;
+        button_hover_check(0.03f, 0.03f, other, 2, 1, v, a, W, H, px, py, ox, oy);
+        EXPECT_EQ(other, 7);
+    }
+    // Fixed: the slot's place does not matter.
+    a.fixed = true;
+    std::uint8_t flag = 0;
+    const Px at{static_cast<int>(std::lround(W * 0.5 + ox * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - oy * H / 3.0))};
+    EXPECT_TRUE(button_hover_check(0.03f, 0.03f, flag, 0, 1, v, a, W, H, at.x, at.y, ox, oy));
+    v.screen_x += 200;
+    EXPECT_TRUE(button_hover_check(0.03f, 0.03f, flag, 0, 1, v, a, W, H, at.x, at.y, ox, oy));
+}
+
+TEST_F(Menu, TheRingPreviewsOnHoverKeepsOnPressAndTouchesNothingWithoutAPreview) {
+    // A press with the ring open and nothing hovered only closes it: nothing is made, nothing
+    // engaged (the empty board has no last slot to switch off).
+    EXPECT_EQ(click(background(), PressButton::Right, ctrl), std::vector<ViewAction>{ViewAction::RingOpen});
+    EXPECT_EQ(click(pixel(0.1, 0.6)), std::vector<ViewAction>{ViewAction::RingClose});
+    EXPECT_EQ(vs.myVizCreated, 0);
+    EXPECT_EQ(vs.which_3d_engaged, 0);
+
+    // Hover an item: a slot of its kind appears; leave it: it goes again.
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(3));
+    ASSERT_EQ(vs.myVizCreated, 1);
+    EXPECT_EQ(vs.myViz[0].kind, 4);
+    EXPECT_TRUE(vs.myViz[0].auto_rotate);
+    move(pixel(0.5, 0.5));
+    EXPECT_EQ(vs.myVizCreated, 0);
+    EXPECT_EQ(b.fakes.console.lines.back(), "Vis destroyed --> 0");
+    // Straight from one item to another: one preview only.
+    move(ring_item(1));
+    move(ring_item(6));
+    ASSERT_EQ(vs.myVizCreated, 1);
+    EXPECT_EQ(vs.myViz[0].kind, 7);
+    // The GPS item previews nothing without GPS data.
+    move(ring_item(8));
+    EXPECT_EQ(vs.myVizCreated, 0);
+    EXPECT_EQ(wb.interaction().ring.new_selector_menu_found_val, 999);
+    // The kept preview is a normal slot, no longer spinning.
+    move(ring_item(1));
+    EXPECT_EQ(click(ring_item(1)), std::vector<ViewAction>{ViewAction::RingClose});
+    ASSERT_EQ(vs.myVizCreated, 1);
+    EXPECT_EQ(vs.myViz[0].kind, 2);
+    EXPECT_FALSE(vs.myViz[0].auto_rotate);
+    EXPECT_FALSE(vs.myViz[0].auto_wobble);
+    EXPECT_FALSE(vs.which_3d_main_menu);
+    // A second ring over a board with a slot, closed over nothing: the existing slot is untouched
+    // (its wobble, switched on from its menu, stays on).
+    ASSERT_EQ(press_cell("which_3d_auto_wobble_ready"), one_cell);
+    ASSERT_TRUE(vs.myViz[0].auto_wobble);
+    click(background(), PressButton::Right, ctrl);  // releases
+    click(background(), PressButton::Right, ctrl);  // opens
+    click(pixel(0.1, 0.6));
+    EXPECT_EQ(vs.myVizCreated, 1);
+    EXPECT_TRUE(vs.myViz[0].auto_wobble);
+    // Kind 16 exists at most once.
+    make(16);
+    click(background(), PressButton::Right, ctrl);
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(15));
+    EXPECT_EQ(vs.myVizCreated, 2);
+    click(pixel(0.1, 0.6));
+}
+
+TEST_F(Menu, ThePresetMakesFourSlotsOrIsRefusedWithTheLimitsMessage) {
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(17));
+    EXPECT_EQ(vs.myVizCreated, 0);  // the preset item previews nothing
+    EXPECT_EQ(click(ring_item(17)), std::vector<ViewAction>{ViewAction::Preset});
+    ASSERT_EQ(vs.myVizCreated, 4);
+    const int kinds[4] = {2, 4, 4, 4};
+    const int axes[4][2] = {{5, 7}, {5, 7}, {5, 9}, {7, 9}};
+    for (int k = 0; k < 4; ++k) {
+        const Visualisation& v = vs.myViz[static_cast<std::size_t>(k)];
+        EXPECT_EQ(v.kind, kinds[k]);
+        EXPECT_EQ(v.board_order, k + 1);
+        EXPECT_EQ(v.channel_1, axes[k][0]);
+        EXPECT_EQ(v.channel_2, axes[k][1]);
+        EXPECT_NEAR(v.screen_x, W * (k + 1) / 5, 1);
+        EXPECT_NEAR(v.desk_x, (W * (k + 1) / 5 - W / 2) * 3.0 / H, 1e-12);
+        EXPECT_FALSE(v.auto_wobble);
+    }
+    EXPECT_EQ(vs.myViz[0].channel_3, 9);
+    EXPECT_EQ(vs.which_3d_engaged, 0);  // an empty board before: nothing engaged
+    EXPECT_EQ(wb.controls.value("vedba_slider"), 2);
+
+    // Up to 15 slots, the preset does not fit: refused with the limit's message, nothing made.
+    while (vs.myVizCreated < 15) make(1);
+    click(background(), PressButton::Right, ctrl);
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(17));
+    click(ring_item(17));
+    EXPECT_EQ(vs.myVizCreated, 15);
+    EXPECT_EQ(b.fakes.prompts.last_text(), vis_limit_message(18));
+    // With 14 it fits, and the slot before the four is engaged.
+    ASSERT_EQ(vs.which_3d_engaged, 0);
+    click({vs.myViz[14].screen_x, vs.myViz[14].screen_y}, PressButton::Left, ctrl);
+    ASSERT_GT(vs.which_3d_engaged, 0);
+    press_cell("which_3d_delete_ready");
+    ASSERT_EQ(vs.myVizCreated, 14);
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(17));
+    click(ring_item(17));
+    EXPECT_EQ(vs.myVizCreated, 18);
+    EXPECT_EQ(vs.which_3d_engaged, 14);
+    // A full board: the ring previews nothing, and says why.
+    click(background(), PressButton::Right, ctrl);
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(0));
+    EXPECT_EQ(vs.myVizCreated, 18);
+    EXPECT_EQ(wb.interaction().ring.refused, vis_limit_message(18));
+    click(pixel(0.1, 0.6));
+    EXPECT_EQ(vs.myVizCreated, 18);
+}
+
+TEST_F(Menu, EngagingReleasingAndTheCommonCellsDoWhatTheirTableSays) {
+    make(1);
+    make(2);
+    ASSERT_EQ(vs.which_3d_engaged, 2);
+    // Release, then engage the first by its handle with Ctrl; a plain press there does not.
+    EXPECT_EQ(click(background(), PressButton::Right, ctrl), std::vector<ViewAction>{ViewAction::Release});
+    EXPECT_EQ(vs.which_3d_engaged, 0);
+    const Px handle{vs.myViz[0].screen_x, vs.myViz[0].screen_y};
+    click(handle);
+    EXPECT_EQ(vs.which_3d_engaged, 0);
+    EXPECT_EQ(click(handle, PressButton::Left, ctrl), std::vector<ViewAction>{ViewAction::Engage});
+    EXPECT_EQ(vs.which_3d_engaged, 1);  // the two handles overlap: the first slot is selected
+    EXPECT_FALSE(vs._2d_graphs_controllable);
+
+    Visualisation& v = vs.myViz[0];
+    // Colour switches: at most one on.
+    press_cell("which_3d_col_1");
+    press_cell("which_3d_col_4");
+    EXPECT_FALSE(v.which_3d_col_1_en);
+    EXPECT_TRUE(v.which_3d_col_4_en);
+    // Tracking off and on: back on, the slot takes the visible window.
+    wb.traces.window.Left_extreme_value = 10;
+    press_cell("which_3d_tracking_ready");
+    EXPECT_FALSE(v.tracking);
+    press_cell("which_3d_tracking_ready");
+    EXPECT_TRUE(v.tracking);
+    EXPECT_EQ(v.event_start, 10);
+    // Pointer sensitivity: six steps and back to 1.
+    std::vector<int> seen;
+    for (int k = 0; k < 6; ++k) {
+        press_cell("which_3d_mouse_sense_auto_ready");
+        seen.push_back(wb.base.view.mouse_sensitivity);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{10, 100, 1000, 10000, 100000, 1}));
+    // Reset: home orientation.
+    v.tilt = v.turn = 12;
+    press_cell("which_3d_reset_ready");
+    EXPECT_EQ(v.tilt, -75.0);
+    EXPECT_EQ(v.turn, 315.0);
+    // Hide; Ctrl hides the others; Shift shows all.
+    press_cell("which_3d_hide_vis_ready");
+    EXPECT_TRUE(v.hidden);
+    press_cell("which_3d_hide_vis_ready", PressButton::Left, ctrl);
+    EXPECT_FALSE(v.hidden);
+    EXPECT_TRUE(vs.myViz[1].hidden);
+    press_cell("which_3d_hide_vis_ready", PressButton::Left, shift);
+    EXPECT_FALSE(vs.myViz[1].hidden);
+    // Copy: one more slot named after the first, not engaged.
+    press_cell("which_3d_copy_instance_ready");
+    ASSERT_EQ(vs.myVizCreated, 3);
+    EXPECT_EQ(vs.myViz[2].name, v.name + " (Copy)");
+    EXPECT_EQ(vs.which_3d_engaged, 1);
+    // Delete the engaged slot: the others move up, nothing is engaged.
+    const std::int32_t second = vs.myViz[1].ident;
+    press_cell("which_3d_delete_ready");
+    ASSERT_EQ(vs.myVizCreated, 2);
+    EXPECT_EQ(vs.myViz[0].ident, second);
+    EXPECT_EQ(vs.which_3d_engaged, 0);
+    // Ctrl + Delete removes every slot.
+    click({vs.myViz[0].screen_x, vs.myViz[0].screen_y}, PressButton::Left, ctrl);
+    press_cell("which_3d_delete_ready", PressButton::Left, ctrl);
+    EXPECT_EQ(vs.myVizCreated, 0);
+    EXPECT_TRUE(vs._2d_graphs_controllable);
+}
+
+TEST_F(Menu, ACtrlPressOnTheTitleLetsTheMenuFollowTheSlotAndItsTitleDragsIt) {
+    make(2);
+    const Visualisation& v = vs.myViz[0];
+    const double size = static_cast<double>(v.size);
+    const MenuAnchor& a = wb.interaction().menu.anchor;
+    EXPECT_EQ(press_cell("which_3d_menu_menu", PressButton::Left, ctrl), one_cell);
+    ASSERT_FALSE(a.fixed);
+    EXPECT_EQ(a.menu_x, -size);
+    EXPECT_EQ(a.menu_y, -size);
+    // Following the slot, anchored at (-size, -size) from its corner: the title lies 0.08 above
+    // the slot's centre and Delete (row 9) 0.72 below it (the menu is well inside the view).
+    const Px centre{v.screen_x, v.screen_y};
+    const Px title{centre.x, static_cast<int>(std::lround(centre.y - 0.08 * H / 3.0))};
+    move(title);
+    ASSERT_GE(wb.interaction().menu.hovered, 0);
+    EXPECT_STREQ(settings_menu_cells()[static_cast<std::size_t>(wb.interaction().menu.hovered)]->flag, "which_3d_menu_menu");
+    // The title dragged to a point P: the title follows, so the anchor is P - centre - (size, size + 0.08).
+    const Px P{W / 2 - 167, H / 2 - 83};
+    panel1_MouseDown(wb, in(title, none), PressButton::Left);
+    for (int k = 1; k <= 4; ++k) {
+        PointerInput m = in({title.x + (P.x - title.x) * k / 4, title.y + (P.y - title.y) * k / 4}, none);
+        m.left = true;
+        panel1_MouseMove(wb, m);
+    }
+    panel1_MouseUp(wb, in(P, none), PressButton::Left);
+    const double sx = static_cast<double>(P.x - W / 2) / H * 3.0, sy = -static_cast<double>(P.y - H / 2) / H * 3.0;
+    EXPECT_NEAR(a.menu_x, sx - v.desk_x - size, 1e-9);
+    EXPECT_NEAR(a.menu_y, sy - v.desk_y - size - 0.08, 1e-9);
+    // Delete is now at the slot's centre + (sx, sy - 0.08 - 0.72) scene units: pressed there, the
+    // slot goes.
+    const Px del{static_cast<int>(std::lround(centre.x + sx * H / 3.0)),
+                 static_cast<int>(std::lround(centre.y - (sy - 0.08 - 0.72) * H / 3.0))};
+    EXPECT_EQ(click(del), one_cell);
+    EXPECT_EQ(vs.myVizCreated, 0);
+}
+
+TEST_F(Menu, TheResetCellHoldsItsValuesOnARightPressAndItsFirstValueRowOpensTheOptionsPage) {
+    make(4);
+    InteractionState& s = wb.interaction();
+    // Not shown before the reset cell is held: a press there is no cell.
+    const Px value_row = cell("which_3d_selected_ready1");
+    EXPECT_TRUE(click(value_row).empty());
+    EXPECT_EQ(press_cell("which_3d_reset_ready", PressButton::Right), one_cell);
+    EXPECT_TRUE(s.menu.which_3d_reset_ready_hold);
+    EXPECT_EQ(click(value_row), one_cell);
+    EXPECT_TRUE(vs.which_3d_selected_reset_ready1_hold);
+    // A press on the background ends the holds.
+    click(background());
+    EXPECT_FALSE(s.menu.which_3d_reset_ready_hold);
+    EXPECT_FALSE(vs.which_3d_selected_reset_ready1_hold);
+    // Ctrl + Shift + right on reset of a histogram: every angle to 0.
+    Visualisation& v = vs.myViz[0];
+    ASSERT_NE(v.tilt, 0.0);
+    press_cell("which_3d_reset_ready", PressButton::Right, Modifiers{true, true, false});
+    EXPECT_EQ(v.tilt, 0.0);
+    EXPECT_EQ(v.turn, 0.0);
+}
+
+TEST_F(Menu, APressActsOnWhatIsUnderThePointerNowNeverOnAnOlderHover) {
+    make(1);
+    InteractionState& s = wb.interaction();
+    move(cell("which_3d_delete_ready"));
+    ASSERT_GE(s.menu.hovered, 0);
+    // Pressed elsewhere without a move in between: the stale hover must not delete the slot.
+    const Px away = pixel(0.9, -0.9);
+    panel1_MouseDown(wb, in(away, none), PressButton::Left);
+    panel1_MouseUp(wb, in(away, none), PressButton::Left);
+    EXPECT_EQ(vs.myVizCreated, 1);
+    EXPECT_TRUE(std::find(s.fired.begin(), s.fired.end(), ViewAction::SettingsMenuCell) == s.fired.end());
+    // The same after the ring: the item hovered before it closed does not act on the next press.
+    click(background(), PressButton::Right, ctrl);
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(0));
+    click(ring_item(0));
+    ASSERT_EQ(vs.myVizCreated, 2);
+    panel1_MouseDown(wb, in(away, none), PressButton::Left);
+    panel1_MouseUp(wb, in(away, none), PressButton::Left);
+    EXPECT_EQ(vs.myVizCreated, 2);
+}
+
+}  // namespace
+}  // namespace vekt::testing
