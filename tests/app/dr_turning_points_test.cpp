@@ -1,9 +1,9 @@
 // The heading turning points of a dead-reckoned track on the example recording, whose generator
 // turns the walking animal at known times: the turns the program finds equal a computation of the
 // detector written here and lie at the generator's turns; the marks they put into the marked
-// events; and the turning-point summaries file with its overwrite question. The scene's cells
-// are not built yet: the slot is made as the in-view selector makes it and the cell's actions are
-// called as the cell calls them.
+// events; and the turning-point summaries file with its overwrite question. The routines the
+// scene's turning-point and KML cells call are exercised here directly; the cells themselves are
+// pressed through the view in track_menu_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>

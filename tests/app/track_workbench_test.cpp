@@ -84,7 +84,8 @@ TEST_F(Tracks, TheCentripetalTrackFollowsTheVisibleWindow) {
         ASSERT_NEAR(blk.new_3d_data_array[3 * p + 1], y * scale, 1e-9 * std::max(1.0, std::abs(y))) << k;
     }
 
-    // The comma file (the in-view menu cell of the scene is not built: the export routine).
+    // The comma file, through the routine the scene's export cell runs at the release (the cell
+    // itself is pressed through the view in track_menu_test.cpp).
     which_3d_centripetal_export(wb, v);
     const auto lines = crlf_lines(dir.file("centripetal_track_t_data_0.csv"));
     ASSERT_GT(lines.size(), 15u);
