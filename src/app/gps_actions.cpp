@@ -12,6 +12,7 @@
 #include "annotate/bookmark_table.h"
 #include "app/gps_display_actions.h"
 #include "app/trace_window_actions.h"
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "export/gps_export.h"
 #include "app/save.h"
@@ -596,12 +597,11 @@ int engaged_dr_slot(const Workbench& wb) {
 }  // namespace
 
 void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
-    if (v < 0 || v >= wb.vis.myVizCreated) return;
-    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    if (z.kind != 11 || !z.tracking) return;
+    Visualisation* const slot = tracking_slot(wb, v, 11);
+    if (slot == nullptr) return;
+    Visualisation& z = *slot;
     const ChannelStore& st = wb.store;
     const std::int64_t T = st.target_events;
-    if (T <= 0 || st.graph_data.empty()) return;
     // While a whole-file export carries the track, the run builds it split by split itself.
     const ExportState& ex = wb.exporting;
     if (ex.dr_continuous_calc_export_to_split_x_running && ex.dr_continuous_export_economise_on_redraw_vis) return;
@@ -722,7 +722,7 @@ void write_dr_file(Workbench& wb, int v, DrFile kind) {
             // With the KML option on, at most one coordinate line every `dr_kml_thinning` points.
             const int every = z.dr_kml_export ? std::max(1, z.dr_kml_thinning) : 1;
             const std::vector<DrKmlLabel> labels = z.dr_show_bookmark_categories ? dr_track_bookmark_labels(wb, z) : std::vector<DrKmlLabel>{};
-            bytes = dr_kml_track(view, every, absolute, labels);
+            bytes = dr_kml_track(view, every, absolute, labels, z.dr_pseudo_altitude);
             break;
         }
         case DrFile::Comma: bytes = dr_comma_track(view); break;

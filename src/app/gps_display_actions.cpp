@@ -10,6 +10,7 @@
 
 #include "app/control_areas.h"
 #include "app/gps_actions.h"
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "export/gps_export.h"
 #include "export/save_inputs.h"
@@ -97,9 +98,9 @@ bool read_text(const std::string& path, std::string& out) {
 }  // namespace
 
 void create_gps_graph_arrays_new_vis(Workbench& wb, int v) {
-    if (v < 0 || v >= wb.vis.myVizCreated) return;
-    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    if (z.kind != 9 || !z.tracking) return;
+    Visualisation* const slot = tracking_slot(wb, v, 9);
+    if (slot == nullptr) return;
+    Visualisation& z = *slot;
     const GpsState& g = wb.gps;
     const GpsTable& t = g.table;
     if (!g.gps || t.GPS_coords <= 0) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/trace_window_actions.h"
+#include "app/track_menu_actions.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
@@ -310,7 +311,7 @@ constexpr MenuActionRow common_actions[] = {
 std::span<const MenuActionRow> settings_menu_common_actions() { return common_actions; }
 
 std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
-    return {settings_menu_common_actions()};
+    return {settings_menu_common_actions(), settings_menu_track_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {

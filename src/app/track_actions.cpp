@@ -7,6 +7,7 @@
 #include "app/control_areas.h"
 #include "app/gps_actions.h"
 #include "app/save.h"
+#include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "channels/tortuosity.h"
 #include "export/gps_export.h"
@@ -41,12 +42,11 @@ std::string sample_time(const ChannelStore& st, std::int64_t i) {
 }  // namespace
 
 void create_centripetal_vis(Workbench& wb, int v) {
-    if (v < 0 || v >= wb.vis.myVizCreated) return;
-    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    if (z.kind != 17 || !z.tracking) return;
+    Visualisation* const slot = tracking_slot(wb, v, 17);
+    if (slot == nullptr) return;
+    Visualisation& z = *slot;
     const ChannelStore& st = wb.store;
     const std::int64_t T = st.target_events;
-    if (T <= 0 || st.graph_data.empty()) return;
     std::int64_t start = z.event_start, end = z.event_end;
     if (z.use_white_lines) {
         const TraceWindow& w = wb.traces.window;

@@ -14,6 +14,7 @@
 #include "app/marked_events_actions.h"
 #include "app/settings_menu_actions.h"
 #include "app/trace_window_actions.h"
+#include "app/track_menu_actions.h"
 #include "app/view_keys.h"
 #include "app/view_wheel.h"
 #include "app/vis_selector.h"
@@ -718,6 +719,7 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
         }
         s.which_3d_2d_white_lines_height_ready = false;
     }
+    run_track_menu_requests(wb);
     frame(wb);
 }
 

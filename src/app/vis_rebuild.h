@@ -6,6 +6,7 @@
 namespace vekt {
 
 struct Workbench;
+struct Visualisation;
 
 // The builders of every kind built so far, bound to `wb`. A kind built later adds one row to the
 // table in vis_rebuild.cpp.
@@ -18,6 +19,10 @@ RebuildWindow rebuild_window(const Workbench& wb);
 int rebuild_pass(Workbench& wb, RebuildPass pass, const VisKindSet& kinds, bool marked_events = false);
 // The single-slot rebuild of slot `slot` (0-based) for the kinds its option applies to.
 bool rebuild_one_slot(Workbench& wb, int slot, const VisKindSet& kinds);
+
+// The slot a builder of `kind` may build: slot `v` (0-based) exists, is of that kind, follows the
+// visible window (`tracking`) and the loaded split holds data. Null otherwise.
+Visualisation* tracking_slot(Workbench& wb, int v, int kind);
 
 // Sites.
 void rebuild_after_load(Workbench& wb);                   // T; not 16, 17; 3D system on

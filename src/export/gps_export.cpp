@@ -174,12 +174,12 @@ std::string altitude_text(double v) {
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return s;
 }
-std::string dr_coordinate(const DrTrackView& t, std::size_t i) {
-    return gps_number(t.longitude[i], 12) + "," + gps_number(t.latitude[i], 12) + "," + altitude_text(t.altitude[i]);
+std::string dr_coordinate(const DrTrackView& t, std::size_t i, double lift = 0.0) {
+    return gps_number(t.longitude[i], 12) + "," + gps_number(t.latitude[i], 12) + "," + altitude_text(t.altitude[i] + lift);
 }
 }  // namespace
 
-std::string dr_kml_track(const DrTrackView& t, int every, bool absolute) { return dr_kml_track(t, every, absolute, {}); }
+std::string dr_kml_track(const DrTrackView& t, int every, bool absolute) { return dr_kml_track(t, every, absolute, {}, 0.0); }
 
 std::vector<DrKmlLabel> dr_bookmark_labels(std::span<const std::int32_t> categories, std::span<const std::int64_t> track_samples,
                                            std::span<const std::string> names, std::span<const std::uint8_t> shown) {
@@ -202,7 +202,8 @@ std::vector<DrKmlLabel> dr_bookmark_labels(std::span<const std::int32_t> categor
     return out;
 }
 
-std::string dr_kml_track(const DrTrackView& t, int every, bool absolute, std::span<const DrKmlLabel> labels) {
+std::string dr_kml_track(const DrTrackView& t, int every, bool absolute, std::span<const DrKmlLabel> labels,
+                         double pseudo_altitude) {
     const std::size_t n = std::min({t.longitude.size(), t.latitude.size(), t.altitude.size()});
     every = std::max(every, 1);
     std::string s;
@@ -227,7 +228,7 @@ std::string dr_kml_track(const DrTrackView& t, int every, bool absolute, std::sp
             line("</LookAt>");
             line("<Point>");
             line("<altitudeMode>absolute</altitudeMode>");
-            line("<coordinates>" + dr_coordinate(t, k) + "</coordinates>");
+            line("<coordinates>" + dr_coordinate(t, k, pseudo_altitude) + "</coordinates>");
             line("</Point>");
             line("</Placemark>");
         }
@@ -248,7 +249,7 @@ std::string dr_kml_track(const DrTrackView& t, int every, bool absolute, std::sp
     line("<tessellate>1</tessellate>");
     line(std::string("<altitudeMode>") + (absolute ? "absolute" : "clampToGround") + "</altitudeMode>");
     line("<coordinates>");
-    for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(every)) line(dr_coordinate(t, i));
+    for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(every)) line(dr_coordinate(t, i, pseudo_altitude));
     line("</coordinates>");
     line("</LineString>");
     line("</Placemark>");

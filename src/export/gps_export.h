@@ -37,8 +37,10 @@ struct DrKmlLabel {
     std::string name;
     std::size_t point = 0;
 };
-// The same with one placemark per label after the start and end of the track.
-std::string dr_kml_track(const DrTrackView& track, int every, bool absolute, std::span<const DrKmlLabel> labels);
+// The same with one placemark per label after the start and end of the track, every altitude
+// raised by `pseudo_altitude` metres (the slot's lift of the track above the ground in map tools).
+std::string dr_kml_track(const DrTrackView& track, int every, bool absolute, std::span<const DrKmlLabel> labels,
+                         double pseudo_altitude);
 // The bookmark-category labels of a track: `categories` holds per split sample the category + 1
 // of the bookmark there (0 outside bookmarks); each run of one non-zero value gives a label at its
 // middle sample, on the first track point at or after it. `names[c]` names category c; runs of a

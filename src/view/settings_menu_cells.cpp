@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "view/settings_menu_cells_tracks.h"
+
 namespace vekt {
 
 namespace {
@@ -55,7 +57,7 @@ constexpr const char* ring_captions[ring_items] = {
 std::span<const MenuCell> settings_menu_common_cells() { return common_cells; }
 
 std::vector<std::span<const MenuCell>> settings_menu_groups() {
-    return {settings_menu_common_cells()};
+    return {settings_menu_common_cells(), settings_menu_track_cells()};
 }
 
 const std::vector<const MenuCell*>& settings_menu_cells() {

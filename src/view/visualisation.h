@@ -41,6 +41,22 @@ struct VisDeadReckoning {
     bool dr_show_bookmark_categories = false;
     // With `dr_kml_export` set, the KML takes at most one coordinate line every this many points.
     std::int32_t dr_kml_thinning = 1000;
+    // Metres added to every altitude of the track's KML, so that map tools draw it above the ground.
+    std::int32_t dr_pseudo_altitude = 1000;
+    // Switches of the scene's settings menu.
+    bool dr_solid_grid = false;
+    std::int32_t dr_show_white_line_position = 0;  // 0 off, 1 point, 2 stack
+    bool dr_long_lat_labels_2 = false;
+    bool dr_use_fixed_box = false;
+    bool dr_vector_ring_cross_2 = false;
+    bool dr_ground_grid = false;
+    bool dr_overlay_gps = false;
+    bool dr_backing = false;
+    bool dr_vedba_gps_speed = false;
+    bool dr_scale_bar = false;
+    bool dr_bearing_range_error_graph = false;
+    bool dr_dem = false;
+    bool dr_correction_hairs_b = false;
 };
 
 // K-means clustering.
@@ -75,6 +91,17 @@ struct VisParallelCoords {
 // GPS (kind 9).
 struct VisGps {
     std::int32_t gps_coord_count = 0;  // set at creation
+    // Switches of the scene's settings menu (the scene's own options are its block's `gps_scene`).
+    bool gps_ground_solid = false;
+    bool gps_long_lat_labels = false;
+    bool gps_shadow = false;
+    bool spare_flag_9 = false;  // the scene held
+    bool gps_vector_ring_cross = false;
+};
+
+// Centripetal track (kind 17).
+struct VisCentripetal {
+    bool centripetal_tri_fill = false;
 };
 
 // Full magnetometry (kind 15).
@@ -243,6 +270,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisCentripetal, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

@@ -65,6 +65,25 @@ struct SlotAnimation {
     bool board_move_x = false, board_move_y = false, board_move_size = false;
 };
 
+// Exports the track scenes' menu cells request with a press; the release writes them (the
+// engaged slot's) and clears the request.
+struct MenuRequests {
+    bool export_dr_kml_data_new_vis_go = false;
+    bool export_dr_gps_correction_bearing_and_range_go = false;
+    bool export_turning_point_summaries_from_dr_go = false;
+    bool which_3d_centripetal_export_ready_go = false;
+};
+
+// The dead-reckoning scene's in-view panels: open, the number box chosen (0 none) and where the
+// panel stands, in scene units.
+struct DrPanels {
+    std::int32_t which_3d_view_dr_threshold_coeff_box = 0;
+    double which_3d_dr_threshold_coeff_panel_x = 0, which_3d_dr_threshold_coeff_panel_y = 0;
+    bool which_3d_dr_define_long_lat_alt = false;
+    std::int32_t which_3d_dr_define_long_lat_alt_box = 0;
+    double which_3d_dr_define_long_lat_alt_panel_x = 0, which_3d_dr_define_long_lat_alt_panel_y = 0;
+};
+
 struct VisState {
     std::array<Visualisation, max_vis_slots> myViz{};
     std::array<VisSlotBlocks, max_vis_slots> slot_blocks{};
@@ -95,6 +114,8 @@ struct VisState {
     bool which_3d_view_dr_threshold_coeff = false;
     bool which_3d_dubai_plot_processing = false;
     bool which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go = false;
+    MenuRequests menu_requests;
+    DrPanels dr_panels;
     bool white_lines_adjust_height = false;  // the three band-height modes (switched off at creation)
     bool bookmarks_adjust_height = false;
     bool marked_events_adjust_height = false;

@@ -34,16 +34,8 @@ inline int entry_of_fixture(const fixtures::LoggerFixture& fx) {
 }
 
 inline fixtures::LoggerFixture logger_file(fixtures::FixtureLayout layout, int units) {
-    fixtures::FixtureOptions o;
-    o.layout = layout;
-    o.name = "bookmarks";
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(layout);
     o.data_units = units;
-    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
-        if (x.layout == layout) {
-            o = x;
-            o.data_units = units;
-            break;
-        }
     return fixtures::make_logger_fixture(o);
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
+#include "app/dr_support.h"
 #include "app/gps_actions.h"
 #include "app/load_pipeline.h"
 #include "app/workbench.h"
@@ -54,22 +55,10 @@ protected:
         wb.controls.set_checked("save_total_event_number", true);
         wb.controls.set_checked("save_DR_LLA", true);
         wb.controls.set_checked("save_omit_headers_cb", true);
-        VisEnv env;
-        env.random = &b.fakes.random;
-        env.target_events = wb.store.target_events;
-        env.events_per_file = wb.store.target_events;
-        env.split_loaded = 1;
-        // What the in-view selector does when the user picks the dead-reckoning kind.
-        v = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 11});
+        // Every sample a 0.05 m step; the run's last split as the scene's panel sets it.
+        v = new_flat_dr_slot(b, -4.2, 51.2);
         ASSERT_GE(v, 0);
-        Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-        // The in-view panels of the scene set these: start position, every sample a 0.05 m step,
-        // a flat track, and the run's last split.
-        z.dr_settings.dr_start_longitude = -4.2;
-        z.dr_settings.dr_start_latitude = 51.2;
-        z.dr_settings.dr_3d = false;
-        z.dr_settings.dr_step_threshold_on.fill(0);
-        z.dr_export_split = 3;
+        wb.vis.myViz[static_cast<std::size_t>(v)].dr_export_split = 3;
     }
     std::vector<Row> rows() const {
         std::map<long, std::filesystem::path> by_counter;

@@ -1,9 +1,9 @@
 // The heading turning points of a dead-reckoned track on the example recording, whose generator
 // turns the walking animal at known times: the turns the program finds equal a computation of the
 // detector written here and lie at the generator's turns; the marks they put into the marked
-// events; and the turning-point summaries file with its overwrite question. The scene's cells
-// are not built yet: the slot is made as the in-view selector makes it and the cell's actions are
-// called as the cell calls them.
+// events; and the turning-point summaries file with its overwrite question. The routines the
+// scene's turning-point and KML cells call are exercised here directly; the cells themselves are
+// pressed through the view in track_menu_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
+#include "app/dr_support.h"
 #include "app/gps_actions.h"
 #include "app/load_pipeline.h"
 #include "app/turning_point_actions.h"
@@ -100,19 +101,8 @@ protected:
         run_pipeline(wb);
         wb.controls.set_text("textBox3", dir.path().string());
         wb.controls.set_text("split_filename", "walk");
-        VisEnv env;
-        env.random = &b.fakes.random;
-        env.target_events = wb.store.target_events;
-        env.events_per_file = wb.store.target_events;
-        env.split_loaded = 1;
-        // What the in-view selector does when the user picks the dead-reckoning kind.
-        v = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 11});
+        v = new_flat_dr_slot(b, 8.5, 47.3);
         ASSERT_GE(v, 0);
-        Visualisation& z = slot();
-        z.dr_settings.dr_start_longitude = 8.5;
-        z.dr_settings.dr_start_latitude = 47.3;
-        z.dr_settings.dr_3d = false;
-        z.dr_settings.dr_step_threshold_on.fill(0);
     }
     Visualisation& slot() { return b.wb.vis.myViz[static_cast<std::size_t>(v)]; }
     std::vector<std::int64_t> flagged() const {
@@ -233,7 +223,8 @@ TEST_F(DrTurningPoints, TheSummariesFileHasARowPerTurnAndAsksBeforeOverwriting) 
 
 // The dead-reckoning KML of the same track with the bookmark-category labels shown and the KML
 // option on: GDAL reads a placemark per bookmark, named after its category, on the track point at
-// the bookmark's middle, and a line of one coordinate every 1000 points.
+// the bookmark's middle, and a line of one coordinate every 1000 points, each altitude the track's
+// height lifted by the slot's pseudo altitude (1000 m unless changed).
 TEST_F(DrTurningPoints, TheKmlCarriesTheBookmarkLabelsAndIsThinnedWithTheKmlOption) {
     Workbench& wb = b.wb;
     import_bouts(b, dir, {{2000, 2999, 0}, {6000, 6999, 2}, {9000, 9399, 0}}, {"Rest", "Walk", "Climb"});
@@ -254,26 +245,29 @@ TEST_F(DrTurningPoints, TheKmlCarriesTheBookmarkLabelsAndIsThinnedWithTheKmlOpti
 
     struct Mark {
         std::string name;
-        double lon, lat;
+        double lon, lat, alt;
+    };
+    struct Point {
+        double lon, lat, alt;
     };
     std::vector<Mark> marks;
-    std::vector<std::pair<double, double>> line;
+    std::vector<Point> line;
     std::string name;
     std::ifstream in(out);
     for (std::string l; std::getline(in, l);) {
         if (const auto at = l.find("Name (String) = "); at != std::string::npos) name = l.substr(at + 16);
         if (const auto at = l.find("POINT Z ("); at != std::string::npos) {
-            Mark m{name, 0, 0};
-            std::istringstream(l.substr(at + 9)) >> m.lon >> m.lat;
+            Mark m{name, 0, 0, 0};
+            std::istringstream(l.substr(at + 9)) >> m.lon >> m.lat >> m.alt;
             marks.push_back(m);
         }
         if (const auto at = l.find("LINESTRING Z ("); at != std::string::npos) {
             std::string body = l.substr(at + 14);
             std::stringstream points(body.substr(0, body.find(')')));
             for (std::string p; std::getline(points, p, ',');) {
-                double lon = 0, lat = 0;
-                std::istringstream(p) >> lon >> lat;
-                line.emplace_back(lon, lat);
+                Point q{0, 0, 0};
+                std::istringstream(p) >> q.lon >> q.lat >> q.alt;
+                line.push_back(q);
             }
         }
     }
@@ -290,11 +284,13 @@ TEST_F(DrTurningPoints, TheKmlCarriesTheBookmarkLabelsAndIsThinnedWithTheKmlOpti
         EXPECT_EQ(marks[k].name, want[k].first) << k;
         EXPECT_NEAR(marks[k].lon, t.longitude[want[k].second], 1e-9) << k;
         EXPECT_NEAR(marks[k].lat, t.latitude[want[k].second], 1e-9) << k;
+        EXPECT_NEAR(marks[k].alt, t.height[want[k].second] + 1000.0, 1e-6) << k;
     }
     ASSERT_EQ(line.size(), (t.sample.size() + 999) / 1000);
     for (std::size_t k = 0; k < line.size(); ++k) {
-        EXPECT_NEAR(line[k].first, t.longitude[k * 1000], 1e-9) << k;
-        EXPECT_NEAR(line[k].second, t.latitude[k * 1000], 1e-9) << k;
+        EXPECT_NEAR(line[k].lon, t.longitude[k * 1000], 1e-9) << k;
+        EXPECT_NEAR(line[k].lat, t.latitude[k * 1000], 1e-9) << k;
+        EXPECT_NEAR(line[k].alt, t.height[k * 1000] + 1000.0, 1e-6) << k;
     }
 }
 

@@ -17,12 +17,7 @@ namespace vekt::testing {
 namespace {
 
 fixtures::LoggerFixture orv_logger() {
-    fixtures::FixtureOptions o;
-    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
-        if (x.layout == fixtures::FixtureLayout::ORV) {
-            o = x;
-            break;
-        }
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(fixtures::FixtureLayout::ORV);
     o.name = "gps display";
     o.data_units = 12;
     o.date = {2021, 3, 31};

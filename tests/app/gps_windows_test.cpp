@@ -21,12 +21,7 @@ namespace {
 using fixtures::FixtureLayout;
 
 fixtures::LoggerFixture orv_logger() {
-    fixtures::FixtureOptions o;
-    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
-        if (x.layout == FixtureLayout::ORV) {
-            o = x;
-            break;
-        }
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(FixtureLayout::ORV);
     o.name = "gps windows";
     o.data_units = 12;
     o.date = {2021, 3, 31};

@@ -21,12 +21,7 @@ namespace {
 using fixtures::FixtureLayout;
 
 fixtures::LoggerFixture month_end_logger(int units) {
-    fixtures::FixtureOptions o;
-    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
-        if (x.layout == FixtureLayout::ORV) {
-            o = x;
-            break;
-        }
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(FixtureLayout::ORV);
     o.name = "gps";
     o.data_units = units;
     o.date = {2021, 3, 31};  // the header's start date; the clock starts 23:59:58

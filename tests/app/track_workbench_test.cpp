@@ -19,12 +19,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 fixtures::LoggerFixture orv_logger() {
-    fixtures::FixtureOptions o;
-    for (const fixtures::FixtureOptions& x : fixtures::all_fixture_options())
-        if (x.layout == fixtures::FixtureLayout::ORV) {
-            o = x;
-            break;
-        }
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(fixtures::FixtureLayout::ORV);
     o.name = "tracks";
     o.data_units = 24;
     o.date = {2021, 3, 31};  // the clock starts 23:59:58
@@ -89,7 +84,8 @@ TEST_F(Tracks, TheCentripetalTrackFollowsTheVisibleWindow) {
         ASSERT_NEAR(blk.new_3d_data_array[3 * p + 1], y * scale, 1e-9 * std::max(1.0, std::abs(y))) << k;
     }
 
-    // The comma file (the in-view menu cell of the scene is not built: the export routine).
+    // The comma file, through the routine the scene's export cell runs at the release (the cell
+    // itself is pressed through the view in track_menu_test.cpp).
     which_3d_centripetal_export(wb, v);
     const auto lines = crlf_lines(dir.file("centripetal_track_t_data_0.csv"));
     ASSERT_GT(lines.size(), 15u);

@@ -1,0 +1,214 @@
+// The exports of the track scenes reached the user's way: the slot made with the selector ring,
+// engaged, its options page opened and the export cell pressed and released through the view's
+// own press, move and release handlers; the files written are read back and checked against the
+// slot's track.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "annotate/bookmark_support.h"
+#include "app/view_input.h"
+#include "app/workbench.h"
+#include "view/settings_menu_cells.h"
+#include "vis/interaction_state.h"
+
+namespace vekt::testing {
+namespace {
+
+struct Px {
+    int x, y;
+};
+
+constexpr Modifiers none{}, ctrl{true, false, false}, shift{false, true, false};
+
+class TrackMenu : public ::testing::Test {
+protected:
+    TestBench b;
+    TempDir dir;
+    Workbench& wb = b.wb;
+    int W = 1111, H = 500;
+
+    void SetUp() override {
+        ASSERT_TRUE(load_example_recording(b));
+        W = wb.vis.opengl_3d_width_val;
+        H = wb.vis.opengl_3d_height_val;
+        wb.controls.set_text("textBox3", dir.path().string());
+        wb.controls.set_text("split_filename", "walk");
+        wb.controls.set_text("split_counter", "0");
+    }
+    PointerInput in(Px p, Modifiers m) const {
+        PointerInput i;
+        i.px = p.x;
+        i.py = p.y;
+        i.W = W;
+        i.H = H;
+        i.mods = m;
+        return i;
+    }
+    Px pixel(double sx, double sy) const {
+        return {static_cast<int>(std::lround(W * 0.5 + sx * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - sy * H / 3.0))};
+    }
+    void move(Px p, Modifiers m = none) { panel1_MouseMove(wb, in(p, m)); }
+    void press(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
+        move(p, m);
+        panel1_MouseDown(wb, in(p, m), bt);
+    }
+    void release(Px p, PressButton bt = PressButton::Left, Modifiers m = none) { panel1_MouseUp(wb, in(p, m), bt); }
+    void click(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
+        press(p, bt, m);
+        release(p, bt, m);
+    }
+    // A slot of `kind` made with the ring (opened with Ctrl + right press on the background, the
+    // item hovered, kept with a left press); it is engaged when kept.
+    int make(int kind) {
+        const float t = static_cast<float>(kind - 1) * 6.28f / 18.f;
+        click(pixel(0.35, -0.45), PressButton::Right, ctrl);
+        move(pixel(std::cos(t), std::sin(t)));
+        click(pixel(std::cos(t), std::sin(t)));
+        return wb.vis.which_3d_engaged - 1;
+    }
+    Px cell(const char* flag) const {
+        const int k = settings_menu_cell_index(flag);
+        EXPECT_GE(k, 0) << flag;
+        const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
+        const MenuAnchor& a = wb.interaction().menu.anchor;
+        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
+    }
+    // The options page: the reset cell's values held (right press), then its first value row.
+    void open_options_page() {
+        click(cell("which_3d_reset_ready"), PressButton::Right);
+        click(cell("which_3d_selected_ready1"));
+        ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
+    }
+    Visualisation& slot(int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
+};
+
+std::vector<std::string> comma_cells(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream s(line);
+    for (std::string c; std::getline(s, c, ',');) out.push_back(c);
+    return out;
+}
+
+// The centripetal track's comma file: written at the release of the press on the export cell,
+// one row per sample of the track, and asked for again with the same counter No keeps it.
+TEST_F(TrackMenu, TheCentripetalExportCellWritesTheTrackAtTheRelease) {
+    const int v = make(17);
+    ASSERT_GE(v, 0);
+    ASSERT_EQ(slot(v).kind, 17);
+    const std::string path = dir.file("centripetal_track_walk_data_0.csv");
+    press(cell("which_3d_centripetal_export_ready"));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written while the button is down";
+    release(cell("which_3d_centripetal_export_ready"));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const auto lines = crlf_lines(path);
+    const std::int64_t n = slot(v).point_count;
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(lines[3], "Num data points,," + std::to_string(n) + ",,,,,");
+    EXPECT_EQ(lines[13], "X,Y,Radius,Roll,VeSBA,");
+    ASSERT_EQ(lines.size(), 14u + static_cast<std::size_t>(n) + 1u);
+    // Each row's VeSBA is the smoothed acceleration sum of its sample.
+    const std::int64_t L = slot(v).event_start;
+    for (std::int64_t k = 0; k < n; k += 97) {
+        const auto c = comma_cells(lines[14 + static_cast<std::size_t>(k)]);
+        ASSERT_GE(c.size(), 5u);
+        EXPECT_NEAR(std::stod(c[4]), wb.store.at(65, L + k) / 4096.0, 1e-4) << k;
+    }
+    EXPECT_EQ(wb.controls.text("split_counter"), "1");
+    EXPECT_EQ(b.fakes.tray.balloons.back().text, "File(s) created");
+
+    wb.controls.set_text("split_counter", "0");
+    std::filesystem::resize_file(path, 3);
+    b.fakes.prompts.answers.push_back(Answer::No);
+    click(cell("which_3d_centripetal_export_ready"));
+    EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    EXPECT_EQ(wb.controls.text("split_counter"), "0");
+}
+
+// The dead-reckoned track's KML through its cell: the scene flattened with its 3D cell, the KML
+// read by GDAL holds a coordinate per track point, each at the track's position and its height
+// lifted by the pseudo altitude; the bearing and range corrections go with Ctrl on the hairs cell.
+TEST_F(TrackMenu, TheKmlCellWritesTheDeadReckonedTrack) {
+    const int v = make(11);
+    ASSERT_GE(v, 0);
+    ASSERT_EQ(slot(v).kind, 11);
+    // The start position, as the scene's long/lat/alt panel sets it.
+    slot(v).dr_settings.dr_start_longitude = 8.5;
+    slot(v).dr_settings.dr_start_latitude = 47.3;
+    open_options_page();
+    ASSERT_TRUE(slot(v).dr_settings.dr_3d);
+    click(cell("which_3d_dr_use_pitch_ready"));
+    ASSERT_FALSE(slot(v).dr_settings.dr_3d);
+    const DrTrack& t = slot(v).dr_track;
+    ASSERT_GT(t.longitude.size(), 100u);
+    EXPECT_DOUBLE_EQ(t.longitude.front(), 8.5);
+
+    const std::string kml = dir.file("dead_reckoned_walk_data_0.kml");
+    press(cell("which_3d_dr_kml_export_ready"));
+    EXPECT_FALSE(std::filesystem::exists(kml));
+    release(cell("which_3d_dr_kml_export_ready"));
+    ASSERT_TRUE(std::filesystem::exists(kml));
+    EXPECT_EQ(b.fakes.tray.balloons.back().text, "File(s) created");
+
+    click(cell("which_3d_dr_correction_hairs_ready"), PressButton::Left, ctrl);
+    const auto corrections = crlf_lines(dir.file("dead_reckoning_bearing_range_correction_data_walk_data_0.csv"));
+    ASSERT_GE(corrections.size(), 2u);
+    EXPECT_EQ(corrections[0], "Dead reckoning bearing and range correction data - number of segments: 0");
+
+    if (std::system("command -v ogrinfo > /dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const std::string out = kml + ".txt";
+    ASSERT_EQ(std::system(("ogrinfo -ro -al -geom=ISO_WKT '" + kml + "' > '" + out + "' 2>&1").c_str()), 0);
+    std::vector<std::array<double, 3>> line;
+    std::ifstream info(out);
+    for (std::string l; std::getline(info, l);) {
+        const auto at = l.find("LINESTRING Z (");
+        if (at == std::string::npos) continue;
+        std::string body = l.substr(at + 14);
+        std::stringstream points(body.substr(0, body.find(')')));
+        for (std::string p; std::getline(points, p, ',');) {
+            std::array<double, 3> q{};
+            std::istringstream(p) >> q[0] >> q[1] >> q[2];
+            line.push_back(q);
+        }
+    }
+    ASSERT_EQ(line.size(), t.longitude.size());
+    for (std::size_t k = 0; k < line.size(); k += 37) {
+        EXPECT_NEAR(line[k][0], t.longitude[k], 1e-9) << k;
+        EXPECT_NEAR(line[k][1], t.latitude[k], 1e-9) << k;
+        EXPECT_NEAR(line[k][2], t.height[k] + 1000.0, 1e-6) << k;
+    }
+}
+
+// The turning points through their cell: shown with a plain press, the summaries file requested
+// with Shift and written at the release, a row per turn found.
+TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
+    const int v = make(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    click(cell("which_3d_dr_turning_points_ready"));
+    ASSERT_TRUE(slot(v).turning_points_shown);
+    std::size_t turns = 0;
+    for (auto d : wb.derived.turning.turning_points_detected) turns += d != 0 ? 1 : 0;
+    ASSERT_GT(turns, 0u);
+    const std::string path = dir.file("turning_point_summaries_walk.csv");
+    press(cell("which_3d_dr_turning_points_ready"), PressButton::Left, shift);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    release(cell("which_3d_dr_turning_points_ready"), PressButton::Left, shift);
+    const auto lines = crlf_lines(path);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Count,Time point,Date point", 0), 0u);
+    EXPECT_LE(lines.size(), turns + 1);
+    EXPECT_GT(lines.size(), 1u);
+    // A plain press hides them again.
+    click(cell("which_3d_dr_turning_points_ready"));
+    EXPECT_FALSE(slot(v).turning_points_shown);
+}
+
+}  // namespace
+}  // namespace vekt::testing
