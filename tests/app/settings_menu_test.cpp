@@ -12,6 +12,7 @@
 #include "app/settings_menu_actions.h"
 #include "app/view_input.h"
 #include "app/workbench.h"
+#include "support/menu_hand.h"
 #include "support/test_support.h"
 #include "view/settings_menu_cells.h"
 #include "view/view_hit_cells.h"
@@ -21,53 +22,10 @@
 namespace vekt::testing {
 namespace {
 
-struct Px {
-    int x, y;
-};
-
-constexpr Modifiers none{}, ctrl{true, false, false}, shift{false, true, false};
-
-class Menu : public ::testing::Test {
+class Menu : public MenuHandTest {
 protected:
-    TestBench b;
-    Workbench& wb = b.wb;
     VisState& vs = wb.vis;
-    int W = 1111, H = 500;
 
-    void SetUp() override {
-        ASSERT_TRUE(load_example_recording(b));
-        W = vs.opengl_3d_width_val;
-        H = vs.opengl_3d_height_val;
-    }
-
-    PointerInput in(Px p, Modifiers m) const {
-        PointerInput i;
-        i.px = p.x;
-        i.py = p.y;
-        i.W = W;
-        i.H = H;
-        i.mods = m;
-        return i;
-    }
-    // Pixel of a scene point: H/3 pixels a unit, the origin at the view's centre.
-    Px pixel(double sx, double sy) const {
-        return {static_cast<int>(std::lround(W * 0.5 + sx * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - sy * H / 3.0))};
-    }
-    void move(Px p, Modifiers m = none) { panel1_MouseMove(wb, in(p, m)); }
-    // Move there, press and release: what the press fired.
-    std::vector<ViewAction> click(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
-        move(p, m);
-        panel1_MouseDown(wb, in(p, m), bt);
-        std::vector<ViewAction> fired = wb.interaction().fired;
-        panel1_MouseUp(wb, in(p, m), bt);
-        return fired;
-    }
-    // The ring's item k (0-based) lies on the unit circle at k 6.28 / 18 radians (single precision).
-    Px ring_item(int k) const {
-        const float t = static_cast<float>(k) * 6.28f / 18.f;
-        return pixel(std::cos(t), std::sin(t));
-    }
-    Px background() const { return pixel(0.35, -0.45); }
     // A slot of `kind` made with the ring: whatever is engaged is released, the ring opened on
     // the background, the item hovered and kept with a left press.
     void make(int kind) {
@@ -82,16 +40,9 @@ protected:
         ASSERT_EQ(vs.myViz[static_cast<std::size_t>(before)].kind, kind);
         ASSERT_EQ(vs.which_3d_engaged, before + 1);
     }
-    // The centre of a menu cell of a fixed menu: anchor + (-0.08 column, -0.08 row).
-    Px cell(const char* flag) const {
-        const int k = settings_menu_cell_index(flag);
-        EXPECT_GE(k, 0) << flag;
-        const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
-        const MenuAnchor& a = wb.interaction().menu.anchor;
-        EXPECT_TRUE(a.fixed);
-        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
-    }
+    // A cell of the fixed menu, pressed and released.
     std::vector<ViewAction> press_cell(const char* flag, PressButton bt = PressButton::Left, Modifiers m = none) {
+        EXPECT_TRUE(wb.interaction().menu.anchor.fixed);
         return click(cell(flag), bt, m);
     }
     // Every slot removed with Ctrl + Delete.

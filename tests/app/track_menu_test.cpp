@@ -15,70 +15,30 @@
 #include "annotate/bookmark_support.h"
 #include "app/view_input.h"
 #include "app/workbench.h"
+#include "support/menu_hand.h"
 #include "view/settings_menu_cells.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {
 namespace {
 
-struct Px {
-    int x, y;
-};
-
-constexpr Modifiers none{}, ctrl{true, false, false}, shift{false, true, false};
-
-class TrackMenu : public ::testing::Test {
+class TrackMenu : public MenuHandTest {
 protected:
-    TestBench b;
     TempDir dir;
-    Workbench& wb = b.wb;
-    int W = 1111, H = 500;
 
     void SetUp() override {
-        ASSERT_TRUE(load_example_recording(b));
-        W = wb.vis.opengl_3d_width_val;
-        H = wb.vis.opengl_3d_height_val;
+        MenuHandTest::SetUp();
         wb.controls.set_text("textBox3", dir.path().string());
         wb.controls.set_text("split_filename", "walk");
         wb.controls.set_text("split_counter", "0");
     }
-    PointerInput in(Px p, Modifiers m) const {
-        PointerInput i;
-        i.px = p.x;
-        i.py = p.y;
-        i.W = W;
-        i.H = H;
-        i.mods = m;
-        return i;
-    }
-    Px pixel(double sx, double sy) const {
-        return {static_cast<int>(std::lround(W * 0.5 + sx * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - sy * H / 3.0))};
-    }
-    void move(Px p, Modifiers m = none) { panel1_MouseMove(wb, in(p, m)); }
-    void press(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
-        move(p, m);
-        panel1_MouseDown(wb, in(p, m), bt);
-    }
-    void release(Px p, PressButton bt = PressButton::Left, Modifiers m = none) { panel1_MouseUp(wb, in(p, m), bt); }
-    void click(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
-        press(p, bt, m);
-        release(p, bt, m);
-    }
     // A slot of `kind` made with the ring (opened with Ctrl + right press on the background, the
     // item hovered, kept with a left press); it is engaged when kept.
     int make(int kind) {
-        const float t = static_cast<float>(kind - 1) * 6.28f / 18.f;
-        click(pixel(0.35, -0.45), PressButton::Right, ctrl);
-        move(pixel(std::cos(t), std::sin(t)));
-        click(pixel(std::cos(t), std::sin(t)));
+        click(background(), PressButton::Right, ctrl);
+        move(ring_item(kind - 1));
+        click(ring_item(kind - 1));
         return wb.vis.which_3d_engaged - 1;
-    }
-    Px cell(const char* flag) const {
-        const int k = settings_menu_cell_index(flag);
-        EXPECT_GE(k, 0) << flag;
-        const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
-        const MenuAnchor& a = wb.interaction().menu.anchor;
-        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
     }
     // The options page: the reset cell's values held (right press), then its first value row.
     void open_options_page() {

@@ -1,0 +1,81 @@
+#pragma once
+// A hand on the view's own move, press and release handlers, for tests that work the settings
+// menu and the selector ring on the example recording: pixels of scene points, presses at a menu
+// cell's centre (computed here from the layout's rules, not taken from the hover test) and the
+// ring's items.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "app/view_input.h"
+#include "app/workbench.h"
+#include "support/test_support.h"
+#include "view/settings_menu_cells.h"
+#include "view/view_hit_cells.h"
+#include "vis/interaction_state.h"
+
+namespace vekt::testing {
+
+struct Px {
+    int x, y;
+};
+
+inline constexpr Modifiers none{}, ctrl{true, false, false}, shift{false, true, false};
+
+class MenuHandTest : public ::testing::Test {
+protected:
+    TestBench b;
+    Workbench& wb = b.wb;
+    int W = 1111, H = 500;
+
+    void SetUp() override {
+        ASSERT_TRUE(load_example_recording(b));
+        W = wb.vis.opengl_3d_width_val;
+        H = wb.vis.opengl_3d_height_val;
+    }
+
+    PointerInput in(Px p, Modifiers m) const {
+        PointerInput i;
+        i.px = p.x;
+        i.py = p.y;
+        i.W = W;
+        i.H = H;
+        i.mods = m;
+        return i;
+    }
+    // Pixel of a scene point: H/3 pixels a unit, the origin at the view's centre.
+    Px pixel(double sx, double sy) const {
+        return {static_cast<int>(std::lround(W * 0.5 + sx * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - sy * H / 3.0))};
+    }
+    void move(Px p, Modifiers m = none) { panel1_MouseMove(wb, in(p, m)); }
+    void press(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
+        move(p, m);
+        panel1_MouseDown(wb, in(p, m), bt);
+    }
+    void release(Px p, PressButton bt = PressButton::Left, Modifiers m = none) { panel1_MouseUp(wb, in(p, m), bt); }
+    // Move there, press and release: what the press fired.
+    std::vector<ViewAction> click(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
+        press(p, bt, m);
+        std::vector<ViewAction> fired = wb.interaction().fired;
+        release(p, bt, m);
+        return fired;
+    }
+    // The ring's item k (0-based) lies on the unit circle at k 6.28 / 18 radians (single precision).
+    Px ring_item(int k) const {
+        const float t = static_cast<float>(k) * 6.28f / 18.f;
+        return pixel(std::cos(t), std::sin(t));
+    }
+    Px background() const { return pixel(0.35, -0.45); }
+    // The centre of a menu cell: anchor + (-0.08 column, -0.08 row).
+    Px cell(const char* flag) const {
+        const int k = settings_menu_cell_index(flag);
+        EXPECT_GE(k, 0) << flag;
+        const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
+        const MenuAnchor& a = wb.interaction().menu.anchor;
+        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
+    }
+};
+
+}  // namespace vekt::testing
