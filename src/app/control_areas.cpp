@@ -25,6 +25,7 @@ const ControlTable& main_window_controls() {
         add_colour_map_controls(t);
         add_track_controls(t);
         add_gps_display_controls(t);
+        add_gps_environ_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -162,6 +162,9 @@ bool pre_load_gps_data(Workbench& wb) {
         c.set_items("gps_environ_combo", names);
         c.set_visible("gps_environ_combo", true);
         if (!names.empty()) c.set_selected("gps_environ_combo", 0);
+        c.set_items("gps_environ_selecting_specific_behaviour_combo", names);
+        if (!names.empty()) c.set_selected("gps_environ_selecting_specific_behaviour_combo", 0);
+        c.set_enabled("gps_environ_selecting_specific_behaviour_button", true);
     }
     for (const char* b : {"load_gps_raw_file", "load_dr_gps_raw_file", "load_gps_multi_raw_file"})
         if (has(c, b)) c.set_enabled(b, false);

@@ -145,7 +145,8 @@ void create_gps_3d_array_data(Workbench& wb) {
     const auto u = static_cast<std::size_t>(std::max<std::int64_t>(n, 0));
     d.gps_3d_array.assign(3 * u, 0.0);
     d.gps_3d_array_col.assign(4 * (gps_environ_planes + 1) * u, 0.0);
-    d.gps_inequalities_selected.assign(u, 0);
+    // The marks of the environment search stay while the fixes stay the same.
+    if (d.gps_inequalities_selected.size() != u) d.gps_inequalities_selected.assign(u, 0);
     const double offset = d.elevation.elevation_data_loaded ? d.elevation.gps_all_altitude_addition_offset : 0.0;
     for (std::size_t i = 0; i < u; ++i) {
         d.gps_3d_array[3 * i] = t.longitude(static_cast<std::int64_t>(i));

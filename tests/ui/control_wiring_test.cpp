@@ -39,6 +39,11 @@ const std::map<std::string, std::string>& applied_by() {
         {"bookmark_lock_cb", "bookmark_colour_set_button"},
         {"bookmarks_populate_behaviour_cb", "save_data_button"},
         {"bitwise_send_merge_cb", "bitwise_send_me_button"},
+        // The bounds and the value of the environment search, read by "Search".
+        {"gps_environ_selecting_specific_behaviour_combo", "gps_environ_selecting_specific_behaviour_button"},
+        {"gps_environ_equal_to_cb", "gps_environ_selecting_specific_behaviour_button"},
+        {"gps_environ_greater_than_cb", "gps_environ_selecting_specific_behaviour_button"},
+        {"gps_environ_less_than_cb", "gps_environ_selecting_specific_behaviour_button"},
         // Read when a bookmark multisession starts: the tables' layout is fixed for the session.
         {"bm_integrate_cb", "bookmark_initialise_multisession_button"},
         {"bookmark_export_summaries_to_multisession_header_cb", "bookmark_initialise_multisession_button"},
