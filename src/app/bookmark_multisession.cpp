@@ -14,6 +14,7 @@
 #include "app/trace_window_actions.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/text_table.h"
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "app/split_controls.h"
 #include "app/workbench.h"
 #include "app/batch_export.h"
 #include "input/calendar.h"

@@ -17,6 +17,7 @@
 #include "export/gps_export.h"
 #include "app/save.h"
 #include "app/batch_export.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "export/text_table.h"

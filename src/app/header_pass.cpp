@@ -7,6 +7,7 @@
 #include "app/header_pass.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
+#include "controls/control_edits.h"
 #include "input/file_families.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
@@ -61,8 +62,11 @@ void analyse_textfile(Workbench& wb) {
         wb.input.rejection_reason = unable_to_open_message;
         return;
     }
-    header::Context cx{in, c, wb.store, wb.split, wb.prompts(), wb.platform.console, file,
+    ControlEdits shows;
+    header::Context cx{in, shows, wb.store, wb.split, wb.prompts(), wb.platform.console, file,
                        std::filesystem::path(path).filename().string(), path};
+    cx.rate_box = parse_int_or(c.text("freq_det_val"), 1);
+    cx.on_progress = [&c](std::int64_t n) { c.set_text("textBox4", header::to_text(n)); };
 
     try {
         const FileFamily* family = family_of(f);
@@ -76,6 +80,7 @@ void analyse_textfile(Workbench& wb) {
         in.lidar = LidarData{};
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  memblock - real QM data");
     }
+    apply_control_edits(c, shows);
     if (cx.failed) cx.count = 0;
     in.total_samples = cx.count;
     c.set_text("textBox4", header::to_text(cx.count));

@@ -5,6 +5,7 @@
 #include "app/file_selection.h"
 #include "app/load_pipeline.h"
 #include "app/mirrors.h"
+#include "app/split_controls.h"
 #include "store/split_state.h"
 #include "app/control_areas.h"
 

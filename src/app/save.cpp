@@ -7,6 +7,7 @@
 #include "annotate/bookmark_channels.h"
 #include "app/workbench.h"
 #include "app/raw_export.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "app/multisession_tables.h"
 #include "app/bookmark_multisession.h"
