@@ -12,6 +12,7 @@
 #include "export/save_job.h"
 #include "export/split_list.h"
 #include "controls/control_access.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -28,7 +29,7 @@ void console(Workbench& wb, const std::string& line) {
 // n: the split lengths of the loaded file (the hidden "files" box when the split record has none).
 std::int32_t split_lengths(const Workbench& wb) {
     std::int64_t n = wb.split.number_of_files;
-    if (n <= 0) n = control_int_or(wb.controls, "xfiles", 0);
+    if (n <= 0) n = control_int_or(wb.controls, ctl::xfiles, 0);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, 1 << 29));
 }
 
@@ -97,7 +98,7 @@ void note_result(ExportState& ex, std::int32_t l, SaveResult r) {
 }
 
 void show_status(Workbench& wb) {
-    set_text_if(wb.controls, "export_all_status_tb", batch_progress_text(wb));
+    set_text_if(wb.controls, ctl::export_all_status_tb, batch_progress_text(wb));
 }
 
 // Saves samples lo..hi of the loaded split l with the white lines on them ("Selection"), or the
@@ -117,8 +118,8 @@ StepSave batch_save(Workbench& wb, std::int32_t l, std::int64_t lo, std::int64_t
         in.values_slider_value = lo;
         in.values2_slider_value = hi;
         // Only "Selection" ticked: the export takes the white lines.
-        set_checked_if(c, "save_split_cb", false);
-        set_checked_if(c, "extremes_cb", false);
+        set_checked_if(c, ctl::save_split_cb, false);
+        set_checked_if(c, ctl::extremes_cb, false);
         set_checked_if(c, kSelection, true);
         wb.mirrors.extremes_cb_value = 0;
         wb.traces.window.values_slider_value = lo;
@@ -143,7 +144,7 @@ StepSave batch_save(Workbench& wb, std::int32_t l, std::int64_t lo, std::int64_t
 void collect_stats(Workbench& wb, std::int32_t l) {
     console(wb, "Continuous stats split --> " + std::to_string(l));
     const auto& h = wb.exporting.batch_hooks;
-    if (h.collect_split_stats) h.collect_split_stats(wb, control_checked_or(wb.controls, "all_file_stats_per_minute_cb", false));
+    if (h.collect_split_stats) h.collect_split_stats(wb, control_checked_or(wb.controls, ctl::all_file_stats_per_minute_cb, false));
 }
 
 void copy_handover(Workbench& wb, Visualisation& v, std::int64_t r) {
@@ -311,9 +312,9 @@ void end_run(Workbench& wb, bool stopped) {
     // An event range that was not reached (stopped run) must not cut a later export.
     ex.save_specific_events = false;
     ex.batch_stop_requested = false;
-    set_text_if(c, "export_all_tb1", "1");
-    set_visible_if(c, "stop_export_button", false);
-    set_visible_if(c, "export_all_status_tb", false);
+    set_text_if(c, ctl::export_all_tb1, "1");
+    set_visible_if(c, ctl::stop_export_button, false);
+    set_visible_if(c, ctl::export_all_status_tb, false);
     ex.time_series_go_pressed = false;
     ex.dr_continuous_export_economise_on_redraw_vis = false;
     wb.prompts().message(run_summary(ex, stopped));
@@ -347,7 +348,7 @@ void choose_next(Workbench& wb) {
     r.selecting_data_split_value = s;
     // With more than one split length the chosen split is loaded before the next step.
     if (split_lengths(wb) > 1) r.load_new_data = true;
-    set_text_if(wb.controls, "export_all_tb1", std::to_string((s + 1) / 2));
+    set_text_if(wb.controls, ctl::export_all_tb1, std::to_string((s + 1) / 2));
     show_status(wb);
     if (wb.loop.wake) wb.loop.wake();
 }
@@ -379,9 +380,9 @@ void begin_batch_run(Workbench& wb, std::int64_t planned) {
     ex.pending_save_job.reset();
     ex.batch_files_planned = planned;
     ControlModel& c = wb.controls;
-    set_visible_if(c, "stop_export_button", true);
-    set_enabled_if(c, "stop_export_button", true);
-    set_visible_if(c, "export_all_status_tb", true);
+    set_visible_if(c, ctl::stop_export_button, true);
+    set_enabled_if(c, ctl::stop_export_button, true);
+    set_visible_if(c, ctl::export_all_status_tb, true);
     show_status(wb);
 }
 
@@ -399,8 +400,8 @@ void clear_batch_run_flags(Workbench& wb) {
     ex.batch_stop_requested = false;
     wb.requests.load_and_save_all_data = false;
     wb.requests.load_new_data = false;
-    set_visible_if(wb.controls, "stop_export_button", false);
-    set_visible_if(wb.controls, "export_all_status_tb", false);
+    set_visible_if(wb.controls, ctl::stop_export_button, false);
+    set_visible_if(wb.controls, ctl::export_all_status_tb, false);
 }
 
 std::string batch_progress_text(const Workbench& wb) {
@@ -428,7 +429,7 @@ void export_all_data_actual(Workbench& wb) {
     ctx.total_samples = wb.split.total_events;
     ctx.initial_events_per_file = wb.split.initial_events_per_file;
     ctx.event_range_export = ex.save_specific_events;
-    const SplitListResult r = parse_split_list(control_text_or(c, "textBox15", "0"), ctx);
+    const SplitListResult r = parse_split_list(control_text_or(c, ctl::textBox15, "0"), ctx);
     if (r.syntax_error) wb.prompts().message("Please check your syntax");
     ex.split_list = r.marks;
     ex.batch_syntax_error = r.syntax_error;
@@ -456,10 +457,10 @@ void export_all_data_actual(Workbench& wb) {
     const std::int64_t T = wb.store.target_events;
     wb.traces.window.Left_extreme_value = 0;
     wb.traces.window.Right_extreme_value = std::max<std::int64_t>(T - 1, 0);
-    set_value_if(c, "Left_extreme", 0);
-    set_value_if(c, "Right_extreme", static_cast<int>(T - 1));
-    set_checked_if(c, "save_split_cb", false);
-    set_checked_if(c, "extremes_cb", false);
+    set_value_if(c, ctl::Left_extreme, 0);
+    set_value_if(c, ctl::Right_extreme, static_cast<int>(T - 1));
+    set_checked_if(c, ctl::save_split_cb, false);
+    set_checked_if(c, ctl::extremes_cb, false);
     set_checked_if(c, kSelection, true);
     wb.mirrors.save_split_cb_val = 0;
     wb.mirrors.extremes_cb_value = 0;
@@ -497,13 +498,13 @@ void load_and_save_all_data_function(Workbench& wb) {
     // 2. A plain export takes the whole split unless a search or bookmark run drives the batch.
     if (!ex.expression_build_bookmark_whole_file_cb_val_do && !ex.time_series_range_entire_file_cb_val &&
         !ex.export_all_bookmarks_all_splits) {
-        set_checked_if(c, "save_split_cb", true);
+        set_checked_if(c, ctl::save_split_cb, true);
         wb.mirrors.save_split_cb_val = 1;
         ex.range_box_seen[0] = true;
     }
     // 4.
     r.load_and_save_all_data = true;
-    set_text_if(c, "export_all_tb1", std::to_string((r.selecting_data_split_value + 1) / 2));
+    set_text_if(c, ctl::export_all_tb1, std::to_string((r.selecting_data_split_value + 1) / 2));
     // A starter that did not count its splits: a plain run visits the n odd splits.
     if (ex.batch_files_planned <= 0) ex.batch_files_planned = std::max<std::int32_t>(1, split_lengths(wb));
     // 5.

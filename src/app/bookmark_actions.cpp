@@ -9,6 +9,7 @@
 #include "store/split_state.h"
 #include "controls/control_access.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -21,7 +22,7 @@ std::int64_t split_size(const Workbench& wb) { return std::max<std::int64_t>(1, 
 bool split_loaded(const Workbench& wb) { return wb.store.target_events > 0 && wb.loop.phase == LoopPhase::Running; }
 
 int category_of_combo(const Workbench& wb) {
-    return std::clamp(wb.controls.selected("bookmark_category_combo"), 0, bookmark_category_total - 1);
+    return std::clamp(wb.controls.selected(ctl::bookmark_category_combo), 0, bookmark_category_total - 1);
 }
 
 // A colour box: 0..255, 0 when unparsable or negative, 255 above; the clamped value is written back.
@@ -40,7 +41,7 @@ void redraw(Workbench& wb) {
 void refresh_split(Workbench& wb, std::int64_t first) {
     if (wb.store.target_events <= 0) return;
     const BookmarkTable& t = table(wb);
-    const bool by_category = control_checked_or(wb.controls, "colour_2D_by_category_cb", false);
+    const bool by_category = control_checked_or(wb.controls, ctl::colour_2D_by_category_cb, false);
     fill_bookmarker_channel_with_markers(wb.store, t, first, by_category);
     fill_between_bookmarks_channel78(wb.store, t, first);
     const std::int64_t n = wb.store.target_events;
@@ -67,17 +68,17 @@ void refresh_split(Workbench& wb, std::int64_t first) {
 
 void set_range_boxes(Workbench& wb) {
     const std::size_t n = table(wb).size();
-    set_text_if(wb.controls, "bookmark_export_start", n == 0 ? "" : "1");
-    set_text_if(wb.controls, "bookmark_export_stop", n == 0 ? "" : std::to_string(n));
-    set_text_if(wb.controls, "number_of_bookmarks_tb", std::to_string(n));
+    set_text_if(wb.controls, ctl::bookmark_export_start, n == 0 ? "" : "1");
+    set_text_if(wb.controls, ctl::bookmark_export_stop, n == 0 ? "" : std::to_string(n));
+    set_text_if(wb.controls, ctl::number_of_bookmarks_tb, std::to_string(n));
 }
 
 // 1-based range boxes as 0-based rows a..b inside the table; false on an empty table.
 bool range_rows(Workbench& wb, std::size_t& a, std::size_t& b) {
     const auto n = static_cast<std::int64_t>(table(wb).size());
     if (n == 0) return false;
-    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_start", 50), 1, n);
-    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_stop", 50), from, n);
+    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, ctl::bookmark_export_start, 50), 1, n);
+    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, ctl::bookmark_export_stop, 50), from, n);
     a = static_cast<std::size_t>(from - 1);
     b = static_cast<std::size_t>(to - 1);
     return true;
@@ -94,7 +95,7 @@ void after_deletion(Workbench& wb, int previous) {
 std::int64_t bookmark_split_first(const Workbench& wb) { return loaded_split_start(wb); }
 
 int selected_bookmark(const Workbench& wb) {
-    const ControlState& s = wb.controls.state("bookmark_combo");
+    const ControlState& s = wb.controls.state(ctl::bookmark_combo);
     if (s.items.empty()) return -1;
     return s.value >= 0 && s.value < static_cast<int>(s.items.size()) ? s.value : -1;
 }
@@ -114,11 +115,11 @@ void clear_and_regenerate_channel78_with_sorted_bookmarks(Workbench& wb, int sel
     items.reserve(t.size());
     for (std::size_t k = 0; k < t.size(); ++k) items.push_back(bookmark_listing_item(k, t[k], split_size(wb)));
     const int n = static_cast<int>(items.size());
-    wb.controls.set_items("bookmark_combo", std::move(items));
+    wb.controls.set_items(ctl::bookmark_combo, std::move(items));
     set_range_boxes(wb);
     int sel = select == -1 ? n - 1 : select;
     sel = n == 0 || sel < 0 ? -1 : std::min(sel, n - 1);
-    wb.controls.set_selected("bookmark_combo", std::max(0, sel));
+    wb.controls.set_selected(ctl::bookmark_combo, std::max(0, sel));
     // The selection is shown here; the change pass must not show it again over later edits.
     wb.mirrors.bookmark_combo_val = std::max(0, sel);
     if (sel >= 0) bookmark_combo_val_changed(wb);
@@ -142,7 +143,7 @@ bool bookmarks_autocreate_add_bookmark(Workbench& wb, std::int64_t start, std::i
     b.start = std::min(start, stop);
     b.stop = std::max(start, stop);
     b.enabled = 1;
-    const char* boxes[3] = {"bookmark_combo_x", "bookmark_combo_y", "bookmark_combo_z"};
+    constexpr ControlId boxes[3] = {ctl::bookmark_combo_x, ctl::bookmark_combo_y, ctl::bookmark_combo_z};
     for (int k = 0; k < 3; ++k) {
         const int v = control_int_or(wb.controls, boxes[k], 255);
         b.colour[static_cast<std::size_t>(k)] = std::clamp(v, 0, 255) / 255.0;
@@ -167,19 +168,19 @@ void bookmark_combo_val_changed(Workbench& wb) {
     const int k = selected_bookmark(wb);
     if (k < 0) return;
     const Bookmark& b = table(wb)[static_cast<std::size_t>(k)];
-    const char* boxes[3] = {"bookmark_combo_x", "bookmark_combo_y", "bookmark_combo_z"};
+    constexpr ControlId boxes[3] = {ctl::bookmark_combo_x, ctl::bookmark_combo_y, ctl::bookmark_combo_z};
     for (int c = 0; c < 3; ++c)
         set_text_if(wb.controls, boxes[c], std::to_string(std::lround(b.colour[static_cast<std::size_t>(c)] * 255.0)));
-    wb.controls.set_selected("bookmark_enabled", b.enabled != 0 ? 1 : 0);
+    wb.controls.set_selected(ctl::bookmark_enabled, b.enabled != 0 ? 1 : 0);
     wb.mirrors.bookmark_enabled_val = b.enabled != 0 ? 1 : 0;
     const int cat = std::clamp(b.category, 0, bookmark_category_total - 1);
-    wb.controls.set_selected("bookmark_category_combo", cat);
-    const char* cboxes[3] = {"bookmark_categ_combo_x", "bookmark_categ_combo_y", "bookmark_categ_combo_z"};
+    wb.controls.set_selected(ctl::bookmark_category_combo, cat);
+    constexpr ControlId cboxes[3] = {ctl::bookmark_categ_combo_x, ctl::bookmark_categ_combo_y, ctl::bookmark_categ_combo_z};
     for (int c = 0; c < 3; ++c)
         set_text_if(wb.controls, cboxes[c],
                     std::to_string(table(wb).categories[static_cast<std::size_t>(cat)].rgb[static_cast<std::size_t>(c)]));
     // "Jump to bookmark (if in split)": the window around the bookmark, white lines at its edges.
-    if (control_checked_or(wb.controls, "bookmark_show_live_cb", false) && split_loaded(wb)) {
+    if (control_checked_or(wb.controls, ctl::bookmark_show_live_cb, false) && split_loaded(wb)) {
         const std::int64_t first = bookmark_split_first(wb);
         const std::int64_t n = wb.store.target_events;
         if (b.start >= first && b.stop < first + n) {
@@ -188,8 +189,8 @@ void bookmark_combo_val_changed(Workbench& wb) {
             w.Right_extreme_value = std::min<std::int64_t>(n - 1, b.stop - first + 100);
             w.values_slider_value = 0;
             w.values2_slider_value = 0;
-            set_value_if(wb.controls, "Left_extreme", static_cast<int>(w.Left_extreme_value));
-            set_value_if(wb.controls, "Right_extreme", static_cast<int>(w.Right_extreme_value));
+            set_value_if(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
+            set_value_if(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
             update_slider_bar_checkboxes(wb, WindowBar::Left);
             redraw(wb);
         }
@@ -198,7 +199,7 @@ void bookmark_combo_val_changed(Workbench& wb) {
 
 void bookmark_enabled_changed(Workbench& wb) {
     const int k = selected_bookmark(wb);
-    const int on = wb.controls.selected("bookmark_enabled") == 1 ? 1 : 0;
+    const int on = wb.controls.selected(ctl::bookmark_enabled) == 1 ? 1 : 0;
     if (k >= 0) table(wb)[static_cast<std::size_t>(k)].enabled = on;
 }
 
@@ -222,8 +223,8 @@ void update_bookmark_categories_list_function(Workbench& wb) {
         t.categories[static_cast<std::size_t>(k)].name = n;
         names.push_back(std::move(n));
     }
-    for (const char* combo : {"bookmark_category_combo", "time_series_expression_builder_bookmark_category_combo",
-                              "expression_build_bookmark_categories_combo"})
+    for (ControlId combo : {ctl::bookmark_category_combo, ctl::time_series_expression_builder_bookmark_category_combo,
+                              ctl::expression_build_bookmark_categories_combo})
         set_items_keeping_selection(wb, combo, names);
     const std::string name = selected_category_name(wb);
     set_items_keeping_selection(wb, "load_save_bookmark_action_combo",
@@ -233,14 +234,14 @@ void update_bookmark_categories_list_function(Workbench& wb) {
     set_items_keeping_selection(wb, "delete_bookmark_actions_combo",
                                 {"Delete bookmarks < size (datapoints)", "Delete bookmarks in range and category: " + name,
                                  "Delete bookmarks in range", "Delete ALL bookmarks", "Delete current selected bookmark"});
-    set_text_if(wb.controls, "bookmarks_mark_events_category_button",
+    set_text_if(wb.controls, ctl::bookmarks_mark_events_category_button,
                 "\"Mark Events\" for all Bookmarks of category: " + name + " in range to its enabled number");
 }
 
 namespace {
 // Sorts, rebuilds, and keeps the selected bookmark selected when "Lock to current Bookmark" is on.
 void after_edit(Workbench& wb, int k) {
-    const bool lock = control_checked_or(wb.controls, "bookmark_lock_cb", true);
+    const bool lock = control_checked_or(wb.controls, ctl::bookmark_lock_cb, true);
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, lock ? k : -1);
 }
 }  // namespace
@@ -283,7 +284,7 @@ void bookmarks_delete_current_button_action(Workbench& wb) {
 
 void bookmark_delete_less_size_button_action(Workbench& wb) {
     if (table(wb).empty()) return;
-    const std::int64_t L = std::max(0, control_int_or(wb.controls, "bookmark_delete_less_size_tb", 0));
+    const std::int64_t L = std::max(0, control_int_or(wb.controls, ctl::bookmark_delete_less_size_tb, 0));
     const int previous = selected_bookmark(wb);
     table(wb).clear_mag_correction_flags();
     if (L > 0) table(wb).erase_if([L](std::size_t, const Bookmark& b) { return b.stop - b.start + 1 < L; });
@@ -323,12 +324,12 @@ void clear_all_bookmarks(Workbench& wb, bool query) {
         return;
     table(wb).clear();
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, -2);
-    set_text_if(wb.controls, "bookmark_export_start", "");
-    set_text_if(wb.controls, "bookmark_export_stop", "");
+    set_text_if(wb.controls, ctl::bookmark_export_start, "");
+    set_text_if(wb.controls, ctl::bookmark_export_stop, "");
 }
 
 void delete_bookmark_do_action(Workbench& wb) {
-    switch (wb.controls.selected("delete_bookmark_actions_combo")) {
+    switch (wb.controls.selected(ctl::delete_bookmark_actions_combo)) {
         case 0: bookmark_delete_less_size_button_action(wb); break;
         case 1: bookmark_delete_bookmarks_in_range_category_button_action(wb); break;
         case 2: bookmark_delete_bookmarks_in_range_button_action(wb); break;
@@ -340,11 +341,11 @@ void delete_bookmark_do_action(Workbench& wb) {
 
 void bookmarks_merge_within_proximity_button_Click(Workbench& wb) {
     BookmarkTable& t = table(wb);
-    const std::int64_t P = control_int_or(wb.controls, "bookmarks_merge_within_proximity_tb", 2);
+    const std::int64_t P = control_int_or(wb.controls, ctl::bookmarks_merge_within_proximity_tb, 2);
     t.sort_by_start();
     const auto n = static_cast<std::int64_t>(t.size());
-    const std::int64_t a = control_int_or(wb.controls, "bookmark_export_start", 0);
-    const std::int64_t b = control_int_or(wb.controls, "bookmark_export_stop", 0);
+    const std::int64_t a = control_int_or(wb.controls, ctl::bookmark_export_start, 0);
+    const std::int64_t b = control_int_or(wb.controls, ctl::bookmark_export_stop, 0);
     if (n > 1 && a >= 1 && a < b && b <= n) t.merge_neighbours(P);
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, -1);
 }
@@ -355,7 +356,7 @@ void bookmarks_autocreate_go_button_actual(Workbench& wb) {
         wb.prompts().ask_yes_no("Recommended to pre-clear all bookmarks before this procedure. Proceed with autocreation?",
                                 "Proceed?") != Answer::Yes)
         return;
-    const int per = std::clamp(wb.controls.selected("bookmarks_autocreate_hours_combo") + 1, 1, 60);
+    const int per = std::clamp(wb.controls.selected(ctl::bookmarks_autocreate_hours_combo) + 1, 1, 60);
     const auto& minute = wb.store.day_counter_info().minute;
     const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(minute.size()));
     const TraceWindow& w = wb.traces.window;

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "controls/control_access.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -28,8 +29,8 @@ std::int32_t offset_free(std::int32_t v, double off) {
 bool export_range(Workbench& wb, std::size_t& a, std::size_t& b) {
     const auto n = static_cast<std::int64_t>(table(wb).size());
     if (n == 0) return false;
-    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_start", 1), 1, n);
-    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_stop", n), from, n);
+    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, ctl::bookmark_export_start, 1), 1, n);
+    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, ctl::bookmark_export_stop, n), from, n);
     a = static_cast<std::size_t>(from - 1);
     b = static_cast<std::size_t>(to - 1);
     return true;
@@ -37,7 +38,7 @@ bool export_range(Workbench& wb, std::size_t& a, std::size_t& b) {
 
 bool wanted(Workbench& wb, const Bookmark& x) {
     if (x.exported) return false;
-    return !wb.bookmarks.export_category_only || x.category == wb.controls.selected("bookmark_category_combo");
+    return !wb.bookmarks.export_category_only || x.category == wb.controls.selected(ctl::bookmark_category_combo);
 }
 
 // Table mode of a bookmark multisession: the white lines go on each candidate in turn, over a
@@ -47,7 +48,7 @@ void export_rows_to_multisession(Workbench& wb, const std::vector<std::size_t>& 
     BookmarkMultisessionState& bm = wb.multisession.bookmark;
     for (std::size_t k : rows) {
         Bookmark& x = t[k];
-        wb.controls.set_selected("bookmark_category_combo", x.category);
+        wb.controls.set_selected(ctl::bookmark_category_combo, x.category);
         reset_slider_bars(wb);
         TraceWindow& w = wb.traces.window;
         w.values_slider_value = x.start - first - w.Left_extreme_value;
@@ -79,9 +80,9 @@ std::size_t export_loaded_split(Workbench& wb) {
         return rows.size();
     }
 
-    const std::string folder = control_text_or(wb.controls, "textBox3", paths::home_folder());
-    const std::string base = control_text_or(wb.controls, "split_filename", "Filename");
-    const std::string counter = control_text_or(wb.controls, "split_counter", "0");
+    const std::string folder = control_text_or(wb.controls, ctl::textBox3, paths::home_folder());
+    const std::string base = control_text_or(wb.controls, ctl::split_filename, "Filename");
+    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "0");
     const auto path = output_file_in_folder(folder, base, "_multi_raw_from_bookmarks_", counter, ".raw");
     if (!path) {
         wb.prompts().message("The file name \"" + base + "\" cannot be used: it must not contain a folder or \"..\".");
@@ -132,7 +133,7 @@ std::size_t export_loaded_split(Workbench& wb) {
     }
     for (std::size_t k : rows) t[k].exported = true;
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path->string());
-    set_text_if(wb.controls, "split_counter", std::to_string(control_int_or(wb.controls, "split_counter", 50) + 1));
+    set_text_if(wb.controls, ctl::split_counter, std::to_string(control_int_or(wb.controls, ctl::split_counter, 50) + 1));
     return rows.size();
 }
 
@@ -236,10 +237,10 @@ void export_bookmarks_to_multisession(Workbench& wb, bool by_category) {
     // Range boxes: an unparsable start counts as 1, an unparsable stop as 1; both are kept
     // inside the table and written back.
     const auto n = static_cast<std::int64_t>(t.size());
-    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_start", 1), 1, n);
-    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, "bookmark_export_stop", 1), 1, n);
-    wb.controls.set_text("bookmark_export_start", std::to_string(from));
-    wb.controls.set_text("bookmark_export_stop", std::to_string(to));
+    const std::int64_t from = std::clamp<std::int64_t>(control_int_or(wb.controls, ctl::bookmark_export_start, 1), 1, n);
+    const std::int64_t to = std::clamp<std::int64_t>(control_int_or(wb.controls, ctl::bookmark_export_stop, 1), 1, n);
+    wb.controls.set_text(ctl::bookmark_export_start, std::to_string(from));
+    wb.controls.set_text(ctl::bookmark_export_stop, std::to_string(to));
     wb.bookmarks.export_category_only = by_category;
     start_bookmark_export(wb);
 }

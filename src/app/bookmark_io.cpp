@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "controls/control_access.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -24,8 +25,8 @@ constexpr std::uint64_t largest_bookmark_file = 8 + 52ull * 25'000'000 + 14 + 14
 constexpr std::uint64_t largest_ethogram_file = 512ull << 20;
 
 void raise_counter(Workbench& wb) {
-    const int counter = control_int_or(wb.controls, "split_counter", 50);
-    set_text_if(wb.controls, "split_counter", std::to_string(counter + 1));
+    const int counter = control_int_or(wb.controls, ctl::split_counter, 50);
+    set_text_if(wb.controls, ctl::split_counter, std::to_string(counter + 1));
 }
 
 bool write_bytes(const std::filesystem::path& p, const char* data, std::size_t n) {
@@ -53,9 +54,9 @@ void take_categories(Workbench& wb, const std::array<std::string, bookmark_categ
 std::string save_bookmarks(Workbench& wb) {
     BookmarkTable& t = wb.bookmarks.table;
     if (t.empty()) return {};
-    const std::string folder = control_text_or(wb.controls, "textBox3", paths::home_folder());
-    const std::string base = control_text_or(wb.controls, "split_filename", "Filename");
-    const std::string counter = control_text_or(wb.controls, "split_counter", "0");
+    const std::string folder = control_text_or(wb.controls, ctl::textBox3, paths::home_folder());
+    const std::string base = control_text_or(wb.controls, ctl::split_filename, "Filename");
+    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "0");
     const auto bmk = output_file_in_folder(folder, base, "_bookmarks_", counter, ".bmk");
     const auto txt = output_file_in_folder(folder, base, "_bookmarks_", counter, ".txt");
     if (!bmk || !txt) {
@@ -82,7 +83,7 @@ std::string save_bookmarks(Workbench& wb) {
         wb.prompts().message("Unable to write the bookmark files in " + folder, caption, MessageIcon::Error);
         return {};
     }
-    if (control_checked_or(wb.controls, "confirms", false)) wb.prompts().message("Bookmark (bmk) file saved");
+    if (control_checked_or(wb.controls, ctl::confirms, false)) wb.prompts().message("Bookmark (bmk) file saved");
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, bmk->string());
     raise_counter(wb);
     return bmk->string();
@@ -136,7 +137,7 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const int rate = samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "1"));
+    const int rate = samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "1"));
     const EthogramImport r = import_ethogram(text, wb.store.day_counter_info(), wb.split.total_events, rate,
                                              t.capacity - static_cast<std::int64_t>(t.size()));
     if (r.has_categories) take_categories(wb, r.names, r.colours);
@@ -169,7 +170,7 @@ bool load_heart_rate_file(Workbench& wb, const std::string& path) {
             if (i >= first && i < first + n) wb.store.at(analogue, i - first) = rate;
     }
     if (!r.message.empty()) wb.prompts().message(r.message, caption, MessageIcon::Warning);
-    set_checked_if(wb.controls, "CB5", true);
+    set_checked_if(wb.controls, ctl::CB5, true);
     wb.prompts().message(std::to_string(r.matches.size()) + " heartrate points loaded");
     wb.requests.opengl_state_change = true;
     return true;

@@ -14,8 +14,10 @@
 #include "app/trace_window_actions.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/text_table.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -46,22 +48,22 @@ const char* const kLockedWhileRunning[] = {
     "boar_output_format_cb",
 };
 // The export range and kind choices the multisession fixes to "between the white lines".
-const char* const kRangeBoxes[] = {"save_split_cb", "extremes_cb", "save_between_white_lines_cb", "output_raw_cb"};
+constexpr ControlId kRangeBoxes[] = {ctl::save_split_cb, ctl::extremes_cb, ctl::save_between_white_lines_cb, ctl::output_raw_cb};
 
 void set_save_buttons(Workbench& wb, bool on) {
-    set_enabled_if(wb.controls, "bookmark_multisession_save_button", on);
-    set_enabled_if(wb.controls, "bookmark_multisession_save_category_button", on);
+    set_enabled_if(wb.controls, ctl::bookmark_multisession_save_button, on);
+    set_enabled_if(wb.controls, ctl::bookmark_multisession_save_category_button, on);
 }
 
 // "Between the white lines" as the only export range, with the choices enabled or not; the
 // in-view record and the exclusivity check see the same.
 void range_between_white_lines(Workbench& wb, bool enabled) {
     ControlModel& c = wb.controls;
-    set_checked_if(c, "save_between_white_lines_cb", true);
-    set_checked_if(c, "save_split_cb", false);
-    set_checked_if(c, "extremes_cb", false);
-    set_checked_if(c, "output_raw_cb", false);
-    for (const char* b : kRangeBoxes) set_enabled_if(c, b, enabled);
+    set_checked_if(c, ctl::save_between_white_lines_cb, true);
+    set_checked_if(c, ctl::save_split_cb, false);
+    set_checked_if(c, ctl::extremes_cb, false);
+    set_checked_if(c, ctl::output_raw_cb, false);
+    for (ControlId b : kRangeBoxes) set_enabled_if(c, b, enabled);
     wb.mirrors.save_split_cb_val = 0;
     wb.mirrors.extremes_cb_value = 0;
     wb.mirrors.output_raw_cb_val = 0;
@@ -73,10 +75,10 @@ void range_between_white_lines(Workbench& wb, bool enabled) {
 void show_running(Workbench& wb, bool running) {
     ControlModel& c = wb.controls;
     wb.exporting.bookmark_multisession_activated = running;
-    set_visible_if(c, "bookmarks_set_header_paramaters_groupbox", !running);
-    set_text_if(c, "bookmark_initialise_multisession_button", running ? "Stop BM multisession" : kStartCaption);
+    set_visible_if(c, ctl::bookmarks_set_header_paramaters_groupbox, !running);
+    set_text_if(c, ctl::bookmark_initialise_multisession_button, running ? "Stop BM multisession" : kStartCaption);
     for (const char* n : kLockedWhileRunning) set_enabled_if(c, n, !running);
-    set_visible_if(c, "close_program_button", !running);
+    set_visible_if(c, ctl::close_program_button, !running);
     set_save_buttons(wb, running);
 }
 
@@ -102,12 +104,12 @@ TextTableSetup bookmark_master_setup(Workbench& wb, const SaveInputs& in) {
     s.store = &wb.store;
     s.mirrors = &wb.mirrors;
     s.in = &in;
-    s.extended = wb.controls.checked("save_extended_cb");
+    s.extended = wb.controls.checked(ctl::save_extended_cb);
     s.multisession = true;
     s.master = true;
     s.bookmark_master = true;
-    s.short_layout = wb.controls.checked("boar_output_format_cb");
-    s.file_name_cell = safe_cell_text(wb.controls.text("save_file_name_tb"));
+    s.short_layout = wb.controls.checked(ctl::boar_output_format_cb);
+    s.file_name_cell = safe_cell_text(wb.controls.text(ctl::save_file_name_tb));
     return s;
 }
 
@@ -117,28 +119,28 @@ TextTableSetup bookmark_master_setup(Workbench& wb, const SaveInputs& in) {
 void integral_setup(Workbench& wb) {
     ControlModel& c = wb.controls;
     BookmarkMultisessionState& bm = wb.multisession.bookmark;
-    const double baseline = parse_double_or(c.text("bm_integrate_baseline_tb"), 0.0);
+    const double baseline = parse_double_or(c.text(ctl::bm_integrate_baseline_tb), 0.0);
     bm.bm_integral_baseline_val = baseline;
-    if (parse_double_or(c.text("bm_integrate_baseline_tb"), 1e300) == 1e300) c.set_text("bm_integrate_baseline_tb", "0");
+    if (parse_double_or(c.text(ctl::bm_integrate_baseline_tb), 1e300) == 1e300) c.set_text(ctl::bm_integrate_baseline_tb, "0");
     bm.bm_integral_channel = -1;
-    if (!c.checked("bm_integrate_cb") || c.checked("boar_output_format_cb")) return;
-    const std::vector<bool>& ticks = c.state("bm_integrate_listbox").item_checked;
+    if (!c.checked(ctl::bm_integrate_cb) || c.checked(ctl::boar_output_format_cb)) return;
+    const std::vector<bool>& ticks = c.state(ctl::bm_integrate_listbox).item_checked;
     const auto at = std::find(ticks.begin(), ticks.end(), true);
     if (at == ticks.end()) {
-        c.set_checked("bm_integrate_cb", false);
+        c.set_checked(ctl::bm_integrate_cb, false);
         return;
     }
     bm.bm_integral_channel = static_cast<int>(at - ticks.begin());
-    for (const char* n : {"bm_integrate_cb", "bm_integrate_listbox", "bm_integrate_baseline_tb"}) c.set_enabled(n, false);
+    for (ControlId n : {ctl::bm_integrate_cb, ctl::bm_integrate_listbox, ctl::bm_integrate_baseline_tb}) c.set_enabled(n, false);
 }
 
 void start(Workbench& wb) {
     ControlModel& c = wb.controls;
     BookmarkMultisessionState& bm = wb.multisession.bookmark;
-    const bool summaries_only = c.checked("bookmark_export_summaries_to_multisession_header_cb");
-    const std::string folder = control_text_or(c, "textBox3", ".");
-    const std::string name = control_text_or(c, "split_filename", "Filename");
-    const std::string counter = control_text_or(c, "split_counter", "0");
+    const bool summaries_only = c.checked(ctl::bookmark_export_summaries_to_multisession_header_cb);
+    const std::string folder = control_text_or(c, ctl::textBox3, ".");
+    const std::string name = control_text_or(c, ctl::split_filename, "Filename");
+    const std::string counter = control_text_or(c, ctl::split_counter, "0");
     const auto header = output_file_in_folder(folder, name, "_bookmark_multi_header_", counter, ".txt");
     const auto master = output_file_in_folder(folder, name, "_bookmark_multi_master_", counter, ".txt");
     if (!header || !master) {
@@ -212,7 +214,7 @@ void stop(Workbench& wb) {
     bm.bookmarks_export_as_text_multisession = false;
     bm.bookmarks_export_as_text_multisession_by_category = false;
     wb.exporting.export_all_bookmarks_all_splits = false;
-    for (const char* n : {"bm_integrate_cb", "bm_integrate_listbox", "bm_integrate_baseline_tb"}) c.set_enabled(n, true);
+    for (ControlId n : {ctl::bm_integrate_cb, ctl::bm_integrate_listbox, ctl::bm_integrate_baseline_tb}) c.set_enabled(n, true);
     const bool header_good = close_table(bm.bm_multi_header_file, bm.header_path);
     const bool master_good = close_table(bm.bm_multi_master_file, bm.master_path);
     const bool good = header_good && master_good;
@@ -229,30 +231,30 @@ void stop(Workbench& wb) {
 }  // namespace
 
 void add_bookmark_multisession_controls(ControlTable& t) {
-    t.add(button("bookmark_initialise_multisession_button", "Initialise BM multisession (text/column)", kPage))
+    t.add(button(ctl::bookmark_initialise_multisession_button, "Initialise BM multisession (text/column)", kPage))
         .on_click = initialise_bm_multisession_actual;
-    ControlDef& save = t.add(button("bookmark_multisession_save_button", "Save bookmarks in range to multisession", kPage));
+    ControlDef& save = t.add(button(ctl::bookmark_multisession_save_button, "Save bookmarks in range to multisession", kPage));
     save.initial.enabled = false;
     save.on_click = [](Workbench& wb) { bm_multisession_save_function(wb, false); };
     ControlDef& save_category = t.add(
-        button("bookmark_multisession_save_category_button", "Save bookmarks in range + category to multisession", kPage));
+        button(ctl::bookmark_multisession_save_category_button, "Save bookmarks in range + category to multisession", kPage));
     save_category.initial.enabled = false;
     save_category.on_click = [](Workbench& wb) { bm_multisession_save_function(wb, true); };
-    t.add(check_box("bookmark_export_summaries_to_multisession_header_cb", "Header summaries only (no master data file)",
+    t.add(check_box(ctl::bookmark_export_summaries_to_multisession_header_cb, "Header summaries only (no master data file)",
                     kPage, true));
-    t.add(check_box("boar_output_format_cb", "Viro-Ruzi output format", kPage, false));
-    ControlDef group = label("bookmarks_set_header_paramaters_groupbox", "Bookmarks header parameters", kPage);
+    t.add(check_box(ctl::boar_output_format_cb, "Viro-Ruzi output format", kPage, false));
+    ControlDef group = label(ctl::bookmarks_set_header_paramaters_groupbox, "Bookmarks header parameters", kPage);
     group.kind = ControlKind::Group;
     t.add(std::move(group));
     for (const StatBox& b : kStatBoxes) t.add(check_box(b.name, b.caption, kPage, false));
     // The integral choice declared with the window's rows comes onto this page with its list.
-    for (const char* n : {"bm_integrate_cb", "bm_integrate_listbox", "bm_integrate_baseline_tb"}) {
+    for (ControlId n : {ctl::bm_integrate_cb, ctl::bm_integrate_listbox, ctl::bm_integrate_baseline_tb}) {
         ControlDef* d = t.find(n);
-        if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + n);
+        if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + std::string(n));
         d->page = kPage;
         d->initial.visible = true;
     }
-    ControlDef* list = t.find("bm_integrate_listbox");
+    ControlDef* list = t.find(ctl::bm_integrate_listbox);
     list->initial.items.clear();
     for (const BookmarkIntegralItem& it : bookmark_integral_items()) list->initial.items.emplace_back(it.name);
     list->initial.item_checked.assign(list->initial.items.size(), false);
@@ -263,19 +265,19 @@ BookmarkTableOptions bookmark_table_options(Workbench& wb, const SaveInputs& in)
     const BookmarkMultisessionState& bm = wb.multisession.bookmark;
     BookmarkTableOptions o;
     o.mirrors = &wb.mirrors;
-    o.short_layout = c.checked("boar_output_format_cb");
-    o.stats.max = c.checked("bookmarks_header_paramaters_max_cb");
-    o.stats.min = c.checked("bookmarks_header_paramaters_min_cb");
-    o.stats.mean = c.checked("bookmarks_header_paramaters_mean_cb");
-    o.stats.median = c.checked("bookmarks_header_paramaters_median_cb");
-    o.stats.stdev = c.checked("bookmarks_header_paramaters_stdev_cb");
-    o.stats.max_event = c.checked("bookmarks_header_paramaters_max_event_cb");
-    o.stats.min_event = c.checked("bookmarks_header_paramaters_min_event_cb");
-    o.range = c.checked("bookmarks_header_paramaters_range_cb");
+    o.short_layout = c.checked(ctl::boar_output_format_cb);
+    o.stats.max = c.checked(ctl::bookmarks_header_paramaters_max_cb);
+    o.stats.min = c.checked(ctl::bookmarks_header_paramaters_min_cb);
+    o.stats.mean = c.checked(ctl::bookmarks_header_paramaters_mean_cb);
+    o.stats.median = c.checked(ctl::bookmarks_header_paramaters_median_cb);
+    o.stats.stdev = c.checked(ctl::bookmarks_header_paramaters_stdev_cb);
+    o.stats.max_event = c.checked(ctl::bookmarks_header_paramaters_max_event_cb);
+    o.stats.min_event = c.checked(ctl::bookmarks_header_paramaters_min_event_cb);
+    o.range = c.checked(ctl::bookmarks_header_paramaters_range_cb);
     o.marked_used = bm.used;
     o.integral_item = bm.bm_integral_channel;
     o.integral_baseline = bm.bm_integral_baseline_val;
-    o.ground_pressure = parse_int_or(control_text_or(c, "ground_pressure", "1000"), 1000);
+    o.ground_pressure = parse_int_or(control_text_or(c, ctl::ground_pressure, "1000"), 1000);
     o.pressure_string = safe_cell_text(in.pressure_string);
     o.vecsum_force_power = in.vecsum_force_power_cb_val;
     o.magxoff = in.magxoff;
@@ -293,7 +295,7 @@ void append_bookmark_multisession_rows(Workbench& wb, const SaveInputs& in) {
     if (bm.bookmark_row < 0 || static_cast<std::size_t>(bm.bookmark_row) >= wb.bookmarks.table.size()) return;
     if (bm.first < 0 || bm.last < bm.first || bm.last >= T) return;
     const Bookmark& x = wb.bookmarks.table[static_cast<std::size_t>(bm.bookmark_row)];
-    const std::vector<std::string>& names = wb.controls.state("bookmark_category_combo").items;
+    const std::vector<std::string>& names = wb.controls.state(ctl::bookmark_category_combo).items;
     const std::string category =
         x.category >= 0 && static_cast<std::size_t>(x.category) < names.size() ? names[static_cast<std::size_t>(x.category)]
                                                                                : std::string();
@@ -302,7 +304,7 @@ void append_bookmark_multisession_rows(Workbench& wb, const SaveInputs& in) {
     f.bookmark_number = bm.bookmark_row + 1;
     f.category = safe_cell_text(category);
     f.pointer = wb.exporting.multi_counter;
-    f.file_name = safe_cell_text(wb.controls.text("save_file_name_tb"));
+    f.file_name = safe_cell_text(wb.controls.text(ctl::save_file_name_tb));
     f.o = export_split_first_sample(wb, in);
     f.first = bm.first;
     f.last = bm.last;

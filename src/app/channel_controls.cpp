@@ -8,6 +8,7 @@
 #include "channels/variance_ppam.h"
 #include "app/mirrors.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -24,7 +25,7 @@ ControlDef& watched(ControlDef& d, MirrorBinding b) {
     return d;
 }
 
-ControlDef& on_click(ControlTable& t, const char* name, const char* caption, const char* page, Handler h) {
+ControlDef& on_click(ControlTable& t, ControlId name, const char* caption, const char* page, Handler h) {
     ControlDef& d = t.add(button(name, caption, page));
     d.on_click = std::move(h);
     return d;
@@ -38,53 +39,53 @@ MirrorBinding bind_double_text(double CM::*member, double fallback) {
 
 void add_channel_controls(ControlTable& t) {
     // Acceleration offsets and scales.
-    const char* offset_sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+    constexpr ControlId offset_sliders[3] = {ctl::accx_offset_slider, ctl::accy_offset_slider, ctl::accz_offset_slider};
     int CM::*offset_mirrors[3] = {&CM::accx_offset_slider_val, &CM::accy_offset_slider_val, &CM::accz_offset_slider_val};
     for (int a = 0; a < 3; ++a)
         watched(t.add(slider(offset_sliders[a], "Acceleration offsets", sliders_page, 0, 500, 250)),
                 bind_value(offset_mirrors[a]));
-    for (const char* n : {"acc_cor_x", "acc_cor_y", "acc_cor_z"}) t.add(text_box(n, "Acceleration offsets", sliders_page, "0"));
-    on_click(t, "acc_offsets_set", "Set", sliders_page, acc_offsets_set_Click);
-    for (const char* n : {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"}) t.add(text_box(n, "Scale", sliders_page, "1.0"));
-    on_click(t, "acc_scale_set_button", "Set", sliders_page, acc_scale_set_button_Click);
+    for (ControlId n : {ctl::acc_cor_x, ctl::acc_cor_y, ctl::acc_cor_z}) t.add(text_box(n, "Acceleration offsets", sliders_page, "0"));
+    on_click(t, ctl::acc_offsets_set, "Set", sliders_page, acc_offsets_set_Click);
+    for (ControlId n : {ctl::acc_scale_x_tb, ctl::acc_scale_y_tb, ctl::acc_scale_z_tb}) t.add(text_box(n, "Scale", sliders_page, "1.0"));
+    on_click(t, ctl::acc_scale_set_button, "Set", sliders_page, acc_scale_set_button_Click);
 
     // Acceleration smoothing (channels 14-16).
-    watched(t.add(slider("vedba_slider", "Smoothing", sliders_page, 2, 450, 20)), bind_value(&CM::vedba_slider_val));
-    ControlDef& box1 = t.add(text_box("textBox1", "Smoothing", sliders_page, "80"));
+    watched(t.add(slider(ctl::vedba_slider, "Smoothing", sliders_page, 2, 450, 20)), bind_value(&CM::vedba_slider_val));
+    ControlDef& box1 = t.add(text_box(ctl::textBox1, "Smoothing", sliders_page, "80"));
     box1.mirror = bind_mirror<int, CM>(&CM::smooth_Range, [](const ControlState& s) {
         return std::clamp(parse_int_or(s.text, 80), 2, 450);
     });
-    on_click(t, "button6", "Set", sliders_page, button6_Click);
-    watched(t.add(check_box("set_vedba_level_cb", "Set", sliders_page, false, false)),
+    on_click(t, ctl::button6, "Set", sliders_page, button6_Click);
+    watched(t.add(check_box(ctl::set_vedba_level_cb, "Set", sliders_page, false, false)),
             bind_value(&CM::set_vedba_level_cb_val));
 
     // VeDBA family.
-    watched(t.add(slider("vedba_window_width_slider", "Acceleration smoothing for VeDBA, VeSBA, ODBA and VeSBA+",
+    watched(t.add(slider(ctl::vedba_window_width_slider, "Acceleration smoothing for VeDBA, VeSBA, ODBA and VeSBA+",
                          sliders_page, 2, 1000, 80)),
             bind_value(&CM::vedba_window_width_val));
-    t.add(text_box("vedba_smoothing_actual_tb", "Acceleration smoothing for VeDBA, VeSBA, ODBA and VeSBA+", sliders_page, "80"));
-    on_click(t, "vedba_smoothing_actual_set_button", "Set", sliders_page, vedba_smoothing_actual_set_button_Click);
-    struct Box { const char* name; const char* caption; bool CM::*mirror; };
+    t.add(text_box(ctl::vedba_smoothing_actual_tb, "Acceleration smoothing for VeDBA, VeSBA, ODBA and VeSBA+", sliders_page, "80"));
+    on_click(t, ctl::vedba_smoothing_actual_set_button, "Set", sliders_page, vedba_smoothing_actual_set_button_Click);
+    struct Box { ControlId name; const char* caption; bool CM::*mirror; };
     const Box boxes[] = {
-        {"vedba_component_x_cb", "X", &CM::vedba_component_x_cb_val}, {"vedba_component_y_cb", "Y", &CM::vedba_component_y_cb_val},
-        {"vedba_component_z_cb", "Z", &CM::vedba_component_z_cb_val}, {"vesba_component_x_cb", "X", &CM::vesba_component_x_cb_val},
-        {"vesba_component_y_cb", "Y", &CM::vesba_component_y_cb_val}, {"vesba_component_z_cb", "Z", &CM::vesba_component_z_cb_val},
-        {"odba_component_x_cb", "X", &CM::odba_component_x_cb_val}, {"odba_component_y_cb", "Y", &CM::odba_component_y_cb_val},
-        {"odba_component_z_cb", "Z", &CM::odba_component_z_cb_val},
-        {"acc_vec_sum_consists_x", "Vec sum uses: X", &CM::acc_vec_sum_consists_x_val},
-        {"acc_vec_sum_consists_y", "Y", &CM::acc_vec_sum_consists_y_val},
-        {"acc_vec_sum_consists_z", "Z", &CM::acc_vec_sum_consists_z_val},
+        {ctl::vedba_component_x_cb, "X", &CM::vedba_component_x_cb_val}, {ctl::vedba_component_y_cb, "Y", &CM::vedba_component_y_cb_val},
+        {ctl::vedba_component_z_cb, "Z", &CM::vedba_component_z_cb_val}, {ctl::vesba_component_x_cb, "X", &CM::vesba_component_x_cb_val},
+        {ctl::vesba_component_y_cb, "Y", &CM::vesba_component_y_cb_val}, {ctl::vesba_component_z_cb, "Z", &CM::vesba_component_z_cb_val},
+        {ctl::odba_component_x_cb, "X", &CM::odba_component_x_cb_val}, {ctl::odba_component_y_cb, "Y", &CM::odba_component_y_cb_val},
+        {ctl::odba_component_z_cb, "Z", &CM::odba_component_z_cb_val},
+        {ctl::acc_vec_sum_consists_x, "Vec sum uses: X", &CM::acc_vec_sum_consists_x_val},
+        {ctl::acc_vec_sum_consists_y, "Y", &CM::acc_vec_sum_consists_y_val},
+        {ctl::acc_vec_sum_consists_z, "Z", &CM::acc_vec_sum_consists_z_val},
     };
     for (const Box& b : boxes) watched(t.add(check_box(b.name, b.caption, sliders_page, true)), bind_value(b.mirror));
-    watched(t.add(check_box("vecsum_force_power_cb", "Acc smoothed vec_sum --> power", sliders_page, false)),
+    watched(t.add(check_box(ctl::vecsum_force_power_cb, "Acc smoothed vec_sum --> power", sliders_page, false)),
             bind_value(&CM::vecsum_force_power_cb_val));
 
-    struct Smoothing { const char* slider; const char* box; const char* set; int CM::*mirror; Handler h; };
+    struct Smoothing { ControlId slider; ControlId box; ControlId set; int CM::*mirror; Handler h; };
     const Smoothing smoothings[] = {
-        {"vedba_smoothing", "vedba_smooth_tb", "vedba_smooth_set", &CM::vedba_smoothing_val, vedba_smooth_set_Click},
-        {"odba_smoothing", "odba_smoothing_tb", "odba_smooth_set", &CM::odba_smoothing_val, odba_smooth_set_Click},
-        {"vesba_smoothing", "vesba_smoothing_tb", "vesba_smoothing_set", &CM::vesba_smoothing_val, vesba_smoothing_set_Click},
-        {"animal_g_smoothing", "animal_g_smoothing_tb", "animal_g_smoothing_set", &CM::animal_g_smoothing_val,
+        {ctl::vedba_smoothing, ctl::vedba_smooth_tb, ctl::vedba_smooth_set, &CM::vedba_smoothing_val, vedba_smooth_set_Click},
+        {ctl::odba_smoothing, ctl::odba_smoothing_tb, ctl::odba_smooth_set, &CM::odba_smoothing_val, odba_smooth_set_Click},
+        {ctl::vesba_smoothing, ctl::vesba_smoothing_tb, ctl::vesba_smoothing_set, &CM::vesba_smoothing_val, vesba_smoothing_set_Click},
+        {ctl::animal_g_smoothing, ctl::animal_g_smoothing_tb, ctl::animal_g_smoothing_set, &CM::animal_g_smoothing_val,
          animal_g_smoothing_set_Click},
     };
     for (const Smoothing& s : smoothings) {
@@ -94,109 +95,109 @@ void add_channel_controls(ControlTable& t) {
     }
 
     // Activity, variance, PPAM.
-    t.add(text_box("activity_tb", "(s)", sliders_page, "60"));
-    on_click(t, "recalculate_activity_button", "Recalculate activity", sliders_page, recalculate_activity_button_Click);
-    on_click(t, "set_visual_height_bc_button", "Set visual height of Behavioural Cascade on 2D graphs", sliders_page,
+    t.add(text_box(ctl::activity_tb, "(s)", sliders_page, "60"));
+    on_click(t, ctl::recalculate_activity_button, "Recalculate activity", sliders_page, recalculate_activity_button_Click);
+    on_click(t, ctl::set_visual_height_bc_button, "Set visual height of Behavioural Cascade on 2D graphs", sliders_page,
              set_visual_height_bc_button_Click);
-    t.add(combo_box("variance_combo", "Choose channel", sliders_page, source_names(variance_sources()), 0));
-    t.add(text_box("variance_width_tb", "Width (Window width around each Datapoint used to calculate variance))",
+    t.add(combo_box(ctl::variance_combo, "Choose channel", sliders_page, source_names(variance_sources()), 0));
+    t.add(text_box(ctl::variance_width_tb, "Width (Window width around each Datapoint used to calculate variance))",
                    sliders_page, "100"));
-    on_click(t, "create_variance_channel_button", "Create variance channel", sliders_page,
+    on_click(t, ctl::create_variance_channel_button, "Create variance channel", sliders_page,
              create_variance_channel_button_Click);
-    watched(t.add(slider("variance_smoothing_slider", "Smoothing", sliders_page, 2, 300, 20)),
+    watched(t.add(slider(ctl::variance_smoothing_slider, "Smoothing", sliders_page, 2, 300, 20)),
             bind_value(&CM::variance_smoothing_slider_val));
-    t.add(text_box("variance_smoothing_set_tb", "Smoothing", sliders_page, "20"));
-    on_click(t, "variance_smoothing_set_button", "Set", sliders_page, variance_smoothing_set_button_Click);
+    t.add(text_box(ctl::variance_smoothing_set_tb, "Smoothing", sliders_page, "20"));
+    on_click(t, ctl::variance_smoothing_set_button, "Set", sliders_page, variance_smoothing_set_button_Click);
 
-    t.add(combo_box("ppam_combo", "PPAM channel", sliders_page, source_names(ppam_sources()), 39));
-    watched(t.add(check_box("ppam_invert_cb", "Invert channel", sliders_page, false)), bind_value(&CM::ppam_invert_cb_val));
-    t.add(text_box("pam_ax3_tb", "X^3 + ", sliders_page, "0"));
-    t.add(text_box("pam_bx2_tb", "X^2 + ", sliders_page, "0"));
-    t.add(text_box("pam_cx_tb", "X +", sliders_page, "0"));
-    t.add(text_box("pam_d_tb", "", sliders_page, "0"));
-    t.add(text_box("pam_minimum_pitch_tb", "If pitch less than", sliders_page, "-89"));
-    t.add(text_box("pam_minimum_pitch_vedba_val_tb", "deg, then use VeDBA constant value of", sliders_page, "0"));
-    on_click(t, "calculate_ppam_button", "Calculate channel (PPAM)", sliders_page, calculate_ppam_button_Click);
-    watched(t.add(slider("ppam_smoothing_slider", "Smoothing", sliders_page, 2, 200, 5)),
+    t.add(combo_box(ctl::ppam_combo, "PPAM channel", sliders_page, source_names(ppam_sources()), 39));
+    watched(t.add(check_box(ctl::ppam_invert_cb, "Invert channel", sliders_page, false)), bind_value(&CM::ppam_invert_cb_val));
+    t.add(text_box(ctl::pam_ax3_tb, "X^3 + ", sliders_page, "0"));
+    t.add(text_box(ctl::pam_bx2_tb, "X^2 + ", sliders_page, "0"));
+    t.add(text_box(ctl::pam_cx_tb, "X +", sliders_page, "0"));
+    t.add(text_box(ctl::pam_d_tb, "", sliders_page, "0"));
+    t.add(text_box(ctl::pam_minimum_pitch_tb, "If pitch less than", sliders_page, "-89"));
+    t.add(text_box(ctl::pam_minimum_pitch_vedba_val_tb, "deg, then use VeDBA constant value of", sliders_page, "0"));
+    on_click(t, ctl::calculate_ppam_button, "Calculate channel (PPAM)", sliders_page, calculate_ppam_button_Click);
+    watched(t.add(slider(ctl::ppam_smoothing_slider, "Smoothing", sliders_page, 2, 200, 5)),
             bind_value(&CM::ppam_smoothing_slider_val));
-    t.add(text_box("ppam_smoothing_tb", "Smoothing", sliders_page, "5"));
-    on_click(t, "ppam_smoothing_set_button", "Set", sliders_page, ppam_smoothing_set_button_Click);
-    ControlDef& amp = t.add(text_box("pam_amplitude_scale_tb", "PPAM display scale", sliders_page, "100"));
+    t.add(text_box(ctl::ppam_smoothing_tb, "Smoothing", sliders_page, "5"));
+    on_click(t, ctl::ppam_smoothing_set_button, "Set", sliders_page, ppam_smoothing_set_button_Click);
+    ControlDef& amp = t.add(text_box(ctl::pam_amplitude_scale_tb, "PPAM display scale", sliders_page, "100"));
     amp.mirror = bind_double_text(&CM::pam_amplitude_scale_tb_val, 1.0);
     amp.on_change = pam_amplitude_scale_tb_TextChanged;
 
     // Orientation: axis choices, signs, inverts, offsets.
     const std::vector<std::string> mag_items{"Mag X", "Mag Y", "Mag Z"};
     const std::vector<std::string> acc_items{"Acc X", "Acc Y", "Acc Z"};
-    watched(t.add(combo_box("mag_heading_combo1", "Mag heading 1st var", orientation_page, mag_items, 0)),
+    watched(t.add(combo_box(ctl::mag_heading_combo1, "Mag heading 1st var", orientation_page, mag_items, 0)),
             bind_value(&CM::mag_heading_combo1_val));
-    watched(t.add(combo_box("mag_heading_combo2", "2nd var", orientation_page, mag_items, 1)),
+    watched(t.add(combo_box(ctl::mag_heading_combo2, "2nd var", orientation_page, mag_items, 1)),
             bind_value(&CM::mag_heading_combo2_val));
-    watched(t.add(combo_box("mag_heading_combo3", "3rd var", orientation_page, mag_items, 2)),
+    watched(t.add(combo_box(ctl::mag_heading_combo3, "3rd var", orientation_page, mag_items, 2)),
             bind_value(&CM::mag_heading_combo3_val));
-    watched(t.add(combo_box("mag_heading_pitch_combo", "Pitch", orientation_page, acc_items, 0)),
+    watched(t.add(combo_box(ctl::mag_heading_pitch_combo, "Pitch", orientation_page, acc_items, 0)),
             bind_value(&CM::mag_heading_pitch_combo_val));
-    watched(t.add(combo_box("mag_heading_roll_combo", "Roll", orientation_page, acc_items, 1)),
+    watched(t.add(combo_box(ctl::mag_heading_roll_combo, "Roll", orientation_page, acc_items, 1)),
             bind_value(&CM::mag_heading_roll_combo_val));
     const Handler neg[5] = {[](Workbench& wb) { compass_neg_button_Click(wb, 1); },
                             [](Workbench& wb) { compass_neg_button_Click(wb, 2); },
                             [](Workbench& wb) { compass_neg_button_Click(wb, 3); },
                             [](Workbench& wb) { compass_neg_button_Click(wb, 4); },
                             [](Workbench& wb) { compass_neg_button_Click(wb, 5); }};
-    const char* neg_names[5] = {"compass_1_neg_button", "compass_2_neg_button", "compass_3_neg_button",
-                                "compass_4_neg_button", "compass_5_neg_button"};
+    constexpr ControlId neg_names[5] = {ctl::compass_1_neg_button, ctl::compass_2_neg_button, ctl::compass_3_neg_button,
+                                ctl::compass_4_neg_button, ctl::compass_5_neg_button};
     for (int k = 0; k < 5; ++k) on_click(t, neg_names[k], "-", orientation_page, neg[k]);
-    watched(t.add(check_box("mag_compass_final_pitch_invert_cb", "Final pitch invert", orientation_page, false)),
+    watched(t.add(check_box(ctl::mag_compass_final_pitch_invert_cb, "Final pitch invert", orientation_page, false)),
             bind_value(&CM::mag_compass_final_pitch_invert_cb_val));
-    watched(t.add(check_box("mag_compass_final_roll_invert_cb", "Final roll invert", orientation_page, false)),
+    watched(t.add(check_box(ctl::mag_compass_final_roll_invert_cb, "Final roll invert", orientation_page, false)),
             bind_value(&CM::mag_compass_final_roll_invert_cb_val));
-    t.add(text_box("orientation_scene_QM_compass_offset_tb", "Compass offset", orientation_page, "0"));
-    on_click(t, "Compass_offset_set_button", "Set", orientation_page, Compass_offset_set_button_Click);
-    t.add(text_box("compass_heading_pitch_offset_tb", "Pitch offset", orientation_page, "0"));
-    on_click(t, "CB1_pitch_offset_button", "Set", orientation_page, CB1_offset_button_Click);
-    t.add(text_box("compass_heading_roll_offset_tb", "Roll offset", orientation_page, "0"));
-    on_click(t, "CB1_roll_offset_button", "Set", orientation_page, CB1_offset_button_Click);
-    watched(t.add(check_box("heading_heave_1g_correction_cb", "Correct heading by heave reduction", orientation_page, false)),
+    t.add(text_box(ctl::orientation_scene_QM_compass_offset_tb, "Compass offset", orientation_page, "0"));
+    on_click(t, ctl::Compass_offset_set_button, "Set", orientation_page, Compass_offset_set_button_Click);
+    t.add(text_box(ctl::compass_heading_pitch_offset_tb, "Pitch offset", orientation_page, "0"));
+    on_click(t, ctl::CB1_pitch_offset_button, "Set", orientation_page, CB1_offset_button_Click);
+    t.add(text_box(ctl::compass_heading_roll_offset_tb, "Roll offset", orientation_page, "0"));
+    on_click(t, ctl::CB1_roll_offset_button, "Set", orientation_page, CB1_offset_button_Click);
+    watched(t.add(check_box(ctl::heading_heave_1g_correction_cb, "Correct heading by heave reduction", orientation_page, false)),
             bind_value(&CM::heading_heave_1g_correction_cb_val));
-    t.add(text_box("heading_heave_1g_correction_tb", "Correct heading by heave reduction", orientation_page, "0.2"))
+    t.add(text_box(ctl::heading_heave_1g_correction_tb, "Correct heading by heave reduction", orientation_page, "0.2"))
         .mirror = bind_double_text(&CM::heading_heave_1g_correction_tb_val, 0.2);
-    watched(t.add(check_box("apply_median_filter_heading_mag_cb", "Apply median filter to heading mag data",
+    watched(t.add(check_box(ctl::apply_median_filter_heading_mag_cb, "Apply median filter to heading mag data",
                             orientation_page, false)),
             bind_value(&CM::apply_median_filter_heading_mag_cb_val));
-    on_click(t, "override_imported_heading_button", "Override imported heading and recalculate", orientation_page,
+    on_click(t, ctl::override_imported_heading_button, "Override imported heading and recalculate", orientation_page,
              override_imported_heading_button_Click);
 
     // Magnetometer: offsets, smoothing (108-110), the source of the normalised channels (73-75)
     // and the heading median.
-    for (const char* n : {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"})
+    for (ControlId n : {ctl::geomag_offset_x_tb, ctl::geomag_offset_y_tb, ctl::geomag_offset_z_tb})
         t.add(text_box(n, "Magnetometer offsets", orientation_page, "0"));
-    on_click(t, "geomag_offset_set_button", "Set using above values", orientation_page, do_geomag_offsets);
-    watched(t.add(combo_box("combo_data_set_norm_raw_or_smooth", "Normalised magnetometer", orientation_page,
+    on_click(t, ctl::geomag_offset_set_button, "Set using above values", orientation_page, do_geomag_offsets);
+    watched(t.add(combo_box(ctl::combo_data_set_norm_raw_or_smooth, "Normalised magnetometer", orientation_page,
                             {"Norm raw mag", "Norm smoothed mag", "Norm median mag"}, 1)),
             bind_value(&CM::combo_data_set_norm_raw_or_smooth_val));
-    watched(t.add(slider("magnetometer_smoothing", "Magnetometer smoothing", sliders_page, 2, 500, 10)),
+    watched(t.add(slider(ctl::magnetometer_smoothing, "Magnetometer smoothing", sliders_page, 2, 500, 10)),
             bind_value(&CM::magnetometer_smoothing_val));
-    t.add(text_box("magnetometer_smoothing_tb", "Magnetometer smoothing", sliders_page, "10"));
-    on_click(t, "magnetometer_smoothing_set", "Set", sliders_page, button6_Click);
-    t.add(text_box("median_filter_window", "Median filter", sliders_page, "7"));
-    watched(t.add(slider("geomag_median_filter_slider", "Median filter", sliders_page, 3, 50, 5)),
+    t.add(text_box(ctl::magnetometer_smoothing_tb, "Magnetometer smoothing", sliders_page, "10"));
+    on_click(t, ctl::magnetometer_smoothing_set, "Set", sliders_page, button6_Click);
+    t.add(text_box(ctl::median_filter_window, "Median filter", sliders_page, "7"));
+    watched(t.add(slider(ctl::geomag_median_filter_slider, "Median filter", sliders_page, 3, 50, 5)),
             bind_value(&CM::geomag_median_filter_slider_val));
-    const Box med_boxes[] = {{"apply_mag_med_x_cb", "X", &CM::apply_mag_med_x_cb_val},
-                             {"apply_mag_med_y_cb", "Y", &CM::apply_mag_med_y_cb_val},
-                             {"apply_mag_med_z_cb", "Z", &CM::apply_mag_med_z_cb_val}};
+    const Box med_boxes[] = {{ctl::apply_mag_med_x_cb, "X", &CM::apply_mag_med_x_cb_val},
+                             {ctl::apply_mag_med_y_cb, "Y", &CM::apply_mag_med_y_cb_val},
+                             {ctl::apply_mag_med_z_cb, "Z", &CM::apply_mag_med_z_cb_val}};
     for (const Box& b : med_boxes) watched(t.add(check_box(b.name, b.caption, sliders_page, true)), bind_value(b.mirror));
 
     // Pitch/roll panel: smoothing windows, angular velocity, AAV, display boxes.
-    watched(t.add(slider("compass_heading_acc_smoothing_slider", "Acceleration smoothing for compass heading",
+    watched(t.add(slider(ctl::compass_heading_acc_smoothing_slider, "Acceleration smoothing for compass heading",
                          sliders_page, 2, 1000, 20)),
             bind_value(&CM::compass_heading_acc_smoothing_slider_val));
-    t.add(text_box("compass_heading_acc_smoothing_tb", "Acceleration smoothing for compass heading", sliders_page, "20"));
-    on_click(t, "compass_heading_acc_smoothing_set", "Set", sliders_page, compass_heading_acc_smoothing_set_Click);
-    struct Angle { const char* slider; const char* box; const char* set; const char* caption; int CM::*mirror; int which; };
+    t.add(text_box(ctl::compass_heading_acc_smoothing_tb, "Acceleration smoothing for compass heading", sliders_page, "20"));
+    on_click(t, ctl::compass_heading_acc_smoothing_set, "Set", sliders_page, compass_heading_acc_smoothing_set_Click);
+    struct Angle { ControlId slider; ControlId box; ControlId set; const char* caption; int CM::*mirror; int which; };
     const Angle angles[] = {
-        {"pitch_smoothing", "pitch_smoothing_tb", "pitch_smoothing_set", "Pitch smoothing", &CM::pitch_smoothing_val, 0},
-        {"roll_smoothing", "roll_smoothing_tb", "roll_smoothing_set", "Roll smoothing", &CM::roll_smoothing_val, 1},
-        {"heading_smoothing", "heading_smoothing_tb", "heading_smoothing_set", "Heading smoothing",
+        {ctl::pitch_smoothing, ctl::pitch_smoothing_tb, ctl::pitch_smoothing_set, "Pitch smoothing", &CM::pitch_smoothing_val, 0},
+        {ctl::roll_smoothing, ctl::roll_smoothing_tb, ctl::roll_smoothing_set, "Roll smoothing", &CM::roll_smoothing_val, 1},
+        {ctl::heading_smoothing, ctl::heading_smoothing_tb, ctl::heading_smoothing_set, "Heading smoothing",
          &CM::heading_smoothing_val, 2},
     };
     for (const Angle& a : angles) {
@@ -205,47 +206,47 @@ void add_channel_controls(ControlTable& t) {
         const int which = a.which;
         on_click(t, a.set, "Set", sliders_page, [which](Workbench& wb) { angle_smoothing_set_Click(wb, which); });
     }
-    watched(t.add(slider("angular_velocity_stepping_slider", "Angular velocity step", sliders_page, 1, 100, 100)),
+    watched(t.add(slider(ctl::angular_velocity_stepping_slider, "Angular velocity step", sliders_page, 1, 100, 100)),
             bind_value(&CM::angular_velocity_stepping_slider_val));
-    t.add(text_box("angular_velocity_stepping_tb", "Angular velocity step", sliders_page, "100"));
-    const char* aav_boxes[3] = {"aav_dh_tb", "aav_dp_tb", "aav_dr_tb"};
+    t.add(text_box(ctl::angular_velocity_stepping_tb, "Angular velocity step", sliders_page, "100"));
+    constexpr ControlId aav_boxes[3] = {ctl::aav_dh_tb, ctl::aav_dp_tb, ctl::aav_dr_tb};
     const char* aav_captions[3] = {"Heading step", "Pitch step", "Roll step"};
     for (int k = 0; k < 3; ++k) t.add(text_box(aav_boxes[k], aav_captions[k], sliders_page, "5"));
-    on_click(t, "aav_stepping_set_button", "Set", sliders_page, aav_stepping_set_button_Click);
-    watched(t.add(check_box("cumulative_heading_cb", "Graph cumulative heading", sliders_page, false)),
+    on_click(t, ctl::aav_stepping_set_button, "Set", sliders_page, aav_stepping_set_button_Click);
+    watched(t.add(check_box(ctl::cumulative_heading_cb, "Graph cumulative heading", sliders_page, false)),
             bind_value(&CM::cumulative_heading_cb_val));
-    watched(t.add(check_box("kalman_filter_smoothed_heading_cb", "Kalman filter smoothed", sliders_page, false)),
+    watched(t.add(check_box(ctl::kalman_filter_smoothed_heading_cb, "Kalman filter smoothed", sliders_page, false)),
             bind_value(&CM::kalman_filter_smoothed_heading_cb_val));
-    watched(t.add(check_box("quilmar_3d_heading_cb", "Display simple 2D compass on graphing window", sliders_page, false)),
+    watched(t.add(check_box(ctl::quilmar_3d_heading_cb, "Display simple 2D compass on graphing window", sliders_page, false)),
             bind_value(&CM::quilmar_3d_heading_cb_val));
-    t.add(text_box("quilmar_3d_heading_tb", "Display simple 2D compass on graphing window", sliders_page, ""));
+    t.add(text_box(ctl::quilmar_3d_heading_tb, "Display simple 2D compass on graphing window", sliders_page, ""));
 
     // Pressure and analogue panels.
-    watched(t.add(slider("pressure_smoothing_slider", "Pressure smoothing", sliders_page, 2, 2000, 7)),
+    watched(t.add(slider(ctl::pressure_smoothing_slider, "Pressure smoothing", sliders_page, 2, 2000, 7)),
             bind_value(&CM::pressure_smoothing_slider_val));
-    t.add(text_box("pressure_smoothing_tb", "Pressure smoothing", sliders_page, "7"));
-    on_click(t, "pressure_smoothing_set", "Set", sliders_page, pressure_smoothing_set_Click);
-    t.add(text_box("alt_press_delta_step_tb", "Altitude/Press delta step", sliders_page, "40"))
+    t.add(text_box(ctl::pressure_smoothing_tb, "Pressure smoothing", sliders_page, "7"));
+    on_click(t, ctl::pressure_smoothing_set, "Set", sliders_page, pressure_smoothing_set_Click);
+    t.add(text_box(ctl::alt_press_delta_step_tb, "Altitude/Press delta step", sliders_page, "40"))
         .mirror = bind_int_text(&CM::alt_press_delta_step_tb_val, 1);
-    t.add(text_box("ground_pressure", "Ground pressure", sliders_page, "1000"));
-    on_click(t, "ground_pressure_set", "Set", sliders_page, ground_pressure_set_Click);
-    on_click(t, "ground_pressure_smooth", "Set", sliders_page, ground_pressure_smooth_Click);
-    t.add(text_box("pressure_subtract_tb", "Subtract this constant", sliders_page, "0"))
+    t.add(text_box(ctl::ground_pressure, "Ground pressure", sliders_page, "1000"));
+    on_click(t, ctl::ground_pressure_set, "Set", sliders_page, ground_pressure_set_Click);
+    on_click(t, ctl::ground_pressure_smooth, "Set", sliders_page, ground_pressure_smooth_Click);
+    t.add(text_box(ctl::pressure_subtract_tb, "Subtract this constant", sliders_page, "0"))
         .mirror = bind_double_text(&CM::pressure_subtract_tb_val, 0.0);
-    on_click(t, "pressure_subtract_set_button", "Set", sliders_page, pressure_subtract_set_button_Click);
-    watched(t.add(check_box("pressure_is_depth_not_barometric_cb", "Pressure is depth not barometric", sliders_page, false)),
+    on_click(t, ctl::pressure_subtract_set_button, "Set", sliders_page, pressure_subtract_set_button_Click);
+    watched(t.add(check_box(ctl::pressure_is_depth_not_barometric_cb, "Pressure is depth not barometric", sliders_page, false)),
             bind_value(&CM::pressure_is_depth_not_barometric_cb_val));
-    watched(t.add(check_box("depth_is_metres_not_pressure_cb", "Depth is metres not pressure", sliders_page, false)),
+    watched(t.add(check_box(ctl::depth_is_metres_not_pressure_cb, "Depth is metres not pressure", sliders_page, false)),
             bind_value(&CM::depth_is_metres_not_pressure_cb_val));
-    t.add(check_box("altitude_cb", "Altitude in metres", sliders_page, false)).mirror = bind_value(&CM::altitude_cb_val);
-    watched(t.add(slider("analogue_smoothing_slider", "Analogue smoothing", sliders_page, 1, 200, 20)),
+    t.add(check_box(ctl::altitude_cb, "Altitude in metres", sliders_page, false)).mirror = bind_value(&CM::altitude_cb_val);
+    watched(t.add(slider(ctl::analogue_smoothing_slider, "Analogue smoothing", sliders_page, 1, 200, 20)),
             bind_value(&CM::analogue_smoothing_slider_val));
-    t.add(text_box("analogue_smoothing_tb", "Analogue smoothing", sliders_page, "10"));
-    on_click(t, "analogue_smoothing_set", "Set", sliders_page, analogue_smoothing_set_Click);
-    watched(t.add(check_box("CB5b", "Smoothed", sliders_page, false)), bind_value(&CM::CB5b_val));
+    t.add(text_box(ctl::analogue_smoothing_tb, "Analogue smoothing", sliders_page, "10"));
+    on_click(t, ctl::analogue_smoothing_set, "Set", sliders_page, analogue_smoothing_set_Click);
+    watched(t.add(check_box(ctl::CB5b, "Smoothed", sliders_page, false)), bind_value(&CM::CB5b_val));
     // Pressure readouts of the values overlay in metres (depth, or altitude for barometric
     // sensors); shown once a file is loaded.
-    watched(t.add(check_box("disp_press_metres", "Metres?", sliders_page, false, false)),
+    watched(t.add(check_box(ctl::disp_press_metres, "Metres?", sliders_page, false, false)),
             bind_value(&CM::disp_press_metres_val));
 }
 

@@ -12,6 +12,7 @@
 #include "channels/orientation.h"
 #include "channels/pressure.h"
 #include "channels/variance_ppam.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -24,7 +25,7 @@ void redraw(Workbench& wb) {
 
 // A window box: `fallback` when unparsable or below `lo`, `hi` above it; the value is written back
 // into the box, the slider and the mirror.
-int set_window(Workbench& wb, const char* box, const char* slider_name, int ChannelMirrors::*mirror, int lo, int hi,
+int set_window(Workbench& wb, ControlId box, ControlId slider_name, int ChannelMirrors::*mirror, int lo, int hi,
                int fallback) {
     int v = parse_int_or(wb.controls.text(box), fallback);
     if (v < lo) v = fallback;
@@ -48,15 +49,15 @@ void acc_scale_set_button_Click(Workbench& wb) {
 }
 
 void button6_Click(Workbench& wb) {
-    wb.controls.set_checked("set_vedba_level_cb", true);
+    wb.controls.set_checked(ctl::set_vedba_level_cb, true);
     ++wb.requests.redraw_screen;
 }
 
 void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
-    int v = parse_int_or(wb.controls.text("vedba_smoothing_actual_tb"), 5);
+    int v = parse_int_or(wb.controls.text(ctl::vedba_smoothing_actual_tb), 5);
     if (v < 1 || v > 1000) v = 5;
-    wb.controls.set_text("vedba_smoothing_actual_tb", std::to_string(v));
-    wb.controls.set_value("vedba_window_width_slider", v);
+    wb.controls.set_text(ctl::vedba_smoothing_actual_tb, std::to_string(v));
+    wb.controls.set_value(ctl::vedba_window_width_slider, v);
     wb.mirrors.vedba_window_width_val = v;
     wb.derived.vedba_changed = true;
     recalc_vedba(wb);
@@ -66,37 +67,37 @@ void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
 }
 
 void vedba_smooth_set_Click(Workbench& wb) {
-    set_window(wb, "vedba_smooth_tb", "vedba_smoothing", &ChannelMirrors::vedba_smoothing_val, 2, 200, 2);
+    set_window(wb, ctl::vedba_smooth_tb, ctl::vedba_smoothing, &ChannelMirrors::vedba_smoothing_val, 2, 200, 2);
     calc_smooth_vedba(wb);
     redraw(wb);
 }
 
 void odba_smooth_set_Click(Workbench& wb) {
-    set_window(wb, "odba_smoothing_tb", "odba_smoothing", &ChannelMirrors::odba_smoothing_val, 2, 200, 2);
+    set_window(wb, ctl::odba_smoothing_tb, ctl::odba_smoothing, &ChannelMirrors::odba_smoothing_val, 2, 200, 2);
     calc_smooth_odba(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
 
 void vesba_smoothing_set_Click(Workbench& wb) {
-    set_window(wb, "vesba_smoothing_tb", "vesba_smoothing", &ChannelMirrors::vesba_smoothing_val, 2, 200, 2);
+    set_window(wb, ctl::vesba_smoothing_tb, ctl::vesba_smoothing, &ChannelMirrors::vesba_smoothing_val, 2, 200, 2);
     calculate_vesba_smoothing(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
 
 void animal_g_smoothing_set_Click(Workbench& wb) {
-    set_window(wb, "animal_g_smoothing_tb", "animal_g_smoothing", &ChannelMirrors::animal_g_smoothing_val, 2, 200, 2);
+    set_window(wb, ctl::animal_g_smoothing_tb, ctl::animal_g_smoothing, &ChannelMirrors::animal_g_smoothing_val, 2, 200, 2);
     calculate_animal_g_smoothing(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
 
 void recalculate_activity_button_Click(Workbench& wb) {
-    double secs = parse_double_or(wb.controls.text("activity_tb"), std::nan(""));
+    double secs = parse_double_or(wb.controls.text(ctl::activity_tb), std::nan(""));
     if (std::isnan(secs)) {
         secs = 60.0;
-        wb.controls.set_text("activity_tb", "60");
+        wb.controls.set_text(ctl::activity_tb, "60");
     }
-    if (wb.controls.index_of("freq_det_val") >= 0)
-        wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text("freq_det_val"), wb.derived.facts.sampling_rate);
+    if (wb.controls.index_of(ctl::freq_det_val) >= 0)
+        wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text(ctl::freq_det_val), wb.derived.facts.sampling_rate);
     calculate_activity(wb.store, secs, wb.derived.facts.sampling_rate);
     redraw(wb);
 }
@@ -123,7 +124,7 @@ void ppam_smoothing_set_button_Click(Workbench& wb) {
 }
 
 void pam_amplitude_scale_tb_TextChanged(Workbench& wb) {
-    wb.mirrors.pam_amplitude_scale_tb_val = parse_double_or(wb.controls.text("pam_amplitude_scale_tb"), 1.0);
+    wb.mirrors.pam_amplitude_scale_tb_val = parse_double_or(wb.controls.text(ctl::pam_amplitude_scale_tb), 1.0);
     redraw(wb);
 }
 
@@ -150,10 +151,10 @@ void CB1_offset_button_Click(Workbench& wb) {
 }
 
 void compass_heading_acc_smoothing_set_Click(Workbench& wb) {
-    int v = parse_int_or(wb.controls.text("compass_heading_acc_smoothing_tb"), 80);
+    int v = parse_int_or(wb.controls.text(ctl::compass_heading_acc_smoothing_tb), 80);
     if (v < 2 || v > 1000) v = 80;
-    wb.controls.set_text("compass_heading_acc_smoothing_tb", std::to_string(v));
-    wb.controls.set_value("compass_heading_acc_smoothing_slider", v);
+    wb.controls.set_text(ctl::compass_heading_acc_smoothing_tb, std::to_string(v));
+    wb.controls.set_value(ctl::compass_heading_acc_smoothing_slider, v);
     wb.mirrors.compass_heading_acc_smoothing_slider_val = v;
     smooth_acc_for_compass_heading(wb.store, wb.mirrors, wb.derived);
     calculate_magnetic_heading(wb);
@@ -161,8 +162,8 @@ void compass_heading_acc_smoothing_set_Click(Workbench& wb) {
 }
 
 void angle_smoothing_set_Click(Workbench& wb, int which) {
-    static const char* boxes[3] = {"pitch_smoothing_tb", "roll_smoothing_tb", "heading_smoothing_tb"};
-    static const char* sliders[3] = {"pitch_smoothing", "roll_smoothing", "heading_smoothing"};
+    static constexpr ControlId boxes[3] = {ctl::pitch_smoothing_tb, ctl::roll_smoothing_tb, ctl::heading_smoothing_tb};
+    static constexpr ControlId sliders[3] = {ctl::pitch_smoothing, ctl::roll_smoothing, ctl::heading_smoothing};
     static int ChannelMirrors::*const mirrors[3] = {&ChannelMirrors::pitch_smoothing_val, &ChannelMirrors::roll_smoothing_val,
                                                      &ChannelMirrors::heading_smoothing_val};
     const int k = std::clamp(which, 0, 2);
@@ -175,7 +176,7 @@ void angle_smoothing_set_Click(Workbench& wb, int which) {
 }
 
 void aav_stepping_set_button_Click(Workbench& wb) {
-    const char* boxes[3] = {"aav_dh_tb", "aav_dp_tb", "aav_dr_tb"};
+    constexpr ControlId boxes[3] = {ctl::aav_dh_tb, ctl::aav_dp_tb, ctl::aav_dr_tb};
     int* vals[3] = {&wb.mirrors.aav_dh_tb_val, &wb.mirrors.aav_dp_tb_val, &wb.mirrors.aav_dr_tb_val};
     for (int k = 0; k < 3; ++k) {
         int v = parse_int_or(wb.controls.text(boxes[k]), 5);
@@ -213,10 +214,10 @@ void ground_pressure_smooth_Click(Workbench& wb) {
 }
 
 void pressure_subtract_set_button_Click(Workbench& wb) {
-    double v = parse_double_or(wb.controls.text("pressure_subtract_tb"), std::nan(""));
+    double v = parse_double_or(wb.controls.text(ctl::pressure_subtract_tb), std::nan(""));
     if (std::isnan(v)) {
         v = 0.0;
-        wb.controls.set_text("pressure_subtract_tb", "0");
+        wb.controls.set_text(ctl::pressure_subtract_tb, "0");
     }
     if (set_pressure_subtraction(wb.store, v, pressure_settings_from(wb.controls), wb.mirrors, wb.derived))
         wb.requests.load_new_data = true;

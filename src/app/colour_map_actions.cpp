@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "vis/axis_labels.h"
 #include "vis/colour_maps.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -118,7 +119,7 @@ void colourmap_designer_changed(Workbench& wb) {
 void colourmap_adjust_sliders_to_selected_colourmap(Workbench& wb) {
     ColourMapState& s = maps(wb);
     ControlModel& c = wb.controls;
-    if (has(c, "opengl_colourmap_combo")) wb.mirrors.opengl_colourmap_combo_val = c.selected("opengl_colourmap_combo");
+    if (has(c, "opengl_colourmap_combo")) wb.mirrors.opengl_colourmap_combo_val = c.selected(ctl::opengl_colourmap_combo);
     const int m = wb.mirrors.opengl_colourmap_combo_val;
     if (m >= colourmap_builtin_maps && m < static_cast<int>(s.colourmap_names.size())) {
         const ColourmapRecord& r = s.colourmap_gen_values[static_cast<std::size_t>(m)];
@@ -204,10 +205,10 @@ std::string opengl_colourmap_export_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
     ColourMapState& s = maps(wb);
     if (!has(c, "opengl_colourmap_combo")) return {};
-    const std::vector<std::string>& items = c.state("opengl_colourmap_combo").items;
+    const std::vector<std::string>& items = c.state(ctl::opengl_colourmap_combo).items;
     if (items.size() <= 1) return {};
     const std::size_t M = std::min<std::size_t>(items.size() - 1, colourmap_bank_maps - 1);
-    const std::vector<std::string>* names = has(c, "opengl_dubai_colourmap") ? &c.state("opengl_dubai_colourmap").items : nullptr;
+    const std::vector<std::string>* names = has(c, "opengl_dubai_colourmap") ? &c.state(ctl::opengl_dubai_colourmap).items : nullptr;
     std::vector<ColourmapFileMap> out(M);
     for (std::size_t m = 1; m <= M; ++m) {
         out[m - 1].name = names != nullptr && m < names->size() ? (*names)[m] : items[m];

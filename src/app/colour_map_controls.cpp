@@ -5,6 +5,7 @@
 #include "app/colour_map_actions.h"
 #include "app/control_areas.h"
 #include "app/mirrors.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -22,9 +23,9 @@ MirrorBinding designer_mirror(std::size_t k) {
     return b;
 }
 
-ControlDef& existing(ControlTable& t, const char* name) {
+ControlDef& existing(ControlTable& t, const std::string& name) {
     ControlDef* d = t.find(name);
-    if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + name);
+    if (d == nullptr) throw std::logic_error("undeclared control: " + name);
     return *d;
 }
 
@@ -37,7 +38,7 @@ void add_colour_map_controls(ControlTable& t) {
         d.initial.items = {"Jet", "Gray", "Rev-Gray"};
         d.initial.value = 0;
     }
-    ControlDef& list = existing(t, "opengl_colourmap_combo");
+    ControlDef& list = existing(t, ctl::opengl_colourmap_combo);
     list.caption = "Colour map";
     list.page = page;
     list.initial.visible = true;
@@ -57,10 +58,10 @@ void add_colour_map_controls(ControlTable& t) {
         d.mirror = designer_mirror(static_cast<std::size_t>(k));
         d.reaction = colourmap_designer_changed;
     }
-    t.add(text_box("opengl_colourmap_maps_tb", "Map name", page, "User defined name"));
-    t.add(button("opengl_colourmap_add_new", "Store current map", page)).on_click = opengl_colourmap_add_new_actual;
-    t.add(button("opengl_colourmap_import", "Import colour maps", page)).on_click = opengl_colourmap_import_actual;
-    t.add(button("opengl_colourmap_export", "Export colour maps", page)).on_click = [](Workbench& wb) {
+    t.add(text_box(ctl::opengl_colourmap_maps_tb, "Map name", page, "User defined name"));
+    t.add(button(ctl::opengl_colourmap_add_new, "Store current map", page)).on_click = opengl_colourmap_add_new_actual;
+    t.add(button(ctl::opengl_colourmap_import, "Import colour maps", page)).on_click = opengl_colourmap_import_actual;
+    t.add(button(ctl::opengl_colourmap_export, "Export colour maps", page)).on_click = [](Workbench& wb) {
         opengl_colourmap_export_actual(wb);
     };
 }

@@ -8,6 +8,7 @@
 
 #include "app/workbench.h"
 #include "platform/paths.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -16,9 +17,7 @@ namespace {
 // A scheme file is one line of 339 small integers; anything much larger is not one.
 constexpr std::uintmax_t largest_scheme_file = 64 * 1024;
 
-std::string control_text_or(const Workbench& wb, const char* name, const std::string& fallback) {
-    return wb.controls.index_of(name) >= 0 ? wb.controls.text(name) : fallback;
-}
+std::string control_text_or(const Workbench& wb, ControlId name, const std::string&) { return wb.controls.text(name); }
 
 void show_selected_role(Workbench& wb) {
     Colours2dState& c = wb.colours2d;
@@ -91,14 +90,14 @@ bool colour_scheme_save_to(Workbench& wb, const std::string& path) {
 }
 
 std::string colour_scheme_save_Click(Workbench& wb) {
-    const std::string folder = control_text_or(wb, "textBox3", paths::home_folder());
-    const std::string split = control_text_or(wb, "split_filename", "Filename");
-    const std::string counter = control_text_or(wb, "split_counter", "0");
+    const std::string folder = control_text_or(wb, ctl::textBox3, paths::home_folder());
+    const std::string split = control_text_or(wb, ctl::split_filename, "Filename");
+    const std::string counter = control_text_or(wb, ctl::split_counter, "0");
     const std::string path = colourscheme_file_path(folder, split, counter);
 
     if (!colour_scheme_save_to(wb, path)) return {};
-    if (wb.controls.index_of("split_counter") >= 0)
-        wb.controls.set_text("split_counter", std::to_string(parse_int_or(counter, 50) + 1));
+    if (wb.controls.index_of(ctl::split_counter) >= 0)
+        wb.controls.set_text(ctl::split_counter, std::to_string(parse_int_or(counter, 50) + 1));
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include "app/keller_range.h"
 #include "app/mirrors.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -23,7 +24,7 @@ ControlDef radio_button(std::string name, std::string caption, std::string page,
 }  // namespace
 
 void show_keller_depth_choice_panel(ControlModel& c, bool visible) {
-    for (const char* name : keller_depth_choice_controls) set_visible_if(c, name, visible);
+    for (ControlId name : keller_depth_choice_controls) set_visible_if(c, name, visible);
 }
 
 void keller_depth_choice_set_button_Click(Workbench& wb) {
@@ -39,8 +40,8 @@ void keller_depth_choice_set_button_Click(Workbench& wb) {
 
 void ask_keller_depth_choice(Workbench& wb) {
     ControlModel& c = wb.controls;
-    static constexpr const char* radios[] = {"keller_depth_choice_100", "keller_depth_choice_30",
-                                             "keller_depth_choice_10"};
+    static constexpr ControlId radios[] = {ctl::keller_depth_choice_100, ctl::keller_depth_choice_30,
+                                             ctl::keller_depth_choice_10};
     static constexpr int ranges[] = {100, 30, 10};
     int initial = 1;
     for (int k = 0; k < 3; ++k)
@@ -63,7 +64,7 @@ void add_decode_controls(ControlTable& t) {
     t.add(radio_button("keller_depth_choice_100", "100 bar sensor", page, false));
     t.add(radio_button("keller_depth_choice_30", "30 bar sensor", page, false));
     t.add(radio_button("keller_depth_choice_10", "10 bar sensor", page, false));
-    ControlDef& set = t.add(button("keller_depth_choice_set_button", "Set", page, false));
+    ControlDef& set = t.add(button(ctl::keller_depth_choice_set_button, "Set", page, false));
     set.on_click = keller_depth_choice_set_button_Click;
 }
 

@@ -17,6 +17,7 @@
 #include "channels/differentials.h"
 #include "channels/smoothing.h"
 #include "channels/turning_points.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -31,7 +32,7 @@ constexpr const char* tp_combo = "diffs_turning_points_combo";
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
 // Whole number in a box, `fallback` when unparsable or below `lo`; written back.
-int box_int(Workbench& wb, const char* box, int fallback, int lo, int hi) {
+int box_int(Workbench& wb, ControlId box, int fallback, int lo, int hi) {
     const std::string& t = wb.controls.text(box);
     int v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -41,7 +42,7 @@ int box_int(Workbench& wb, const char* box, int fallback, int lo, int hi) {
     return v;
 }
 
-double box_double(Workbench& wb, const char* box, double fallback) {
+double box_double(Workbench& wb, ControlId box, double fallback) {
     const std::string& t = wb.controls.text(box);
     double v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -142,22 +143,22 @@ void show_chosen(Workbench& wb) {
     const int k = chosen(wb);
     if (k < 0) return;
     const DifferentialSettings& d = wb.differentials.selected[static_cast<std::size_t>(k)];
-    wb.controls.set_value("differential_channels_offset_slider", d.offset);
-    wb.controls.set_value("differential_channels_amplitude_slider", d.amplitude);
-    wb.controls.set_background("differential_channels_colour_select_rect", (d.colour[0] << 16) | (d.colour[1] << 8) | d.colour[2]);
-    wb.controls.set_text("differential_channels_smoothing_tb", std::to_string(d.smoothing));
-    wb.controls.set_checked("differential_channels_absolute_cb", d.absolute);
-    wb.controls.set_text("differentials_live_range_tb", std::to_string(d.range));
+    wb.controls.set_value(ctl::differential_channels_offset_slider, d.offset);
+    wb.controls.set_value(ctl::differential_channels_amplitude_slider, d.amplitude);
+    wb.controls.set_background(ctl::differential_channels_colour_select_rect, (d.colour[0] << 16) | (d.colour[1] << 8) | d.colour[2]);
+    wb.controls.set_text(ctl::differential_channels_smoothing_tb, std::to_string(d.smoothing));
+    wb.controls.set_checked(ctl::differential_channels_absolute_cb, d.absolute);
+    wb.controls.set_text(ctl::differentials_live_range_tb, std::to_string(d.range));
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, d.coeff);
-    wb.controls.set_text("differential_channels_coeffs_tb", std::string(buf, r.ptr));
+    wb.controls.set_text(ctl::differential_channels_coeffs_tb, std::string(buf, r.ptr));
 }
 
 }  // namespace
 
 void differential_channels_add_Click(Workbench& wb) {
     DifferentialState& st = wb.differentials;
-    const int R = box_int(wb, "differential_channels_stepping_tb", 5, 1, 1 << 30);
+    const int R = box_int(wb, ctl::differential_channels_stepping_tb, 5, 1, 1 << 30);
     ControlState& av = wb.controls.state(available);
     for (std::size_t i = 0; i < av.items.size(); ++i) {
         if (i >= av.item_checked.size() || !av.item_checked[i]) continue;
@@ -179,8 +180,8 @@ void differential_channels_add_Click(Workbench& wb) {
 
 void differential_channels_process_actual(Workbench& wb) {
     DifferentialState& st = wb.differentials;
-    box_int(wb, "differential_channels_stepping_tb", 5, 2, 1 << 30);
-    const int m = box_int(wb, "differential_channels_moveon_tb", 1, 1, 1 << 30);
+    box_int(wb, ctl::differential_channels_stepping_tb, 5, 2, 1 << 30);
+    const int m = box_int(wb, ctl::differential_channels_moveon_tb, 1, 1, 1 << 30);
     const std::size_t n = st.selected.size();
     // Keep the view ticks across the call.
     std::vector<bool> ticks = wb.controls.state(view_list).item_checked;
@@ -204,8 +205,8 @@ void differential_channels_process_actual(Workbench& wb) {
     const int sel = n == 0 ? -1 : std::clamp(keep, 0, static_cast<int>(n) - 1);
     wb.controls.set_selected(chooser, sel);
     wb.controls.set_selected(tp_combo, sel);
-    for (const char* cb : {"diffs_turning_points_neg_cb", "diffs_turning_points_pos_cb", "diffs_turning_points_mark_events_cb",
-                           "diffs_turning_points_fix_max_cb"})
+    for (ControlId cb : {ctl::diffs_turning_points_neg_cb, ctl::diffs_turning_points_pos_cb, ctl::diffs_turning_points_mark_events_cb,
+                           ctl::diffs_turning_points_fix_max_cb})
         wb.controls.set_checked(cb, false);
     show_chosen(wb);
     // The differentials' traces, their rows enabled.
@@ -226,7 +227,7 @@ void differential_channels_clear_Click(Workbench& wb) {
 void differential_chosen_changed(Workbench& wb) { show_chosen(wb); }
 
 void differential_smoothing_set_Click(Workbench& wb) {
-    const int w = box_int(wb, "differential_channels_smoothing_tb", 1, 1, 300);
+    const int w = box_int(wb, ctl::differential_channels_smoothing_tb, 1, 1, 300);
     const int k = chosen(wb);
     if (k < 0) return;
     wb.differentials.selected[static_cast<std::size_t>(k)].smoothing = w;
@@ -237,13 +238,13 @@ void differential_absolute_changed(Workbench& wb) {
     const int k = chosen(wb);
     if (k < 0) return;
     bool& a = wb.differentials.selected[static_cast<std::size_t>(k)].absolute;
-    if (a == wb.controls.checked("differential_channels_absolute_cb")) return;
+    if (a == wb.controls.checked(ctl::differential_channels_absolute_cb)) return;
     a = !a;
     differential_channels_process_actual(wb);
 }
 
 void differential_coeff_set_Click(Workbench& wb) {
-    const double c = box_double(wb, "differential_channels_coeffs_tb", 1.0);
+    const double c = box_double(wb, ctl::differential_channels_coeffs_tb, 1.0);
     const int k = chosen(wb);
     if (k < 0) return;
     wb.differentials.selected[static_cast<std::size_t>(k)].coeff = c;
@@ -254,7 +255,7 @@ void differential_coeff_set_Click(Workbench& wb) {
 void differential_offset_changed(Workbench& wb) {
     const int k = chosen(wb);
     if (k < 0) return;
-    wb.differentials.selected[static_cast<std::size_t>(k)].offset = wb.controls.value("differential_channels_offset_slider");
+    wb.differentials.selected[static_cast<std::size_t>(k)].offset = wb.controls.value(ctl::differential_channels_offset_slider);
     show_differential_traces(wb);
 }
 
@@ -262,7 +263,7 @@ void differential_amplitude_changed(Workbench& wb) {
     const int k = chosen(wb);
     if (k < 0) return;
     wb.differentials.selected[static_cast<std::size_t>(k)].amplitude =
-        wb.controls.value("differential_channels_amplitude_slider");
+        wb.controls.value(ctl::differential_channels_amplitude_slider);
     show_differential_traces(wb);
 }
 
@@ -285,7 +286,7 @@ void differential_channels_remember_selected(Workbench& wb) {
 
 void differentials_live_range_Click(Workbench& wb) {
     // A range below 1 would read before the first sample: it takes the default 5.
-    const int R = box_int(wb, "differentials_live_range_tb", 5, 1, 1 << 30);
+    const int R = box_int(wb, ctl::differentials_live_range_tb, 5, 1, 1 << 30);
     const int k = chosen(wb);
     if (k < 0) return;
     DifferentialState& st = wb.differentials;
@@ -304,18 +305,18 @@ namespace {
 bool find_in_range(Workbench& wb, std::int64_t a, std::int64_t b) {
     DifferentialState& st = wb.differentials;
     TurningPointSettings s;
-    s.deviation = wb.controls.value("turning_points_deviation_slider");
-    wb.controls.set_text("diff_deviation_percent", std::to_string(s.deviation));
-    s.width = box_int(wb, "turning_points_width_tb", 10, 1, 999);
-    s.broaden = box_int(wb, "turning_points_broaden_tb", 1, 1, 99);
+    s.deviation = wb.controls.value(ctl::turning_points_deviation_slider);
+    wb.controls.set_text(ctl::diff_deviation_percent, std::to_string(s.deviation));
+    s.width = box_int(wb, ctl::turning_points_width_tb, 10, 1, 999);
+    s.broaden = box_int(wb, ctl::turning_points_broaden_tb, 1, 1, 99);
     if (s.broaden % 2 == 0) {
         ++s.broaden;
-        wb.controls.set_text("turning_points_broaden_tb", std::to_string(s.broaden));
+        wb.controls.set_text(ctl::turning_points_broaden_tb, std::to_string(s.broaden));
     }
-    s.bins = box_int(wb, "turning_points_hist_bins_tb", 100, 5, 100);
-    s.positive = wb.controls.checked("diffs_turning_points_neg_cb");
-    s.negative = wb.controls.checked("diffs_turning_points_pos_cb");
-    s.fix_max = wb.controls.checked("diffs_turning_points_fix_max_cb");
+    s.bins = box_int(wb, ctl::turning_points_hist_bins_tb, 100, 5, 100);
+    s.positive = wb.controls.checked(ctl::diffs_turning_points_neg_cb);
+    s.negative = wb.controls.checked(ctl::diffs_turning_points_pos_cb);
+    s.fix_max = wb.controls.checked(ctl::diffs_turning_points_fix_max_cb);
     s.rate = wb.derived.facts.sampling_rate > 0 ? wb.derived.facts.sampling_rate : 1.0;
     const int c = wb.controls.selected(tp_combo);
     if (c < 0 || c >= static_cast<int>(st.rows.size())) return false;
@@ -332,14 +333,14 @@ bool find_in_range(Workbench& wb, std::int64_t a, std::int64_t b) {
     st.stddev = r.stddev;
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, st.max_abs_diff_value, std::chars_format::fixed, 4);
-    wb.controls.set_text("diff_deviation_max_value", std::string(buf, res.ptr));
+    wb.controls.set_text(ctl::diff_deviation_max_value, std::string(buf, res.ptr));
     return true;
 }
 
 // Turning points into channel 87: the current marked-event value (0..8, written back) where
 // the differential turns positive, one more where it turns negative.
 void convert_to_marked_events(Workbench& wb, bool clear_first) {
-    const char* box = "expression_build_marked_events_category_value_tb";
+    const ControlId box = ctl::expression_build_marked_events_category_value_tb;
     const int v = box_int(wb, box, 0, 0, 8);
     const std::vector<std::int32_t>& tp = wb.differentials.turning_point_array;
     std::int32_t* me = wb.store.channel(87);
@@ -359,7 +360,7 @@ void differentials_turning_points_find(Workbench& wb) {
     const TraceWindow& w = wb.traces.window;
     const std::int64_t a = w.Left_extreme_value + w.values_slider_value, b = w.Left_extreme_value + w.values2_slider_value;
     if (!find_in_range(wb, a, b)) return;
-    if (wb.controls.checked("diffs_turning_points_mark_events_cb")) convert_to_marked_events(wb, true);
+    if (wb.controls.checked(ctl::diffs_turning_points_mark_events_cb)) convert_to_marked_events(wb, true);
     ++wb.requests.redraw_screen;
 }
 
@@ -373,7 +374,7 @@ void mark_events_current_bookmark_diff_tp(Workbench& wb) {
         if (!table.categories[static_cast<std::size_t>(bm.category)].enabled_2d) continue;
         if (bm.start < base || bm.stop > base + T - 1) continue;
         if (!find_in_range(wb, bm.start - base, bm.stop - base)) return;
-        if (wb.controls.checked("diffs_turning_points_mark_events_cb")) convert_to_marked_events(wb, false);
+        if (wb.controls.checked(ctl::diffs_turning_points_mark_events_cb)) convert_to_marked_events(wb, false);
     }
     ++wb.requests.redraw_screen;
 }
@@ -383,7 +384,7 @@ void turning_point_broaden_set_Click(Workbench& wb) { differentials_turning_poin
 void turning_point_hist_bins_set_Click(Workbench& wb) { differentials_turning_points_find(wb); }
 
 void turning_points_convert_to_marked_events_button_actual(Workbench& wb) {
-    convert_to_marked_events(wb, wb.controls.checked("diffs_turning_points_mark_events_cb"));
+    convert_to_marked_events(wb, wb.controls.checked(ctl::diffs_turning_points_mark_events_cb));
 }
 
 void differential_channels_after_load(Workbench& wb) {

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <string>
 
+#include "app/split_controls.h"
 #include "app/workbench.h"
 #include "app/batch_export.h"
 #include "input/calendar.h"
 #include "app/load_pipeline.h"
 #include "controls/control_access.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -53,7 +55,7 @@ std::int64_t parse_i64_or(const std::string& text, std::int64_t fallback) {
     return (r.ec == std::errc() && r.ptr == text.data() + e) ? v : fallback;
 }
 
-std::int64_t box_or(const ControlModel& c, const char* name, std::int64_t fallback) {
+std::int64_t box_or(const ControlModel& c, ControlId name, std::int64_t fallback) {
     return parse_i64_or(c.text(name), fallback);
 }
 
@@ -73,13 +75,13 @@ void start_by_days_run(Workbench& wb) {
     Requests& r = wb.requests;
     auto& c = wb.controls;
     const int days = st.how_many_splits;
-    set_text_if(c, "eventsperfile", std::to_string(st.load_and_split_by_day_max_events_array[0]));
+    set_text_if(c, ctl::eventsperfile, std::to_string(st.load_and_split_by_day_max_events_array[0]));
     ex.load_and_split_by_day_max_events = true;
     show_group(wb, false);
-    set_enabled_if(c, "convertnow", false);
+    set_enabled_if(c, ctl::convertnow, false);
     r.load_and_save_all_data = true;
     wb.split.number_of_files = days;
-    set_text_if(c, "xfiles", std::to_string(days));
+    set_text_if(c, ctl::xfiles, std::to_string(days));
     ex.selecting_data_split_value_store = r.selecting_data_split_value;
     r.selecting_data_split_value = 1;
     // Day k is split 2k + 1: the batch visits the odd splits, one per day, from day 1 on (split
@@ -94,9 +96,9 @@ void start_by_days_run(Workbench& wb) {
     ex.batch_hooks.by_days_prepare_split = [](Workbench& w, std::int32_t next) { (void)by_days_before_next_split(w, next); };
     begin_batch_run(wb, days);
     // Every file holds its whole day.
-    set_checked_if(c, "save_split_cb", true);
-    set_checked_if(c, "extremes_cb", false);
-    set_checked_if(c, "save_between_white_lines_cb", false);
+    set_checked_if(c, ctl::save_split_cb, true);
+    set_checked_if(c, ctl::extremes_cb, false);
+    set_checked_if(c, ctl::save_between_white_lines_cb, false);
     if (!wb.loop.hooks.batch_step) wb.loop.hooks.batch_step = load_and_save_all_data_function;
     st.load_pending = true;
     convertnow_Click_1(wb);
@@ -111,23 +113,23 @@ void start_by_days_run(Workbench& wb) {
 }  // namespace
 
 void add_export_by_days_controls(ControlTable& t) {
-    t.add(disabled(button("load_export_by_days_button", "Load/export by days", kPage))).on_click =
+    t.add(disabled(button(ctl::load_export_by_days_button, "Load/export by days", kPage))).on_click =
         load_export_by_days_button_Click;
-    t.add(label("load_export_by_days_groupbox", "Enter start time / date", kPage, false)).kind = ControlKind::Group;
-    t.add(text_box("load_export_by_days_hours_tb", "Hours", kPage, "0", false));
-    t.add(text_box("load_export_by_days_minutes_tb", "Minutes", kPage, "0", false));
-    t.add(text_box("load_export_by_days_seconds_tb", "Seconds", kPage, "0", false));
-    t.add(text_box("load_export_by_days_days_tb", "Day", kPage, "1", false));
-    t.add(text_box("load_export_by_days_months_tb", "Month", kPage, "1", false));
-    t.add(text_box("load_export_by_days_years_tb", "Year", kPage, "2016", false));
-    t.add(text_box("load_export_by_days_event_start_tb", "Start Datapoint", kPage, "146000", false));
-    t.add(disabled(check_box("load_export_by_days_event_time_offset_cb", "Add time values", kPage, false, false)));
-    t.add(button("load_export_select_tdo_button", "Select TDO file for acc/mag offsets", kPage, false)).on_click =
+    t.add(label(ctl::load_export_by_days_groupbox, "Enter start time / date", kPage, false)).kind = ControlKind::Group;
+    t.add(text_box(ctl::load_export_by_days_hours_tb, "Hours", kPage, "0", false));
+    t.add(text_box(ctl::load_export_by_days_minutes_tb, "Minutes", kPage, "0", false));
+    t.add(text_box(ctl::load_export_by_days_seconds_tb, "Seconds", kPage, "0", false));
+    t.add(text_box(ctl::load_export_by_days_days_tb, "Day", kPage, "1", false));
+    t.add(text_box(ctl::load_export_by_days_months_tb, "Month", kPage, "1", false));
+    t.add(text_box(ctl::load_export_by_days_years_tb, "Year", kPage, "2016", false));
+    t.add(text_box(ctl::load_export_by_days_event_start_tb, "Start Datapoint", kPage, "146000", false));
+    t.add(disabled(check_box(ctl::load_export_by_days_event_time_offset_cb, "Add time values", kPage, false, false)));
+    t.add(button(ctl::load_export_select_tdo_button, "Select TDO file for acc/mag offsets", kPage, false)).on_click =
         load_export_select_tdo_button_Click;
-    t.add(disabled(text_box("load_export_by_days_tdo_tb", "TDO file", kPage, "", false)));
-    t.add(button("load_export_by_days_go_button", "Split file - Go!", kPage, false)).on_click =
+    t.add(disabled(text_box(ctl::load_export_by_days_tdo_tb, "TDO file", kPage, "", false)));
+    t.add(button(ctl::load_export_by_days_go_button, "Split file - Go!", kPage, false)).on_click =
         load_export_by_days_go_button_Click;
-    t.add(button("load_export_by_days_close_button", "Close", kPage, false)).on_click =
+    t.add(button(ctl::load_export_by_days_close_button, "Close", kPage, false)).on_click =
         load_export_by_days_close_button_Click;
 }
 
@@ -144,14 +146,14 @@ void load_export_select_tdo_button_Click(Workbench& wb) {
 DayStartEntry read_day_start(const ControlModel& c) {
     DayStartEntry e;
     DayStart& s = e.start;
-    s.date.year = clamp_int(box_or(c, "load_export_by_days_years_tb", 2024));
-    s.date.month = clamp_int(box_or(c, "load_export_by_days_months_tb", 1));
-    s.date.day = clamp_int(box_or(c, "load_export_by_days_days_tb", 1));
-    s.hour = clamp_int(box_or(c, "load_export_by_days_hours_tb", 0));
-    s.minute = clamp_int(box_or(c, "load_export_by_days_minutes_tb", 0));
-    s.second = clamp_int(box_or(c, "load_export_by_days_seconds_tb", 0));
-    s.start_sample = box_or(c, "load_export_by_days_event_start_tb", 0);
-    s.add_time_values = control_checked_or(c, "load_export_by_days_event_time_offset_cb", false);
+    s.date.year = clamp_int(box_or(c, ctl::load_export_by_days_years_tb, 2024));
+    s.date.month = clamp_int(box_or(c, ctl::load_export_by_days_months_tb, 1));
+    s.date.day = clamp_int(box_or(c, ctl::load_export_by_days_days_tb, 1));
+    s.hour = clamp_int(box_or(c, ctl::load_export_by_days_hours_tb, 0));
+    s.minute = clamp_int(box_or(c, ctl::load_export_by_days_minutes_tb, 0));
+    s.second = clamp_int(box_or(c, ctl::load_export_by_days_seconds_tb, 0));
+    s.start_sample = box_or(c, ctl::load_export_by_days_event_start_tb, 0);
+    s.add_time_values = control_checked_or(c, ctl::load_export_by_days_event_time_offset_cb, false);
     if (s.hour < 0 || s.hour > 23 || s.minute < 0 || s.minute > 59 || s.second < 0 || s.second > 59) {
         e.ok = false;
         e.problem = "Please enter a start time of 0-23 hours, 0-59 minutes and 0-59 seconds.";
@@ -209,18 +211,18 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     }
     const DayStartEntry e = read_day_start(c);
     const DayStart& s = e.start;
-    set_text_if(c, "year_offset", std::to_string(s.date.year));
-    set_text_if(c, "month_offset", std::to_string(s.date.month));
-    set_text_if(c, "day_offset", std::to_string(s.date.day));
-    set_text_if(c, "load_export_by_days_hours_tb", std::to_string(s.hour));
-    set_text_if(c, "load_export_by_days_minutes_tb", std::to_string(s.minute));
-    set_text_if(c, "load_export_by_days_seconds_tb", std::to_string(s.second));
+    set_text_if(c, ctl::year_offset, std::to_string(s.date.year));
+    set_text_if(c, ctl::month_offset, std::to_string(s.date.month));
+    set_text_if(c, ctl::day_offset, std::to_string(s.date.day));
+    set_text_if(c, ctl::load_export_by_days_hours_tb, std::to_string(s.hour));
+    set_text_if(c, ctl::load_export_by_days_minutes_tb, std::to_string(s.minute));
+    set_text_if(c, ctl::load_export_by_days_seconds_tb, std::to_string(s.second));
     if (!e.ok) {
         wb.prompts().message(e.problem);
         return;
     }
     DayCounterInfo& p = wb.store.day_counter_info();
-    const std::int64_t total = box_or(c, "textBox4", 0);
+    const std::int64_t total = box_or(c, ctl::textBox4, 0);
     if (total <= 0 || p.samples < total) {
         wb.prompts().message("The chosen file holds no clock to split by days. Please choose a logger data file first.");
         return;
@@ -232,10 +234,10 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     }
 
     // Each pass walks the whole file; the load progress bar shows how far it got.
-    set_visible_if(c, "split_load_progress_bar", true);
+    set_visible_if(c, ctl::split_load_progress_bar, true);
     auto pass = [&wb](const char* caption) {
-        set_text_if(wb.controls, "split_load_progress_bar_tb", caption);
-        return [&wb](int percent) { set_value_if(wb.controls, "split_load_progress_bar", percent); };
+        set_text_if(wb.controls, ctl::split_load_progress_bar_tb, caption);
+        return [&wb](int percent) { set_value_if(wb.controls, ctl::split_load_progress_bar, percent); };
     };
     dates_from_start_sample(p, s, pass("Dating the samples"));
     apply_start_time(p, s, pass("Setting the time"));
@@ -244,7 +246,7 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     const DaySegments seg = find_day_segments(p, total, pass("Finding the days"));
     // The planes hold calendar dates now: the automatic start date of the load leaves them alone.
     wb.time.date_has_been_set = true;
-    set_visible_if(c, "split_load_progress_bar", false);
+    set_visible_if(c, ctl::split_load_progress_bar, false);
     if (check.count > 0) {
         // One summary instead of one message per misaligned sample.
         wb.prompts().message(day_misalignment_message(check));
@@ -265,7 +267,7 @@ void by_days_or_default_split_geometry(Workbench& wb) {
     SplitState& sp = wb.split;
     ByDaysState& st = wb.by_days;
     // A file under analysis cannot be split by days again: the button waits for the next file.
-    set_enabled_if(wb.controls, "load_export_by_days_button", false);
+    set_enabled_if(wb.controls, ctl::load_export_by_days_button, false);
     show_group(wb, false);
     sp.day_sample_counts.clear();
     apply_split_size(wb.controls, sp, f, loads_whole_file(f));
@@ -289,8 +291,8 @@ void by_days_or_default_split_geometry(Workbench& wb) {
     sp.number_of_files = sp.file_count = n;
     sp.max_halves = sp.number_of_splits_in_file = number_of_splits(n);
     sp.remainder_events = sp.day_sample_counts.back();
-    set_text_if(wb.controls, "eventsperfile", std::to_string(sp.day_sample_counts.front()));
-    set_text_if(wb.controls, "xfiles", std::to_string(n));
+    set_text_if(wb.controls, ctl::eventsperfile, std::to_string(sp.day_sample_counts.front()));
+    set_text_if(wb.controls, ctl::xfiles, std::to_string(n));
 }
 
 bool by_days_before_next_split(Workbench& wb, std::int32_t s) {
@@ -307,7 +309,7 @@ bool by_days_before_next_split(Workbench& wb, std::int32_t s) {
     console_line(wb, "target_events in: " + std::to_string(wb.store.target_events));
     // The split switch takes the split's length from the same day table (`split_length`); the
     // store keeps the loaded day's layout until then.
-    set_text_if(wb.controls, "eventsperfile", std::to_string(count));
+    set_text_if(wb.controls, ctl::eventsperfile, std::to_string(count));
     wb.split.events_per_file = count;
     console_line(wb, "target_events out: " + std::to_string(count));
     return true;

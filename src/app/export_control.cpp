@@ -6,6 +6,7 @@
 #include "export/save_choices.h"
 #include "export/save_job.h"
 #include "controls/control_access.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -49,7 +50,7 @@ void check_for_save_request_checkboxes(Workbench& wb) {
         }
         break;
     }
-    if (!now[0] && !now[1] && !now[2] && !control_checked_or(c, "output_raw_cb", false)) {
+    if (!now[0] && !now[1] && !now[2] && !control_checked_or(c, ctl::output_raw_cb, false)) {
         set_checked_if(c, range_boxes[0], true);
         now[0] = true;
     }
@@ -69,7 +70,7 @@ void unwrite_protect_what_to_save_selection(Workbench& wb) { protect_choices(wb,
 
 void save_tab_type_of_save_combo_changed(Workbench& wb) {
     ControlModel& c = wb.controls;
-    const int chosen = c.selected("save_tab_type_of_save_combo");
+    const int chosen = c.selected(ctl::save_tab_type_of_save_combo);
     for (std::size_t k = 0; k < kSavePanels.size(); ++k) {
         const bool show = static_cast<int>(k) == chosen;
         if (c.visible(kSavePanels[k]) != show) c.set_visible(kSavePanels[k], show);
@@ -77,8 +78,8 @@ void save_tab_type_of_save_combo_changed(Workbench& wb) {
 }
 
 void save_button_Click(Workbench& wb) {
-    set_checked_if(wb.controls, "silent_save", true);
-    set_checked_if(wb.controls, "next_portion_cb", true);
+    set_checked_if(wb.controls, ctl::silent_save, true);
+    set_checked_if(wb.controls, ctl::next_portion_cb, true);
 }
 
 void export_all_raw_Click(Workbench& wb) { wb.requests.export_all_bookmarks_as_raw_val = true; }
@@ -90,13 +91,13 @@ void stop_export_button_Click(Workbench& wb) {
     if (ex.pending_save_job && ex.pending_save_single) {
         // The one file of "Save data": the worker stops at its next look and removes the file.
         ex.pending_save_job->cancel = true;
-        set_enabled_if(wb.controls, "stop_export_button", false);
+        set_enabled_if(wb.controls, ctl::stop_export_button, false);
         return;
     }
     if (!wb.requests.load_and_save_all_data) return;
     wb.exporting.batch_stop_requested = true;
-    set_enabled_if(wb.controls, "stop_export_button", false);
-    set_text_if(wb.controls, "export_all_status_tb", "Stopping after the current file...");
+    set_enabled_if(wb.controls, ctl::stop_export_button, false);
+    set_text_if(wb.controls, ctl::export_all_status_tb, "Stopping after the current file...");
     if (wb.loop.wake) wb.loop.wake();
 }
 

@@ -5,6 +5,7 @@
 #include "export/save_choices.h"
 #include "app/mirrors.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -23,39 +24,39 @@ MirrorBinding bind_export_int(int ExportMirrors::*member) {
 
 void add_export_controls(ControlTable& t) {
     // Range choice; the split-list panel keeps the three boxes mutually exclusive.
-    ControlDef& full = t.add(check_box("save_split_cb", "Full split (all data in memory)", kSavePage, true));
+    ControlDef& full = t.add(check_box(ctl::save_split_cb, "Full split (all data in memory)", kSavePage, true));
     full.mirror = bind_export_int(&ExportMirrors::save_split_cb_val);
     full.watched = true;
     ControlDef& ext = t.add(
-        check_box("extremes_cb", "Extremes (all data currently visible in main graph window)", kSavePage, false));
+        check_box(ctl::extremes_cb, "Extremes (all data currently visible in main graph window)", kSavePage, false));
     ext.mirror = bind_export_int(&ExportMirrors::extremes_cb_value);
     ext.watched = true;
-    t.add(check_box("save_between_white_lines_cb", "Selection (save data between the white lines)", kSavePage, false));
+    t.add(check_box(ctl::save_between_white_lines_cb, "Selection (save data between the white lines)", kSavePage, false));
     ControlDef& raw =
-        t.add(check_box("output_raw_cb", "Raw data (allows the file to be reloaded on a new session)", kSavePage, false));
+        t.add(check_box(ctl::output_raw_cb, "Raw data (allows the file to be reloaded on a new session)", kSavePage, false));
     raw.mirror = bind_export_int(&ExportMirrors::output_raw_cb_val);
     raw.watched = true;
-    t.add(check_box("save_undersample_cb", "Undersampled exported data", kSavePage, false));
-    ControlDef& res = t.add(slider("data_resolution", "Undersampling step", kSavePage, 1, 300, 4));
+    t.add(check_box(ctl::save_undersample_cb, "Undersampled exported data", kSavePage, false));
+    ControlDef& res = t.add(slider(ctl::data_resolution, "Undersampling step", kSavePage, 1, 300, 4));
     res.mirror = bind_export_int(&ExportMirrors::data_resolution_value);
     res.watched = true;
-    t.add(check_box("save_omit_headers_cb", "Omit column header labels from ASCIII text file", kSavePage, false));
-    t.add(check_box("save_extended_cb", "Save items listed in extended", kSavePage, true));
-    t.add(check_box("save_expression_builder_marked_events_cb", "Filter data points selected by Marked Events only",
+    t.add(check_box(ctl::save_omit_headers_cb, "Omit column header labels from ASCIII text file", kSavePage, false));
+    t.add(check_box(ctl::save_extended_cb, "Save items listed in extended", kSavePage, true));
+    t.add(check_box(ctl::save_expression_builder_marked_events_cb, "Filter data points selected by Marked Events only",
                     kSavePage, false));
-    t.add(check_box("save_tagged_only_cb", "Export tagged datapoints only", kSavePage, false, false));
-    t.add(text_box("save_file_name_tb", "Filename", kSavePage, ""));
-    t.add(text_box("split_filename", "Filename", kSavePage, "Filename"));
-    t.add(text_box("split_counter", "Counter", kSavePage, "0"));
-    t.add(check_box("exclude_splitx_filename_cb", "If exporting alternating splits, exclude \"Split#\" from filename",
+    t.add(check_box(ctl::save_tagged_only_cb, "Export tagged datapoints only", kSavePage, false, false));
+    t.add(text_box(ctl::save_file_name_tb, "Filename", kSavePage, ""));
+    t.add(text_box(ctl::split_filename, "Filename", kSavePage, "Filename"));
+    t.add(text_box(ctl::split_counter, "Counter", kSavePage, "0"));
+    t.add(check_box(ctl::exclude_splitx_filename_cb, "If exporting alternating splits, exclude \"Split#\" from filename",
                     kSavePage, false));
-    t.add(text_box("save_filename", "Saved file", kSavePage, "", false));
-    t.add(progress_bar("save_data_progress_bar", "Save progress", kSavePage));
+    t.add(text_box(ctl::save_filename, "Saved file", kSavePage, "", false));
+    t.add(progress_bar(ctl::save_data_progress_bar, "Save progress", kSavePage));
     // Split-list panel.
-    t.add(text_box("textBox15", "", kSavePage, "0"));
-    ControlDef& list_button = t.add(button("export_all_data", "Export splits list", kSavePage));
+    t.add(text_box(ctl::textBox15, "", kSavePage, "0"));
+    ControlDef& list_button = t.add(button(ctl::export_all_data, "Export splits list", kSavePage));
     list_button.on_click = export_all_data_Click;
-    ControlDef& save_button = t.add(button("save_data_button", "Save data (current split)", kSavePage));
+    ControlDef& save_button = t.add(button(ctl::save_data_button, "Save data (current split)", kSavePage));
     save_button.on_click = save_data_button_Click;
 
     for (const SaveChoice& c : save_choices()) {

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "app/logger_decode_step.h"
 #include "controls/control_access.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -212,7 +213,7 @@ void prepare_time_base(Workbench& wb) {
     const VektHeader& h = wb.input.vekt_header;
     wb.time.vekt_has_time_channels = f.vekt_file && (h.time_present || h.date_time_present);
     wb.time.combined_analogue_local = f.vekt_file ? std::clamp(h.combined_analogue, 0, 16) : 0;
-    wb.time.goose_ecg = control_checked_or(wb.controls, "load_goose_ECG_data", false);
+    wb.time.goose_ecg = control_checked_or(wb.controls, ctl::load_goose_ECG_data, false);
 }
 
 }  // namespace
@@ -227,7 +228,7 @@ void prepare_file_decoding(Workbench& wb) {
             "recalculate\" button");
     }
     wb.loop.undersampled_raw = false;
-    wb.loop.column_divisor = column_scale(control_text_or(wb.controls, "scale_column_acc_tb", ""));
+    wb.loop.column_divisor = column_scale(control_text_or(wb.controls, ctl::scale_column_acc_tb, ""));
     if (wb.input.flags.raw && wb.input.raw_header.variant == 'U') {
         const Answer a = wb.prompts().ask_yes_no("Create smoothed Mag channels?",
                                                  "Undersampled Mag data. Do you still wish to generate smoothed Mag data?",
@@ -238,9 +239,9 @@ void prepare_file_decoding(Workbench& wb) {
 
 void settings_after_file_decode(Workbench& wb) {
     const LayoutFlags& f = wb.input.flags;
-    if (f.raw || f.rawpartial) wb.controls.set_enabled("offset_set", true);
-    if (f.old) wb.controls.set_enabled("offset_set", false);
-    if (wb.loop.undersampled_raw) wb.controls.set_selected("combo_data_set_norm_raw_or_smooth", 0);
+    if (f.raw || f.rawpartial) wb.controls.set_enabled(ctl::offset_set, true);
+    if (f.old) wb.controls.set_enabled(ctl::offset_set, false);
+    if (wb.loop.undersampled_raw) wb.controls.set_selected(ctl::combo_data_set_norm_raw_or_smooth, 0);
 }
 
 void decode_file_split(DecodeJob& job) {

@@ -14,6 +14,7 @@
 #include "input/printable_text.h"
 #include "platform/paths.h"
 #include "controls/control_table.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -69,7 +70,7 @@ constexpr CoverPanel column_covers[] = {
 };
 
 std::int64_t found_count(const ControlModel& c) {
-    const std::string& t = c.text("textBox4");
+    const std::string& t = c.text(ctl::textBox4);
     std::int64_t v = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);
     return (r.ec == std::errc() && r.ptr == t.data() + t.size()) ? v : 0;
@@ -77,7 +78,7 @@ std::int64_t found_count(const ControlModel& c) {
 
 void reject_file(Workbench& wb) {
     ControlModel& c = wb.controls;
-    c.set_enabled("convertnow", false);
+    c.set_enabled(ctl::convertnow, false);
     // One message: the rejection, with the header pass's reason when it gave one. Names and
     // header bytes come from the file and are escaped before they are shown.
     const std::string reason = std::exchange(wb.input.rejection_reason, {});
@@ -89,12 +90,12 @@ void reject_file(Workbench& wb) {
     }
     clear_layout_flags(wb.input.flags);
     wb.input.vic_this_time = false;
-    c.set_visible("label393", false);
-    c.set_visible("scale_column_acc_tb", false);
+    c.set_visible(ctl::label393, false);
+    c.set_visible(ctl::scale_column_acc_tb, false);
     wb.input.heading_or_magnetometry_present = true;
-    c.set_text("select_file_to_convert_button", "Select data file");
-    c.set_enabled("select_file_to_convert_button", true);
-    c.set_enabled("set_working_directory_button", false);
+    c.set_text(ctl::select_file_to_convert_button, "Select data file");
+    c.set_enabled(ctl::select_file_to_convert_button, true);
+    c.set_enabled(ctl::set_working_directory_button, false);
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ void select_data_file_actual(Workbench& wb) {
     clear_layout_flags(in.flags);
     in.heading_or_magnetometry_present = true;
     in.vic_this_time = false;
-    c.set_text("textBox4", "0");
+    c.set_text(ctl::textBox4, "0");
 
     const int entry = std::clamp(in.select_data_file_selection, 1, 17);
     FileChoice choice = wb.platform.files->open_file("Select data file", dialog_filters(), paths::home_folder(), entry - 1);
@@ -144,8 +145,8 @@ void select_data_file_actual(Workbench& wb) {
 
     if (e.sets == EntryFlag::ColFile) {
         in.flags.col_file = true;
-        c.set_visible("label393", true);
-        c.set_visible("scale_column_acc_tb", true);
+        c.set_visible(ctl::label393, true);
+        c.set_visible(ctl::scale_column_acc_tb, true);
         in.heading_or_magnetometry_present = false;
     } else if (e.sets == EntryFlag::Lidar) {
         in.flags.lidar = true;
@@ -154,20 +155,20 @@ void select_data_file_actual(Workbench& wb) {
 
     if (e.working_folder) {
         const std::string folder = paths::desktop_folder();
-        c.set_text("textBox3", folder);
-        c.set_text("primary_panel_working_dir_tb", folder);
-        set_text_if(c, "merge_file_set_working_directory_tb", folder);
-        set_text_if(c, "merge_csv_files_working_directory_tb", folder);
+        c.set_text(ctl::textBox3, folder);
+        c.set_text(ctl::primary_panel_working_dir_tb, folder);
+        set_text_if(c, ctl::merge_file_set_working_directory_tb, folder);
+        set_text_if(c, ctl::merge_csv_files_working_directory_tb, folder);
         in.working_folder = folder;
     }
 
     const std::filesystem::path p(choice.path);
     const std::string name = p.filename().string();
     std::string folder = choice.path.substr(0, choice.path.size() - name.size());
-    set_text_if(c, "save_file_name_tb", name);
-    c.set_text("qm_filename_tb", name);
-    c.set_text("qm_filename_tb2", folder);
-    c.set_text("textBox2", choice.path);
+    set_text_if(c, ctl::save_file_name_tb, name);
+    c.set_text(ctl::qm_filename_tb, name);
+    c.set_text(ctl::qm_filename_tb2, folder);
+    c.set_text(ctl::textBox2, choice.path);
     in.file_path = choice.path;
     in.file_name = name;
     in.window_title = wb.shell.date_time_string + " : -------->" + name + " <--------";
@@ -175,12 +176,12 @@ void select_data_file_actual(Workbench& wb) {
     if (!in.flags.col_file && !in.flags.lidar) {
         sniff_file_family(name, in);
     } else if (in.flags.col_file) {
-        set_visible_if(c, "go_3d", false);
+        set_visible_if(c, ctl::go_3d, false);
         for (const CoverPanel& cp : column_covers) set_visible_if(c, cp.name, true);
         in.column_cover_positions.clear();
         for (const CoverPanel& cp : column_covers) in.column_cover_positions.push_back({cp.name, cp.x, cp.y});
     }
-    c.set_text("select_file_to_convert_button", "Analysing Stage 1/2");
+    c.set_text(ctl::select_file_to_convert_button, "Analysing Stage 1/2");
 
     analyse_textfile(wb);
 
@@ -189,22 +190,22 @@ void select_data_file_actual(Workbench& wb) {
         // Records or sectors, but no recording in them: the selection stays usable and nothing
         // can be loaded from this file.
         clear_layout_flags(in.flags);
-        c.set_text("textBox4", "0");
-        c.set_enabled("convertnow", false);
-        c.set_enabled("select_file_to_convert_button", true);
-        c.set_text("select_file_to_convert_button", "Select file to convert");
+        c.set_text(ctl::textBox4, "0");
+        c.set_enabled(ctl::convertnow, false);
+        c.set_enabled(ctl::select_file_to_convert_button, true);
+        c.set_text(ctl::select_file_to_convert_button, "Select file to convert");
         wb.prompts().message(no_qm_data_message);
         return;
     }
     if (count > 0) {
-        for (const char* b : {"load_gps_raw_file", "load_gps_multi_raw_file", "preload_imasen_file_button",
-                              "load_dr_gps_raw_file", "preload_elevation_data"}) {
+        for (ControlId b : {ctl::load_gps_raw_file, ctl::load_gps_multi_raw_file, ctl::preload_imasen_file_button,
+                              ctl::load_dr_gps_raw_file, ctl::preload_elevation_data}) {
             set_enabled_if(c, b, false);
         }
         if (!in.flags.vic) {
             for (const char* b : file_choice_buttons()) c.set_enabled(b, false);
-            c.set_text("select_file_to_convert_button", "File analysed");
-            c.set_enabled("set_working_directory_button", true);
+            c.set_text(ctl::select_file_to_convert_button, "File analysed");
+            c.set_enabled(ctl::set_working_directory_button, true);
         }
     }
     if (count < 1) reject_file(wb);
@@ -212,7 +213,7 @@ void select_data_file_actual(Workbench& wb) {
 
 void quick_select_file_to_convert_button_Click(Workbench& wb) {
     wb.input.quick_load = true;
-    wb.controls.set_enabled("convertnow", false);
+    wb.controls.set_enabled(ctl::convertnow, false);
     wb.input.select_data_file_selection = 2;
     select_data_file_actual(wb);
     // The load itself starts from the pipeline, which sees the request on its next pass.
@@ -221,15 +222,15 @@ void quick_select_file_to_convert_button_Click(Workbench& wb) {
 
 void view_command_string_button_Click(Workbench& wb) {
     ControlModel& c = wb.controls;
-    const bool showing = c.visible("view_command_string_tb");
+    const bool showing = c.visible(ctl::view_command_string_tb);
     if (!showing) {
-        c.set_text("view_command_string_button", "Close command string viewer");
-        c.set_text("view_command_string_tb",
+        c.set_text(ctl::view_command_string_button, "Close command string viewer");
+        c.set_text(ctl::view_command_string_tb,
                    wb.input.command_string_actual + "\r\n" + wb.input.command_string_actual_special);
-        c.set_visible("view_command_string_tb", true);
+        c.set_visible(ctl::view_command_string_tb, true);
     } else {
-        c.set_text("view_command_string_button", "View command string");
-        c.set_visible("view_command_string_tb", false);
+        c.set_text(ctl::view_command_string_button, "View command string");
+        c.set_visible(ctl::view_command_string_tb, false);
     }
 }
 

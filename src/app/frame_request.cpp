@@ -9,6 +9,7 @@
 #include "controls/control_access.h"
 #include "vis/axis_labels.h"
 #include "vis/vis_slots.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -30,12 +31,12 @@ bool call_opengl_create(Workbench& wb) {
     const double limit = 1.5 * W / H;
     for (int i = 0; i < vs.myVizCreated; ++i) vs.myViz[i].desk_x = std::clamp(vs.myViz[i].desk_x, -limit, limit);
     calculate_xy_object_position(vs, W, H);
-    vs.marked_event_category = control_int_or(wb.controls, "expression_build_marked_events_category_value_tb", 1);
+    vs.marked_event_category = control_int_or(wb.controls, ctl::expression_build_marked_events_category_value_tb, 1);
     // The sampling frequency and the frame limit fall back to their box defaults when unparsable.
-    vs.sampling_frequency = control_int_or(wb.controls, "freq_det_val", 800);
-    vs.autospin_frame_limit = control_int_or(wb.controls, "opengl_autorotate_max_frames", 10000);
+    vs.sampling_frequency = control_int_or(wb.controls, ctl::freq_det_val, 800);
+    vs.autospin_frame_limit = control_int_or(wb.controls, ctl::opengl_autorotate_max_frames, 10000);
     if (!vs.render3d) return false;
-    const bool autospin = control_checked_or(wb.controls, "opengl_autospin", false);
+    const bool autospin = control_checked_or(wb.controls, ctl::opengl_autospin, false);
     const bool due = std::exchange(wb.requests.frame_due, false);
     if (vs.big_loop && !autospin && !vs.mouse_move && !wb.requests.opengl_state_change && !vs._3d_menu_anim && !due)
         return false;
@@ -51,10 +52,10 @@ void frame_presented(Workbench& wb) {
     vs.mouse_move = false;
     wb.requests.opengl_state_change = false;
     if (vs.update_counter >= vs.autospin_frame_limit) {
-        set_checked_if(wb.controls, "opengl_autospin", false);
+        set_checked_if(wb.controls, ctl::opengl_autospin, false);
         vs.update_counter = 0;
     }
-    if (!control_checked_or(wb.controls, "opengl_autospin", false)) vs.update_counter = 0;
+    if (!control_checked_or(wb.controls, ctl::opengl_autospin, false)) vs.update_counter = 0;
 }
 
 void go_no_go_3d(Workbench& wb) {
@@ -72,16 +73,16 @@ void go_no_go_3d(Workbench& wb) {
             vs.timer1_enabled = true;
             vs.timer1_interval = 30;
         }
-        set_text_if(wb.controls, "go_3d", "Hide data");
+        set_text_if(wb.controls, ctl::go_3d, "Hide data");
         if (!vs.opengl_started) {
-            vs.opengl_3d_width_val = control_int_or(wb.controls, "opengl_3d_width", 1111);
-            vs.opengl_3d_height_val = control_int_or(wb.controls, "opengl_3d_height", 500);
+            vs.opengl_3d_width_val = control_int_or(wb.controls, ctl::opengl_3d_width, 1111);
+            vs.opengl_3d_height_val = control_int_or(wb.controls, ctl::opengl_3d_height, 500);
             if (vs.opengl_3d_width_val < 1 || vs.opengl_3d_height_val < 1) {
                 vs.opengl_3d_width_val = 1111;
                 vs.opengl_3d_height_val = 500;
             }
-            set_text_if(wb.controls, "opengl_3d_width", std::to_string(vs.opengl_3d_width_val));
-            set_text_if(wb.controls, "opengl_3d_height", std::to_string(vs.opengl_3d_height_val));
+            set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(vs.opengl_3d_width_val));
+            set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(vs.opengl_3d_height_val));
         }
         const int W = vs.opengl_3d_width_val, H = vs.opengl_3d_height_val;
         vs.ortho_marker_x = W / 4;
@@ -100,7 +101,7 @@ void go_no_go_3d(Workbench& wb) {
     } else {
         vs.view_recreate_requested = true;
         vs.timer1_interval = 20;
-        set_text_if(wb.controls, "go_3d", "Show data");
+        set_text_if(wb.controls, ctl::go_3d, "Show data");
         vs.render3d = false;
         vs.opengl_3d_width_val = 1111;
         vs.opengl_3d_height_val = 500;
@@ -110,7 +111,7 @@ void go_no_go_3d(Workbench& wb) {
         vs.window_height = 248;
         vs.big_loop = false;
         vs.timer1_enabled = false;
-        set_checked_if(wb.controls, "opengl_autospin", false);
+        set_checked_if(wb.controls, ctl::opengl_autospin, false);
         vs.update_counter = 0;
         calculate_xy_object_position(vs, vs.opengl_3d_width_val, vs.opengl_3d_height_val);
     }
@@ -139,7 +140,7 @@ void enable_new_3d_system(Workbench& wb) {
 
 bool call_3d_render_routine(Workbench& wb) {
     VisState& vs = wb.vis;
-    const int interval = control_int_or(wb.controls, "opengl_polling_interval", 50);
+    const int interval = control_int_or(wb.controls, ctl::opengl_polling_interval, 50);
     vs.timer1_interval = (interval >= 5 && interval <= 1000) ? interval : 50;
     // The animations (growth, board clearing, transitions) advance one step per tick.
     if (step_vis_animations(vs)) wb.requests.opengl_state_change = true;

@@ -17,6 +17,7 @@
 #include "export/gps_export.h"
 #include "app/save.h"
 #include "app/batch_export.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "export/text_table.h"
@@ -25,6 +26,7 @@
 #include "platform/paths.h"
 #include "app/pipeline_hooks.h"
 #include "controls/control_access.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -92,10 +94,10 @@ void show_fix_count(Workbench& wb) {
     ControlModel& c = wb.controls;
     const GpsState& g = wb.gps;
     set_text_when(c, "number_GPS", std::to_string(g.table.GPS_coords));
-    for (const char* bar : {"GPS_left", "GPS_right", "GPS_slide", "gps_ptp_slider"})
+    for (ControlId bar : {ctl::GPS_left, ctl::GPS_right, ctl::GPS_slide, ctl::gps_ptp_slider})
         if (has(c, bar)) c.set_range(bar, 0, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
-    if (has(c, "GPS_right")) c.set_value("GPS_right", static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
-    if (has(c, "GPS_slide")) c.set_value("GPS_slide", static_cast<int>(g.table.GPS_coords / 2));
+    if (has(c, "GPS_right")) c.set_value(ctl::GPS_right, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
+    if (has(c, "GPS_slide")) c.set_value(ctl::GPS_slide, static_cast<int>(g.table.GPS_coords / 2));
     // The coordinate-limit boxes start at the track's extremes, so "Apply GPS filter" keeps
     // everything until the user narrows them.
     const GpsTable& t = g.table;
@@ -151,22 +153,22 @@ bool pre_load_gps_data(Workbench& wb) {
     g.gps_full_sync_done = false;
     g.full = GpsFullSync{};
     g.gps_full_sync_gps_number_split.clear();
-    if (has(c, "export_GPS")) c.set_enabled("export_GPS", true);
-    if (has(c, "gps_table")) c.set_enabled("gps_table", true);
+    if (has(c, "export_GPS")) c.set_enabled(ctl::export_GPS, true);
+    if (has(c, "gps_table")) c.set_enabled(ctl::gps_table, true);
     set_text_when(c, "GPS_yes_no", "Yes");
     show_fix_count(wb);
     if (g.gps_environ_loaded && has(c, "gps_environ_combo")) {
         std::vector<std::string> names;
         for (const std::string& n : g.table.environ_names)
             if (!n.empty()) names.push_back(n);
-        c.set_items("gps_environ_combo", names);
-        c.set_visible("gps_environ_combo", true);
-        if (!names.empty()) c.set_selected("gps_environ_combo", 0);
-        c.set_items("gps_environ_selecting_specific_behaviour_combo", names);
-        if (!names.empty()) c.set_selected("gps_environ_selecting_specific_behaviour_combo", 0);
-        c.set_enabled("gps_environ_selecting_specific_behaviour_button", true);
+        c.set_items(ctl::gps_environ_combo, names);
+        c.set_visible(ctl::gps_environ_combo, true);
+        if (!names.empty()) c.set_selected(ctl::gps_environ_combo, 0);
+        c.set_items(ctl::gps_environ_selecting_specific_behaviour_combo, names);
+        if (!names.empty()) c.set_selected(ctl::gps_environ_selecting_specific_behaviour_combo, 0);
+        c.set_enabled(ctl::gps_environ_selecting_specific_behaviour_button, true);
     }
-    for (const char* b : {"load_gps_raw_file", "load_dr_gps_raw_file", "load_gps_multi_raw_file"})
+    for (ControlId b : {ctl::load_gps_raw_file, ctl::load_dr_gps_raw_file, ctl::load_gps_multi_raw_file})
         if (has(c, b)) c.set_enabled(b, false);
     create_gps_3d_array_data(wb);
     return true;
@@ -176,8 +178,8 @@ void load_gps_raw_file_Click(Workbench& wb) {
     wb.gps.new_load_gps_button = false;
     if (!pre_load_gps_data(wb)) return;
     ControlModel& c = wb.controls;
-    c.set_enabled("load_gps_raw_file", false);
-    c.set_text("load_gps_raw_file", "GPS data loaded");
+    c.set_enabled(ctl::load_gps_raw_file, false);
+    c.set_text(ctl::load_gps_raw_file, "GPS data loaded");
 }
 
 void load_new_gps_button_Click(Workbench& wb) {
@@ -190,22 +192,22 @@ void load_new_gps_button_Click(Workbench& wb) {
     ControlModel& c = wb.controls;
     g.gps_data_preloaded = false;
     sync_total_gps(wb);
-    c.set_visible("load_new_gps_button", false);
+    c.set_visible(ctl::load_new_gps_button, false);
     sync_gps_button_actual(wb);
-    c.set_checked("gps_link_extremes_cb", true);
+    c.set_checked(ctl::gps_link_extremes_cb, true);
     g.gps_link_extremes = true;
     link_gps_data(wb);
-    c.set_checked("graph_gps_vel_cb", true);
-    c.set_enabled("load_gps_raw_file", false);
-    c.set_text("load_gps_raw_file", "GPS data loaded");
+    c.set_checked(ctl::graph_gps_vel_cb, true);
+    c.set_enabled(ctl::load_gps_raw_file, false);
+    c.set_text(ctl::load_gps_raw_file, "GPS data loaded");
 }
 
 void forget_gps(Workbench& wb) {
     wb.gps = GpsState{};
     ControlModel& c = wb.controls;
     if (has(c, "gps_table")) {
-        c.set_checked("gps_table", false);
-        c.set_enabled("gps_table", false);
+        c.set_checked(ctl::gps_table, false);
+        c.set_enabled(ctl::gps_table, false);
     }
 }
 
@@ -223,8 +225,8 @@ void sync_gps_data(Workbench& wb) {
     const std::int64_t origin = wb.time.tdo_left_white_line_value;
     g.gps_resync_done = true;
     if (has(c, "save_gps_long_lat_alt")) {
-        c.set_enabled("save_gps_long_lat_alt", true);
-        c.set_checked("save_gps_long_lat_alt", true);
+        c.set_enabled(ctl::save_gps_long_lat_alt, true);
+        c.set_checked(ctl::save_gps_long_lat_alt, true);
     }
     if (origin >= s + E) return;
     const std::int64_t from = origin >= s ? origin - s : 0;
@@ -248,7 +250,7 @@ void sync_gps_data(Workbench& wb) {
         set_text_when(c, "gps_sync_label", "Sync complete");
     }
     determine_gps_qm_in_memory(wb);
-    if (has(c, "gps_perform_full_sync")) c.set_visible("gps_perform_full_sync", true);
+    if (has(c, "gps_perform_full_sync")) c.set_visible(ctl::gps_perform_full_sync, true);
     refresh_marks_slice(wb);
 }
 
@@ -270,8 +272,8 @@ void determine_gps_qm_in_memory(Workbench& wb) {
     set_text_when(c, "gps_window_range_stop", b);
     set_text_when(c, "gps_ptp_current", a);
     if (has(c, "gps_ptp_slider")) {
-        c.set_range("gps_ptp_slider", g.gps_ptp_loaded_start_val, std::max(g.gps_ptp_loaded_start_val, g.gps_ptp_loaded_stop_val));
-        c.set_value("gps_ptp_slider", g.gps_ptp_loaded_start_val);
+        c.set_range(ctl::gps_ptp_slider, g.gps_ptp_loaded_start_val, std::max(g.gps_ptp_loaded_start_val, g.gps_ptp_loaded_stop_val));
+        c.set_value(ctl::gps_ptp_slider, g.gps_ptp_loaded_start_val);
     }
 }
 
@@ -313,10 +315,10 @@ void smooth_gps_vel(Workbench& wb) {
 
 void sync_gps_button_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
-    c.set_enabled("gps_link_extremes_cb", true);
+    c.set_enabled(ctl::gps_link_extremes_cb, true);
     sync_gps_data(wb);
     calculate_gps_mean_vel(wb);
-    c.set_checked("gps_link_extremes_cb", true);
+    c.set_checked(ctl::gps_link_extremes_cb, true);
     wb.gps.gps_link_extremes = true;
     link_gps_data(wb);
 }
@@ -354,8 +356,8 @@ void take_new_table(Workbench& wb, GpsTable table) {
     g.index_built = false;
     g.gps_first_coord = 0;
     g.gps_last_coord = static_cast<std::int32_t>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0));
-    for (const char* box : {"gps_3dwindow_range_start", "gps_window_range_start"}) set_text_when(c, box, std::to_string(g.gps_first_coord));
-    for (const char* box : {"gps_3dwindow_range_stop", "gps_window_range_stop"}) set_text_when(c, box, std::to_string(g.gps_last_coord));
+    for (ControlId box : {ctl::gps_3dwindow_range_start, ctl::gps_window_range_start}) set_text_when(c, box, std::to_string(g.gps_first_coord));
+    for (ControlId box : {ctl::gps_3dwindow_range_stop, ctl::gps_window_range_stop}) set_text_when(c, box, std::to_string(g.gps_last_coord));
     show_fix_count(wb);
     const bool split_synced = g.gps_resync_done, whole_synced = g.gps_full_sync_done;
     g.gps_full_sync_done = false;
@@ -366,7 +368,7 @@ void take_new_table(Workbench& wb, GpsTable table) {
     create_gps_3d_array_data(wb);
 }
 
-double limit_box(const ControlModel& c, const char* name) {
+double limit_box(const ControlModel& c, ControlId name) {
     return parse_double_or(text_or(c, name, "0"), 0.0);
 }
 
@@ -381,8 +383,8 @@ void gps_filter_limits_button_actual_function(Workbench& wb) {
         wb.prompts().message("Load a GPS file before filtering its fixes.", "GPS", MessageIcon::Information);
         return;
     }
-    const double lo_long = limit_box(c, "gps_long_min_lim_val_tb"), lo_lat = limit_box(c, "gps_lat_min_lim_val_tb");
-    const double hi_long = limit_box(c, "gps_long_max_lim_val_tb"), hi_lat = limit_box(c, "gps_lat_max_lim_val_tb");
+    const double lo_long = limit_box(c, ctl::gps_long_min_lim_val_tb), lo_lat = limit_box(c, ctl::gps_lat_min_lim_val_tb);
+    const double hi_long = limit_box(c, ctl::gps_long_max_lim_val_tb), hi_lat = limit_box(c, ctl::gps_lat_max_lim_val_tb);
     GpsTable t = g.table;
     const std::int64_t kept = filter_gps_to_rectangle(t, lo_long, lo_lat, hi_long, hi_lat);
     if (kept == 0) {
@@ -417,7 +419,7 @@ void gps_resample_button_Click(Workbench& wb) {
     set_text_when(c, "gps_resample_tb", std::to_string(t.GPS_coords));
     take_new_table(wb, std::move(t));
     g.gps_link_extremes = false;
-    if (has(c, "gps_link_extremes_cb")) c.set_checked("gps_link_extremes_cb", false);
+    if (has(c, "gps_link_extremes_cb")) c.set_checked(ctl::gps_link_extremes_cb, false);
 }
 
 // ---- Point-to-point stepping and the GPS window export ------------------------------------
@@ -441,8 +443,8 @@ void gps_ptp_display_data(Workbench& wb) {
     const std::int64_t L = std::clamp<std::int64_t>(at - width / 2, 0, T);
     const std::int64_t R = std::clamp<std::int64_t>(at + width / 2, 0, T);
     const std::int64_t left = std::max<std::int64_t>(w.Left_extreme_value, 0);
-    c.set_value("values_slider", static_cast<int>(L - left));
-    c.set_value("values2_slider", static_cast<int>(R - left));
+    c.set_value(ctl::values_slider, static_cast<int>(L - left));
+    c.set_value(ctl::values2_slider, static_cast<int>(R - left));
     wb.traces.window.values_slider_value = L - left;
     wb.traces.window.values2_slider_value = R - left;
 }
@@ -457,9 +459,9 @@ void gps_export_windows_Click(Workbench& wb) {
     }
     g.gps_ptp_loaded_start_val = parse_int_or(text_or(c, "gps_ptp_loaded_start", "1"), 1);
     g.gps_ptp_loaded_stop_val = parse_int_or(text_or(c, "gps_ptp_loaded_stop", ""), static_cast<int>(g.table.GPS_coords));
-    for (const char* off : {"output_raw_cb", "save_undersample_cb", "save_split_cb"})
+    for (ControlId off : {ctl::output_raw_cb, ctl::save_undersample_cb, ctl::save_split_cb})
         if (has(c, off)) c.set_checked(off, false);
-    for (const char* on : {"save_between_white_lines_cb", "extremes_cb"})
+    for (ControlId on : {ctl::save_between_white_lines_cb, ctl::extremes_cb})
         if (has(c, on)) c.set_checked(on, true);
     const std::string name = text_or(c, "split_filename", "Filename");
     const std::string counter = text_or(c, "split_counter", "0");
@@ -486,7 +488,7 @@ void gps_export_windows_Click(Workbench& wb) {
     setup.store = &wb.store;
     setup.mirrors = &wb.mirrors;
     setup.in = &in;
-    setup.extended = has(c, "save_extended_cb") ? c.checked("save_extended_cb") : true;
+    setup.extended = has(c, "save_extended_cb") ? c.checked(ctl::save_extended_cb) : true;
     setup.o = export_split_first_sample(wb, in);
     setup.file_name_cell = text_or(c, "save_file_name_tb", "");
     TextTable table(setup);
@@ -517,7 +519,7 @@ void gps_export_windows_Click(Workbench& wb) {
     }
     files_created(wb, path);
     set_text_when(c, "save_filename", path);
-    if (has(c, "confirms") && c.checked("confirms")) wb.prompts().message("File created: " + path);
+    if (has(c, "confirms") && c.checked(ctl::confirms)) wb.prompts().message("File created: " + path);
     raise_export_counter(wb);
 }
 
@@ -547,7 +549,7 @@ void export_gps_datafiles(Workbench& wb, bool increment) {
         wb.prompts().message(error, "Save GPS", MessageIcon::Warning);
         return;
     }
-    if (has(c, "confirms") && c.checked("confirms")) wb.prompts().message("GPS files saved. Please check.");
+    if (has(c, "confirms") && c.checked(ctl::confirms)) wb.prompts().message("GPS files saved. Please check.");
     if (increment) raise_export_counter(wb);
     files_created(wb, txt);
 }

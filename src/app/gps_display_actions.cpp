@@ -18,6 +18,7 @@
 #include "input/gps_filter.h"
 #include "platform/paths.h"
 #include "vis/gps_display.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -53,8 +54,8 @@ std::string exact(double v) {
     return gps_number(v, 17);
 }
 
-const char* const limit_boxes[4] = {"gps_long_min_lim_val_tb", "gps_long_max_lim_val_tb", "gps_lat_min_lim_val_tb",
-                                    "gps_lat_max_lim_val_tb"};
+constexpr ControlId limit_boxes[4] = {ctl::gps_long_min_lim_val_tb, ctl::gps_long_max_lim_val_tb, ctl::gps_lat_min_lim_val_tb,
+                                    ctl::gps_lat_max_lim_val_tb};
 
 // The grid from the limit and division boxes; false (with the user told which box) when one of
 // them does not hold a usable number.
@@ -129,7 +130,7 @@ void create_gps_graph_arrays_new_vis(Workbench& wb, int v) {
     if (!d.elevation.elevation_data_loaded) {
         ControlModel& c = wb.controls;
         const double lim[4] = {r.longitude_min, r.longitude_max, r.latitude_min, r.latitude_max};
-        const char* shown[4] = {"gps_long_min_val_tb", "gps_long_max_val_tb", "gps_lat_min_val_tb", "gps_lat_max_val_tb"};
+        constexpr ControlId shown[4] = {ctl::gps_long_min_val_tb, ctl::gps_long_max_val_tb, ctl::gps_lat_min_val_tb, ctl::gps_lat_max_val_tb};
         for (int k = 0; k < 4; ++k) {
             set_text_when(c, limit_boxes[k], exact(lim[k]));
             set_text_when(c, shown[k], exact(lim[k]));
@@ -157,7 +158,7 @@ void create_gps_3d_array_data(Workbench& wb) {
     }
     if (!wb.gps.gps_environ_loaded || n <= 0) return;
     ColourMapState& maps = wb.vis.colour_maps;
-    const int m = has(wb.controls, "gps_environ_col_combo") ? std::max(0, wb.controls.selected("gps_environ_col_combo")) : 0;
+    const int m = has(wb.controls, "gps_environ_col_combo") ? std::max(0, wb.controls.selected(ctl::gps_environ_col_combo)) : 0;
     const std::size_t at = static_cast<std::size_t>(m) * colourmap_steps * 3;
     std::vector<double> map(colourmap_steps * 3, 0.0);
     if (at + map.size() <= maps.colourmap_bank_array.size() && m >= colourmap_builtin_maps) {
@@ -192,10 +193,10 @@ void gps_visualiser_generate_grid(Workbench& wb) {
         return;
     }
     const double ratio = long_diff / lat_diff;
-    c.set_text("long_diff_tb", exact(long_diff));
-    c.set_text("lat_diff_tb", exact(lat_diff));
-    c.set_text("aspect_ratio_tb", exact(ratio));
-    c.set_text("divisions_lat_tb", std::to_string(static_cast<long long>(std::floor(static_cast<double>(g.divisions_long) / ratio))));
+    c.set_text(ctl::long_diff_tb, exact(long_diff));
+    c.set_text(ctl::lat_diff_tb, exact(lat_diff));
+    c.set_text(ctl::aspect_ratio_tb, exact(ratio));
+    c.set_text(ctl::divisions_lat_tb, std::to_string(static_cast<long long>(std::floor(static_cast<double>(g.divisions_long) / ratio))));
 }
 
 void gps_visualiser_create_file(Workbench& wb) {
@@ -259,7 +260,7 @@ void preload_elevation_data(Workbench& wb) {
         wb.prompts().message(path + ": " + error, "Elevation", MessageIcon::Warning);
         return;
     }
-    c.set_enabled("preload_elevation_data", false);
+    c.set_enabled(ctl::preload_elevation_data, false);
     const ElevationGrid& e = d.elevation;
     set_text_when(c, "long_min_val_tb", exact(e.elevation_long_min));
     set_text_when(c, "long_max_val_tb", exact(e.elevation_long_max));
@@ -314,18 +315,18 @@ void add_gps_display_controls(ControlTable& t) {
     t.add(read_only("gps_long_max_val_tb", "Fixes longitude max", page, "0"));
     t.add(read_only("gps_lat_min_val_tb", "Fixes latitude min", page, "0"));
     t.add(read_only("gps_lat_max_val_tb", "Fixes latitude max", page, "0"));
-    t.add(text_box("gps_visualiser_percentage_increase_tb", "Percentage increase", page, "10"));
-    t.add(button("gps_visualiser_percentage_increase_button", "Add percentage increase to limits", page)).on_click =
+    t.add(text_box(ctl::gps_visualiser_percentage_increase_tb, "Percentage increase", page, "10"));
+    t.add(button(ctl::gps_visualiser_percentage_increase_button, "Add percentage increase to limits", page)).on_click =
         gps_visualiser_percentage_increase;
-    t.add(text_box("divisions_long_tb", "Longitude divisions", page, "100"));
-    t.add(text_box("divisions_lat_tb", "Latitude divisions", page, "0"));
+    t.add(text_box(ctl::divisions_long_tb, "Longitude divisions", page, "100"));
+    t.add(text_box(ctl::divisions_lat_tb, "Latitude divisions", page, "0"));
     t.add(read_only("long_diff_tb", "Longitude range", page, "0"));
     t.add(read_only("lat_diff_tb", "Latitude range", page, "0"));
     t.add(read_only("aspect_ratio_tb", "Aspect ratio", page, "0"));
-    t.add(button("gps_visualiser_generate_grid_button", "Process - generate GPS grid", page)).on_click = gps_visualiser_generate_grid;
-    t.add(button("gps_visualiser_create_file_button", "Create file for GPS Visualiser website", page)).on_click =
+    t.add(button(ctl::gps_visualiser_generate_grid_button, "Process - generate GPS grid", page)).on_click = gps_visualiser_generate_grid;
+    t.add(button(ctl::gps_visualiser_create_file_button, "Create file for GPS Visualiser website", page)).on_click =
         gps_visualiser_create_file;
-    t.add(button("gps_visualiser_reload_button", "Reload file from GPS Visualiser site and create final elevation file", page))
+    t.add(button(ctl::gps_visualiser_reload_button, "Reload file from GPS Visualiser site and create final elevation file", page))
         .on_click = gps_visualiser_reload_file;
     // What "Preload elevation data" read.
     t.add(read_only("long_min_val_tb", "Longitude min", elevation_page, "0"));
@@ -333,12 +334,12 @@ void add_gps_display_controls(ControlTable& t) {
     t.add(read_only("lat_min_val_tb", "Latitude min", elevation_page, "0"));
     t.add(read_only("lat_max_val_tb", "Latitude max", elevation_page, "0"));
     // The fix table window: ticked only while fixes are loaded.
-    ControlDef& table = t.add(check_box("gps_table", "GPS manipulation box", "GPS", false));
+    ControlDef& table = t.add(check_box(ctl::gps_table, "GPS manipulation box", "GPS", false));
     table.initial.enabled = false;
     table.on_change = [](Workbench& wb) {
-        if (wb.controls.checked("gps_table") && !wb.gps.gps) wb.controls.set_checked("gps_table", false);
+        if (wb.controls.checked(ctl::gps_table) && !wb.gps.gps) wb.controls.set_checked(ctl::gps_table, false);
     };
-    ControlDef* preload = t.find("preload_elevation_data");
+    ControlDef* preload = t.find(ctl::preload_elevation_data);
     if (preload != nullptr) {
         preload->initial.visible = true;
         preload->on_click = preload_elevation_data;

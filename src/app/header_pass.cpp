@@ -7,11 +7,13 @@
 #include "app/header_pass.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
+#include "controls/control_edits.h"
 #include "input/file_families.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
 #include "app/keller_range.h"
 #include "store/split_state.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -39,7 +41,7 @@ void analyse_textfile(Workbench& wb) {
     in.pressure_in_bar = false;
     in.do_not_calc_heading = false;
     // The 18-second clock belongs to comma files only; their pass ticks the box again.
-    set_checked_if(c, "load_goose_ECG_data", false);
+    set_checked_if(c, ctl::load_goose_ECG_data, false);
     in.total_samples = 0;
     in.freq_ctr = 0;
     in.hours_est = 0;
@@ -53,16 +55,19 @@ void analyse_textfile(Workbench& wb) {
     wb.store.clear_time_planes();
     wb.store.marked_events_global.clear();
     wb.whole = WholeFileArrays{};  // the flags and cascade nodes of the previous file
-    c.set_text("textBox4", "0");
+    c.set_text(ctl::textBox4, "0");
 
-    const std::string path = c.text("textBox2");
+    const std::string path = c.text(ctl::textBox2);
     MappedFile file;
     if (!file.open(path)) {
         wb.input.rejection_reason = unable_to_open_message;
         return;
     }
-    header::Context cx{in, c, wb.store, wb.split, wb.prompts(), wb.platform.console, file,
+    ControlEdits shows;
+    header::Context cx{in, shows, wb.store, wb.split, wb.prompts(), wb.platform.console, file,
                        std::filesystem::path(path).filename().string(), path};
+    cx.rate_box = parse_int_or(c.text(ctl::freq_det_val), 1);
+    cx.on_progress = [&c](std::int64_t n) { c.set_text(ctl::textBox4, header::to_text(n)); };
 
     try {
         const FileFamily* family = family_of(f);
@@ -76,19 +81,20 @@ void analyse_textfile(Workbench& wb) {
         in.lidar = LidarData{};
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  memblock - real QM data");
     }
+    apply_control_edits(c, shows);
     if (cx.failed) cx.count = 0;
     in.total_samples = cx.count;
-    c.set_text("textBox4", header::to_text(cx.count));
+    c.set_text(ctl::textBox4, header::to_text(cx.count));
     if (!f.col_file && !f.lidar && !f.csv) {
         in.hours_est = in.freq_ctr > 0 ? static_cast<double>(cx.count) / in.freq_ctr / 3600.0 : 0.0;
-        const std::int64_t split = std::max<std::int64_t>(1, parse_int_or(c.text("eventsperfile"), 1000000));
-        c.set_text("xfiles", header::to_text(count_split_lengths(cx.count, split)));
+        const std::int64_t split = std::max<std::int64_t>(1, parse_int_or(c.text(ctl::eventsperfile), 1000000));
+        c.set_text(ctl::xfiles, header::to_text(count_split_lengths(cx.count, split)));
     }
     if (f.keller) in.pressure_in_bar = true;
     if (in.pressure_in_bar) wb.shell.pressure_string = "Pressure bar";
     if (f.keller && cx.count > 0) ask_keller_depth_choice(wb);
-    if (!f.col_file && cx.count > 0) c.set_enabled("convertnow", true);
-    if (interpolated_layout(f)) c.set_visible("interpolate_cb", true);
+    if (!f.col_file && cx.count > 0) c.set_enabled(ctl::convertnow, true);
+    if (interpolated_layout(f)) c.set_visible(ctl::interpolate_cb, true);
     if (in.gps_data_preloaded) f.gps = true;
 }
 

@@ -5,8 +5,10 @@
 #include "app/file_selection.h"
 #include "app/load_pipeline.h"
 #include "app/mirrors.h"
+#include "app/split_controls.h"
 #include "store/split_state.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -21,7 +23,7 @@ ControlDef read_only_box(std::string name, std::string caption, std::string page
 }
 
 // A file-type button: preselects its dialog entry and runs the selection step.
-void add_type_button(ControlTable& t, const char* name, const char* caption, int entry, bool visible = true) {
+void add_type_button(ControlTable& t, ControlId name, const char* caption, int entry, bool visible = true) {
     ControlDef& b = t.add(button(name, caption, start_page, visible));
     b.on_click = [entry](Workbench& wb) {
         wb.input.select_data_file_selection = entry;
@@ -31,55 +33,55 @@ void add_type_button(ControlTable& t, const char* name, const char* caption, int
 }  // namespace
 
 void add_input_controls(ControlTable& t) {
-    add_type_button(t, "select_file_to_convert_button", "Select data file", 2);
-    ControlDef& quick = t.add(button("quick_select_file_to_convert_button", "Quick Select data file", start_page));
+    add_type_button(t, ctl::select_file_to_convert_button, "Select data file", 2);
+    ControlDef& quick = t.add(button(ctl::quick_select_file_to_convert_button, "Quick Select data file", start_page));
     quick.on_click = quick_select_file_to_convert_button_Click;
-    add_type_button(t, "select_file_by_type_button_vekt", "VEKT", 14);
-    add_type_button(t, "select_file_by_type_button_txt", "TXT", 2);
-    add_type_button(t, "select_file_by_type_button_col", "Col", 7);
-    add_type_button(t, "select_file_by_type_button_raw", "Raw", 3);
-    add_type_button(t, "select_file_by_type_button_orv", "ORV", 15);
-    add_type_button(t, "select_file_by_type_button_cat", "KSA", 17);
-    add_type_button(t, "select_file_by_type_button_cap", "CAP", 11);
-    add_type_button(t, "select_file_by_type_button_sas", "SAS", 13, false);
+    add_type_button(t, ctl::select_file_by_type_button_vekt, "VEKT", 14);
+    add_type_button(t, ctl::select_file_by_type_button_txt, "TXT", 2);
+    add_type_button(t, ctl::select_file_by_type_button_col, "Col", 7);
+    add_type_button(t, ctl::select_file_by_type_button_raw, "Raw", 3);
+    add_type_button(t, ctl::select_file_by_type_button_orv, "ORV", 15);
+    add_type_button(t, ctl::select_file_by_type_button_cat, "KSA", 17);
+    add_type_button(t, ctl::select_file_by_type_button_cap, "CAP", 11);
+    add_type_button(t, ctl::select_file_by_type_button_sas, "SAS", 13, false);
 
-    ControlDef& wd = t.add(button("set_working_directory_button", "Set working directory", start_page));
+    ControlDef& wd = t.add(button(ctl::set_working_directory_button, "Set working directory", start_page));
     wd.initial.enabled = false;
-    ControlDef& load = t.add(button("convertnow", "Load data", start_page));
+    ControlDef& load = t.add(button(ctl::convertnow, "Load data", start_page));
     load.initial.enabled = false;
     load.on_click = convertnow_Click_1;
 
-    t.add(text_box("textBox2", "Filename", start_page, "Filename"));
-    t.add(text_box("primary_panel_working_dir_tb", "Working directory", start_page, ""));
+    t.add(text_box(ctl::textBox2, "Filename", start_page, "Filename"));
+    t.add(text_box(ctl::primary_panel_working_dir_tb, "Working directory", start_page, ""));
     t.add(read_only_box("textBox4", "Found:", file_page, "0"));
-    t.add(text_box("eventsperfile", "Split size:", file_page, "1000000"));
-    t.add(text_box("xfiles", "files", file_page, "0", false));
-    ControlDef& adjust = t.add(button("recalculate", "Adjust", file_page, false));
+    t.add(text_box(ctl::eventsperfile, "Split size:", file_page, "1000000"));
+    t.add(text_box(ctl::xfiles, "files", file_page, "0", false));
+    ControlDef& adjust = t.add(button(ctl::recalculate, "Adjust", file_page, false));
     adjust.on_click = [](Workbench& wb) { recalc_file_count(wb.controls); };
-    t.add(label("label393", "Divide acc column data by this value:", file_page, false));
-    t.add(text_box("scale_column_acc_tb", "Divide acc column data by this value:", file_page, "1", false));
-    ControlDef& interp = t.add(check_box("interpolate_cb", "Interpolate undersampled data?", file_page, true, false));
+    t.add(label(ctl::label393, "Divide acc column data by this value:", file_page, false));
+    t.add(text_box(ctl::scale_column_acc_tb, "Divide acc column data by this value:", file_page, "1", false));
+    ControlDef& interp = t.add(check_box(ctl::interpolate_cb, "Interpolate undersampled data?", file_page, true, false));
     interp.mirror = bind_value(&InputMirrors::interpolate_incoming_data);
     interp.watched = true;
-    ControlDef& keller = t.add(label("keller_depth_choice_panel", "Keller sensor range", file_page, false));
+    ControlDef& keller = t.add(label(ctl::keller_depth_choice_panel, "Keller sensor range", file_page, false));
     keller.kind = ControlKind::Group;
     ControlDef& freq_group =
-        t.add(label("finger_set_frequency_groupbox", "Sampling frequency", file_page, false));
+        t.add(label(ctl::finger_set_frequency_groupbox, "Sampling frequency", file_page, false));
     freq_group.kind = ControlKind::Group;
-    t.add(text_box("enter_frequency_tb", "Sampling frequency", file_page, "1", false));
-    t.add(text_box("freq_det_val", "Frequency (Hz)", file_page, "800"));
-    ControlDef& reset = t.add(button("reset_load_file_button", "Load new file", file_page));
+    t.add(text_box(ctl::enter_frequency_tb, "Sampling frequency", file_page, "1", false));
+    t.add(text_box(ctl::freq_det_val, "Frequency (Hz)", file_page, "800"));
+    ControlDef& reset = t.add(button(ctl::reset_load_file_button, "Load new file", file_page));
     // Also cancels a split that is still loading and wakes the main loop to return to the start pages.
     reset.on_click = load_new_file;
-    t.add(text_box("qm_filename_tb", "File name", file_page, "", false));
-    t.add(text_box("qm_filename_tb2", "Folder", file_page, "", false));
+    t.add(text_box(ctl::qm_filename_tb, "File name", file_page, "", false));
+    t.add(text_box(ctl::qm_filename_tb2, "Folder", file_page, "", false));
     t.add(read_only_box("split_loaded_tb", "Split loaded", file_page, "0"));
     t.add(read_only_box("total_loaded", "Total loaded", file_page, "0"));
-    for (const char* n : {"start_d", "start_h", "start_m", "start_s"}) t.add(read_only_box(n, "Start", file_page, "0"));
-    for (const char* n : {"stop_d", "stop_h", "stop_m", "stop_s"}) t.add(read_only_box(n, "Stop", file_page, "0"));
-    ControlDef& view = t.add(button("view_command_string_button", "View logging parameters", file_page, false));
+    for (ControlId n : {ctl::start_d, ctl::start_h, ctl::start_m, ctl::start_s}) t.add(read_only_box(n, "Start", file_page, "0"));
+    for (ControlId n : {ctl::stop_d, ctl::stop_h, ctl::stop_m, ctl::stop_s}) t.add(read_only_box(n, "Stop", file_page, "0"));
+    ControlDef& view = t.add(button(ctl::view_command_string_button, "View logging parameters", file_page, false));
     view.on_click = view_command_string_button_Click;
-    t.add(text_box("view_command_string_tb", "Logging parameters", file_page, "", false));
+    t.add(text_box(ctl::view_command_string_tb, "Logging parameters", file_page, "", false));
 }
 
 }  // namespace vekt

@@ -2,15 +2,16 @@
 // The Keller range panel: the user tells the full-scale range of a Keller depth sensor, which the
 // logger does not record. The range keeps its last set value across files until the program ends.
 #include "controls/control_model.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 struct Workbench;
 
 // Names of the panel's controls.
-inline constexpr const char* keller_depth_choice_controls[] = {
-    "keller_depth_choice_panel", "keller_depth_choice_100", "keller_depth_choice_30", "keller_depth_choice_10",
-    "keller_depth_choice_set_button"};
+inline constexpr ControlId keller_depth_choice_controls[] = {
+    ctl::keller_depth_choice_panel, ctl::keller_depth_choice_100, ctl::keller_depth_choice_30, ctl::keller_depth_choice_10,
+    ctl::keller_depth_choice_set_button};
 
 // Shows (or hides) the panel with its radio buttons and "Set".
 void show_keller_depth_choice_panel(ControlModel& c, bool visible = true);

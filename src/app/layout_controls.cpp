@@ -6,13 +6,14 @@
 // area comes; that area then attaches its handlers and mirrors to the row here (the row order is
 // part of the control-settings file format, so rows are never moved).
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
 const char* const page = "Unused";
 
-ControlDef hidden_group(const char* name, const char* caption) {
+ControlDef hidden_group(ControlId name, const char* caption) {
     ControlDef d = label(name, caption, page, false);
     d.kind = ControlKind::Group;
     return d;
@@ -58,44 +59,44 @@ void add_layout_controls(ControlTable& t) {
          }) {
         t.add(combo_box(name, name, page, {}, 0, false));
     }
-    ControlDef& differentials = t.add(label("differential_channels_channels_view_cbl", "Differential channels", page, false));
+    ControlDef& differentials = t.add(label(ctl::differential_channels_channels_view_cbl, "Differential channels", page, false));
     differentials.kind = ControlKind::CheckedList;
 
     // The trace window's bars (the visible window of the split, samples), the white lines, the
     // first trace scale and the boxes that show the window's range and times.
-    t.add(slider("Left_extreme", "Left extreme", page, 0, 999, 0, false));
-    t.add(slider("Right_extreme", "Right extreme", page, 0, 999, 999, false));
-    t.add(slider("slider_scale1", "Trace scale", page, 0, 100, 1, false));
-    for (const char* name : {"target_range", "slider1_val_Text", "slider2_val_Text", "slider3_val",
-                             "values_slider_delta_Text", "slider1_time", "slider2_time", "slider3_time"}) {
+    t.add(slider(ctl::Left_extreme, "Left extreme", page, 0, 999, 0, false));
+    t.add(slider(ctl::Right_extreme, "Right extreme", page, 0, 999, 999, false));
+    t.add(slider(ctl::slider_scale1, "Trace scale", page, 0, 100, 1, false));
+    for (ControlId name : {ctl::target_range, ctl::slider1_val_Text, ctl::slider2_val_Text, ctl::slider3_val,
+                             ctl::values_slider_delta_Text, ctl::slider1_time, ctl::slider2_time, ctl::slider3_time}) {
         ControlDef& box = t.add(text_box(name, name, page, "", false));
         box.initial.enabled = false;
     }
 
     // View side buttons hidden by the full view.
-    t.add(check_box("sync_2d_3d_cb", "Sync 2D / 3D", page, false, false));
-    t.add(button("enable_3d_rotation_button", "Rotate", page, false));
-    t.add(button("abort_3d_rotation_button", "Abort", page, false));
-    t.add(button("slide_external_button", "Slide", page, false));
-    t.add(check_box("slide_loop_cb", "Loop", page, false, false));
-    t.add(button("slide_pause_external_button", "II", page, false));
-    t.add(button("export_captured_opengl2", "Save 3D Img", page, false));
-    t.add(button("bookmark_help_button", "Help", page, false));
+    t.add(check_box(ctl::sync_2d_3d_cb, "Sync 2D / 3D", page, false, false));
+    t.add(button(ctl::enable_3d_rotation_button, "Rotate", page, false));
+    t.add(button(ctl::abort_3d_rotation_button, "Abort", page, false));
+    t.add(button(ctl::slide_external_button, "Slide", page, false));
+    t.add(check_box(ctl::slide_loop_cb, "Loop", page, false, false));
+    t.add(button(ctl::slide_pause_external_button, "II", page, false));
+    t.add(button(ctl::export_captured_opengl2, "Save 3D Img", page, false));
+    t.add(button(ctl::bookmark_help_button, "Help", page, false));
 
     // GPS page: the header pass and the GPS reader report the fixes here.
-    t.add(button("export_GPS", "Save GPS", page, false));
-    t.add(text_box("GPS_yes_no", "GPS", page, "No", false));
-    t.add(text_box("number_GPS", "GPS fixes", page, "0", false));
-    t.add(slider("GPS_left", "GPS left", page, 0, 100, 0, false));
-    t.add(slider("GPS_right", "GPS right", page, 0, 100, 100, false));
-    t.add(slider("GPS_slide", "GPS slide", page, 0, 100, 50, false));
-    t.add(button("load_gps_raw_file", "Preload GPS file", page, false));
-    t.add(button("load_gps_multi_raw_file", "Preload multi-GPS", page, false));
-    t.add(button("preload_imasen_file_button", "Preload IMASEN file", page, false));
-    t.add(button("load_dr_gps_raw_file", "Preload DR data file", page, false));
-    t.add(button("preload_elevation_data", "Preload elevation data", page, false));
-    t.add(text_box("gps_sync_tb1", "GPS sync start", page, "0", false));
-    t.add(text_box("gps_sync_tb2", "GPS sync stop", page, "0", false));
+    t.add(button(ctl::export_GPS, "Save GPS", page, false));
+    t.add(text_box(ctl::GPS_yes_no, "GPS", page, "No", false));
+    t.add(text_box(ctl::number_GPS, "GPS fixes", page, "0", false));
+    t.add(slider(ctl::GPS_left, "GPS left", page, 0, 100, 0, false));
+    t.add(slider(ctl::GPS_right, "GPS right", page, 0, 100, 100, false));
+    t.add(slider(ctl::GPS_slide, "GPS slide", page, 0, 100, 50, false));
+    t.add(button(ctl::load_gps_raw_file, "Preload GPS file", page, false));
+    t.add(button(ctl::load_gps_multi_raw_file, "Preload multi-GPS", page, false));
+    t.add(button(ctl::preload_imasen_file_button, "Preload IMASEN file", page, false));
+    t.add(button(ctl::load_dr_gps_raw_file, "Preload DR data file", page, false));
+    t.add(button(ctl::preload_elevation_data, "Preload elevation data", page, false));
+    t.add(text_box(ctl::gps_sync_tb1, "GPS sync start", page, "0", false));
+    t.add(text_box(ctl::gps_sync_tb2, "GPS sync stop", page, "0", false));
 
     // The trace display boxes of the "Display" pages; a column file unticks the sensors it lacks.
     for (const char* name : {
@@ -117,24 +118,24 @@ void add_layout_controls(ControlTable& t) {
     }
 
     // Light sensor and the analogue and bitwise traces the header pass switches on.
-    t.add(check_box("light_level_cb", "Light level", page, false, false));
-    t.add(check_box("disp_light", "Light", page, false, false));
-    t.add(slider("light_offset_slider", "Light offset", page, 0, 1000, 0, false));
-    t.add(slider("light_slider_val", "Light scale", page, 0, 1000, 100, false));
-    t.add(check_box("disp_anlg_sm", "Analogue (Sm)", page, false, false));
-    t.add(check_box("graph_bitwise_cb", "Graph bitwise", page, false, false));
+    t.add(check_box(ctl::light_level_cb, "Light level", page, false, false));
+    t.add(check_box(ctl::disp_light, "Light", page, false, false));
+    t.add(slider(ctl::light_offset_slider, "Light offset", page, 0, 1000, 0, false));
+    t.add(slider(ctl::light_slider_val, "Light scale", page, 0, 1000, 100, false));
+    t.add(check_box(ctl::disp_anlg_sm, "Analogue (Sm)", page, false, false));
+    t.add(check_box(ctl::graph_bitwise_cb, "Graph bitwise", page, false, false));
 
     // Fly-wire accelerometer offsets (the reset centres them), the acceleration trace labels and
     // the goose ECG tools a comma file shows.
-    for (const char* name : {"fly_accx_offset_slider", "fly_accy_offset_slider", "fly_accz_offset_slider"})
+    for (ControlId name : {ctl::fly_accx_offset_slider, ctl::fly_accy_offset_slider, ctl::fly_accz_offset_slider})
         t.add(slider(name, name, page, 0, 50, 25, false));
-    for (const char* name : {"accx_label_cb", "accy_label_cb", "accz_label_cb"}) t.add(check_box(name, name, page, false, false));
-    t.add(check_box("goose_ecg_18sec_highlight_cb", "Highlight 18 s", page, false, false));
-    t.add(slider("goose_ecg_18sec_highlight_trackbar", "18 s highlight", page, 0, 100, 0, false));
-    t.add(check_box("goose_zero_vedba_at_18s_cb", "Zero VeDBA at 18 s", page, false, false));
-    t.add(label("label611", "Zero VeDBA at 18 s", page, false));
-    t.add(text_box("goose_zero_vedba_at_18s_tb", "Zero VeDBA at 18 s", page, "0", false));
-    t.add(button("goose_zero_vedba_at_18s_set", "Set", page, false));
+    for (ControlId name : {ctl::accx_label_cb, ctl::accy_label_cb, ctl::accz_label_cb}) t.add(check_box(name, name, page, false, false));
+    t.add(check_box(ctl::goose_ecg_18sec_highlight_cb, "Highlight 18 s", page, false, false));
+    t.add(slider(ctl::goose_ecg_18sec_highlight_trackbar, "18 s highlight", page, 0, 100, 0, false));
+    t.add(check_box(ctl::goose_zero_vedba_at_18s_cb, "Zero VeDBA at 18 s", page, false, false));
+    t.add(label(ctl::label611, "Zero VeDBA at 18 s", page, false));
+    t.add(text_box(ctl::goose_zero_vedba_at_18s_tb, "Zero VeDBA at 18 s", page, "0", false));
+    t.add(button(ctl::goose_zero_vedba_at_18s_set, "Set", page, false));
 
     // Marked-event and analogue labels read from a file's label block.
     for (int k = 1; k <= 9; ++k) {
@@ -145,26 +146,26 @@ void add_layout_controls(ControlTable& t) {
         const std::string n = std::to_string(k);
         t.add(text_box("combined_analogue_label" + n + "_tb", "Bitwise " + n, page, "", false));
     }
-    t.add(text_box("expression_build_marked_events_category_value_tb", "Marked event value", page, "1", false));
+    t.add(text_box(ctl::expression_build_marked_events_category_value_tb, "Marked event value", page, "1", false));
 
     // Bookmarks and their integration, enabled when a multisession stops.
-    t.add(button("bookmark_show_data", "Show data", page, false));
-    t.add(check_box("bm_integrate_cb", "Choose channel to integrate over", page, false, false));
-    ControlDef& integrate = t.add(label("bm_integrate_listbox", "Channel to integrate", page, false));
+    t.add(button(ctl::bookmark_show_data, "Show data", page, false));
+    t.add(check_box(ctl::bm_integrate_cb, "Choose channel to integrate over", page, false, false));
+    ControlDef& integrate = t.add(label(ctl::bm_integrate_listbox, "Channel to integrate", page, false));
     integrate.kind = ControlKind::CheckedList;
-    t.add(text_box("bm_integrate_baseline_tb", "Baseline", page, "0", false));
+    t.add(text_box(ctl::bm_integrate_baseline_tb, "Baseline", page, "0", false));
 
     // Load and export progress, the merge pages' "Go" and the export options read by the built exports.
-    t.add(hidden_group("input_progress_groupbox", "Input progress"));
-    t.add(button("next_portion", "Next", page, false));
-    t.add(button("merge_file_go", "Go", page, false));
-    t.add(hidden_group("output_progress_groupbox", "Output progress"));
-    t.add(check_box("confirms", "Confirmations?", page, false, false));
-    t.add(check_box("gps_save_single_instance_cb", "Save single GPS instance", page, false, false));
-    t.add(check_box("bookmarks_populate_behaviour_cb", "Populate behaviour from bookmarks", page, false, false));
-    t.add(check_box("all_file_stats_per_minute_cb", "/ minute and export", page, true, false));
-    t.add(check_box("save_on_load_cb", "Autosave", page, false, false));
-    t.add(check_box("pressure_smooth_set_cb", "Pressure smoothing set", page, false, false));
+    t.add(hidden_group(ctl::input_progress_groupbox, "Input progress"));
+    t.add(button(ctl::next_portion, "Next", page, false));
+    t.add(button(ctl::merge_file_go, "Go", page, false));
+    t.add(hidden_group(ctl::output_progress_groupbox, "Output progress"));
+    t.add(check_box(ctl::confirms, "Confirmations?", page, false, false));
+    t.add(check_box(ctl::gps_save_single_instance_cb, "Save single GPS instance", page, false, false));
+    t.add(check_box(ctl::bookmarks_populate_behaviour_cb, "Populate behaviour from bookmarks", page, false, false));
+    t.add(check_box(ctl::all_file_stats_per_minute_cb, "/ minute and export", page, true, false));
+    t.add(check_box(ctl::save_on_load_cb, "Autosave", page, false, false));
+    t.add(check_box(ctl::pressure_smooth_set_cb, "Pressure smoothing set", page, false, false));
 }
 
 }  // namespace vekt

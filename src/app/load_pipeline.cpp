@@ -10,6 +10,7 @@
 #include "app/progress.h"
 #include "app/reset.h"
 #include "app/shell.h"
+#include "app/split_controls.h"
 #include "app/workbench.h"
 #include "input/decode_config.h"
 #include "app/time_base.h"

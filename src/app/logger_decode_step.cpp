@@ -14,6 +14,7 @@
 #include "app/time_base.h"
 #include "controls/control_access.h"
 #include "app/pipeline_hooks.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -51,7 +52,7 @@ void decode_logger_file_split(DecodeJob& job) {
 
 void prepare_logger_decoding(Workbench& wb) {
     // "Divide acc column data by this value:": an unparsable or zero box divides by 9.81 (g).
-    const double scale = column_scale(wb.controls.text("scale_column_acc_tb"));
+    const double scale = column_scale(wb.controls.text(ctl::scale_column_acc_tb));
     wb.loop.decode_config = decode_config_from_layout(wb.input, scale > 0 ? scale : 9.81,
                                                       wb.mirrors.interpolate_incoming_data != 0, false);
     wb.decode.reset();

@@ -17,6 +17,7 @@
 #include "export/table_writer.h"
 #include "platform/paths.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -37,7 +38,7 @@ std::pair<std::int64_t, std::int64_t> white_lines(const Workbench& wb) {
     return {a, b};
 }
 
-bool bookmark_method(const Workbench& wb) { return wb.controls.selected("opengl_mag_find_method_combo") == 1; }
+bool bookmark_method(const Workbench& wb) { return wb.controls.selected(ctl::opengl_mag_find_method_combo) == 1; }
 
 // The bookmarks chosen for the magnetometer correction that lie in the loaded split, as split
 // ranges [from, to).
@@ -68,7 +69,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> calibration_ranges(Workbench&
 }
 
 void set_offsets(Workbench& wb, const std::array<std::int32_t, 3>& off) {
-    const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
+    constexpr ControlId boxes[3] = {ctl::geomag_offset_x_tb, ctl::geomag_offset_y_tb, ctl::geomag_offset_z_tb};
     for (int a = 0; a < 3; ++a) wb.controls.set_text(boxes[a], std::to_string(off[static_cast<std::size_t>(a)]));
     do_geomag_offsets(wb);
     calculate_magnetic_heading(wb);
@@ -82,8 +83,8 @@ void reload_split(Workbench& wb) {
 
 void show_ellipsoid(Workbench& wb) {
     const EllipsoidCorrection& e = wb.magcal.ellipsoid;
-    const char* radii[3] = {"geomag_ellipsoid_maxx_tb", "geomag_ellipsoid_maxy_tb", "geomag_ellipsoid_maxz_tb"};
-    const char* centre[3] = {"geomag_ellipsoid_centre_x_tb", "geomag_ellipsoid_centre_y_tb", "geomag_ellipsoid_centre_z_tb"};
+    constexpr ControlId radii[3] = {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb, ctl::geomag_ellipsoid_maxz_tb};
+    constexpr ControlId centre[3] = {ctl::geomag_ellipsoid_centre_x_tb, ctl::geomag_ellipsoid_centre_y_tb, ctl::geomag_ellipsoid_centre_z_tb};
     for (std::size_t a = 0; a < 3; ++a) {
         wb.controls.set_text(radii[a], number_text(e.radii[a], 1));
         wb.controls.set_text(centre[a], number_text(e.centre[a], 1));
@@ -175,7 +176,7 @@ void find_centroid_button_Click(Workbench& wb) {
     if (a == b) return say(wb, "Please select data using the white lines");
     MagCalibrationState& m = wb.magcal;
     m.current = centroid_of_range(wb.store, a, b);
-    const char* boxes[3] = {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"};
+    constexpr ControlId boxes[3] = {ctl::centroid_x_tb, ctl::centroid_y_tb, ctl::centroid_z_tb};
     for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(boxes[k], number_text(m.current.xyz[k], 4));
     m.centroid_from = a;
     m.centroid_to = b;
@@ -189,8 +190,8 @@ void refill_centroid_combo(Workbench& wb) {
     for (std::size_t k = 0; k < cs.size(); ++k)
         items.push_back(std::to_string(k + 1) + ": " + std::to_string(wb.magcal.centroid_from) + " to " +
                         std::to_string(wb.magcal.centroid_to));
-    wb.controls.set_items("centroid_combo", std::move(items));
-    wb.controls.set_selected("centroid_combo", static_cast<int>(cs.size()) - 1);
+    wb.controls.set_items(ctl::centroid_combo, std::move(items));
+    wb.controls.set_selected(ctl::centroid_combo, static_cast<int>(cs.size()) - 1);
 }
 
 }  // namespace
@@ -203,10 +204,10 @@ void store_centroid_button_Click(Workbench& wb) {
 }
 
 void centroid_chosen(Workbench& wb) {
-    const int k = wb.controls.selected("centroid_combo");
+    const int k = wb.controls.selected(ctl::centroid_combo);
     const auto& cs = wb.magcal.centroids;
     if (k < 0 || k >= static_cast<int>(cs.size())) return;
-    const char* boxes[3] = {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"};
+    constexpr ControlId boxes[3] = {ctl::centroid_x_tb, ctl::centroid_y_tb, ctl::centroid_z_tb};
     for (std::size_t a = 0; a < 3; ++a) wb.controls.set_text(boxes[a], number_text(cs[static_cast<std::size_t>(k)].xyz[a], 4));
 }
 
@@ -233,7 +234,7 @@ void load_centroids_Click(Workbench& wb) {
 
 namespace {
 
-constexpr const char* speed_offset_boxes[3] = {"geomag_spd_offset_x_tb", "geomag_spd_offset_y_tb", "geomag_spd_offset_z_tb"};
+constexpr ControlId speed_offset_boxes[3] = {ctl::geomag_spd_offset_x_tb, ctl::geomag_spd_offset_y_tb, ctl::geomag_spd_offset_z_tb};
 
 }  // namespace
 
@@ -253,8 +254,8 @@ void do_spd_mag_offsets(Workbench& wb) {
 
 void create_smooth_mag_speed_channel(Workbench& wb) {
     do_spd_mag_offsets(wb);
-    const int w = smooth_speed_mag(wb.store, parse_int_or(wb.controls.text("mag_speed_smooth_tb"), 10));
-    wb.controls.set_text("mag_speed_smooth_tb", std::to_string(w));
+    const int w = smooth_speed_mag(wb.store, parse_int_or(wb.controls.text(ctl::mag_speed_smooth_tb), 10));
+    wb.controls.set_text(ctl::mag_speed_smooth_tb, std::to_string(w));
     ++wb.requests.redraw_screen;
 }
 

@@ -4,13 +4,14 @@
 
 #include "app/mag_calibration_actions.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
 
 constexpr const char* page = "QM Orientation / mag offsets";
-constexpr const char* speed_offset_box_names[3] = {"geomag_spd_offset_x_tb", "geomag_spd_offset_y_tb", "geomag_spd_offset_z_tb"};
+constexpr ControlId speed_offset_box_names[3] = {ctl::geomag_spd_offset_x_tb, ctl::geomag_spd_offset_y_tb, ctl::geomag_spd_offset_z_tb};
 
 void on_click(ControlTable& t, ControlDef d, Handler h) { t.add(std::move(d)).on_click = std::move(h); }
 
@@ -20,7 +21,7 @@ ControlDef& existing(ControlTable& t, const std::string& name) {
     return *d;
 }
 
-ControlDef read_only(const char* name, const char* caption) {
+ControlDef read_only(ControlId name, const char* caption) {
     ControlDef d = text_box(name, caption, page, "0");
     d.initial.enabled = false;
     return d;
@@ -36,26 +37,26 @@ void add_mag_calibration_controls(ControlTable& t) {
     method.initial.value = 0;
     method.initial.visible = true;
     method.on_change = mag_find_method_changed;
-    on_click(t, button("calc_primary_mag_offsets_button", "Calc primary mag offsets", page), determine_mag_centroid);
+    on_click(t, button(ctl::calc_primary_mag_offsets_button, "Calc primary mag offsets", page), determine_mag_centroid);
 
-    on_click(t, button("fit_ellipsoid_button", "Fit ellipsoid", page), update_second_ellipsoid);
-    for (const char* n : {"geomag_ellipsoid_maxx_tb", "geomag_ellipsoid_maxy_tb", "geomag_ellipsoid_maxz_tb"})
+    on_click(t, button(ctl::fit_ellipsoid_button, "Fit ellipsoid", page), update_second_ellipsoid);
+    for (ControlId n : {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb, ctl::geomag_ellipsoid_maxz_tb})
         t.add(read_only(n, "Ellipsoid correction values"));
-    for (const char* n : {"geomag_ellipsoid_centre_x_tb", "geomag_ellipsoid_centre_y_tb", "geomag_ellipsoid_centre_z_tb"})
+    for (ControlId n : {ctl::geomag_ellipsoid_centre_x_tb, ctl::geomag_ellipsoid_centre_y_tb, ctl::geomag_ellipsoid_centre_z_tb})
         t.add(read_only(n, "Ellipsoid centre"));
-    on_click(t, button("apply_ellipsoid_values_button", "Apply ellipsoid values", page), apply_ellipsoid_values_actual);
-    on_click(t, button("remove_ellipsoid_button", "Remove ellipsoid correction", page), remove_ellipsoid_correction);
+    on_click(t, button(ctl::apply_ellipsoid_values_button, "Apply ellipsoid values", page), apply_ellipsoid_values_actual);
+    on_click(t, button(ctl::remove_ellipsoid_button, "Remove ellipsoid correction", page), remove_ellipsoid_correction);
 
-    on_click(t, button("find_centroid_button", "Find centroid", page), find_centroid_button_Click);
-    for (const char* n : {"centroid_x_tb", "centroid_y_tb", "centroid_z_tb"}) t.add(read_only(n, "Centroid"));
-    on_click(t, button("store_centroid_button", "Store centroid", page), store_centroid_button_Click);
-    on_click(t, button("load_centroids", "Load centroids", page), load_centroids_Click);
+    on_click(t, button(ctl::find_centroid_button, "Find centroid", page), find_centroid_button_Click);
+    for (ControlId n : {ctl::centroid_x_tb, ctl::centroid_y_tb, ctl::centroid_z_tb}) t.add(read_only(n, "Centroid"));
+    on_click(t, button(ctl::store_centroid_button, "Store centroid", page), store_centroid_button_Click);
+    on_click(t, button(ctl::load_centroids, "Load centroids", page), load_centroids_Click);
     // The speed sensor's magnetometer.
-    for (const char* n : speed_offset_box_names) t.add(text_box(n, "Speed magnetometer offsets", page, "0"));
-    on_click(t, button("geomag_spd_offset_set_button", "Set using above values", page), create_smooth_mag_speed_channel);
-    on_click(t, button("calc_speed_mag_offsets_button", "Calc speed mag offsets", page), determine_mag_speed_centroid);
-    t.add(text_box("mag_speed_smooth_tb", "Speed magnetometer smoothing", page, "10"));
-    on_click(t, button("mag_speed_smooth_set", "Set", page), create_smooth_mag_speed_channel);
+    for (ControlId n : speed_offset_box_names) t.add(text_box(n, "Speed magnetometer offsets", page, "0"));
+    on_click(t, button(ctl::geomag_spd_offset_set_button, "Set using above values", page), create_smooth_mag_speed_channel);
+    on_click(t, button(ctl::calc_speed_mag_offsets_button, "Calc speed mag offsets", page), determine_mag_speed_centroid);
+    t.add(text_box(ctl::mag_speed_smooth_tb, "Speed magnetometer smoothing", page, "10"));
+    on_click(t, button(ctl::mag_speed_smooth_set, "Set", page), create_smooth_mag_speed_channel);
 
     ControlDef& centroids = existing(t, "centroid_combo");
     centroids.caption = "Stored centroids";

@@ -9,30 +9,31 @@
 #include "app/load_pipeline.h"
 #include "app/resync.h"
 #include "app/vis_rebuild.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
 
 // Trace display boxes: a change of any of them deselects every value display.
-constexpr const char* trace_display_boxes[] = {
-    "disp_accel", "disp_accel_sm", "disp_raw_ident", "disp_bitwise", "disp_marked_events", "disp_acc_CH", "disp_mag",
-    "disp_mean", "disp_min", "disp_max", "disp_mean_min_max", "disp_mag_norm", "disp_mag_smooth", "disp_mag_vec_sum",
-    "disp_dr_data", "disp_temp", "disp_behav_cascade", "disp_pitch", "disp_odba", "disp_odba_sm", "disp_acc_sm_amp",
-    "disp_press", "disp_press_sm", "disp_alt_press", "disp_anlg", "disp_aav", "disp_anlg_sm", "disp_spdmag",
-    "disp_vedba", "disp_vesba", "disp_anim", "disp_acc_dyn", "disp_fft", "disp_fft_search", "disp_battery",
-    "disp_light", "fix_long_lat_alt_cb", "disp_finger", "disp_cyto", "disp_heading", "disp_cumulative_heading_cb",
-    "disp_ang_vel", "disp_pam", "disp_gps_mean_vel", "disp_gps_ground_speed",
+constexpr ControlId trace_display_boxes[] = {
+    ctl::disp_accel, ctl::disp_accel_sm, ctl::disp_raw_ident, ctl::disp_bitwise, ctl::disp_marked_events, ctl::disp_acc_CH, ctl::disp_mag,
+    ctl::disp_mean, ctl::disp_min, ctl::disp_max, ctl::disp_mean_min_max, ctl::disp_mag_norm, ctl::disp_mag_smooth, ctl::disp_mag_vec_sum,
+    ctl::disp_dr_data, ctl::disp_temp, ctl::disp_behav_cascade, ctl::disp_pitch, ctl::disp_odba, ctl::disp_odba_sm, ctl::disp_acc_sm_amp,
+    ctl::disp_press, ctl::disp_press_sm, ctl::disp_alt_press, ctl::disp_anlg, ctl::disp_aav, ctl::disp_anlg_sm, ctl::disp_spdmag,
+    ctl::disp_vedba, ctl::disp_vesba, ctl::disp_anim, ctl::disp_acc_dyn, ctl::disp_fft, ctl::disp_fft_search, ctl::disp_battery,
+    ctl::disp_light, ctl::fix_long_lat_alt_cb, ctl::disp_finger, ctl::disp_cyto, ctl::disp_heading, ctl::disp_cumulative_heading_cb,
+    ctl::disp_ang_vel, ctl::disp_pam, ctl::disp_gps_mean_vel, ctl::disp_gps_ground_speed,
 };
 
-constexpr const char* acceleration_label_boxes[] = {"accx_label_cb", "accy_label_cb", "accz_label_cb"};
+constexpr ControlId acceleration_label_boxes[] = {ctl::accx_label_cb, ctl::accy_label_cb, ctl::accz_label_cb};
 
 bool row_differs(const Workbench& wb, int i) {
     const ControlDef& d = wb.controls.table().rows()[static_cast<std::size_t>(i)];
     return d.mirror && d.mirror.differs(wb.controls.state(i), wb.mirrors);
 }
 
-bool named_differs(const Workbench& wb, const char* name) {
+bool named_differs(const Workbench& wb, ControlId name) {
     const int i = wb.controls.index_of(name);
     return i >= 0 && row_differs(wb, i);
 }
@@ -73,7 +74,7 @@ bool change_test_without_key(const Workbench& wb) {
 
 bool leave_condition(const Workbench& wb) {
     const Requests& r = wb.requests;
-    return control_checked_or(wb.controls, "next_portion_cb", false) || r.next_portion || wb.shell.exit_main_loop ||
+    return control_checked_or(wb.controls, ctl::next_portion_cb, false) || r.next_portion || wb.shell.exit_main_loop ||
            wb.shell.exit_app || r.previous_split_trigger || r.set_split_enabled || r.load_new_data;
 }
 
@@ -101,8 +102,8 @@ void serve_request_flags(Workbench& wb) {
     serve(r.load_and_save_all_data, h.batch_step, wb);
     if (r.set_acc_offsets) {
         r.set_acc_offsets = false;
-        const char* boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
-        const char* sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+        constexpr ControlId boxes[3] = {ctl::acc_cor_x, ctl::acc_cor_y, ctl::acc_cor_z};
+        constexpr ControlId sliders[3] = {ctl::accx_offset_slider, ctl::accy_offset_slider, ctl::accz_offset_slider};
         for (int k = 0; k < 3; ++k) {
             double v = parse_double_or(control_text_or(wb.controls, boxes[k], "0"), 0.0);
             if (!(v >= -0.25 && v <= 0.25)) v = 0.0;
@@ -121,10 +122,10 @@ void change_pass(Workbench& wb) {
 
     // 1. A trace display box changed: every value display is deselected.
     bool display_changed = false;
-    for (const char* name : trace_display_boxes) display_changed = display_changed || named_differs(wb, name);
+    for (ControlId name : trace_display_boxes) display_changed = display_changed || named_differs(wb, name);
     if (display_changed) l.values_slider_movement_only = true;
     bool labels_changed = false;
-    for (const char* name : acceleration_label_boxes) labels_changed = labels_changed || named_differs(wb, name);
+    for (ControlId name : acceleration_label_boxes) labels_changed = labels_changed || named_differs(wb, name);
 
     // 2.
     l.render_timer_running = false;
@@ -166,7 +167,7 @@ void change_pass(Workbench& wb) {
     r.apply_median_filter = false;  // the pressure and magnetometer median filters are not built
     l.first_load = false;
     l.reset_graphics = false;
-    set_checked_if(c, "pressure_smooth_set_cb", false);
+    set_checked_if(c, ctl::pressure_smooth_set_cb, false);
 
     // 8. - 10.
     resync(wb);
@@ -176,7 +177,7 @@ void change_pass(Workbench& wb) {
     r.opengl_state_change = false;
 
     // 11. - 13.
-    if (control_checked_or(c, "sync_2d_3d_cb", false)) run_step(h.render_tick, wb);
+    if (control_checked_or(c, ctl::sync_2d_3d_cb, false)) run_step(h.render_tick, wb);
     wb.base.window.form_size_width = wb.shell.window_width;
     wb.base.window.form_size_height = wb.shell.window_height;
     l.first_draw_undersample = true;
@@ -187,7 +188,7 @@ void change_pass(Workbench& wb) {
 bool change_test(const Workbench& wb) { return change_test_without_key(wb) || wb.requests.keypressed; }
 
 bool exit_requested(const Workbench& wb) {
-    return wb.shell.exit_app || wb.shell.exit_main_loop || named_differs(wb, "close_app_cb");
+    return wb.shell.exit_app || wb.shell.exit_main_loop || named_differs(wb, ctl::close_app_cb);
 }
 
 bool loop_has_pending_work(const Workbench& wb) {
@@ -221,15 +222,15 @@ PassResult main_loop_pass(Workbench& wb) {
         --l.toggle_overlay;
         l.reset_graphics = true;
     }
-    if (!control_checked_or(c, "save_on_load_cb", false)) set_enabled_if(c, "save_data_button", true);
+    if (!control_checked_or(c, ctl::save_on_load_cb, false)) set_enabled_if(c, ctl::save_data_button, true);
     // The three export range boxes stay mutually exclusive.
     check_for_save_request_checkboxes(wb);
 
     // 7. The window's messages are served by the event loop between passes.
     // 8. Line thickness.
     {
-        const int v = std::max(1, parse_int_or(c.text("line_thickness_tb"), 1));
-        c.set_text("line_thickness_tb", std::to_string(v));
+        const int v = std::max(1, parse_int_or(c.text(ctl::line_thickness_tb), 1));
+        c.set_text(ctl::line_thickness_tb, std::to_string(v));
         wb.shell.thickness_value = v;
     }
     // 9. - 10. Animations, then a frame request.
@@ -238,7 +239,7 @@ PassResult main_loop_pass(Workbench& wb) {
     wb.requests.opengl_state_change = false;
 
     // The close confirmation ticks `close_app_cb`; resync will copy it, so note it first.
-    const bool close_confirmed = named_differs(wb, "close_app_cb");
+    const bool close_confirmed = named_differs(wb, ctl::close_app_cb);
 
     // 11. - 12.
     const bool changed = change_test(wb);

@@ -20,6 +20,7 @@
 #include "view/trace_planes.h"
 #include "vis/trace_data.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -27,8 +28,8 @@ namespace {
 
 // The three boxes that show the current marked-event value (this page, the behaviour builder, the
 // bookmarks page).
-constexpr const char* value_boxes[] = {"marked_events_category_value_tb", "expression_build_marked_events_category_value_tb",
-                                       "bookmarks_me_value_tb"};
+constexpr ControlId value_boxes[] = {ctl::marked_events_category_value_tb, ctl::expression_build_marked_events_category_value_tb,
+                                       ctl::bookmarks_me_value_tb};
 
 bool split_loaded(const Workbench& wb) {
     const ChannelStore& s = wb.store;
@@ -60,7 +61,7 @@ bool tied_to_whole_file(const Workbench& wb) { return !wb.exporting.load_and_spl
 
 // A whole number from a box; `fallback` when it is unparsable or outside lo..hi. The value used
 // is written back into the box.
-int box_value(Workbench& wb, const char* box, int fallback, int lo, int hi) {
+int box_value(Workbench& wb, ControlId box, int fallback, int lo, int hi) {
     int v = control_int_or(wb.controls, box, fallback);
     if (v < lo || v > hi) v = fallback;
     wb.controls.set_text(box, std::to_string(v));
@@ -73,10 +74,10 @@ constexpr int any_high = std::numeric_limits<int>::max();
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
 std::string export_path(const Workbench& wb, const std::string& kind, const std::string& ext, std::string& shown) {
-    const std::string name = control_text_or(wb.controls, "split_filename", "");
-    const std::string counter = control_text_or(wb.controls, "split_counter", "");
+    const std::string name = control_text_or(wb.controls, ctl::split_filename, "");
+    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "");
     shown = safe_name_part(name + kind + counter + ext);
-    return join_in_folder(control_text_or(wb.controls, "textBox3", ""), shown);
+    return join_in_folder(control_text_or(wb.controls, ctl::textBox3, ""), shown);
 }
 
 bool exists(const std::string& path) {
@@ -122,7 +123,7 @@ void refresh_bitwise_flags(Workbench& wb) {
 
 int current_marked_event_value(Workbench& wb) {
     const int v = box_value(wb, value_boxes[0], 1, 0, 9);
-    for (const char* other : value_boxes) wb.controls.set_text(other, std::to_string(v));
+    for (ControlId other : value_boxes) wb.controls.set_text(other, std::to_string(v));
     return v;
 }
 
@@ -130,7 +131,7 @@ void marked_event_value_box_changed(Workbench& wb, const char* box) {
     int v = control_int_or(wb.controls, box, 1);
     if (v < 0 || v > 9) v = 1;
     const std::string text = std::to_string(v);
-    for (const char* name : value_boxes)
+    for (ControlId name : value_boxes)
         if (wb.controls.text(name) != text) wb.controls.set_text(name, text);
 }
 
@@ -172,7 +173,7 @@ void clear_marked_events_white_lines_Click(Workbench& wb) {
 }
 
 void clear_all_marked_events_value_Click(Workbench& wb) {
-    const int v = box_value(wb, "expression_build_clear_all_marked_events_value_tb", 1, any_low, any_high);
+    const int v = box_value(wb, ctl::expression_build_clear_all_marked_events_value_tb, 1, any_low, any_high);
     marked_events_write_back(wb);
     std::span<std::int32_t> ch = marks_channel(wb);
     clear_marked_value(ch, 0, static_cast<std::int64_t>(ch.size()) - 1, v);
@@ -182,7 +183,7 @@ void clear_all_marked_events_value_Click(Workbench& wb) {
 }
 
 void clear_marked_events_value_white_lines_Click(Workbench& wb) {
-    const int v = box_value(wb, "expression_build_clear_marked_events_value_tb", 1, any_low, any_high);
+    const int v = box_value(wb, ctl::expression_build_clear_marked_events_value_tb, 1, any_low, any_high);
     std::int64_t a = 0, b = 0;
     if (!marked_events_white_line_range(wb, a, b)) return;
     clear_marked_value(marks_channel(wb), a, b, v);
@@ -191,7 +192,7 @@ void clear_marked_events_value_white_lines_Click(Workbench& wb) {
 
 void merge_marked_events_Click(Workbench& wb) {
     const int v = current_marked_event_value(wb);
-    const int gap = box_value(wb, "expression_build_marked_events_merge_tb", 1, any_low, any_high);
+    const int gap = box_value(wb, ctl::expression_build_marked_events_merge_tb, 1, any_low, any_high);
     if (!split_loaded(wb)) return;
     bool whole = false;
     if (!wb.input.flags.raw)
@@ -210,9 +211,9 @@ void merge_marked_events_Click(Workbench& wb) {
 }
 
 void mark_global_events_xyz_Click(Workbench& wb) {
-    const int x = box_value(wb, "mark_global_events_xyz_tbx", 1, any_low, any_high);
-    const int y = box_value(wb, "mark_global_events_xyz_tby", 1, any_low, any_high);
-    const int z = box_value(wb, "mark_global_events_xyz_tbz", 1, any_low, any_high);
+    const int x = box_value(wb, ctl::mark_global_events_xyz_tbx, 1, any_low, any_high);
+    const int y = box_value(wb, ctl::mark_global_events_xyz_tby, 1, any_low, any_high);
+    const int z = box_value(wb, ctl::mark_global_events_xyz_tbz, 1, any_low, any_high);
     const std::int64_t total = wb.split.total_events;
     if (x > y) return say(wb, "Please ensure that X < Y");
     if (x == y) return say(wb, "Please ensure that X is not the same as Y");
@@ -285,9 +286,9 @@ void set_band_width_mode(Workbench& wb, bool less) {
     wb.marks.band_width_less = less;
     ControlModel& c = wb.controls;
     const char* word = less ? "less" : "greater";
-    set_text_if(c, "clear_me_white_lines_proximity_button",
+    set_text_if(c, ctl::clear_me_white_lines_proximity_button,
                 std::string("Clear Marked Events between white lines with band-width ") + word + " than X of ME value Y");
-    set_text_if(c, "clear_me_whole_file_proximity_button",
+    set_text_if(c, ctl::clear_me_whole_file_proximity_button,
                 std::string("Clear Marked Events whole file with band-width ") + word + " than X of ME value Y");
 }
 
@@ -297,13 +298,13 @@ namespace {
 
 BandSettings band_settings(Workbench& wb) {
     BandSettings s;
-    s.a_value = box_value(wb, "marked_events_banding_panel_ame_tb", 1, any_low, any_high);
-    s.b_value = box_value(wb, "marked_events_banding_panel_bme_tb", 1, any_low, any_high);
-    s.c_value = box_value(wb, "marked_events_banding_panel_cme_tb", 1, any_low, any_high);
-    s.a_width = box_value(wb, "marked_events_banding_panel_a_tb", 1, any_low, any_high);
-    s.b_width = box_value(wb, "marked_events_banding_panel_b_tb", 1, any_low, any_high);
-    s.c_width = box_value(wb, "marked_events_banding_panel_c_tb", 1, any_low, any_high);
-    s.conflict_value = box_value(wb, "marked_events_banding_conflict_tb", 1, any_low, any_high);
+    s.a_value = box_value(wb, ctl::marked_events_banding_panel_ame_tb, 1, any_low, any_high);
+    s.b_value = box_value(wb, ctl::marked_events_banding_panel_bme_tb, 1, any_low, any_high);
+    s.c_value = box_value(wb, ctl::marked_events_banding_panel_cme_tb, 1, any_low, any_high);
+    s.a_width = box_value(wb, ctl::marked_events_banding_panel_a_tb, 1, any_low, any_high);
+    s.b_width = box_value(wb, ctl::marked_events_banding_panel_b_tb, 1, any_low, any_high);
+    s.c_width = box_value(wb, ctl::marked_events_banding_panel_c_tb, 1, any_low, any_high);
+    s.conflict_value = box_value(wb, ctl::marked_events_banding_conflict_tb, 1, any_low, any_high);
     return s;
 }
 
@@ -337,8 +338,8 @@ void banding_whole_file_Click(Workbench& wb) {
 // ---- Flags -------------------------------------------------------------------------------------
 
 void bitwise_send_me_button_actual(Workbench& wb) {
-    const int layer = box_value(wb, "bitwise_send_val_tb", 1, 1, 16);
-    const int value = box_value(wb, "bitwise_marked_event_tb", 1, 1, 16);
+    const int layer = box_value(wb, ctl::bitwise_send_val_tb, 1, 1, 16);
+    const int value = box_value(wb, ctl::bitwise_marked_event_tb, 1, 1, 16);
     const int embedded = std::clamp(wb.time.combined_analogue_local, 0, 16);
     if (layer <= embedded) {
         say(wb, "Cannot transfer Marked Events over the top of embedded Bitwise data layers (layers 1 - " +
@@ -348,16 +349,16 @@ void bitwise_send_me_button_actual(Workbench& wb) {
     if (!tied_to_whole_file(wb)) return;
     marked_events_write_back(wb);
     send_marks_to_flag_layer(wb.store.marked_events_global, flags_global(wb), layer, value,
-                             control_checked_or(wb.controls, "bitwise_send_merge_cb", false));
+                             control_checked_or(wb.controls, ctl::bitwise_send_merge_cb, false));
     marked_events_reload(wb);
     refresh_bitwise_flags(wb);
 }
 
 void bitwise_clear_bit_Click(Workbench& wb) {
-    const int layer = control_int_or(wb.controls, "bitwise_clear_bit_tb", 0);
+    const int layer = control_int_or(wb.controls, ctl::bitwise_clear_bit_tb, 0);
     const int embedded = std::clamp(wb.time.combined_analogue_local, 0, 16);
     if (layer < 1 || layer > 16 || layer <= embedded) {
-        wb.controls.set_text("bitwise_clear_bit_tb", "1");
+        wb.controls.set_text(ctl::bitwise_clear_bit_tb, "1");
         say(wb, "Bitwise bit out of range (1 - 16) or trying to clear embedded bitwise data layers");
         return;
     }
@@ -382,7 +383,7 @@ void global_marked_events_export_actual(Workbench& wb) {
     const std::vector<std::uint8_t>& g = wb.store.marked_events_global;
     std::string error;
     if (!write_global_marked_events(path, g, wb.marks.MarkedEvents_labels, error)) return say(wb, error);
-    if (control_checked_or(wb.controls, "save_omit_headers_cb", false)) {
+    if (control_checked_or(wb.controls, ctl::save_omit_headers_cb, false)) {
         const std::string listing = marked_events_listing(g, wb.marks.MarkedEvents_labels, wb.split.total_events);
         const std::string csv = path.substr(0, path.size() - 4) + ".csv";
         if (!write_file_bytes(csv, std::span(reinterpret_cast<const std::uint8_t*>(listing.data()), listing.size()), error))
@@ -445,8 +446,8 @@ void export_global_bitwise_actual(Workbench& wb) {
 
 void load_global_bitwise_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
-    c.set_checked("graph_bitwise_cb", true);
-    c.set_checked("disp_bitwise", true);
+    c.set_checked(ctl::graph_bitwise_cb, true);
+    c.set_checked(ctl::disp_bitwise, true);
     const FileChoice choice = wb.platform.files->open_file("Load Global Bitwise matrix", {"Global Bitwise Events files (*.gbw)"},
                                                            paths::home_folder());
     if (!choice.accepted) return;

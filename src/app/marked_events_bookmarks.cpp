@@ -13,6 +13,7 @@
 #include "controls/control_access.h"
 #include "controls/control_table.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -51,12 +52,12 @@ bool class_1_to_9(const MarkedRun& r) { return r.value >= 1 && r.value <= 9; }
 // empty table.
 bool bookmark_range(Workbench& wb, std::size_t& a, std::size_t& b) {
     const auto n = static_cast<std::int64_t>(wb.bookmarks.table.size());
-    std::int64_t from = control_int_or(wb.controls, "bookmark_export_start", 50);
-    std::int64_t to = control_int_or(wb.controls, "bookmark_export_stop", 50);
+    std::int64_t from = control_int_or(wb.controls, ctl::bookmark_export_start, 50);
+    std::int64_t to = control_int_or(wb.controls, ctl::bookmark_export_stop, 50);
     from = std::min(std::max<std::int64_t>(from, 1), n);
     to = std::min(to, n);
-    wb.controls.set_text("bookmark_export_start", std::to_string(from));
-    wb.controls.set_text("bookmark_export_stop", std::to_string(to));
+    wb.controls.set_text(ctl::bookmark_export_start, std::to_string(from));
+    wb.controls.set_text(ctl::bookmark_export_stop, std::to_string(to));
     if (n == 0 || to < from) return false;
     a = static_cast<std::size_t>(from - 1);
     b = static_cast<std::size_t>(to - 1);
@@ -88,7 +89,7 @@ std::array<int, bookmark_category_total> enabled_numbers(const BookmarkTable& t)
 }
 
 void show_marks(Workbench& wb) {
-    wb.controls.set_checked("exp_builder_marked_events_cb", true);
+    wb.controls.set_checked(ctl::exp_builder_marked_events_cb, true);
     wb.traces.exp_builder_marked_events_cb_val = true;
     refresh_marked_events(wb);
 }
@@ -109,9 +110,9 @@ void autocreate_bookmarks_from_marked_events_split(Workbench& wb) {
 }
 
 void autocreate_bookmarks_from_marked_events_value_white_lines(Workbench& wb) {
-    int v = control_int_or(wb.controls, "autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb", 1);
+    int v = control_int_or(wb.controls, ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb, 1);
     if (v < 0 || v > 9) v = 1;
-    wb.controls.set_text("autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb", std::to_string(v));
+    wb.controls.set_text(ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb, std::to_string(v));
     std::int64_t a = 0, b = 0;
     if (!marked_events_white_line_range(wb, a, b)) return;
     bookmarks_from_runs(wb, marked_event_runs(marks_channel(wb), a, b), loaded_split_start(wb),
@@ -149,13 +150,13 @@ void autocreate_bookmarks_from_marked_events_whole_file(Workbench& wb) {
 }
 
 void convert_bookmark_category_to_marked_events(Workbench& wb) {
-    int v = control_int_or(wb.controls, "bookmarks_me_value_tb", 1);
+    int v = control_int_or(wb.controls, ctl::bookmarks_me_value_tb, 1);
     if (v < 1 || v > 9) v = 1;
-    wb.controls.set_text("bookmarks_me_value_tb", std::to_string(v));
+    wb.controls.set_text(ctl::bookmarks_me_value_tb, std::to_string(v));
     marked_event_value_box_changed(wb, "bookmarks_me_value_tb");
     std::size_t a = 0, b = 0;
     if (bookmark_range(wb, a, b)) {
-        const int category = wb.controls.selected("bookmark_category_combo");
+        const int category = wb.controls.selected(ctl::bookmark_category_combo);
         for (std::size_t k = a; k <= b; ++k)
             if (wb.bookmarks.table[k].category == category) mark_bookmark(wb, wb.bookmarks.table[k], v);
     }
@@ -177,7 +178,7 @@ void mark_events_for_first_nine_enabled_categories(Workbench& wb) {
 }
 
 void mark_events_for_selected_category(Workbench& wb) {
-    const int category = std::clamp(wb.controls.selected("bookmark_category_combo"), 0, bookmark_category_total - 1);
+    const int category = std::clamp(wb.controls.selected(ctl::bookmark_category_combo), 0, bookmark_category_total - 1);
     if (!wb.controls.checked(category_2d_boxes[category])) {
         wb.controls.set_checked(category_2d_boxes[category], true);
         category_display_changed(wb);
@@ -197,8 +198,8 @@ void mark_events_for_selected_category(Workbench& wb) {
 }
 
 void copy_marked_event_labels_to_bookmark_categories(Workbench& wb) {
-    static const char* const names[9] = {"bm_categ_a", "bm_categ_b", "bm_categ_c", "bm_categ_d", "bm_categ_e",
-                                         "bm_categ_f", "bm_categ_g", "bm_categ_h", "bm_categ_i"};
+    static constexpr ControlId names[9] = {ctl::bm_categ_a, ctl::bm_categ_b, ctl::bm_categ_c, ctl::bm_categ_d, ctl::bm_categ_e,
+                                         ctl::bm_categ_f, ctl::bm_categ_g, ctl::bm_categ_h, ctl::bm_categ_i};
     for (int k = 0; k < 9; ++k)
         set_text_if(wb.controls, names[k], control_text_or(wb.controls, "marked_event_label_tb" + std::to_string(k + 1), ""));
     update_bookmark_categories_list_function(wb);
@@ -206,33 +207,33 @@ void copy_marked_event_labels_to_bookmark_categories(Workbench& wb) {
 
 void add_marked_event_bookmark_controls(ControlTable& t) {
     const auto click = [&t](ControlDef d, Handler h) { t.add(std::move(d)).on_click = std::move(h); };
-    click(button("autocreate_bookmarks_from_ME_split_button", "Autocreate Bookmarks in split for bands of Marked Events 1-9",
+    click(button(ctl::autocreate_bookmarks_from_ME_split_button, "Autocreate Bookmarks in split for bands of Marked Events 1-9",
                  autocreate_page),
           autocreate_bookmarks_from_marked_events_split);
-    click(button("autocreate_bookmarks_from_ME_value_n_btw_white_lines_button",
+    click(button(ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_button,
                  "Autocreate Bookmarks for bands between the white lines of Marked Events value:", autocreate_page),
           autocreate_bookmarks_from_marked_events_value_white_lines);
-    t.add(text_box("autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb",
+    t.add(text_box(ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb,
                    "Autocreate Bookmarks for bands between the white lines of Marked Events value:", autocreate_page, "1"));
-    click(button("autocreate_bookmarks_from_ME_all_btw_white_lines_button",
+    click(button(ctl::autocreate_bookmarks_from_ME_all_btw_white_lines_button,
                  "Autocreate Bookmarks for bands between the white lines of all Marked Events values", autocreate_page),
           autocreate_bookmarks_from_marked_events_all_white_lines);
-    click(button("autocreate_bookmarks_from_ME_whole_file_button",
+    click(button(ctl::autocreate_bookmarks_from_ME_whole_file_button,
                  "Autocreate Bookmarks, whole file, for bands of Marked Events 1-9", autocreate_page),
           autocreate_bookmarks_from_marked_events_whole_file);
 
-    ControlDef& value = t.add(text_box("bookmarks_me_value_tb", "Marked Event value", bookmark_page, "1"));
+    ControlDef& value = t.add(text_box(ctl::bookmarks_me_value_tb, "Marked Event value", bookmark_page, "1"));
     value.on_change = [](Workbench& wb) { marked_event_value_box_changed(wb, "bookmarks_me_value_tb"); };
-    click(button("bookmarks_convert_category_to_me_button", "Convert selected category to Marked Event value -->",
+    click(button(ctl::bookmarks_convert_category_to_me_button, "Convert selected category to Marked Event value -->",
                  bookmark_page),
           convert_bookmark_category_to_marked_events);
-    click(button("bookmarks_mark_events_first_nine_button",
+    click(button(ctl::bookmarks_mark_events_first_nine_button,
                  "\"Mark Events\" for the first 9 enabled categories for Bookmarks in range", bookmark_page),
           mark_events_for_first_nine_enabled_categories);
-    click(button("bookmarks_mark_events_category_button",
+    click(button(ctl::bookmarks_mark_events_category_button,
                  "\"Mark Events\" for all Bookmarks of category: Category A in range to its enabled number", bookmark_page),
           mark_events_for_selected_category);
-    click(button("copy_me_labels_to_bookmark_categories_button", "Copy Marked Events Labels across to Bookmark Categories 1-9",
+    click(button(ctl::copy_me_labels_to_bookmark_categories_button, "Copy Marked Events Labels across to Bookmark Categories 1-9",
                  bookmark_page),
           copy_marked_event_labels_to_bookmark_categories);
 }

@@ -7,6 +7,7 @@
 #include "app/control_areas.h"
 #include "app/marked_events_actions.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -24,8 +25,8 @@ int packed(const TraceDataState& s, int k) {
 }
 
 void show_colours(Workbench& wb, bool on) {
-    wb.controls.set_visible("marked_events_colours_group", on);
-    wb.controls.set_visible("marked_events_colours_close_button", on);
+    wb.controls.set_visible(ctl::marked_events_colours_group, on);
+    wb.controls.set_visible(ctl::marked_events_colours_close_button, on);
     for (int k = 1; k <= swatch_count; ++k) {
         wb.controls.set_visible(swatch_name(k), on);
         wb.controls.set_background(swatch_name(k), packed(wb.traces, k));
@@ -48,9 +49,9 @@ void choose_swatch_colour(Workbench& wb, int k) {
 }  // namespace
 
 void add_marked_events_colour_controls(ControlTable& t) {
-    t.add(button("expression_build_marked_events_colours_button", "Change default Marked Ev's colours", page)).on_click =
+    t.add(button(ctl::expression_build_marked_events_colours_button, "Change default Marked Ev's colours", page)).on_click =
         [](Workbench& wb) { show_colours(wb, true); };
-    ControlDef group = label("marked_events_colours_group", "Marked events colours", page, false);
+    ControlDef group = label(ctl::marked_events_colours_group, "Marked events colours", page, false);
     group.kind = ControlKind::Group;
     t.add(std::move(group));
     TraceDataState defaults;  // the start colours
@@ -59,7 +60,7 @@ void add_marked_events_colour_controls(ControlTable& t) {
         d.initial.background = packed(defaults, k);
         d.on_click = [k](Workbench& wb) { choose_swatch_colour(wb, k); };
     }
-    t.add(button("marked_events_colours_close_button", "Close", page, false)).on_click = [](Workbench& wb) {
+    t.add(button(ctl::marked_events_colours_close_button, "Close", page, false)).on_click = [](Workbench& wb) {
         show_colours(wb, false);
     };
 }

@@ -9,6 +9,7 @@
 #include "app/marked_events_bookmarks.h"
 #include "app/workbench.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -19,7 +20,7 @@ constexpr const char* save_page = "File output/Save";
 constexpr const char* load_page = "File select/Load";
 constexpr const char* sliders_page = "2D Sliders";
 
-ControlDef group(const char* name, const char* caption) {
+ControlDef group(ControlId name, const char* caption) {
     ControlDef d = label(name, caption, page, false);
     d.kind = ControlKind::Group;
     return d;
@@ -33,69 +34,69 @@ ControlDef& existing(ControlTable& t, const std::string& name) {
     return *d;
 }
 
-void show(Workbench& wb, const char* panel, bool on) { wb.controls.set_visible(panel, on); }
+void show(Workbench& wb, ControlId panel, bool on) { wb.controls.set_visible(panel, on); }
 
 void show_labels(Workbench& wb, bool on) {
-    show(wb, "marked_events_labels_panel", on);
+    show(wb, ctl::marked_events_labels_panel, on);
     for (int k = 1; k <= 9; ++k) wb.controls.set_visible("marked_event_label_tb" + std::to_string(k), on);
 }
 
 }  // namespace
 
 void add_marked_events_controls(ControlTable& t) {
-    on_click(t, button("expression_build_clear_all_marked_events_button", "Clear all Marked Events; whole file", page),
+    on_click(t, button(ctl::expression_build_clear_all_marked_events_button, "Clear all Marked Events; whole file", page),
              clear_all_marked_events_Click);
-    on_click(t, button("expression_build_clear_marked_events_button", "Clear Marked Events between white lines", page),
+    on_click(t, button(ctl::expression_build_clear_marked_events_button, "Clear Marked Events between white lines", page),
              clear_marked_events_white_lines_Click);
     on_click(t,
-             button("expression_build_clear_all_marked_events_value_button", "Clear whole data file Marked Events with value:",
+             button(ctl::expression_build_clear_all_marked_events_value_button, "Clear whole data file Marked Events with value:",
                     page),
              clear_all_marked_events_value_Click);
-    t.add(text_box("expression_build_clear_all_marked_events_value_tb", "Clear whole data file Marked Events with value:",
+    t.add(text_box(ctl::expression_build_clear_all_marked_events_value_tb, "Clear whole data file Marked Events with value:",
                    page, "1"));
     on_click(t,
-             button("expression_build_clear_marked_events_value_button",
+             button(ctl::expression_build_clear_marked_events_value_button,
                     "Clear between white lines Marked Events with value:", page),
              clear_marked_events_value_white_lines_Click);
-    t.add(text_box("expression_build_clear_marked_events_value_tb", "Clear between white lines Marked Events with value:",
+    t.add(text_box(ctl::expression_build_clear_marked_events_value_tb, "Clear between white lines Marked Events with value:",
                    page, "1"));
     on_click(t,
-             button("expression_build_marked_events_merge_button",
+             button(ctl::expression_build_marked_events_merge_button,
                     "Merge Marked events with proximity of datapoints (matching Marked Event value)", page),
              merge_marked_events_Click);
-    t.add(text_box("expression_build_marked_events_merge_tb", "Proximity (samples)", page, "1"));
-    ControlDef& value = t.add(text_box("marked_events_category_value_tb", "Marked Event value", page, "1"));
+    t.add(text_box(ctl::expression_build_marked_events_merge_tb, "Proximity (samples)", page, "1"));
+    ControlDef& value = t.add(text_box(ctl::marked_events_category_value_tb, "Marked Event value", page, "1"));
     value.on_change = [](Workbench& wb) { marked_event_value_box_changed(wb, "marked_events_category_value_tb"); };
 
-    on_click(t, button("mark_global_events_xyz_button", "Mark Global Events X to Y with ME value Z", page),
+    on_click(t, button(ctl::mark_global_events_xyz_button, "Mark Global Events X to Y with ME value Z", page),
              mark_global_events_xyz_Click);
-    t.add(text_box("mark_global_events_xyz_tbx", "X", page, "0"));
-    t.add(text_box("mark_global_events_xyz_tby", "Y", page, "0"));
-    t.add(text_box("mark_global_events_xyz_tbz", "Z", page, "1"));
+    t.add(text_box(ctl::mark_global_events_xyz_tbx, "X", page, "0"));
+    t.add(text_box(ctl::mark_global_events_xyz_tby, "Y", page, "0"));
+    t.add(text_box(ctl::mark_global_events_xyz_tbz, "Z", page, "1"));
 
     on_click(t,
-             button("clear_me_white_lines_proximity_button",
+             button(ctl::clear_me_white_lines_proximity_button,
                     "Clear Marked Events between white lines with band-width less than X of ME value Y", page),
              clear_me_proximity_white_lines_Click);
-    on_click(t, button("clear_me_white_lines_proximity_less_button", "<", page), [](Workbench& wb) { set_band_width_mode(wb, true); });
-    on_click(t, button("clear_me_white_lines_proximity_greater_button", ">", page),
+    on_click(t, button(ctl::clear_me_white_lines_proximity_less_button, "<", page), [](Workbench& wb) { set_band_width_mode(wb, true); });
+    on_click(t, button(ctl::clear_me_white_lines_proximity_greater_button, ">", page),
              [](Workbench& wb) { set_band_width_mode(wb, false); });
-    t.add(text_box("clear_me_white_lines_proximity_me_val_tb", "ME value", page, "1"));
-    t.add(text_box("clear_me_white_lines_proximity_tb", "Band-width", page, "1000"));
+    t.add(text_box(ctl::clear_me_white_lines_proximity_me_val_tb, "ME value", page, "1"));
+    t.add(text_box(ctl::clear_me_white_lines_proximity_tb, "Band-width", page, "1000"));
     on_click(t,
-             button("clear_me_whole_file_proximity_button",
+             button(ctl::clear_me_whole_file_proximity_button,
                     "Clear Marked Events whole file with band-width less than X of ME value Y", page),
              clear_me_proximity_whole_file_Click);
-    on_click(t, button("clear_me_whole_file_proximity_less_button", "<", page), [](Workbench& wb) { set_band_width_mode(wb, true); });
-    on_click(t, button("clear_me_whole_file_proximity_greater_button", ">", page),
+    on_click(t, button(ctl::clear_me_whole_file_proximity_less_button, "<", page), [](Workbench& wb) { set_band_width_mode(wb, true); });
+    on_click(t, button(ctl::clear_me_whole_file_proximity_greater_button, ">", page),
              [](Workbench& wb) { set_band_width_mode(wb, false); });
-    t.add(text_box("clear_me_whole_file_proximity_me_val_tb", "ME value", page, "1"));
-    t.add(text_box("clear_me_whole_file_proximity_tb", "Band-width", page, "1000"));
+    t.add(text_box(ctl::clear_me_whole_file_proximity_me_val_tb, "ME value", page, "1"));
+    t.add(text_box(ctl::clear_me_whole_file_proximity_tb, "Band-width", page, "1000"));
 
     // Banding panel.
-    on_click(t, button("button36", "Marked Events 'banding' controls", page),
-             [](Workbench& wb) { show(wb, "marked_events_banding_panel", true); });
-    t.add(group("marked_events_banding_panel", "Marked Events banding"));
+    on_click(t, button(ctl::button36, "Marked Events 'banding' controls", page),
+             [](Workbench& wb) { show(wb, ctl::marked_events_banding_panel, true); });
+    t.add(group(ctl::marked_events_banding_panel, "Marked Events banding"));
     for (const auto& [name, caption, text] : {
              std::tuple{"marked_events_banding_panel_ame_tb", "Band A", "2"},
              std::tuple{"marked_events_banding_panel_bme_tb", "Band B", "1"},
@@ -106,40 +107,40 @@ void add_marked_events_controls(ControlTable& t) {
              std::tuple{"marked_events_banding_conflict_tb", "If there is a conflict with previous sub bands, use ME value:", "3"},
          })
         t.add(text_box(name, caption, page, text));
-    on_click(t, button("marked_events_banding_white_lines_button", "Search between white lines", page), banding_white_lines_Click);
-    on_click(t, button("marked_events_banding_split_button", "Search current split", page), banding_split_Click);
-    on_click(t, button("marked_events_banding_whole_file_button", "Search whole file", page), banding_whole_file_Click);
-    on_click(t, button("marked_events_banding_close_button", "Close", page),
-             [](Workbench& wb) { show(wb, "marked_events_banding_panel", false); });
+    on_click(t, button(ctl::marked_events_banding_white_lines_button, "Search between white lines", page), banding_white_lines_Click);
+    on_click(t, button(ctl::marked_events_banding_split_button, "Search current split", page), banding_split_Click);
+    on_click(t, button(ctl::marked_events_banding_whole_file_button, "Search whole file", page), banding_whole_file_Click);
+    on_click(t, button(ctl::marked_events_banding_close_button, "Close", page),
+             [](Workbench& wb) { show(wb, ctl::marked_events_banding_panel, false); });
 
     // Label panel: the nine label boxes are declared with the file's label block.
-    on_click(t, button("show_marked_events_names_button", "Adjust Marked Events labels", page),
+    on_click(t, button(ctl::show_marked_events_names_button, "Adjust Marked Events labels", page),
              [](Workbench& wb) { show_labels(wb, true); });
-    t.add(group("marked_events_labels_panel", "Marked Events labels"));
-    on_click(t, button("marked_events_labels_close_button", "Close", page), [](Workbench& wb) { show_labels(wb, false); });
+    t.add(group(ctl::marked_events_labels_panel, "Marked Events labels"));
+    on_click(t, button(ctl::marked_events_labels_close_button, "Close", page), [](Workbench& wb) { show_labels(wb, false); });
 
-    t.add(check_box("exp_builder_marked_events_cb", "Display marked events on 2D graphs", page, true)).on_change =
+    t.add(check_box(ctl::exp_builder_marked_events_cb, "Display marked events on 2D graphs", page, true)).on_change =
         [](Workbench& wb) {
-            wb.traces.exp_builder_marked_events_cb_val = wb.controls.checked("exp_builder_marked_events_cb");
+            wb.traces.exp_builder_marked_events_cb_val = wb.controls.checked(ctl::exp_builder_marked_events_cb);
             refresh_marked_events(wb);
         };
 
     // Marked events to a flag layer.
-    on_click(t, button("bitwise_send_me_button", "Copy Marked Events to Bitwise Ch", page), bitwise_send_me_button_actual);
-    t.add(text_box("bitwise_marked_event_tb", "with ME value", page, "1"));
-    t.add(text_box("bitwise_send_val_tb", "to bitwise channel (1-16)", page, "1"));
-    t.add(check_box("bitwise_send_merge_cb", "Merge?", page, false));
-    on_click(t, button("bitwise_clear_bit_button", "Clear bit 1-16", sliders_page), bitwise_clear_bit_Click);
-    t.add(text_box("bitwise_clear_bit_tb", "Clear bit 1-16", sliders_page, "1"));
+    on_click(t, button(ctl::bitwise_send_me_button, "Copy Marked Events to Bitwise Ch", page), bitwise_send_me_button_actual);
+    t.add(text_box(ctl::bitwise_marked_event_tb, "with ME value", page, "1"));
+    t.add(text_box(ctl::bitwise_send_val_tb, "to bitwise channel (1-16)", page, "1"));
+    t.add(check_box(ctl::bitwise_send_merge_cb, "Merge?", page, false));
+    on_click(t, button(ctl::bitwise_clear_bit_button, "Clear bit 1-16", sliders_page), bitwise_clear_bit_Click);
+    t.add(text_box(ctl::bitwise_clear_bit_tb, "Clear bit 1-16", sliders_page, "1"));
 
     // Files.
-    on_click(t, button("export_global_marked_events_button", "Export Global Marked Events", save_page),
+    on_click(t, button(ctl::export_global_marked_events_button, "Export Global Marked Events", save_page),
              global_marked_events_export_actual);
-    on_click(t, button("load_global_marked_events_button", "Load Global Marked Events", load_page),
+    on_click(t, button(ctl::load_global_marked_events_button, "Load Global Marked Events", load_page),
              load_global_marked_events_actual);
-    on_click(t, button("export_global_bitwise_matrix_button", "Export Global Bitwise channel data", save_page),
+    on_click(t, button(ctl::export_global_bitwise_matrix_button, "Export Global Bitwise channel data", save_page),
              export_global_bitwise_actual);
-    on_click(t, button("load_global_bitwise_matrix_button", "Load Global Bitwise matrix", load_page), load_global_bitwise_actual);
+    on_click(t, button(ctl::load_global_bitwise_matrix_button, "Load Global Bitwise matrix", load_page), load_global_bitwise_actual);
 
     // Rows declared earlier for the file's label block and the behaviour builder.
     for (int k = 1; k <= 9; ++k) {
@@ -155,7 +156,7 @@ void add_marked_events_controls(ControlTable& t) {
     // The conversions to and from bookmarks, on the two bookmark pages.
     add_marked_event_bookmark_controls(t);
 
-    on_click(t, button("marked_events_set_height_button", "Set visual height of Marked Events", page),
+    on_click(t, button(ctl::marked_events_set_height_button, "Set visual height of Marked Events", page),
              marked_events_set_height_button_Click);
 }
 

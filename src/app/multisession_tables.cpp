@@ -6,10 +6,12 @@
 
 #include "app/workbench.h"
 #include "app/save.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "export/text_table.h"
 #include "controls/control_table.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -30,10 +32,10 @@ TextTableSetup master_setup(const Workbench& wb, const SaveInputs& in) {
     s.store = &wb.store;
     s.mirrors = &wb.mirrors;
     s.in = &in;
-    s.extended = wb.controls.checked("save_extended_cb");
+    s.extended = wb.controls.checked(ctl::save_extended_cb);
     s.multisession = true;
     s.master = true;
-    s.file_name_cell = safe_cell_text(wb.controls.text("save_file_name_tb"));
+    s.file_name_cell = safe_cell_text(wb.controls.text(ctl::save_file_name_tb));
     return s;
 }
 
@@ -95,7 +97,7 @@ void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& fi
     const std::int64_t last = std::clamp<std::int64_t>(hi - 1, first, std::max<std::int64_t>(T - 1, 0));
     const bool have = T > 0;
 
-    w.cell_text(safe_cell_text(c.text("multi_header_desc_textbox")));
+    w.cell_text(safe_cell_text(c.text(ctl::multi_header_desc_textbox)));
     w.cell_text(safe_cell_text(file_name));
     w.cell_int(ex.multi_counter);
     w.cell_int(have ? st.at(17, first) : 0);
@@ -128,7 +130,7 @@ void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& fi
     for (double v : cells) w.cell_real(v);
 
     w.cell_int(wb.mirrors.pressure_smoothing_slider_val);
-    w.cell_int(parse_int_or(c.text("ground_pressure"), 1000));
+    w.cell_int(parse_int_or(c.text(ctl::ground_pressure), 1000));
     if (have && hi > lo) {
         const std::int32_t* alt = st.channel(33);
         const auto [mn, mx] = std::minmax_element(alt + lo, alt + hi);
@@ -230,9 +232,9 @@ void append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, T
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, st.target_events);
     const ControlModel& c = wb.controls;
-    const bool undersampled = c.checked("save_undersample_cb");
-    const bool marked_only = c.checked("save_expression_builder_marked_events_cb") ||
-                             c.checked("save_tagged_only_cb");
+    const bool undersampled = c.checked(ctl::save_undersample_cb);
+    const bool marked_only = c.checked(ctl::save_expression_builder_marked_events_cb) ||
+                             c.checked(ctl::save_tagged_only_cb);
     SecondThinning thinning(std::clamp(wb.mirrors.data_resolution_value, 1, 300), parse_double_or(in.freq_det_text, 0.0));
     for (std::int64_t i = lo; i < hi; ++i) {
         if (undersampled && !thinning.take(st, i)) continue;

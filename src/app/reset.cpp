@@ -6,6 +6,7 @@
 #include "controls/control_access.h"
 #include "platform/paths.h"
 #include "app/resolution_template.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -35,14 +36,14 @@ void findports_realtime(Workbench& wb) {
     trace(wb, "findports_realtime");
     std::vector<std::string> ports;
     if (wb.platform.serial != nullptr) ports = wb.platform.serial->port_names();
-    wb.controls.set_items("Serial_combobox_realtime", ports);
+    wb.controls.set_items(ctl::Serial_combobox_realtime, ports);
     if (!ports.empty()) {
-        wb.controls.set_selected("Serial_combobox_realtime", 0);
-        wb.controls.set_enabled("Serial_combobox_realtime", true);
-        wb.controls.set_enabled("realtime_set_events_buffer", true);
+        wb.controls.set_selected(ctl::Serial_combobox_realtime, 0);
+        wb.controls.set_enabled(ctl::Serial_combobox_realtime, true);
+        wb.controls.set_enabled(ctl::realtime_set_events_buffer, true);
     } else {
-        wb.controls.set_enabled("Serial_combobox_realtime", false);
-        wb.controls.set_enabled("realtime_set_events_buffer", false);
+        wb.controls.set_enabled(ctl::Serial_combobox_realtime, false);
+        wb.controls.set_enabled(ctl::realtime_set_events_buffer, false);
     }
 }
 
@@ -71,16 +72,16 @@ void reset_base_variables(Workbench& wb) {
     sh.full_view = false;
 
     // 1. Size boxes from the screen limits.
-    set_text_if(wb.controls, "width_textbox", std::to_string(horiz));
-    set_text_if(wb.controls, "height_textbox", std::to_string(vert - 80));
-    set_text_if(wb.controls, "main_form_max_width_tb", std::to_string(horiz));
-    set_text_if(wb.controls, "main_form_max_height_tb", std::to_string(vert));
+    set_text_if(wb.controls, ctl::width_textbox, std::to_string(horiz));
+    set_text_if(wb.controls, ctl::height_textbox, std::to_string(vert - 80));
+    set_text_if(wb.controls, ctl::main_form_max_width_tb, std::to_string(horiz));
+    set_text_if(wb.controls, ctl::main_form_max_height_tb, std::to_string(vert));
     const std::string wl = "Width (max " + std::to_string(horiz) + ")";
     const std::string hl = "Height (max " + std::to_string(vert) + ")";
-    set_text_if(wb.controls, "res_width1_label", wl);
-    set_text_if(wb.controls, "res_width2_label", wl);
-    set_text_if(wb.controls, "res_height1_label", hl);
-    set_text_if(wb.controls, "res_height2_label", hl);
+    set_text_if(wb.controls, ctl::res_width1_label, wl);
+    set_text_if(wb.controls, ctl::res_width2_label, wl);
+    set_text_if(wb.controls, ctl::res_height1_label, hl);
+    set_text_if(wb.controls, ctl::res_height2_label, hl);
 
     // 3. No title-bar close; serial-port lists.
     sh.control_box_removed = true;
@@ -102,14 +103,14 @@ void reset_base_variables(Workbench& wb) {
     for (const char* r : cover_rectangles()) {
         wb.controls.set_visible(r, false);
     }
-    wb.controls.set_enabled("go_3d", true);
-    wb.controls.set_visible("primary_panel", true);
+    wb.controls.set_enabled(ctl::go_3d, true);
+    wb.controls.set_visible(ctl::primary_panel, true);
 
     // 7. Fly-wire offsets, trace thickness, keep-on-top, start pages in front.
-    for (const char* s : {"fly_accx_offset_slider", "fly_accy_offset_slider", "fly_accz_offset_slider"}) {
+    for (ControlId s : {ctl::fly_accx_offset_slider, ctl::fly_accy_offset_slider, ctl::fly_accz_offset_slider}) {
         wb.controls.set_value(s, 25);
     }
-    const int thickness = parse_int_or(wb.controls.text("line_thickness_tb"), 1);
+    const int thickness = parse_int_or(wb.controls.text(ctl::line_thickness_tb), 1);
     sh.thickness_value = thickness < 1 ? 1 : thickness;
     sh.keep_on_top = true;
     sh.start_pages_visible = true;
@@ -175,11 +176,11 @@ const std::vector<std::pair<const char*, int>>& combo_box_start_entries() {
 void initialise_combo_boxes(Workbench& wb, bool elevation_loaded) {
     trace(wb, "initialise_combo_boxes");
     {
-        ControlState& s = wb.controls.state("differential_channels_channels_view_cbl");
+        ControlState& s = wb.controls.state(ctl::differential_channels_channels_view_cbl);
         s.item_checked.assign(s.items.size(), false);
-        wb.controls.set_items("differential_channels_channels_view_cbl", {});
+        wb.controls.set_items(ctl::differential_channels_channels_view_cbl, {});
     }
-    wb.controls.set_enabled("centroid_combo", false);
+    wb.controls.set_enabled(ctl::centroid_combo, false);
     auto select = [&wb](const char* name, int index) {
         const ControlState& s = wb.controls.state(name);
         // A list with fewer entries than the start index keeps its selection rather than pointing past its end.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/workbench.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -57,7 +58,7 @@ void check_for_resolution_file(Workbench& wb) {
         set("main_form_max_width_tb", v[2]);
         set("main_form_max_height_tb", v[3]);
     }
-    if (wb.controls.index_of("debug_console") >= 0) wb.controls.set_checked("debug_console", v[4] > 0);
+    if (wb.controls.index_of(ctl::debug_console) >= 0) wb.controls.set_checked(ctl::debug_console, v[4] > 0);
 }
 
 void save_resolution_template_button_Click(Workbench& wb) {
@@ -67,7 +68,7 @@ void save_resolution_template_button_Click(Workbench& wb) {
     };
     const std::array<int, 5> v = {box("width_textbox"), box("height_textbox"), box("main_form_max_width_tb"),
                                   box("main_form_max_height_tb"),
-                                  wb.controls.index_of("debug_console") >= 0 && wb.controls.checked("debug_console") ? 1 : 0};
+                                  wb.controls.index_of(ctl::debug_console) >= 0 && wb.controls.checked(ctl::debug_console) ? 1 : 0};
     std::error_code ec;
     std::filesystem::create_directories(wb.base.window.ini_newDir, ec);
     const std::string path = template_path(wb);

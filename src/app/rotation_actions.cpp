@@ -12,16 +12,17 @@
 #include "channels/rotation_correction.h"
 #include "app/time_base.h"
 #include "platform/paths.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
 
 constexpr const char* combo = "rotation_correction_set_orientation19_combo";
-constexpr const char* angle_sliders[3] = {"opengl_rotate_selected_adjust_rotx", "opengl_rotate_selected_adjust_roty",
-                                          "opengl_rotate_selected_adjust_rotz"};
-constexpr const char* angle_boxes[3] = {"opengl_rotate_selected_adjust_rotx_tb", "opengl_rotate_selected_adjust_roty_tb",
-                                        "opengl_rotate_selected_adjust_rotz_tb"};
+constexpr ControlId angle_sliders[3] = {ctl::opengl_rotate_selected_adjust_rotx, ctl::opengl_rotate_selected_adjust_roty,
+                                          ctl::opengl_rotate_selected_adjust_rotz};
+constexpr ControlId angle_boxes[3] = {ctl::opengl_rotate_selected_adjust_rotx_tb, ctl::opengl_rotate_selected_adjust_roty_tb,
+                                        ctl::opengl_rotate_selected_adjust_rotz_tb};
 
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
@@ -34,7 +35,7 @@ std::string tenths(int v) {
 // The assignment arrays follow the loaded file: a new file (or a new sample count) starts clean.
 RotationState& state_for_file(Workbench& wb) {
     RotationState& r = wb.rotation;
-    const std::string file = wb.controls.text("textBox2");
+    const std::string file = wb.controls.text(ctl::textBox2);
     const std::int64_t n = wb.split.total_events;
     if (r.file != file || r.file_samples != n) {
         r = RotationState{};
@@ -71,7 +72,7 @@ int selected_definition(Workbench& wb) {
 
 // The marked-event value box, 1..9, or 0 with the message.
 int marked_event_value(Workbench& wb) {
-    const std::string& t = wb.controls.text("rotation_correction_apply_global_marked_events_tb");
+    const std::string& t = wb.controls.text(ctl::rotation_correction_apply_global_marked_events_tb);
     int v = 0;
     const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
     if (res.ec != std::errc() || res.ptr != t.data() + t.size() || v < 1 || v > 9) {
@@ -103,7 +104,7 @@ void rotation_definition_chosen(Workbench& wb) {
     const RotationState& r = wb.rotation;
     const int k = wb.controls.selected(combo);
     if (k >= 0 && k < static_cast<int>(r.definitions.size()))
-        wb.controls.set_text("rotation_correction_store_name_tb", r.definitions[static_cast<std::size_t>(k)].name);
+        wb.controls.set_text(ctl::rotation_correction_store_name_tb, r.definitions[static_cast<std::size_t>(k)].name);
 }
 
 void rotation_view_changed(Workbench& wb) {
@@ -122,7 +123,7 @@ void store_orientation_Click(Workbench& wb) {
     d.x = wb.controls.value(angle_sliders[0]) / 10.0;
     d.y = wb.controls.value(angle_sliders[1]) / 10.0;
     d.z = wb.controls.value(angle_sliders[2]) / 10.0;
-    d.name = wb.controls.text("rotation_correction_store_name_tb");
+    d.name = wb.controls.text(ctl::rotation_correction_store_name_tb);
     r.definitions.push_back(d);
     std::vector<std::string> items = wb.controls.state(combo).items;
     items.push_back(stored_rotation_entry(static_cast<int>(r.definitions.size()), d.name, wb.controls.text(angle_boxes[0]),
@@ -233,7 +234,7 @@ void load_global_rotation_actual(Workbench& wb) {
                 "Please use the rotation correction visual to apply one of the corrections to this data set");
     }
     r.global_rotation_applied = any_assigned(r);
-    wb.controls.set_checked("rotation_correction_view_cb", true);
+    wb.controls.set_checked(ctl::rotation_correction_view_cb, true);
     reload_split(wb);
 }
 

@@ -7,6 +7,7 @@
 #include "app/workbench.h"
 #include "platform/paths.h"
 #include "app/frame_request.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -40,7 +41,7 @@ std::function<WorkingDirectoryContext(const Workbench&)> working_directory_conte
 
 void close_program_button_function(Workbench& wb) {
     trace(wb, "close_program_button_function");
-    wb.controls.set_checked("opengl_autospin", false);
+    wb.controls.set_checked(ctl::opengl_autospin, false);
     wb.mirrors.opengl_autospin_val = 0;
     view_off(wb);
     wb.shell.render_timer_running = false;
@@ -55,21 +56,21 @@ void close_program_button_Click(Workbench& wb) {
     close_program_button_function(wb);
     Answer a = wb.prompts().ask_yes_no("Are you sure that you would like to close the program?", "Application exit?",
                                        MessageIcon::Question);
-    if (a == Answer::Yes) wb.controls.set_checked("close_app_cb", true);
+    if (a == Answer::Yes) wb.controls.set_checked(ctl::close_app_cb, true);
 }
 
 void form_transparency_TextChanged(Workbench& wb) {
     trace(wb, "form_transparency_TextChanged");
-    int v = std::clamp(parse_int_or(wb.controls.text("form_transparency"), 0), 0, 60);
-    wb.controls.set_text("form_transparency", std::to_string(v));
+    int v = std::clamp(parse_int_or(wb.controls.text(ctl::form_transparency), 0), 0, 60);
+    wb.controls.set_text(ctl::form_transparency, std::to_string(v));
     wb.shell.window_opacity = 1.0 - v / 100.0;
 }
 
 void line_thickness_tb_TextChanged(Workbench& wb) {
     trace(wb, "line_thickness_tb_TextChanged");
-    int v = parse_int_or(wb.controls.text("line_thickness_tb"), 1);
+    int v = parse_int_or(wb.controls.text(ctl::line_thickness_tb), 1);
     if (v < 1) v = 1;
-    wb.controls.set_text("line_thickness_tb", std::to_string(v));
+    wb.controls.set_text(ctl::line_thickness_tb, std::to_string(v));
     wb.shell.thickness_value = v;
     ++wb.requests.redraw_screen;
 }
@@ -107,7 +108,7 @@ void reveal_form_Click(Workbench& wb) {
         sh.window_height = strip_height;
     }
     sh.geometry_changed = true;
-    wb.controls.set_visible("reveal_form", false);
+    wb.controls.set_visible(ctl::reveal_form, false);
 }
 
 void reset_load_file_button_Click(Workbench& wb) {
@@ -115,7 +116,7 @@ void reset_load_file_button_Click(Workbench& wb) {
     wb.shell.exit_main_loop = true;
     view_off(wb);
     // Nothing is loaded any more: "Show data" comes back with the next load.
-    wb.controls.set_visible("go_3d", false);
+    wb.controls.set_visible(ctl::go_3d, false);
 }
 
 void start_load_window_geometry(Workbench& wb) {
@@ -130,7 +131,7 @@ void start_load_window_geometry(Workbench& wb) {
 }
 
 void stay_on_top_changed(Workbench& wb) {
-    wb.shell.keep_on_top = wb.controls.checked("stay_on_top");
+    wb.shell.keep_on_top = wb.controls.checked(ctl::stay_on_top);
 }
 
 void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& ctx) {
@@ -143,8 +144,8 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
     if (wb.platform.files != nullptr) choice = wb.platform.files->choose_folder("Set working directory", initial);
     if (choice.accepted) {
         sh.working_directory = choice.path;
-        for (const char* box : {"textBox3", "primary_panel_working_dir_tb", "merge_file_set_working_directory_tb",
-                                "merge_csv_files_working_directory_tb"}) {
+        for (ControlId box : {ctl::textBox3, ctl::primary_panel_working_dir_tb, ctl::merge_file_set_working_directory_tb,
+                                ctl::merge_csv_files_working_directory_tb}) {
             wb.controls.set_text(box, choice.path);
         }
         sh.working_directory_button_lime = true;
@@ -152,7 +153,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
             for (const char* b : file_choice_buttons()) enable(b, false);
         }
     }
-    const long long found = parse_int_or(wb.controls.text("textBox4"), 0);
+    const long long found = parse_int_or(wb.controls.text(ctl::textBox4), 0);
     if (ctx.GPS_recovery) {
         enable("input_progress_groupbox", true);
         enable("convertnow", false);
@@ -160,7 +161,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         enable("save_data_button", false);
     } else if (found > 0) {
         if (ctx.finger_acc || ctx.col_file || ctx.acc_pressure || ctx.cat_file || ctx.cap_file) {
-            wb.controls.set_visible("finger_set_frequency_groupbox", true);
+            wb.controls.set_visible(ctl::finger_set_frequency_groupbox, true);
         }
         enable("input_progress_groupbox", true);
         if (!ctx.first_split_loaded) {
@@ -225,11 +226,11 @@ void enter_full_view(Workbench& wb) {
     trace(wb, "enter_full_view");
     ShellState& sh = wb.shell;
     if (sh.full_view) return;
-    for (const char* c : {"shrink_form", "close_program_button", "go_3d", "sync_2d_3d_cb",
-                          "enable_3d_rotation_button", "abort_3d_rotation_button", "slide_external_button",
-                          "slide_loop_cb", "slide_pause_external_button", "capture_opengl_image2",
-                          "capture_opengl_image_invert", "export_captured_opengl2", "stay_on_top",
-                          "capture_opengl_invert_immediate_cb", "capture_opengl_immediate_cb"}) {
+    for (ControlId c : {ctl::shrink_form, ctl::close_program_button, ctl::go_3d, ctl::sync_2d_3d_cb,
+                          ctl::enable_3d_rotation_button, ctl::abort_3d_rotation_button, ctl::slide_external_button,
+                          ctl::slide_loop_cb, ctl::slide_pause_external_button, ctl::capture_opengl_image2,
+                          ctl::capture_opengl_image_invert, ctl::export_captured_opengl2, ctl::stay_on_top,
+                          ctl::capture_opengl_invert_immediate_cb, ctl::capture_opengl_immediate_cb}) {
         wb.controls.set_visible(c, false);
     }
     sh.full_view = true;
@@ -246,7 +247,7 @@ void leave_full_view(Workbench& wb) {
     trace(wb, "leave_full_view");
     ShellState& sh = wb.shell;
     if (!sh.full_view) return;
-    for (const char* c : {"shrink_form", "close_program_button", "go_3d", "stay_on_top"}) {
+    for (ControlId c : {ctl::shrink_form, ctl::close_program_button, ctl::go_3d, ctl::stay_on_top}) {
         wb.controls.set_visible(c, true);
     }
     sh.full_view = false;

@@ -9,6 +9,7 @@
 #include "app/workbench.h"
 #include "controls/control_access.h"
 #include "store/split_state.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -121,7 +122,7 @@ std::int64_t split_base(const Workbench& wb, int k) {
 }
 
 void create_synthetic_clock(Workbench& wb, ClockSource source) {
-    const int rate = samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "800"));
+    const int rate = samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "800"));
     if (source == ClockSource::SyntheticSplit) {
         write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
         const std::int64_t n = wb.store.target_events;
@@ -223,7 +224,7 @@ void calculate_decimal_seconds(Workbench& wb) {
         general = all_zero;
     }
     if (general)
-        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "800")));
+        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "800")));
     if (wb.time.subtract_decimal_seconds > 0) subtract_decimal_seconds_from_split(s, wb.time.subtract_decimal_seconds);
 }
 
@@ -235,9 +236,9 @@ void determine_actual_sampling_frequency(Workbench& wb) {
     if (!rate) return;
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, *rate);
-    set_text_if(wb.controls, "estimated_sampling_freq_tb", std::string(buf, r.ptr));
-    set_visible_if(wb.controls, "estimated_sampling_freq_tb", true);
-    set_visible_if(wb.controls, "estimated_sampling_freq_label", true);
+    set_text_if(wb.controls, ctl::estimated_sampling_freq_tb, std::string(buf, r.ptr));
+    set_visible_if(wb.controls, ctl::estimated_sampling_freq_tb, true);
+    set_visible_if(wb.controls, ctl::estimated_sampling_freq_label, true);
 }
 
 void set_start_date(Workbench& wb) {
@@ -263,12 +264,12 @@ void set_start_date_actual(Workbench& wb) {
 void prepare_time_offset(Workbench& wb) {
     trace(wb, "prepare_time_offset");
     auto& c = wb.controls;
-    for (const char* name : {"hour_offset", "minute_offset", "second_offset"}) set_enabled_if(c, name, false);
-    set_enabled_if(c, "offset_set", false);
+    for (ControlId name : {ctl::hour_offset, ctl::minute_offset, ctl::second_offset}) set_enabled_if(c, name, false);
+    set_enabled_if(c, ctl::offset_set, false);
     TimeState& t = wb.time;
-    t.hour_offset_val = control_int_or(c, "hour_offset", 0);
-    t.minute_offset_val = control_int_or(c, "minute_offset", 0);
-    t.second_offset_val = control_int_or(c, "second_offset", 0);
+    t.hour_offset_val = control_int_or(c, ctl::hour_offset, 0);
+    t.minute_offset_val = control_int_or(c, ctl::minute_offset, 0);
+    t.second_offset_val = control_int_or(c, ctl::second_offset, 0);
     t.total_offset_val = (static_cast<std::int64_t>(t.hour_offset_val) * 60 + t.minute_offset_val) * 60 + t.second_offset_val;
     t.offset_day_counter = 0;
     do_time_offset(wb);
@@ -280,7 +281,7 @@ void do_time_offset(Workbench& wb) {
     TimeState& t = wb.time;
     DayCounterInfo& p = wb.store.day_counter_info();
     const bool zero_time = t.tdo_time_adjust_mode == 2;
-    const bool ticked = control_checked_or(wb.controls, "time_offset_at_whiteline_cb", true);
+    const bool ticked = control_checked_or(wb.controls, ctl::time_offset_at_whiteline_cb, true);
     if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
     if (!t.loading_tdo) t.tdo_left_white_line_value = white_line_in_split(wb);
     const std::int64_t n = p.samples;
@@ -337,14 +338,14 @@ void set_zero_time_fn(Workbench& wb) {
     t.tdo_left_white_line_value = w;
     t.tdo_time_adjust_mode = 2;
     if (w < wb.store.target_events) {
-        set_text_if(c, "hour_offset", int_text(-wb.store.at(ch::hour, w)));
-        set_text_if(c, "minute_offset", int_text(-wb.store.at(ch::minute, w)));
-        set_text_if(c, "second_offset", int_text(-wb.store.at(ch::second, w)));
+        set_text_if(c, ctl::hour_offset, int_text(-wb.store.at(ch::hour, w)));
+        set_text_if(c, ctl::minute_offset, int_text(-wb.store.at(ch::minute, w)));
+        set_text_if(c, ctl::second_offset, int_text(-wb.store.at(ch::second, w)));
         t.subtract_decimal_seconds = wb.store.at(ch::decimal_seconds, w) / 1000.0;
     }
     prepare_time_offset(wb);
-    set_enabled_if(c, "set_zero_time", false);
-    set_enabled_if(c, "offset_set", false);
+    set_enabled_if(c, ctl::set_zero_time, false);
+    set_enabled_if(c, ctl::offset_set, false);
 }
 
 void recalculate_global_timing(Workbench& wb) {
@@ -407,15 +408,15 @@ void set_start_date_button_Click(Workbench& wb) { set_start_date_actual(wb); }
 void set_zero_time_Click(Workbench& wb) { set_zero_time_fn(wb); }
 
 void set_acc_sampled_frequency_button_Click(Workbench& wb) {
-    wb.time.global_sampling_freq = samples_per_second_from_text(control_text_or(wb.controls, "freq_det_val", "800"));
+    wb.time.global_sampling_freq = samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "800"));
     wb.loop.global_sampling_freq = wb.time.global_sampling_freq;
 }
 
 void accept_manual_frequency_button_Click(Workbench& wb) {
-    int v = parse_int_or(control_text_or(wb.controls, "enter_frequency_tb", "40"), 40);
+    int v = parse_int_or(control_text_or(wb.controls, ctl::enter_frequency_tb, "40"), 40);
     if (v < 1) v = 1;
-    set_text_if(wb.controls, "freq_det_val", std::to_string(v));
-    set_visible_if(wb.controls, "finger_set_frequency_groupbox", false);
+    set_text_if(wb.controls, ctl::freq_det_val, std::to_string(v));
+    set_visible_if(wb.controls, ctl::finger_set_frequency_groupbox, false);
 }
 
 }  // namespace vekt

@@ -10,6 +10,7 @@
 #include "channels/pressure.h"
 #include "app/multisession_tables.h"
 #include "store/split_state.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -44,7 +45,7 @@ std::string hms(const ChannelStore& st, std::int64_t i) {
     return std::to_string(st.at(12, i)) + ":" + std::to_string(st.at(11, i)) + ":" + std::to_string(st.at(10, i));
 }
 
-void set_box(Workbench& wb, const char* name, std::string& field, const std::string& text) {
+void set_box(Workbench& wb, ControlId name, std::string& field, const std::string& text) {
     field = text;
     wb.controls.set_text(name, text);
 }
@@ -53,14 +54,14 @@ void write_bar_texts(Workbench& wb, bool plus_one) {
     const TraceWindow& w = wb.traces.window;
     WindowBarTexts& t = wb.traces.bar_texts;
     const std::int64_t L = w.Left_extreme_value, R = w.Right_extreme_value, C = w.Centre_bar_value;
-    set_box(wb, "target_range", t.target_range, std::to_string(R - L + 1));
-    set_box(wb, "slider1_val_Text", t.slider1_val_Text, std::to_string(L + (plus_one ? 1 : 0)));
-    set_box(wb, "slider2_val_Text", t.slider2_val_Text, std::to_string(R + (plus_one ? 1 : 0)));
-    set_box(wb, "slider3_val", t.slider3_val, std::to_string(C + 1));
-    set_box(wb, "values_slider_delta_Text", t.values_slider_delta_Text, std::to_string(R - L + 1));
-    set_box(wb, "slider1_time", t.slider1_time, hms(wb.store, L));
-    set_box(wb, "slider2_time", t.slider2_time, hms(wb.store, R));
-    set_box(wb, "slider3_time", t.slider3_time, hms(wb.store, C));
+    set_box(wb, ctl::target_range, t.target_range, std::to_string(R - L + 1));
+    set_box(wb, ctl::slider1_val_Text, t.slider1_val_Text, std::to_string(L + (plus_one ? 1 : 0)));
+    set_box(wb, ctl::slider2_val_Text, t.slider2_val_Text, std::to_string(R + (plus_one ? 1 : 0)));
+    set_box(wb, ctl::slider3_val, t.slider3_val, std::to_string(C + 1));
+    set_box(wb, ctl::values_slider_delta_Text, t.values_slider_delta_Text, std::to_string(R - L + 1));
+    set_box(wb, ctl::slider1_time, t.slider1_time, hms(wb.store, L));
+    set_box(wb, ctl::slider2_time, t.slider2_time, hms(wb.store, R));
+    set_box(wb, ctl::slider3_time, t.slider3_time, hms(wb.store, C));
 }
 
 void refresh_window(Workbench& wb) {
@@ -192,7 +193,7 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     in.magzoff = wb.derived.magzoff;
     in.disp_press_metres = wb.mirrors.disp_press_metres_val;
     in.keller = wb.derived.facts.keller ? 1 : 0;
-    if (wb.controls.index_of("ground_pressure") >= 0) in.ground_pressure = wb.controls.text("ground_pressure");
+    if (wb.controls.index_of(ctl::ground_pressure) >= 0) in.ground_pressure = wb.controls.text(ctl::ground_pressure);
     WhiteLineStats& st = in.stats;
     st.acc_sm_mean = r.mean_static;
     st.acc_variance = r.var_acc;
@@ -240,8 +241,8 @@ void white_line_slider_moved(Workbench& wb) {
     TraceWindow& w = wb.traces.window;
     const ControlModel& c = wb.controls;
     const std::int64_t width = std::max<std::int64_t>(0, w.Right_extreme_value - w.Left_extreme_value);
-    w.values_slider_value = std::clamp<std::int64_t>(c.value("values_slider"), 0, width);
-    w.values2_slider_value = std::clamp<std::int64_t>(c.value("values2_slider"), 0, width);
+    w.values_slider_value = std::clamp<std::int64_t>(c.value(ctl::values_slider), 0, width);
+    w.values2_slider_value = std::clamp<std::int64_t>(c.value(ctl::values2_slider), 0, width);
     update_text_value_boxes_with_slider_and_time_position(wb);
     wb.requests.opengl_state_change = true;
 }
@@ -253,10 +254,10 @@ void show_white_lines_on_sliders(Workbench& wb) {
                                                                 std::numeric_limits<int>::max()));
     const int left = static_cast<int>(std::clamp<std::int64_t>(w.values_slider_value, 0, width));
     const int right = static_cast<int>(std::clamp<std::int64_t>(w.values2_slider_value, 0, width));
-    c.set_range("values_slider", 0, width);
-    c.set_range("values2_slider", 0, width);
-    c.set_value("values_slider", left);
-    c.set_value("values2_slider", right);
+    c.set_range(ctl::values_slider, 0, width);
+    c.set_range(ctl::values2_slider, 0, width);
+    c.set_value(ctl::values_slider, left);
+    c.set_value(ctl::values2_slider, right);
     wb.mirrors.values_slider_value = left;
     wb.mirrors.values2_slider_value = right;
 }

@@ -13,6 +13,7 @@
 #include "export/gps_export.h"
 #include "export/save_inputs.h"
 #include "export/track_exports.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -120,16 +121,16 @@ void gps_tortuosity_calculate_Click(Workbench& wb) {
         return;
     }
     fill_tortuosity_surface(lon, lat, wb.tortuosity);
-    if (wb.controls.checked("tort_surface_smoothing_cb")) tort_set_surface_smoothing(wb);
+    if (wb.controls.checked(ctl::tort_surface_smoothing_cb)) tort_set_surface_smoothing(wb);
     find_maximum_watershed(wb);
     wb.requests.opengl_state_change = true;
 }
 
 void tort_set_surface_smoothing(Workbench& wb) {
     ControlModel& c = wb.controls;
-    int w = parse_int_or(c.text("tort_surface_smoothing_tb"), 4);
+    int w = parse_int_or(c.text(ctl::tort_surface_smoothing_tb), 4);
     if (w < 2) w = 4;
-    c.set_text("tort_surface_smoothing_tb", std::to_string(w));
+    c.set_text(ctl::tort_surface_smoothing_tb, std::to_string(w));
     wb.base.view.tort_surface_smoothing_tb_val = w;
     vekt::tort_set_surface_smoothing(wb.tortuosity, w);
     find_maximum_watershed(wb);
@@ -138,25 +139,25 @@ void tort_set_surface_smoothing(Workbench& wb) {
 void find_maximum_watershed(Workbench& wb) {
     vekt::find_maximum_watershed(wb.tortuosity);
     ControlModel& c = wb.controls;
-    c.set_text("tort_max_height_tb", gps_number(wb.tortuosity.tort_max_height_watershed, 8));
-    c.set_text("tort_max_height_average_tb", gps_number(wb.tortuosity.tort_max_height_watershed_average, 8));
+    c.set_text(ctl::tort_max_height_tb, gps_number(wb.tortuosity.tort_max_height_watershed, 8));
+    c.set_text(ctl::tort_max_height_average_tb, gps_number(wb.tortuosity.tort_max_height_watershed_average, 8));
 }
 
 void add_track_controls(ControlTable& t) {
     const char* page = tortuosity_page;
-    t.add(button("gps_tortuosity_calculate", "Set", page)).on_click = gps_tortuosity_calculate_Click;
-    t.add(text_box("tort_surface_smoothing_tb", "Surface smoothing", page, "4"));
-    t.add(button("tort_surface_smoothing_set", "Set", page)).on_click = [](Workbench& wb) { tort_set_surface_smoothing(wb); };
-    t.add(check_box("tort_surface_smoothing_cb", "Smooth surface", page, false)).on_change = [](Workbench& wb) {
-        if (wb.controls.checked("tort_surface_smoothing_cb")) tort_set_surface_smoothing(wb);
+    t.add(button(ctl::gps_tortuosity_calculate, "Set", page)).on_click = gps_tortuosity_calculate_Click;
+    t.add(text_box(ctl::tort_surface_smoothing_tb, "Surface smoothing", page, "4"));
+    t.add(button(ctl::tort_surface_smoothing_set, "Set", page)).on_click = [](Workbench& wb) { tort_set_surface_smoothing(wb); };
+    t.add(check_box(ctl::tort_surface_smoothing_cb, "Smooth surface", page, false)).on_change = [](Workbench& wb) {
+        if (wb.controls.checked(ctl::tort_surface_smoothing_cb)) tort_set_surface_smoothing(wb);
     };
-    t.add(check_box("tort_watershed_cb", "Maximum height", page, false)).on_change = [](Workbench& wb) {
-        if (wb.controls.checked("tort_watershed_cb")) find_maximum_watershed(wb);
+    t.add(check_box(ctl::tort_watershed_cb, "Maximum height", page, false)).on_change = [](Workbench& wb) {
+        if (wb.controls.checked(ctl::tort_watershed_cb)) find_maximum_watershed(wb);
     };
-    ControlDef peak = text_box("tort_max_height_tb", "Maximum", page, "0");
+    ControlDef peak = text_box(ctl::tort_max_height_tb, "Maximum", page, "0");
     peak.initial.enabled = false;
     t.add(std::move(peak));
-    ControlDef smooth_peak = text_box("tort_max_height_average_tb", "Maximum smoothed", page, "0");
+    ControlDef smooth_peak = text_box(ctl::tort_max_height_average_tb, "Maximum smoothed", page, "0");
     smooth_peak.initial.enabled = false;
     t.add(std::move(smooth_peak));
 }

@@ -4,21 +4,22 @@
 #include "app/control_areas.h"
 #include "app/frame_request.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 void add_view_controls(ControlTable& t) {
     const std::string page = "3 Dimensions";
-    t.add(text_box("opengl_3d_width", "View width", page, "1111"));
-    t.add(text_box("opengl_3d_height", "View height", page, "500"));
-    t.add(text_box("opengl_autorotate_max_frames", "Autospin frames", page, "10000"));
-    t.add(text_box("opengl_autospin_x_tb", "Autospin x", page, "0.2"));
-    t.add(text_box("opengl_autospin_y_tb", "Autospin y", page, "0.2"));
-    t.add(text_box("opengl_autospin_z_tb", "Autospin z", page, "0.2"));
+    t.add(text_box(ctl::opengl_3d_width, "View width", page, "1111"));
+    t.add(text_box(ctl::opengl_3d_height, "View height", page, "500"));
+    t.add(text_box(ctl::opengl_autorotate_max_frames, "Autospin frames", page, "10000"));
+    t.add(text_box(ctl::opengl_autospin_x_tb, "Autospin x", page, "0.2"));
+    t.add(text_box(ctl::opengl_autospin_y_tb, "Autospin y", page, "0.2"));
+    t.add(text_box(ctl::opengl_autospin_z_tb, "Autospin z", page, "0.2"));
     // Options of the view capture, hidden until the capture is built.
-    t.add(check_box("capture_opengl_immediate_cb", "Save captured image", page, true, false));
-    t.add(check_box("capture_opengl_invert_immediate_cb", "Invert captured colours", page, false, false));
-    ControlDef traces = check_box("enable_2d_trace_cb", "2D trace in 3D enable? (debug)", page, true);
+    t.add(check_box(ctl::capture_opengl_immediate_cb, "Save captured image", page, true, false));
+    t.add(check_box(ctl::capture_opengl_invert_immediate_cb, "Invert captured colours", page, false, false));
+    ControlDef traces = check_box(ctl::enable_2d_trace_cb, "2D trace in 3D enable? (debug)", page, true);
     traces.mirror = bind_value(&VisMirrors::enable_2d_trace_cb_val);
     traces.watched = true;
     t.add(std::move(traces));
@@ -33,12 +34,12 @@ void add_view_controls(ControlTable& t) {
         t.add(std::move(line));
     }
     // "Show data" / "Hide data": hidden until a load shows it.
-    ControlDef go = button("go_3d", "Show data", "", false);
+    ControlDef go = button(ctl::go_3d, "Show data", "", false);
     go.on_click = go_3d_function;
     t.add(std::move(go));
-    t.add(button("capture_opengl_image2", "Capture 3D", "", false));
-    t.add(button("capture_opengl_image_invert", "Invert cols", "", false));
-    t.add(button("enabled_new_3d_button", "New 3D", "", false));
+    t.add(button(ctl::capture_opengl_image2, "Capture 3D", "", false));
+    t.add(button(ctl::capture_opengl_image_invert, "Invert cols", "", false));
+    t.add(button(ctl::enabled_new_3d_button, "New 3D", "", false));
 }
 
 }  // namespace vekt

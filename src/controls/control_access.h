@@ -38,4 +38,14 @@ inline void set_text_if(ControlModel& c, std::string_view name, std::string_view
 inline void set_checked_if(ControlModel& c, std::string_view name, bool on) { c.set_checked(declared_control(c, name), on); }
 inline void set_value_if(ControlModel& c, std::string_view name, int v) { c.set_value(declared_control(c, name), v); }
 
+// The same by handle.
+inline std::string control_text_or(const ControlModel& c, ControlId id, std::string_view) { return c.text(id); }
+inline int control_int_or(const ControlModel& c, ControlId id, int fallback) { return parse_int_or(c.text(id), fallback); }
+inline bool control_checked_or(const ControlModel& c, ControlId id, bool) { return c.checked(id); }
+inline void set_enabled_if(ControlModel& c, ControlId id, bool on) { c.set_enabled(id, on); }
+inline void set_visible_if(ControlModel& c, ControlId id, bool on) { c.set_visible(id, on); }
+inline void set_text_if(ControlModel& c, ControlId id, std::string_view text) { c.set_text(id, text); }
+inline void set_checked_if(ControlModel& c, ControlId id, bool on) { c.set_checked(id, on); }
+inline void set_value_if(ControlModel& c, ControlId id, int v) { c.set_value(id, v); }
+
 }  // namespace vekt

@@ -1,5 +1,7 @@
 #include "controls/control_model.h"
 
+#include "controls/control_edits.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -96,6 +98,19 @@ void ControlModel::set_range(int index, int minimum, int maximum) {
     s.maximum = maximum;
     s.value = std::clamp(s.value, std::min(minimum, maximum), std::max(minimum, maximum));
     changed(index);
+}
+
+void apply_control_edits(ControlModel& c, const ControlEdits& edits) {
+    for (const ControlEdit& e : edits.edits()) {
+        switch (e.what) {
+            case ControlEdit::What::Text: c.set_text(e.control, e.text); break;
+            case ControlEdit::What::Checked: c.set_checked(e.control, e.value != 0); break;
+            case ControlEdit::What::Value: c.set_value(e.control, e.value); break;
+            case ControlEdit::What::Range: c.set_range(e.control, e.value, e.maximum); break;
+            case ControlEdit::What::Visible: c.set_visible(e.control, e.value != 0); break;
+            case ControlEdit::What::Enabled: c.set_enabled(e.control, e.value != 0); break;
+        }
+    }
 }
 
 }  // namespace vekt

@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/control_id.h"
 #include "controls/control_table.h"
 
 namespace vekt {
+
+class ControlEdits;
 
 class ControlModel {
 public:
@@ -51,6 +54,27 @@ public:
     // Background colour 0xRRGGBB of a swatch button, -1 for the usual look.
     void set_background(std::string_view name, int rgb) { set_background(checked_index(name), rgb); }
 
+    // The same readers and writers by handle (`ctl::textBox1`): the way code names a control.
+    // The string forms above stay for names put together at run time ("compass_" + n + "_neg").
+    int index_of(ControlId id) const { return index_of(id.name()); }
+    ControlState& state(ControlId id) { return state(id.name()); }
+    const ControlState& state(ControlId id) const { return state(id.name()); }
+    bool checked(ControlId id) const { return checked(id.name()); }
+    int value(ControlId id) const { return value(id.name()); }
+    int selected(ControlId id) const { return selected(id.name()); }
+    const std::string& text(ControlId id) const { return text(id.name()); }
+    bool visible(ControlId id) const { return visible(id.name()); }
+    bool enabled(ControlId id) const { return enabled(id.name()); }
+    void set_checked(ControlId id, bool ticked) { set_checked(id.name(), ticked); }
+    void set_value(ControlId id, int value) { set_value(id.name(), value); }
+    void set_selected(ControlId id, int index) { set_selected(id.name(), index); }
+    void set_text(ControlId id, std::string_view text) { set_text(id.name(), text); }
+    void set_visible(ControlId id, bool visible) { set_visible(id.name(), visible); }
+    void set_enabled(ControlId id, bool enabled) { set_enabled(id.name(), enabled); }
+    void set_items(ControlId id, std::vector<std::string> items) { set_items(id.name(), std::move(items)); }
+    void set_range(ControlId id, int minimum, int maximum) { set_range(id.name(), minimum, maximum); }
+    void set_background(ControlId id, int rgb) { set_background(id.name(), rgb); }
+
     // The same writers by row index (a valid index of the table), for code walking the rows.
     void set_checked(int index, bool ticked);
     void set_value(int index, int value);
@@ -72,5 +96,8 @@ private:
     const ControlTable* table_;
     std::vector<ControlState> states_;
 };
+
+// Writes the edits into the model in their order.
+void apply_control_edits(ControlModel& controls, const ControlEdits& edits);
 
 }  // namespace vekt

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controls/control_id.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -125,6 +127,9 @@ public:
     const ControlDef& at(std::string_view name) const;
     // The row of that name for attaching a handler after the row was added; nullptr when absent.
     ControlDef* find(std::string_view name);
+    int index_of(ControlId id) const { return index_of(id.name()); }
+    const ControlDef& at(ControlId id) const { return at(id.name()); }
+    ControlDef* find(ControlId id) { return find(id.name()); }
     std::size_t size() const { return rows_.size(); }
 
 private:

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "controls/control_model.h"
-
 namespace vekt {
 
 namespace {
@@ -80,7 +78,7 @@ constexpr SaveChoice kChoices[] = {
     {"save_DR_LLA", "Dead Reck Long/Lat/Alt", &M::save_DR_LLA_val, true, true, false},
     {"save_differentials", "Differentials", &M::save_differentials_val, true, true, false},
 };
-static_assert(std::size(kChoices) == 68);
+static_assert(std::size(kChoices) == save_choice_count);
 
 constexpr WhatToSaveEntry kEntries[] = {
     {"Counter", "save_counter"},
@@ -162,30 +160,21 @@ WHAT_TO_SAVE_SELECTION::WHAT_TO_SAVE_SELECTION() {
     for (int k = 0; k < what_to_save_choice_count; ++k) bytes[static_cast<std::size_t>(k)] = 1;
 }
 
-void what_to_save_toggle(WHAT_TO_SAVE_SELECTION& sel, ControlModel& controls, int k) {
-    if (k < 0 || k >= what_to_save_choice_count) return;
+std::optional<SaveBoxTick> what_to_save_toggle(WHAT_TO_SAVE_SELECTION& sel, int k) {
+    if (k < 0 || k >= what_to_save_choice_count) return std::nullopt;
     sel.choice(k) = sel.choice(k) != 0 ? 0 : 1;
-    const char* box = kEntries[k].box;
-    if (controls.index_of(box) >= 0) controls.set_checked(box, sel.choice(k) != 0);
+    return SaveBoxTick{kEntries[k].box, sel.choice(k) != 0};
 }
 
-void what_to_save_set_all(WHAT_TO_SAVE_SELECTION& sel, ControlModel& controls, bool on) {
-    for (int k = 0; k < what_to_save_choice_count; ++k) {
-        sel.choice(k) = on ? 1 : 0;
-        const char* box = kEntries[k].box;
-        if (controls.index_of(box) >= 0) controls.set_checked(box, on);
-    }
+void what_to_save_set_all(WHAT_TO_SAVE_SELECTION& sel, bool on) {
+    for (int k = 0; k < what_to_save_choice_count; ++k) sel.choice(k) = on ? 1 : 0;
 }
 
-void sync_save_params(ControlModel& controls, ExportMirrors& mirrors, bool gps_loaded) {
-    for (const SaveChoice& c : kChoices) {
-        if (controls.index_of(c.box) < 0) continue;
-        mirrors.*(c.mirror) = controls.checked(c.box) ? 1 : 0;
-    }
-    if (!gps_loaded) {
-        if (controls.index_of("save_gps_long_lat_alt") >= 0) controls.set_checked("save_gps_long_lat_alt", false);
-        mirrors.save_gps_long_lat_alt_val = 0;
-    }
+bool sync_save_params(const SaveChoiceTicks& ticks, ExportMirrors& mirrors, bool gps_loaded) {
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) mirrors.*(kChoices[i].mirror) = ticks[i] ? 1 : 0;
+    if (gps_loaded) return false;
+    mirrors.save_gps_long_lat_alt_val = 0;
+    return true;
 }
 
 }  // namespace vekt

@@ -3,6 +3,7 @@
 // in-view "What to save" panel (`WHAT_TO_SAVE_SELECTION`) shows.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -10,7 +11,6 @@
 
 namespace vekt {
 
-class ControlModel;
 struct Mirrors;
 
 struct SaveChoice {
@@ -45,13 +45,21 @@ struct WHAT_TO_SAVE_SELECTION {
     std::uint8_t& choice_hover(int k) { return bytes[static_cast<std::size_t>(63 + k)]; }
 };
 
-// A click on entry k toggles it and sets its check box to the new state. Out-of-range k is ignored.
-void what_to_save_toggle(WHAT_TO_SAVE_SELECTION& sel, ControlModel& controls, int k);
-// "Select all" / "Deselect all": every choice byte and its box to `on`.
-void what_to_save_set_all(WHAT_TO_SAVE_SELECTION& sel, ControlModel& controls, bool on);
+// A click on entry k toggles it; the caller sets the entry's box to the new state. Out-of-range k
+// is ignored (nothing to set).
+struct SaveBoxTick {
+    const char* box;
+    bool ticked;
+};
+std::optional<SaveBoxTick> what_to_save_toggle(WHAT_TO_SAVE_SELECTION& sel, int k);
+// "Select all" / "Deselect all": every choice byte to `on`; the caller sets the entries' boxes.
+void what_to_save_set_all(WHAT_TO_SAVE_SELECTION& sel, bool on);
 
-// Copies the 68 choice boxes into their mirrors; without GPS data `save_gps_long_lat_alt` and
-// its mirror are cleared instead.
-void sync_save_params(ControlModel& controls, ExportMirrors& mirrors, bool gps_loaded);
+// The ticks of the 68 choice boxes, in the order of save_choices().
+inline constexpr int save_choice_count = 68;
+using SaveChoiceTicks = std::array<bool, save_choice_count>;
+// Copies the ticks into their mirrors; without GPS data `save_gps_long_lat_alt`'s mirror is
+// cleared instead and the result is true: the caller unticks that box.
+bool sync_save_params(const SaveChoiceTicks& ticks, ExportMirrors& mirrors, bool gps_loaded);
 
 }  // namespace vekt

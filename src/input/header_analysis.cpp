@@ -4,7 +4,6 @@
 #include <charconv>
 #include <new>
 
-#include "controls/control_access.h"
 #include "input/header_internal.h"
 #include "input/sector_geometry.h"
 #include "store/split_state.h"
@@ -18,8 +17,6 @@ std::string to_text(std::int64_t v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
-
-void Context::progress(std::int64_t n) { controls_.set_text("textBox4", to_text(n)); }
 
 bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill, bool filled_later) {
     ChannelStore& store = cx.store;

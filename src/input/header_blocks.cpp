@@ -89,7 +89,7 @@ void read_orv_header(Context& cx, const std::uint8_t* h) {
     for (const RateRow& r : rates) {
         if (h[1] != r.code) continue;
         in.global_sampling_freq = r.hz;
-        cx.controls().set_text("freq_det_val", to_text(r.hz));
+        cx.shows.set_text(ctl::freq_det_val, to_text(r.hz));
     }
     if (h[1] == 5) f.orvena20_865Hz = true;
     if (h[1] == 6) f.orvena20_acc_1000Hz = true;
@@ -283,9 +283,9 @@ void analyse_ksa(Context& cx) {
 void analyse_cap_cat(Context& cx) {
     // Only whole sectors hold samples: a short read at the end of the file adds none.
     cx.count = cx.file.size() / 512 * 40;
-    cx.controls().set_text("freq_det_val", "50");
-    cx.controls().set_visible("label393", true);
-    cx.controls().set_visible("scale_column_acc_tb", true);
+    cx.shows.set_text(ctl::freq_det_val, "50");
+    cx.shows.set_visible(ctl::label393, true);
+    cx.shows.set_visible(ctl::scale_column_acc_tb, true);
 }
 
 }  // namespace vekt::header

@@ -1,9 +1,11 @@
 #pragma once
 // Shared pieces of the header pass, split over one file per family of file kinds.
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "controls/control_model.h"
+#include "controls/control_edits.h"
+#include "controls/control_names.h"
 #include "input/input_state.h"
 #include "input/mapped_file.h"
 #include "platform/platform.h"
@@ -12,12 +14,12 @@
 
 namespace vekt::header {
 
-// What the header pass reads and writes: the input facts, the controls that show them, the
-// whole-file planes of the store, the split counter, and the prompts for the few questions a
-// header can raise.
+// What the header pass reads and writes: the input facts, what the window must show of them (the
+// caller applies `shows` to its controls after the pass), the whole-file planes of the store, the
+// split counter, and the prompts for the few questions a header can raise.
 struct Context {
     InputState& input;
-    ControlModel& controls_;
+    ControlEdits& shows;
     ChannelStore& store;
     SplitState& split;
     Prompts& prompts;
@@ -27,10 +29,11 @@ struct Context {
     std::string path;        // the file's full path, for planes built from it later
     std::int64_t count = 0;  // the sample count the pass arrives at
     bool failed = false;     // the file was refused (reason in rejection_reason); the count stays 0
+    int rate_box = 1;        // the rate in "Frequency (Hz)" when the pass starts (Hz)
+    std::function<void(std::int64_t)> on_progress = nullptr;  // records or sectors counted so far
 
     InputState& in() { return input; }
     LayoutFlags& flags() { return input.flags; }
-    ControlModel& controls() { return controls_; }
     void console(const std::string& line) {
         if (console_out != nullptr) console_out->write_line(line);
     }
@@ -42,7 +45,9 @@ struct Context {
         failed = true;
     }
     // Progress every 50,000 records or sectors.
-    void progress(std::int64_t n);
+    void progress(std::int64_t n) {
+        if (on_progress) on_progress(n);
+    }
 };
 
 // Allocates the time planes and marked_events_global for n samples; false (after the message)

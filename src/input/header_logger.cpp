@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "controls/control_access.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
 #include "input/printable_text.h"
@@ -67,7 +66,7 @@ struct FirstSector {
 FirstSector read_first_sector(Context& cx, const std::uint8_t* s) {
     InputState& in = cx.in();
     LayoutFlags& f = cx.flags();
-    ControlModel& c = cx.controls();
+    ControlEdits& c = cx.shows;
     FirstSector out;
     const int b = (s[0] == 'm' && s[1] == 'a' && s[2] == 'n') ? 8 : (s[1] == ',' ? 2 : 0);
     int length = 5;
@@ -88,7 +87,7 @@ FirstSector read_first_sector(Context& cx, const std::uint8_t* s) {
     const std::string_view rate = chars(s, 9, 2);
     for (const RateCode& r : rate_codes) {
         if (rate != r.code) continue;
-        if (r.rate > 0) c.set_text("freq_det_val", to_text(r.rate));
+        if (r.rate > 0) c.set_text(ctl::freq_det_val, to_text(r.rate));
         if (r.byte_length > 0) in.byte_length = r.byte_length;
         if (r.apply != nullptr) r.apply(f);
     }
@@ -107,19 +106,19 @@ FirstSector read_first_sector(Context& cx, const std::uint8_t* s) {
     }
     if (is(s, 108, 'A')) {
         const int hz = (s[109] - '0') * 100 + (s[110] - '0') * 10 + (s[111] - '0');
-        c.set_text("freq_det_val", to_text(hz));
+        c.set_text(ctl::freq_det_val, to_text(hz));
     }
     if (is(s, 122, 'R')) out.range_code = std::string(chars(s, 123, 2));
 
     if (!in.gps_data_preloaded) {
         if ((is(s, 94, 'T') || f.GPS_recovery) && f.gps) {
             f.gps_transfer = true;
-            set_enabled_if(c, "export_GPS", true);
-            set_text_if(c, "GPS_yes_no", "Yes");
-            set_text_if(c, "number_GPS", "0");
+            c.set_enabled(ctl::export_GPS, true);
+            c.set_text(ctl::GPS_yes_no, "Yes");
+            c.set_text(ctl::number_GPS, "0");
         } else {
             f.gps_transfer = false;
-            set_text_if(c, "GPS_yes_no", "No");
+            c.set_text(ctl::GPS_yes_no, "No");
         }
     }
 
@@ -232,11 +231,11 @@ const StructureCode structure_codes[] = {
          LayoutFlags& f = cx.flags();
          f.issue3f = f.issue3b = f.calc_pressure_mag_on_load = f.tmp = f.prs = true;
          f.digital_light_no_batt = true;
-         ControlModel& c = cx.controls();
-         set_checked_if(c, "light_level_cb", true);
-         set_checked_if(c, "disp_light", true);
-         set_value_if(c, "light_offset_slider", 1);
-         set_value_if(c, "light_slider_val", 100);
+         ControlEdits& c = cx.shows;
+         c.set_checked(ctl::light_level_cb, true);
+         c.set_checked(ctl::disp_light, true);
+         c.set_value(ctl::light_offset_slider, 1);
+         c.set_value(ctl::light_slider_val, 100);
          cx.in().digital_light_display = true;
      }},
     {"TRB", 43, true, false, true, true,
@@ -289,9 +288,9 @@ void set_start_date(Context& cx, int year, int month, int day) {
     InputState& in = cx.in();
     in.start_date = {year, month, day};
     in.start_date_known = true;
-    set_text_if(cx.controls(), "year_offset", to_text(year));
-    set_text_if(cx.controls(), "month_offset", to_text(month));
-    set_text_if(cx.controls(), "day_offset", to_text(day));
+    cx.shows.set_text(ctl::year_offset, to_text(year));
+    cx.shows.set_text(ctl::month_offset, to_text(month));
+    cx.shows.set_text(ctl::day_offset, to_text(day));
 }
 
 void describe_special(Context& cx, const std::string& code, const std::uint8_t* s1) {
@@ -741,21 +740,15 @@ void read_gps_block(Context& cx, std::int64_t first_fix) {
         const int next = k + 1 < in.gps_fixes.size() ? in.gps_fixes[k + 1].accum_time : in.gps_fixes[k].accum_time;
         in.gps_fixes[k].time_diff = std::abs(next - in.gps_fixes[k].accum_time);
     }
-    ControlModel& c = cx.controls();
+    ControlEdits& c = cx.shows;
     const int n = static_cast<int>(in.gps_fixes.size());
-    set_text_if(c, "number_GPS", to_text(n));
-    if (c.index_of("GPS_left") >= 0) {
-        c.set_range("GPS_left", 0, std::max(0, n - 1));
-        c.set_value("GPS_left", 0);
-    }
-    if (c.index_of("GPS_right") >= 0) {
-        c.set_range("GPS_right", 0, std::max(0, n - 1));
-        c.set_value("GPS_right", std::max(0, n - 1));
-    }
-    if (c.index_of("GPS_slide") >= 0) {
-        c.set_range("GPS_slide", 0, std::max(0, n - 1));
-        c.set_value("GPS_slide", n / 2);
-    }
+    c.set_text(ctl::number_GPS, to_text(n));
+    c.set_range(ctl::GPS_left, 0, std::max(0, n - 1));
+    c.set_value(ctl::GPS_left, 0);
+    c.set_range(ctl::GPS_right, 0, std::max(0, n - 1));
+    c.set_value(ctl::GPS_right, std::max(0, n - 1));
+    c.set_range(ctl::GPS_slide, 0, std::max(0, n - 1));
+    c.set_value(ctl::GPS_slide, n / 2);
 }
 
 int undersample_ratio(const LayoutFlags& f) {
@@ -814,7 +807,7 @@ void analyse_logger_text(Context& cx) {
         return;
     }
 
-    cx.controls().set_text("select_file_to_convert_button", "Analysing Stage 2/2");
+    cx.shows.set_text(ctl::select_file_to_convert_button, "Analysing Stage 2/2");
     if (samples > 0) {
         if (!allocate_marked_events(cx, cx.count)) return;
         second_pass_sectors(cx, g, extent.units);
@@ -825,15 +818,15 @@ void analyse_logger_text(Context& cx) {
     in.undersample_load_ratio = undersample_ratio(f);
     if (f.gps_transfer) read_gps_block(cx, extent.end_offset);
 
-    ControlModel& c = cx.controls();
-    c.set_text("start_d", to_text(in.start_time.day));
-    c.set_text("start_h", to_text(in.start_time.hour));
-    c.set_text("start_m", to_text(in.start_time.minute));
-    c.set_text("start_s", to_text(in.start_time.second));
-    c.set_text("stop_d", to_text(in.stop_time.day));
-    c.set_text("stop_h", to_text(in.stop_time.hour));
-    c.set_text("stop_m", to_text(in.stop_time.minute));
-    c.set_text("stop_s", to_text(in.stop_time.second));
+    ControlEdits& c = cx.shows;
+    c.set_text(ctl::start_d, to_text(in.start_time.day));
+    c.set_text(ctl::start_h, to_text(in.start_time.hour));
+    c.set_text(ctl::start_m, to_text(in.start_time.minute));
+    c.set_text(ctl::start_s, to_text(in.start_time.second));
+    c.set_text(ctl::stop_d, to_text(in.stop_time.day));
+    c.set_text(ctl::stop_h, to_text(in.stop_time.hour));
+    c.set_text(ctl::stop_m, to_text(in.stop_time.minute));
+    c.set_text(ctl::stop_s, to_text(in.stop_time.second));
 }
 
 }  // namespace vekt::header

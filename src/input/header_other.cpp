@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 
-#include "controls/control_access.h"
 #include "input/header_internal.h"
 #include "input/vekt_reader.h"
 
@@ -36,13 +35,26 @@ std::int64_t for_each_token(const MappedFile& file, Fn fn) {
     return tokens;
 }
 
-void untick_display_boxes(ControlModel& c) {
-    for (const char* n : {"display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb", "CB2", "CB3", "CB4",
-                          "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade", "disp_press",
-                          "disp_anlg", "disp_anlg_sm", "disp_activity"}) {
-        set_checked_if(c, n, false);
+void untick_display_boxes(ControlEdits& c) {
+    for (ControlId n : {ctl::display_tab_mag_cb, ctl::display_tab_temp_cb, ctl::display_tab_press_cb, ctl::CB2, ctl::CB3,
+                        ctl::CB4, ctl::CB5, ctl::disp_mag, ctl::disp_dr_data, ctl::disp_temp, ctl::disp_behav_cascade,
+                        ctl::disp_press, ctl::disp_anlg, ctl::disp_anlg_sm, ctl::disp_activity}) {
+        c.set_checked(n, false);
     }
 }
+
+// The boxes of the labels a vekt container names: marked events 1 to 9, analogue channels 1 to 16.
+constexpr ControlId marked_event_label_boxes[] = {
+    ctl::marked_event_label_tb1, ctl::marked_event_label_tb2, ctl::marked_event_label_tb3,
+    ctl::marked_event_label_tb4, ctl::marked_event_label_tb5, ctl::marked_event_label_tb6,
+    ctl::marked_event_label_tb7, ctl::marked_event_label_tb8, ctl::marked_event_label_tb9};
+constexpr ControlId combined_analogue_label_boxes[] = {
+    ctl::combined_analogue_label1_tb,  ctl::combined_analogue_label2_tb,  ctl::combined_analogue_label3_tb,
+    ctl::combined_analogue_label4_tb,  ctl::combined_analogue_label5_tb,  ctl::combined_analogue_label6_tb,
+    ctl::combined_analogue_label7_tb,  ctl::combined_analogue_label8_tb,  ctl::combined_analogue_label9_tb,
+    ctl::combined_analogue_label10_tb, ctl::combined_analogue_label11_tb, ctl::combined_analogue_label12_tb,
+    ctl::combined_analogue_label13_tb, ctl::combined_analogue_label14_tb, ctl::combined_analogue_label15_tb,
+    ctl::combined_analogue_label16_tb};
 
 // Reads little-endian values one after another, refusing to go past the end of the file.
 struct Cursor {
@@ -127,8 +139,8 @@ void analyse_raw(Context& cx) {
     if (v == 'F' || v == 'G') f.fly_wire_loaded = true;
     if (v == 'V' || v == 'W') f.fly_wire_loaded = false;
     cx.count = n;
-    cx.controls().set_visible("finger_set_frequency_groupbox", true);
-    set_enabled_if(cx.controls(), "bookmark_show_data", false);
+    cx.shows.set_visible(ctl::finger_set_frequency_groupbox, true);
+    cx.shows.set_enabled(ctl::bookmark_show_data, false);
 }
 
 namespace {
@@ -320,15 +332,15 @@ void analyse_vekt(Context& cx) {
                 to_text(h.record_size) + " bytes).");
         return;
     }
-    ControlModel& ctl = cx.controls();
+    ControlEdits& shows = cx.shows;
     if (h.sampling_rate > 0) {
         in.global_sampling_freq = h.sampling_rate;
-        ctl.set_text("freq_det_val", to_text(h.sampling_rate));
+        shows.set_text(ctl::freq_det_val, to_text(h.sampling_rate));
     }
-    if (h.version < 9) ctl.set_visible("finger_set_frequency_groupbox", true);
+    if (h.version < 9) shows.set_visible(ctl::finger_set_frequency_groupbox, true);
     if (h.combined_analogue > 0) {
-        set_visible_if(ctl, "disp_anlg_sm", false);
-        set_checked_if(ctl, "graph_bitwise_cb", true);
+        shows.set_visible(ctl::disp_anlg_sm, false);
+        shows.set_checked(ctl::graph_bitwise_cb, true);
         cx.console("Analogue combined channels: " + to_text(h.combined_analogue));
     }
     in.do_not_calc_heading = false;
@@ -341,18 +353,18 @@ void analyse_vekt(Context& cx) {
     }
     in.heading_or_magnetometry_present = magnetometry;
     for (std::size_t k = 0; k < h.marked_event_labels.size() && k < 9; ++k) {
-        set_text_if(ctl, "marked_event_label_tb" + to_text(static_cast<std::int64_t>(k + 1)), h.marked_event_labels[k]);
+        shows.set_text(marked_event_label_boxes[k], h.marked_event_labels[k]);
         cx.console("Label: " + h.marked_event_labels[k]);
     }
     for (std::size_t k = 0; k < h.analogue_labels.size() && k < 16; ++k) {
-        set_text_if(ctl, "combined_analogue_label" + to_text(static_cast<std::int64_t>(k + 1)) + "_tb", h.analogue_labels[k]);
+        shows.set_text(combined_analogue_label_boxes[k], h.analogue_labels[k]);
     }
-    set_enabled_if(ctl, "bookmark_show_data", false);
+    shows.set_enabled(ctl::bookmark_show_data, false);
 
     if (!allocate_planes(cx, n, 1, 0)) return;
     DayCounterInfo& d = cx.store.day_counter_info();
     d.decimals.assign(static_cast<std::size_t>(n), 0);
-    read_vekt_timing(cx, h, timing_at, parse_int_or(ctl.text("freq_det_val"), 1));
+    read_vekt_timing(cx, h, timing_at, h.sampling_rate > 0 ? h.sampling_rate : cx.rate_box);
     if (h.version > 2) {
         std::vector<std::uint8_t>& marks = cx.store.marked_events_global;
         for (std::int64_t i = 0; i < n; ++i) marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(le32(file.data() + marks_at + 4 * i));
@@ -473,7 +485,7 @@ void analyse_lidar(Context& cx) {
     }
     cx.console("LAS points: " + to_text(p) + ", cells: " + to_text(cells));
     cx.console("Ready to load");
-    untick_display_boxes(cx.controls());
+    untick_display_boxes(cx.shows);
     cx.count = 1000000;
 }
 
@@ -483,10 +495,10 @@ void analyse_column_text(Context& cx) {
         return true;
     });
     const std::int64_t samples = numbers > 0 ? (numbers - 1) / 3 : 0;
-    cx.controls().set_text("textBox4", to_text(samples));
-    untick_display_boxes(cx.controls());
+    cx.shows.set_text(ctl::textBox4, to_text(samples));
+    untick_display_boxes(cx.shows);
     in.col_store.assign(static_cast<std::size_t>(3 * samples), 0);
-    cx.controls().set_text("select_file_to_convert_button", "Analysing Stage 2/2");
+    cx.shows.set_text(ctl::select_file_to_convert_button, "Analysing Stage 2/2");
     std::int64_t stored = 0;
     for_each_token(cx.file, [&](const char* b, const char* e) {
         if (stored >= 3 * samples) return false;
@@ -497,8 +509,8 @@ void analyse_column_text(Context& cx) {
         in.col_store[static_cast<std::size_t>(stored++)] = static_cast<std::int32_t>(scaled);
         return true;
     });
-    cx.controls().set_visible("label393", true);
-    cx.controls().set_visible("scale_column_acc_tb", true);
+    cx.shows.set_visible(ctl::label393, true);
+    cx.shows.set_visible(ctl::scale_column_acc_tb, true);
     cx.split.selecting_data_split_value = 1;
     cx.count = samples;
 }
@@ -506,15 +518,15 @@ void analyse_column_text(Context& cx) {
 void analyse_comma_text(Context& cx) {
     const std::int64_t tokens = for_each_token(cx.file, [](const char*, const char*) { return true; });
     cx.count = std::max<std::int64_t>(0, tokens - 1);
-    ControlModel& c = cx.controls();
-    if (cx.count > 0) c.set_text("eventsperfile", to_text(cx.count));
-    set_checked_if(c, "load_goose_ECG_data", true);
-    for (const char* n : {"goose_ecg_18sec_highlight_cb", "goose_ecg_18sec_highlight_trackbar",
-                          "goose_zero_vedba_at_18s_cb", "label611", "goose_zero_vedba_at_18s_tb",
-                          "goose_zero_vedba_at_18s_set"}) {
-        set_visible_if(c, n, true);
+    ControlEdits& c = cx.shows;
+    if (cx.count > 0) c.set_text(ctl::eventsperfile, to_text(cx.count));
+    c.set_checked(ctl::load_goose_ECG_data, true);
+    for (ControlId n : {ctl::goose_ecg_18sec_highlight_cb, ctl::goose_ecg_18sec_highlight_trackbar,
+                        ctl::goose_zero_vedba_at_18s_cb, ctl::label611, ctl::goose_zero_vedba_at_18s_tb,
+                        ctl::goose_zero_vedba_at_18s_set}) {
+        c.set_visible(n, true);
     }
-    c.set_text("freq_det_val", "100");
+    c.set_text(ctl::freq_det_val, "100");
 }
 
 void analyse_hex_text(Context& cx) {

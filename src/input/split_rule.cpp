@@ -5,7 +5,6 @@
 
 #include "input/input_state.h"
 #include "store/split_state.h"
-#include "controls/control_model.h"
 
 namespace vekt {
 
@@ -121,9 +120,7 @@ SplitSizeDecision decide_split_size(const std::string& split_box, const std::str
     return d;
 }
 
-void apply_split_size(ControlModel& controls, SplitState& split, const LayoutFlags& flags, bool whole_file) {
-    SplitSizeDecision d = decide_split_size(controls.text("eventsperfile"), controls.text("textBox4"), flags, whole_file);
-    controls.set_text("eventsperfile", d.box_text);
+void apply_split_size(const SplitSizeDecision& d, SplitState& split) {
     split.events_per_file = d.events_per_file;
     split.initial_events_per_file = d.initial_events_per_file;
     split.total_events = d.total_events;
@@ -141,11 +138,11 @@ std::int64_t count_split_lengths(std::int64_t total, std::int64_t split_size) {
 
 std::int64_t number_of_splits(std::int64_t n) { return n <= 0 ? 0 : 2 * n - 1; }
 
-void recalc_file_count(ControlModel& controls) {
-    std::int64_t t = parse_i64_or(controls.text("textBox4"), default_split_size);
-    std::int64_t e = parse_i64_or(controls.text("eventsperfile"), default_split_size);
+std::string file_count_text(const std::string& found_box, const std::string& split_box) {
+    std::int64_t t = parse_i64_or(found_box, default_split_size);
+    std::int64_t e = parse_i64_or(split_box, default_split_size);
     if (e <= 0) e = default_split_size;
-    controls.set_text("xfiles", to_text(count_split_lengths(t, e)));
+    return to_text(count_split_lengths(t, e));
 }
 
 void set_split_counts(SplitState& split) {

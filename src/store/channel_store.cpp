@@ -93,49 +93,66 @@ const DayCounterInfo& ChannelStore::day_counter_info() const {
 }
 
 std::int64_t ChannelStore::time_plane_samples() const {
-    return time_plane_source_ ? deferred_samples_ : day_counter_info_.samples;
+    if (planes_.pending.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(planes_.mutex);
+        if (time_plane_source_) return deferred_samples_;
+    }
+    return day_counter_info_.samples;
 }
 
 void ChannelStore::defer_time_planes(std::int64_t samples, std::shared_ptr<TimePlaneSource> source) {
+    const std::lock_guard<std::mutex> lock(planes_.mutex);
     day_counter_info_.clear();
     deferred_samples_ = std::max<std::int64_t>(samples, 0);
     time_plane_source_ = std::move(source);
+    planes_.pending.store(time_plane_source_ != nullptr, std::memory_order_release);
 }
 
 void ChannelStore::clear_time_planes() {
+    const std::lock_guard<std::mutex> lock(planes_.mutex);
     time_plane_source_.reset();
+    planes_.pending.store(false, std::memory_order_release);
     deferred_samples_ = 0;
     day_counter_info_.clear();
 }
 
 void ChannelStore::release_time_planes() {
+    const std::lock_guard<std::mutex> lock(planes_.mutex);
     time_plane_source_.reset();
+    planes_.pending.store(false, std::memory_order_release);
     deferred_samples_ = 0;
     day_counter_info_.release();
 }
 
 void ChannelStore::build_time_planes() const {
+    if (!planes_.pending.load(std::memory_order_acquire)) return;
+    // A second reader waits here until the first has built the planes, then finds them built.
+    const std::lock_guard<std::mutex> lock(planes_.mutex);
     if (!time_plane_source_) return;
     DayCounterInfo& d = day_counter_info_;
     try {
         d.allocate_uninitialised(deferred_samples_);
+        time_plane_source_->fill(0, d.samples,
+                                 {d.day.data(), d.hour.data(), d.minute.data(), d.second.data(), d.month.data(), d.year.data()});
     } catch (const std::bad_alloc&) {
         // Too little memory for the planes now: readers see none, the split loads still take
         // their samples from the source, and the next look tries again.
         d.release();
         return;
     }
-    const std::shared_ptr<TimePlaneSource> source = std::move(time_plane_source_);
     time_plane_source_.reset();
     deferred_samples_ = 0;
-    source->fill(0, d.samples, {d.day.data(), d.hour.data(), d.minute.data(), d.second.data(), d.month.data(), d.year.data()});
+    planes_.pending.store(false, std::memory_order_release);
 }
 
 void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const {
     if (n <= 0) return;
-    if (time_plane_source_) {
-        time_plane_source_->fill(from, from + n, out);
-        return;
+    if (planes_.pending.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(planes_.mutex);
+        if (time_plane_source_) {
+            time_plane_source_->fill(from, from + n, out);
+            return;
+        }
     }
     const DayCounterInfo& d = day_counter_info_;
     const auto a = static_cast<std::size_t>(from);

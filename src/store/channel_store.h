@@ -1,9 +1,11 @@
 #pragma once
 // The channel store: every channel of the loaded split in one channel-major array of int32.
 // Sample i (0-based within the split) of channel c sits at c * target_events + i.
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -84,6 +86,9 @@ struct ChannelStore {
 
     // The time planes, filled by the header pass or built here from the source it left, the
     // first time they are asked for (so every reader sees them whole and writers may change them).
+    // Two threads may ask at once (the window while a split decodes on the worker): the planes are
+    // built once, and no reader sees them half built. When there is no memory for them the
+    // readers see none and the next read tries again.
     DayCounterInfo& day_counter_info();
     const DayCounterInfo& day_counter_info() const;
     // Samples of the planes, without building them.
@@ -126,10 +131,24 @@ struct ChannelStore {
     }
 
 private:
+    // Guards the source and the first build of the planes. `pending` is set while a source waits
+    // to be built (written under the mutex), so readers of built planes never take the lock. A
+    // copy of the store gets a lock of its own.
+    struct PlaneBuildGuard {
+        std::mutex mutex;
+        std::atomic<bool> pending{false};
+        PlaneBuildGuard() = default;
+        PlaneBuildGuard(const PlaneBuildGuard& o) : pending(o.pending.load()) {}
+        PlaneBuildGuard& operator=(const PlaneBuildGuard& o) {
+            pending.store(o.pending.load());
+            return *this;
+        }
+    };
     // Built on demand from a const reader too: the planes are a cache of what the source describes.
     mutable DayCounterInfo day_counter_info_;
     mutable std::shared_ptr<TimePlaneSource> time_plane_source_;  // set while the planes are not built
     mutable std::int64_t deferred_samples_ = 0;
+    mutable PlaneBuildGuard planes_;
     void build_time_planes() const;
 };
 

@@ -15,7 +15,6 @@
 namespace vekt {
 
 struct LayoutFlags;
-class ControlModel;
 
 struct SplitState {
     std::int64_t events_per_file = 1000000;          // split size after rounding
@@ -62,8 +61,8 @@ struct SplitSizeDecision {
 // data files, where the whole file is one split.
 SplitSizeDecision decide_split_size(const std::string& split_box, const std::string& found_box,
                                     const LayoutFlags& flags, bool whole_file);
-// Applies decide_split_size to the controls and the split record.
-void apply_split_size(ControlModel& controls, SplitState& split, const LayoutFlags& flags, bool whole_file);
+// Takes the numbers of the decision into the split record (the caller puts its box text back).
+void apply_split_size(const SplitSizeDecision& decision, SplitState& split);
 // Converted, ".old" and hexadecimal ".dat" files are loaded whole, as one split: their loaders
 // read from the start of the file and cannot seek to a later split.
 bool loads_whole_file(const LayoutFlags& flags);
@@ -76,9 +75,9 @@ bool loads_whole_file(const LayoutFlags& flags);
 std::int64_t count_split_lengths(std::int64_t total, std::int64_t split_size);
 // 2n - 1 splits for n split lengths (1 for n = 1, 0 for n = 0).
 std::int64_t number_of_splits(std::int64_t n);
-// Reads `textBox4` (T) and `eventsperfile` (E), both 1,000,000 when unparsable, and writes n into
-// the hidden box `xfiles`.
-void recalc_file_count(ControlModel& controls);
+// n as the hidden box `xfiles` shows it, from the texts of `textBox4` (T) and `eventsperfile` (E),
+// both 1,000,000 when unparsable.
+std::string file_count_text(const std::string& found_box, const std::string& split_box);
 
 // Fills n, file_count, max_halves, number_of_splits_in_file and remainder_events from
 // total_events and initial_events_per_file.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/save.h"
+#include "app/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "support/test_support.h"

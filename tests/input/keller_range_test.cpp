@@ -90,12 +90,12 @@ TEST(KellerRange, ThePanelSetsTheRangeWhenTheWindowWasClosed) {
         choose_trb(l, dir, -1, false);
         if (::testing::Test::HasFatalFailure()) return;
         ControlModel& m = l.b.wb.controls;
-        for (const char* name : keller_depth_choice_controls) EXPECT_TRUE(m.visible(name)) << name;
+        for (ControlId name : keller_depth_choice_controls) EXPECT_TRUE(m.visible(name)) << name.name();
         EXPECT_TRUE(m.checked("keller_depth_choice_30"));  // the range in force
         m.set_checked("keller_depth_choice_30", false);
         if (c.selected != nullptr) m.set_checked(c.selected, true);
         m.table().at("keller_depth_choice_set_button").on_click(l.b.wb);
-        for (const char* name : keller_depth_choice_controls) EXPECT_FALSE(m.visible(name)) << name;
+        for (ControlId name : keller_depth_choice_controls) EXPECT_FALSE(m.visible(name)) << name.name();
         m.table().at("convertnow").on_click(l.b.wb);
         run_pipeline(l.b.wb);
         ASSERT_EQ(l.b.wb.loop.phase, LoopPhase::Running);

@@ -2,7 +2,8 @@
 // The sources are read as text: each call of a control accessor (the control model's readers and
 // writers, the table's lookups, the helpers of controls/control_access.h) that passes a string literal,
 // and every braced list of names that holds at least one control name, must name a declared
-// control. A literal followed by `+` is the stem of a composed name and must begin one.
+// control. A literal followed by `+` is the stem of a composed name and must begin one. Handles
+// (`ctl::textBox4`) count as uses too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -413,6 +414,17 @@ std::string read_file(const std::filesystem::path& file) {
     return ss.str();
 }
 
+// Handles of the list of control names: `ctl::textBox4`. They compile only when listed; the scan
+// checks the list against the table as well.
+void scan_handles(const std::vector<Token>& t, const std::string& file, std::vector<Use>& uses) {
+    for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+        if (t[i].kind != Token::Ident || t[i].text != "ctl" || !is_punct(t, i + 1, ':') || !is_punct(t, i + 2, ':') ||
+            t[i + 3].kind != Token::Ident)
+            continue;
+        uses.push_back({file, t[i + 3].line, t[i + 3].text, false, "handle"});
+    }
+}
+
 // Every use in a set of token streams, the name-taking functions found across all of them first.
 std::vector<Use> uses_in(const std::vector<std::pair<std::string, std::vector<Token>>>& files,
                          const std::set<std::string>& declared) {
@@ -427,6 +439,7 @@ std::vector<Use> uses_in(const std::vector<std::pair<std::string, std::vector<To
         scan_calls(f.second, f.first, takers, uses);
         scan_lists(f.second, f.first, declared, uses);
         scan_loops(f.second, f.first, takers, uses);
+        scan_handles(f.second, f.first, uses);
     }
     return uses;
 }
@@ -481,6 +494,8 @@ TEST(ControlNames, ScannerFindsEveryKindOfUse) {
             std::vector<std::string> captions = {"Jet", "Gray"};    // no control in the list: not a name list
             // c.text("in_a_comment");
             c.set_text("textBox2", "the text is not a name");
+            c.set_text(ctl::textBox2, "a handle");
+            c.set_visible(vekt::ctl::unlisted_handle, false);
         }
         void show(ControlModel& c, const char* box, bool on) { c.set_visible(box, on); }
         void show_both(ControlModel& c, const std::string& which) { show(c, which, true); }
@@ -505,7 +520,7 @@ TEST(ControlNames, ScannerFindsEveryKindOfUse) {
                                             "missing_row", "hidden_box", "second_level", "lambda_combo",
                                             "not_a_control", "other_button", "handler_row", "numbered_row",
                                             "cover_a", "cover_b", "loop_one", "loop_two",
-                                            "array_x", "array_y", "array_z"};
+                                            "array_x", "array_y", "array_z", "unlisted_handle"};
     EXPECT_EQ(bad, expected);
 }
 

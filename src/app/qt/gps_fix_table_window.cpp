@@ -10,6 +10,7 @@
 #include "app/gps_actions.h"
 #include "app/gps_display_actions.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -54,7 +55,7 @@ GpsFixTableWindow::GpsFixTableWindow(Workbench& wb, Runner run, QWidget* parent)
         });
         buttons->addWidget(b);
     };
-    add("gps_plate_close", "Close", [](Workbench& w) { w.controls.set_checked("gps_table", false); });
+    add("gps_plate_close", "Close", [](Workbench& w) { w.controls.set_checked(ctl::gps_table, false); });
     add("gps_plate_resync", "Resync to QM data", gps_plate_resync);
     add("gps_plate_clear_selected", "Clear selected", gps_plate_clear_selected);
     add("gps_plate_update_remove", "Update/remove selected", gps_plate_update_remove_selected);
@@ -94,7 +95,7 @@ void GpsFixTableWindow::refresh() {
 
 void GpsFixTableWindow::closeEvent(QCloseEvent* e) {
     // Closed from its frame: the box on the GPS page follows.
-    if (!closing_from_control_) run_([](Workbench& w) { w.controls.set_checked("gps_table", false); });
+    if (!closing_from_control_) run_([](Workbench& w) { w.controls.set_checked(ctl::gps_table, false); });
     e->accept();
 }
 

@@ -10,6 +10,7 @@
 #include "controls/control_access.h"
 #include "app/load_pipeline.h"
 #include "app/main_loop.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -120,7 +121,7 @@ void LoopDriver::start_decode() {
     emit storeBusy(true);
     // "Stop export" stays usable while a batch run loads its next split.
     if (wb_.requests.load_and_save_all_data && !wb_.exporting.batch_stop_requested)
-        set_enabled_if(wb_.controls, "stop_export_button", true);
+        set_enabled_if(wb_.controls, ctl::stop_export_button, true);
     worker_done_ = false;
     progress_.start();
     // The worker gets the split's decoding job and nothing else of the workbench.
@@ -136,7 +137,7 @@ void LoopDriver::progress_tick() {
     // Only the atomic progress objects are read while the worker runs.
     if (saving_) {
         if (const auto& job = wb_.exporting.pending_save_job) {
-            set_value_if(wb_.controls, "save_data_progress_bar", job->percent.load());
+            set_value_if(wb_.controls, ctl::save_data_progress_bar, job->percent.load());
             if (exit_requested(wb_)) job->cancel = true;
         }
         return;
@@ -149,7 +150,7 @@ void LoopDriver::start_save() {
     // The store belongs to the job until it ends: no pass runs, store-touching buttons are off.
     saving_ = true;
     block_store_actions(wb_, true);
-    set_enabled_if(wb_.controls, "stop_export_button",
+    set_enabled_if(wb_.controls, ctl::stop_export_button,
                    wb_.exporting.pending_save_single || !wb_.exporting.batch_stop_requested);
     emit storeBusy(true);
     progress_.start();
