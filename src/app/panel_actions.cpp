@@ -250,10 +250,9 @@ void release_engaged(Workbench& wb) {
 }
 
 // The offset and ellipsoid boxes the magnetometer corrections are shown in.
-constexpr const char* mag_correction_boxes[] = {
-    "geomag_offset_x_tb",       "geomag_offset_y_tb",       "geomag_offset_z_tb",       "geomag_ellipsoid_maxx_tb",
-    "geomag_ellipsoid_maxy_tb", "geomag_ellipsoid_maxz_tb", "geomag_max_ellipse_x_tb",  "geomag_max_ellipse_y_tb",
-    "geomag_max_ellipse_z_tb",  "geomag_ellipsoid_ratio_xy_tb", "geomag_ellipsoid_ratio_yz_tb"};
+constexpr const char* mag_correction_boxes[] = {"geomag_offset_x_tb",       "geomag_offset_y_tb",
+                                                "geomag_offset_z_tb",       "geomag_ellipsoid_maxx_tb",
+                                                "geomag_ellipsoid_maxy_tb", "geomag_ellipsoid_maxz_tb"};
 
 // A corner button's action; false when it does not answer this button and these modifiers.
 bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modifiers& m, int W, int H) {

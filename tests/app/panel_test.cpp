@@ -429,5 +429,45 @@ TEST_F(Panels, TheWheelStepsThePanelsNumbersWithinTheirBoundsAndShowsThemInTheir
     EXPECT_EQ(panel_pages(wb).save_mode, 0);
 }
 
+TEST_F(Panels, CornerButtonsSwitchWhatTheyStandForAndUndoingMagnetometerCorrectionsAsksFirst) {
+    auto corner = [&](int k) { return pixel(corner_centre_x(k, W, H), corner_centre_y); };
+    CornerState& c = ps.corner;
+    // The background cycles through its four modes; the first starts its fade, the last keeps
+    // the text colour aside and shows white text, and the return to none gives it back.
+    const int colour = c.which_3d_text_colour_switch;
+    for (int mode : {1, 2, 3, 0}) {
+        EXPECT_EQ(click(corner(6)), std::vector<ViewAction>{ViewAction::CornerButton});
+        EXPECT_EQ(c.which_3d_bkgd_enabled, mode);
+        if (mode == 1) {
+            EXPECT_TRUE(c.which_3d_bkgd_enabled_first);
+            int frames = 0;
+            while (c.which_3d_bkgd_enabled_first && frames < 100) {
+                background_fade_step(wb);
+                ++frames;
+            }
+            EXPECT_EQ(frames, 17);  // 36 down to 2 in steps of 2
+        }
+        if (mode == 3) {
+            EXPECT_EQ(c.which_3d_text_colour_switch, 5);
+        }
+    }
+    EXPECT_EQ(c.which_3d_text_colour_switch, colour);
+    // The traces corner hides and shows the traces.
+    click(corner(1));
+    EXPECT_FALSE(wb.traces.which_3d_show_2d_trace);
+    click(corner(1));
+    EXPECT_TRUE(wb.traces.which_3d_show_2d_trace);
+    // Ctrl on the magnetometer corner asks; No leaves the offsets, Yes shows 0 in every box.
+    wb.controls.set_text("geomag_offset_x_tb", "120");
+    b.fakes.prompts.answers.push_back(Answer::No);
+    click(corner(8), PressButton::Left, ctrl);
+    EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), "120");
+    b.fakes.prompts.answers.push_back(Answer::Yes);
+    click(corner(8), PressButton::Left, ctrl);
+    EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), "0");
+    ASSERT_FALSE(b.fakes.prompts.shown.empty());
+    EXPECT_EQ(b.fakes.prompts.shown.back().text, "Undo magnetometer corrections");
+}
+
 }  // namespace
 }  // namespace vekt::testing
