@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/panel_actions.h"
 #include "app/workbench.h"
 #include "store/split_state.h"
 #include "controls/control_access.h"
@@ -51,6 +52,7 @@ void frame_presented(Workbench& wb) {
     vs.frame_pending = false;
     vs.mouse_move = false;
     wb.requests.opengl_state_change = false;
+    background_fade_step(wb);
     if (vs.update_counter >= vs.autospin_frame_limit) {
         set_checked_if(wb.controls, ctl::opengl_autospin, false);
         vs.update_counter = 0;

@@ -4,6 +4,7 @@
 
 #include "app/workbench.h"
 #include "app/frame_request.h"
+#include "app/panel_actions.h"
 #include "app/settings_menu_actions.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
@@ -136,6 +137,17 @@ RenderState make_render_state(const Workbench& wb) {
     } else if (s.menu_shown && s.menu_hovered >= 0) {
         s.help_line = settings_menu_cells()[static_cast<std::size_t>(s.menu_hovered)]->caption;
     }
+    // The open panel beside the traces and the corner buttons.
+    const std::optional<Panel> panel = open_panel(wb);
+    s.panel_open = panel.has_value() && s.show_traces && vs.which_3d_engaged == 0;
+    if (panel) s.open_panel = *panel;
+    s.panel_pages = panel_pages(wb);
+    s.panels = &ist.panels;
+    s.corners_shown = true;
+    if (s.help_line.empty() && s.panel_open && ist.panels.hovered > 0)
+        s.help_line = panel_widget(ist.panels.hovered).caption;
+    if (s.help_line.empty() && ist.panels.hovered_corner >= 0)
+        s.help_line = corner_cells()[static_cast<std::size_t>(ist.panels.hovered_corner)].caption;
     s.read_pixels = vs.read_pixels;
     // While input is refused the view says why.
     if (!wb.interaction().notice.empty()) s.help_line = wb.interaction().notice;

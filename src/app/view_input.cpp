@@ -12,6 +12,7 @@
 #include "app/bookmark_actions.h"
 #include "app/bookmark_indicator.h"
 #include "app/marked_events_actions.h"
+#include "app/panel_actions.h"
 #include "app/settings_menu_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/track_menu_actions.h"
@@ -119,6 +120,7 @@ void update_hover(Workbench& wb, const PointerInput& in) {
     InteractionState& s = ia(wb);
     TraceViewState& tv = wb.vis.trace_view;
     clear_bar_hover(tv);
+    clear_panel_hover(wb);
     s.hovered_cell = -1;
     s.hovered_split = -1;
     tv.which_3d_2d_graphs_split_navigate_split_hit_val = -1;
@@ -137,6 +139,7 @@ void update_hover(Workbench& wb, const PointerInput& in) {
         selector_ring_hover(wb, in);
         return;
     }
+    panel_hover(wb, in);
     s.menu.which_3d_selected = which_3d_selected_at(
         std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0))), in.H,
         in.px, in.py);
@@ -281,14 +284,8 @@ void press_bar(Workbench& wb, const HitCell& c, PressButton b, const Modifiers& 
             break;
         default:
             // The panels open and close; only one panel is open at a time.
-            if (left && c.state_byte >= 0) {
-                const std::size_t st = static_cast<std::size_t>(c.state_byte);
-                const bool open = tv.buttons[st] == 0;
-                for (const HitCell& o : hit_cells(CellPage::Bar))
-                    if (o.state_byte >= 0) tv.buttons[static_cast<std::size_t>(o.state_byte)] = 0;
-                tv.buttons[st] = open ? 1 : 0;
-                fire(wb, c.action);
-            } else if (left) {
+            if (left) {
+                toggle_panel(wb, c.action);
                 fire(wb, c.action);
             }
             break;
@@ -674,6 +671,13 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
         return;
     }
 
+    // The open panel's widgets and the corner buttons: a press on them starts no drag.
+    if (panel_press(wb, in, button) || corner_press(wb, in, button)) {
+        s.mouse_left_down = false;
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
     // One cell, one action: the navigator's cells, then the bar, then the traces.
     if (wb.vis.trace_view._3d_2d_split_navigate_enabled && button == PressButton::Left && press_navigator(wb, in)) {
         s.mouse_left_down = false;  // a cell press starts no drag
@@ -730,7 +734,11 @@ void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lin
     // Rows that answer wherever the pointer is come first; they never zoom (all take modifiers).
     apply_wheel_rows(wb, ViewAction::None, in.mods, s);
     const HitCell* c = hovered_bar_cell(wb);
-    if (c != nullptr) {
+    if (ia(wb).panels.hovered > 0) {
+        apply_wheel_rows(wb, ViewAction::PanelWidget, in.mods, s);
+    } else if (ia(wb).panels.hovered_corner >= 0) {
+        apply_wheel_rows(wb, ViewAction::CornerButton, in.mods, s);
+    } else if (c != nullptr) {
         apply_wheel_rows(wb, c->action, in.mods, s);
     } else if (in.mods.none() && trace_gate(wb) && split_in_memory(wb) && !band_mode_on(wb)) {
         const TracePointer t = locate(wb, in);
@@ -757,6 +765,7 @@ void panel1_MouseLeave(Workbench& wb) {
     wb.loop.pointer_in_view = false;
     // Nothing stays hovered once the pointer has left.
     clear_bar_hover(wb.vis.trace_view);
+    clear_panel_hover(wb);
     s.hovered_cell = -1;
     s.hovered_split = -1;
     frame(wb);
@@ -766,6 +775,7 @@ void view_focus_changed(Workbench& wb, bool focused) { ia(wb).has_focus = focuse
 
 bool panel1_KeyDown(Workbench& wb, int key, Modifiers mods) {
     if (!ia(wb).has_focus || view_input_refused(wb)) return false;
+    if (panel_key(wb, key, mods)) return true;
     return apply_key_rows(wb, key, mods) > 0;
 }
 

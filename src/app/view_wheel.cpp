@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/marked_events_actions.h"
+#include "app/panel_wheel.h"
 #include "app/workbench.h"
 #include "vis/horiz_lines.h"
 #include "controls/control_access.h"
@@ -147,7 +148,9 @@ std::span<const WheelRow> wheel_rows() { return rows; }
 
 int apply_wheel_rows(Workbench& wb, ViewAction cell, const Modifiers& m, int s) {
     int applied = 0;
-    for (const WheelRow& r : rows) {
+    const std::span<const WheelRow> spans[] = {rows, panel_wheel_rows()};
+    for (const std::span<const WheelRow> span : spans)
+    for (const WheelRow& r : span) {
         if (r.cell != cell || !wheel_mods_match(r.mods, m) || (r.when != nullptr && !r.when(wb))) continue;
         ++applied;
         switch (r.step) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "view/column_min_max.h"
+#include "view/panel_state.h"
 #include "view/settings_menu_cells.h"
 #include "view/stroke_font.h"
 #include "view/trace_overlay_draw.h"
@@ -88,6 +89,14 @@ struct RenderState {
     MenuContext menu_context;  // its slot points into vis_slots
     MenuAnchor menu_anchor;
     std::int32_t menu_hovered = -1;  // index into settings_menu_cells()
+
+    // The open control panel and the corner buttons, drawn from the widget table the hover test
+    // reads.
+    bool panel_open = false;
+    Panel open_panel = Panel::MarkedEvents;
+    PanelPages panel_pages;
+    const PanelState* panels = nullptr;
+    bool corners_shown = false;
 
     // The selector ring.
     bool ring_open = false;

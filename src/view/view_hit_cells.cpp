@@ -86,6 +86,8 @@ const char* view_action_name(ViewAction a) {
         case ViewAction::RingOpen: return "selector ring opened";
         case ViewAction::RingClose: return "selector ring closed";
         case ViewAction::Preset: return "preset";
+        case ViewAction::PanelWidget: return "panel widget";
+        case ViewAction::CornerButton: return "corner button";
     }
     return "?";
 }

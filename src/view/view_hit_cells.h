@@ -63,6 +63,10 @@ enum class ViewAction : std::uint8_t {
     RingOpen,
     RingClose,
     Preset,
+    // The open panel's widgets (the widget is named in `PanelState::fired`) and the corner
+    // buttons (named in `PanelState::fired_corners`).
+    PanelWidget,
+    CornerButton,
 };
 
 const char* view_action_name(ViewAction a);

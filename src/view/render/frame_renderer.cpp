@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "view/render/panel_renderer.h"
 #include "view/render/trace_overlay_renderer.h"
 #include "view/column_min_max.h"
 #include "view/settings_menu_cells.h"
@@ -470,7 +471,9 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
         draw_trace_texts(s, out);
         draw_time_strip(s);
         if (s.bar_shown) draw_bar(s, out);
+        draw_open_panel(s, out);
     }
+    draw_corner_buttons(s, out);
     if (s.navigator.enabled) draw_navigator(s, out);
     draw_slots(s, out);
     draw_settings_menu(s, out);

@@ -1,0 +1,473 @@
+// The in-view control panels worked by hand on the example recording: each panel opened with its
+// bar button, its widgets pressed where the widget table places them, typed into and turned with
+// the wheel; the results checked against what the test works out for itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/panel_actions.h"
+#include "support/menu_hand.h"
+#include "view/panel_widgets.h"
+
+namespace vekt::testing {
+namespace {
+
+// A widget's rectangle in scene units, from the table's own numbers.
+struct Rect {
+    double x0, y0, x1, y1;
+    bool holds(double x, double y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
+    bool meets(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+Rect rect_of(const PanelWidget& w) {
+    if (w.box) return {w.x, w.y, w.x + w.chars * w.char_w, w.y + w.height};
+    return {w.x - w.hw, w.y - w.hh, w.x + w.hw, w.y + w.hh};
+}
+
+// Every combination of pages a panel shows.
+std::vector<PanelPages> page_sets(Panel p) {
+    std::vector<PanelPages> v;
+    auto with = [](auto f) {
+        PanelPages g;
+        f(g);
+        return g;
+    };
+    switch (p) {
+        case Panel::Bookmarks:
+            for (int t : {44, 45, 46}) v.push_back(with([t](PanelPages& g) { g.bookmark_tab = t; }));
+            break;
+        case Panel::Differentials:
+            for (bool tp : {false, true}) v.push_back(with([tp](PanelPages& g) { g.turning_points = tp; }));
+            break;
+        case Panel::InputOutput:
+            v.push_back(with([](PanelPages& g) { g.io_tab = 166; }));
+            v.push_back(with([](PanelPages& g) { g.io_tab = 167; }));
+            for (int m : {0, 1, 2}) v.push_back(with([m](PanelPages& g) {
+                g.io_tab = 168;
+                g.save_mode = m;
+            }));
+            break;
+        default: v.push_back(PanelPages{});
+    }
+    return v;
+}
+
+constexpr Panel all_panels[] = {Panel::MarkedEvents, Panel::Bookmarks, Panel::Differentials, Panel::DateTime,
+                                Panel::InputOutput,  Panel::MagOffsets};
+
+TEST(PanelLayout, WidgetsShownTogetherMeetOnlyWhereTheTableItselfPlacesThemSo) {
+    // The pairs the table places over each other (both shown on one page of their panel).
+    const std::set<std::pair<int, int>> table_overlaps = {
+        {21, 22},                                                              // marked events
+        {63, 70}, {67, 68}, {68, 69},                                          // bookmarks
+        {77, 81}, {78, 81}, {79, 81}, {78, 96}, {78, 97}, {78, 98}, {79, 96},  // differentials
+        {79, 97}, {79, 98}, {81, 96}, {96, 97}, {97, 98}, {87, 88}, {88, 89},
+        {89, 90}, {92, 93},
+        {130, 131},  // input and output
+    };
+    std::set<std::pair<int, int>> found;
+    int pairs = 0;
+    for (Panel p : all_panels)
+        for (const PanelPages& g : page_sets(p)) {
+            std::vector<const PanelWidget*> shown;
+            for (const PanelWidget& w : panel_widgets())
+                if (w.panel == p && panel_widget_shown(w, g)) shown.push_back(&w);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    ++pairs;
+                    if (rect_of(*shown[i]).meets(rect_of(*shown[j]))) found.insert({shown[i]->number, shown[j]->number});
+                }
+        }
+    EXPECT_EQ(found, table_overlaps);
+    EXPECT_GT(pairs, 2000);
+    // Every widget is numbered in record order and belongs to a panel that can be opened, and
+    // only the three the layout places have no fixed place.
+    std::vector<int> unplaced;
+    for (int k = 1; k <= panel_widget_count; ++k) {
+        EXPECT_EQ(panel_widget(k).number, k);
+        if (!panel_widget(k).placed) unplaced.push_back(k);
+    }
+    EXPECT_EQ(unplaced, (std::vector<int>{31, 75, 76, 108}));
+}
+
+TEST(PanelLayout, ButtonsAndBoxesAnswerStrictlyInsideTheirPlace) {
+    const int W = 1111, H = 500;
+    const double u = H / 3.0;  // pixels per scene unit
+    auto px = [&](double sx, double sy) { return std::pair<int, int>{static_cast<int>(std::lround(W / 2 + sx * u)),
+                                                                     static_cast<int>(std::lround(H / 2 - sy * u))}; };
+    struct Case {
+        int widget;
+        double sx, sy;  // a scene point
+        bool inside;
+    };
+    const Case cases[] = {
+        {5, -1.81, 1.02, true},            // a button's centre
+        {5, -1.81 + 0.59, 1.02, true},      // just inside its right end (half width 0.6)
+        {5, -1.81 + 0.61, 1.02, false},     // just past it
+        {5, -1.81, 1.02 + 0.035, false},    // above it (half height 0.03)
+        {9, 0.63, 0.91, true},              // a box: 10 characters of 0.03 from (0.62, 0.9), height 0.035
+        {9, 0.62 + 0.29, 0.91, true},
+        {9, 0.62 + 0.31, 0.91, false},
+        {9, 0.70, 0.9 + 0.04, false},
+        {9, 0.70, 0.89, false},
+        {133, -1.9 + 0.23, 1.12, true},     // 8 characters of 0.03
+        {133, -1.9 + 0.25, 1.12, false},
+        {160, 0.105, 0.8, true},            // a small square, half size 0.03
+        {160, 0.105 + 0.04, 0.8, false},
+    };
+    for (const Case& c : cases) {
+        const auto [x, y] = px(c.sx, c.sy);
+        EXPECT_EQ(panel_widget_hit(panel_widget(c.widget), W, H, x, y), c.inside) << c.widget << " " << c.sx << " " << c.sy;
+    }
+    // The box test itself: its edges are outside.
+    EXPECT_FALSE(boxlimitscheck(0.62, 0.91, 0.62, 0.9, 0.03, 10, 0.035));
+    EXPECT_FALSE(boxlimitscheck(0.7, 0.935, 0.62, 0.9, 0.03, 10, 0.035));
+    EXPECT_TRUE(boxlimitscheck(0.6201, 0.9001, 0.62, 0.9, 0.03, 10, 0.035));
+}
+
+class Panels : public MenuHandTest {
+protected:
+    VisState& vs = wb.vis;
+    PanelState& ps = wb.interaction().panels;
+
+    Px bar(ViewAction a) const {
+        for (const HitCell& c : hit_cells(CellPage::Bar))
+            if (c.action == a) return pixel(1.5 * W / H + c.x, c.y);
+        ADD_FAILURE() << "no bar cell";
+        return {};
+    }
+    Px centre(int number) const {
+        const Rect r = rect_of(panel_widget(number));
+        return pixel((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    }
+    // The pixel back in scene units, as the view maps it.
+    std::pair<double, double> scene(Px p) const {
+        return {static_cast<double>(p.x - W / 2) / H * 3.0, -static_cast<double>(p.y - H / 2) / H * 3.0};
+    }
+    std::vector<int> press_widget(int number) {
+        ps.fired.clear();
+        click(centre(number));
+        return ps.fired;
+    }
+    void open(ViewAction panel_button) {
+        click(bar(panel_button));
+        ASSERT_TRUE(open_panel(wb).has_value());
+    }
+    // The shown pages made so by hand: tabs pressed, the save mode turned with the wheel.
+    void show_pages(Panel p, const PanelPages& g) {
+        if (p == Panel::Bookmarks && panel_pages(wb).bookmark_tab != g.bookmark_tab) press_widget(g.bookmark_tab);
+        if (p == Panel::Differentials && panel_pages(wb).turning_points != g.turning_points) press_widget(95);
+        if (p == Panel::InputOutput) {
+            if (panel_pages(wb).io_tab != g.io_tab) press_widget(g.io_tab);
+            for (int k = 0; k < 4 && g.io_tab == 168 && panel_pages(wb).save_mode != g.save_mode; ++k) {
+                move(centre(112));
+                const int dir = panel_pages(wb).save_mode < g.save_mode ? -120 : 120;
+                panel1_MouseWheel(wb, in(centre(112), none), dir, 3);
+            }
+        }
+        const PanelPages now = panel_pages(wb);
+        ASSERT_EQ(now.bookmark_tab, p == Panel::Bookmarks ? g.bookmark_tab : now.bookmark_tab);
+        ASSERT_EQ(now.turning_points, p == Panel::Differentials ? g.turning_points : now.turning_points);
+        if (p == Panel::InputOutput) {
+            ASSERT_EQ(now.io_tab, g.io_tab);
+            if (g.io_tab == 168) {
+                ASSERT_EQ(now.save_mode, g.save_mode);
+            }
+        }
+    }
+};
+
+struct BarPanel {
+    ViewAction button;
+    Panel panel;
+};
+constexpr BarPanel bar_panels[] = {
+    {ViewAction::MarkedEventsPanel, Panel::MarkedEvents}, {ViewAction::BookmarkPanel, Panel::Bookmarks},
+    {ViewAction::DifferentialsPanel, Panel::Differentials}, {ViewAction::DateTimePanel, Panel::DateTime},
+    {ViewAction::InputOutputPanel, Panel::InputOutput},     {ViewAction::MagOffsetsPanel, Panel::MagOffsets},
+    {ViewAction::BehaviourBuilderPanel, Panel::BehaviourBuilder},
+};
+
+TEST_F(Panels, OpeningAnyPanelClosesTheOpenOneAndItsOwnButtonClosesIt) {
+    for (const BarPanel& a : bar_panels)
+        for (const BarPanel& b : bar_panels) {
+            click(bar(a.button));
+            ASSERT_EQ(open_panel(wb), a.panel);
+            click(bar(b.button));
+            if (a.panel == b.panel) {
+                EXPECT_FALSE(open_panel(wb).has_value()) << panel_name(a.panel);
+            } else {
+                EXPECT_EQ(open_panel(wb), b.panel) << panel_name(a.panel) << " then " << panel_name(b.panel);
+                click(bar(b.button));
+            }
+            // At most one of the seven states is ever on.
+            int open_states = ps.which_3d_show_date_time_controls ? 1 : 0;
+            for (int byte : {8, 10, 11, 13, 15, 17}) open_states += vs.trace_view.buttons[static_cast<std::size_t>(byte)];
+            EXPECT_EQ(open_states, 0);
+        }
+}
+
+TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
+    // Widgets whose centre lies in an earlier widget of their page: the earlier one answers.
+    const std::set<int> covered = {22, 70, 81, 96, 97, 98};
+    // Widgets that answer no press: wheel numbers, lists, and operations this program does not
+    // have ("Load TDO file", "Load audio file", the .tdo and rotation-matrix exports, the
+    // per-minute statistics of the whole file).
+    std::set<int> silent;
+    std::set<int> reached;
+    std::vector<std::string> mismatches;
+    for (const BarPanel& bp : bar_panels) {
+        if (bp.panel == Panel::BehaviourBuilder) continue;
+        open(bp.button);
+        ASSERT_EQ(open_panel(wb), bp.panel);
+        for (const PanelPages& g : page_sets(bp.panel)) {
+            show_pages(bp.panel, g);
+            for (const PanelWidget& w : panel_widgets()) {
+                if (w.panel != bp.panel || !panel_widget_shown(w, g)) continue;
+                const Px p = centre(w.number);
+                const auto [sx, sy] = scene(p);
+                // The widget the press must reach: the first shown one of the page that holds it.
+                int expected = 0;
+                for (const PanelWidget& o : panel_widgets())
+                    if (o.panel == bp.panel && panel_widget_shown(o, g) && rect_of(o).holds(sx, sy)) {
+                        expected = o.number;
+                        break;
+                    }
+                ASSERT_NE(expected, 0) << w.number;
+                if (expected != w.number) {
+                    EXPECT_TRUE(covered.count(w.number)) << w.number << " answered by " << expected;
+                    continue;
+                }
+                const std::vector<ViewAction> fired = click(p);
+                if (!panel_widget_has_action(wb, w)) {
+                    silent.insert(w.number);
+                    EXPECT_TRUE(fired.empty()) << w.number;
+                } else {
+                    if (fired != std::vector<ViewAction>{ViewAction::PanelWidget} || ps.fired != std::vector<int>{w.number})
+                        mismatches.push_back(std::to_string(w.number));
+                    reached.insert(w.number);
+                }
+                // What the press opened or switched is put back: the panel, then its pages.
+                if (open_panel(wb) != bp.panel) open(bp.button);
+                ASSERT_EQ(open_panel(wb), bp.panel) << w.number;
+                show_pages(bp.panel, g);
+            }
+        }
+        click(bar(bp.button));
+        ASSERT_FALSE(open_panel(wb).has_value());
+    }
+    EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
+    std::set<int> expected_silent;
+    for (const PanelWidget& w : panel_widgets())
+        if (w.placed && (w.pattern == WidgetPattern::WheelNumber || w.pattern == WidgetPattern::Inert))
+            expected_silent.insert(w.number);
+    for (int k : {169, 170, 177, 178, 180}) expected_silent.insert(k);
+    for (int k : covered) expected_silent.erase(k);
+    EXPECT_EQ(silent, expected_silent);
+    EXPECT_GT(reached.size(), 120u);
+}
+
+// A pixel of the trace area at fraction f along the traces (default layout), at scene height -1,
+// below the panels.
+Px trace_px(double f, int W, int H) {
+    const double tx = (0.34 - 0.167 - 1.333) + f * (1.333 + 1.202);
+    return {static_cast<int>(std::lround(W / 2 + tx * W / 3.0)), static_cast<int>(std::lround(H / 2 + 1.0 * H / 3.0))};
+}
+
+TEST_F(Panels, ClearMarkedEventsBetweenWhiteLinesClearsOnlyThoseAndLeavesTheWhiteLinesWhereTheyWere) {
+    TraceWindow& w = wb.traces.window;
+    const std::int64_t T = wb.store.target_events;
+    ASSERT_GT(T, 1000);
+    auto white_lines = [&] {
+        return std::pair<std::int64_t, std::int64_t>{w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value),
+                                                     w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value)};
+    };
+    // Wide white lines, marked with the band button's value (1) by a right press on it.
+    click(trace_px(0.1, W, H));
+    click(trace_px(0.9, W, H), PressButton::Right);
+    const auto [a, b] = white_lines();
+    ASSERT_LT(a + 100, b);
+    click(bar(ViewAction::MarkedEventsBand), PressButton::Right);
+    const std::int32_t* me = wb.store.channel(ch::marked_events);
+    for (std::int64_t i = 0; i < T; ++i) ASSERT_EQ(me[i], (i >= a && i <= b) ? 1 : 0) << i;
+
+    // Narrower white lines inside, then the panel's button.
+    click(trace_px(0.4, W, H));
+    click(trace_px(0.6, W, H), PressButton::Right);
+    const auto [c, d] = white_lines();
+    ASSERT_TRUE(a < c && c < d && d < b);
+    open(ViewAction::MarkedEventsPanel);
+    const std::int64_t v1 = w.values_slider_value, v2 = w.values2_slider_value, L = w.Left_extreme_value;
+    EXPECT_EQ(press_widget(5), std::vector<int>{5});
+    EXPECT_EQ(wb.interaction().fired, std::vector<ViewAction>{ViewAction::PanelWidget});
+    EXPECT_FALSE(wb.interaction().mouse_left_down);
+    // The press on the panel moved no white line.
+    EXPECT_EQ(w.values_slider_value, v1);
+    EXPECT_EQ(w.values2_slider_value, v2);
+    EXPECT_EQ(w.Left_extreme_value, L);
+    me = wb.store.channel(ch::marked_events);
+    for (std::int64_t i = 0; i < T; ++i) {
+        const int want = (i >= a && i <= b && !(i >= c && i <= d)) ? 1 : 0;
+        ASSERT_EQ(me[i], want) << i;
+    }
+}
+
+TEST_F(Panels, OffsetsTypedIntoTheMagnetometerPanelAreAppliedToTheChannels) {
+    view_focus_changed(wb, true);
+    open(ViewAction::MagOffsetsPanel);
+    auto type = [&](const std::string& text) {
+        for (char ch : text) EXPECT_TRUE(panel1_KeyDown(wb, ch, none)) << ch;
+        EXPECT_TRUE(panel1_KeyDown(wb, key_enter, none));
+    };
+    // Each field starts from its window box; a second press on a field, or Enter, ends editing.
+    EXPECT_EQ(press_widget(133), std::vector<int>{133});
+    EXPECT_TRUE(ps.w[133].editing);
+    for (std::size_t k = 0; k < ps.w[133].text.size() + 1; ++k) panel1_KeyDown(wb, key_backspace, none);
+    type("250");
+    EXPECT_FALSE(ps.w[133].editing);
+    EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), "250");
+    press_widget(134);
+    press_widget(135);  // editing moves to the third field: only one field takes keys
+    EXPECT_FALSE(ps.w[134].editing);
+    EXPECT_TRUE(ps.w[135].editing);
+    press_widget(134);
+    for (int k = 0; k < 5; ++k) panel1_KeyDown(wb, key_backspace, none);
+    type("-40");
+    EXPECT_EQ(wb.controls.text("geomag_offset_y_tb"), "-40");
+    // Keys typed with no field being edited go to the view's own keys, not to a field.
+    panel1_KeyDown(wb, '7', none);
+    EXPECT_EQ(wb.controls.text("geomag_offset_y_tb"), "-40");
+
+    EXPECT_EQ(press_widget(136), std::vector<int>{136});
+    const std::int64_t T = wb.store.target_events;
+    const std::int32_t* raw_x = wb.store.channel(ch::mag_x);
+    const std::int32_t* raw_y = wb.store.channel(ch::mag_x + 1);
+    const std::int32_t* x = wb.store.channel(ch::mag_no_offset_x);
+    const std::int32_t* y = wb.store.channel(ch::mag_no_offset_x + 1);
+    for (std::int64_t i = 0; i < T; i += 7) {
+        ASSERT_EQ(x[i], raw_x[i] - 250) << i;
+        ASSERT_EQ(y[i], raw_y[i] + 40) << i;
+    }
+}
+
+TEST_F(Panels, CheckButtonsTickTheirBoxAndTabsSelectOneOfTheirGroup) {
+    open(ViewAction::DifferentialsPanel);
+    // The mode tab: the turning-point page replaces the channel lists.
+    EXPECT_FALSE(panel_pages(wb).turning_points);
+    press_widget(95);
+    EXPECT_TRUE(panel_pages(wb).turning_points);
+    // The positive and negative turning points exclude each other, each with its window box.
+    press_widget(82);
+    EXPECT_TRUE(wb.controls.checked("diffs_turning_points_pos_cb"));
+    press_widget(83);
+    EXPECT_TRUE(wb.controls.checked("diffs_turning_points_neg_cb"));
+    EXPECT_FALSE(wb.controls.checked("diffs_turning_points_pos_cb"));
+    EXPECT_FALSE(ps.w[82].state);
+    // A check button ticks and unticks its box.
+    press_widget(85);
+    EXPECT_TRUE(wb.controls.checked("diffs_turning_points_fix_max_cb"));
+    press_widget(85);
+    EXPECT_FALSE(wb.controls.checked("diffs_turning_points_fix_max_cb"));
+
+    // The bookmark panel opens on its first tab; another tab replaces it.
+    open(ViewAction::BookmarkPanel);
+    EXPECT_EQ(panel_pages(wb).bookmark_tab, 44);
+    press_widget(46);
+    EXPECT_EQ(panel_pages(wb).bookmark_tab, 46);
+    EXPECT_FALSE(ps.w[44].state);
+    // The input and output panel always opens on its Input tab.
+    open(ViewAction::InputOutputPanel);
+    press_widget(167);
+    EXPECT_EQ(panel_pages(wb).io_tab, 167);
+    click(bar(ViewAction::InputOutputPanel));
+    open(ViewAction::InputOutputPanel);
+    EXPECT_EQ(panel_pages(wb).io_tab, 166);
+}
+
+TEST_F(Panels, TheWheelStepsThePanelsNumbersWithinTheirBoundsAndShowsThemInTheirBoxes) {
+    struct Case {
+        ViewAction panel;
+        int widget;
+        const char* box;
+        int notches;  // away from the user
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ViewAction::MarkedEventsPanel, 1, "expression_build_clear_all_marked_events_value_tb", 1, "2"},
+        {ViewAction::MarkedEventsPanel, 1, "expression_build_clear_all_marked_events_value_tb", 20, "9"},
+        {ViewAction::MarkedEventsPanel, 3, "expression_build_clear_marked_events_value_tb", -5, "1"},
+        {ViewAction::MarkedEventsPanel, 25, "bitwise_send_val_tb", 30, "16"},
+        {ViewAction::MarkedEventsPanel, 24, "bitwise_marked_event_tb", 30, "9"},
+    };
+    for (const Case& c : cases) {
+        if (!open_panel(wb)) open(c.panel);
+        const Px p = centre(c.widget);
+        move(p);
+        ASSERT_EQ(ps.hovered, c.widget);
+        for (int k = 0; k < std::abs(c.notches); ++k) panel1_MouseWheel(wb, in(p, none), c.notches > 0 ? 120 : -120, 3);
+        EXPECT_EQ(wb.controls.text(c.box), c.shown) << c.widget;
+        // The panel's box shows what the window's box holds.
+        move(p);
+        EXPECT_EQ(ps.w[static_cast<std::size_t>(c.widget)].text, c.shown);
+    }
+    // The save mode of the input and output panel steps against the wheel and shows its caption.
+    click(bar(ViewAction::InputOutputPanel));
+    ASSERT_EQ(open_panel(wb), Panel::InputOutput);
+    press_widget(168);
+    move(centre(112));
+    panel1_MouseWheel(wb, in(centre(112), none), -120, 3);
+    EXPECT_EQ(panel_pages(wb).save_mode, 1);
+    EXPECT_EQ(ps.w[112].text, "Save all data from one event to another");
+    panel1_MouseWheel(wb, in(centre(112), none), 120, 3);
+    panel1_MouseWheel(wb, in(centre(112), none), 120, 3);
+    EXPECT_EQ(panel_pages(wb).save_mode, 0);
+}
+
+TEST_F(Panels, CornerButtonsSwitchWhatTheyStandForAndUndoingMagnetometerCorrectionsAsksFirst) {
+    auto corner = [&](int k) { return pixel(corner_centre_x(k, W, H), corner_centre_y); };
+    CornerState& c = ps.corner;
+    // The background cycles through its four modes; the first starts its fade, the last keeps
+    // the text colour aside and shows white text, and the return to none gives it back.
+    const int colour = c.which_3d_text_colour_switch;
+    for (int mode : {1, 2, 3, 0}) {
+        EXPECT_EQ(click(corner(6)), std::vector<ViewAction>{ViewAction::CornerButton});
+        EXPECT_EQ(c.which_3d_bkgd_enabled, mode);
+        if (mode == 1) {
+            EXPECT_TRUE(c.which_3d_bkgd_enabled_first);
+            int frames = 0;
+            while (c.which_3d_bkgd_enabled_first && frames < 100) {
+                background_fade_step(wb);
+                ++frames;
+            }
+            EXPECT_EQ(frames, 17);  // 36 down to 2 in steps of 2
+        }
+        if (mode == 3) {
+            EXPECT_EQ(c.which_3d_text_colour_switch, 5);
+        }
+    }
+    EXPECT_EQ(c.which_3d_text_colour_switch, colour);
+    // The traces corner hides and shows the traces.
+    click(corner(1));
+    EXPECT_FALSE(wb.traces.which_3d_show_2d_trace);
+    click(corner(1));
+    EXPECT_TRUE(wb.traces.which_3d_show_2d_trace);
+    // Ctrl on the magnetometer corner asks; No leaves the offsets, Yes shows 0 in every box.
+    wb.controls.set_text("geomag_offset_x_tb", "120");
+    b.fakes.prompts.answers.push_back(Answer::No);
+    click(corner(8), PressButton::Left, ctrl);
+    EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), "120");
+    b.fakes.prompts.answers.push_back(Answer::Yes);
+    click(corner(8), PressButton::Left, ctrl);
+    EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), "0");
+    ASSERT_FALSE(b.fakes.prompts.shown.empty());
+    EXPECT_EQ(b.fakes.prompts.shown.back().text, "Undo magnetometer corrections");
+}
+
+}  // namespace
+}  // namespace vekt::testing
