@@ -12,6 +12,7 @@
 #include "app/bookmark_actions.h"
 #include "app/bookmark_indicator.h"
 #include "app/marked_events_actions.h"
+#include "app/menu_wheel.h"
 #include "app/panel_actions.h"
 #include "app/settings_menu_actions.h"
 #include "app/trace_window_actions.h"
@@ -733,6 +734,8 @@ void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lin
     const int s = delta * lines / 120;
     // Rows that answer wherever the pointer is come first; they never zoom (all take modifiers).
     apply_wheel_rows(wb, ViewAction::None, in.mods, s);
+    // An engaged slot takes the wheel over its menu (the traces and their cells are passed over).
+    settings_menu_wheel(wb, in, s);
     const HitCell* c = hovered_bar_cell(wb);
     if (ia(wb).panels.hovered > 0) {
         apply_wheel_rows(wb, ViewAction::PanelWidget, in.mods, s);

@@ -5,6 +5,7 @@
 // ring's items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/workbench.h"
 #include "support/test_support.h"
 #include "view/settings_menu_cells.h"
+#include "view/settings_menu_wheel_cells.h"
 #include "view/view_hit_cells.h"
 #include "vis/interaction_state.h"
 
@@ -55,6 +57,10 @@ protected:
         panel1_MouseDown(wb, in(p, m), bt);
     }
     void release(Px p, PressButton bt = PressButton::Left, Modifiers m = none) { panel1_MouseUp(wb, in(p, m), bt); }
+    // A wheel event at p: `notches` turns of the wheel (positive away from the user) at `lines`
+    // scroll lines a notch. The event carries its own position; the pointer need not have moved
+    // there first.
+    void wheel(Px p, int notches, Modifiers m = none, int lines = 3) { panel1_MouseWheel(wb, in(p, m), 120 * notches, lines); }
     // Move there, press and release: what the press fired.
     std::vector<ViewAction> click(Px p, PressButton bt = PressButton::Left, Modifiers m = none) {
         press(p, bt, m);
@@ -73,6 +79,14 @@ protected:
         const int k = settings_menu_cell_index(flag);
         EXPECT_GE(k, 0) << flag;
         const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
+        const MenuAnchor& a = wb.interaction().menu.anchor;
+        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
+    }
+    // The centre of a cell that only the wheel works (view/settings_menu_wheel_cells.h).
+    Px wheel_cell(const char* flag) const {
+        const int k = settings_menu_wheel_cell_index(flag);
+        EXPECT_GE(k, 0) << flag;
+        const MenuCell& c = settings_menu_wheel_cells()[static_cast<std::size_t>(std::max(k, 0))];
         const MenuAnchor& a = wb.interaction().menu.anchor;
         return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
     }

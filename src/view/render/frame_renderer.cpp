@@ -10,6 +10,7 @@
 #include "view/render/trace_overlay_renderer.h"
 #include "view/column_min_max.h"
 #include "view/settings_menu_cells.h"
+#include "view/settings_menu_wheel_cells.h"
 #include "view/view_hit_cells.h"
 
 namespace vekt {
@@ -388,6 +389,16 @@ void draw_settings_menu(const RenderState& s, RenderOutputs& out) {
         const double cx = (p.x - s.W * 0.5) * unit, cy = (H * 0.5 - p.y) * unit;
         Batch& b = static_cast<std::int32_t>(k) == s.menu_hovered ? hov : fill;
         b.quad(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
+        outline.rect(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
+        const double h = std::min(c.hh, 0.03);
+        draw_text(s, out, text, c.label, cx - text_width(c.label, h) / 2, cy - h / 2, h);
+    }
+    // The cells only the wheel works, drawn the same way.
+    for (const MenuCell& c : settings_menu_wheel_cells()) {
+        if (!menu_cell_applies(c, s.menu_context)) continue;
+        const PixelPoint p = menu_cell_centre_px(c, v, s.menu_anchor, s.W, H);
+        const double cx = (p.x - s.W * 0.5) * unit, cy = (H * 0.5 - p.y) * unit;
+        fill.quad(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
         outline.rect(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
         const double h = std::min(c.hh, 0.03);
         draw_text(s, out, text, c.label, cx - text_width(c.label, h) / 2, cy - h / 2, h);

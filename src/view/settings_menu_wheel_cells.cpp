@@ -1,0 +1,59 @@
+#include "view/settings_menu_wheel_cells.h"
+
+#include <cstring>
+
+namespace vekt {
+
+namespace {
+
+constexpr double h = 0.03;  // half size of a grid cell
+constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17});
+
+bool value_rows(const MenuContext& c) { return c.reset_held; }
+bool options(const MenuContext& c) { return c.options_page; }
+bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
+
+constexpr MenuCell wheel_cells[] = {
+    // The reset cell's further value rows, below its first (the options page) in column 1.
+    {"which_3d_selected_ready2", 1, 1, h, h, every_kind, value_rows, "P", "Point size (wheel)"},
+    {"which_3d_selected_ready3", 1, 2, h, h, every_kind, value_rows, "Dm", "Drawing mode (wheel)"},
+    {"which_3d_selected_ready4", 1, 3, h, h, every_kind, value_rows, "Vf", "Second vector switch (wheel)"},
+
+    // GPS.
+    {"which_3d_gps_vert_scale_ready", 2, 10, h, h, gps, options, "VS", "Vertical scale, percent (wheel)"},
+
+    // Dead reckoning.
+    {"which_3d_dr_pitch_offset_ready", 2, 6, h, h, dr, options_tracking, "PO", "Pitch offset, degrees (wheel)"},
+    {"which_3d_dr_gps_stepping_ready", 3, 8, h, h, dr, options, "GS",
+     "Usable GPS fixes per corrected segment (wheel)"},
+
+    // Centripetal track.
+    {"which_3d_centripetal_velocity_adjust_ready", 0, 5, h, h, centripetal, nullptr, "V",
+     "Assumed speed, m/s (wheel; Shift: ten times faster)"},
+};
+
+}  // namespace
+
+std::span<const MenuCell> settings_menu_wheel_cells() { return wheel_cells; }
+
+int settings_menu_wheel_cell_at(const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my) {
+    if (ctx.slot == nullptr) return -1;
+    for (std::size_t k = 0; k < std::size(wheel_cells); ++k) {
+        const MenuCell& c = wheel_cells[k];
+        if (!menu_cell_applies(c, ctx)) continue;
+        std::uint8_t flag = 0;
+        if (button_hover_check(static_cast<float>(c.hw), static_cast<float>(c.hh), flag, 0, 1, *ctx.slot, a, W, H, mx,
+                               my, static_cast<float>(menu_cell_offset_x(c, a)),
+                               static_cast<float>(menu_cell_offset_y(c, a))))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+int settings_menu_wheel_cell_index(const char* flag) {
+    for (std::size_t k = 0; k < std::size(wheel_cells); ++k)
+        if (std::strcmp(wheel_cells[k].flag, flag) == 0) return static_cast<int>(k);
+    return -1;
+}
+
+}  // namespace vekt
