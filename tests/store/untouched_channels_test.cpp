@@ -230,5 +230,20 @@ TEST(UntouchedChannels, TheChecksReadOnlyWhatWasWritten) {
     EXPECT_EQ(sample_or_zero(s, 7, n - 1), -1);
 }
 
+// A first load of a file without a second pressure sensor leaves that sensor's channels, and its
+// smoothed channel, without resident pages beyond those shared with neighbours.
+TEST(UntouchedChannels, ALoadLeavesAMissingSensorsChannelsUntouched) {
+    if (system_has_swap()) GTEST_SKIP() << "with swap every page is read";
+    OrdinaryPages ordinary_pages;
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "one", 400);  // 21,600 samples
+    TestBench b;
+    choose_and_load(b, path, "1000000");
+    (void)make_render_state(b.wb);
+    const ChannelStore& s = b.wb.store;
+    for (int c : {ch::pressure2, ch::pressure2_sm})
+        EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "channel " << c;
+}
+
 }  // namespace
 }  // namespace vekt::testing
