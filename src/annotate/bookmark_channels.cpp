@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/channel_store.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
@@ -21,9 +22,7 @@ void fill_bookmarker_channel_with_markers(ChannelStore& st, const BookmarkTable&
     std::int32_t* number = st.channel(bmch::number);
     std::int32_t* category = st.channel(bmch::category);
     std::int32_t* colour = st.channel(bmch::colour);
-    std::fill_n(number, n, 0);
-    std::fill_n(category, n, 0);
-    std::fill_n(colour, n, 0);
+    for (int c : {bmch::number, bmch::category, bmch::colour}) clear_channel(st, c);
     for (std::size_t k = 0; k < t.size(); ++k) {
         const Bookmark& b = t[k];
         const int c = std::clamp(b.category, 0, bookmark_category_total - 1);
@@ -44,7 +43,7 @@ void fill_bookmarker_channel_with_markers(ChannelStore& st, const BookmarkTable&
 void fill_between_bookmarks_channel78(ChannelStore& st, const BookmarkTable& t, std::int64_t split_first) {
     const std::int64_t n = st.target_events;
     std::int32_t* between = st.channel(bmch::between);
-    std::fill_n(between, n, 0);
+    clear_channel(st, bmch::between);
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
         Bookmark gap;
         gap.start = t[k].stop;
@@ -59,7 +58,7 @@ void populate_behaviour_channel72_with_bookmark_categories(ChannelStore& st, con
                                                            std::int64_t split_first) {
     const std::int64_t n = st.target_events;
     std::int32_t* behaviour = st.channel(bmch::behaviour);
-    std::fill_n(behaviour, n, 0);
+    clear_channel(st, bmch::behaviour);
     for (const Bookmark& b : t) {
         if (b.start < split_first || b.stop >= split_first + n || b.stop < b.start) continue;
         std::fill(behaviour + (b.start - split_first), behaviour + (b.stop - split_first) + 1, b.category + 1);
@@ -67,7 +66,7 @@ void populate_behaviour_channel72_with_bookmark_categories(ChannelStore& st, con
 }
 
 void clear_save_and_bookmark_markers(ChannelStore& st) {
-    for (int c : {bmch::save_marks, bmch::number, bmch::between}) std::fill_n(st.channel(c), st.target_events, 0);
+    for (int c : {bmch::save_marks, bmch::number, bmch::between}) clear_channel(st, c);
 }
 
 }  // namespace vekt

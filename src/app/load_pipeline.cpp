@@ -19,6 +19,7 @@
 #include "app/logger_decode_step.h"
 #include "app/main_loop.h"
 #include "app/resync.h"
+#include "store/zero_channels.h"
 #include "vis/trace_data.h"
 
 namespace vekt {
@@ -167,7 +168,7 @@ void post_load_chain(Workbench& wb) {
     settings_after_file_decode(wb);
     const int split_number = wb.split.split_loaded_tb_value + 1;
     console_line(wb, " New split loaded ************************************************ " + std::to_string(split_number));
-    std::fill_n(s.channel(113), s.target_events, 0);
+    clear_channel(s, 113);
     run_step(h.interpolate_slow_sensors, wb);
     run_step(h.rotate_correct_whole, wb);
     if (h.global_mag_corrections) {

@@ -10,6 +10,7 @@
 #include "controls/control_access.h"
 #include "store/split_state.h"
 #include "controls/control_names.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
@@ -160,10 +161,16 @@ void copy_split_annotations_in(Workbench& wb, int k) {
     const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
     const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
     const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
+    // A channel that holds nothing takes only the samples that are not zero: copying a file's
+    // unmarked samples would make its memory resident for zeros.
+    const bool marks_empty = channel_holds_nothing(s, ch::marked_events);
+    const bool nodes_empty = channel_holds_nothing(s, ch::cascade_node);
     for (std::int64_t i = 0; i < m; ++i) {
         const auto x = static_cast<std::size_t>(base + i);
-        if (within(s.marked_events_global, i)) s.at(ch::marked_events, i) = s.marked_events_global[x];
-        if (within(w.behavioural_cascade_array, i)) s.at(ch::cascade_node, i) = w.behavioural_cascade_array[x];
+        if (within(s.marked_events_global, i) && (!marks_empty || s.marked_events_global[x] != 0))
+            s.at(ch::marked_events, i) = s.marked_events_global[x];
+        if (within(w.behavioural_cascade_array, i) && (!nodes_empty || w.behavioural_cascade_array[x] != 0))
+            s.at(ch::cascade_node, i) = w.behavioural_cascade_array[x];
         if (within(w.global_bitwise_matrix, i)) {
             const std::int32_t whole_bits = w.global_bitwise_matrix[x];
             std::int32_t& ch = s.at(ch::bitwise, i);

@@ -5,11 +5,18 @@
 
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
 namespace {
 void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
+    // The mean of zeros is zero at every sample and every window: a sensor the logger does not
+    // have smooths to nothing without its pages being read or written.
+    if (channel_holds_nothing(store, src)) {
+        clear_channel(store, dst);
+        return;
+    }
     channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
                        store.target_events, d.graph_data_temp_for_smoothing);
 }
@@ -81,8 +88,13 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     std::int32_t* diff = store.channel(ch::pressure_diff);
     std::int32_t* alt = store.channel(ch::altitude_sm);
     const std::int64_t first = std::max(w, 1) / 2, last = T - std::max(w, 1) / 2 - 1;
-    for (std::int64_t i = first; i <= last; ++i)
-        diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
+    if (channel_holds_nothing(store, ch::pressure2_sm)) {
+        // Without a second sensor the difference is the first pressure itself.
+        for (std::int64_t i = first; i <= last; ++i) diff[i] = to_channel(static_cast<double>(p1[i]));
+    } else {
+        for (std::int64_t i = first; i <= last; ++i)
+            diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
+    }
     altitude_channel(p1, alt, first, last, p0);
     const TraceSmoothing& row32 = d.trace_rows.rows[32];
     kernel(store, d, ch::pressure_diff, ch::pressure_diff_sm, static_cast<int>(row32.window), d.trace_rows.repeats(32));

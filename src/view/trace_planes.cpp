@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/parallel.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
@@ -43,6 +44,12 @@ constexpr std::int64_t plane_block = 1 << 16;
 void channel_plane(TracePlanes& tp, const ChannelStore& store, const PlaneSource& ps) {
     const std::int32_t* c = store.channel(ps.channel);
     float* y = tp.raw_plane(ps.plane);
+    // A channel that holds nothing is a plane of zeros, which a plane never written already is:
+    // neither the channel's pages nor the plane's are touched for it.
+    if (channel_holds_nothing(store, ps.channel)) {
+        if (tp.was_written(ps.plane)) std::fill_n(y, samples(store), 0.f);
+        return;
+    }
     const double inv = 1.0 / ps.divisor;
     parallel_blocks(samples(store), plane_block, [&](std::int64_t a, std::int64_t b) {
         for (std::int64_t i = a; i < b; ++i) y[i] = static_cast<float>(c[i] * inv);

@@ -5,6 +5,7 @@
 
 #include "colours2d/colour_scheme.h"
 #include "store/channel_store.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
@@ -116,9 +117,16 @@ void invalidate_trace_data(TraceDataState& s) {
 
 RangeStats channel_range(TraceDataState& s, const ChannelStore& st, int c, std::int64_t a, std::int64_t b) {
     if (c < 0 || c >= static_cast<int>(s.channel_summaries.size()) || !store_has(st, c)) return {};
+    SeriesSummary& sum = s.channel_summaries[static_cast<std::size_t>(c)];
+    // A channel that holds nothing (a sensor the logger lacks) is summarised as the zeros it
+    // holds without its pages being read.
+    if (channel_holds_nothing(st, c)) {
+        auto zero = [](std::int64_t) { return 0.0; };
+        if (!sum.current(st.target_events, zero)) sum.build(st.target_events, zero);
+        return sum.range(a, b, zero);
+    }
     const std::int32_t* p = st.channel(c);
     auto value = [p](std::int64_t i) { return static_cast<double>(p[i]); };
-    SeriesSummary& sum = s.channel_summaries[static_cast<std::size_t>(c)];
     if (!sum.current(st.target_events, value)) sum.build(st.target_events, value);
     return sum.range(a, b, value);
 }

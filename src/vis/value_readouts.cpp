@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "store/channel_store.h"
+#include "store/zero_channels.h"
 #include "controls/control_table.h"
 #include "vis/trace_data.h"
 
@@ -130,8 +131,10 @@ bool has_channel(const ChannelStore& st, int c) {
            static_cast<std::int64_t>(st.graph_data.size()) >= static_cast<std::int64_t>(c + 1) * st.target_events;
 }
 
+// A readout of a channel the file does not have is 0 without reading it: reading one sample of
+// a page nobody wrote would take a whole zeroed page (or a huge page) for it.
 double ch(const ChannelStore& st, int c, std::int64_t i) {
-    return has_channel(st, c) ? static_cast<double>(st.at(c, i)) : 0.0;
+    return has_channel(st, c) ? static_cast<double>(sample_or_zero(st, c, i)) : 0.0;
 }
 
 std::string two_digits(std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }

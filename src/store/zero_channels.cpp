@@ -1,0 +1,88 @@
+#include "store/zero_channels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+namespace vekt {
+
+namespace {
+
+// True when any element of [a, b) is not zero, or-ed in runs of 256 without a branch.
+bool any_nonzero(const std::int32_t* a, const std::int32_t* b) {
+    constexpr std::ptrdiff_t run = 256;
+    while (b - a >= run) {
+        std::uint32_t any = 0;
+        for (std::ptrdiff_t k = 0; k < run; ++k) any |= static_cast<std::uint32_t>(a[k]);
+        if (any != 0) return true;
+        a += run;
+    }
+    std::uint32_t any = 0;
+    for (; a < b; ++a) any |= static_cast<std::uint32_t>(*a);
+    return any != 0;
+}
+
+// Whether pages that are not resident may be taken as zero: never with swap (such a page may be
+// out on disk with values in it), nor when the plain path is asked for.
+bool trust_residency() {
+    if (read_every_page.load(std::memory_order_relaxed)) return false;
+    struct sysinfo info {};
+    return ::sysinfo(&info) == 0 && info.totalswap == 0;
+}
+
+bool holds_nothing(const std::int32_t* a, const std::int32_t* b) {
+    if (b <= a) return true;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (static_cast<std::intptr_t>(page) <= 0 || !trust_residency()) return !any_nonzero(a, b);
+    const auto first = reinterpret_cast<std::uintptr_t>(a), last = reinterpret_cast<std::uintptr_t>(b);
+    const auto cover = first & ~(page - 1);
+    const auto pages = static_cast<std::size_t>((((last + page - 1) & ~(page - 1)) - cover) / page);
+    std::vector<unsigned char> resident(pages, 0);
+    if (::mincore(reinterpret_cast<void*>(cover), pages * page, resident.data()) != 0) return !any_nonzero(a, b);
+    for (std::size_t k = 0; k < pages; ++k) {
+        if ((resident[k] & 1) == 0) continue;
+        const auto from = std::max(first, cover + k * page), to = std::min(last, cover + (k + 1) * page);
+        if (any_nonzero(reinterpret_cast<const std::int32_t*>(from), reinterpret_cast<const std::int32_t*>(to))) return false;
+    }
+    return true;
+}
+
+bool usable(const ChannelStore& s, int c) {
+    const std::int64_t n = s.target_events;
+    return n > 0 && c >= 0 && c < number_of_channels &&
+           static_cast<std::int64_t>(s.graph_data.size()) >= n * number_of_channels;
+}
+
+}  // namespace
+
+bool span_holds_nothing(const std::int32_t* data, std::int64_t n) { return n <= 0 || holds_nothing(data, data + n); }
+
+bool channel_holds_nothing(const ChannelStore& s, int c) {
+    if (!usable(s, c)) return true;
+    return holds_nothing(s.channel(c), s.channel(c) + s.target_events);
+}
+
+void clear_channel(ChannelStore& s, int c) {
+    if (!usable(s, c)) return;
+    const std::int64_t n = s.target_events;
+    std::int32_t* p = s.channel(c);
+    if (holds_nothing(p, p + n)) return;
+    // Blocks of 16 Ki elements (64 KiB): a block that holds nothing is left alone.
+    constexpr std::int64_t block = 16 * 1024;
+    for (std::int64_t from = 0; from < n; from += block) {
+        const std::int64_t len = std::min(block, n - from);
+        if (!holds_nothing(p + from, p + from + len)) std::memset(p + from, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+    }
+}
+
+std::int32_t sample_or_zero(const ChannelStore& s, int c, std::int64_t i) {
+    if (!usable(s, c) || i < 0 || i >= s.target_events) return 0;
+    const std::int32_t* p = s.channel(c) + i;
+    return holds_nothing(p, p + 1) ? 0 : *p;
+}
+
+}  // namespace vekt

@@ -1,0 +1,28 @@
+#pragma once
+// Channels that hold nothing, told without reading them. A page the process has never written
+// (or has given back) reads as zero when the system has no swap: the kernel keeps no copy of it.
+// Reading such a page still costs a real zeroed page on some kernels, so a calculation over a
+// channel a load never wrote asks here first instead of reading it, and clearing a channel writes
+// only where it is not zero already.
+#include <atomic>
+#include <cstdint>
+
+#include "store/channel_store.h"
+
+namespace vekt {
+
+// True when every sample of channel c of the loaded split is zero. Only resident pages are read.
+bool channel_holds_nothing(const ChannelStore& store, int c);
+// True when the n elements at `data` are all zero (any trivially copyable 32-bit elements).
+bool span_holds_nothing(const std::int32_t* data, std::int64_t n);
+// Channel c of the loaded split back to zero, writing only blocks that are not zero already: a
+// channel no load wrote keeps none of its pages.
+void clear_channel(ChannelStore& store, int c);
+// Sample i of channel c: zero without reading when its page was never written.
+std::int32_t sample_or_zero(const ChannelStore& store, int c, std::int64_t i);
+
+// Reads every page as a system with swap must (the checks then cost the page faults they save
+// otherwise): the plain path the shortcuts are compared with.
+inline std::atomic<bool> read_every_page{false};
+
+}  // namespace vekt

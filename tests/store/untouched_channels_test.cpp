@@ -1,0 +1,249 @@
+// Channels a load never writes are told to hold nothing without being read, so a load, a split
+// switch and the white-line readouts never make their memory resident. Whatever the shortcut
+// skips, the channels and readouts are exactly those of the plain path that reads every page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include "fixtures/logger_writer.h"
+#include "app/load_pipeline.h"
+#include "app/frame_request.h"
+#include "app/main_loop.h"
+#include "store/zero_channels.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+// A 40:13:4:4 logger file (no second pressure sensor, no GPS, no gyroscope) of `sectors` sectors
+// of 54 samples.
+std::string write_sector_file(const TempDir& dir, const std::string& name, int sectors) {
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = sectors;
+    o.keep_truth = false;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file(name + fx.extension);
+    fx.write(path);
+    return path;
+}
+
+void choose_and_load(TestBench& b, const std::string& path, const std::string& split_size) {
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+void switch_to(Workbench& wb, int split) {
+    wb.requests.selecting_data_split_value = split;
+    wb.requests.load_new_data = true;
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+void load_new(Workbench& wb) {
+    load_new_file(wb);
+    run_pipeline(wb);
+}
+
+std::vector<std::int32_t> split_channels(const ChannelStore& s) {
+    const std::int32_t* d = s.graph_data.data();
+    return {d, d + static_cast<std::int64_t>(s.target_events) * number_of_channels};
+}
+
+// The values of the readout rows as bit patterns (a readout may be a non-number).
+std::vector<std::vector<std::uint64_t>> readouts(const Workbench& wb) {
+    std::vector<std::vector<std::uint64_t>> r;
+    for (const OverlayRow& row : wb.traces.overlay.rows) {
+        r.emplace_back();
+        for (double v : row.values) r.back().push_back(std::bit_cast<std::uint64_t>(v));
+    }
+    return r;
+}
+
+// The plain path for the scope: every page is read as on a system with swap.
+struct EveryPageRead {
+    EveryPageRead() { read_every_page = true; }
+    ~EveryPageRead() { read_every_page = false; }
+};
+
+// Ordinary pages for a store looked at page by page: the kernel's collapsing thread may fold a
+// range into a huge page at any moment, which would make residency checks a race.
+struct OrdinaryPages {
+    OrdinaryPages() { ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
+    ~OrdinaryPages() { ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
+};
+
+bool system_has_swap() {
+    struct sysinfo info {};
+    return ::sysinfo(&info) != 0 || info.totalswap != 0;
+}
+
+std::int64_t resident_pages(const std::int32_t* a, std::int64_t n) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(a) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(a + n) & ~(page - 1);
+    if (end <= begin) return 0;
+    std::vector<unsigned char> r((end - begin) / page);
+    EXPECT_EQ(::mincore(reinterpret_cast<void*>(begin), end - begin, r.data()), 0);
+    return std::count_if(r.begin(), r.end(), [](unsigned char x) { return (x & 1) != 0; });
+}
+
+// Split sequences a user runs (splits of 1,998 samples of a 5,400-sample file; split 5 is the
+// short last one): each ends with the same channels and readouts on both paths.
+struct Walk {
+    const char* name;
+    std::vector<int> switches;  // splits switched to after the first load, in order
+    bool reload = false;        // "Load new file" and the same file again at the end
+};
+
+class UntouchedChannelsWalk : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(UntouchedChannelsWalk, GivesTheChannelsAndReadoutsOfThePlainPath) {
+    const Walk& w = GetParam();
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "splits", 100);
+    const auto walk = [&](TestBench& b) {
+        choose_and_load(b, path, "2000");
+        for (int s : w.switches) switch_to(b.wb, s);
+        if (w.reload) {
+            load_new(b.wb);
+            choose_and_load(b, path, "2000");
+        }
+        (void)make_render_state(b.wb);
+    };
+    TestBench shortcut;
+    walk(shortcut);
+    TestBench plain;
+    {
+        EveryPageRead every;
+        walk(plain);
+    }
+    const Workbench& a = shortcut.wb;
+    const Workbench& p = plain.wb;
+    ASSERT_EQ(a.store.target_events, p.store.target_events);
+    EXPECT_EQ(split_channels(a.store), split_channels(p.store));
+    EXPECT_EQ(readouts(a), readouts(p));
+
+    // The readouts checked on their own: acceleration at the white lines is the split's sample
+    // in g, and the second pressure sensor this logger lacks reads 0.
+    const TraceWindow& tw = a.traces.window;
+    const std::int64_t iL = tw.Left_extreme_value + tw.values_slider_value;
+    const std::int64_t iR = tw.Left_extreme_value + tw.values2_slider_value;
+    const auto& rows = a.traces.overlay.rows;
+    ASSERT_GE(rows.size(), 45u);
+    ASSERT_GE(rows[3].values.size(), 6u);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(rows[3].values[static_cast<std::size_t>(2 * axis)], a.store.at(axis, iL) / 4096.0);
+        EXPECT_EQ(rows[3].values[static_cast<std::size_t>(2 * axis + 1)], a.store.at(axis, iR) / 4096.0);
+    }
+    ASSERT_GE(rows[44].values.size(), 4u);
+    for (double v : rows[44].values) EXPECT_EQ(v, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, UntouchedChannelsWalk,
+                         ::testing::Values(Walk{"FirstLoad", {}}, Walk{"LongToShortSplit", {5}},
+                                           Walk{"ShortSplitAndBack", {5, 2}}, Walk{"SwitchesThenReload", {3, 5}, true}),
+                         [](const ::testing::TestParamInfo<Walk>& i) { return std::string(i.param.name); });
+
+// After long splits the short last split shows none of their tails: its channels and readouts are
+// those of a workbench that switched to it straight after the first load, and the store past its
+// channels, up to the long split's extent, holds zeros.
+TEST(UntouchedChannels, AShortSplitAfterALongOneShowsNothingOfItsTail) {
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "splits", 100);
+    TestBench direct;
+    choose_and_load(direct, path, "2000");
+    switch_to(direct.wb, 5);
+    const std::vector<std::int32_t> expected = split_channels(direct.wb.store);
+    const auto expected_readouts = readouts(direct.wb);
+
+    TestBench b;
+    choose_and_load(b, path, "2000");
+    switch_to(b.wb, 2);
+    const std::int32_t long_split = b.wb.store.target_events;
+    switch_to(b.wb, 5);
+    ASSERT_LT(b.wb.store.target_events, long_split);
+    EXPECT_EQ(split_channels(b.wb.store), expected);
+    EXPECT_EQ(readouts(b.wb), expected_readouts);
+    // Past the short split's channels, up to the long split's extent, the store holds zeros.
+    const std::int64_t used = static_cast<std::int64_t>(b.wb.store.target_events) * number_of_channels;
+    const std::int64_t was = static_cast<std::int64_t>(long_split) * number_of_channels;
+    const std::int32_t* d = b.wb.store.graph_data.data();
+    EXPECT_TRUE(std::all_of(d + used, d + was, [](std::int32_t v) { return v == 0; }));
+}
+
+// The checks themselves on a store of fresh pages: a channel nobody wrote holds nothing and stays
+// without resident pages after being asked about, read at a sample and cleared; a channel with one
+// value anywhere (inside, or on a page shared with a neighbour) does not, and clearing it zeroes
+// exactly it.
+TEST(UntouchedChannels, TheChecksReadOnlyWhatWasWritten) {
+    OrdinaryPages ordinary_pages;
+    ChannelStore s;
+    constexpr std::int64_t n = 300'001;  // channels start part-way into pages
+    s.allocate(n);
+    s.target_events = static_cast<std::int32_t>(n);
+    s.at(7, n - 1) = -1;   // on the page shared with channel 8
+    s.at(9, 0) = 1;        // on the page shared with channel 8
+    s.at(11, n / 2) = 42;  // inside
+    for (std::int64_t i = 0; i < n; ++i) s.at(13, i) = static_cast<std::int32_t>(i % 7) - 3;
+
+    for (int c : {0, 3, 8, 12, 178}) EXPECT_TRUE(channel_holds_nothing(s, c)) << c;
+    for (int c : {7, 9, 11, 13}) EXPECT_FALSE(channel_holds_nothing(s, c)) << c;
+    EXPECT_EQ(sample_or_zero(s, 11, n / 2), 42);
+    EXPECT_EQ(sample_or_zero(s, 7, n - 1), -1);
+    EXPECT_EQ(sample_or_zero(s, 13, 5), 2);
+    EXPECT_EQ(sample_or_zero(s, 3, n / 2), 0);
+    EXPECT_EQ(sample_or_zero(s, 3, n), 0);  // past the split
+    clear_channel(s, 3);
+    if (!system_has_swap()) {
+        EXPECT_EQ(resident_pages(s.channel(3), n), 0);
+    }
+
+    const std::vector<std::int32_t> before = split_channels(s);
+    clear_channel(s, 11);
+    clear_channel(s, 13);
+    std::vector<std::int32_t> expected = before;
+    std::fill_n(expected.begin() + 11 * n, n, 0);
+    std::fill_n(expected.begin() + 13 * n, n, 0);
+    EXPECT_EQ(split_channels(s), expected);
+    EXPECT_TRUE(channel_holds_nothing(s, 11));
+    EXPECT_TRUE(channel_holds_nothing(s, 13));
+
+    // The plain path gives the same answers.
+    EveryPageRead every;
+    for (int c : {0, 3, 8, 11, 13}) EXPECT_TRUE(channel_holds_nothing(s, c)) << c;
+    for (int c : {7, 9}) EXPECT_FALSE(channel_holds_nothing(s, c)) << c;
+    EXPECT_EQ(sample_or_zero(s, 7, n - 1), -1);
+}
+
+// A first load of a file without a second pressure sensor leaves that sensor's channels, and its
+// smoothed channel, without resident pages beyond those shared with neighbours.
+TEST(UntouchedChannels, ALoadLeavesAMissingSensorsChannelsUntouched) {
+    if (system_has_swap()) GTEST_SKIP() << "with swap every page is read";
+    OrdinaryPages ordinary_pages;
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "one", 400);  // 21,600 samples
+    TestBench b;
+    choose_and_load(b, path, "1000000");
+    (void)make_render_state(b.wb);
+    const ChannelStore& s = b.wb.store;
+    for (int c : {ch::pressure2, ch::pressure2_sm})
+        EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "channel " << c;
+}
+
+}  // namespace
+}  // namespace vekt::testing
