@@ -41,6 +41,9 @@ void add_rotation_controls(ControlTable& t) {
              undo_selected_rotation_Click);
     t.add(check_box("rotation_correction_view_cb", "View rotated Datapoint on 2D", page, false)).on_change =
         rotation_view_changed;
+    // Ticked, the release after turning a dot plot in the view bakes its orientation into the
+    // acceleration (app/view_drag.h).
+    t.add(check_box("auto_quads_cb", "Auto quads", page, false));
     on_click(t, button("load_global_rotation_button", "Load Global Rotation matrix", load_page),
              load_global_rotation_actual);
 }

@@ -10,6 +10,7 @@
 #include "annotate/bookmark_table.h"
 #include "view/settings_menu_cells.h"
 #include "view/view_hit_cells.h"
+#include "vis/slot_drag.h"
 
 namespace vekt {
 
@@ -132,6 +133,7 @@ struct InteractionState {
 
     SettingsMenuState menu;
     SelectorRingState ring;
+    SlotDragState drag;  // the drag of the engaged slot and the camera sliders
 
     // The actions the last press fired, in order (a press fires at most one cell action); for a
     // settings-menu cell also its flag.
