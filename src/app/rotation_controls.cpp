@@ -42,8 +42,8 @@ void add_rotation_controls(ControlTable& t) {
     t.add(check_box("rotation_correction_view_cb", "View rotated Datapoint on 2D", page, false)).on_change =
         rotation_view_changed;
     // Ticked, the release after turning a dot plot in the view bakes its orientation into the
-    // acceleration (app/view_drag.h).
-    t.add(check_box("auto_quads_cb", "Auto quads", page, false));
+    // acceleration (app/view_drag.h reads the box at the release); the view redraws at once.
+    t.add(check_box("auto_quads_cb", "Auto quads", page, false)).on_change = rotation_view_changed;
     on_click(t, button("load_global_rotation_button", "Load Global Rotation matrix", load_page),
              load_global_rotation_actual);
 }
