@@ -42,6 +42,9 @@ void add_rotation_controls(ControlTable& t) {
              undo_selected_rotation_Click);
     t.add(check_box(ctl::rotation_correction_view_cb, "View rotated Datapoint on 2D", page, false)).on_change =
         rotation_view_changed;
+    // Ticked, the release after turning a dot plot in the view bakes its orientation into the
+    // acceleration (app/view_drag.h reads the box at the release); the view redraws at once.
+    t.add(check_box(ctl::auto_quads_cb, "Auto quads", page, false)).on_change = rotation_view_changed;
     on_click(t, button(ctl::load_global_rotation_button, "Load Global Rotation matrix", load_page),
              load_global_rotation_actual);
 }

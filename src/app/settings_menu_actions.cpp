@@ -265,7 +265,7 @@ bool act_hide_vis(Workbench& wb, const MenuPress& p) {
 }
 
 // The title bar: Ctrl alone fixes the menu in the view or lets it follow the slot; a plain press
-// starts dragging the menu by its title.
+// or one with Shift alone starts dragging the menu by its title (Shift elsewhere moves the slot).
 bool act_menu_title(Workbench& wb, const MenuPress& p) {
     if (!left_press(p)) return false;
     SettingsMenuState& menu = wb.interaction().menu;
@@ -277,7 +277,7 @@ bool act_menu_title(Workbench& wb, const MenuPress& p) {
         menu.anchor.menu_y = menu.anchor.fixed ? 0.0 : -size;
         return true;
     }
-    if (m.none()) {
+    if (m.none() || (m.shift && !m.ctrl && !m.alt)) {
         menu.title_drag = true;
         return true;
     }

@@ -17,6 +17,7 @@
 #include "app/settings_menu_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/track_menu_actions.h"
+#include "app/view_drag.h"
 #include "app/view_keys.h"
 #include "app/view_wheel.h"
 #include "app/vis_selector.h"
@@ -569,6 +570,7 @@ void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
     const bool inside = in.px >= 0 && in.py >= 0 && in.px < in.W && in.py < in.H;
     if (inside && in.left && s.menu.title_drag) settings_menu_drag(wb, in);
     else if (inside && (in.left || in.right)) drag_traces(wb, in);
+    if (in.left || in.right) slot_drag_move(wb, in);
     s.mouse_x_location_store = in.px;
     s.mouse_y_location_store = in.py;
     s.mouse_move = true;
@@ -693,6 +695,7 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
         frame(wb);
         return;
     }
+    slot_drag_press(wb, in, button);
     press_traces(wb, in, button);
     frame(wb);
 }
@@ -724,6 +727,7 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
         }
         s.which_3d_2d_white_lines_height_ready = false;
     }
+    slot_drag_release(wb, in, button);
     run_track_menu_requests(wb);
     frame(wb);
 }

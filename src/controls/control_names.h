@@ -812,6 +812,7 @@
     X(rotation_correction_undo_all_button) \
     X(rotation_correction_undo_selected_button) \
     X(rotation_correction_view_cb) \
+    X(auto_quads_cb) \
     X(load_global_rotation_button) \
     X(calc_primary_mag_offsets_button) \
     X(fit_ellipsoid_button) \

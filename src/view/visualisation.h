@@ -150,6 +150,15 @@ struct VisOrientation {
     double tilt = 0.0;  // set at creation
     double turn = 0.0;  // set at creation
     double spin = 0.0;
+    // The drag of the slot: press and current pointer positions (pixels from the slot's centre,
+    // y up) and what the drag turns: 0 none, 1 tilt and turn, 2 spin.
+    double drag_press_x = 0.0;
+    double drag_press_y = 0.0;
+    double drag_press_x_spin = 0.0;
+    double drag_x = 0.0;
+    double drag_y = 0.0;
+    double drag_x_spin = 0.0;
+    std::int32_t drag_mode = 0;
     // Further view matrices of the slot, identity at creation.
     std::array<float, 16> view_table_2{};
     std::array<float, 16> view_table_3{};

@@ -11,6 +11,7 @@
 #include "view/settings_menu_cells.h"
 #include "view/view_hit_cells.h"
 #include "view/panel_state.h"
+#include "vis/slot_drag.h"
 
 namespace vekt {
 
@@ -134,6 +135,7 @@ struct InteractionState {
     SettingsMenuState menu;
     SelectorRingState ring;
     PanelState panels;
+    SlotDragState drag;  // the drag of the engaged slot and the camera sliders
 
     // The actions the last press fired, in order (a press fires at most one cell action); for a
     // settings-menu cell also its flag.

@@ -25,13 +25,21 @@ Quat trackball_rotation(const Vec3f& a, const Vec3f& b) {
     double len = std::sqrt(ux * ux + uy * uy + uz * uz);
     if (len < 1e-12) {
         if (d > 0) return {0.f, 0.f, 0.f, 1.f};  // the same point: no turn
-        // Opposite points: a half turn about any axis across a (the one least aligned with a).
-        const double ax = std::abs(a[0]), ay = std::abs(a[1]), az = std::abs(a[2]);
-        const double e[3] = {ax <= ay && ax <= az ? 1.0 : 0.0, ay < ax && ay <= az ? 1.0 : 0.0, az < ax && az < ay ? 1.0 : 0.0};
-        ux = a[1] * e[2] - a[2] * e[1];
-        uy = a[2] * e[0] - a[0] * e[2];
-        uz = a[0] * e[1] - a[1] * e[0];
+        // Opposite points: a half turn about an axis across a, the view axis where it is across
+        // (points on the rim turn about it just before and after, so the half turn does too),
+        // else the x axis.
+        const double az = a[2];
+        ux = -az * a[0];
+        uy = -az * a[1];
+        uz = 1.0 - az * az;
         len = std::sqrt(ux * ux + uy * uy + uz * uz);
+        if (len < 1e-6) {
+            const double ax = a[0];
+            ux = 1.0 - ax * ax;
+            uy = -ax * a[1];
+            uz = -ax * a[2];
+            len = std::sqrt(ux * ux + uy * uy + uz * uz);
+        }
         if (len < 1e-12) return {0.f, 0.f, 0.f, 1.f};
     }
     const double s = std::sqrt((1.0 - d) / 2.0) / len;

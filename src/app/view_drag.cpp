@@ -1,0 +1,150 @@
+#include "app/view_drag.h"
+
+#include <array>
+#include <cstddef>
+
+#include "app/channel_settings.h"
+#include "app/vis_rebuild.h"
+#include "app/workbench.h"
+#include "channels/acceleration.h"
+#include "channels/orientation_bake.h"
+#include "vis/interaction_state.h"
+#include "vis/slot_drag.h"
+#include "vis/trackball.h"
+
+namespace vekt {
+
+namespace {
+
+Visualisation* engaged_slot(Workbench& wb) {
+    const std::int32_t e = wb.vis.which_3d_engaged;
+    if (e < 1 || e > wb.vis.myVizCreated) return nullptr;
+    return &wb.vis.myViz[static_cast<std::size_t>(e - 1)];
+}
+
+// Calls f on every other slot linked to `v` (both linked, same group).
+template <class F>
+void for_linked(Workbench& wb, const Visualisation& v, F f) {
+    if (!v.vis_link) return;
+    for (int i = 0; i < wb.vis.myVizCreated; ++i) {
+        Visualisation& o = wb.vis.myViz[static_cast<std::size_t>(i)];
+        if (&o != &v && o.vis_link && o.vis_link_group == v.vis_link_group) f(o);
+    }
+}
+
+void frame(Workbench& wb) {
+    wb.requests.opengl_state_change = true;
+    wb.vis.mouse_move = true;
+}
+
+bool alt_alone(const Modifiers& m) { return m.alt && !m.ctrl && !m.shift; }
+
+// Dot plots show the acceleration itself: only their orientation means something for it.
+bool bakes_into_acceleration(std::int32_t kind) { return kind == 2 || kind == 3 || kind == 12; }
+
+}  // namespace
+
+void slot_drag_press(Workbench& wb, const PointerInput& in, PressButton button) {
+    InteractionState& s = wb.interaction();
+    SlotDragState& d = s.drag;
+    d.active = d.on_handle = d.rotated = false;
+    Visualisation* v = engaged_slot(wb);
+    if (button != PressButton::Left || v == nullptr) return;
+    const Modifiers& m = in.mods;
+    if (m.ctrl && !m.shift && !m.alt) return;  // Ctrl alone engages slots; it starts no drag
+    d.active = true;
+    d.on_handle = s.menu.which_3d_selected == wb.vis.which_3d_engaged;
+    const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
+    start_angle_drag(*v, dx, dy, alt_alone(m), tilt_floor(v->kind));
+    v->rotation_at_press = v->rotation;
+    d.ab_start = d.ab_curr = trackball_point(dx, dy, trackball_radius(*v, in.H));
+    d.ab_next = identity_mat4;
+    for_linked(wb, *v, [&](Visualisation& o) {
+        o.drag_mode = v->drag_mode;
+        copy_angle_drag(o, *v);
+        o.rotation_at_press = o.rotation;
+    });
+}
+
+void slot_drag_move(Workbench& wb, const PointerInput& in) {
+    InteractionState& s = wb.interaction();
+    SlotDragState& d = s.drag;
+    if (in.right && !in.left && s.mouse_right_down) {
+        camera_drag(d, in.px - s.mouse_x_location_store, in.py - s.mouse_y_location_store);
+        frame(wb);
+    }
+    Visualisation* v = engaged_slot(wb);
+    if (!in.left || !d.active || !s.mouse_left_down || v == nullptr || s.menu.title_drag) return;
+    // A pointer outside the view ends the drag for this move; the next move inside goes on from
+    // the press.
+    if (in.px < 0 || in.py < 0 || in.px >= in.W || in.py >= in.H) return;
+    const Modifiers& m = in.mods;
+    if ((d.on_handle && !m.shift) || (m.shift && !m.alt)) {
+        s.which_3d_translating = true;
+        move_slot_to(*v, in.px, in.py, in.W, in.H);
+        frame(wb);
+        return;
+    }
+    if (m.ctrl || m.shift || d.on_handle || v->kind == 1) return;
+    const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
+    move_angle_drag(*v, dx, dy, tilt_floor(v->kind));
+    d.ab_curr = trackball_point(dx, dy, trackball_radius(*v, in.H));
+    trackball_turn(d.ab_start, d.ab_curr, d.ab_next);
+    if (!m.alt) {
+        turn_from_press(*v, d.ab_next);
+        d.rotated = true;
+    }
+    for_linked(wb, *v, [&](Visualisation& o) {
+        if (!m.alt) turn_from_press(o, d.ab_next);
+        copy_angle_drag(o, *v);
+    });
+    frame(wb);
+}
+
+void slot_drag_release(Workbench& wb, const PointerInput& in, PressButton button) {
+    SlotDragState& d = wb.interaction().drag;
+    if (button != PressButton::Left) return;
+    const bool rotated = d.active && d.rotated;
+    d.active = d.on_handle = d.rotated = false;
+    Visualisation* v = engaged_slot(wb);
+    if (v == nullptr) return;
+    commit_angle_drag(*v);
+    if (!alt_alone(in.mods))
+        for_linked(wb, *v, [&](Visualisation& o) {
+            copy_angle_drag(o, *v);
+            o.drag_mode = 0;
+        });
+    // Never into a split that is still being decoded.
+    if (rotated && wb.controls.checked("auto_quads_cb") && !view_input_refused(wb)) do_quat(wb);
+    frame(wb);
+}
+
+bool do_quat(Workbench& wb) {
+    Visualisation* v = engaged_slot(wb);
+    if (v == nullptr || !bakes_into_acceleration(v->kind) || wb.store.target_events <= 0) return false;
+    bake_orientation(wb.store, v->rotation);
+    // Channels 0-2 as every offset recompute makes them: the decoded axes minus the offsets the
+    // sliders show (position - 250 = thousandths of a g).
+    std::array<double, 3> off{};
+    const char* sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+    for (std::size_t a = 0; a < 3; ++a) off[a] = (wb.controls.value(sliders[a]) - 250) / 1000.0;
+    apply_acc_offsets(wb.store, off);
+
+    SlotDragState& d = wb.interaction().drag;
+    d.ab_next = d.ab_last = d.ab_quat = identity_mat4;
+    v->rotation = d.ab_next;
+    v->rotation_at_press = d.ab_last;
+    v->rotation_last = d.ab_quat;
+    v->tilt = v->turn = v->spin = v->tilt_base = v->turn_base = v->spin_base = 0.0;
+    v->drag_press_x = v->drag_press_y = v->drag_press_x_spin = v->drag_x = v->drag_y = v->drag_x_spin = 0.0;
+
+    // What follows the acceleration: smoothing, VeDBA and attitude, the traces and the scene.
+    wb.derived.acc_smoothing_level_adjusted = true;
+    recalc_vedba(wb);
+    rebuild_one_slot(wb, wb.vis.which_3d_engaged - 1, all_builder_kinds());
+    ++wb.requests.redraw_screen;
+    frame(wb);
+    return true;
+}
+
+}  // namespace vekt

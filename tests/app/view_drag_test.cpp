@@ -1,0 +1,357 @@
+// Drags of an engaged visualisation, worked through the view's own move, press and release
+// handlers on the example recording: slots made with the ring, engaged by their handle, turned,
+// moved and baked with the left button, the camera moved with the right. Expected orientations
+// come from the trackball written out here: the pointer on a sphere of radius
+// size x (H div 3) x 0.5 pixels about the slot's centre, the turn from the press point to the
+// pointer as the quaternion (unit(a x b) sqrt((1 - a.b) / 2), sqrt((1 + a.b) / 2)), applied after
+// the orientation at the press.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/view_input.h"
+#include "app/workbench.h"
+#include "store/channel_table.h"
+#include "support/menu_hand.h"
+#include "vis/interaction_state.h"
+
+namespace vekt::testing {
+namespace {
+
+using M3 = std::array<std::array<double, 3>, 3>;  // [row][column]
+
+M3 of_slot(const std::array<float, 16>& m) {  // column-major, rotation in the 3x3 part
+    M3 r{};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) r[row][c] = m[static_cast<std::size_t>(4 * c + row)];
+    return r;
+}
+
+M3 product(const M3& a, const M3& b) {
+    M3 r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+}
+
+const M3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+std::array<double, 3> ball(double dx, double dy, double r) {
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < r) return {dx / r, dy / r, std::sqrt(1 - (dx / r) * (dx / r) - (dy / r) * (dy / r))};
+    return {dx / d, dy / d, 0};
+}
+
+// The turn taking the trackball point of pointer offset (ax, ay) to that of (bx, by).
+M3 trackball(double ax, double ay, double bx, double by, double r) {
+    const auto a = ball(ax, ay, r), b = ball(bx, by, r);
+    const double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    std::array<double, 3> u{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    // The written formula divides by zero when the pointer is back at the press point: no turn.
+    if (len == 0) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    const double s = std::sqrt((1 - d) / 2) / len, w = std::sqrt((1 + d) / 2);
+    const double x = u[0] * s, y = u[1] * s, z = u[2] * s;
+    return {{{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w},
+             {2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w},
+             {2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y}}};
+}
+
+void expect_matrix(const M3& got, const M3& want, const std::string& what) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], 2e-5) << what << " [" << i << "][" << j << "]";
+}
+
+constexpr Modifiers alt{false, false, true};
+
+class Drag : public MenuHandTest {
+protected:
+    VisState& vs = wb.vis;
+
+    // A slot of `kind` made with the ring (it stands at the view's centre, engaged).
+    Visualisation& make(int kind) {
+        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
+        click(background(), PressButton::Right, ctrl);
+        const int before = vs.myVizCreated;
+        move(ring_item(kind - 1));
+        click(ring_item(kind - 1));
+        EXPECT_EQ(vs.myVizCreated, before + 1);
+        EXPECT_EQ(vs.which_3d_engaged, before + 1);
+        return vs.myViz[static_cast<std::size_t>(before)];
+    }
+    // Engages slot i (0-based) with Ctrl + left press on its handle.
+    void engage(int i) {
+        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
+        const Visualisation& v = vs.myViz[static_cast<std::size_t>(i)];
+        click({v.screen_x, v.screen_y}, PressButton::Left, ctrl);
+        ASSERT_EQ(vs.which_3d_engaged, i + 1);
+    }
+    // A drag with the button held from `from` through `path`, released at the last point.
+    void drag(Px from, const std::vector<Px>& path, PressButton bt = PressButton::Left, Modifiers m = none) {
+        press(from, bt, m);
+        for (const Px& p : path) {
+            PointerInput i = in(p, m);
+            i.left = bt == PressButton::Left;
+            i.right = bt == PressButton::Right;
+            panel1_MouseMove(wb, i);
+        }
+        release(path.empty() ? from : path.back(), bt, m);
+    }
+    double radius(const Visualisation& v) const { return v.size * (H / 3) * 0.5; }
+};
+
+TEST_F(Drag, ALeftDragTurnsTheEngagedSlotByTheTrackballFromThePressPoint) {
+    Visualisation& v = make(2);
+    const int cx = v.screen_x, cy = v.screen_y;
+    const double r = radius(v);
+    ASSERT_GT(r, 40.0);
+    const auto off = [&](double dx, double dy) { return Px{cx + static_cast<int>(dx), cy - static_cast<int>(dy)}; };
+    // Offsets in pixels from the centre, y up: inside to inside, inside to beyond the rim, and
+    // beyond the rim on both ends (a turn about the view axis only).
+    struct Case {
+        int ax, ay, bx, by;
+    };
+    const Case cases[] = {{20, 10, -15, 25}, {-10, -20, 3 * static_cast<int>(r), 15}, {200, 40, -60, 190}, {12, -30, 12, -30}};
+    M3 want = of_slot(v.rotation);
+    expect_matrix(want, identity, "fresh slot");
+    for (const Case& c : cases) {
+        // The pointer wanders before it ends at b: only the press and the last point count.
+        drag(off(c.ax, c.ay), {off(c.ax + 9, c.ay - 7), off(-c.bx, c.by), off(c.bx, c.by)});
+        want = product(trackball(c.ax, c.ay, c.bx, c.by, r), want);
+        expect_matrix(of_slot(v.rotation), want, "drag " + std::to_string(c.ax) + "," + std::to_string(c.ay));
+    }
+    // The beyond-the-rim drag turned about the view axis: the z axis of that turn stays put.
+    const M3 rim = trackball(200, 40, -60, 190, r);
+    EXPECT_NEAR(rim[2][2], 1.0, 1e-9);
+
+    // Alt at the press: the spin follows the pointer's x, the orientation stays.
+    const M3 before = of_slot(v.rotation);
+    const double spin = v.spin_base;
+    drag(off(30, 0), {off(-10, 5)}, PressButton::Left, alt);
+    expect_matrix(of_slot(v.rotation), before, "Alt drag");
+    EXPECT_DOUBLE_EQ(v.spin_base, spin + (30 - -10) * 0.25);
+    EXPECT_EQ(v.drag_mode, 0);
+}
+
+TEST_F(Drag, LinkedSlotsTurnWithTheEngagedOneFromTheirOwnOrientation) {
+    // The first is moved aside by its handle, the second turned alone, then both are linked ("K").
+    Visualisation& a = make(2);
+    drag({a.screen_x, a.screen_y}, {{800, 250}});
+    Visualisation& b = make(2);
+    drag({b.screen_x + 20, b.screen_y - 10}, {{b.screen_x - 15, b.screen_y - 25}});
+    for (int i : {0, 1}) {
+        engage(i);
+        click(cell("which_3d_vis_link_ready"));
+        ASSERT_TRUE(vs.myViz[static_cast<std::size_t>(i)].vis_link);
+    }
+    engage(0);
+    const double r = radius(a);
+    const int cx = a.screen_x, cy = a.screen_y;
+    const M3 pa = of_slot(a.rotation), pb = of_slot(b.rotation);
+    drag({cx + 25, cy - 5}, {{cx - 5, cy - 30}});
+    const M3 t = trackball(25, 5, -5, 30, r);
+    expect_matrix(of_slot(a.rotation), product(t, pa), "engaged");
+    expect_matrix(of_slot(b.rotation), product(t, pb), "linked");
+    EXPECT_DOUBLE_EQ(b.turn_base, a.turn_base);
+    EXPECT_DOUBLE_EQ(b.tilt_base, a.tilt_base);
+}
+
+// Tilt and turn of a drag: 0.25 degree a pixel from the bases (-75 and 315 for a new slot);
+// the tilt pins at 0 and at the kind's floor and goes on from the pin, the turn wraps into 0..360.
+TEST_F(Drag, TiltPinsAndTurnWrapsTableOfDrags) {
+    struct Step {
+        int px, py;          // pixels of the view
+        double tilt, turn;   // shown after this move
+    };
+    struct Case {
+        const char* what;
+        int kind;
+        int press_x, press_y;
+        std::vector<Step> moves;
+        double tilt_base, turn_base;  // after the release
+    };
+    const std::vector<Case> cases = {
+        {"up past the floor, then back", 2, 900, 490, {{900, 450, -85, 315}, {900, 10, -90, 315}, {900, 50, -80, 315}}, -80, 315},
+        {"a track's floor is lower", 11, 900, 490, {{900, 10, -180, 315}, {900, 30, -175, 315}}, -175, 315},
+        {"down past 0, then back", 2, 900, 10, {{900, 310, 0, 315}, {900, 490, 0, 315}, {900, 450, -10, 315}}, -10, 315},
+        {"left past 360", 2, 1000, 250, {{800, 250, -75, 365 - 360}, {600, 250, -75, 415 - 360}}, -75, 55},
+        {"right", 2, 100, 250, {{1100, 250, -75, 65}, {1110, 250, -75, 62.5}}, -75, 62.5},
+        {"no move commits nothing", 2, 950, 300, {}, -75, 315},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visualisation& v = make(c.kind);
+        ASSERT_DOUBLE_EQ(v.tilt_base, -75);
+        ASSERT_DOUBLE_EQ(v.turn_base, 315);
+        press({c.press_x, c.press_y});
+        for (const Step& s : c.moves) {
+            PointerInput i = in({s.px, s.py}, none);
+            i.left = true;
+            panel1_MouseMove(wb, i);
+            EXPECT_DOUBLE_EQ(v.tilt, s.tilt) << s.px << "," << s.py;
+            EXPECT_DOUBLE_EQ(v.turn, s.turn) << s.px << "," << s.py;
+        }
+        const Px last = c.moves.empty() ? Px{c.press_x, c.press_y} : Px{c.moves.back().px, c.moves.back().py};
+        release(last);
+        EXPECT_DOUBLE_EQ(v.tilt_base, c.tilt_base);
+        EXPECT_DOUBLE_EQ(v.turn_base, c.turn_base);
+        EXPECT_DOUBLE_EQ(v.tilt, c.tilt_base) << "the release leaves what was shown";
+        EXPECT_DOUBLE_EQ(v.turn, c.turn_base);
+        // Any number of turns stay in 0..360: the same drag four times more.
+        double want = c.turn_base;
+        if (!c.moves.empty() && c.moves.back().px != c.press_x)
+            for (int k = 0; k < 4; ++k) {
+                drag({c.press_x, c.press_y}, {{last.x, last.y}});
+                want += (c.press_x - last.x) * 0.25;
+                if (want < 0) want += 360;
+                if (want > 360) want -= 360;
+                EXPECT_DOUBLE_EQ(v.turn_base, want) << "repeat " << k;
+                EXPECT_DOUBLE_EQ(v.turn, want);
+            }
+        click(cell("which_3d_delete_ready"), PressButton::Left, ctrl);  // every slot goes
+        ASSERT_EQ(vs.myVizCreated, 0);
+    }
+}
+
+TEST_F(Drag, TheHandleAndShiftDragsMoveTheSlotToThePointer) {
+    Visualisation& v = make(2);
+    const M3 before = of_slot(v.rotation);
+    // By the handle, without a modifier.
+    drag({v.screen_x, v.screen_y}, {{v.screen_x + 40, v.screen_y + 9}, {820, 180}});
+    EXPECT_EQ(v.screen_x, 820);
+    EXPECT_EQ(v.screen_y, 180);
+    EXPECT_DOUBLE_EQ(v.desk_x, (820 - W / 2) * 3.0 / H);
+    EXPECT_DOUBLE_EQ(v.desk_y, -(180.0 - H / 2) / H * 3.0);
+    // With Shift, from anywhere on the slot.
+    drag({v.screen_x + 30, v.screen_y + 20}, {{700, 300}, {650, 330}}, PressButton::Left, shift);
+    EXPECT_DOUBLE_EQ(v.desk_x, (650 - W / 2) * 3.0 / H);
+    EXPECT_DOUBLE_EQ(v.desk_y, -(330.0 - H / 2) / H * 3.0);
+    expect_matrix(of_slot(v.rotation), before, "a move turns nothing");
+    EXPECT_FALSE(wb.interaction().which_3d_translating);
+    // Shift on the menu's title moves the menu, not the slot: the fixed menu's title follows.
+    const MenuAnchor& a = wb.interaction().menu.anchor;
+    ASSERT_TRUE(a.fixed);
+    const Px title = pixel(a.menu_x, a.menu_y + 0.08);
+    drag(title, {{title.x + 30, title.y + 10}, {400, 150}}, PressButton::Left, shift);
+    EXPECT_NEAR(a.menu_x, (400 - W / 2) * 3.0 / H, 1e-9);
+    EXPECT_NEAR(a.menu_y, -(150.0 - H / 2) / H * 3.0 - 0.08, 1e-9);
+    EXPECT_DOUBLE_EQ(v.desk_x, (650 - W / 2) * 3.0 / H);
+    // The handle is where the slot was left: released, it is engaged again there.
+    click(background(), PressButton::Right, ctrl);
+    ASSERT_EQ(vs.which_3d_engaged, 0);
+    click({650, 330}, PressButton::Left, ctrl);
+    EXPECT_EQ(vs.which_3d_engaged, 1);
+}
+
+TEST_F(Drag, APointerOutsideTheViewEndsTheDragForThatMoveOnly) {
+    Visualisation& v = make(2);
+    const int cx = v.screen_x, cy = v.screen_y;
+    const double r = radius(v);
+    press({cx + 20, cy - 10});
+    PointerInput i = in({cx - 15, cy - 25}, none);
+    i.left = true;
+    panel1_MouseMove(wb, i);
+    const M3 mid = of_slot(v.rotation);
+    expect_matrix(mid, trackball(20, 10, -15, 25, r), "inside");
+    for (Px out : {Px{W + 40, cy}, Px{cx, -3}, Px{-1, cy}, Px{cx, H}}) {
+        i = in(out, none);
+        i.left = true;
+        panel1_MouseMove(wb, i);
+        expect_matrix(of_slot(v.rotation), mid, "outside");
+        EXPECT_EQ(wb.interaction().mouse_x_location_store, out.x);
+        EXPECT_EQ(wb.interaction().mouse_y_location_store, out.y);
+    }
+    i = in({cx + 30, cy + 5}, none);
+    i.left = true;
+    panel1_MouseMove(wb, i);
+    release({cx + 30, cy + 5});
+    expect_matrix(of_slot(v.rotation), trackball(20, 10, 30, -5, r), "back inside, from the press");
+}
+
+TEST_F(Drag, ARightDragMovesTheCameraSlidersByFifthsAndClamps) {
+    make(2);
+    const SlotDragState& d = wb.interaction().drag;
+    ASSERT_EQ(d.opengl_vert, 50);
+    ASSERT_EQ(d.opengl_horiz2, 50);
+    struct Step {
+        int px, py, vert, horiz;
+    };
+    // From (800, 250): each move changes them by -(dy div 5) and (dx div 5), truncated.
+    const Step steps[] = {{804, 246, 50, 50}, {816, 233, 52, 52}, {809, 242, 51, 51}, {1100, 10, 97, 100}, {1105, 5, 98, 100},
+                          {600, 300, 39, 0},   {100, 490, 1, 0},   {100, 490, 1, 0},   {100, 499, 0, 0}, {1000, 10, 97, 100}};
+    press({800, 250}, PressButton::Right);
+    for (const Step& s : steps) {
+        PointerInput i = in({s.px, s.py}, none);
+        i.right = true;
+        panel1_MouseMove(wb, i);
+        EXPECT_EQ(d.opengl_vert, s.vert) << s.px << "," << s.py;
+        EXPECT_EQ(d.opengl_horiz2, s.horiz) << s.px << "," << s.py;
+    }
+    release({1000, 10}, PressButton::Right);
+}
+
+// "Auto quads" ticked: the release after turning a dot plot writes the orientation into the
+// acceleration of the loaded split, and the slot goes back to the identity.
+TEST_F(Drag, AutoQuadsBakesTheOrientationIntoTheAccelerationAndAnOffsetRecomputeKeepsIt) {
+    Visualisation& v = make(2);
+    const int cx = v.screen_x, cy = v.screen_y;
+    const double r = radius(v);
+    const ChannelStore& st = wb.store;
+    const std::int64_t n = st.target_events;
+    ASSERT_GT(n, 1000);
+    auto channel = [&](int c) { return std::vector<std::int32_t>(st.channel(c), st.channel(c) + n); };
+    const std::vector<std::int32_t> dec[3] = {channel(ch::acc_decoded_x), channel(ch::acc_decoded_x + 1),
+                                              channel(ch::acc_decoded_x + 2)};
+
+    // Not ticked: a turn leaves the data alone.
+    drag({cx + 20, cy - 10}, {{cx - 15, cy - 25}});
+    EXPECT_EQ(channel(ch::acc_decoded_x), dec[0]);
+    // Ticked: a move by the handle bakes nothing either.
+    wb.controls.set_checked("auto_quads_cb", true);
+    drag({cx, cy}, {{cx + 1, cy}, {cx, cy}});
+    EXPECT_EQ(channel(ch::acc_decoded_x + 1), dec[1]);
+
+    // The turn the next drag gives, after the one the slot already has.
+    const M3 m = product(trackball(-25, 10, 20, 30, r), trackball(20, 10, -15, 25, r));
+    expect_matrix(of_slot(v.rotation), trackball(20, 10, -15, 25, r), "before");
+    drag({cx - 25, cy - 10}, {{cx + 20, cy - 30}});
+    expect_matrix(of_slot(v.rotation), identity, "baked slots start again from the identity");
+    EXPECT_DOUBLE_EQ(v.tilt, 0);
+    EXPECT_DOUBLE_EQ(v.turn_base, 0);
+
+    std::vector<std::int32_t> baked[3];
+    for (int a = 0; a < 3; ++a) baked[a] = channel(ch::acc_decoded_x + a);
+    std::int64_t changed = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const double g[3] = {dec[0][k] / 4096.0, dec[1][k] / 4096.0, dec[2][k] / 4096.0};
+        for (int a = 0; a < 3; ++a) {
+            const double want = std::trunc((m[a][0] * g[0] + m[a][1] * g[1] + m[a][2] * g[2]) * 4096.0);
+            ASSERT_NEAR(baked[a][k], want, 1.0) << "axis " << a << " sample " << i;
+            ASSERT_EQ(st.channel(ch::acc_x + a)[i], baked[a][k]) << "offsets are 0: channels 0-2 = 49-51";
+            changed += baked[a][k] != dec[a][k];
+        }
+    }
+    EXPECT_GT(changed, n);
+
+    // An offset set later starts from the turned axes: 0.1 g off x.
+    wb.controls.set_text("acc_cor_x", "0.1");
+    wb.controls.table().at("acc_offsets_set").on_click(wb);
+    main_loop_pass(wb);
+    ASSERT_EQ(wb.controls.value("accx_offset_slider"), 350);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ASSERT_EQ(st.channel(ch::acc_x)[i], static_cast<std::int32_t>(baked[0][k] - 0.1 * 4096.0)) << i;
+        ASSERT_EQ(st.channel(ch::acc_x + 1)[i], baked[1][k]) << i;
+        ASSERT_EQ(st.channel(ch::acc_x + 2)[i], baked[2][k]) << i;
+    }
+}
+
+}  // namespace
+}  // namespace vekt::testing
