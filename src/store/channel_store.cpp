@@ -1,4 +1,5 @@
 #include "store/channel_store.h"
+#include "store/zero_channels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -186,23 +187,6 @@ void ChannelStore::clear() {
     zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(graph_data.size())));
 }
 
-namespace {
-// True when any element of [a, b) is not zero. The elements are or-ed together in runs of 256
-// without a branch (a loop the compiler turns into vector instructions) and the run is looked at
-// once: a zero page is read at the speed of memory instead of one comparison per element.
-bool any_nonzero(const std::int32_t* a, const std::int32_t* b) {
-    constexpr std::ptrdiff_t run = 256;
-    while (b - a >= run) {
-        std::uint32_t any = 0;
-        for (std::ptrdiff_t k = 0; k < run; ++k) any |= static_cast<std::uint32_t>(a[k]);
-        if (any != 0) return true;
-        a += run;
-    }
-    std::uint32_t any = 0;
-    for (; a < b; ++a) any |= static_cast<std::uint32_t>(*a);
-    return any != 0;
-}
-}  // namespace
 
 int ChannelStore::release_zero_channels() {
     const std::int64_t n = target_events;

@@ -10,9 +10,6 @@
 
 namespace vekt {
 
-namespace {
-
-// True when any element of [a, b) is not zero, or-ed in runs of 256 without a branch.
 bool any_nonzero(const std::int32_t* a, const std::int32_t* b) {
     constexpr std::ptrdiff_t run = 256;
     while (b - a >= run) {
@@ -25,6 +22,8 @@ bool any_nonzero(const std::int32_t* a, const std::int32_t* b) {
     for (; a < b; ++a) any |= static_cast<std::uint32_t>(*a);
     return any != 0;
 }
+
+namespace {
 
 // Whether pages that are not resident may be taken as zero: never with swap (such a page may be
 // out on disk with values in it), nor when the plain path is asked for.

@@ -11,6 +11,11 @@
 
 namespace vekt {
 
+// True when any element of [a, b) is not zero. The elements are or-ed together in runs of 256
+// without a branch (a loop the compiler turns into vector instructions) and the run is looked at
+// once: a zero page is read at the speed of memory instead of one comparison per element.
+bool any_nonzero(const std::int32_t* a, const std::int32_t* b);
+
 // True when every sample of channel c of the loaded split is zero. Only resident pages are read.
 bool channel_holds_nothing(const ChannelStore& store, int c);
 // True when the n elements at `data` are all zero (any trivially copyable 32-bit elements).
