@@ -19,50 +19,11 @@
 #include "app/frame_request.h"
 #include "app/main_loop.h"
 #include "store/zero_channels.h"
+#include "support/sector_load.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-// A 40:13:4:4 logger file (no second pressure sensor, no GPS, no gyroscope) of `sectors` sectors
-// of 54 samples.
-std::string write_sector_file(const TempDir& dir, const std::string& name, int sectors) {
-    fixtures::FixtureOptions o;
-    o.layout = fixtures::FixtureLayout::SWA;
-    o.data_units = sectors;
-    o.keep_truth = false;
-    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
-    const std::string path = dir.file(name + fx.extension);
-    fx.write(path);
-    return path;
-}
-
-void choose_and_load(TestBench& b, const std::string& path, const std::string& split_size) {
-    Workbench& wb = b.wb;
-    b.fakes.files.choices.push_back({true, path, 1});
-    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
-    wb.controls.set_text("eventsperfile", split_size);
-    wb.controls.table().at("convertnow").on_click(wb);
-    run_pipeline(wb);
-    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
-}
-
-void switch_to(Workbench& wb, int split) {
-    wb.requests.selecting_data_split_value = split;
-    wb.requests.load_new_data = true;
-    run_pipeline(wb);
-    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
-}
-
-void load_new(Workbench& wb) {
-    load_new_file(wb);
-    run_pipeline(wb);
-}
-
-std::vector<std::int32_t> split_channels(const ChannelStore& s) {
-    const std::int32_t* d = s.graph_data.data();
-    return {d, d + static_cast<std::int64_t>(s.target_events) * number_of_channels};
-}
 
 // The values of the readout rows as bit patterns (a readout may be a non-number).
 std::vector<std::vector<std::uint64_t>> readouts(const Workbench& wb) {
