@@ -6,10 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKT_WERROR=ON -DVEKT_SANITIZE=ON
+# Line tables only (-g1): the sanitizers' reports still name file and line, and the build takes
+# a quarter of the disk space of full debug information.
+lean=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKT_WERROR=ON -DVEKT_SANITIZE=ON "${lean[@]}"
 cmake --build build-test -j "$(nproc)"
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-test --output-on-failure -j "$(nproc)"
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DVEKT_FUZZ=ON -DVEKT_BENCH=OFF -DVEKT_WERROR=OFF
 cmake --build build-fuzz-test -j "$(nproc)" --target fuzz_all
 ctest --test-dir build-fuzz-test --output-on-failure -j "$(nproc)" -R '^fuzz_'

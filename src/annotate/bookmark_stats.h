@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_names.h"
+
 namespace vekt {
 
 struct ChannelStore;
@@ -17,7 +19,7 @@ struct ChannelStore;
 struct BookmarkStatGroup {
     std::vector<int> channels;       // statistics channels of the group, in title order
     double divisor = 4096;           // channel value / divisor
-    const char* choice = "";         // the "What to save" check box that switches the group on
+    ControlId choice = ctl::save_accel_x;  // the "What to save" check box that switches the group on
     std::vector<std::string> stems;  // one title stem per channel
     bool circular = false;           // headings in degrees: circular mean, r values, bimodal mean
 };

@@ -18,7 +18,7 @@ namespace vekt {
 
 namespace {
 
-constexpr const char* kSelection = "save_between_white_lines_cb";
+constexpr ControlId kSelection = ctl::save_between_white_lines_cb;
 
 enum class StepSave { Done, Deferred };
 

@@ -204,9 +204,9 @@ void bookmark_enabled_changed(Workbench& wb) {
 }
 
 namespace {
-const char* const category_boxes[bookmark_category_total] = {
-    "bm_categ_a", "bm_categ_b", "bm_categ_c", "bm_categ_d", "bm_categ_e", "bm_categ_f", "bm_categ_g",
-    "bm_categ_h", "bm_categ_i", "bm_categ_j", "bm_categ_k", "bm_categ_l", "bm_categ_m", "bm_categ_n"};
+const ControlId category_boxes[bookmark_category_total] = {
+    ctl::bm_categ_a, ctl::bm_categ_b, ctl::bm_categ_c, ctl::bm_categ_d, ctl::bm_categ_e, ctl::bm_categ_f, ctl::bm_categ_g,
+    ctl::bm_categ_h, ctl::bm_categ_i, ctl::bm_categ_j, ctl::bm_categ_k, ctl::bm_categ_l, ctl::bm_categ_m, ctl::bm_categ_n};
 
 void set_items_keeping_selection(Workbench& wb, const std::string& name, std::vector<std::string> items) {
     const int sel = wb.controls.selected(name);
@@ -227,11 +227,11 @@ void update_bookmark_categories_list_function(Workbench& wb) {
                               ctl::expression_build_bookmark_categories_combo})
         set_items_keeping_selection(wb, combo, names);
     const std::string name = selected_category_name(wb);
-    set_items_keeping_selection(wb, "load_save_bookmark_action_combo",
+    set_items_keeping_selection(wb, ctl::load_save_bookmark_action_combo,
                                 {"Load bookmarks (*.bmk) / behaviour ethogram (*.csv)", "Save bookmarks (*.bmk)",
                                  "Export bookmarked data in range (*.raw format)",
                                  "Export bookmarked data in range + category: " + name + " (*.raw format)"});
-    set_items_keeping_selection(wb, "delete_bookmark_actions_combo",
+    set_items_keeping_selection(wb, ctl::delete_bookmark_actions_combo,
                                 {"Delete bookmarks < size (datapoints)", "Delete bookmarks in range and category: " + name,
                                  "Delete bookmarks in range", "Delete ALL bookmarks", "Delete current selected bookmark"});
     set_text_if(wb.controls, ctl::bookmarks_mark_events_category_button,
@@ -247,9 +247,9 @@ void after_edit(Workbench& wb, int k) {
 }  // namespace
 
 void set_bookmarking_colours(Workbench& wb) {
-    const int r = clamp_colour_box(wb, "bookmark_combo_x");
-    const int g = clamp_colour_box(wb, "bookmark_combo_y");
-    const int bl = clamp_colour_box(wb, "bookmark_combo_z");
+    const int r = clamp_colour_box(wb, ctl::bookmark_combo_x);
+    const int g = clamp_colour_box(wb, ctl::bookmark_combo_y);
+    const int bl = clamp_colour_box(wb, ctl::bookmark_combo_z);
     const int k = selected_bookmark(wb);
     if (k < 0) return;
     Bookmark& b = table(wb)[static_cast<std::size_t>(k)];
@@ -259,9 +259,9 @@ void set_bookmarking_colours(Workbench& wb) {
 }
 
 void bookmarking_categ_colours_set_Click(Workbench& wb) {
-    const int r = clamp_colour_box(wb, "bookmark_categ_combo_x");
-    const int g = clamp_colour_box(wb, "bookmark_categ_combo_y");
-    const int bl = clamp_colour_box(wb, "bookmark_categ_combo_z");
+    const int r = clamp_colour_box(wb, ctl::bookmark_categ_combo_x);
+    const int g = clamp_colour_box(wb, ctl::bookmark_categ_combo_y);
+    const int bl = clamp_colour_box(wb, ctl::bookmark_categ_combo_z);
     table(wb).categories[static_cast<std::size_t>(category_of_combo(wb))].rgb = {r, g, bl};
     after_edit(wb, selected_bookmark(wb));
 }
@@ -386,16 +386,16 @@ void go_to_bookmark_split(Workbench& wb) {
 }
 
 void category_display_changed(Workbench& wb) {
-    static const char* const cb2d[bookmark_category_total] = {
-        "bookmark_categ_2d_cb_a", "bookmark_categ_2d_cb_b", "bookmark_categ_2d_cb_c", "bookmark_categ_2d_cb_d",
-        "bookmark_categ_2d_cb_e", "bookmark_categ_2d_cb_f", "bookmark_categ_2d_cb_g", "bookmark_categ_2d_cb_h",
-        "bookmark_categ_2d_cb_i", "bookmark_categ_2d_cb_j", "bookmark_categ_2d_cb_k", "bookmark_categ_2d_cb_l",
-        "bookmark_categ_2d_cb_m", "bookmark_categ_2d_cb_n"};
-    static const char* const cb3d[bookmark_category_total] = {
-        "bookmark_categ_cb_a", "bookmark_categ_cb_b", "bookmark_categ_cb_c", "bookmark_categ_cb_d",
-        "bookmark_categ_cb_e", "bookmark_categ_cb_f", "bookmark_categ_cb_g", "bookmark_categ_cb_h",
-        "bookmark_categ_cb_i", "bookmark_categ_cb_j", "bookmark_categ_cb_k", "bookmark_categ_cb_l",
-        "bookmark_categ_cb_m", "bookmark_categ_cb_n"};
+    static const ControlId cb2d[bookmark_category_total] = {
+        ctl::bookmark_categ_2d_cb_a, ctl::bookmark_categ_2d_cb_b, ctl::bookmark_categ_2d_cb_c, ctl::bookmark_categ_2d_cb_d,
+        ctl::bookmark_categ_2d_cb_e, ctl::bookmark_categ_2d_cb_f, ctl::bookmark_categ_2d_cb_g, ctl::bookmark_categ_2d_cb_h,
+        ctl::bookmark_categ_2d_cb_i, ctl::bookmark_categ_2d_cb_j, ctl::bookmark_categ_2d_cb_k, ctl::bookmark_categ_2d_cb_l,
+        ctl::bookmark_categ_2d_cb_m, ctl::bookmark_categ_2d_cb_n};
+    static const ControlId cb3d[bookmark_category_total] = {
+        ctl::bookmark_categ_cb_a, ctl::bookmark_categ_cb_b, ctl::bookmark_categ_cb_c, ctl::bookmark_categ_cb_d,
+        ctl::bookmark_categ_cb_e, ctl::bookmark_categ_cb_f, ctl::bookmark_categ_cb_g, ctl::bookmark_categ_cb_h,
+        ctl::bookmark_categ_cb_i, ctl::bookmark_categ_cb_j, ctl::bookmark_categ_cb_k, ctl::bookmark_categ_cb_l,
+        ctl::bookmark_categ_cb_m, ctl::bookmark_categ_cb_n};
     for (int k = 0; k < bookmark_category_total; ++k) {
         BookmarkCategory& c = table(wb).categories[static_cast<std::size_t>(k)];
         c.enabled_2d = control_checked_or(wb.controls, cb2d[k], true);

@@ -39,9 +39,9 @@ bool write_bytes(const std::filesystem::path& p, const char* data, std::size_t n
 // Category labels into the label boxes and the categories, then the lists renamed.
 void take_categories(Workbench& wb, const std::array<std::string, bookmark_category_total>& names,
                      const std::array<std::array<int, 3>, bookmark_category_total>& colours) {
-    static const char* const boxes[bookmark_category_total] = {
-        "bm_categ_a", "bm_categ_b", "bm_categ_c", "bm_categ_d", "bm_categ_e", "bm_categ_f", "bm_categ_g",
-        "bm_categ_h", "bm_categ_i", "bm_categ_j", "bm_categ_k", "bm_categ_l", "bm_categ_m", "bm_categ_n"};
+    static const ControlId boxes[bookmark_category_total] = {
+        ctl::bm_categ_a, ctl::bm_categ_b, ctl::bm_categ_c, ctl::bm_categ_d, ctl::bm_categ_e, ctl::bm_categ_f, ctl::bm_categ_g,
+        ctl::bm_categ_h, ctl::bm_categ_i, ctl::bm_categ_j, ctl::bm_categ_k, ctl::bm_categ_l, ctl::bm_categ_m, ctl::bm_categ_n};
     for (std::size_t k = 0; k < bookmark_category_total; ++k) {
         set_text_if(wb.controls, boxes[k], names[k]);
         wb.bookmarks.table.categories[k].rgb = colours[k];

@@ -27,25 +27,25 @@ const char* const kPage = "Multisession";
 const char* const kStartCaption = "Initialise BM multisession";
 
 struct StatBox {
-    const char* name;
+    ControlId name;
     const char* caption;
 };
 const StatBox kStatBoxes[] = {
-    {"bookmarks_header_paramaters_max_cb", "Max value"},
-    {"bookmarks_header_paramaters_min_cb", "Min value"},
-    {"bookmarks_header_paramaters_mean_cb", "Mean value"},
-    {"bookmarks_header_paramaters_median_cb", "Median value"},
-    {"bookmarks_header_paramaters_stdev_cb", "Standard deviation and Variance"},
-    {"bookmarks_header_paramaters_max_event_cb", "+ d'point/time/date of max..."},
-    {"bookmarks_header_paramaters_min_event_cb", "+ d'point/time/date of min..."},
-    {"bookmarks_header_paramaters_range_cb", "Range"},
+    {ctl::bookmarks_header_paramaters_max_cb, "Max value"},
+    {ctl::bookmarks_header_paramaters_min_cb, "Min value"},
+    {ctl::bookmarks_header_paramaters_mean_cb, "Mean value"},
+    {ctl::bookmarks_header_paramaters_median_cb, "Median value"},
+    {ctl::bookmarks_header_paramaters_stdev_cb, "Standard deviation and Variance"},
+    {ctl::bookmarks_header_paramaters_max_event_cb, "+ d'point/time/date of max..."},
+    {ctl::bookmarks_header_paramaters_min_event_cb, "+ d'point/time/date of min..."},
+    {ctl::bookmarks_header_paramaters_range_cb, "Range"},
 };
 
 // Controls a running bookmark multisession disables (and the stop enables again).
-const char* const kLockedWhileRunning[] = {
-    "bookmark_export_summaries_to_multisession_header_cb",
-    "initialise_multi_session_button",
-    "boar_output_format_cb",
+const ControlId kLockedWhileRunning[] = {
+    ctl::bookmark_export_summaries_to_multisession_header_cb,
+    ctl::initialise_multi_session_button,
+    ctl::boar_output_format_cb,
 };
 // The export range and kind choices the multisession fixes to "between the white lines".
 constexpr ControlId kRangeBoxes[] = {ctl::save_split_cb, ctl::extremes_cb, ctl::save_between_white_lines_cb, ctl::output_raw_cb};
@@ -77,7 +77,7 @@ void show_running(Workbench& wb, bool running) {
     wb.exporting.bookmark_multisession_activated = running;
     set_visible_if(c, ctl::bookmarks_set_header_paramaters_groupbox, !running);
     set_text_if(c, ctl::bookmark_initialise_multisession_button, running ? "Stop BM multisession" : kStartCaption);
-    for (const char* n : kLockedWhileRunning) set_enabled_if(c, n, !running);
+    for (ControlId n : kLockedWhileRunning) set_enabled_if(c, n, !running);
     set_visible_if(c, ctl::close_program_button, !running);
     set_save_buttons(wb, running);
 }

@@ -32,13 +32,13 @@ std::string text_or(const ControlModel& c, const std::string& name, const std::s
 ColourMapState& maps(Workbench& wb) { return wb.vis.colour_maps; }
 
 // The built-in names, entry 0 selected.
-void reset_list(ControlModel& c, const char* name) {
+void reset_list(ControlModel& c, ControlId name) {
     if (!has(c, name)) return;
     c.set_items(name, {"Jet", "Gray", "Rev-Gray"});
     c.set_selected(name, 0);
 }
 
-void append_to_list(ControlModel& c, const char* name, const std::string& item) {
+void append_to_list(ControlModel& c, ControlId name, const std::string& item) {
     if (!has(c, name)) return;
     std::vector<std::string> items = c.state(name).items;
     items.push_back(item);
@@ -61,21 +61,21 @@ void read_designer_sliders(Workbench& wb) {
 
 }  // namespace
 
-const std::array<const char*, 14>& colourmap_list_controls() {
-    static const std::array<const char*, 14> names{
-        "opengl_colourmap_combo", "gps_environ_col_combo", "opengl_tort_colourmap", "opengl_2dhist_colourmap_select",
-        "opengl_dubai_colourmap", "opengl_3d_dotplot_colourmap", "opengl_ball_colourmap", "opengl_1d2d_dotplot_colourmap",
-        "opengl_3dhist_colourmap_select", "opengl_dubai_toppad_colourmap", "opengl_urchin_colourmap_select",
-        "opengl_gps_elevation_colourmap_combo", "opengl_gps_colourmap", "opengl_osphere_col_map_combo"};
+const std::array<ControlId, 14>& colourmap_list_controls() {
+    static const std::array<ControlId, 14> names{
+        ctl::opengl_colourmap_combo, ctl::gps_environ_col_combo, ctl::opengl_tort_colourmap, ctl::opengl_2dhist_colourmap_select,
+        ctl::opengl_dubai_colourmap, ctl::opengl_3d_dotplot_colourmap, ctl::opengl_ball_colourmap, ctl::opengl_1d2d_dotplot_colourmap,
+        ctl::opengl_3dhist_colourmap_select, ctl::opengl_dubai_toppad_colourmap, ctl::opengl_urchin_colourmap_select,
+        ctl::opengl_gps_elevation_colourmap_combo, ctl::opengl_gps_colourmap, ctl::opengl_osphere_col_map_combo};
     return names;
 }
 
-const std::array<const char*, 12>& colourmap_import_list_controls() {
-    static const std::array<const char*, 12> names{
-        "opengl_ball_colourmap", "opengl_colourmap_combo", "opengl_2dhist_colourmap_select", "opengl_dubai_colourmap",
-        "opengl_3d_dotplot_colourmap", "opengl_1d2d_dotplot_colourmap", "opengl_3dhist_colourmap_select",
-        "opengl_dubai_toppad_colourmap", "gps_environ_col_combo", "opengl_gps_elevation_colourmap_combo",
-        "opengl_osphere_col_map_combo", "opengl_gps_colourmap"};
+const std::array<ControlId, 12>& colourmap_import_list_controls() {
+    static const std::array<ControlId, 12> names{
+        ctl::opengl_ball_colourmap, ctl::opengl_colourmap_combo, ctl::opengl_2dhist_colourmap_select, ctl::opengl_dubai_colourmap,
+        ctl::opengl_3d_dotplot_colourmap, ctl::opengl_1d2d_dotplot_colourmap, ctl::opengl_3dhist_colourmap_select,
+        ctl::opengl_dubai_toppad_colourmap, ctl::gps_environ_col_combo, ctl::opengl_gps_elevation_colourmap_combo,
+        ctl::opengl_osphere_col_map_combo, ctl::opengl_gps_colourmap};
     return names;
 }
 
@@ -119,7 +119,7 @@ void colourmap_designer_changed(Workbench& wb) {
 void colourmap_adjust_sliders_to_selected_colourmap(Workbench& wb) {
     ColourMapState& s = maps(wb);
     ControlModel& c = wb.controls;
-    if (has(c, "opengl_colourmap_combo")) wb.mirrors.opengl_colourmap_combo_val = c.selected(ctl::opengl_colourmap_combo);
+    if (has(c, ctl::opengl_colourmap_combo)) wb.mirrors.opengl_colourmap_combo_val = c.selected(ctl::opengl_colourmap_combo);
     const int m = wb.mirrors.opengl_colourmap_combo_val;
     if (m >= colourmap_builtin_maps && m < static_cast<int>(s.colourmap_names.size())) {
         const ColourmapRecord& r = s.colourmap_gen_values[static_cast<std::size_t>(m)];
@@ -139,9 +139,9 @@ void colourmap_adjust_sliders_to_selected_colourmap(Workbench& wb) {
 void opengl_colourmap_add_new_actual(Workbench& wb) {
     ColourMapState& s = maps(wb);
     if (s.colourmap_names.size() >= static_cast<std::size_t>(colourmap_bank_maps)) return;
-    const std::string name = text_or(wb.controls, "opengl_colourmap_maps_tb", "User defined name");
+    const std::string name = text_or(wb.controls, ctl::opengl_colourmap_maps_tb, "User defined name");
     if (!store_colourmap(s, name)) return;
-    for (const char* list : colourmap_list_controls()) append_to_list(wb.controls, list, name);
+    for (ControlId list : colourmap_list_controls()) append_to_list(wb.controls, list, name);
     wb.requests.opengl_state_change = true;
 }
 
@@ -180,13 +180,13 @@ bool colourmap_import_file(Workbench& wb, const std::string& path) {
     }
     ColourMapState& s = maps(wb);
     ControlModel& c = wb.controls;
-    for (const char* list : colourmap_import_list_controls()) reset_list(c, list);
+    for (ControlId list : colourmap_import_list_controls()) reset_list(c, list);
     s.colourmap_names.resize(colourmap_builtin_maps);
     for (std::size_t j = first; j < r.maps.size(); ++j) {
         const std::size_t at = s.colourmap_names.size();
         s.colourmap_names.push_back(r.maps[j].name);
         s.colourmap_gen_values[at] = r.maps[j].record;
-        for (const char* list : colourmap_import_list_controls()) append_to_list(c, list, r.maps[j].name);
+        for (ControlId list : colourmap_import_list_controls()) append_to_list(c, list, r.maps[j].name);
     }
     s.colourmaps_global_count = static_cast<std::int32_t>(s.colourmap_names.size());
     colourmap_generate_main_array(s);
@@ -204,19 +204,19 @@ void opengl_colourmap_import_actual(Workbench& wb) {
 std::string opengl_colourmap_export_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
     ColourMapState& s = maps(wb);
-    if (!has(c, "opengl_colourmap_combo")) return {};
+    if (!has(c, ctl::opengl_colourmap_combo)) return {};
     const std::vector<std::string>& items = c.state(ctl::opengl_colourmap_combo).items;
     if (items.size() <= 1) return {};
     const std::size_t M = std::min<std::size_t>(items.size() - 1, colourmap_bank_maps - 1);
-    const std::vector<std::string>* names = has(c, "opengl_dubai_colourmap") ? &c.state(ctl::opengl_dubai_colourmap).items : nullptr;
+    const std::vector<std::string>* names = has(c, ctl::opengl_dubai_colourmap) ? &c.state(ctl::opengl_dubai_colourmap).items : nullptr;
     std::vector<ColourmapFileMap> out(M);
     for (std::size_t m = 1; m <= M; ++m) {
         out[m - 1].name = names != nullptr && m < names->size() ? (*names)[m] : items[m];
         out[m - 1].record = s.colourmap_gen_values[m];
     }
-    const std::string counter = text_or(c, "split_counter", "0");
-    const std::string file = "colourmap_" + text_or(c, "split_filename", "Filename") + "_data_" + counter + ".csv";
-    const std::string path = join_in_folder(text_or(c, "textBox3", paths::home_folder()), file);
+    const std::string counter = text_or(c, ctl::split_counter, "0");
+    const std::string file = "colourmap_" + text_or(c, ctl::split_filename, "Filename") + "_data_" + counter + ".csv";
+    const std::string path = join_in_folder(text_or(c, ctl::textBox3, paths::home_folder()), file);
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&
         wb.prompts().ask_yes_no("Overwrite existing colourmap file? (" + file + ", csv)", "Overwrite?", MessageIcon::Question) !=

@@ -5,14 +5,16 @@
 #include <array>
 #include <string>
 
+#include "controls/control_names.h"
+
 namespace vekt {
 
 struct Workbench;
 
 // The fourteen colour-map lists, all holding the same names in the same order.
-const std::array<const char*, 14>& colourmap_list_controls();
+const std::array<ControlId, 14>& colourmap_list_controls();
 // The twelve of them that an import empties and refills (not the tortuosity and urchin lists).
-const std::array<const char*, 12>& colourmap_import_list_controls();
+const std::array<ControlId, 12>& colourmap_import_list_controls();
 // The designer's 21 colour sliders and five band sliders, in band-record order.
 const std::array<std::string, 26>& colourmap_designer_controls();
 

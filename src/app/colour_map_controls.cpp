@@ -33,7 +33,7 @@ ControlDef& existing(ControlTable& t, const std::string& name) {
 
 void add_colour_map_controls(ControlTable& t) {
     // Every colour-map list starts with the three built-in maps.
-    for (const char* name : colourmap_list_controls()) {
+    for (ControlId name : colourmap_list_controls()) {
         ControlDef& d = existing(t, name);
         d.initial.items = {"Jet", "Gray", "Rev-Gray"};
         d.initial.value = 0;

@@ -29,11 +29,11 @@ void show_keller_depth_choice_panel(ControlModel& c, bool visible) {
 
 void keller_depth_choice_set_button_Click(Workbench& wb) {
     ControlModel& c = wb.controls;
-    const auto selected = [&](const char* name) { return c.index_of(name) >= 0 && c.checked(name); };
+    const auto selected = [&](ControlId name) { return c.checked(name); };
     int range = 30;
-    if (selected("keller_depth_choice_100")) range = 100;
-    if (selected("keller_depth_choice_30")) range = 30;
-    if (selected("keller_depth_choice_10")) range = 10;
+    if (selected(ctl::keller_depth_choice_100)) range = 100;
+    if (selected(ctl::keller_depth_choice_30)) range = 30;
+    if (selected(ctl::keller_depth_choice_10)) range = 10;
     wb.input.keller_sensor_range = range;
     show_keller_depth_choice_panel(c, false);
 }
@@ -61,9 +61,9 @@ void ask_keller_depth_choice(Workbench& wb) {
 void add_decode_controls(ControlTable& t) {
     const char* const page = "File select/Load";
     // The panel itself ("keller_depth_choice_panel") is declared with the file-selection controls.
-    t.add(radio_button("keller_depth_choice_100", "100 bar sensor", page, false));
-    t.add(radio_button("keller_depth_choice_30", "30 bar sensor", page, false));
-    t.add(radio_button("keller_depth_choice_10", "10 bar sensor", page, false));
+    t.add(radio_button(ctl::keller_depth_choice_100, "100 bar sensor", page, false));
+    t.add(radio_button(ctl::keller_depth_choice_30, "30 bar sensor", page, false));
+    t.add(radio_button(ctl::keller_depth_choice_10, "10 bar sensor", page, false));
     ControlDef& set = t.add(button(ctl::keller_depth_choice_set_button, "Set", page, false));
     set.on_click = keller_depth_choice_set_button_Click;
 }

@@ -16,6 +16,7 @@
 #include "channels/variance_ppam.h"
 #include "channels/white_line_stats.h"
 #include "app/control_areas.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -43,7 +44,7 @@ const ControlTable& own_controls() {
 }
 
 // Copies one control into its mirror so a reaction computes from the new setting.
-void pull(Workbench& wb, const char* name) {
+void pull(Workbench& wb, ControlId name) {
     const int i = wb.controls.index_of(name);
     if (i < 0) return;
     const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
@@ -52,8 +53,8 @@ void pull(Workbench& wb, const char* name) {
 
 // The sampling rate is the file page's frequency box, read each time it is needed.
 void refresh_rate(Workbench& wb) {
-    if (wb.controls.index_of("freq_det_val") >= 0)
-        wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text("freq_det_val"), wb.derived.facts.sampling_rate);
+    if (wb.controls.index_of(ctl::freq_det_val) >= 0)
+        wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text(ctl::freq_det_val), wb.derived.facts.sampling_rate);
 }
 
 void recalc(Workbench& wb) {
@@ -82,10 +83,10 @@ void resync_channel_mirrors(Workbench& wb) {
 // Channels 52-55 with the window of the "median_filter_window" box (7 when unparsable, an even
 // window raised by one, written back). The heading's edge margin grows with it.
 static void pressure_geomagnetism_median_filter(Workbench& wb) {
-    int W = parse_int_or(wb.controls.text("median_filter_window"), 7);
+    int W = parse_int_or(wb.controls.text(ctl::median_filter_window), 7);
     if (W < 1) W = 7;
     if (W % 2 == 0) ++W;
-    wb.controls.set_text("median_filter_window", std::to_string(W));
+    wb.controls.set_text(ctl::median_filter_window, std::to_string(W));
     wb.derived.median_filter_window = W;
     median_channels(wb.store, W);
     wb.derived.mag_smoothing_changed = true;
@@ -93,7 +94,7 @@ static void pressure_geomagnetism_median_filter(Workbench& wb) {
 
 void do_geomag_offsets(Workbench& wb) {
     DerivedState& d = wb.derived;
-    const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
+    const ControlId boxes[3] = {ctl::geomag_offset_x_tb, ctl::geomag_offset_y_tb, ctl::geomag_offset_z_tb};
     std::array<double, 3> off{};
     for (int a = 0; a < 3; ++a) {
         double v = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));
@@ -116,21 +117,21 @@ void do_geomag_offsets(Workbench& wb) {
 }
 
 void react_mag_smoothing(Workbench& wb, int) {
-    pull(wb, "magnetometer_smoothing");
-    wb.controls.set_text("magnetometer_smoothing_tb", std::to_string(wb.mirrors.magnetometer_smoothing_val));
+    pull(wb, ctl::magnetometer_smoothing);
+    wb.controls.set_text(ctl::magnetometer_smoothing_tb, std::to_string(wb.mirrors.magnetometer_smoothing_val));
     wb.derived.mag_smoothing_changed = true;
     react_recalc_vedba(wb, 0);
 }
 
 void react_mag_normalise(Workbench& wb, int) {
     // The median slider also carries its window into the median channels.
-    if (wb.controls.value("geomag_median_filter_slider") != wb.mirrors.geomag_median_filter_slider_val) {
-        wb.controls.set_text("median_filter_window", std::to_string(wb.controls.value("geomag_median_filter_slider")));
+    if (wb.controls.value(ctl::geomag_median_filter_slider) != wb.mirrors.geomag_median_filter_slider_val) {
+        wb.controls.set_text(ctl::median_filter_window, std::to_string(wb.controls.value(ctl::geomag_median_filter_slider)));
         pressure_geomagnetism_median_filter(wb);
         wb.derived.mag_smoothing_changed = false;
     }
-    for (const char* n : {"combo_data_set_norm_raw_or_smooth", "geomag_median_filter_slider", "apply_mag_med_x_cb",
-                          "apply_mag_med_y_cb", "apply_mag_med_z_cb"})
+    for (ControlId n : {ctl::combo_data_set_norm_raw_or_smooth, ctl::geomag_median_filter_slider, ctl::apply_mag_med_x_cb,
+                          ctl::apply_mag_med_y_cb, ctl::apply_mag_med_z_cb})
         pull(wb, n);
     normalise_mag_data(wb.store, wb.mirrors, wb.derived);
     heading(wb);
@@ -159,8 +160,8 @@ void react_recalc_vedba(Workbench& wb, int) {
 
 void react_set_acc_offsets(Workbench& wb, int) {
     wb.derived.set_acc_offsets = false;
-    const char* boxes[3] = {"acc_cor_x", "acc_cor_y", "acc_cor_z"};
-    const char* sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+    const ControlId boxes[3] = {ctl::acc_cor_x, ctl::acc_cor_y, ctl::acc_cor_z};
+    const ControlId sliders[3] = {ctl::accx_offset_slider, ctl::accy_offset_slider, ctl::accz_offset_slider};
     for (int a = 0; a < 3; ++a) {
         double v = parse_double_or(wb.controls.text(boxes[a]), 0.0);
         if (!(v >= -0.25 && v <= 0.25)) v = 0.0;
@@ -176,24 +177,24 @@ void react_acc_smoothing(Workbench& wb, int) {
 
 void react_set_vedba_level(Workbench& wb, int) {
     ControlModel& c = wb.controls;
-    if (!c.checked("set_vedba_level_cb")) return;
-    int v = parse_int_or(c.text("textBox1"), 80);
+    if (!c.checked(ctl::set_vedba_level_cb)) return;
+    int v = parse_int_or(c.text(ctl::textBox1), 80);
     if (v < 2 || v > 450) {
         v = std::clamp(v, 2, 450);
-        c.set_text("textBox1", std::to_string(v));
+        c.set_text(ctl::textBox1, std::to_string(v));
     }
-    c.set_value("vedba_slider", v);
-    c.set_checked("set_vedba_level_cb", false);
+    c.set_value(ctl::vedba_slider, v);
+    c.set_checked(ctl::set_vedba_level_cb, false);
     wb.mirrors.smooth_Range = v;
-    if (c.index_of("magnetometer_smoothing_tb") >= 0 && c.index_of("magnetometer_smoothing") >= 0) {
-        const int w = std::clamp(parse_int_or(c.text("magnetometer_smoothing_tb"), 2), 2, 500);
-        c.set_value("magnetometer_smoothing", w);
+    if (c.index_of(ctl::magnetometer_smoothing_tb) >= 0 && c.index_of(ctl::magnetometer_smoothing) >= 0) {
+        const int w = std::clamp(parse_int_or(c.text(ctl::magnetometer_smoothing_tb), 2), 2, 500);
+        c.set_value(ctl::magnetometer_smoothing, w);
     }
     react_acc_smoothing(wb, 0);
 }
 
 void react_vedba_window(Workbench& wb, int) {
-    pull(wb, "vedba_window_width_slider");
+    pull(wb, ctl::vedba_window_width_slider);
     wb.derived.vedba_changed = true;
     react_recalc_vedba(wb, 0);
     wb.derived.rebuild_visualisations = true;
@@ -201,10 +202,10 @@ void react_vedba_window(Workbench& wb, int) {
 }
 
 void react_component_box(Workbench& wb, int box) {
-    static const char* names[4][3] = {{"vedba_component_x_cb", "vedba_component_y_cb", "vedba_component_z_cb"},
-                                      {"vesba_component_x_cb", "vesba_component_y_cb", "vesba_component_z_cb"},
-                                      {"odba_component_x_cb", "odba_component_y_cb", "odba_component_z_cb"},
-                                      {"acc_vec_sum_consists_x", "acc_vec_sum_consists_y", "acc_vec_sum_consists_z"}};
+    static const ControlId names[4][3] = {{ctl::vedba_component_x_cb, ctl::vedba_component_y_cb, ctl::vedba_component_z_cb},
+                                      {ctl::vesba_component_x_cb, ctl::vesba_component_y_cb, ctl::vesba_component_z_cb},
+                                      {ctl::odba_component_x_cb, ctl::odba_component_y_cb, ctl::odba_component_z_cb},
+                                      {ctl::acc_vec_sum_consists_x, ctl::acc_vec_sum_consists_y, ctl::acc_vec_sum_consists_z}};
     const int family = std::clamp(box / 3, 0, 3), axis = box % 3;
     std::array<bool, 3> ticks{};
     for (int k = 0; k < 3; ++k) ticks[static_cast<std::size_t>(k)] = wb.controls.checked(names[family][k]);
@@ -219,7 +220,7 @@ void react_component_box(Workbench& wb, int box) {
 }
 
 void react_force_power(Workbench& wb, int) {
-    pull(wb, "vecsum_force_power_cb");
+    pull(wb, ctl::vecsum_force_power_cb);
     // The hub recomputes the vector sums only when one of its inputs changed; the power switch
     // changes channel 143 alone, so the sums are recomputed here.
     compute_vector_sums(wb.store, wb.mirrors, wb.derived);
@@ -227,7 +228,7 @@ void react_force_power(Workbench& wb, int) {
 }
 
 void react_smoothed_channel(Workbench& wb, int which) {
-    static const char* sliders[4] = {"vedba_smoothing", "odba_smoothing", "vesba_smoothing", "animal_g_smoothing"};
+    static const ControlId sliders[4] = {ctl::vedba_smoothing, ctl::odba_smoothing, ctl::vesba_smoothing, ctl::animal_g_smoothing};
     pull(wb, sliders[std::clamp(which, 0, 3)]);
     switch (which) {
     case 0: calc_smooth_vedba(wb); break;
@@ -239,7 +240,7 @@ void react_smoothed_channel(Workbench& wb, int which) {
 }
 
 void react_variance_smoothing(Workbench& wb, int) {
-    pull(wb, "variance_smoothing_slider");
+    pull(wb, ctl::variance_smoothing_slider);
     variance_channel_smoothing(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
@@ -250,22 +251,22 @@ void react_ppam(Workbench& wb, int) {
 }
 
 void react_ppam_smoothing(Workbench& wb, int) {
-    pull(wb, "ppam_smoothing_slider");
-    wb.controls.set_text("ppam_smoothing_tb", std::to_string(wb.mirrors.ppam_smoothing_slider_val));
+    pull(wb, ctl::ppam_smoothing_slider);
+    wb.controls.set_text(ctl::ppam_smoothing_tb, std::to_string(wb.mirrors.ppam_smoothing_slider_val));
     ppam_smoothing(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
 
 void react_compass_acc_smoothing(Workbench& wb, int) {
-    pull(wb, "compass_heading_acc_smoothing_slider");
+    pull(wb, ctl::compass_heading_acc_smoothing_slider);
     smooth_acc_for_compass_heading(wb.store, wb.mirrors, wb.derived);
     heading(wb);
     redraw(wb);
 }
 
 void react_orientation_axes(Workbench& wb, int) {
-    for (const char* n : {"mag_heading_combo1", "mag_heading_combo2", "mag_heading_combo3", "mag_heading_pitch_combo",
-                          "mag_heading_roll_combo", "mag_compass_final_pitch_invert_cb", "mag_compass_final_roll_invert_cb"})
+    for (ControlId n : {ctl::mag_heading_combo1, ctl::mag_heading_combo2, ctl::mag_heading_combo3, ctl::mag_heading_pitch_combo,
+                          ctl::mag_heading_roll_combo, ctl::mag_compass_final_pitch_invert_cb, ctl::mag_compass_final_roll_invert_cb})
         pull(wb, n);
     wb.derived.qm_orientation_auto = false;
     wb.derived.orientation_qm_rev_roll = false;
@@ -274,7 +275,7 @@ void react_orientation_axes(Workbench& wb, int) {
 }
 
 void react_angle_smoothing(Workbench& wb, int which) {
-    static const char* sliders[3] = {"pitch_smoothing", "roll_smoothing", "heading_smoothing"};
+    static const ControlId sliders[3] = {ctl::pitch_smoothing, ctl::roll_smoothing, ctl::heading_smoothing};
     pull(wb, sliders[std::clamp(which, 0, 2)]);
     if (which == 0) calculate_pitch_smoothing(wb);
     else if (which == 1) calculate_roll_smoothing(wb.store, wb.mirrors, wb.derived);
@@ -284,31 +285,31 @@ void react_angle_smoothing(Workbench& wb, int which) {
 }
 
 void react_angular_velocity(Workbench& wb, int) {
-    pull(wb, "angular_velocity_stepping_slider");
-    wb.controls.set_text("angular_velocity_stepping_tb", std::to_string(wb.mirrors.angular_velocity_stepping_slider_val));
+    pull(wb, ctl::angular_velocity_stepping_slider);
+    wb.controls.set_text(ctl::angular_velocity_stepping_tb, std::to_string(wb.mirrors.angular_velocity_stepping_slider_val));
     calculate_angular_velocity(wb.store, wb.mirrors);
     rebuild_after_angular_velocity_stepping(wb);
     redraw(wb);
 }
 
 void react_heading_recompute(Workbench& wb, int) {
-    pull(wb, "apply_median_filter_heading_mag_cb");
-    pull(wb, "heading_heave_1g_correction_cb");
-    pull(wb, "heading_heave_1g_correction_tb");
+    pull(wb, ctl::apply_median_filter_heading_mag_cb);
+    pull(wb, ctl::heading_heave_1g_correction_cb);
+    pull(wb, ctl::heading_heave_1g_correction_tb);
     normalise_mag_data(wb.store, wb.mirrors, wb.derived);  // the median choice changes 73-75
     heading(wb);
     redraw(wb);
 }
 
 void react_kalman_display(Workbench& wb, int) {
-    pull(wb, "kalman_filter_smoothed_heading_cb");
+    pull(wb, ctl::kalman_filter_smoothed_heading_cb);
     calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
     rebuild_after_heading_smoothing(wb);
     redraw(wb);
 }
 
 void react_cumulative_heading(Workbench& wb, int) {
-    pull(wb, "cumulative_heading_cb");
+    pull(wb, ctl::cumulative_heading_cb);
     if (!wb.mirrors.cumulative_heading_cb_val) return;
     const WhiteLineRange r = white_line_range(wb);
     calculate_cumulative_heading_percentage(wb.store, r.Left_extreme_value + r.values_slider_value,
@@ -317,7 +318,7 @@ void react_cumulative_heading(Workbench& wb, int) {
 }
 
 void react_point_heading(Workbench& wb, int) {
-    pull(wb, "quilmar_3d_heading_cb");
+    pull(wb, ctl::quilmar_3d_heading_cb);
     const WhiteLineRange r = white_line_range(wb);
     const std::int64_t i = r.Left_extreme_value + r.values_slider_value;
     if (i < 0 || i >= wb.store.target_events) return;
@@ -325,12 +326,12 @@ void react_point_heading(Workbench& wb, int) {
     wb.derived.compass_heading_to3d = h;
     wb.derived.compass_heading_pitch = wb.store.at(ch::pitch_sm, i) / angle_counts * 3.14159265358979323846 / 180.0;
     wb.derived.compass_heading_roll = wb.store.at(ch::roll_sm, i) / angle_counts * 3.14159265358979323846 / 180.0;
-    wb.controls.set_text("quilmar_3d_heading_tb", number_text(h));
+    wb.controls.set_text(ctl::quilmar_3d_heading_tb, number_text(h));
 }
 
 void react_pressure_smoothing(Workbench& wb, int) {
     smooth_pressure(wb);
-    wb.controls.set_text("pressure_smoothing_tb", std::to_string(wb.mirrors.pressure_smoothing_slider_val));
+    wb.controls.set_text(ctl::pressure_smoothing_tb, std::to_string(wb.mirrors.pressure_smoothing_slider_val));
     rebuild_after_pressure(wb);
     redraw(wb);
 }
@@ -342,76 +343,76 @@ void react_depth_switch(Workbench& wb, int which) {
 }
 
 void react_analogue(Workbench& wb, int) {
-    pull(wb, "analogue_smoothing_slider");
-    pull(wb, "CB5b");
+    pull(wb, ctl::analogue_smoothing_slider);
+    pull(wb, ctl::CB5b);
     smooth_analogue_channel(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
 
 const std::vector<ChannelReaction>& channel_reactions() {
     static const std::vector<ChannelReaction> r = {
-        {"accx_offset_slider", react_recalc_vedba, 0},
-        {"accy_offset_slider", react_recalc_vedba, 0},
-        {"accz_offset_slider", react_recalc_vedba, 0},
-        {"vedba_slider", react_acc_smoothing, 0},
-        {"set_vedba_level_cb", react_set_vedba_level, 0},
-        {"vedba_window_width_slider", react_vedba_window, 0},
-        {"vedba_component_x_cb", react_component_box, 0},
-        {"vedba_component_y_cb", react_component_box, 1},
-        {"vedba_component_z_cb", react_component_box, 2},
-        {"vesba_component_x_cb", react_component_box, 3},
-        {"vesba_component_y_cb", react_component_box, 4},
-        {"vesba_component_z_cb", react_component_box, 5},
-        {"odba_component_x_cb", react_component_box, 6},
-        {"odba_component_y_cb", react_component_box, 7},
-        {"odba_component_z_cb", react_component_box, 8},
-        {"acc_vec_sum_consists_x", react_component_box, 9},
-        {"acc_vec_sum_consists_y", react_component_box, 10},
-        {"acc_vec_sum_consists_z", react_component_box, 11},
-        {"vecsum_force_power_cb", react_force_power, 0},
-        {"vedba_smoothing", react_smoothed_channel, 0},
-        {"odba_smoothing", react_smoothed_channel, 1},
-        {"vesba_smoothing", react_smoothed_channel, 2},
-        {"animal_g_smoothing", react_smoothed_channel, 3},
-        {"variance_smoothing_slider", react_variance_smoothing, 0},
-        {"ppam_invert_cb", react_ppam, 0},
-        {"ppam_smoothing_slider", react_ppam_smoothing, 0},
-        {"compass_heading_acc_smoothing_slider", react_compass_acc_smoothing, 0},
-        {"mag_heading_combo1", react_orientation_axes, 0},
-        {"mag_heading_combo2", react_orientation_axes, 0},
-        {"mag_heading_combo3", react_orientation_axes, 0},
-        {"mag_heading_pitch_combo", react_orientation_axes, 0},
-        {"mag_heading_roll_combo", react_orientation_axes, 0},
-        {"mag_compass_final_pitch_invert_cb", react_orientation_axes, 0},
-        {"mag_compass_final_roll_invert_cb", react_orientation_axes, 0},
-        {"heading_heave_1g_correction_cb", react_heading_recompute, 0},
-        {"apply_median_filter_heading_mag_cb", react_heading_recompute, 0},
-        {"pitch_smoothing", react_angle_smoothing, 0},
-        {"roll_smoothing", react_angle_smoothing, 1},
-        {"heading_smoothing", react_angle_smoothing, 2},
-        {"angular_velocity_stepping_slider", react_angular_velocity, 0},
-        {"cumulative_heading_cb", react_cumulative_heading, 0},
-        {"kalman_filter_smoothed_heading_cb", react_kalman_display, 0},
-        {"quilmar_3d_heading_cb", react_point_heading, 0},
-        {"pressure_smoothing_slider", react_pressure_smoothing, 0},
-        {"pressure_is_depth_not_barometric_cb", react_depth_switch, 0},
-        {"depth_is_metres_not_pressure_cb", react_depth_switch, 1},
-        {"magnetometer_smoothing", react_mag_smoothing, 0},
-        {"combo_data_set_norm_raw_or_smooth", react_mag_normalise, 0},
-        {"geomag_median_filter_slider", react_mag_normalise, 0},
-        {"apply_mag_med_x_cb", react_mag_normalise, 0},
-        {"apply_mag_med_y_cb", react_mag_normalise, 0},
-        {"apply_mag_med_z_cb", react_mag_normalise, 0},
-        {"disp_press_metres", react_redraw_only, 0},
-        {"analogue_smoothing_slider", react_analogue, 0},
-        {"CB5b", react_analogue, 0},
+        {ctl::accx_offset_slider, react_recalc_vedba, 0},
+        {ctl::accy_offset_slider, react_recalc_vedba, 0},
+        {ctl::accz_offset_slider, react_recalc_vedba, 0},
+        {ctl::vedba_slider, react_acc_smoothing, 0},
+        {ctl::set_vedba_level_cb, react_set_vedba_level, 0},
+        {ctl::vedba_window_width_slider, react_vedba_window, 0},
+        {ctl::vedba_component_x_cb, react_component_box, 0},
+        {ctl::vedba_component_y_cb, react_component_box, 1},
+        {ctl::vedba_component_z_cb, react_component_box, 2},
+        {ctl::vesba_component_x_cb, react_component_box, 3},
+        {ctl::vesba_component_y_cb, react_component_box, 4},
+        {ctl::vesba_component_z_cb, react_component_box, 5},
+        {ctl::odba_component_x_cb, react_component_box, 6},
+        {ctl::odba_component_y_cb, react_component_box, 7},
+        {ctl::odba_component_z_cb, react_component_box, 8},
+        {ctl::acc_vec_sum_consists_x, react_component_box, 9},
+        {ctl::acc_vec_sum_consists_y, react_component_box, 10},
+        {ctl::acc_vec_sum_consists_z, react_component_box, 11},
+        {ctl::vecsum_force_power_cb, react_force_power, 0},
+        {ctl::vedba_smoothing, react_smoothed_channel, 0},
+        {ctl::odba_smoothing, react_smoothed_channel, 1},
+        {ctl::vesba_smoothing, react_smoothed_channel, 2},
+        {ctl::animal_g_smoothing, react_smoothed_channel, 3},
+        {ctl::variance_smoothing_slider, react_variance_smoothing, 0},
+        {ctl::ppam_invert_cb, react_ppam, 0},
+        {ctl::ppam_smoothing_slider, react_ppam_smoothing, 0},
+        {ctl::compass_heading_acc_smoothing_slider, react_compass_acc_smoothing, 0},
+        {ctl::mag_heading_combo1, react_orientation_axes, 0},
+        {ctl::mag_heading_combo2, react_orientation_axes, 0},
+        {ctl::mag_heading_combo3, react_orientation_axes, 0},
+        {ctl::mag_heading_pitch_combo, react_orientation_axes, 0},
+        {ctl::mag_heading_roll_combo, react_orientation_axes, 0},
+        {ctl::mag_compass_final_pitch_invert_cb, react_orientation_axes, 0},
+        {ctl::mag_compass_final_roll_invert_cb, react_orientation_axes, 0},
+        {ctl::heading_heave_1g_correction_cb, react_heading_recompute, 0},
+        {ctl::apply_median_filter_heading_mag_cb, react_heading_recompute, 0},
+        {ctl::pitch_smoothing, react_angle_smoothing, 0},
+        {ctl::roll_smoothing, react_angle_smoothing, 1},
+        {ctl::heading_smoothing, react_angle_smoothing, 2},
+        {ctl::angular_velocity_stepping_slider, react_angular_velocity, 0},
+        {ctl::cumulative_heading_cb, react_cumulative_heading, 0},
+        {ctl::kalman_filter_smoothed_heading_cb, react_kalman_display, 0},
+        {ctl::quilmar_3d_heading_cb, react_point_heading, 0},
+        {ctl::pressure_smoothing_slider, react_pressure_smoothing, 0},
+        {ctl::pressure_is_depth_not_barometric_cb, react_depth_switch, 0},
+        {ctl::depth_is_metres_not_pressure_cb, react_depth_switch, 1},
+        {ctl::magnetometer_smoothing, react_mag_smoothing, 0},
+        {ctl::combo_data_set_norm_raw_or_smooth, react_mag_normalise, 0},
+        {ctl::geomag_median_filter_slider, react_mag_normalise, 0},
+        {ctl::apply_mag_med_x_cb, react_mag_normalise, 0},
+        {ctl::apply_mag_med_y_cb, react_mag_normalise, 0},
+        {ctl::apply_mag_med_z_cb, react_mag_normalise, 0},
+        {ctl::disp_press_metres, react_redraw_only, 0},
+        {ctl::analogue_smoothing_slider, react_analogue, 0},
+        {ctl::CB5b, react_analogue, 0},
     };
     return r;
 }
 
 const ChannelReaction* channel_reaction_for(const std::string& control) {
     for (const ChannelReaction& r : channel_reactions())
-        if (control == r.control) return &r;
+        if (control == r.control.name()) return &r;
     return nullptr;
 }
 
@@ -457,8 +458,8 @@ void derive_all_after_load(Workbench& wb) {
 
     // The angular-velocity step follows the sampling rate (at most the slider's 100).
     const int step = std::clamp(static_cast<int>(d.facts.sampling_rate > 0 ? d.facts.sampling_rate : 40), 1, 100);
-    wb.controls.set_value("angular_velocity_stepping_slider", step);
-    pull(wb, "angular_velocity_stepping_slider");
+    wb.controls.set_value(ctl::angular_velocity_stepping_slider, step);
+    pull(wb, ctl::angular_velocity_stepping_slider);
 
     // Magnetometer offsets, then a full pass of the hub with the acceleration offsets forced
     // (it smooths and normalises the magnetometer).
@@ -514,14 +515,14 @@ void derive_late_after_load(Workbench& wb) {
 }
 
 void calculate_vedba_sum(Workbench& wb) {
-    const double p0 = parse_double_or(wb.controls.text("ground_pressure"), 1000.0);
+    const double p0 = parse_double_or(wb.controls.text(ctl::ground_pressure), 1000.0);
     WhiteLineRange range = white_line_range(wb);
     calculate_vedba_sum(wb.store, wb.mirrors, wb.derived, range, p0);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
 }
 
 void apply_acc_scales(Workbench& wb) {
-    const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
+    const ControlId boxes[3] = {ctl::acc_scale_x_tb, ctl::acc_scale_y_tb, ctl::acc_scale_z_tb};
     std::array<double, 3> scales{};
     for (std::size_t a = 0; a < 3; ++a) {
         scales[a] = parse_double_or(wb.controls.text(boxes[a]), std::nan(""));

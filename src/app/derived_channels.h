@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "channels/derived_state.h"
+#include "controls/control_id.h"
 
 namespace vekt {
 
@@ -38,7 +39,7 @@ void derive_late_after_load(Workbench& wb);
 // One reaction of the change pass. Reactions with the same function and argument run once per
 // pass even when several of their controls changed (the three offset sliders, for example).
 struct ChannelReaction {
-    const char* control;
+    ControlId control;
     void (*react)(Workbench&, int arg);
     int arg;
 };

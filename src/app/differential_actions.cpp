@@ -23,11 +23,11 @@ namespace vekt {
 
 namespace {
 
-constexpr const char* available = "differential_channels_channels_enable_cbl";
-constexpr const char* selected_list = "differential_channels_channels_selected_cbl";
-constexpr const char* view_list = "differential_channels_channels_view_cbl";
-constexpr const char* chooser = "differential_channels_colour_select_combo";
-constexpr const char* tp_combo = "diffs_turning_points_combo";
+constexpr ControlId available = ctl::differential_channels_channels_enable_cbl;
+constexpr ControlId selected_list = ctl::differential_channels_channels_selected_cbl;
+constexpr ControlId view_list = ctl::differential_channels_channels_view_cbl;
+constexpr ControlId chooser = ctl::differential_channels_colour_select_combo;
+constexpr ControlId tp_combo = ctl::diffs_turning_points_combo;
 
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
@@ -76,7 +76,7 @@ std::vector<std::string> available_items(const DifferentialState& st) {
     return items;
 }
 
-void set_checked_items(Workbench& wb, const char* name, std::vector<std::string> items, bool ticked) {
+void set_checked_items(Workbench& wb, ControlId name, std::vector<std::string> items, bool ticked) {
     const std::size_t n = items.size();
     wb.controls.set_items(name, std::move(items));
     wb.controls.state(name).item_checked.assign(n, ticked);

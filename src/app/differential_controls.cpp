@@ -73,7 +73,7 @@ void add_differential_controls(ControlTable& t) {
     t.add(text_box(ctl::turning_points_hist_bins_tb, "Hist bins", page, "50"));
     on_click(t, button(ctl::turning_points_hist_bins_set_button, "Set", page), turning_point_hist_bins_set_Click);
     for (ControlId n : {ctl::diff_deviation_percent, ctl::diff_deviation_max_value}) {
-        ControlDef d = text_box(n, std::string(n) == "diff_deviation_max_value" ? "Max value" : "Deviation", page, "");
+        ControlDef d = text_box(n, n == ctl::diff_deviation_max_value ? "Max value" : "Deviation", page, "");
         d.initial.enabled = false;
         t.add(std::move(d));
     }

@@ -20,14 +20,14 @@ namespace {
 constexpr const char* kPage = "Load a data file";
 
 // The group box and everything shown and hidden with it.
-constexpr const char* group_members[] = {
-    "load_export_by_days_groupbox",       "load_export_by_days_hours_tb",
-    "load_export_by_days_minutes_tb",     "load_export_by_days_seconds_tb",
-    "load_export_by_days_days_tb",        "load_export_by_days_months_tb",
-    "load_export_by_days_years_tb",       "load_export_by_days_event_start_tb",
-    "load_export_by_days_event_time_offset_cb", "load_export_select_tdo_button",
-    "load_export_by_days_tdo_tb",         "load_export_by_days_go_button",
-    "load_export_by_days_close_button",
+constexpr ControlId group_members[] = {
+    ctl::load_export_by_days_groupbox,       ctl::load_export_by_days_hours_tb,
+    ctl::load_export_by_days_minutes_tb,     ctl::load_export_by_days_seconds_tb,
+    ctl::load_export_by_days_days_tb,        ctl::load_export_by_days_months_tb,
+    ctl::load_export_by_days_years_tb,       ctl::load_export_by_days_event_start_tb,
+    ctl::load_export_by_days_event_time_offset_cb, ctl::load_export_select_tdo_button,
+    ctl::load_export_by_days_tdo_tb,         ctl::load_export_by_days_go_button,
+    ctl::load_export_by_days_close_button,
 };
 
 ControlDef disabled(ControlDef d) {
@@ -36,7 +36,7 @@ ControlDef disabled(ControlDef d) {
 }
 
 void show_group(Workbench& wb, bool on) {
-    for (const char* name : group_members) set_visible_if(wb.controls, name, on);
+    for (ControlId name : group_members) set_visible_if(wb.controls, name, on);
 }
 
 void console_line(Workbench& wb, const std::string& line) {

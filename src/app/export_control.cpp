@@ -1,5 +1,7 @@
 #include "app/export_control.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "app/workbench.h"
@@ -12,16 +14,14 @@ namespace vekt {
 
 namespace {
 
-constexpr std::array<const char*, 4> kMultisessionFree = {"save_PAM", "save_datetime", "save_euler", "save_gyro"};
+constexpr std::array<ControlId, 4> kMultisessionFree = {ctl::save_PAM, ctl::save_datetime, ctl::save_euler, ctl::save_gyro};
 
-constexpr std::array<const char*, 3> kSavePanels = {"save_tab_save_by_within_split_panel",
-                                                    "save_tab_save_by_event_number_panel",
-                                                    "save_tab_save_by_split_list_panel"};
+constexpr std::array<ControlId, 3> kSavePanels = {ctl::save_tab_save_by_within_split_panel,
+                                                    ctl::save_tab_save_by_event_number_panel,
+                                                    ctl::save_tab_save_by_split_list_panel};
 
-bool multisession_free(const char* box) {
-    for (const char* b : kMultisessionFree)
-        if (std::string(b) == box) return true;
-    return false;
+bool multisession_free(ControlId box) {
+    return std::find(kMultisessionFree.begin(), kMultisessionFree.end(), box) != kMultisessionFree.end();
 }
 
 void set_all_choices(Workbench& wb, bool on) {

@@ -4,6 +4,8 @@
 // buttons and their write protection during a bookmark multisession, and the hidden buttons.
 #include <array>
 
+#include "controls/control_names.h"
+
 namespace vekt {
 
 class ControlTable;
@@ -14,8 +16,8 @@ struct Workbench;
 void add_export_control_controls(ControlTable& t);
 
 // The range boxes "Full split", "Selection" and "Extremes", in that order.
-inline constexpr std::array<const char*, 3> range_boxes = {"save_split_cb", "save_between_white_lines_cb",
-                                                           "extremes_cb"};
+inline constexpr std::array<ControlId, 3> range_boxes = {ctl::save_split_cb, ctl::save_between_white_lines_cb,
+                                                           ctl::extremes_cb};
 
 // Once per main-loop pass: a box newly ticked clears the other two; with none of the three and
 // not "Raw data" ticked, "Full split" is ticked. The boxes are then noted as seen.

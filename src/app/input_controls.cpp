@@ -53,7 +53,7 @@ void add_input_controls(ControlTable& t) {
 
     t.add(text_box(ctl::textBox2, "Filename", start_page, "Filename"));
     t.add(text_box(ctl::primary_panel_working_dir_tb, "Working directory", start_page, ""));
-    t.add(read_only_box("textBox4", "Found:", file_page, "0"));
+    t.add(read_only_box(ctl::textBox4, "Found:", file_page, "0"));
     t.add(text_box(ctl::eventsperfile, "Split size:", file_page, "1000000"));
     t.add(text_box(ctl::xfiles, "files", file_page, "0", false));
     ControlDef& adjust = t.add(button(ctl::recalculate, "Adjust", file_page, false));
@@ -75,8 +75,8 @@ void add_input_controls(ControlTable& t) {
     reset.on_click = load_new_file;
     t.add(text_box(ctl::qm_filename_tb, "File name", file_page, "", false));
     t.add(text_box(ctl::qm_filename_tb2, "Folder", file_page, "", false));
-    t.add(read_only_box("split_loaded_tb", "Split loaded", file_page, "0"));
-    t.add(read_only_box("total_loaded", "Total loaded", file_page, "0"));
+    t.add(read_only_box(ctl::split_loaded_tb, "Split loaded", file_page, "0"));
+    t.add(read_only_box(ctl::total_loaded, "Total loaded", file_page, "0"));
     for (ControlId n : {ctl::start_d, ctl::start_h, ctl::start_m, ctl::start_s}) t.add(read_only_box(n, "Start", file_page, "0"));
     for (ControlId n : {ctl::stop_d, ctl::stop_h, ctl::stop_m, ctl::stop_s}) t.add(read_only_box(n, "Stop", file_page, "0"));
     ControlDef& view = t.add(button(ctl::view_command_string_button, "View logging parameters", file_page, false));

@@ -21,14 +21,15 @@
 #include "app/resync.h"
 #include "store/zero_channels.h"
 #include "vis/trace_data.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
 
 // Buttons that stay usable while a split loads: they do not touch the channel store.
-constexpr const char* usable_while_loading[] = {"reset_load_file_button", "close_program_button", "shrink_form",
-                                                "reveal_form"};
+constexpr ControlId usable_while_loading[] = {ctl::reset_load_file_button, ctl::close_program_button, ctl::shrink_form,
+                                                ctl::reveal_form};
 
 void console_line(Workbench& wb, const std::string& line) {
     if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
@@ -37,8 +38,8 @@ void console_line(Workbench& wb, const std::string& line) {
 void progress_caption(Workbench& wb, const char* caption, int value) {
     wb.loop.split_load_caption = caption;
     wb.loop.split_load_progress = value;
-    set_text_if(wb.controls, "split_load_progress_bar_tb", caption);
-    set_value_if(wb.controls, "split_load_progress_bar", value);
+    set_text_if(wb.controls, ctl::split_load_progress_bar_tb, caption);
+    set_value_if(wb.controls, ctl::split_load_progress_bar, value);
 }
 
 // Samples of the split decoded so far, from the worker's atomic counters only. The logger decoders
@@ -95,10 +96,10 @@ void return_to_start_pages(Workbench& wb) {
     l.start_pages_shown = true;
     wb.shell.in_analyis_mode = false;
     for (const char* name : file_choice_buttons()) set_enabled_if(c, name, true);
-    set_text_if(c, "select_file_to_convert_button", "Select data file");
-    set_enabled_if(c, "convertnow", true);
-    set_visible_if(c, "close_program_button", true);
-    set_enabled_if(c, "close_program_button", true);
+    set_text_if(c, ctl::select_file_to_convert_button, "Select data file");
+    set_enabled_if(c, ctl::convertnow, true);
+    set_visible_if(c, ctl::close_program_button, true);
+    set_enabled_if(c, ctl::close_program_button, true);
 }
 
 // A whole-file array sized for the file's samples (zeros), or false after telling the user it
@@ -186,7 +187,7 @@ void post_load_chain(Workbench& wb) {
     l.event_25_percent = wb.split.initial_events_per_file / 4;
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;
-    set_value_if(c, "Left_extreme", 0);
+    set_value_if(c, ctl::Left_extreme, 0);
     wb.split.current_split = wb.split.split_loaded_tb_value;
 
     const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
@@ -203,17 +204,17 @@ void post_load_chain(Workbench& wb) {
     progress_caption(wb, "Calculate decimal seconds for the timing", 60);
     if (source == ClockSource::None) {
         calculate_decimal_seconds_over_range_of_events(
-            s, 0, s.target_events, samples_per_second_from_text(control_text_or(c, "freq_det_val", "800")));
+            s, 0, s.target_events, samples_per_second_from_text(control_text_or(c, ctl::freq_det_val, "800")));
     } else {
         calculate_decimal_seconds(wb);
     }
 
     wb.split.split_loaded_tb_value = split_number;
-    set_text_if(c, "split_loaded_tb", std::to_string(split_number));
+    set_text_if(c, ctl::split_loaded_tb, std::to_string(split_number));
     if (wb.time.auto_start_date) set_start_date(wb);
     wb.split.total_loaded = total_loaded_after(wb.split, split_number);
-    c.set_text("total_loaded", std::to_string(wb.split.total_loaded));
-    if (wb.split.max_halves <= 1) set_enabled_if(c, "convertnow", false);
+    c.set_text(ctl::total_loaded, std::to_string(wb.split.total_loaded));
+    if (wb.split.max_halves <= 1) set_enabled_if(c, ctl::convertnow, false);
     {
         ProgressCounts counts = load_progress_counts(wb, 0);
         counts.ctr_1000000 = s.ctr_1000000;
@@ -237,15 +238,15 @@ void post_load_chain(Workbench& wb) {
     run_step(h.derive_channels, wb);
     run_step(h.gps_synchronise, wb);
     l.first_load = true;
-    set_visible_if(c, "split_load_progress_bar", false);
+    set_visible_if(c, ctl::split_load_progress_bar, false);
     run_step(h.differential_channels, wb);
     run_step(h.derive_late, wb);
     // "Show data" opens and closes the view from every load on (column files have none).
-    if (!wb.input.flags.col_file) set_visible_if(c, "go_3d", true);
+    if (!wb.input.flags.col_file) set_visible_if(c, ctl::go_3d, true);
     if (!l.first_ever_open3d) {
         l.first_ever_open3d = true;
         run_step(h.open_view_first_time, wb);
-        set_checked_if(c, "display_2d_traces_cb", false);
+        set_checked_if(c, ctl::display_2d_traces_cb, false);
     }
     console_line(wb, "");
     console_line(wb, "Entering main loop");
@@ -289,7 +290,7 @@ void block_store_actions(Workbench& wb, bool block) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].kind != ControlKind::Button || !c.state(static_cast<int>(i)).enabled) continue;
             bool keep = false;
-            for (const char* name : usable_while_loading) keep = keep || rows[i].name == name;
+            for (ControlId name : usable_while_loading) keep = keep || rows[i].name == name.name();
             if (keep) continue;
             l.blocked_buttons.push_back(static_cast<int>(i));
             c.set_enabled(static_cast<int>(i), false);
@@ -344,9 +345,9 @@ bool start_load(Workbench& wb) {
     wb.shell.exit_main_loop = false;  // a request left over from the start pages does not end this load
 
     {
-        int v = parse_int_or(control_text_or(c, "numvisualisations", "18"), 8);
+        int v = parse_int_or(control_text_or(c, ctl::numvisualisations, "18"), 8);
         v = std::clamp(v, 1, 18);
-        set_text_if(c, "numvisualisations", std::to_string(v));
+        set_text_if(c, ctl::numvisualisations, std::to_string(v));
         l.maxNumberOfVisualisations = v;
         console_line(wb, "maxNumberOfVisualisations --> " + std::to_string(v));
     }
@@ -357,12 +358,12 @@ bool start_load(Workbench& wb) {
         l.sphere_mesh_built = true;
     }
     {
-        double f = parse_double_or(control_text_or(c, "freq_det_val", "800"), 800.0);
+        double f = parse_double_or(control_text_or(c, ctl::freq_det_val, "800"), 800.0);
         l.global_sampling_freq = std::isfinite(f) ? static_cast<std::int32_t>(std::clamp(f, -2e9, 2e9)) : 800;
         wb.time.global_sampling_freq = l.global_sampling_freq;
         if (l.global_sampling_freq == 1) {
-            c.set_range("data_resolution", 4, c.state("data_resolution").maximum);
-            c.set_value("data_resolution", 4);
+            c.set_range(ctl::data_resolution, 4, c.state(ctl::data_resolution).maximum);
+            c.set_value(ctl::data_resolution, 4);
         }
     }
     wb.base.store.first_split_loaded = true;
@@ -374,8 +375,8 @@ bool start_load(Workbench& wb) {
     wb.shell.render3d = false;
 
     run_step(h.prepare_split_geometry ? h.prepare_split_geometry : Step(default_split_geometry), wb);
-    set_visible_if(c, "close_program_button", true);
-    c.set_visible("disp_press_metres", true);
+    set_visible_if(c, ctl::close_program_button, true);
+    c.set_visible(ctl::disp_press_metres, true);
     // Working arrays are taken by the code that uses them, sized for the split when it runs.
     wb.base.window.split_loaded_arrays_created = 1;
     resync(wb);
@@ -389,7 +390,7 @@ bool start_load(Workbench& wb) {
         return false;
     }
 
-    const std::string path = control_text_or(c, "textBox2", l.file_path);
+    const std::string path = control_text_or(c, ctl::textBox2, l.file_path);
     auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
     if (!in->is_open()) {
         wb.prompts().message("Unable to open file");
@@ -416,20 +417,20 @@ bool start_load(Workbench& wb) {
     wb.store.target_events = target;
     wb.store.ctr_1000000 = 0;
     wb.traces.window = TraceWindow{0, std::max(0, target - 1), 0, 0, 0};
-    c.set_range("Left_extreme", 0, std::max(0, target - 1));
-    c.set_range("Right_extreme", 0, std::max(0, target - 1));
-    c.set_value("Right_extreme", target - 1);
+    c.set_range(ctl::Left_extreme, 0, std::max(0, target - 1));
+    c.set_range(ctl::Right_extreme, 0, std::max(0, target - 1));
+    c.set_value(ctl::Right_extreme, target - 1);
 
     wb.split.split_loaded_tb_value = 0;
-    set_text_if(c, "split_loaded_tb", "0");
-    c.set_text("total_loaded", "0");
+    set_text_if(c, ctl::split_loaded_tb, "0");
+    c.set_text(ctl::total_loaded, "0");
     run_step(h.position_input, wb);
     l.total_percentage_complete = 0;
     l.update_windows_5000_events_marker = 0;
     initialise_progress_bars(wb);
     l.toggle_overlay = 1;
     progress_caption(wb, "Loading data", 0);
-    set_visible_if(c, "split_load_progress_bar", true);
+    set_visible_if(c, ctl::split_load_progress_bar, true);
     l.progress.reset(target);
     l.phase = LoopPhase::Loading;
     block_store_actions(wb, true);
@@ -470,7 +471,7 @@ void decode_split(DecodeJob& job) {
 void show_decoding_progress(Workbench& wb) {
     const std::int64_t decoded = samples_decoded_so_far(wb);
     const ProgressCounts counts = load_progress_counts(wb, decoded);
-    set_value_if(wb.controls, "split_load_progress_bar", progress_percent(decoded, counts.target_events));
+    set_value_if(wb.controls, ctl::split_load_progress_bar, progress_percent(decoded, counts.target_events));
     update_window_and_progress_bars(wb, counts);
 }
 
@@ -510,7 +511,7 @@ void leave_main_loop(Workbench& wb) {
         return;
     }
     r.next_portion = r.previous_split_trigger = r.set_split_enabled = false;
-    set_checked_if(wb.controls, "next_portion_cb", false);
+    set_checked_if(wb.controls, ctl::next_portion_cb, false);
     if (!r.load_new_data) return;  // nothing requested: stay in the loop with the split as it is
     // A request past the last split (a bookmark ending at the file's very end can name split
     // 2n) is served by the last split; the store is never read or written past its capacity.
@@ -524,7 +525,7 @@ void leave_main_loop(Workbench& wb) {
     wb.store.target_events = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
     wb.store.ctr_1000000 = 0;
     wb.split.split_loaded_tb_value = s - 1;
-    set_text_if(wb.controls, "split_loaded_tb", std::to_string(s - 1));
+    set_text_if(wb.controls, ctl::split_loaded_tb, std::to_string(s - 1));
     const std::int32_t last = std::max(0, wb.store.target_events - 1);
     // Slots that follow the loaded data take the whole new split.
     VisState& vs = wb.vis;
@@ -546,7 +547,7 @@ void leave_main_loop(Workbench& wb) {
     ++wb.base.store.suffix;
     if (l.decode_config.kind == DecoderKind::record) {
         progress_caption(wb, "Loading data", 0);
-        set_visible_if(wb.controls, "split_load_progress_bar", true);
+        set_visible_if(wb.controls, ctl::split_load_progress_bar, true);
     }
     l.progress.reset(wb.store.target_events);
     l.phase = LoopPhase::Loading;
@@ -566,11 +567,11 @@ void end_pipeline(Workbench& wb) {
         return;
     }
     run_step(l.hooks.reset_base_variables, wb);
-    set_text_if(c, "eventsperfile", "1000000");
+    set_text_if(c, ctl::eventsperfile, "1000000");
     run_step(l.hooks.forget_gps, wb);
     l.values_slider_movement_only = true;
-    set_text_if(c, "gps_sync_tb1", "0");
-    set_text_if(c, "gps_sync_tb2", "0");
+    set_text_if(c, ctl::gps_sync_tb1, "0");
+    set_text_if(c, ctl::gps_sync_tb2, "0");
     // The clock corrections belong to the file; the rate estimate runs once per program run.
     const bool guessed = wb.time.best_guess_frequency_done;
     wb.time = TimeState{};
@@ -598,26 +599,6 @@ std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes) {
         main_loop_pass(wb);
         ++passes;
         if (!loop_has_pending_work(wb)) return passes;
-    }
-}
-
-void apply_acceleration_scale(Workbench& wb) {
-    ChannelStore& s = wb.store;
-    const char* boxes[3] = {"acc_scale_x_tb", "acc_scale_y_tb", "acc_scale_z_tb"};
-    for (int k = 0; k < 3; ++k) {
-        double f = parse_double_or(wb.controls.text(boxes[k]), -1e300);
-        if (f == -1e300 || !std::isfinite(f)) {
-            f = 1.0;
-            wb.controls.set_text(boxes[k], "1.0");
-        }
-        if (f == 1.0) continue;
-        for (int ch : {k, 49 + k}) {
-            std::int32_t* v = s.channel(ch);
-            for (std::int64_t i = 0; i < s.target_events; ++i) {
-                const double x = std::trunc(v[i] / 4096.0 * f * 4096.0);
-                v[i] = static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
-            }
-        }
     }
 }
 

@@ -58,7 +58,6 @@ void block_store_actions(Workbench& wb, bool block);
 std::int64_t run_pipeline(Workbench& wb, std::int64_t max_passes = 1000);
 
 // Post-load steps that live here.
-void apply_acceleration_scale(Workbench& wb);
 // 7-point median of the decoded acceleration (channels 49-51) into channels 0-2 and 49-51.
 void apply_acceleration_median_filter(ChannelStore& store);
 // Adds the correction interpolated between consecutive entries (whole-file samples) to the

@@ -127,7 +127,7 @@ int current_marked_event_value(Workbench& wb) {
     return v;
 }
 
-void marked_event_value_box_changed(Workbench& wb, const char* box) {
+void marked_event_value_box_changed(Workbench& wb, ControlId box) {
     int v = control_int_or(wb.controls, box, 1);
     if (v < 0 || v > 9) v = 1;
     const std::string text = std::to_string(v);
@@ -234,8 +234,8 @@ void mark_global_events_xyz_Click(Workbench& wb) {
 namespace {
 
 struct ProximityBoxes {
-    const char* value_box;
-    const char* width_box;
+    ControlId value_box;
+    ControlId width_box;
 };
 
 // The value Y (1..9) and width X (at least 1) of a band-width clearing; false (the value box
@@ -258,7 +258,7 @@ bool proximity_settings(Workbench& wb, const ProximityBoxes& p, int& value, std:
 void clear_me_proximity_white_lines_Click(Workbench& wb) {
     int value = 0;
     std::int64_t width = 0;
-    if (!proximity_settings(wb, {"clear_me_white_lines_proximity_me_val_tb", "clear_me_white_lines_proximity_tb"}, value,
+    if (!proximity_settings(wb, {ctl::clear_me_white_lines_proximity_me_val_tb, ctl::clear_me_white_lines_proximity_tb}, value,
                             width))
         return;
     std::int64_t a = 0, b = 0;
@@ -271,7 +271,7 @@ void clear_me_proximity_white_lines_Click(Workbench& wb) {
 void clear_me_proximity_whole_file_Click(Workbench& wb) {
     int value = 0;
     std::int64_t width = 0;
-    if (!proximity_settings(wb, {"clear_me_whole_file_proximity_me_val_tb", "clear_me_whole_file_proximity_tb"}, value, width))
+    if (!proximity_settings(wb, {ctl::clear_me_whole_file_proximity_me_val_tb, ctl::clear_me_whole_file_proximity_tb}, value, width))
         return;
     if (!tied_to_whole_file(wb)) return;
     marked_events_write_back(wb);

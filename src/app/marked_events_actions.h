@@ -5,6 +5,8 @@
 // are written back before any whole-file array is read, and reloaded after one changed.
 #include <cstdint>
 
+#include "controls/control_names.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -27,7 +29,7 @@ void refresh_bitwise_flags(Workbench& wb);
 // back to all three boxes that show it).
 int current_marked_event_value(Workbench& wb);
 // One of the three value boxes was edited: the others take its value.
-void marked_event_value_box_changed(Workbench& wb, const char* box);
+void marked_event_value_box_changed(Workbench& wb, ControlId box);
 
 // The in-view marking: the current value over the white lines of channel 87 (0 erases).
 void manual_create_marked_events_selected(Workbench& wb);

@@ -94,11 +94,11 @@ void show_marks(Workbench& wb) {
     refresh_marked_events(wb);
 }
 
-const char* const category_2d_boxes[bookmark_category_total] = {
-    "bookmark_categ_2d_cb_a", "bookmark_categ_2d_cb_b", "bookmark_categ_2d_cb_c", "bookmark_categ_2d_cb_d",
-    "bookmark_categ_2d_cb_e", "bookmark_categ_2d_cb_f", "bookmark_categ_2d_cb_g", "bookmark_categ_2d_cb_h",
-    "bookmark_categ_2d_cb_i", "bookmark_categ_2d_cb_j", "bookmark_categ_2d_cb_k", "bookmark_categ_2d_cb_l",
-    "bookmark_categ_2d_cb_m", "bookmark_categ_2d_cb_n"};
+const ControlId category_2d_boxes[bookmark_category_total] = {
+    ctl::bookmark_categ_2d_cb_a, ctl::bookmark_categ_2d_cb_b, ctl::bookmark_categ_2d_cb_c, ctl::bookmark_categ_2d_cb_d,
+    ctl::bookmark_categ_2d_cb_e, ctl::bookmark_categ_2d_cb_f, ctl::bookmark_categ_2d_cb_g, ctl::bookmark_categ_2d_cb_h,
+    ctl::bookmark_categ_2d_cb_i, ctl::bookmark_categ_2d_cb_j, ctl::bookmark_categ_2d_cb_k, ctl::bookmark_categ_2d_cb_l,
+    ctl::bookmark_categ_2d_cb_m, ctl::bookmark_categ_2d_cb_n};
 
 }  // namespace
 
@@ -153,7 +153,7 @@ void convert_bookmark_category_to_marked_events(Workbench& wb) {
     int v = control_int_or(wb.controls, ctl::bookmarks_me_value_tb, 1);
     if (v < 1 || v > 9) v = 1;
     wb.controls.set_text(ctl::bookmarks_me_value_tb, std::to_string(v));
-    marked_event_value_box_changed(wb, "bookmarks_me_value_tb");
+    marked_event_value_box_changed(wb, ctl::bookmarks_me_value_tb);
     std::size_t a = 0, b = 0;
     if (bookmark_range(wb, a, b)) {
         const int category = wb.controls.selected(ctl::bookmark_category_combo);
@@ -223,7 +223,7 @@ void add_marked_event_bookmark_controls(ControlTable& t) {
           autocreate_bookmarks_from_marked_events_whole_file);
 
     ControlDef& value = t.add(text_box(ctl::bookmarks_me_value_tb, "Marked Event value", bookmark_page, "1"));
-    value.on_change = [](Workbench& wb) { marked_event_value_box_changed(wb, "bookmarks_me_value_tb"); };
+    value.on_change = [](Workbench& wb) { marked_event_value_box_changed(wb, ctl::bookmarks_me_value_tb); };
     click(button(ctl::bookmarks_convert_category_to_me_button, "Convert selected category to Marked Event value -->",
                  bookmark_page),
           convert_bookmark_category_to_marked_events);

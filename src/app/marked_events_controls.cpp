@@ -66,7 +66,7 @@ void add_marked_events_controls(ControlTable& t) {
              merge_marked_events_Click);
     t.add(text_box(ctl::expression_build_marked_events_merge_tb, "Proximity (samples)", page, "1"));
     ControlDef& value = t.add(text_box(ctl::marked_events_category_value_tb, "Marked Event value", page, "1"));
-    value.on_change = [](Workbench& wb) { marked_event_value_box_changed(wb, "marked_events_category_value_tb"); };
+    value.on_change = [](Workbench& wb) { marked_event_value_box_changed(wb, ctl::marked_events_category_value_tb); };
 
     on_click(t, button(ctl::mark_global_events_xyz_button, "Mark Global Events X to Y with ME value Z", page),
              mark_global_events_xyz_Click);
@@ -98,13 +98,13 @@ void add_marked_events_controls(ControlTable& t) {
              [](Workbench& wb) { show(wb, ctl::marked_events_banding_panel, true); });
     t.add(group(ctl::marked_events_banding_panel, "Marked Events banding"));
     for (const auto& [name, caption, text] : {
-             std::tuple{"marked_events_banding_panel_ame_tb", "Band A", "2"},
-             std::tuple{"marked_events_banding_panel_bme_tb", "Band B", "1"},
-             std::tuple{"marked_events_banding_panel_cme_tb", "Band C", "5"},
-             std::tuple{"marked_events_banding_panel_a_tb", "Band A width", "100"},
-             std::tuple{"marked_events_banding_panel_b_tb", "Band B width", "1000"},
-             std::tuple{"marked_events_banding_panel_c_tb", "Band C width", "100"},
-             std::tuple{"marked_events_banding_conflict_tb", "If there is a conflict with previous sub bands, use ME value:", "3"},
+             std::tuple{ctl::marked_events_banding_panel_ame_tb, "Band A", "2"},
+             std::tuple{ctl::marked_events_banding_panel_bme_tb, "Band B", "1"},
+             std::tuple{ctl::marked_events_banding_panel_cme_tb, "Band C", "5"},
+             std::tuple{ctl::marked_events_banding_panel_a_tb, "Band A width", "100"},
+             std::tuple{ctl::marked_events_banding_panel_b_tb, "Band B width", "1000"},
+             std::tuple{ctl::marked_events_banding_panel_c_tb, "Band C width", "100"},
+             std::tuple{ctl::marked_events_banding_conflict_tb, "If there is a conflict with previous sub bands, use ME value:", "3"},
          })
         t.add(text_box(name, caption, page, text));
     on_click(t, button(ctl::marked_events_banding_white_lines_button, "Search between white lines", page), banding_white_lines_Click);
@@ -148,9 +148,9 @@ void add_marked_events_controls(ControlTable& t) {
         box.page = page;
         box.on_change = update_ME_label_array;
     }
-    ControlDef& builder_value = existing(t, "expression_build_marked_events_category_value_tb");
+    ControlDef& builder_value = existing(t, ctl::expression_build_marked_events_category_value_tb);
     builder_value.on_change = [](Workbench& wb) {
-        marked_event_value_box_changed(wb, "expression_build_marked_events_category_value_tb");
+        marked_event_value_box_changed(wb, ctl::expression_build_marked_events_category_value_tb);
     };
 
     // The conversions to and from bookmarks, on the two bookmark pages.

@@ -18,12 +18,12 @@ ScreenLimits screen_limits(int desktop_width, int desktop_height) {
     return s;
 }
 
-const std::vector<const char*>& cover_rectangles() {
-    static const std::vector<const char*> names = {
-        "rect_nw",  "rect_xcorr", "rect_pd", "rect_sf",  "rect_lm",  "rect_slide",   "rect_cm",
-        "rect_simfft", "rect_fftrc", "rect_agd", "rect_mo", "rect_do", "rect_fao",     "rect_ms",
-        "rect_gps", "rect_gpsl",  "rect_el", "rect_en",  "rect_cl",  "rect_sl",      "rect_scr",
-        "rect_sd",  "rect_gpstort", "rect_vv", "rect_ffts", "rect_fw", "rect_cyto"};
+const std::vector<ControlId>& cover_rectangles() {
+    static const std::vector<ControlId> names = {
+        ctl::rect_nw,  ctl::rect_xcorr, ctl::rect_pd, ctl::rect_sf,  ctl::rect_lm,  ctl::rect_slide,   ctl::rect_cm,
+        ctl::rect_simfft, ctl::rect_fftrc, ctl::rect_agd, ctl::rect_mo, ctl::rect_do, ctl::rect_fao,     ctl::rect_ms,
+        ctl::rect_gps, ctl::rect_gpsl,  ctl::rect_el, ctl::rect_en,  ctl::rect_cl,  ctl::rect_sl,      ctl::rect_scr,
+        ctl::rect_sd,  ctl::rect_gpstort, ctl::rect_vv, ctl::rect_ffts, ctl::rect_fw, ctl::rect_cyto};
     return names;
 }
 
@@ -100,7 +100,7 @@ void reset_base_variables(Workbench& wb) {
     wb.base.window.form_size_height = sh.window_height;
 
     // 6. Cover rectangles hidden, start panel shown.
-    for (const char* r : cover_rectangles()) {
+    for (ControlId r : cover_rectangles()) {
         wb.controls.set_visible(r, false);
     }
     wb.controls.set_enabled(ctl::go_3d, true);
@@ -118,54 +118,54 @@ void reset_base_variables(Workbench& wb) {
     sh.geometry_changed = true;
 }
 
-const std::vector<std::pair<const char*, int>>& combo_box_start_entries() {
-    static const std::vector<std::pair<const char*, int>> entries = [] {
-        std::vector<std::pair<const char*, int>> e;
-        for (const char* n :
-             {"load_save_bookmark_action_combo", "delete_bookmark_actions_combo", "save_tab_type_of_save_combo",
-              "sound_channel_combo", "opengl_even_sphere_by_marked_events_combo", "variance_combo",
-              "opengl_osphere_col_by_combo", "opengl_osphere_col_map_combo", "opengl_osphere_line_type_combo",
-              "expression_builder_adjust_values_eqn_snippet_combo", "expression_builder_adjust_values_eqn_select_combo",
-              "opengl_mag_find_method_combo", "orientation_scene_QM_orient", "clock_layout_combo",
-              "opengl_gps_elevation_colourmap_combo", "expression_build_fft_channel_combo",
-              "time_series_expression_builder_bookmark_category_combo", "bookmark_category_combo",
-              "expression_build_bookmark_categories_combo", "expression_build_combochannel_button",
-              "expression_build_variance_channel_combo", "expression_build_left_white_line_channel_inout_combo",
-              "colourscheme_2d", "opengl_ball_colour", "opengl_ball_draw_type", "opengl_ball_which",
-              "opengl_ball_height", "two_vec_diff_select_combo", "opengl_flywire_dataset_linetype",
-              "mag_heading_combo1", "mag_heading_pitch_combo", "cyto_peak_det_channel_combo", "opengl_gps_colourmap",
-              "gps_environ_col_combo", "xcorr_data_window_channelx_combo", "xcorr_snippet_list_channel",
-              "opengl_gps_plot_type", "opengl_tort_colourmap", "opengl_rotate_selected_linetype",
-              "opengl_rotate_selected_dataset", "combo_line_type2", "opengl_urchin_colourmap_select",
-              "opengl_3dhist_colourmap_select", "opengl_3d_dotplot_plot_type", "opengl_1d2d_dotplot_plot_type",
-              "opengl_dubai_toppad_colourmap", "opengl_dubai_colourmap", "opengl_1d2d_dotplot_colourmap",
-              "opengl_3d_dotplot_colourmap", "opengl_ball_colourmap", "opengl_colourmap_combo",
-              "opengl_2dhist_colourmap_select", "opengl_box4_1d2d_histplot_x", "opengl_box4_1d2d_histplot_y",
-              "opengl_box4_2d_dotplot_col", "opengl_box4_3d_dotplot_colour", "opengl_box4_2d_dotplot_x",
-              "opengl_box4_2d_dotplot_y", "opengl_box4_3d_dotplot_x", "opengl_box4_3d_dotplot_y",
-              "opengl_box4_3d_dotplot_z", "opengl_even_select_3d_graph_combo_x", "opengl_even_select_3d_graph_combo_y",
-              "opengl_even_select_3d_graph_combo_z", "sky_scraper_colour_select", "sky_scraper_amp_select",
-              "sky_scraper_vector_select", "fft_scrape_source", "fft_combo_channel", "realtime_vector_or_dataset_combo",
-              "acc_mag_trace_source", "opengl_flywire_dataset", "fly_accel_offset_select", "opengl_gsphere_source",
-              "urchin_select", "urchins_select", "urchin_positive", "urchin_negative", "opengl_distance_selection",
-              "opengl_colour_source", "combo_line_type", "bookmark_enabled", "perspective_x", "perspective_y",
-              "perspective_z", "animal_select", "opengl_colour_x", "opengl_colour_y", "opengl_colour_z", "gps_combo"}) {
+const std::vector<std::pair<ControlId, int>>& combo_box_start_entries() {
+    static const std::vector<std::pair<ControlId, int>> entries = [] {
+        std::vector<std::pair<ControlId, int>> e;
+        for (ControlId n :
+             {ctl::load_save_bookmark_action_combo, ctl::delete_bookmark_actions_combo, ctl::save_tab_type_of_save_combo,
+              ctl::sound_channel_combo, ctl::opengl_even_sphere_by_marked_events_combo, ctl::variance_combo,
+              ctl::opengl_osphere_col_by_combo, ctl::opengl_osphere_col_map_combo, ctl::opengl_osphere_line_type_combo,
+              ctl::expression_builder_adjust_values_eqn_snippet_combo, ctl::expression_builder_adjust_values_eqn_select_combo,
+              ctl::opengl_mag_find_method_combo, ctl::orientation_scene_QM_orient, ctl::clock_layout_combo,
+              ctl::opengl_gps_elevation_colourmap_combo, ctl::expression_build_fft_channel_combo,
+              ctl::time_series_expression_builder_bookmark_category_combo, ctl::bookmark_category_combo,
+              ctl::expression_build_bookmark_categories_combo, ctl::expression_build_combochannel_button,
+              ctl::expression_build_variance_channel_combo, ctl::expression_build_left_white_line_channel_inout_combo,
+              ctl::colourscheme_2d, ctl::opengl_ball_colour, ctl::opengl_ball_draw_type, ctl::opengl_ball_which,
+              ctl::opengl_ball_height, ctl::two_vec_diff_select_combo, ctl::opengl_flywire_dataset_linetype,
+              ctl::mag_heading_combo1, ctl::mag_heading_pitch_combo, ctl::cyto_peak_det_channel_combo, ctl::opengl_gps_colourmap,
+              ctl::gps_environ_col_combo, ctl::xcorr_data_window_channelx_combo, ctl::xcorr_snippet_list_channel,
+              ctl::opengl_gps_plot_type, ctl::opengl_tort_colourmap, ctl::opengl_rotate_selected_linetype,
+              ctl::opengl_rotate_selected_dataset, ctl::combo_line_type2, ctl::opengl_urchin_colourmap_select,
+              ctl::opengl_3dhist_colourmap_select, ctl::opengl_3d_dotplot_plot_type, ctl::opengl_1d2d_dotplot_plot_type,
+              ctl::opengl_dubai_toppad_colourmap, ctl::opengl_dubai_colourmap, ctl::opengl_1d2d_dotplot_colourmap,
+              ctl::opengl_3d_dotplot_colourmap, ctl::opengl_ball_colourmap, ctl::opengl_colourmap_combo,
+              ctl::opengl_2dhist_colourmap_select, ctl::opengl_box4_1d2d_histplot_x, ctl::opengl_box4_1d2d_histplot_y,
+              ctl::opengl_box4_2d_dotplot_col, ctl::opengl_box4_3d_dotplot_colour, ctl::opengl_box4_2d_dotplot_x,
+              ctl::opengl_box4_2d_dotplot_y, ctl::opengl_box4_3d_dotplot_x, ctl::opengl_box4_3d_dotplot_y,
+              ctl::opengl_box4_3d_dotplot_z, ctl::opengl_even_select_3d_graph_combo_x, ctl::opengl_even_select_3d_graph_combo_y,
+              ctl::opengl_even_select_3d_graph_combo_z, ctl::sky_scraper_colour_select, ctl::sky_scraper_amp_select,
+              ctl::sky_scraper_vector_select, ctl::fft_scrape_source, ctl::fft_combo_channel, ctl::realtime_vector_or_dataset_combo,
+              ctl::acc_mag_trace_source, ctl::opengl_flywire_dataset, ctl::fly_accel_offset_select, ctl::opengl_gsphere_source,
+              ctl::urchin_select, ctl::urchins_select, ctl::urchin_positive, ctl::urchin_negative, ctl::opengl_distance_selection,
+              ctl::opengl_colour_source, ctl::combo_line_type, ctl::bookmark_enabled, ctl::perspective_x, ctl::perspective_y,
+              ctl::perspective_z, ctl::animal_select, ctl::opengl_colour_x, ctl::opengl_colour_y, ctl::opengl_colour_z, ctl::gps_combo}) {
             e.emplace_back(n, 0);
         }
-        for (auto p : std::initializer_list<std::pair<const char*, int>>{
-                 {"ppam_combo", 39},
-                 {"combo_data_set_norm_raw_or_smooth", 1},
-                 {"expression_build_left_white_line_channel_combo", 2},
-                 {"opengl_fft_separate_loops_combo", 2},
-                 {"combo_data_set2", 1},
-                 {"mag_heading_combo2", 1},
-                 {"mag_heading_combo3", 2},
-                 {"mag_heading_roll_combo", 1},
-                 {"xcorr_data_window_channely_combo", 1},
-                 {"tortuosity_calculation_select", 1},
-                 {"fft_scrape_line_type", 2},
-                 {"opengl_facets_combo", 3},
-                 {"combo_data_set", 2}}) {
+        for (auto p : std::initializer_list<std::pair<ControlId, int>>{
+                 {ctl::ppam_combo, 39},
+                 {ctl::combo_data_set_norm_raw_or_smooth, 1},
+                 {ctl::expression_build_left_white_line_channel_combo, 2},
+                 {ctl::opengl_fft_separate_loops_combo, 2},
+                 {ctl::combo_data_set2, 1},
+                 {ctl::mag_heading_combo2, 1},
+                 {ctl::mag_heading_combo3, 2},
+                 {ctl::mag_heading_roll_combo, 1},
+                 {ctl::xcorr_data_window_channely_combo, 1},
+                 {ctl::tortuosity_calculation_select, 1},
+                 {ctl::fft_scrape_line_type, 2},
+                 {ctl::opengl_facets_combo, 3},
+                 {ctl::combo_data_set, 2}}) {
             e.push_back(p);
         }
         return e;
@@ -181,14 +181,14 @@ void initialise_combo_boxes(Workbench& wb, bool elevation_loaded) {
         wb.controls.set_items(ctl::differential_channels_channels_view_cbl, {});
     }
     wb.controls.set_enabled(ctl::centroid_combo, false);
-    auto select = [&wb](const char* name, int index) {
+    auto select = [&wb](ControlId name, int index) {
         const ControlState& s = wb.controls.state(name);
         // A list with fewer entries than the start index keeps its selection rather than pointing past its end.
         if (!s.items.empty() && index >= static_cast<int>(s.items.size())) return;
         wb.controls.set_selected(name, index);
     };
     for (const auto& [name, index] : combo_box_start_entries()) select(name, index);
-    select("opengl_gps_colour", elevation_loaded ? 1 : 0);
+    select(ctl::opengl_gps_colour, elevation_loaded ? 1 : 0);
 }
 
 }  // namespace vekt

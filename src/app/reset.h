@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "controls/control_names.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -23,7 +25,7 @@ ScreenLimits screen_limits(int desktop_width, int desktop_height);
 void reset_base_variables(Workbench& wb);
 
 // The drop-down lists and the entry each one starts on at every load.
-const std::vector<std::pair<const char*, int>>& combo_box_start_entries();
+const std::vector<std::pair<ControlId, int>>& combo_box_start_entries();
 
 // Puts every drop-down list on its start entry (lists not in the window are skipped).
 // `elevation_loaded`: GPS elevation data is loaded, which starts the GPS colour on "Pressure".
@@ -35,6 +37,6 @@ void findPorts(Workbench& wb);
 void findports_realtime(Workbench& wb);
 
 // The 27 cover rectangles the reset hides.
-const std::vector<const char*>& cover_rectangles();
+const std::vector<ControlId>& cover_rectangles();
 
 }  // namespace vekt

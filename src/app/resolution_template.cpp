@@ -46,28 +46,28 @@ void check_for_resolution_file(Workbench& wb) {
             v = parse_resolution_template(ss.str());
         }
     }
-    auto set = [&wb](const char* name, int value) {
+    auto set = [&wb](ControlId name, int value) {
         if (wb.controls.index_of(name) >= 0) wb.controls.set_text(name, std::to_string(value));
     };
     if (v[0] > 0) {
         // The view is never larger than the screen allows, nor smaller than one pixel.
         const int width = std::clamp(v[0], 1, std::max(1, wb.shell.windows_max_horiz_res));
         const int height = std::clamp(v[1], 1, std::max(1, wb.shell.windows_max_vert_res));
-        set("width_textbox", width);
-        set("height_textbox", height);
-        set("main_form_max_width_tb", v[2]);
-        set("main_form_max_height_tb", v[3]);
+        set(ctl::width_textbox, width);
+        set(ctl::height_textbox, height);
+        set(ctl::main_form_max_width_tb, v[2]);
+        set(ctl::main_form_max_height_tb, v[3]);
     }
     if (wb.controls.index_of(ctl::debug_console) >= 0) wb.controls.set_checked(ctl::debug_console, v[4] > 0);
 }
 
 void save_resolution_template_button_Click(Workbench& wb) {
     trace(wb, "save_resolution_template_button_Click");
-    auto box = [&wb](const char* name) {
+    auto box = [&wb](ControlId name) {
         return wb.controls.index_of(name) >= 0 ? parse_int_or(wb.controls.text(name), 0) : 0;
     };
-    const std::array<int, 5> v = {box("width_textbox"), box("height_textbox"), box("main_form_max_width_tb"),
-                                  box("main_form_max_height_tb"),
+    const std::array<int, 5> v = {box(ctl::width_textbox), box(ctl::height_textbox), box(ctl::main_form_max_width_tb),
+                                  box(ctl::main_form_max_height_tb),
                                   wb.controls.index_of(ctl::debug_console) >= 0 && wb.controls.checked(ctl::debug_console) ? 1 : 0};
     std::error_code ec;
     std::filesystem::create_directories(wb.base.window.ini_newDir, ec);

@@ -24,12 +24,12 @@ namespace {
 
 const char* const kCreationError = "File creation error. Disk full?";
 
-bool has(const ControlModel& c, const char* name) { return c.index_of(name) >= 0; }
+bool has(const ControlModel& c, ControlId name) { return c.index_of(name) >= 0; }
 
 std::string text_or(const ControlModel& c, ControlId name, const std::string&) { return c.text(name); }
 // A box whose name is put together at run time; `fallback` when there is none of that name.
 std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return has(c, name.c_str()) ? c.text(name) : fallback;
+    return c.index_of(name) >= 0 ? c.text(name) : fallback;
 }
 // Every handle names a declared box.
 bool checked_or(const ControlModel& c, ControlId name, bool) { return c.checked(name); }
@@ -56,7 +56,7 @@ std::int64_t undersampling_interval(int r, double f) {
 
 void set_progress(Workbench& wb, const SaveInputs& in, int percent, double fraction) {
     wb.exporting.export_progress = fraction;
-    if (has(wb.controls, "save_data_progress_bar")) wb.controls.set_value(ctl::save_data_progress_bar, percent);
+    if (has(wb.controls, ctl::save_data_progress_bar)) wb.controls.set_value(ctl::save_data_progress_bar, percent);
     if (in.progress) in.progress(percent, fraction);
 }
 
@@ -89,7 +89,7 @@ bool confirm_overwrite(Workbench& wb, const std::string& path, const std::string
 }
 
 void raise_export_counter(Workbench& wb) {
-    if (!has(wb.controls, "split_counter")) return;
+    if (!has(wb.controls, ctl::split_counter)) return;
     int counter = parse_int_or(wb.controls.text(ctl::split_counter), 50);
     wb.controls.set_text(ctl::split_counter, std::to_string(counter + 1));
 }
@@ -357,7 +357,7 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
         return SaveResult::Failed;
     }
     ex.save_filename = job.path;
-    if (has(c, "save_filename")) c.set_text(ctl::save_filename, job.path);
+    if (has(c, ctl::save_filename)) c.set_text(ctl::save_filename, job.path);
     if (job.converted) {
         // A converted file adds no multisession rows.
         ex.save_running = false;

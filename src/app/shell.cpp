@@ -138,7 +138,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
     trace(wb, "set_working_directory_actual");
     ShellState& sh = wb.shell;
     sh.directory_set = true;
-    auto enable = [&wb](const char* name, bool on) { wb.controls.set_enabled(name, on); };
+    auto enable = [&wb](const auto& name, bool on) { wb.controls.set_enabled(name, on); };
     const std::string initial = sh.working_directory.empty() ? paths::home_folder() : sh.working_directory;
     FileChoice choice;
     if (wb.platform.files != nullptr) choice = wb.platform.files->choose_folder("Set working directory", initial);
@@ -155,25 +155,25 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
     }
     const long long found = parse_int_or(wb.controls.text(ctl::textBox4), 0);
     if (ctx.GPS_recovery) {
-        enable("input_progress_groupbox", true);
-        enable("convertnow", false);
-        enable("next_portion", false);
-        enable("save_data_button", false);
+        enable(ctl::input_progress_groupbox, true);
+        enable(ctl::convertnow, false);
+        enable(ctl::next_portion, false);
+        enable(ctl::save_data_button, false);
     } else if (found > 0) {
         if (ctx.finger_acc || ctx.col_file || ctx.acc_pressure || ctx.cat_file || ctx.cap_file) {
             wb.controls.set_visible(ctl::finger_set_frequency_groupbox, true);
         }
-        enable("input_progress_groupbox", true);
+        enable(ctl::input_progress_groupbox, true);
         if (!ctx.first_split_loaded) {
-            enable("convertnow", true);
-            enable("next_portion", false);
-            enable("save_data_button", true);
+            enable(ctl::convertnow, true);
+            enable(ctl::next_portion, false);
+            enable(ctl::save_data_button, true);
         }
     }
-    if ((ctx.file_a_events > 0 && ctx.file_b_events > 0) || ctx.merge_multi) enable("merge_file_go", true);
+    if ((ctx.file_a_events > 0 && ctx.file_b_events > 0) || ctx.merge_multi) enable(ctl::merge_file_go, true);
     const bool by_days_unsuitable =
         ctx.finger_acc || ctx.raw || ctx.old_issue || ctx.cyto || ctx.vic || ctx.col_file || ctx.csv;
-    if (!by_days_unsuitable && found > 0) enable("load_export_by_days_button", true);
+    if (!by_days_unsuitable && found > 0) enable(ctl::load_export_by_days_button, true);
 }
 
 void set_working_directory_button_Click(Workbench& wb) {

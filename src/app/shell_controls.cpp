@@ -47,7 +47,7 @@ void add_shell_controls(ControlTable& t) {
     // Hidden configuration: the number of visualisation slots.
     t.add(text_box(ctl::numvisualisations, "Visualisations", "", "18", false));
     // Cover rectangles over pages that a file kind does not use; the reset hides them all.
-    for (const char* r : cover_rectangles()) t.add(group(r, "", "", false));
+    for (ControlId r : cover_rectangles()) t.add(group(r, "", "", false));
 
     // Display options: window transparency, trace thickness, the view size and its template.
     t.add(with_change(text_box(ctl::form_transparency, "Control panel transparency %", "Display options", "0"),
@@ -68,7 +68,7 @@ void add_shell_controls(ControlTable& t) {
     spin.mirror = bind_value(&ShellMirrors::opengl_autospin_val);
 
     // Start pages: the start panel and the working folder boxes of the merge pages.
-    t.add(group("primary_panel", "Load a data file", "Load a data file"));
+    t.add(group(ctl::primary_panel, "Load a data file", "Load a data file"));
     t.add(text_box(ctl::merge_file_set_working_directory_tb, "Working directory", "Merge .raw files", ""));
     t.add(text_box(ctl::merge_csv_files_working_directory_tb, "Working directory", "Merge CSV Tab files", ""));
     t.add(with_click(button(ctl::button37, "Return to main app", "Merge .raw files", false), return_to_main_app));
@@ -107,14 +107,14 @@ void add_shell_controls(ControlTable& t) {
 }
 
 void attach_shell_handlers(ControlTable& t) {
-    const std::pair<const char*, Handler> clicks[] = {
-        {"set_working_directory_button", set_working_directory_button_Click},
-        {"bookmark_help_button", bookmark_help_Click},
+    const std::pair<ControlId, Handler> clicks[] = {
+        {ctl::set_working_directory_button, set_working_directory_button_Click},
+        {ctl::bookmark_help_button, bookmark_help_Click},
     };
     for (const auto& [name, handler] : clicks) {
         ControlDef* d = t.find(name);
-        if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + name);
-        if (d->on_click) throw std::logic_error(std::string("a second click handler for ") + name);
+        if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + std::string(name));
+        if (d->on_click) throw std::logic_error(std::string("a second click handler for ") + std::string(name));
         d->on_click = handler;
     }
 }

@@ -18,25 +18,25 @@ namespace {
 
 struct SmoothingSlider {
     int row;
-    const char* slider;
+    ControlId slider;
 };
 
 // Fixed rows whose smoothing window is carried by a slider of the channel pages; moving the
 // slider runs the channel's recomputation in the channel change pass.
 constexpr SmoothingSlider smoothing_sliders[] = {
-    {0, "vedba_slider"},
-    {1, "magnetometer_smoothing"},
-    {3, "pressure_smoothing_slider"},
-    {4, "vedba_smoothing"},
-    {5, "vesba_smoothing"},
-    {6, "odba_smoothing"},
-    {7, "animal_g_smoothing"},
-    {8, "pitch_smoothing"},
-    {9, "roll_smoothing"},
-    {10, "heading_smoothing"},
-    {11, "variance_smoothing_slider"},
-    {13, "analogue_smoothing_slider"},
-    {20, "compass_heading_acc_smoothing_slider"},
+    {0, ctl::vedba_slider},
+    {1, ctl::magnetometer_smoothing},
+    {3, ctl::pressure_smoothing_slider},
+    {4, ctl::vedba_smoothing},
+    {5, ctl::vesba_smoothing},
+    {6, ctl::odba_smoothing},
+    {7, ctl::animal_g_smoothing},
+    {8, ctl::pitch_smoothing},
+    {9, ctl::roll_smoothing},
+    {10, ctl::heading_smoothing},
+    {11, ctl::variance_smoothing_slider},
+    {13, ctl::analogue_smoothing_slider},
+    {20, ctl::compass_heading_acc_smoothing_slider},
 };
 
 std::string hms(const ChannelStore& st, std::int64_t i) {

@@ -10,6 +10,7 @@
 #include "app/workbench.h"
 #include "controls/control_access.h"
 #include "vis/gps_display.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -156,7 +157,7 @@ bool gps_overlay(Workbench& wb, const MenuPress& p) {
     if (!wb.gps.gps_link_extremes) {
         sync_gps_data(wb);
         wb.gps.gps_link_extremes = true;
-        set_checked_if(wb.controls, "gps_link_extremes_cb", true);
+        set_checked_if(wb.controls, ctl::gps_link_extremes_cb, true);
         link_gps_data(wb);
     }
     Visualisation& z = slot_of(wb, p);

@@ -12,6 +12,7 @@
 #include "export/save_inputs.h"
 #include "export/track_exports.h"
 #include "view/trace_planes.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -123,8 +124,8 @@ void export_dr_turning_point_summaries(Workbench& wb, int v) {
     if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != 11) return;
     const Visualisation& z = vs.myViz[static_cast<std::size_t>(v)];
     ControlModel& c = wb.controls;
-    const std::string name = text_or(c, "split_filename", "Filename");
-    const std::string path = join_in_folder(text_or(c, "textBox3", ""), turning_point_summaries_name(name));
+    const std::string name = text_or(c, ctl::split_filename, "Filename");
+    const std::string path = join_in_folder(text_or(c, ctl::textBox3, ""), turning_point_summaries_name(name));
     if (!ask_overwrite_any(wb, {path}, "Overwrite existing summaries file? (" + name + ", csv)")) return;
 
     // The turns of the track's range, each on the first track point at or after its sample.

@@ -23,19 +23,19 @@ InteractionState& ia(Workbench& wb) { return wb.interaction(); }
 // The marking value shown in the bookmarks page's box; a text that is not a number 0..9 counts
 // as 1.
 double marking_value(Workbench& wb) {
-    const int v = control_int_or(wb.controls, "bookmarks_me_value_tb", 1);
+    const int v = control_int_or(wb.controls, ctl::bookmarks_me_value_tb, 1);
     return v >= 0 && v <= 9 ? v : 1;
 }
 void set_marking_value(Workbench& wb, double v) {
-    wb.controls.set_text("bookmarks_me_value_tb", std::to_string(static_cast<int>(v)));
-    marked_event_value_box_changed(wb, "bookmarks_me_value_tb");
+    wb.controls.set_text(ctl::bookmarks_me_value_tb, std::to_string(static_cast<int>(v)));
+    marked_event_value_box_changed(wb, ctl::bookmarks_me_value_tb);
 }
 
-double category(Workbench& wb) { return std::max(wb.controls.selected("bookmark_category_combo"), 0); }
+double category(Workbench& wb) { return std::max(wb.controls.selected(ctl::bookmark_category_combo), 0); }
 void set_category(Workbench& wb, double v) {
     const int k = static_cast<int>(v);
-    for (const char* combo : {"bookmark_category_combo", "time_series_expression_builder_bookmark_category_combo",
-                              "expression_build_bookmark_categories_combo"})
+    for (ControlId combo : {ctl::bookmark_category_combo, ctl::time_series_expression_builder_bookmark_category_combo,
+                              ctl::expression_build_bookmark_categories_combo})
         if (wb.controls.index_of(combo) >= 0) wb.controls.set_selected(combo, k);
 }
 
@@ -63,7 +63,7 @@ bool first_horiz_line_shown(Workbench& wb) { return horiz(wb).line1_on != 0; }
 void regenerate_horiz_fill(Workbench& wb) {
     const HorizWhiteLineControls& c = horiz(wb);
     if (c.line1_on || c.line2_on) {
-        generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text("bookmarks_me_value_tb"));
+        generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text(ctl::bookmarks_me_value_tb));
         if (c.line1_on && c.mark_crossings) refresh_marked_events(wb);
     }
     redraw(wb);

@@ -25,8 +25,8 @@ void add_view_controls(ControlTable& t) {
     t.add(std::move(traces));
     // The white lines, as offsets from the first sample of the visible window.
     for (const auto& [name, caption, member] :
-         {std::tuple{"values_slider", "Left white line", &StoreMirrors::values_slider_value},
-          std::tuple{"values2_slider", "Right white line", &StoreMirrors::values2_slider_value}}) {
+         {std::tuple{ctl::values_slider, "Left white line", &StoreMirrors::values_slider_value},
+          std::tuple{ctl::values2_slider, "Right white line", &StoreMirrors::values2_slider_value}}) {
         ControlDef line = slider(name, caption, page, 0, 999, 0);
         line.mirror = bind_value(member);
         line.watched = true;

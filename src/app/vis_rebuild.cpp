@@ -8,6 +8,7 @@
 #include "app/track_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -128,14 +129,14 @@ void animate_left_white_line_pass(Workbench& wb) {
     // The step box of the animation page is not built: its start value "1".
     WhiteLineAnimation a;
     a.animate_step = "1";
-    a.slider_max = c.index_of("values_slider") >= 0 ? c.state("values_slider").maximum
+    a.slider_max = c.index_of(ctl::values_slider) >= 0 ? c.state(ctl::values_slider).maximum
                                                     : static_cast<std::int32_t>(std::max<std::int64_t>(0, wb.store.target_events - 1));
     const VisBuilderRegistry reg = make_vis_builders(wb);
     const bool running = animate_white_line_step(wb.vis, reg, w, a);
     t.values_slider_value = w.values_slider_value;
     t.values2_slider_value = w.values2_slider_value;
-    if (c.index_of("values_slider") >= 0) c.set_value("values_slider", w.values_slider_value);
-    if (c.index_of("values2_slider") >= 0) c.set_value("values2_slider", w.values2_slider_value);
+    if (c.index_of(ctl::values_slider) >= 0) c.set_value(ctl::values_slider, w.values_slider_value);
+    if (c.index_of(ctl::values2_slider) >= 0) c.set_value(ctl::values2_slider, w.values2_slider_value);
     if (!running) r.animate_left_white_line = false;
     wb.requests.opengl_state_change = true;
 }

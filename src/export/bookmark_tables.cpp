@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "export/save_choices.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -71,9 +72,9 @@ const BookmarkIntegralItem kIntegralItems[] = {
 
 enum class Stat { Max, Min, Mean, Median, StdDev, Variance, MaxAt, MinAt };
 
-bool group_on(const BookmarkTableOptions& o, const char* choice) {
+bool group_on(const BookmarkTableOptions& o, ControlId choice) {
     if (o.mirrors == nullptr) return false;
-    const SaveChoice* c = find_save_choice(choice);
+    const SaveChoice* c = find_save_choice(choice.name());
     return c != nullptr && o.mirrors->*(c->mirror) != 0;
 }
 
@@ -251,7 +252,7 @@ std::string bookmark_summary_titles(const BookmarkTableOptions& o) {
             for (std::size_t k = 0; k < g.channels.size(); ++k) add(stat_title(g, k, s, o));
         }
     }
-    if (group_on(o, "save_differentials"))
+    if (group_on(o, ctl::save_differentials))
         for (const std::string& d : o.differential_names)
             for (Stat s : stats) add(d + suffix(s));
     return t;
@@ -321,7 +322,7 @@ void write_bookmark_summary_row(TableWriter& w, const ChannelStore& st, const Bo
             for (Stat s : stats)
                 for (const BookmarkStatValues& v : values) stat_cells(w, st, s, v, g.circular);
         }
-        if (group_on(o, "save_differentials")) {
+        if (group_on(o, ctl::save_differentials)) {
             for (std::size_t d = 0; d < o.differential_names.size(); ++d) {
                 std::vector<double> v;
                 if (d < o.differential_planes.size()) {

@@ -6,7 +6,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "controls/control_names.h"
 #include "export/export_mirrors.h"
 
 namespace vekt {
@@ -14,7 +16,7 @@ namespace vekt {
 struct Mirrors;
 
 struct SaveChoice {
-    const char* box;        // check box name
+    ControlId box;          // its check box
     const char* caption;    // its caption
     int ExportMirrors::*mirror;
     bool ticked;            // start state
@@ -24,12 +26,12 @@ struct SaveChoice {
 
 // All 68 choices, in the order of the column table.
 std::span<const SaveChoice> save_choices();
-const SaveChoice* find_save_choice(const std::string& box);
+const SaveChoice* find_save_choice(std::string_view box);
 
 // In-view panel: choice k (0..60) with its label and check box.
 struct WhatToSaveEntry {
     const char* label;
-    const char* box;
+    ControlId box;
 };
 inline constexpr int what_to_save_choice_count = 61;
 std::span<const WhatToSaveEntry> what_to_save_entries();
@@ -48,7 +50,7 @@ struct WHAT_TO_SAVE_SELECTION {
 // A click on entry k toggles it; the caller sets the entry's box to the new state. Out-of-range k
 // is ignored (nothing to set).
 struct SaveBoxTick {
-    const char* box;
+    ControlId box;
     bool ticked;
 };
 std::optional<SaveBoxTick> what_to_save_toggle(WHAT_TO_SAVE_SELECTION& sel, int k);

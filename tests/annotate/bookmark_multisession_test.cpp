@@ -434,7 +434,7 @@ TEST(BookmarkTables, OneSampleAndCircularHeadings) {
 
 // Every statistics group is switched on by a "What to save" choice that exists.
 TEST(BookmarkTables, EveryGroupHasItsChoiceAndTheIntegralListIsComplete) {
-    for (const BookmarkStatGroup& g : bookmark_stat_groups()) EXPECT_NE(find_save_choice(g.choice), nullptr) << g.choice;
+    for (const BookmarkStatGroup& g : bookmark_stat_groups()) EXPECT_NE(find_save_choice(g.choice.name()), nullptr) << g.choice.name();
     EXPECT_EQ(bookmark_integral_items().size(), 55u);
 }
 

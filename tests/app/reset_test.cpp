@@ -185,7 +185,7 @@ TEST_F(ResetTest, SizesFromTheScreenFolderCreatedCoversHiddenPortsListed) {
     EXPECT_EQ(t.wb.controls.text("res_height2_label"), "Height (max 990)");
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("VEKT")));
     EXPECT_EQ(t.wb.base.window.ini_newDir, dir.file("VEKT"));
-    for (const char* r : cover_rectangles()) EXPECT_FALSE(t.wb.controls.visible(r)) << r;
+    for (ControlId r : cover_rectangles()) EXPECT_FALSE(t.wb.controls.visible(r)) << r.name();
     EXPECT_EQ(cover_rectangles().size(), 27u);
     EXPECT_EQ(t.wb.controls.state("Serial_combobox_realtime").items.size(), 2u);
     EXPECT_TRUE(t.wb.controls.enabled("Serial_combobox_realtime"));

@@ -24,11 +24,7 @@
 namespace vekt::testing {
 namespace {
 
-std::string example_path() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-            fixtures::example_recording_name)
-        .string();
-}
+std::string example_path() { return testing::example_recording_path().string(); }
 
 void press(Workbench& wb, const char* button) {
     const ControlDef& def = wb.controls.table().at(button);

@@ -399,9 +399,9 @@ TEST(ExportControl, SelectAllAndWriteProtection) {
     TestBench b;
     Workbench& wb = b.wb;
     save_deselect_all_Click(wb);
-    for (const SaveChoice& ch : save_choices()) EXPECT_FALSE(wb.controls.checked(ch.box)) << ch.box;
+    for (const SaveChoice& ch : save_choices()) EXPECT_FALSE(wb.controls.checked(ch.box)) << ch.box.name();
     save_select_all_Click(wb);
-    for (const SaveChoice& ch : save_choices()) EXPECT_TRUE(wb.controls.checked(ch.box)) << ch.box;
+    for (const SaveChoice& ch : save_choices()) EXPECT_TRUE(wb.controls.checked(ch.box)) << ch.box.name();
     write_protect_what_to_save_selection(wb);
     int disabled = 0;
     for (const SaveChoice& ch : save_choices()) disabled += wb.controls.enabled(ch.box) ? 0 : 1;
@@ -409,7 +409,7 @@ TEST(ExportControl, SelectAllAndWriteProtection) {
     for (const char* free : {"save_PAM", "save_datetime", "save_euler", "save_gyro"})
         EXPECT_TRUE(wb.controls.enabled(free)) << free;
     unwrite_protect_what_to_save_selection(wb);
-    for (const SaveChoice& ch : save_choices()) EXPECT_TRUE(wb.controls.enabled(ch.box)) << ch.box;
+    for (const SaveChoice& ch : save_choices()) EXPECT_TRUE(wb.controls.enabled(ch.box)) << ch.box.name();
 }
 
 TEST(ExportControl, TypeOfSaveShowsItsPanelAndHiddenControls) {

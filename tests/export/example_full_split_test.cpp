@@ -22,10 +22,7 @@
 namespace vekt::testing {
 namespace {
 
-std::filesystem::path example_path() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-           fixtures::example_recording_name;
-}
+std::filesystem::path example_path() { return testing::example_recording_path(); }
 
 // A table file: its titles and rows of cells.
 struct Table {

@@ -21,10 +21,7 @@
 namespace vekt {
 namespace {
 
-std::filesystem::path example_path() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-           fixtures::example_recording_name;
-}
+std::filesystem::path example_path() { return testing::example_recording_path(); }
 
 TEST(ExampleRecording, CommittedFileMatchesItsGenerator) {
     const std::vector<std::uint8_t> made = fixtures::make_example_recording();

@@ -21,8 +21,7 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path example_recording_path() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-           fixtures::example_recording_name;
+    return std::filesystem::path(VEKT_EXAMPLES_DIR) / fixtures::example_recording_name;
 }
 
 bool load_example_recording(TestBench& b) {

@@ -15,10 +15,7 @@
 namespace vekt::testing {
 namespace {
 
-std::filesystem::path example_path() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-           fixtures::example_recording_name;
-}
+std::filesystem::path example_path() { return testing::example_recording_path(); }
 
 void press(Workbench& wb, const char* button) {
     const auto& d = wb.controls.table().at(button);

@@ -17,6 +17,7 @@
 
 #include "app/workbench.h"
 #include "app/colour_scheme_actions.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -34,7 +35,7 @@ ColourSchemeDialog::ColourSchemeDialog(Workbench& wb, QWidget* parent) : QDialog
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     roles_ = new QComboBox(this);
-    roles_->setObjectName("colourscheme_2d");
+    roles_->setObjectName(QString::fromStdString(std::string(ctl::colourscheme_2d)));
     for (int r = 0; r < colourscheme_2d_named_roles; ++r)
         roles_->addItem(QString::fromUtf8(colourscheme_role_name(r).data(),
                                           static_cast<qsizetype>(colourscheme_role_name(r).size())));

@@ -31,6 +31,7 @@
 #include "ui/qt/cell_flow_layout.h"
 #include "ui/qt/view_host.h"
 #include "app/view_input.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -169,7 +170,7 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     timer1_.setObjectName("timer1");
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] {
-        const int i = wb_.controls.index_of("opengl_polling_interval");
+        const int i = wb_.controls.index_of(ctl::opengl_polling_interval);
         const int ms = i >= 0 ? render_interval_ms(wb_.controls.state(i).text) : 50;
         if (timer1_.interval() != ms) timer1_.setInterval(ms);
         view_->update();
@@ -395,7 +396,7 @@ void MainWindow::fit_view_to_screen(const Fit* known) {
     vs.ortho_marker_x = W / 4;
     vs.ortho_marker_y = H / 4;
     wb_.traces.opengl_3d_width_val = W;
-    for (const auto& [box, v] : {std::pair{"opengl_3d_width", W}, std::pair{"opengl_3d_height", H}}) {
+    for (const auto& [box, v] : {std::pair{ctl::opengl_3d_width, W}, std::pair{ctl::opengl_3d_height, H}}) {
         if (wb_.controls.index_of(box) >= 0) wb_.controls.set_text(box, std::to_string(v));
     }
     vs.view_recreate_requested = true;
@@ -461,7 +462,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::after_handler() {
     ShellState& sh = wb_.shell;
     setWindowOpacity(sh.window_opacity);
-    const int close_cb = wb_.controls.index_of("close_app_cb");
+    const int close_cb = wb_.controls.index_of(ctl::close_app_cb);
     if (close_cb >= 0 && wb_.controls.state(close_cb).value != 0 && !sh.main_loop_running) sh.exit_app = true;
     if (sh.quit_now || sh.exit_app) {
         if (tray_ != nullptr) tray_->set_visible(false);
@@ -512,7 +513,7 @@ void MainWindow::after_handler() {
         help->show();
     }
     sync_gps_fix_table();
-    const int serial = wb_.controls.index_of("serial_listen_realtime");
+    const int serial = wb_.controls.index_of(ctl::serial_listen_realtime);
     const bool listen = serial >= 0 && wb_.controls.state(serial).value != 0;
     if (listen != timer2_.isActive()) {
         if (listen) {
@@ -531,7 +532,7 @@ void MainWindow::after_handler() {
 }
 
 void MainWindow::sync_gps_fix_table() {
-    const int box = wb_.controls.index_of("gps_table");
+    const int box = wb_.controls.index_of(ctl::gps_table);
     const bool want = box >= 0 && wb_.controls.state(box).value != 0;
     if (want && gps_fix_table_.isNull()) {
         gps_fix_table_ = new GpsFixTableWindow(wb_, [this](const Handler& h) { run(h); }, this);
@@ -550,8 +551,8 @@ void MainWindow::sync_gps_fix_table() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     // Any close of the window goes through the same question as "Close application".
-    run(wb_.controls.table().at("close_program_button").on_click);
-    if (wb_.controls.checked("close_app_cb") || wb_.shell.quit_now) {
+    run(wb_.controls.table().at(std::string(ctl::close_program_button)).on_click);
+    if (wb_.controls.checked(ctl::close_app_cb) || wb_.shell.quit_now) {
         e->accept();
     } else {
         e->ignore();

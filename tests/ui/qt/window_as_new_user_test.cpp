@@ -41,10 +41,7 @@
 namespace vekt::testing {
 namespace {
 
-std::filesystem::path example_path() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "examples" /
-           fixtures::example_recording_name;
-}
+std::filesystem::path example_path() { return testing::example_recording_path(); }
 
 void shot(const QWidget& w, const std::string& name) {
     const QByteArray dir = qgetenv("VEKT_WINDOW_SHOTS");
