@@ -39,19 +39,6 @@ protected:
         wb.controls.set_text("split_filename", "walk");
         wb.controls.set_text("split_counter", "0");
     }
-    // A slot of `kind` made with the ring (whatever is engaged released first with Ctrl + right
-    // press on the background); it is engaged when kept. Returns its index (0-based).
-    int make(int kind) {
-        if (wb.vis.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
-        EXPECT_EQ(wb.vis.which_3d_engaged, 0);
-        click(background(), PressButton::Right, ctrl);
-        move(ring_item(kind - 1));
-        click(ring_item(kind - 1));
-        const int v = wb.vis.which_3d_engaged - 1;
-        EXPECT_GE(v, 0);
-        EXPECT_EQ(slot(v).kind, kind);
-        return v;
-    }
     // The menu page a cell is shown on: 0 the plain menu, 1 the reset cell held (its value rows),
     // 2 the options page as well. Reached with presses on the reset cell and its first value row.
     void show_page(int page) {
@@ -61,7 +48,6 @@ protected:
         ASSERT_EQ(menu.which_3d_reset_ready_hold, page >= 1);
         ASSERT_EQ(wb.vis.which_3d_selected_reset_ready1_hold, page == 2);
     }
-    Visualisation& slot(int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
     Px at(const char* flag, bool wheel_only) const { return wheel_only ? wheel_cell(flag) : cell(flag); }
 };
 
@@ -136,7 +122,7 @@ class MenuWheelRow : public MenuWheel, public ::testing::WithParamInterface<Whee
 TEST_P(MenuWheelRow, StepsTheValueOfTheCellUnderThePointerWithinItsBounds) {
     const WheelCase& c = GetParam();
     SCOPED_TRACE(c.what);
-    const int v = make(c.kind);
+    const int v = make_engaged(c.kind);
     ASSERT_GE(v, 0);
     show_page(c.page);
     const double before = c.read(wb, v);
@@ -151,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MenuWheelRow, ::testing::ValuesIn(wheel_cases));
 
 // A counted-round value reaches each of its values, one per notch, in either direction.
 TEST_F(MenuWheel, TheDrawingModeReachesEveryMode) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     show_page(1);
     for (int dir : {1, -1}) {
         std::set<int> seen;
@@ -167,7 +153,7 @@ TEST_F(MenuWheel, TheDrawingModeReachesEveryMode) {
 // first point, recomputed here from the smoothed acceleration sum and roll of its first sample,
 // lies on the circle of radius v^2 / (a - 1), turned by v / (r f) from -pi.
 TEST_F(MenuWheel, TheAssumedSpeedRebuildsTheCentripetalTrack) {
-    const int v = make(17);
+    const int v = make_engaged(17);
     ASSERT_GE(v, 0);
     const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(v)];
     const float v0 = b.centripetal.centripetal_velocity;
@@ -197,7 +183,7 @@ TEST_F(MenuWheel, TheAssumedSpeedRebuildsTheCentripetalTrack) {
 // The VeDBA limit of a dead-reckoned track: wheeled below the step threshold (0.1 g) no sample
 // steps any more, so the rebuilt track stays at its start; wheeled up again it moves.
 TEST_F(MenuWheel, TheVedbaLimitRebuildsTheDeadReckonedTrack) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     show_page(2);
     click(cell("which_3d_dr_use_pitch_ready"));  // a flat track
@@ -225,8 +211,8 @@ TEST_F(MenuWheel, TheVedbaLimitRebuildsTheDeadReckonedTrack) {
 // sensitivity (one a notch, never below 1) that later steps are multiplied by. With nothing
 // engaged the wheel changes no slot.
 TEST_F(MenuWheel, AwayFromTheMenuTheWheelSizesTheEngagedSlotOnly) {
-    const int a = make(17);
-    const int b = make(17);
+    const int a = make_engaged(17);
+    const int b = make_engaged(17);
     ASSERT_NE(a, b);
     const float size_a = slot(a).size, size_b = slot(b).size;
     const Px empty = background();
@@ -277,7 +263,7 @@ TEST_F(MenuWheel, AwayFromTheMenuTheWheelSizesTheEngagedSlotOnly) {
 // The KML written through its cell carries the pseudo altitude the wheel set: each coordinate's
 // height is the track's height plus that altitude.
 TEST_F(MenuWheel, TheKmlCarriesThePseudoAltitudeSetByTheWheel) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     slot(v).dr_settings.dr_start_longitude = 8.5;
     slot(v).dr_settings.dr_start_latitude = 47.3;

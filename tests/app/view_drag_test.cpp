@@ -75,23 +75,7 @@ protected:
     VisState& vs = wb.vis;
 
     // A slot of `kind` made with the ring (it stands at the view's centre, engaged).
-    Visualisation& make(int kind) {
-        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
-        click(background(), PressButton::Right, ctrl);
-        const int before = vs.myVizCreated;
-        move(ring_item(kind - 1));
-        click(ring_item(kind - 1));
-        EXPECT_EQ(vs.myVizCreated, before + 1);
-        EXPECT_EQ(vs.which_3d_engaged, before + 1);
-        return vs.myViz[static_cast<std::size_t>(before)];
-    }
-    // Engages slot i (0-based) with Ctrl + left press on its handle.
-    void engage(int i) {
-        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
-        const Visualisation& v = vs.myViz[static_cast<std::size_t>(i)];
-        click({v.screen_x, v.screen_y}, PressButton::Left, ctrl);
-        ASSERT_EQ(vs.which_3d_engaged, i + 1);
-    }
+    Visualisation& make(int kind) { return slot(make_engaged(kind)); }
     // A drag with the button held from `from` through `path`, released at the last point.
     void drag(Px from, const std::vector<Px>& path, PressButton bt = PressButton::Left, Modifiers m = none) {
         press(from, bt, m);
