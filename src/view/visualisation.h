@@ -176,6 +176,9 @@ struct VisOrientation {
     // Further view matrices of the slot, identity at creation.
     std::array<float, 16> view_table_2{};
     std::array<float, 16> view_table_3{};
+    // The reset's animation: the orientation it starts from and the frames still to draw.
+    std::array<float, 16> reset_start_rotation{};
+    std::int32_t reset_steps_left = 0;
 };
 
 // Axis labels the view draws, as stroke-font glyph records: the label's length, then one glyph

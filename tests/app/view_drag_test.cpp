@@ -123,6 +123,53 @@ TEST_F(Drag, ALeftDragTurnsTheEngagedSlotByTheTrackballFromThePressPoint) {
     EXPECT_EQ(v.drag_mode, 0);
 }
 
+// The turn by `a` radians about the unit axis u (Rodrigues).
+M3 turn_about(const std::array<double, 3>& u, double a) {
+    const double c = std::cos(a), s = std::sin(a), k = 1 - c;
+    return {{{c + u[0] * u[0] * k, u[0] * u[1] * k - u[2] * s, u[0] * u[2] * k + u[1] * s},
+             {u[1] * u[0] * k + u[2] * s, c + u[1] * u[1] * k, u[1] * u[2] * k - u[0] * s},
+             {u[2] * u[0] * k - u[1] * s, u[2] * u[1] * k + u[0] * s, c + u[2] * u[2] * k}}};
+}
+
+// A left press on the reset cell puts the angles home at once and turns the slot back to the
+// identity over 51 passes of the main loop, each a frame, along the arc of the turn: at pass k the
+// slot stands turned by (1 - k / 51) of the angle it had, about the same axis.
+TEST_F(Drag, TheResetTurnsTheSlotHomeOverFiftyOneFrames) {
+    Visualisation& v = make(2);
+    const int cx = v.screen_x, cy = v.screen_y;
+    drag({cx + 20, cy - 10}, {{cx - 15, cy - 25}});
+    const M3 turned = of_slot(v.rotation);
+    const double angle = std::acos((turned[0][0] + turned[1][1] + turned[2][2] - 1) / 2);
+    ASSERT_GT(angle, 0.05);
+    const double s2 = 2 * std::sin(angle);
+    const std::array<double, 3> axis{(turned[2][1] - turned[1][2]) / s2, (turned[0][2] - turned[2][0]) / s2,
+                                     (turned[1][0] - turned[0][1]) / s2};
+    expect_matrix(turn_about(axis, angle), turned, "the axis and angle of the drag");
+
+    v.tilt = v.turn = 12;
+    click(cell("which_3d_reset_ready"));
+    EXPECT_EQ(v.tilt, -75.0);
+    EXPECT_EQ(v.turn, 315.0);
+    EXPECT_TRUE(v.resetting);
+    expect_matrix(of_slot(v.rotation), turned, "not turned before the first frame");
+    int passes = 0;
+    do {
+        wb.requests.opengl_state_change = false;
+        main_loop_pass(wb);
+        ++passes;
+        const double left = 1.0 - passes / 51.0;
+        expect_matrix(of_slot(v.rotation), turn_about(axis, left * angle), "pass " + std::to_string(passes));
+        EXPECT_EQ(wb.loop.animating, passes < 51) << passes;
+    } while (wb.loop.animating && passes < 60);
+    EXPECT_EQ(passes, 51);
+    expect_matrix(of_slot(v.rotation), identity, "home");
+    EXPECT_FALSE(v.resetting);
+    // Nothing runs afterwards: a further pass leaves the slot at home.
+    main_loop_pass(wb);
+    EXPECT_FALSE(wb.loop.animating);
+    expect_matrix(of_slot(v.rotation), identity, "still home");
+}
+
 TEST_F(Drag, LinkedSlotsTurnWithTheEngagedOneFromTheirOwnOrientation) {
     // The first is moved aside by its handle, the second turned alone, then both are linked ("K").
     Visualisation& a = make(2);
