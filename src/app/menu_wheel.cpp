@@ -129,7 +129,8 @@ void backing(Workbench& wb, int v, int) {
 // The heading follows, and every dead-reckoned track is built again with it.
 void compass_correction(Workbench& wb, int, int s) {
     const double ms = sensitivity(wb);
-    const double old = parse_double_or(wb.controls.text(ctl::orientation_scene_QM_compass_offset_tb), 0.0);
+    // A box that holds no number counts as 1, as the wheel's other boxes do.
+    const double old = parse_double_or(wb.controls.text(ctl::orientation_scene_QM_compass_offset_tb), 1.0);
     const double change = ms < 10 ? std::trunc(ms * s / 3.0) : (s >= 0 ? 10.0 : -10.0);
     double x = std::fmod(old + change, 360.0);
     if (x < 0) x += 360.0;

@@ -120,7 +120,21 @@ const WheelCase wheel_cases[] = {
 // Every row of the table, each on a fresh slot: the value moves by its step and stops (or counts
 // round) at its bounds; the wheel finds the cell at its own position, whatever the pointer's last
 // move hovered; a wheel over a menu cell leaves the slot's size.
-class MenuWheelRow : public MenuWheel, public ::testing::WithParamInterface<WheelCase> {};
+class WheelCaseTest : public MenuWheel {
+protected:
+    // The case's wheel events at its cell, the pointer last moved elsewhere: the value follows its
+    // rule and the slot keeps its size.
+    void wheel_and_check(const WheelCase& c, int v) {
+        const double before = c.read(wb, v);
+        const float size = slot(v).size;
+        move(background());
+        for (int e = 0; e < c.events; ++e) wheel(at(c.flag, c.wheel_only), c.notches, c.m);
+        EXPECT_NEAR(c.read(wb, v), c.expect(before), c.tol);
+        EXPECT_EQ(slot(v).size, size);
+    }
+};
+
+class MenuWheelRow : public WheelCaseTest, public ::testing::WithParamInterface<WheelCase> {};
 
 TEST_P(MenuWheelRow, StepsTheValueOfTheCellUnderThePointerWithinItsBounds) {
     const WheelCase& c = GetParam();
@@ -128,12 +142,7 @@ TEST_P(MenuWheelRow, StepsTheValueOfTheCellUnderThePointerWithinItsBounds) {
     const int v = make_engaged(c.kind);
     ASSERT_GE(v, 0);
     show_page(c.page);
-    const double before = c.read(wb, v);
-    const float size = slot(v).size;
-    move(background());
-    for (int e = 0; e < c.events; ++e) wheel(at(c.flag, c.wheel_only), c.notches, c.m);
-    EXPECT_NEAR(c.read(wb, v), c.expect(before), c.tol);
-    EXPECT_EQ(slot(v).size, size);
+    wheel_and_check(c, v);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuWheelRow, ::testing::ValuesIn(wheel_cases));
@@ -243,7 +252,7 @@ const ReadyWheelCase ready_wheel_cases[] = {
       field<17>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
 };
 
-class ReadyMenuWheelRow : public MenuWheel, public ::testing::WithParamInterface<ReadyWheelCase> {};
+class ReadyMenuWheelRow : public WheelCaseTest, public ::testing::WithParamInterface<ReadyWheelCase> {};
 
 TEST_P(ReadyMenuWheelRow, StepsTheValueOnceItsCellIsReady) {
     const ReadyWheelCase& p = GetParam();
@@ -258,12 +267,7 @@ TEST_P(ReadyMenuWheelRow, StepsTheValueOnceItsCellIsReady) {
     if (p.ready != nullptr) {
         ASSERT_TRUE(p.ready(wb, v));
     }
-    const double before = c.read(wb, v);
-    const float size = slot(v).size;
-    move(background());
-    for (int e = 0; e < c.events; ++e) wheel(at(c.flag, c.wheel_only), c.notches, c.m);
-    EXPECT_NEAR(c.read(wb, v), c.expect(before), c.tol);
-    EXPECT_EQ(slot(v).size, size);
+    wheel_and_check(c, v);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadyMenuWheelRow, ::testing::ValuesIn(ready_wheel_cases));
@@ -301,6 +305,10 @@ TEST_F(MenuWheel, TheCompassCorrectionStepsTheCompassOffsetRoundTheCircleAndTheH
     EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "5");
     wheel(hc, -40);
     EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "355");
+    // A box that holds no number counts as 1.
+    wb.controls.set_text("orientation_scene_QM_compass_offset_tb", "north");
+    wheel(hc, 1);
+    EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "11");
     EXPECT_EQ(slot(v).kind, 11);
 }
 
