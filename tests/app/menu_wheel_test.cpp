@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MenuWheelRow, ::testing::ValuesIn(wheel_cases));
 
 // Rows whose cell must be made ready first: the pointer sensitivity raised with Shift and the
 // wheel over the background (one a notch from 1), then a cell pressed (the wobble or the rotation
-// switched on, one colour chosen instead of the altitude scheme).
+// switched on, one colour chosen instead of the altitude scheme). A slot kept from the ring
+// neither wobbles nor rotates.
 struct ReadyWheelCase {
     WheelCase c;
     int sensitivity;
@@ -199,7 +200,7 @@ const ReadyWheelCase ready_wheel_cases[] = {
       field<0>, [](double b) { return std::max(1.0, b - 3); }, 0}, 3, nullptr, nullptr},
     {{"vertical scale: stops at 100", 11, "which_3d_dr_vertical_scale_ready", true, 2, none, 1, 50, field<1>,
       [](double b) { return std::min(100.0, b + 50); }, 0}, 1, nullptr, nullptr},
-    {{"vertical scale: five a notch at sensitivity 5", 11, "which_3d_dr_vertical_scale_ready", true, 2, shift, -1, 3,
+    {{"vertical scale: five a notch at sensitivity 5", 11, "which_3d_dr_vertical_scale_ready", true, 2, none, -1, 3,
       field<1>, [](double b) { return std::max(0.0, b - 15); }, 0}, 5, nullptr, nullptr},
     {{"backing level: the next of five each event, either way", 11, "which_3d_dr_backing_ready", false, 2, none, -1, 7,
       field<2>, [](double b) { return static_cast<double>((static_cast<int>(b) + 7) % 5); }, 0}, 1, nullptr, nullptr},
@@ -235,15 +236,15 @@ const ReadyWheelCase ready_wheel_cases[] = {
     {{"ground grid: stops at 0", 11, "which_3d_dr_ground_grid_ready", false, 2, none, -1, 40, field<11>,
       [](double) { return 0.0; }, 0}, 1, nullptr, nullptr},
     {{"wobble speed: 0.006 a notch", 17, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
-      [](double b) { return b + 0.012; }, 1e-12}, 1, nullptr, wobbling},
+      [](double b) { return b + 0.012; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
     {{"wobble speed: never below 0.002", 17, "which_3d_auto_wobble_ready", false, 0, none, -1, 100, field<12>,
-      [](double) { return 0.002; }, 1e-12}, 1, nullptr, wobbling},
+      [](double) { return 0.002; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
     {{"wobble step: Ctrl, 0.003 a notch", 17, "which_3d_auto_wobble_ready", false, 0, ctrl, 1, 2, field<13>,
-      [](double b) { return b + 0.006; }, 1e-12}, 1, nullptr, wobbling},
+      [](double b) { return b + 0.006; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
     {{"wobble speed: left while the wobble is off", 17, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
-      [](double b) { return b; }, 0}, 1, "which_3d_auto_wobble_ready", not_wobbling},
+      [](double b) { return b; }, 0}, 1, nullptr, not_wobbling},
     {{"rotation speed: 0.06 a notch", 17, "which_3d_auto_rotate_ready", false, 0, none, -1, 2, field<14>,
-      [](double b) { return b - 0.12; }, 1e-6}, 1, nullptr, rotating},
+      [](double b) { return b - 0.12; }, 1e-6}, 1, "which_3d_auto_rotate_ready", rotating},
     {{"GPS overlay colour: nothing without fixes", 11, "which_3d_dr_gps_overlay_colour_ready", true, 2, none, 1, 3,
       field<15>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
     {{"GPS overlay point size: nothing without fixes", 11, "which_3d_dr_gps_line_thickness_ready", true, 2, none, 1, 3,

@@ -430,7 +430,7 @@ TEST_F(Panels, TheWheelStepsThePanelsNumbersWithinTheirBoundsAndShowsThemInTheir
     EXPECT_EQ(panel_pages(wb).save_mode, 0);
 }
 
-// The wheel over the background corner: its intensity a thousandth a notch (0.005 to 0.5), its
+// The wheel over the background corner: its intensity three thousandths a notch (0.005 to 0.5), its
 // red (Ctrl), green (Shift) and blue (Alt) and its gradient (Ctrl + Shift, a tenth a notch) a
 // hundredth a notch (0 to 1), each times the pointer sensitivity. Ctrl + Shift + Alt counts as no
 // modifier there; Ctrl + Alt and Shift + Alt change nothing. An engaged slot keeps its size.
@@ -451,10 +451,10 @@ TEST_F(Panels, TheWheelOverTheBackgroundCornerStepsItsIntensityColoursAndGradien
     constexpr Modifiers alt{false, false, true}, ctrl_shift{true, true, false}, all{true, true, true},
         ctrl_alt{true, false, true}, shift_alt{false, true, true};
     const BackgroundWheel cases[] = {
-        {"intensity", none, 1, 10, 0, 0.001, 0.005, 0.5},
-        {"intensity stops at 0.005", none, -1, 400, 0, 0.001, 0.005, 0.5},
-        {"intensity stops at 0.5", none, 1, 600, 0, 0.001, 0.005, 0.5},
-        {"Ctrl + Shift + Alt: the intensity", all, -1, 3, 0, 0.001, 0.005, 0.5},
+        {"intensity", none, 1, 10, 0, 0.003, 0.005, 0.5},
+        {"intensity stops at 0.005", none, -1, 400, 0, 0.003, 0.005, 0.5},
+        {"intensity stops at 0.5", none, 1, 600, 0, 0.003, 0.005, 0.5},
+        {"Ctrl + Shift + Alt: the intensity", all, -1, 3, 0, 0.003, 0.005, 0.5},
         {"red", ctrl, 1, 5, 1, 0.01, 0, 1},
         {"green", shift, 1, 7, 2, 0.01, 0, 1},
         {"blue", alt, 1, 9, 3, 0.01, 0, 1},
