@@ -183,6 +183,9 @@ struct ViewStart {
     std::int32_t text_thickness = 1;
     double which_3d_bkgd_intensity = 0.3;
     double which_3d_bkgd_grad = 0.2;
+    double which_3d_bkgd_col1 = 0.0;  // the background gradient's red, green and blue, 0 .. 1
+    double which_3d_bkgd_col2 = 0.0;
+    double which_3d_bkgd_col3 = 0.0;
     std::int32_t which_3d_text_colour_switch = 2;
     std::int32_t which_3d_menu_menu_fixed = 1;
     double which_3d_menu_menu_x = -2.5;
@@ -209,6 +212,9 @@ struct ViewStart {
     std::int32_t which_3d_kmeans_quads_YZ_ready = 1;
     std::int32_t initial_opengl_auto_stretch = 1;
     std::int32_t mouse_sensitivity = 1;
+    // Set when the wheel changed `mouse_sensitivity`: the view shows the value until the pointer
+    // moves again.
+    bool which_3d_adjust_wheel_sensitivity = false;
     std::int32_t max_triple = 1;
     std::int32_t tort_view_2d_int_val = 1;
     std::int32_t tort_surface_smoothing_tb_val = 4;

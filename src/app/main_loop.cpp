@@ -8,6 +8,7 @@
 #include "controls/control_access.h"
 #include "app/load_pipeline.h"
 #include "app/resync.h"
+#include "app/view_animation.h"
 #include "app/vis_rebuild.h"
 #include "controls/control_names.h"
 
@@ -234,7 +235,7 @@ PassResult main_loop_pass(Workbench& wb) {
         wb.shell.thickness_value = v;
     }
     // 9. - 10. Animations, then a frame request.
-    l.animating = false;  // no in-view animation is built
+    l.animating = step_view_animations(wb);
     run_step(h.request_frame, wb);
     wb.requests.opengl_state_change = false;
 

@@ -1,11 +1,14 @@
 #include "app/menu_wheel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
+#include "app/channel_settings.h"
 #include "app/gps_actions.h"
 #include "app/gps_display_actions.h"
 #include "app/settings_menu_actions.h"
@@ -13,6 +16,9 @@
 #include "app/turning_point_actions.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
+#include "controls/control_table.h"
+#include "view/panel_widgets.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
 #include "vis/gps_display.h"
@@ -75,6 +81,13 @@ bool gps_present(Workbench& wb, int) { return wb.gps.gps && wb.gps.table.GPS_coo
 bool tracking(Workbench& wb, int v) { return slot(wb, v).tracking; }
 bool height_mode_3(Workbench& wb, int v) { return slot(wb, v).dr_settings.dr_height_mode == 3; }
 bool reset_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_reset_ready_hold; }
+// The sphere's size means something only with the surrounding sphere (frame style 4).
+bool sphere_frame_4(Workbench& wb, int v) { return slot(wb, v).sphere_frame == 4; }
+bool colour_by_channel(Workbench& wb, int v) { return slot(wb, v).colour_by_channel; }
+bool one_colour(Workbench& wb, int v) { return !slot(wb, v).colour_by_channel; }
+bool wobbling(Workbench& wb, int v) { return slot(wb, v).auto_wobble; }
+bool rotating(Workbench& wb, int v) { return slot(wb, v).auto_rotate; }
+bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) && slot(wb, v).dr_track_white_line; }
 
 // ---- Follow-ups --------------------------------------------------------------------------------
 
@@ -97,6 +110,35 @@ void turning_points_rebuild(Workbench& wb, int v) {
 }
 
 // ---- Rules of their own ------------------------------------------------------------------------
+
+std::string number_text(double x) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
+// The backing of the track: every event flips its second switch and takes the next of its five
+// levels, whichever way the wheel turns.
+void backing(Workbench& wb, int v, int) {
+    Visualisation& z = slot(wb, v);
+    z.dr_backing_2 = !z.dr_backing_2;
+    z.dr_backing_level = (z.dr_backing_level + 1) % 5;
+}
+// The compass heading correction, degrees, kept in the orientation page's "Compass offset" box:
+// by the sensitivity while that is below 10, else ten degrees an event; counted round 0 .. 360.
+// The heading follows, and every dead-reckoned track is built again with it.
+void compass_correction(Workbench& wb, int, int s) {
+    const double ms = sensitivity(wb);
+    // A box that holds no number counts as 1, as the wheel's other boxes do.
+    const double old = parse_double_or(wb.controls.text(ctl::orientation_scene_QM_compass_offset_tb), 1.0);
+    const double change = ms < 10 ? std::trunc(ms * s / 3.0) : (s >= 0 ? 10.0 : -10.0);
+    double x = std::fmod(old + change, 360.0);
+    if (x < 0) x += 360.0;
+    wb.controls.set_text(ctl::orientation_scene_QM_compass_offset_tb, number_text(x));
+    apply_heading_correction_change(wb);
+    for (int i = 0; i < wb.vis.myVizCreated; ++i)
+        if (slot(wb, i).kind == 11) dr_rebuild(wb, i);
+}
 
 // The menu title without modifiers: the perspective view on or off, never on while the in-view
 // traces are shown (they are drawn flat).
@@ -148,7 +190,16 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_selected_ready4", MenuMods::Any, "second vector switch", MenuWheelStep::Toggle, 0, 1, false, false, 0,
      1, false, SLOT(vector_flag_b), nullptr, reset_held, nullptr},
 
+    {"which_3d_auto_wobble_ready", MenuMods::NoCtrl, "wobble speed", MenuWheelStep::Add, 1, 500, true, false, 0.002,
+     inf, false, SLOT(auto_wobble_speed), nullptr, wobbling, nullptr},
+    {"which_3d_auto_wobble_ready", MenuMods::Ctrl, "wobble step", MenuWheelStep::Add, 1, 1000, true, false, 0.002, inf,
+     false, SLOT(auto_wobble_step), nullptr, wobbling, nullptr},
+    {"which_3d_auto_rotate_ready", MenuMods::Any, "rotation speed", MenuWheelStep::Add, 1, 50, true, false, -inf, inf,
+     false, SLOT(auto_rotate_speed), nullptr, rotating, nullptr},
+
     // GPS.
+    {"which_3d_sphere_ready", MenuMods::Any, "sphere size", MenuWheelStep::Add, 1, 300, false, false, 0, inf, false,
+     SLOT(sphere_size), nullptr, sphere_frame_4, nullptr},
     {"which_3d_vector_ready", MenuMods::NoCtrl, "axis labels", MenuWheelStep::Toggle, 0, 1, false, false, 0, 1, false,
      SLOT(axes_labels_shown), nullptr, nullptr, nullptr},
     {"which_3d_gps_vert_scale_ready", MenuMods::Any, "GPS vertical scale", MenuWheelStep::Add, 1, 3, true, true, 0, 100,
@@ -189,6 +240,39 @@ constexpr MenuWheelRow rows[] = {
      false, SLOT(dr_kml_export), nullptr, nullptr, nullptr},
     {"which_3d_dr_turning_points_ready", MenuMods::NoShift, "turning-point angle", MenuWheelStep::Add, 1, 3, false,
      true, 10, 80, false, turn_threshold, set_turn_threshold, turning_points_rebuild, nullptr, nullptr},
+
+    {"which_3d_glyph_ready", MenuMods::Any, "glyph size", MenuWheelStep::Add, 1, 3, true, true, 1, 50, false,
+     SLOT(glyph_size), nullptr, nullptr, nullptr},
+    {"which_3d_dr_backing_ready", MenuMods::NoCtrl, "backing level", MenuWheelStep::Custom, 0, 1, false, true, 0, 4,
+     true, nullptr, nullptr, nullptr, nullptr, backing},
+    {"which_3d_dr_show_stack_ready", MenuMods::NoCtrl, "height is VeDBA", MenuWheelStep::Add, 1, 3, false, true, 0, 1,
+     true, SLOT(dr_height_is_vedba), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_show_stack_ready", MenuMods::Ctrl, "stack step", MenuWheelStep::Add, -10, 1, true, true, 10, inf,
+     false, SLOT(dr_stack_step), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_colour_by_alt_ready", MenuMods::Any, "colour by altitude", MenuWheelStep::Add, -1, 3, false, true, 0,
+     6, true, SLOT(dr_colour_by_alt), dr_rebuild, colour_by_channel, nullptr},
+    {"which_3d_dr_colour_by_alt_ready", MenuMods::Any, "one colour", MenuWheelStep::Add, 3, 1, true, true, 0, 999,
+     false, SLOT(mono_colour), dr_rebuild, one_colour, nullptr},
+    {"which_3d_dr_correction_hairs_ready", MenuMods::None, "correction hair length", MenuWheelStep::Add, 1, 300, false,
+     false, -inf, inf, false, SLOT(dr_correction_hair_length), nullptr, nullptr, nullptr},
+    {"which_3d_dr_correction_hairs_ready", MenuMods::AltNoShift, "correction hairs", MenuWheelStep::Toggle, 0, 1,
+     false, false, 0, 1, false, SLOT(dr_correction_hairs_b), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_scale_bar_ready", MenuMods::Any, "scale bar length", MenuWheelStep::Add, 1, 30, false, false, 0.2, 4,
+     false, SLOT(dr_scale_bar_length), nullptr, nullptr, nullptr},
+    {"which_3d_dr_ground_grid_ready", MenuMods::Any, "ground grid intensity", MenuWheelStep::Add, 1, 90, true, false, 0,
+     1, false, SLOT(dr_ground_grid_intensity), nullptr, nullptr, nullptr},
+    {"which_3d_dr_gps_overlay_colour_ready", MenuMods::Any, "GPS overlay colour", MenuWheelStep::Add, 1, 90, true,
+     false, 0, 1, false, SLOT(dr_gps_overlay_colour), dr_rebuild, gps_present, nullptr},
+    {"which_3d_dr_gps_line_thickness_ready", MenuMods::None, "GPS overlay point size", MenuWheelStep::Add, 1, 3, false,
+     true, 1, 10, false, SLOT(dr_gps_point_size), nullptr, gps_present, nullptr},
+    {"which_3d_dr_gps_line_thickness_ready", MenuMods::Ctrl, "GPS overlay thick line", MenuWheelStep::Toggle, 0, 1,
+     false, false, 0, 1, false, SLOT(dr_gps_line_thickness), nullptr, gps_and_track_white_line, nullptr},
+    {"which_3d_dr_gps_line_thickness_ready", MenuMods::ShiftNoCtrl, "GPS overlay line width", MenuWheelStep::Add, 1,
+     300, false, false, -0.5, 0.5, false, SLOT(dr_gps_line_width), dr_rebuild, gps_present, nullptr},
+    {"which_3d_dr_compass_heading_correction_value_ready", MenuMods::Any, "compass heading correction",
+     MenuWheelStep::Custom, 0, 1, true, false, 0, 360, true, nullptr, nullptr, nullptr, nullptr, compass_correction},
+    {"which_3d_dr_vertical_scale_ready", MenuMods::Any, "vertical scale", MenuWheelStep::Add, 1, 3, true, true, 0, 100,
+     false, SLOT(dr_vertical_scale), dr_rebuild, nullptr, nullptr},
 
     // Centripetal track.
     {"which_3d_centripetal_velocity_adjust_ready", MenuMods::ShiftNoCtrl, "assumed speed, coarse", MenuWheelStep::Add,
@@ -239,7 +323,9 @@ constexpr std::string_view no_resize_cells[] = {
     "which_3d_dr_long_lat_labels_ready", "which_3d_glyph_ready", "which_3d_dr_gps_ground_truth_marked_events_ready",
     "which_3d_dr_gps_first_last_only_ready", "which_3d_dr_smooth_raw_vedba_ready", "which_3d_dr_wind_vector_ready",
     "which_3d_dr_graph_bearing_range_error_ready", "which_3d_dr_gps_vedba_gps_spd_ready", "which_3d_dr_gps_debug_ready",
-    "which_3d_dr_vertical_scale_ready", "which_3d_dr_export_track_ready",
+    "which_3d_dr_vertical_scale_ready", "which_3d_dr_export_track_ready", "which_3d_bkgd_ready",
+    "which_3d_bkgd2_ready", "which_3d_bkgd3_ready", "which_3d_bkgd4_ready", "which_3d_bkgd5_ready",
+    "which_3d_bkgd6_ready", "which_3d_bkgd7_ready", "which_3d_bkgd_pie_chart_ready",
 };
 
 bool listed(std::span<const std::string_view> list, const char* flag) {
@@ -298,6 +384,7 @@ bool menu_mods_match(MenuMods rule, const Modifiers& m) {
         case MenuMods::ShiftNoCtrlAlt: return m.shift && !m.ctrl && !m.alt;
         case MenuMods::ShiftAltNoCtrl: return m.shift && m.alt && !m.ctrl;
         case MenuMods::NoCtrlShift: return !m.ctrl && !m.shift;
+        case MenuMods::AltNoShift: return m.alt && !m.shift;
     }
     return false;
 }
@@ -343,10 +430,16 @@ bool settings_menu_wheel(Workbench& wb, const PointerInput& in, int s) {
     const int v = e - 1;
     const Modifiers& m = in.mods;
     const char* flag = settings_menu_wheel_flag(wb, in);
-    // Shift without Ctrl sets the pointer sensitivity, unless the cell under the pointer takes Shift.
+    // The corner buttons keep the wheel for themselves as the menu's cells do.
+    const int corner = wb.interaction().panels.hovered_corner;
+    if (flag == nullptr && corner >= 0 && static_cast<std::size_t>(corner) < corner_cells().size())
+        flag = corner_cells()[static_cast<std::size_t>(corner)].flag;
+    // Shift without Ctrl sets the pointer sensitivity, unless the cell under the pointer takes
+    // Shift; the view shows the new value until the pointer moves.
     ViewStart& view = wb.base.view;
     if (m.shift && !m.ctrl && !listed(shift_cells, flag)) {
         view.mouse_sensitivity += s / 3;
+        view.which_3d_adjust_wheel_sensitivity = true;
     }
     view.mouse_sensitivity = std::max(view.mouse_sensitivity, 1);
     apply_menu_wheel_rows(wb, v, flag, m, s);

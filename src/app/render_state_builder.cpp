@@ -1,6 +1,7 @@
 // Gathers the frame's drawing state from the workbench.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/workbench.h"
 #include "app/frame_request.h"
@@ -148,6 +149,9 @@ RenderState make_render_state(const Workbench& wb) {
         s.help_line = panel_widget(ist.panels.hovered).caption;
     if (s.help_line.empty() && ist.panels.hovered_corner >= 0)
         s.help_line = corner_cells()[static_cast<std::size_t>(ist.panels.hovered_corner)].caption;
+    // The pointer sensitivity the wheel just set, until the pointer moves.
+    if (wb.base.view.which_3d_adjust_wheel_sensitivity)
+        s.help_line = "Mouse sensitivity: " + std::to_string(std::max(wb.base.view.mouse_sensitivity, 1));
     s.read_pixels = vs.read_pixels;
     // While input is refused the view says why.
     if (!wb.interaction().notice.empty()) s.help_line = wb.interaction().notice;

@@ -7,6 +7,7 @@
 
 #include "app/trace_window_actions.h"
 #include "app/track_menu_actions.h"
+#include "app/view_animation.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
@@ -49,16 +50,14 @@ bool act_col_1(Workbench& wb, const MenuPress& p) { return colour_switch(wb, p, 
 bool act_col_3(Workbench& wb, const MenuPress& p) { return colour_switch(wb, p, 1); }
 bool act_col_4(Workbench& wb, const MenuPress& p) { return colour_switch(wb, p, 2); }
 
-// The home orientation of a slot: tilt -75 and turn 315, a rose plot straight on.
+// The home orientation of a slot: tilt -75 and turn 315, a rose plot straight on; its turned
+// orientation returns to the identity over the reset's animation, a frame a step.
 void reset_view(Visualisation& v) {
     const bool rose = v.kind == 7;
     v.tilt = v.tilt_base = rose ? 0.0 : -75.0;
     v.turn = v.turn_base = rose ? 0.0 : 315.0;
     v.spin = v.spin_base = 0.0;
-    v.rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    v.rotation_at_press = v.rotation;
-    v.rotation_last = v.rotation;
-    v.resetting = false;
+    start_reset_animation(v);
     v.animation_done = false;
 }
 
@@ -175,8 +174,29 @@ bool act_delete(Workbench& wb, const MenuPress& p) {
     return true;
 }
 
+// The four slots of the preset, alone on the board in their order 1 to 4, are set for comparing
+// the histograms: the three histograms keep the ranges they show now (their limits become the
+// user's), the dot plot and the second and third histograms stop following the visible window,
+// and all four face the viewer. False (nothing changed) when the board holds anything else.
+bool preset_arrangement(VisState& vs) {
+    if (vs.myVizCreated != 4) return false;
+    for (int k = 0; k < 4; ++k)
+        if (vs.myViz[static_cast<std::size_t>(k)].board_order != k + 1) return false;
+    for (int k = 0; k < 4; ++k) {
+        Visualisation& v = vs.myViz[static_cast<std::size_t>(k)];
+        if (k > 0 && v.kind == 4) {
+            for (std::size_t i = 0; i < 4; ++i) v.user_limits[i] = v.hist_limits[i];
+            v.scale_mode = 2;
+        }
+        if (k != 1) v.tracking = false;
+        v.tilt = v.tilt_base = v.turn = v.turn_base = 0.0;
+    }
+    return true;
+}
+
 bool act_clear_the_board(Workbench& wb, const MenuPress& p) {
     if (!left_press(p)) return false;
+    if (p.mods.ctrl && preset_arrangement(wb.vis)) return true;
     which_3d_clear_the_board(wb.vis, 0, 0, 0);
     return true;
 }

@@ -255,6 +255,7 @@ constexpr MenuActionRow track_actions[] = {
     {"which_3d_gps_vector_ring_cross_ready", flip_slot<&Visualisation::gps_vector_ring_cross, false>},
     // Dead reckoning.
     {"which_3d_dr_use_pitch_ready", flip_track<&DrSettings::dr_3d>},
+    {"which_3d_dr_colour_by_alt_ready", flip_slot<&Visualisation::colour_by_channel, true>},
     {"which_3d_dr_dyn_colour_selected_ready", flip_slot<&Visualisation::dynamic_colour, true>},
     {"which_3d_dr_solid_grid_ready", flip_slot<&Visualisation::dr_solid_grid, true>},
     {"which_3d_dr_centralise_ready", centralise},

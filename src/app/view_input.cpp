@@ -562,6 +562,7 @@ bool view_input_refused(Workbench& wb) {
 
 void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
     InteractionState& s = ia(wb);
+    wb.base.view.which_3d_adjust_wheel_sensitivity = false;
     s.send_mouseX = in.px;
     s.send_mouseY = in.py;
     if (view_input_refused(wb)) return;

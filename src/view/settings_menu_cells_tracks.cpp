@@ -34,6 +34,8 @@ constexpr MenuCell track_cells[] = {
 
     // Dead reckoning.
     {"which_3d_dr_use_pitch_ready", 2, 0, h, h, dr, options_tracking, "3D", "Heights on (3D track) or a flat track"},
+    {"which_3d_dr_colour_by_alt_ready", 2, 1, h, h, dr, options_tracking, "CA",
+     "Colour by altitude or in one colour (wheel: the altitude scheme or the colour)"},
     {"which_3d_dr_dyn_colour_selected_ready", 2, 2, h, h, dr, options_tracking, "Dy", "Dynamic colour map"},
     {"which_3d_dr_solid_grid_ready", 2, 3, h, h, dr, options, "SG", "Solid grid"},
     {"which_3d_dr_centralise_ready", 2, 4, h, h, dr, options_tracking, "Ce", "Centre the track"},

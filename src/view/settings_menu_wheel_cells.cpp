@@ -26,6 +26,13 @@ constexpr MenuCell wheel_cells[] = {
     {"which_3d_dr_pitch_offset_ready", 2, 6, h, h, dr, options_tracking, "PO", "Pitch offset, degrees (wheel)"},
     {"which_3d_dr_gps_stepping_ready", 3, 8, h, h, dr, options, "GS",
      "Usable GPS fixes per corrected segment (wheel)"},
+    {"which_3d_glyph_ready", 0, 5, h, h, dr, nullptr, "Gl", "Glyph size (wheel)"},
+    {"which_3d_dr_vertical_scale_ready", 2, 7, h, h, dr, options, "VS", "Vertical scale, percent (wheel)"},
+    {"which_3d_dr_compass_heading_correction_value_ready", 3, 4, h, h, dr, options, "HC",
+     "Compass heading correction, degrees (wheel)"},
+    {"which_3d_dr_gps_overlay_colour_ready", 3, 7, h, h, dr, options, "OC", "GPS overlay colour (wheel)"},
+    {"which_3d_dr_gps_line_thickness_ready", 3, 9, h, h, dr, options, "OT",
+     "GPS overlay point size (wheel; Shift: line width; Ctrl: thick line)"},
 
     // Centripetal track.
     {"which_3d_centripetal_velocity_adjust_ready", 0, 5, h, h, centripetal, nullptr, "V",

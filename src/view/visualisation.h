@@ -57,6 +57,20 @@ struct VisDeadReckoning {
     bool dr_bearing_range_error_graph = false;
     bool dr_dem = false;
     bool dr_correction_hairs_b = false;
+    // Values the scene's menu cells step with the wheel.
+    bool dr_backing_2 = false;
+    std::int32_t dr_backing_level = 0;          // 0 .. 4, counted round
+    std::int32_t dr_stack_step = 10;            // samples between the stack's lines, at least 10
+    std::int32_t dr_height_is_vedba = 0;        // 1: the plotted height is the smoothed VeDBA
+    std::int32_t dr_colour_by_alt = 4;          // 0 .. 6, counted round
+    double dr_correction_hair_length = double{0.1f};
+    float dr_scale_bar_length = 1.0f;           // 0.2 .. 4
+    float dr_ground_grid_intensity = 0.5f;      // 0 .. 1
+    double dr_gps_overlay_colour = 0.75;        // 0 .. 1
+    std::int32_t dr_gps_point_size = 2;         // 1 .. 10
+    float dr_gps_line_width = 0.0f;             // -0.5 .. 0.5
+    bool dr_gps_line_thickness = false;
+    std::int32_t dr_vertical_scale = 60;        // percent, 0 .. 100
 };
 
 // K-means clustering.
@@ -162,6 +176,9 @@ struct VisOrientation {
     // Further view matrices of the slot, identity at creation.
     std::array<float, 16> view_table_2{};
     std::array<float, 16> view_table_3{};
+    // The reset's animation: the orientation it starts from and the frames still to draw.
+    std::array<float, 16> reset_start_rotation{};
+    std::int32_t reset_steps_left = 0;
 };
 
 // Axis labels the view draws, as stroke-font glyph records: the label's length, then one glyph
@@ -198,6 +215,9 @@ struct VisMenuOptions {
     double auto_wobble_start = 0.0;           // clock seconds when the wobble was switched on
     bool animation_done = false;
     bool resetting = false;                   // the view returns to its home orientation
+    double auto_wobble_speed = 0.196;         // at least 0.002
+    double auto_wobble_step = 0.005;          // at least 0.002
+    float auto_rotate_speed = 0.4f;
 };
 
 // Common: identity, data range, placement, menu, channels and colour.
@@ -276,6 +296,12 @@ struct VisCore {
     std::array<double, 6> user_limits{};  // x min, x max, y min, y max, z min, z max
     std::int32_t point_count = 0;
     std::int32_t marked_events_value = 0;  // set at creation
+    float sphere_size = 1.0f;        // the surrounding sphere of frame style 4
+    std::int32_t glyph_size = 5;     // 1 .. 50
+    bool colour_by_channel = true;   // colours from a channel, else the one `mono_colour`
+    std::int32_t mono_colour = 1;    // 0 .. 999, a colour-map step
+    float view_value_42 = 0.0f;      // 0 .. 1, the sphere cell's fourth value row
+    std::int32_t view_setting_10 = 100;  // 0 .. 200, the vector cell's third value row
 };
 
 // A whole slot: every kind's record beside the common ones.

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
+#include "app/frame_request.h"
 #include "app/view_input.h"
 #include "app/workbench.h"
+#include "channels/fixed_point.h"
+#include "store/channel_table.h"
 #include "support/menu_hand.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
@@ -39,19 +42,6 @@ protected:
         wb.controls.set_text("split_filename", "walk");
         wb.controls.set_text("split_counter", "0");
     }
-    // A slot of `kind` made with the ring (whatever is engaged released first with Ctrl + right
-    // press on the background); it is engaged when kept. Returns its index (0-based).
-    int make(int kind) {
-        if (wb.vis.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
-        EXPECT_EQ(wb.vis.which_3d_engaged, 0);
-        click(background(), PressButton::Right, ctrl);
-        move(ring_item(kind - 1));
-        click(ring_item(kind - 1));
-        const int v = wb.vis.which_3d_engaged - 1;
-        EXPECT_GE(v, 0);
-        EXPECT_EQ(slot(v).kind, kind);
-        return v;
-    }
     // The menu page a cell is shown on: 0 the plain menu, 1 the reset cell held (its value rows),
     // 2 the options page as well. Reached with presses on the reset cell and its first value row.
     void show_page(int page) {
@@ -61,7 +51,6 @@ protected:
         ASSERT_EQ(menu.which_3d_reset_ready_hold, page >= 1);
         ASSERT_EQ(wb.vis.which_3d_selected_reset_ready1_hold, page == 2);
     }
-    Visualisation& slot(int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
     Px at(const char* flag, bool wheel_only) const { return wheel_only ? wheel_cell(flag) : cell(flag); }
 };
 
@@ -131,27 +120,216 @@ const WheelCase wheel_cases[] = {
 // Every row of the table, each on a fresh slot: the value moves by its step and stops (or counts
 // round) at its bounds; the wheel finds the cell at its own position, whatever the pointer's last
 // move hovered; a wheel over a menu cell leaves the slot's size.
-class MenuWheelRow : public MenuWheel, public ::testing::WithParamInterface<WheelCase> {};
+class WheelCaseTest : public MenuWheel {
+protected:
+    // The case's wheel events at its cell, the pointer last moved elsewhere: the value follows its
+    // rule and the slot keeps its size.
+    void wheel_and_check(const WheelCase& c, int v) {
+        const double before = c.read(wb, v);
+        const float size = slot(v).size;
+        move(background());
+        for (int e = 0; e < c.events; ++e) wheel(at(c.flag, c.wheel_only), c.notches, c.m);
+        EXPECT_NEAR(c.read(wb, v), c.expect(before), c.tol);
+        EXPECT_EQ(slot(v).size, size);
+    }
+};
+
+class MenuWheelRow : public WheelCaseTest, public ::testing::WithParamInterface<WheelCase> {};
 
 TEST_P(MenuWheelRow, StepsTheValueOfTheCellUnderThePointerWithinItsBounds) {
     const WheelCase& c = GetParam();
     SCOPED_TRACE(c.what);
-    const int v = make(c.kind);
+    const int v = make_engaged(c.kind);
     ASSERT_GE(v, 0);
     show_page(c.page);
-    const double before = c.read(wb, v);
-    const float size = slot(v).size;
-    move(background());
-    for (int e = 0; e < c.events; ++e) wheel(at(c.flag, c.wheel_only), c.notches, c.m);
-    EXPECT_NEAR(c.read(wb, v), c.expect(before), c.tol);
-    EXPECT_EQ(slot(v).size, size);
+    wheel_and_check(c, v);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuWheelRow, ::testing::ValuesIn(wheel_cases));
 
+// Rows whose cell must be made ready first: the pointer sensitivity raised with Shift and the
+// wheel over the background (one a notch from 1), then a cell pressed (the wobble or the rotation
+// switched on, one colour chosen instead of the altitude scheme). A slot kept from the ring
+// neither wobbles nor rotates.
+struct ReadyWheelCase {
+    WheelCase c;
+    int sensitivity;
+    const char* press_first;           // a menu cell pressed before the wheel, or nullptr
+    bool (*ready)(Workbench&, int v);  // what the preparation brought about, or nullptr
+};
+
+double dr_field(const Visualisation& z, int k) {
+    switch (k) {
+        case 0: return z.glyph_size;
+        case 1: return z.dr_vertical_scale;
+        case 2: return z.dr_backing_level;
+        case 3: return z.dr_backing_2 ? 1 : 0;
+        case 4: return z.dr_height_is_vedba;
+        case 5: return z.dr_stack_step;
+        case 6: return z.dr_colour_by_alt;
+        case 7: return z.mono_colour;
+        case 8: return z.dr_correction_hair_length;
+        case 9: return z.dr_correction_hairs_b ? 1 : 0;
+        case 10: return z.dr_scale_bar_length;
+        case 11: return z.dr_ground_grid_intensity;
+        case 12: return z.auto_wobble_speed;
+        case 13: return z.auto_wobble_step;
+        case 14: return z.auto_rotate_speed;
+        case 15: return z.dr_gps_overlay_colour;
+        case 16: return z.dr_gps_point_size;
+        case 17: return z.dr_gps_line_width;
+    }
+    return 0;
+}
+template <int K>
+double field(Workbench& wb, int v) {
+    return dr_field(of(wb, v), K);
+}
+bool wobbling(Workbench& wb, int v) { return of(wb, v).auto_wobble; }
+bool not_wobbling(Workbench& wb, int v) { return !of(wb, v).auto_wobble; }
+bool rotating(Workbench& wb, int v) { return of(wb, v).auto_rotate; }
+bool one_colour(Workbench& wb, int v) { return !of(wb, v).colour_by_channel; }
+bool by_altitude(Workbench& wb, int v) { return of(wb, v).colour_by_channel; }
+
+constexpr Modifiers ctrl_alt{true, false, true};
+
+const ReadyWheelCase ready_wheel_cases[] = {
+    {{"glyph size: a unit a notch up to 50", 11, "which_3d_glyph_ready", true, 0, none, 1, 60, field<0>,
+      [](double) { return 50.0; }, 0}, 1, nullptr, nullptr},
+    {{"glyph size: three units a notch at sensitivity 3, down to 1", 11, "which_3d_glyph_ready", true, 0, none, -1, 1,
+      field<0>, [](double b) { return std::max(1.0, b - 3); }, 0}, 3, nullptr, nullptr},
+    {{"vertical scale: stops at 100", 11, "which_3d_dr_vertical_scale_ready", true, 2, none, 1, 50, field<1>,
+      [](double b) { return std::min(100.0, b + 50); }, 0}, 1, nullptr, nullptr},
+    {{"vertical scale: five a notch at sensitivity 5", 11, "which_3d_dr_vertical_scale_ready", true, 2, none, -1, 3,
+      field<1>, [](double b) { return std::max(0.0, b - 15); }, 0}, 5, nullptr, nullptr},
+    {{"backing level: the next of five each event, either way", 11, "which_3d_dr_backing_ready", false, 2, none, -1, 7,
+      field<2>, [](double b) { return static_cast<double>((static_cast<int>(b) + 7) % 5); }, 0}, 1, nullptr, nullptr},
+    {{"backing switch: flips each event", 11, "which_3d_dr_backing_ready", false, 2, none, 1, 3, field<3>,
+      [](double b) { return 1 - b; }, 0}, 1, nullptr, nullptr},
+    {{"height from VeDBA: counts round 0 and 1", 11, "which_3d_dr_show_stack_ready", false, 2, none, 1, 3, field<4>,
+      [](double b) { return static_cast<double>((static_cast<int>(b) + 3) % 2); }, 0}, 1, nullptr, nullptr},
+    {{"stack step: thirty a notch against the wheel", 11, "which_3d_dr_show_stack_ready", false, 2, ctrl, -1, 2,
+      field<5>, [](double b) { return b + 60; }, 0}, 1, nullptr, nullptr},
+    {{"stack step: never below 10", 11, "which_3d_dr_show_stack_ready", false, 2, ctrl, 1, 4, field<5>,
+      [](double) { return 10.0; }, 0}, 1, nullptr, nullptr},
+    {{"altitude colour scheme: against the wheel, counted round 0 to 6", 11, "which_3d_dr_colour_by_alt_ready", false, 2,
+      none, 1, 5, field<6>, [](double b) { return static_cast<double>(((static_cast<int>(b) - 5) % 7 + 7) % 7); }, 0},
+     1, nullptr, by_altitude},
+    {{"one colour: nine a notch, the scheme left", 11, "which_3d_dr_colour_by_alt_ready", false, 2, none, 1, 2, field<7>,
+      [](double b) { return b + 18; }, 0}, 1, "which_3d_dr_colour_by_alt_ready", one_colour},
+    {{"one colour: stops at 999", 11, "which_3d_dr_colour_by_alt_ready", false, 2, none, 10, 20, field<7>,
+      [](double) { return 999.0; }, 0}, 1, "which_3d_dr_colour_by_alt_ready", one_colour},
+    {{"correction hair length: a hundredth a notch", 11, "which_3d_dr_correction_hairs_ready", false, 2, none, 1, 10,
+      field<8>, [](double b) { return b + 0.1; }, 1e-9}, 1, nullptr, nullptr},
+    {{"correction hairs: Alt shows or hides them", 11, "which_3d_dr_correction_hairs_ready", false, 2, alt, 1, 1,
+      field<9>, [](double b) { return 1 - b; }, 0}, 1, nullptr, nullptr},
+    {{"correction hair length: Ctrl + Alt steps nothing", 11, "which_3d_dr_correction_hairs_ready", false, 2, ctrl_alt,
+      1, 3, field<8>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
+    {{"scale bar: a tenth a notch", 11, "which_3d_dr_scale_bar_ready", false, 2, none, -1, 3, field<10>,
+      [](double b) { return b - 0.3; }, 1e-6}, 1, nullptr, nullptr},
+    {{"scale bar: stops at 4", 11, "which_3d_dr_scale_bar_ready", false, 2, none, 1, 50, field<10>,
+      [](double) { return 4.0; }, 0}, 1, nullptr, nullptr},
+    {{"scale bar: stops at 0.2", 11, "which_3d_dr_scale_bar_ready", false, 2, none, -1, 50, field<10>,
+      [](double) { return 0.2; }, 1e-7}, 1, nullptr, nullptr},
+    {{"ground grid: a thirtieth a notch, times the sensitivity", 11, "which_3d_dr_ground_grid_ready", false, 2, none, 1,
+      2, field<11>, [](double b) { return b + 2 * 2.0 / 30.0; }, 1e-6}, 2, nullptr, nullptr},
+    {{"ground grid: stops at 0", 11, "which_3d_dr_ground_grid_ready", false, 2, none, -1, 40, field<11>,
+      [](double) { return 0.0; }, 0}, 1, nullptr, nullptr},
+    {{"wobble speed: 0.006 a notch", 17, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
+      [](double b) { return b + 0.012; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
+    {{"wobble speed: never below 0.002", 17, "which_3d_auto_wobble_ready", false, 0, none, -1, 100, field<12>,
+      [](double) { return 0.002; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
+    {{"wobble step: Ctrl, 0.003 a notch", 17, "which_3d_auto_wobble_ready", false, 0, ctrl, 1, 2, field<13>,
+      [](double b) { return b + 0.006; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
+    {{"wobble speed: left while the wobble is off", 17, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
+      [](double b) { return b; }, 0}, 1, nullptr, not_wobbling},
+    {{"rotation speed: 0.06 a notch", 17, "which_3d_auto_rotate_ready", false, 0, none, -1, 2, field<14>,
+      [](double b) { return b - 0.12; }, 1e-6}, 1, "which_3d_auto_rotate_ready", rotating},
+    {{"GPS overlay colour: nothing without fixes", 11, "which_3d_dr_gps_overlay_colour_ready", true, 2, none, 1, 3,
+      field<15>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
+    {{"GPS overlay point size: nothing without fixes", 11, "which_3d_dr_gps_line_thickness_ready", true, 2, none, 1, 3,
+      field<16>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
+    {{"GPS overlay line width: nothing without fixes", 11, "which_3d_dr_gps_line_thickness_ready", true, 2, shift, 1, 3,
+      field<17>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
+};
+
+class ReadyMenuWheelRow : public WheelCaseTest, public ::testing::WithParamInterface<ReadyWheelCase> {};
+
+TEST_P(ReadyMenuWheelRow, StepsTheValueOnceItsCellIsReady) {
+    const ReadyWheelCase& p = GetParam();
+    const WheelCase& c = p.c;
+    SCOPED_TRACE(c.what);
+    const int v = make_engaged(c.kind);
+    ASSERT_GE(v, 0);
+    show_page(c.page);
+    for (int k = 1; k < p.sensitivity; ++k) wheel(background(), 1, shift);
+    ASSERT_EQ(wb.base.view.mouse_sensitivity, p.sensitivity);
+    if (p.press_first != nullptr) click(cell(p.press_first));
+    if (p.ready != nullptr) {
+        ASSERT_TRUE(p.ready(wb, v));
+    }
+    wheel_and_check(c, v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadyMenuWheelRow, ::testing::ValuesIn(ready_wheel_cases));
+
+// The compass heading correction is the orientation page's "Compass offset": by the sensitivity
+// below 10, ten degrees an event from 10 on, counted round 360; the heading follows it.
+TEST_F(MenuWheel, TheCompassCorrectionStepsTheCompassOffsetRoundTheCircleAndTheHeadingFollows) {
+    const int v = make_engaged(11);
+    show_page(2);
+    const Px hc = wheel_cell("which_3d_dr_compass_heading_correction_value_ready");
+    const std::int32_t* heading = wb.store.channel(ch::heading);
+    const std::int64_t n = wb.store.target_events;
+    ASSERT_GT(n, 100);
+    const std::vector<std::int32_t> at_0(heading, heading + n);
+
+    wheel(hc, 2);
+    EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "2");
+    wheel(hc, -5);
+    EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "357");
+    EXPECT_DOUBLE_EQ(wb.mirrors.heading_correction_val, 357.0);
+    // The heading turned by -3 degrees (357 round the circle), sample by sample.
+    int checked = 0;
+    for (std::int64_t i = n / 4; i < 3 * n / 4; i += n / 100 + 1) {
+        const double want = std::fmod(at_0[static_cast<std::size_t>(i)] / g_counts + 357.0, 360.0);
+        const double d = std::fabs(heading[i] / g_counts - want);
+        EXPECT_LT(std::min(d, 360.0 - d), 0.02) << "sample " << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+
+    for (int k = 1; k < 10; ++k) wheel(background(), 1, shift);
+    ASSERT_EQ(wb.base.view.mouse_sensitivity, 10);
+    wb.controls.set_text("orientation_scene_QM_compass_offset_tb", "355");
+    wheel(hc, 1);
+    EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "5");
+    wheel(hc, -40);
+    EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "355");
+    // A box that holds no number counts as 1.
+    wb.controls.set_text("orientation_scene_QM_compass_offset_tb", "north");
+    wheel(hc, 1);
+    EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "11");
+    EXPECT_EQ(slot(v).kind, 11);
+}
+
+// Shift and the wheel over the background show the new pointer sensitivity in the view until
+// the pointer moves.
+TEST_F(MenuWheel, TheViewShowsTheSensitivityTheWheelSetUntilThePointerMoves) {
+    make_engaged(2);
+    EXPECT_EQ(make_render_state(wb).help_line.find("Mouse sensitivity"), std::string::npos);
+    wheel(background(), 2, shift);
+    EXPECT_EQ(make_render_state(wb).help_line, "Mouse sensitivity: 3");
+    wheel(background(), -5, shift);
+    EXPECT_EQ(make_render_state(wb).help_line, "Mouse sensitivity: 1");
+    move(background());
+    EXPECT_EQ(make_render_state(wb).help_line.find("Mouse sensitivity"), std::string::npos);
+    EXPECT_EQ(wb.base.view.mouse_sensitivity, 1);
+}
+
 // A counted-round value reaches each of its values, one per notch, in either direction.
 TEST_F(MenuWheel, TheDrawingModeReachesEveryMode) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     show_page(1);
     for (int dir : {1, -1}) {
         std::set<int> seen;
@@ -167,7 +345,7 @@ TEST_F(MenuWheel, TheDrawingModeReachesEveryMode) {
 // first point, recomputed here from the smoothed acceleration sum and roll of its first sample,
 // lies on the circle of radius v^2 / (a - 1), turned by v / (r f) from -pi.
 TEST_F(MenuWheel, TheAssumedSpeedRebuildsTheCentripetalTrack) {
-    const int v = make(17);
+    const int v = make_engaged(17);
     ASSERT_GE(v, 0);
     const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(v)];
     const float v0 = b.centripetal.centripetal_velocity;
@@ -197,7 +375,7 @@ TEST_F(MenuWheel, TheAssumedSpeedRebuildsTheCentripetalTrack) {
 // The VeDBA limit of a dead-reckoned track: wheeled below the step threshold (0.1 g) no sample
 // steps any more, so the rebuilt track stays at its start; wheeled up again it moves.
 TEST_F(MenuWheel, TheVedbaLimitRebuildsTheDeadReckonedTrack) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     show_page(2);
     click(cell("which_3d_dr_use_pitch_ready"));  // a flat track
@@ -225,8 +403,8 @@ TEST_F(MenuWheel, TheVedbaLimitRebuildsTheDeadReckonedTrack) {
 // sensitivity (one a notch, never below 1) that later steps are multiplied by. With nothing
 // engaged the wheel changes no slot.
 TEST_F(MenuWheel, AwayFromTheMenuTheWheelSizesTheEngagedSlotOnly) {
-    const int a = make(17);
-    const int b = make(17);
+    const int a = make_engaged(17);
+    const int b = make_engaged(17);
     ASSERT_NE(a, b);
     const float size_a = slot(a).size, size_b = slot(b).size;
     const Px empty = background();
@@ -277,7 +455,7 @@ TEST_F(MenuWheel, AwayFromTheMenuTheWheelSizesTheEngagedSlotOnly) {
 // The KML written through its cell carries the pseudo altitude the wheel set: each coordinate's
 // height is the track's height plus that altitude.
 TEST_F(MenuWheel, TheKmlCarriesThePseudoAltitudeSetByTheWheel) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     slot(v).dr_settings.dr_start_longitude = 8.5;
     slot(v).dr_settings.dr_start_latitude = 47.3;

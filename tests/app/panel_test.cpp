@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/panel_actions.h"
+#include "app/workbench.h"
 #include "support/menu_hand.h"
 #include "view/panel_widgets.h"
 
@@ -427,6 +428,68 @@ TEST_F(Panels, TheWheelStepsThePanelsNumbersWithinTheirBoundsAndShowsThemInTheir
     panel1_MouseWheel(wb, in(centre(112), none), 120, 3);
     panel1_MouseWheel(wb, in(centre(112), none), 120, 3);
     EXPECT_EQ(panel_pages(wb).save_mode, 0);
+}
+
+// The wheel over the background corner: its intensity three thousandths a notch (0.005 to 0.5), its
+// red (Ctrl), green (Shift) and blue (Alt) and its gradient (Ctrl + Shift, a tenth a notch) a
+// hundredth a notch (0 to 1), each times the pointer sensitivity. Ctrl + Shift + Alt counts as no
+// modifier there; Ctrl + Alt and Shift + Alt change nothing. An engaged slot keeps its size.
+struct BackgroundWheel {
+    const char* what;
+    Modifiers m;
+    int notches, events;
+    int value;      // 0 intensity, 1 red, 2 green, 3 blue, 4 gradient, -1 none
+    double per_notch;
+    double lo, hi;
+};
+
+TEST_F(Panels, TheWheelOverTheBackgroundCornerStepsItsIntensityColoursAndGradient) {
+    const Px corner = pixel(corner_centre_x(static_cast<int>(CornerButton::Background), W, H), corner_centre_y);
+    ViewStart& view = wb.base.view;
+    double* values[5] = {&view.which_3d_bkgd_intensity, &view.which_3d_bkgd_col1, &view.which_3d_bkgd_col2,
+                         &view.which_3d_bkgd_col3, &view.which_3d_bkgd_grad};
+    constexpr Modifiers alt{false, false, true}, ctrl_shift{true, true, false}, all{true, true, true},
+        ctrl_alt{true, false, true}, shift_alt{false, true, true};
+    const BackgroundWheel cases[] = {
+        {"intensity", none, 1, 10, 0, 0.003, 0.005, 0.5},
+        {"intensity stops at 0.005", none, -1, 400, 0, 0.003, 0.005, 0.5},
+        {"intensity stops at 0.5", none, 1, 600, 0, 0.003, 0.005, 0.5},
+        {"Ctrl + Shift + Alt: the intensity", all, -1, 3, 0, 0.003, 0.005, 0.5},
+        {"red", ctrl, 1, 5, 1, 0.01, 0, 1},
+        {"green", shift, 1, 7, 2, 0.01, 0, 1},
+        {"blue", alt, 1, 9, 3, 0.01, 0, 1},
+        {"blue stops at 0", alt, -1, 20, 3, 0.01, 0, 1},
+        {"gradient", ctrl_shift, 1, 3, 4, 0.1, 0, 1},
+        {"gradient stops at 1", ctrl_shift, 1, 30, 4, 0.1, 0, 1},
+        {"Ctrl + Alt: nothing", ctrl_alt, 1, 3, -1, 0, 0, 0},
+        {"Shift + Alt: nothing", shift_alt, 1, 3, -1, 0, 0, 0},
+    };
+    auto run = [&](int sensitivity) {
+        for (const BackgroundWheel& c : cases) {
+            SCOPED_TRACE(c.what);
+            double before[5];
+            for (int k = 0; k < 5; ++k) before[k] = *values[k];
+            for (int e = 0; e < c.events; ++e) wheel(corner, c.notches, c.m);
+            for (int k = 0; k < 5; ++k) {
+                double want = before[k];
+                if (k == c.value) {
+                    want = before[k];
+                    for (int e = 0; e < c.events; ++e)
+                        want = std::clamp(want + c.notches * sensitivity * c.per_notch, c.lo, c.hi);
+                }
+                EXPECT_NEAR(*values[k], want, 1e-9) << k;
+            }
+        }
+    };
+    run(1);
+    // With a slot engaged and the sensitivity at 2 (Shift and the wheel over the background).
+    const int v = make_engaged(17);
+    wheel(background(), 1, shift);
+    ASSERT_EQ(view.mouse_sensitivity, 2);
+    const float size = slot(v).size;
+    run(2);
+    EXPECT_EQ(slot(v).size, size);
+    EXPECT_EQ(view.mouse_sensitivity, 2);
 }
 
 TEST_F(Panels, CornerButtonsSwitchWhatTheyStandForAndUndoingMagnetometerCorrectionsAsksFirst) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings_menu_actions.h"
@@ -39,6 +41,16 @@ protected:
         ASSERT_EQ(vs.myVizCreated, before + 1);
         ASSERT_EQ(vs.myViz[static_cast<std::size_t>(before)].kind, kind);
         ASSERT_EQ(vs.which_3d_engaged, before + 1);
+    }
+    // A left drag from beside the engaged slot's handle, 30 pixels left and 20 up.
+    void turn_engaged_by_drag() {
+        const Visualisation& v = slot(vs.which_3d_engaged - 1);
+        const Px from{v.screen_x + 25, v.screen_y + 15}, to{v.screen_x - 5, v.screen_y - 5};
+        press(from);
+        PointerInput i = in(to, none);
+        i.left = true;
+        panel1_MouseMove(wb, i);
+        release(to);
     }
     // A cell of the fixed menu, pressed and released.
     std::vector<ViewAction> press_cell(const char* flag, PressButton bt = PressButton::Left, Modifiers m = none) {
@@ -313,6 +325,51 @@ TEST_F(Menu, ThePresetMakesFourSlotsOrIsRefusedWithTheLimitsMessage) {
     EXPECT_EQ(wb.interaction().ring.refused, vis_limit_message(18));
     click(pixel(0.1, 0.6));
     EXPECT_EQ(vs.myVizCreated, 18);
+}
+
+// Ctrl on the arrange cell with the preset's four slots alone on the board: the three histograms
+// keep the ranges they show as the user's limits, all but the first histogram stop tracking, all
+// four face the viewer again; nothing moves. With a fifth slot Ctrl arranges the board plainly.
+TEST_F(Menu, CtrlOnTheArrangeCellSetsThePresetForComparingItsHistograms) {
+    click(background(), PressButton::Right, ctrl);
+    move(ring_item(17));
+    click(ring_item(17));
+    ASSERT_EQ(vs.myVizCreated, 4);
+    engage(0);
+    // The dot plot turned by a drag beside its handle: its tilt and turn bases move.
+    turn_engaged_by_drag();
+    ASSERT_NE(slot(0).turn_base, 0.0);
+    ASSERT_NE(slot(0).tilt_base, 0.0);
+    std::vector<std::pair<double, double>> places;
+    std::vector<std::array<double, 4>> ranges;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(slot(k).tracking);
+        places.emplace_back(slot(k).desk_x, slot(k).desk_y);
+        ranges.push_back({slot(k).hist_limits[0], slot(k).hist_limits[1], slot(k).hist_limits[2], slot(k).hist_limits[3]});
+    }
+    press_cell("which_3d_clear_the_board_ready", PressButton::Left, ctrl);
+    for (int k = 0; k < 4; ++k) {
+        const Visualisation& v = slot(k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(v.tracking, k == 1);
+        EXPECT_EQ(v.tilt, 0.0);
+        EXPECT_EQ(v.turn, 0.0);
+        EXPECT_EQ(v.tilt_base, 0.0);
+        EXPECT_EQ(v.turn_base, 0.0);
+        EXPECT_EQ(v.scale_mode, k == 0 ? 0 : 2);
+        for (std::size_t i = 0; k > 0 && i < 4; ++i) EXPECT_EQ(v.user_limits[i], ranges[static_cast<std::size_t>(k)][i]);
+        EXPECT_EQ(v.desk_x, places[static_cast<std::size_t>(k)].first);
+        EXPECT_EQ(v.desk_y, places[static_cast<std::size_t>(k)].second);
+    }
+
+    // A fifth slot, turned: Ctrl arranges the board plainly and leaves every setting.
+    make(1);
+    turn_engaged_by_drag();
+    const double turn = slot(4).turn_base;
+    ASSERT_NE(turn, 0.0);
+    press_cell("which_3d_clear_the_board_ready", PressButton::Left, ctrl);
+    EXPECT_EQ(slot(4).turn_base, turn);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(slot(k).tracking, k == 1) << k;
 }
 
 TEST_F(Menu, EngagingReleasingAndTheCommonCellsDoWhatTheirTableSays) {

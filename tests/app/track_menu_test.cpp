@@ -32,21 +32,12 @@ protected:
         wb.controls.set_text("split_filename", "walk");
         wb.controls.set_text("split_counter", "0");
     }
-    // A slot of `kind` made with the ring (opened with Ctrl + right press on the background, the
-    // item hovered, kept with a left press); it is engaged when kept.
-    int make(int kind) {
-        click(background(), PressButton::Right, ctrl);
-        move(ring_item(kind - 1));
-        click(ring_item(kind - 1));
-        return wb.vis.which_3d_engaged - 1;
-    }
     // The options page: the reset cell's values held (right press), then its first value row.
     void open_options_page() {
         click(cell("which_3d_reset_ready"), PressButton::Right);
         click(cell("which_3d_selected_ready1"));
         ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
     }
-    Visualisation& slot(int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
 };
 
 std::vector<std::string> comma_cells(const std::string& line) {
@@ -59,7 +50,7 @@ std::vector<std::string> comma_cells(const std::string& line) {
 // The centripetal track's comma file: written at the release of the press on the export cell,
 // one row per sample of the track, and asked for again with the same counter No keeps it.
 TEST_F(TrackMenu, TheCentripetalExportCellWritesTheTrackAtTheRelease) {
-    const int v = make(17);
+    const int v = make_engaged(17);
     ASSERT_GE(v, 0);
     ASSERT_EQ(slot(v).kind, 17);
     const std::string path = dir.file("centripetal_track_walk_data_0.csv");
@@ -95,7 +86,7 @@ TEST_F(TrackMenu, TheCentripetalExportCellWritesTheTrackAtTheRelease) {
 // read by GDAL holds a coordinate per track point, each at the track's position and its height
 // lifted by the pseudo altitude; the bearing and range corrections go with Ctrl on the hairs cell.
 TEST_F(TrackMenu, TheKmlCellWritesTheDeadReckonedTrack) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     ASSERT_EQ(slot(v).kind, 11);
     // The start position, as the scene's long/lat/alt panel sets it.
@@ -148,7 +139,7 @@ TEST_F(TrackMenu, TheKmlCellWritesTheDeadReckonedTrack) {
 // The turning points through their cell: shown with a plain press, the summaries file requested
 // with Shift and written at the release, a row per turn found.
 TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     open_options_page();
     click(cell("which_3d_dr_turning_points_ready"));

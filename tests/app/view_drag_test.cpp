@@ -75,23 +75,7 @@ protected:
     VisState& vs = wb.vis;
 
     // A slot of `kind` made with the ring (it stands at the view's centre, engaged).
-    Visualisation& make(int kind) {
-        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
-        click(background(), PressButton::Right, ctrl);
-        const int before = vs.myVizCreated;
-        move(ring_item(kind - 1));
-        click(ring_item(kind - 1));
-        EXPECT_EQ(vs.myVizCreated, before + 1);
-        EXPECT_EQ(vs.which_3d_engaged, before + 1);
-        return vs.myViz[static_cast<std::size_t>(before)];
-    }
-    // Engages slot i (0-based) with Ctrl + left press on its handle.
-    void engage(int i) {
-        if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
-        const Visualisation& v = vs.myViz[static_cast<std::size_t>(i)];
-        click({v.screen_x, v.screen_y}, PressButton::Left, ctrl);
-        ASSERT_EQ(vs.which_3d_engaged, i + 1);
-    }
+    Visualisation& make(int kind) { return slot(make_engaged(kind)); }
     // A drag with the button held from `from` through `path`, released at the last point.
     void drag(Px from, const std::vector<Px>& path, PressButton bt = PressButton::Left, Modifiers m = none) {
         press(from, bt, m);
@@ -137,6 +121,53 @@ TEST_F(Drag, ALeftDragTurnsTheEngagedSlotByTheTrackballFromThePressPoint) {
     expect_matrix(of_slot(v.rotation), before, "Alt drag");
     EXPECT_DOUBLE_EQ(v.spin_base, spin + (30 - -10) * 0.25);
     EXPECT_EQ(v.drag_mode, 0);
+}
+
+// The turn by `a` radians about the unit axis u (Rodrigues).
+M3 turn_about(const std::array<double, 3>& u, double a) {
+    const double c = std::cos(a), s = std::sin(a), k = 1 - c;
+    return {{{c + u[0] * u[0] * k, u[0] * u[1] * k - u[2] * s, u[0] * u[2] * k + u[1] * s},
+             {u[1] * u[0] * k + u[2] * s, c + u[1] * u[1] * k, u[1] * u[2] * k - u[0] * s},
+             {u[2] * u[0] * k - u[1] * s, u[2] * u[1] * k + u[0] * s, c + u[2] * u[2] * k}}};
+}
+
+// A left press on the reset cell puts the angles home at once and turns the slot back to the
+// identity over 51 passes of the main loop, each a frame, along the arc of the turn: at pass k the
+// slot stands turned by (1 - k / 51) of the angle it had, about the same axis.
+TEST_F(Drag, TheResetTurnsTheSlotHomeOverFiftyOneFrames) {
+    Visualisation& v = make(2);
+    const int cx = v.screen_x, cy = v.screen_y;
+    drag({cx + 20, cy - 10}, {{cx - 15, cy - 25}});
+    const M3 turned = of_slot(v.rotation);
+    const double angle = std::acos((turned[0][0] + turned[1][1] + turned[2][2] - 1) / 2);
+    ASSERT_GT(angle, 0.05);
+    const double s2 = 2 * std::sin(angle);
+    const std::array<double, 3> axis{(turned[2][1] - turned[1][2]) / s2, (turned[0][2] - turned[2][0]) / s2,
+                                     (turned[1][0] - turned[0][1]) / s2};
+    expect_matrix(turn_about(axis, angle), turned, "the axis and angle of the drag");
+
+    v.tilt = v.turn = 12;
+    click(cell("which_3d_reset_ready"));
+    EXPECT_EQ(v.tilt, -75.0);
+    EXPECT_EQ(v.turn, 315.0);
+    EXPECT_TRUE(v.resetting);
+    expect_matrix(of_slot(v.rotation), turned, "not turned before the first frame");
+    int passes = 0;
+    do {
+        wb.requests.opengl_state_change = false;
+        main_loop_pass(wb);
+        ++passes;
+        const double left = 1.0 - passes / 51.0;
+        expect_matrix(of_slot(v.rotation), turn_about(axis, left * angle), "pass " + std::to_string(passes));
+        EXPECT_EQ(wb.loop.animating, passes < 51) << passes;
+    } while (wb.loop.animating && passes < 60);
+    EXPECT_EQ(passes, 51);
+    expect_matrix(of_slot(v.rotation), identity, "home");
+    EXPECT_FALSE(v.resetting);
+    // Nothing runs afterwards: a further pass leaves the slot at home.
+    main_loop_pass(wb);
+    EXPECT_FALSE(wb.loop.animating);
+    expect_matrix(of_slot(v.rotation), identity, "still home");
 }
 
 TEST_F(Drag, LinkedSlotsTurnWithTheEngagedOneFromTheirOwnOrientation) {

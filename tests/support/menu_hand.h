@@ -74,6 +74,29 @@ protected:
         return pixel(std::cos(t), std::sin(t));
     }
     Px background() const { return pixel(0.35, -0.45); }
+    Visualisation& slot(int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
+    // A slot of `kind` made with the selector ring and engaged: whatever is engaged is released
+    // (Ctrl + right press on the background), the ring opened there, its item hovered and kept
+    // with a left press. Returns the new slot's index (0-based).
+    int make_engaged(int kind) {
+        if (wb.vis.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
+        EXPECT_EQ(wb.vis.which_3d_engaged, 0);
+        const int before = wb.vis.myVizCreated;
+        click(background(), PressButton::Right, ctrl);
+        move(ring_item(kind - 1));
+        click(ring_item(kind - 1));
+        EXPECT_EQ(wb.vis.myVizCreated, before + 1) << "kind " << kind;
+        EXPECT_EQ(wb.vis.which_3d_engaged, before + 1) << "kind " << kind;
+        EXPECT_EQ(slot(before).kind, kind);
+        return before;
+    }
+    // Engages slot i (0-based) with Ctrl + left press on its handle, whatever was engaged released.
+    void engage(int i) {
+        if (wb.vis.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
+        const Visualisation& v = slot(i);
+        click({v.screen_x, v.screen_y}, PressButton::Left, ctrl);
+        ASSERT_EQ(wb.vis.which_3d_engaged, i + 1);
+    }
     // The centre of a menu cell: anchor + (-0.08 column, -0.08 row).
     Px cell(const char* flag) const {
         const int k = settings_menu_cell_index(flag);

@@ -59,10 +59,7 @@ TEST(ViewDragHand, ALeftDragTurnsTheSlotAndItIsDrawnTurnedThenAutoQuadsBakesTheT
     auto at = [&](double sx, double sy) { return pixel_of(sx, sy, W, H); };
 
     // An XYZ plot from the ring: it stands engaged at the view's centre.
-    click_at(view, at(0.35, -0.45), Qt::RightButton, Qt::ControlModifier);
-    const QPoint item = at(std::cos(6.28f / 18.f), std::sin(6.28f / 18.f));
-    move(view, item);
-    click_at(view, item);
+    ASSERT_EQ(win.make_engaged(2), 0);
     ASSERT_EQ(vs.myVizCreated, 1);
     ASSERT_EQ(vs.which_3d_engaged, 1);
     const Visualisation& v = vs.myViz[0];
