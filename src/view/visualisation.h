@@ -57,6 +57,9 @@ struct VisDeadReckoning {
     bool dr_bearing_range_error_graph = false;
     bool dr_dem = false;
     bool dr_correction_hairs_b = false;
+    // The track's positions go to the per-sample columns the text export writes ("DR Long",
+    // "DR Lat", "DR Alt") at every build of the track while this is set.
+    bool dr_store_in_main_array = false;
 };
 
 // K-means clustering.
