@@ -21,7 +21,7 @@ void GpsTrackView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t i = 1; i < pic.x.size(); ++i) {
         const auto& c = pic.rgba[i];
-        p.setPen(QPen(QColor(c[0], c[1], c[2], c[3]), 1.5));
+        p.setPen(QPen(QColor(c[0], c[1], c[2], c[3]), 2.0));
         p.drawLine(QPointF(pic.x[i - 1], pic.y[i - 1]), QPointF(pic.x[i], pic.y[i]));
     }
     p.setPen(Qt::NoPen);

@@ -175,6 +175,39 @@ TEST_F(GpsFixTableAndTrack, TrackShowsTheMarkedFixesAsRedDotsWhereTheyLie) {
 
     draw->click();
     ASSERT_TRUE(wait_for([&] { return marks_seen().empty(); }, 5000));
+
+    // Coloured by the temperature: each piece of the track takes the colour of the value at the
+    // fix it runs to, from the environment's colour plane.
+    const auto middle = [&](int i) { return (pixel_of(i) + pixel_of(i + 1)) / 2; };
+    // The line's own colour: the pixel about the point least mixed with the background.
+    const auto line_colour = [&](const QImage& img, QPoint at) {
+        const QColor bg = GpsTrackView::background();
+        QRgb best = img.pixel(at);
+        int most = -1;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb c = img.pixel(at + QPoint(dx, dy));
+                const int d = std::abs(qRed(c) - bg.red()) + std::abs(qGreen(c) - bg.green()) + std::abs(qBlue(c) - bg.blue());
+                if (d > most) most = d, best = c;
+            }
+        return best;
+    };
+    EXPECT_EQ(line_colour(track->grab().toImage(), middle(0)) & 0xffffff, 0xffffffu) << "a plain track is white";
+    auto* colour_by = qobject_cast<QCheckBox*>(w.widget("opengl_gps_colour_by_cb"));
+    ASSERT_NE(colour_by, nullptr);
+    colour_by->click();
+    ASSERT_TRUE(wait_for([&] { return (line_colour(track->grab().toImage(), middle(0)) & 0xffffff) != 0xffffffu; }, 5000));
+    const QImage coloured = track->grab().toImage();
+    const std::vector<double>& planes = wb.gps_display.gps_3d_array_col;
+    ASSERT_EQ(planes.size(), 7u * 4u * 6u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i));
+        const QRgb c = line_colour(coloured, middle(i));
+        const std::size_t at = 4 * 6 + 4 * static_cast<std::size_t>(i + 1);  // plane 1, fix i + 1
+        EXPECT_NEAR(qRed(c), planes[at] * 255, 40);
+        EXPECT_NEAR(qGreen(c), planes[at + 1] * 255, 40);
+        EXPECT_NEAR(qBlue(c), planes[at + 2] * 255, 40);
+    }
 }
 
 }  // namespace
