@@ -167,6 +167,7 @@ bool pre_load_gps_data(Workbench& wb) {
         c.set_items(ctl::gps_environ_selecting_specific_behaviour_combo, names);
         if (!names.empty()) c.set_selected(ctl::gps_environ_selecting_specific_behaviour_combo, 0);
         c.set_enabled(ctl::gps_environ_selecting_specific_behaviour_button, true);
+        c.set_enabled(ctl::gps_environ_selecting_specific_behaviour_values_cb, true);
     }
     for (ControlId b : {ctl::load_gps_raw_file, ctl::load_dr_gps_raw_file, ctl::load_gps_multi_raw_file})
         if (has(c, b)) c.set_enabled(b, false);
@@ -582,6 +583,14 @@ void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int
     ch.fix_number = st.channel_span(19);
     build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end, z.dr_track);
     z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
+    // The per-sample columns keep what was stored last until the user stores this track.
+    if (handover || z.dr_store_in_main_array) dr_main_array_and_transfer_long_lat_alt(wb, z);
+}
+
+}  // namespace
+
+void dr_main_array_and_transfer_long_lat_alt(Workbench& wb, const Visualisation& z) {
+    const std::int64_t T = wb.store.target_events;
     std::vector<double>& a = wb.exporting.new_3d_dr_array_export;
     try {
         a.assign(static_cast<std::size_t>(4 * T), 0.0);
@@ -591,6 +600,18 @@ void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int
         wb.prompts().message("Memory allocation error:  new_3d_dr_array_export");
     }
 }
+
+void dr_clear_main_array(Workbench& wb) {
+    std::vector<double>& a = wb.exporting.new_3d_dr_array_export;
+    const auto T = static_cast<std::size_t>(std::max<std::int64_t>(wb.store.target_events, 0));
+    a.resize(4 * T);
+    for (std::size_t i = 0; i < T; ++i) {
+        a[4 * i] = a[4 * i + 1] = 999.0;
+        a[4 * i + 2] = a[4 * i + 3] = 0.0;
+    }
+}
+
+namespace {
 
 // The slot the continuous export carries, or -1.
 int engaged_dr_slot(const Workbench& wb) {
@@ -650,6 +671,8 @@ void continuous_calc_and_export_to_split_x_dr(Workbench& wb, int v) {
     TraceWindow& w = wb.traces.window;
     w.Left_extreme_value = 0;
     w.Right_extreme_value = T - 1;
+    // The export writes the track's positions, split after split.
+    z.dr_store_in_main_array = true;
     create_dead_reckoned_arrays_new_vis(wb, v);
     const std::int64_t quarter = wb.split.initial_events_per_file / 4;
     const std::int64_t r75 = std::min<std::int64_t>(3 * quarter, T - 1);

@@ -10,6 +10,7 @@ namespace vekt {
 struct Workbench;
 struct PipelineHooks;
 struct GpsTable;
+struct Visualisation;
 
 inline constexpr const char* gps_page = "GPS";
 
@@ -41,9 +42,14 @@ void replace_gps_table(Workbench& wb, GpsTable&& table);
 // "Linear interpolation / resample GPS coords": one fix per second.
 void gps_resample_button_Click(Workbench& wb);
 
-// The dead-reckoned track of slot v (0-based) over its range; also fills the per-sample positions
-// of the text export.
+// The dead-reckoned track of slot v (0-based) over its range; while the slot stores into the main
+// array, also the per-sample positions of the text export.
 void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v);
+// The track of slot z as positions per sample of the split ("DR Long", "DR Lat", "DR Alt" of the
+// text export); samples before the track's first point hold 999, 999, 0, 0.
+void dr_main_array_and_transfer_long_lat_alt(Workbench& wb, const Visualisation& z);
+// Every sample back to 999, 999, 0, 0: no stored position.
+void dr_clear_main_array(Workbench& wb);
 // Every dead-reckoning slot that follows the visible window.
 void rebuild_dead_reckoning_slots(Workbench& wb);
 // The whole-file export that carries slot v's track from split to split: each split's text export

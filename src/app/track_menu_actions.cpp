@@ -169,6 +169,25 @@ bool gps_overlay(Workbench& wb, const MenuPress& p) {
     return true;
 }
 
+// The per-sample positions belong to the loaded split: only the engaged slot's track of that
+// split goes there.
+bool track_of_loaded_split(const Workbench& wb, const MenuPress& p) {
+    return left(p) && p.slot == wb.vis.which_3d_engaged - 1 &&
+           wb.vis.myViz[static_cast<std::size_t>(p.slot)].split_origin == wb.split.split_loaded_tb_value;
+}
+bool store_in_main_array(Workbench& wb, const MenuPress& p) {
+    if (!track_of_loaded_split(wb, p)) return false;
+    Visualisation& z = slot_of(wb, p);
+    z.dr_store_in_main_array = !z.dr_store_in_main_array;
+    if (z.dr_store_in_main_array) dr_main_array_and_transfer_long_lat_alt(wb, z);
+    return true;
+}
+bool clear_main_array(Workbench& wb, const MenuPress& p) {
+    if (!track_of_loaded_split(wb, p)) return false;
+    dr_clear_main_array(wb);
+    return true;
+}
+
 bool continuous_export(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
     wb.exporting.dead_reckon_continuous_was_selected = true;
@@ -236,6 +255,15 @@ bool centripetal_export(Workbench& wb, const MenuPress& p) {
     wb.vis.menu_requests.which_3d_centripetal_export_ready_go = true;
     return true;
 }
+// The track as it is now joins the buffer the export writes.
+bool centripetal_add_to_buffer(Workbench& wb, const MenuPress& p) {
+    if (!left(p) || p.mods.ctrl) return false;
+    CentripetalTrack& t = wb.vis.slot_blocks[static_cast<std::size_t>(p.slot)].centripetal;
+    CentripetalTrack kept = t;
+    kept.buffered.clear();
+    t.buffered.push_back(std::move(kept));
+    return true;
+}
 
 constexpr MenuActionRow track_actions[] = {
     // GPS.
@@ -272,6 +300,8 @@ constexpr MenuActionRow track_actions[] = {
     {"which_3d_dr_smooth_raw_vedba_ready", flip_track<&DrSettings::dr_smooth_raw_vedba>},
     {"which_3d_dr_show_bookmark_categories_ready", flip_slot<&Visualisation::dr_show_bookmark_categories, true>},
     {"which_3d_dr_ground_grid_ready", flip_slot<&Visualisation::dr_ground_grid, false>},
+    {"which_3d_dr_store_in_main_array_ready", store_in_main_array},
+    {"which_3d_dr_clear_main_array_ready", clear_main_array},
     {"which_3d_dr_overlay_gps_ready", gps_overlay},
     {"which_3d_dr_cont_calc_and_export_to_split_ready", continuous_export},
     {"which_3d_dr_altitude_metres_ready", flip_track<&DrSettings::dr_altitude_metres>},
@@ -290,6 +320,7 @@ constexpr MenuActionRow track_actions[] = {
     // Centripetal track.
     {"which_3d_centripetal_tri_fill_ready", flip_slot<&Visualisation::centripetal_tri_fill, false>},
     {"which_3d_centripetal_export_ready", centripetal_export},
+    {"which_3d_centripetal_add_to_buffer_ready", centripetal_add_to_buffer},
 };
 
 }  // namespace

@@ -112,6 +112,8 @@ void dr_turning_points_show(Workbench& wb, int v) {
     if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != 11) return;
     for (int k = 0; k < vs.myVizCreated; ++k) vs.myViz[static_cast<std::size_t>(k)].turning_points_shown = false;
     vs.myViz[static_cast<std::size_t>(v)].turning_points_shown = true;
+    // The turns are read against the track's positions per sample.
+    vs.myViz[static_cast<std::size_t>(v)].dr_store_in_main_array = true;
     auto& enabled = wb.traces.table._3d_2d_channels_enabled;
     if (enabled.size() <= turning_point_row) enabled.resize(turning_point_row + 1, 0);
     enabled[turning_point_row] = 1;

@@ -25,6 +25,8 @@ struct CentripetalTrack {
     double length_to_max = 0;      // path length up to that sample, unscaled units
     double total_length = 0;
     double mean_angular = 0, sd_angular = 0, max_angular = 0;  // radians per second
+    // Tracks kept with "add to buffer", written one after the other by the export.
+    std::vector<CentripetalTrack> buffered;
 };
 
 struct CentripetalInputs {

@@ -1009,6 +1009,8 @@
     X(gps_environ_selecting_specific_behaviour_tb) \
     X(opengl_gps_altitude_by_depth_and_land_water_level_tb) \
     X(opengl_gps_elevation_sea_roughness_slider) \
+    X(gps_environ_selecting_specific_behaviour_values_cb) \
+    X(opengl_gps_colour_by_cb) \
 
 // clang-format on
 

@@ -14,15 +14,18 @@ std::string centripetal_export_name(const std::string& name, const std::string& 
     return "centripetal_track_" + name + "_data_" + counter + ".csv";
 }
 
-std::string centripetal_export_text(const CentripetalTrack& t) {
-    std::string s;
+namespace {
+
+// One track's block of the centripetal file; `buffer` is its number in the buffer ("" for the
+// track as it is now).
+void centripetal_block(const CentripetalTrack& t, const std::string& buffer, std::string& s) {
     const auto row = [&](const std::string& label, const std::string& value) { s += label + "," + value + ",,,,," + crlf; };
     const auto num = [](double v) { return gps_number(v, 8); };
     const std::string start = t.centripetal_labels.size() > 0 ? t.centripetal_labels[0] : "";
     const std::string stop = t.centripetal_labels.size() > 1 ? t.centripetal_labels[1] : "";
     const float v2 = t.centripetal_values.size() > 0 ? t.centripetal_values[0] : 0.0f;
     const float f = t.centripetal_values.size() > 1 ? t.centripetal_values[1] : 0.0f;
-    row("Buffer,", "");
+    row("Buffer,", buffer);
     row("Track start time,", start);
     row("Track stop time,", stop);
     row("Num data points,", std::to_string(t.point_count));
@@ -42,7 +45,24 @@ std::string centripetal_export_text(const CentripetalTrack& t) {
         for (int j = 0; j < 5; ++j) s += num(p[j]) + ",";
         s += crlf;
     }
-    s += "Maximum curve length = " + num(t.total_length) + crlf;
+}
+
+}  // namespace
+
+std::string centripetal_export_text(const CentripetalTrack& t) {
+    std::string s;
+    double longest = t.total_length;
+    if (t.buffered.empty()) {
+        centripetal_block(t, "", s);
+    } else {
+        // The buffered tracks, one block each, and the longest of them.
+        longest = 0;
+        for (std::size_t k = 0; k < t.buffered.size(); ++k) {
+            centripetal_block(t.buffered[k], std::to_string(k + 1), s);
+            longest = std::max(longest, t.buffered[k].total_length);
+        }
+    }
+    s += "Maximum curve length = " + gps_number(longest, 8) + crlf;
     return s;
 }
 

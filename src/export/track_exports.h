@@ -11,7 +11,8 @@ namespace vekt {
 
 // "centripetal_track_" + name + "_data_" + counter + ".csv".
 std::string centripetal_export_name(const std::string& name, const std::string& counter);
-// The file's text, lines ending CR LF.
+// The file's text, lines ending CR LF: the buffered tracks one after the other ("Buffer," 1, 2,
+// ...), or the track as it is now while the buffer is empty.
 std::string centripetal_export_text(const CentripetalTrack& t);
 
 // One turning point of a dead-reckoned track: the clock of its sample, the whole-file sample

@@ -53,6 +53,9 @@ constexpr MenuCell track_cells[] = {
     {"which_3d_dr_smooth_raw_vedba_ready", 2, 19, h, h, dr, options, "Sm", "Steps from smoothed or raw VeDBA"},
     {"which_3d_dr_show_bookmark_categories_ready", 2, 20, h, h, dr, options, "BC", "Bookmark categories along the track"},
     {"which_3d_dr_ground_grid_ready", 2, 21, h, h, dr, options, "GG", "Ground grid"},
+    {"which_3d_dr_store_in_main_array_ready", 3, 0, h, h, dr, options, "SM",
+     "Store the track's positions for the export (this split's track only)"},
+    {"which_3d_dr_clear_main_array_ready", 3, 1, h, h, dr, options, "CM", "Clear the stored positions"},
     {"which_3d_dr_overlay_gps_ready", 3, 2, h, h, dr, options_gps, "GO", "GPS overlay (starts at the first fix)"},
     {"which_3d_dr_cont_calc_and_export_to_split_ready", 3, 3, h, h, dr, options, "Ex",
      "Carry the track through every split and export it"},
@@ -76,6 +79,8 @@ constexpr MenuCell track_cells[] = {
     // Centripetal track.
     {"which_3d_centripetal_tri_fill_ready", 0, 1, h, h, centripetal, tracking, "Fi", "Fill the turn"},
     {"which_3d_centripetal_export_ready", 0, 2, h, h, centripetal, nullptr, "Ex", "Export the centripetal track"},
+    {"which_3d_centripetal_add_to_buffer_ready", 0, 3, h, h, centripetal, nullptr, "Bu",
+     "Add the track to the export's buffer"},
 };
 
 }  // namespace

@@ -71,6 +71,9 @@ struct VisDeadReckoning {
     float dr_gps_line_width = 0.0f;             // -0.5 .. 0.5
     bool dr_gps_line_thickness = false;
     std::int32_t dr_vertical_scale = 60;        // percent, 0 .. 100
+    // The track's positions go to the per-sample columns the text export writes ("DR Long",
+    // "DR Lat", "DR Alt") at every build of the track while this is set.
+    bool dr_store_in_main_array = false;
 };
 
 // K-means clustering.

@@ -130,6 +130,7 @@ TEST_F(GpsWindows, TheDeadReckonedTrackFillsTheTextExportColumns) {
     slot.dr_settings.dr_3d = false;
     slot.dr_settings.dr_step_threshold_on.fill(0);  // every sample steps 0.05 m
     slot.dr_settings.dr_inherit_last_gps = true;    // from the first fix in view
+    slot.dr_store_in_main_array = true;             // as the scene's store cell sets it
     // A change of the smoothing window rebuilds every dead-reckoning slot that follows the view.
     wb.controls.set_text("gps_mean_velocity_window_tb", "5");
     press(wb, "gps_mean_velocity_window_set");

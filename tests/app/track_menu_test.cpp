@@ -4,6 +4,8 @@
 // slot's track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +161,94 @@ TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
     // A plain press hides them again.
     click(cell("which_3d_dr_turning_points_ready"));
     EXPECT_FALSE(slot(v).turning_points_shown);
+}
+
+// The store cell puts the track's positions into the text export's "DR Long", "DR Lat" and
+// "DR Alt" columns, each sample holding the last point made at or before it; the clear cell
+// takes them out again.
+TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCellEmptiesThem) {
+    const int v = make(11);
+    ASSERT_GE(v, 0);
+    slot(v).dr_settings.dr_start_longitude = 8.5;
+    slot(v).dr_settings.dr_start_latitude = 47.3;
+    open_options_page();
+    click(cell("which_3d_dr_use_pitch_ready"));
+    ASSERT_FALSE(slot(v).dr_store_in_main_array);
+    const std::string split = wb.controls.text("split_loaded_tb");
+    // Per row of a text export: its "DR Long" and "DR Lat" cells.
+    const auto dr_cells = [&](const std::string& file) {
+        const auto lines = crlf_lines(dir.file(file));
+        std::vector<std::array<std::string, 2>> rows;
+        if (lines.empty()) return rows;
+        const auto tabs = [](const std::string& l) {
+            std::vector<std::string> c;
+            std::stringstream in(l);
+            for (std::string x; std::getline(in, x, '\t');) c.push_back(x);
+            return c;
+        };
+        const auto head = tabs(lines[0]);
+        const auto col = static_cast<std::size_t>(std::find(head.begin(), head.end(), "DR Long") - head.begin());
+        EXPECT_LT(col + 1, head.size());
+        for (std::size_t r = 1; r < lines.size() && col + 1 < head.size(); ++r) {
+            const auto c = tabs(lines[r]);
+            rows.push_back({c.at(col), c.at(col + 1)});
+        }
+        return rows;
+    };
+
+    click(cell("which_3d_dr_store_in_main_array_ready"));
+    ASSERT_TRUE(slot(v).dr_store_in_main_array);
+    vekt::testing::press(wb, "save_data_button");
+    const auto stored = dr_cells("walk_split#" + split + "_0.txt");
+    const DrTrack& t = slot(v).dr_track;
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(wb.store.target_events));
+    ASSERT_GT(t.sample.size(), 100u);
+    for (std::int64_t i = 0; i < t.sample.front(); ++i) ASSERT_EQ(std::stod(stored[static_cast<std::size_t>(i)][0]), 999.0) << i;
+    std::size_t p = 0;
+    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(stored.size()); i += 53) {
+        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
+        EXPECT_NEAR(std::stod(stored[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
+        EXPECT_NEAR(std::stod(stored[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
+    }
+
+    click(cell("which_3d_dr_clear_main_array_ready"));
+    vekt::testing::press(wb, "save_data_button");
+    const auto cleared = dr_cells("walk_split#" + split + "_1.txt");
+    ASSERT_EQ(cleared.size(), stored.size());
+    for (const auto& r : cleared) ASSERT_EQ(std::stod(r[0]), 999.0);
+}
+
+// "Add to buffer" keeps the track as it is; the export then writes every kept track in turn and
+// the longest of them.
+TEST_F(TrackMenu, BufferedCentripetalTracksAreExportedOneAfterTheOther) {
+    const int v = make(17);
+    ASSERT_GE(v, 0);
+    const CentripetalTrack& t = wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal;
+    const float v1 = t.centripetal_velocity;
+    const double length1 = t.total_length;
+    const std::int32_t n1 = t.point_count;
+    click(cell("which_3d_centripetal_add_to_buffer_ready"));
+    // A faster turn through the same samples.
+    wheel(wheel_cell("which_3d_centripetal_velocity_adjust_ready"), 4, shift);
+    const float v2 = t.centripetal_velocity;
+    ASSERT_NE(v2, v1);
+    const double length2 = t.total_length;
+    click(cell("which_3d_centripetal_add_to_buffer_ready"));
+    click(cell("which_3d_centripetal_export_ready"));
+
+    const auto lines = crlf_lines(dir.file("centripetal_track_walk_data_0.csv"));
+    std::vector<std::size_t> blocks;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind("Buffer,", 0) == 0) blocks.push_back(k);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(lines[blocks[0]], "Buffer,,1,,,,,");
+    EXPECT_EQ(lines[blocks[1]], "Buffer,,2,,,,,");
+    EXPECT_EQ(blocks[1] - blocks[0], 14u + static_cast<std::size_t>(n1));
+    EXPECT_NEAR(std::stod(comma_cells(lines[blocks[0] + 4])[2]), double{v1} * v1, 1e-3);
+    EXPECT_NEAR(std::stod(comma_cells(lines[blocks[1] + 4])[2]), double{v2} * v2, 1e-3);
+    const std::string last = lines.back();
+    ASSERT_EQ(last.rfind("Maximum curve length = ", 0), 0u);
+    EXPECT_NEAR(std::stod(last.substr(23)), std::max(length1, length2), 1e-6 * std::max(length1, length2));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/gps_actions.h"
 #include "app/gps_display_actions.h"
+#include "app/qt/gps_track_view.h"
 #include "app/workbench.h"
 #include "controls/control_names.h"
 
@@ -37,7 +38,11 @@ GpsFixTableWindow::GpsFixTableWindow(Workbench& wb, Runner run, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    layout->addWidget(table_);
+    auto* top = new QHBoxLayout;
+    top->addWidget(table_, 1);
+    track_ = new GpsTrackView(wb_, this);
+    top->addWidget(track_, 1);
+    layout->addLayout(top);
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         run_([row](Workbench& w) { gps_plate_toggle_fix(w, row); });
         refresh();
@@ -62,11 +67,12 @@ GpsFixTableWindow::GpsFixTableWindow(Workbench& wb, Runner run, QWidget* parent)
     // The window's own save writes the same names again (after the question), without a new suffix.
     add("gps_plate_save", "Save GPS", [](Workbench& w) { export_gps_datafiles(w, false); });
     layout->addLayout(buttons);
-    resize(900, 520);
+    resize(1300, 560);
     refresh();
 }
 
 void GpsFixTableWindow::refresh() {
+    track_->update();
     const GpsTable& t = wb_.gps.table;
     const int n = wb_.gps.gps ? static_cast<int>(std::min<std::int64_t>(t.GPS_coords, 1 << 24)) : 0;
     table_->setRowCount(n);

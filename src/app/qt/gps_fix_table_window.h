@@ -1,8 +1,8 @@
 #pragma once
 // The fix table window ("GPS manipulation box"): every fix of the loaded GPS table as a scrolling
 // row (counter, longitude, latitude, height, date, time and the step to the next fix), disabled
-// fixes greyed; a double click toggles a fix's enabled state. The buttons run the table's
-// actions through the main window, as any control does.
+// fixes greyed; a double click toggles a fix's enabled state; the track beside the table. The
+// buttons run the table's actions through the main window, as any control does.
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
@@ -22,6 +22,7 @@ public:
     // Rows from the fix table as it is now.
     void refresh();
     QTableWidget* table() const { return table_; }
+    QWidget* track() const { return track_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -30,6 +31,7 @@ private:
     Workbench& wb_;
     Runner run_;
     QTableWidget* table_ = nullptr;
+    QWidget* track_ = nullptr;
     bool closing_from_control_ = false;
 
     friend class MainWindow;
