@@ -59,7 +59,7 @@ void add_gps_controls(ControlTable& t) {
     save_gps.on_click = [](Workbench& wb) { export_gps_datafiles(wb, true); };
     adopt(t, ctl::GPS_yes_no, page).initial.enabled = false;
     adopt(t, ctl::number_GPS, page).initial.enabled = false;
-    t.add(read_only("gps_resample_tb", "Lines not read", page, "0"));
+    t.add(read_only(ctl::gps_resample_tb, "Lines not read", page, "0"));
     t.add(label(ctl::gps_sync_label, "", page));
 
     // Synchronisation.
@@ -75,8 +75,8 @@ void add_gps_controls(ControlTable& t) {
     };
     // Ticked with the first GPS load; the GPS velocity trace it shows is drawn with the traces.
     t.add(check_box(ctl::graph_gps_vel_cb, "Graph GPS velocity", page, false, false));
-    t.add(read_only("gps_3dwindow_range_start", "GPS window", page, "0"));
-    t.add(read_only("gps_3dwindow_range_stop", "to", page, "0"));
+    t.add(read_only(ctl::gps_3dwindow_range_start, "GPS window", page, "0"));
+    t.add(read_only(ctl::gps_3dwindow_range_stop, "to", page, "0"));
 
     // Mean velocity.
     t.add(text_box(ctl::gps_mean_velocity_window_tb, "Mean velocity window", page, "3"));
@@ -93,7 +93,7 @@ void add_gps_controls(ControlTable& t) {
     t.add(button(ctl::gps_vel_stepping_set, "Set", page)).on_click = set_velocity_stepping;
 
     // Point-to-point stepping and the window export.
-    t.add(read_only("gps_ptp_loaded_start", "In memory:", page, "0"));
+    t.add(read_only(ctl::gps_ptp_loaded_start, "In memory:", page, "0"));
     t.add(text_box(ctl::gps_ptp_loaded_stop, "to", page, "0"));
     t.add(text_box(ctl::gps_window_range_start, "Export range:", page, "0"));
     t.add(text_box(ctl::gps_window_range_stop, "to", page, "0"));

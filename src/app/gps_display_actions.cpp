@@ -72,8 +72,8 @@ bool grid_from_boxes(Workbench& wb, ElevationLimits& g, bool need_lat_divisions)
     g.long_max = v[1];
     g.lat_min = v[2];
     g.lat_max = v[3];
-    const int dl = parse_int_or(text_or(c, "divisions_long_tb", ""), -1);
-    const int da = parse_int_or(text_or(c, "divisions_lat_tb", ""), -1);
+    const int dl = parse_int_or(text_or(c, ctl::divisions_long_tb, ""), -1);
+    const int da = parse_int_or(text_or(c, ctl::divisions_lat_tb, ""), -1);
     if (dl < 1 || (need_lat_divisions && da < 1)) {
         wb.prompts().message("Please give the grid's divisions as whole numbers above 0.", "Elevation grid", MessageIcon::Warning);
         return false;
@@ -85,7 +85,7 @@ bool grid_from_boxes(Workbench& wb, ElevationLimits& g, bool need_lat_divisions)
 
 std::string elevation_file_path(const Workbench& wb) {
     const ControlModel& c = wb.controls;
-    return join_in_folder(text_or(c, "textBox3", ""), "elev_" + text_or(c, "split_filename", "Filename") + "_data_.csv");
+    return join_in_folder(text_or(c, ctl::textBox3, ""), "elev_" + text_or(c, ctl::split_filename, "Filename") + "_data_.csv");
 }
 
 bool read_text(const std::string& path, std::string& out) {
@@ -158,7 +158,7 @@ void create_gps_3d_array_data(Workbench& wb) {
     }
     if (!wb.gps.gps_environ_loaded || n <= 0) return;
     ColourMapState& maps = wb.vis.colour_maps;
-    const int m = has(wb.controls, "gps_environ_col_combo") ? std::max(0, wb.controls.selected(ctl::gps_environ_col_combo)) : 0;
+    const int m = has(wb.controls, ctl::gps_environ_col_combo) ? std::max(0, wb.controls.selected(ctl::gps_environ_col_combo)) : 0;
     const std::size_t at = static_cast<std::size_t>(m) * colourmap_steps * 3;
     std::vector<double> map(colourmap_steps * 3, 0.0);
     if (at + map.size() <= maps.colourmap_bank_array.size() && m >= colourmap_builtin_maps) {
@@ -172,7 +172,7 @@ void create_gps_3d_array_data(Workbench& wb) {
 
 void gps_visualiser_percentage_increase(Workbench& wb) {
     ControlModel& c = wb.controls;
-    const double pct = parse_double_or(text_or(c, "gps_visualiser_percentage_increase_tb", ""), 0.0);
+    const double pct = parse_double_or(text_or(c, ctl::gps_visualiser_percentage_increase_tb, ""), 0.0);
     for (int pair = 0; pair < 2; ++pair) {
         double lo = 0, hi = 0;
         if (!box_number(c, limit_boxes[2 * pair], lo) || !box_number(c, limit_boxes[2 * pair + 1], hi)) continue;
@@ -204,7 +204,7 @@ void gps_visualiser_create_file(Workbench& wb) {
     ElevationLimits g;
     if (!grid_from_boxes(wb, g, true)) return;
     const std::vector<std::string> parts = elevation_request_files(g);
-    const std::string folder = text_or(c, "textBox3", ""), name = text_or(c, "split_filename", "Filename");
+    const std::string folder = text_or(c, ctl::textBox3, ""), name = text_or(c, ctl::split_filename, "Filename");
     std::vector<std::string> paths;
     for (std::size_t k = 0; k < parts.size(); ++k) paths.push_back(join_in_folder(folder, "GPS_Grid_data_" + name + "_" + std::to_string(k) + ".txt"));
     if (!ask_overwrite_any(wb, paths, "Overwrite existing gps files? (" + paths.front() + ", txt, kml, raw)")) return;
@@ -222,7 +222,7 @@ void gps_visualiser_reload_file(Workbench& wb) {
     ElevationLimits g;
     if (!grid_from_boxes(wb, g, true)) return;
     const FileChoice choice = wb.platform.files->open_file("Open elevation reply", {"Elevation txt files (*.txt)"},
-                                                           text_or(wb.controls, "textBox3", paths::home_folder()), 0);
+                                                           text_or(wb.controls, ctl::textBox3, paths::home_folder()), 0);
     if (!choice.accepted) return;
     std::string reply;
     if (!read_text(choice.path, reply)) {
@@ -262,10 +262,10 @@ void preload_elevation_data(Workbench& wb) {
     }
     c.set_enabled(ctl::preload_elevation_data, false);
     const ElevationGrid& e = d.elevation;
-    set_text_when(c, "long_min_val_tb", exact(e.elevation_long_min));
-    set_text_when(c, "long_max_val_tb", exact(e.elevation_long_max));
-    set_text_when(c, "lat_min_val_tb", exact(e.elevation_lat_min));
-    set_text_when(c, "lat_max_val_tb", exact(e.elevation_lat_max));
+    set_text_when(c, ctl::long_min_val_tb, exact(e.elevation_long_min));
+    set_text_when(c, ctl::long_max_val_tb, exact(e.elevation_long_max));
+    set_text_when(c, ctl::lat_min_val_tb, exact(e.elevation_lat_min));
+    set_text_when(c, ctl::lat_max_val_tb, exact(e.elevation_lat_max));
     create_elevation_matrix(e, d.elevation_sub_sample, d.elev_vertices, d.elev_vertices_col);
     if (wb.gps.gps) create_gps_3d_array_data(wb);
 }
@@ -304,35 +304,35 @@ void gps_plate_resync(Workbench& wb) {
 }
 
 void add_gps_display_controls(ControlTable& t) {
-    const auto read_only = [](const char* name, const char* caption, const char* page, const char* text) {
+    const auto read_only = [](ControlId name, const char* caption, const char* page, const char* text) {
         ControlDef d = text_box(name, caption, page, text);
         d.initial.enabled = false;
         return d;
     };
     const char* page = limits_page;
     // The extremes of the fixes the GPS scene found.
-    t.add(read_only("gps_long_min_val_tb", "Fixes longitude min", page, "0"));
-    t.add(read_only("gps_long_max_val_tb", "Fixes longitude max", page, "0"));
-    t.add(read_only("gps_lat_min_val_tb", "Fixes latitude min", page, "0"));
-    t.add(read_only("gps_lat_max_val_tb", "Fixes latitude max", page, "0"));
+    t.add(read_only(ctl::gps_long_min_val_tb, "Fixes longitude min", page, "0"));
+    t.add(read_only(ctl::gps_long_max_val_tb, "Fixes longitude max", page, "0"));
+    t.add(read_only(ctl::gps_lat_min_val_tb, "Fixes latitude min", page, "0"));
+    t.add(read_only(ctl::gps_lat_max_val_tb, "Fixes latitude max", page, "0"));
     t.add(text_box(ctl::gps_visualiser_percentage_increase_tb, "Percentage increase", page, "10"));
     t.add(button(ctl::gps_visualiser_percentage_increase_button, "Add percentage increase to limits", page)).on_click =
         gps_visualiser_percentage_increase;
     t.add(text_box(ctl::divisions_long_tb, "Longitude divisions", page, "100"));
     t.add(text_box(ctl::divisions_lat_tb, "Latitude divisions", page, "0"));
-    t.add(read_only("long_diff_tb", "Longitude range", page, "0"));
-    t.add(read_only("lat_diff_tb", "Latitude range", page, "0"));
-    t.add(read_only("aspect_ratio_tb", "Aspect ratio", page, "0"));
+    t.add(read_only(ctl::long_diff_tb, "Longitude range", page, "0"));
+    t.add(read_only(ctl::lat_diff_tb, "Latitude range", page, "0"));
+    t.add(read_only(ctl::aspect_ratio_tb, "Aspect ratio", page, "0"));
     t.add(button(ctl::gps_visualiser_generate_grid_button, "Process - generate GPS grid", page)).on_click = gps_visualiser_generate_grid;
     t.add(button(ctl::gps_visualiser_create_file_button, "Create file for GPS Visualiser website", page)).on_click =
         gps_visualiser_create_file;
     t.add(button(ctl::gps_visualiser_reload_button, "Reload file from GPS Visualiser site and create final elevation file", page))
         .on_click = gps_visualiser_reload_file;
     // What "Preload elevation data" read.
-    t.add(read_only("long_min_val_tb", "Longitude min", elevation_page, "0"));
-    t.add(read_only("long_max_val_tb", "Longitude max", elevation_page, "0"));
-    t.add(read_only("lat_min_val_tb", "Latitude min", elevation_page, "0"));
-    t.add(read_only("lat_max_val_tb", "Latitude max", elevation_page, "0"));
+    t.add(read_only(ctl::long_min_val_tb, "Longitude min", elevation_page, "0"));
+    t.add(read_only(ctl::long_max_val_tb, "Longitude max", elevation_page, "0"));
+    t.add(read_only(ctl::lat_min_val_tb, "Latitude min", elevation_page, "0"));
+    t.add(read_only(ctl::lat_max_val_tb, "Latitude max", elevation_page, "0"));
     // The fix table window: ticked only while fixes are loaded.
     ControlDef& table = t.add(check_box(ctl::gps_table, "GPS manipulation box", "GPS", false));
     table.initial.enabled = false;

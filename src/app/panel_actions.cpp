@@ -5,6 +5,7 @@
 
 #include "app/channel_settings.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 #include "controls/control_access.h"
 #include "vis/interaction_state.h"
 
@@ -41,109 +42,109 @@ void close_date_time_panel(Workbench& wb) { ps(wb).which_3d_show_date_time_contr
 // here have no control: their press changes only their own state, when their pattern has one.
 constexpr PanelActionRow action_rows[] = {
     // Marked events.
-    {1, "expression_build_clear_all_marked_events_value_tb", nullptr},
-    {2, "expression_build_clear_all_marked_events_value_button", nullptr},
-    {3, "expression_build_clear_marked_events_value_tb", nullptr},
-    {4, "expression_build_clear_marked_events_value_button", nullptr},
-    {5, "expression_build_clear_marked_events_button", nullptr},
-    {6, "clear_me_white_lines_proximity_button", nullptr},
-    {7, "clear_me_white_lines_proximity_less_button", nullptr},
-    {8, "clear_me_white_lines_proximity_greater_button", nullptr},
-    {9, "clear_me_white_lines_proximity_tb", nullptr},
-    {10, "clear_me_white_lines_proximity_me_val_tb", nullptr},
-    {11, "clear_me_whole_file_proximity_button", nullptr},
-    {12, "clear_me_whole_file_proximity_less_button", nullptr},
-    {13, "clear_me_whole_file_proximity_greater_button", nullptr},
-    {14, "clear_me_whole_file_proximity_tb", nullptr},
-    {15, "clear_me_whole_file_proximity_me_val_tb", nullptr},
-    {16, "mark_global_events_xyz_button", nullptr},
-    {17, "mark_global_events_xyz_tbx", nullptr},
-    {18, "mark_global_events_xyz_tby", nullptr},
-    {19, "mark_global_events_xyz_tbz", nullptr},
-    {20, "expression_build_marked_events_merge_button", nullptr},
-    {21, "expression_build_marked_events_merge_tb", nullptr},
-    {22, "expression_build_marked_events_category_value_tb", nullptr},
-    {23, "bitwise_send_me_button", nullptr},
-    {24, "bitwise_marked_event_tb", nullptr},
-    {25, "bitwise_send_val_tb", nullptr},
-    {26, "bitwise_send_merge_cb", nullptr},
-    {27, "expression_build_marked_events_colours_button", nullptr},
-    {28, "show_marked_events_names_button", nullptr},
-    {29, "expression_build_clear_all_marked_events_button", nullptr},
-    {30, "button36", nullptr},
+    {1, ctl::expression_build_clear_all_marked_events_value_tb, nullptr},
+    {2, ctl::expression_build_clear_all_marked_events_value_button, nullptr},
+    {3, ctl::expression_build_clear_marked_events_value_tb, nullptr},
+    {4, ctl::expression_build_clear_marked_events_value_button, nullptr},
+    {5, ctl::expression_build_clear_marked_events_button, nullptr},
+    {6, ctl::clear_me_white_lines_proximity_button, nullptr},
+    {7, ctl::clear_me_white_lines_proximity_less_button, nullptr},
+    {8, ctl::clear_me_white_lines_proximity_greater_button, nullptr},
+    {9, ctl::clear_me_white_lines_proximity_tb, nullptr},
+    {10, ctl::clear_me_white_lines_proximity_me_val_tb, nullptr},
+    {11, ctl::clear_me_whole_file_proximity_button, nullptr},
+    {12, ctl::clear_me_whole_file_proximity_less_button, nullptr},
+    {13, ctl::clear_me_whole_file_proximity_greater_button, nullptr},
+    {14, ctl::clear_me_whole_file_proximity_tb, nullptr},
+    {15, ctl::clear_me_whole_file_proximity_me_val_tb, nullptr},
+    {16, ctl::mark_global_events_xyz_button, nullptr},
+    {17, ctl::mark_global_events_xyz_tbx, nullptr},
+    {18, ctl::mark_global_events_xyz_tby, nullptr},
+    {19, ctl::mark_global_events_xyz_tbz, nullptr},
+    {20, ctl::expression_build_marked_events_merge_button, nullptr},
+    {21, ctl::expression_build_marked_events_merge_tb, nullptr},
+    {22, ctl::expression_build_marked_events_category_value_tb, nullptr},
+    {23, ctl::bitwise_send_me_button, nullptr},
+    {24, ctl::bitwise_marked_event_tb, nullptr},
+    {25, ctl::bitwise_send_val_tb, nullptr},
+    {26, ctl::bitwise_send_merge_cb, nullptr},
+    {27, ctl::expression_build_marked_events_colours_button, nullptr},
+    {28, ctl::show_marked_events_names_button, nullptr},
+    {29, ctl::expression_build_clear_all_marked_events_button, nullptr},
+    {30, ctl::button36, nullptr},
     // Bookmarks.
-    {32, "bookmark_initialise_multisession_button", nullptr},
-    {33, "bookmark_multisession_save_button", nullptr},
-    {34, "bookmark_multisession_save_category_button", nullptr},
-    {47, "bookmark_export_stop", nullptr},
-    {48, "bookmark_export_start", nullptr},
-    {49, "bookmarks_mark_events_first_nine_button", nullptr},
-    {50, "copy_me_labels_to_bookmark_categories_button", nullptr},
-    {51, "autocreate_bookmarks_from_ME_all_btw_white_lines_button", nullptr},
-    {52, "autocreate_bookmarks_from_ME_whole_file_button", nullptr},
-    {53, "autocreate_bookmarks_from_ME_split_button", nullptr},
-    {55, "autocreate_bookmarks_from_ME_value_n_btw_white_lines_button", nullptr},
-    {56, "bookmarks_autocreate_go_button", nullptr},
-    {58, "bookmarks_mark_events_category_button", nullptr},
-    {62, "bookmark_category_set_button", nullptr},
-    {65, "delete_bookmark_do_action_button", nullptr},
-    {66, "load_save_bookmark_do_action_button", nullptr},
-    {71, "colour_2D_by_category_cb", nullptr},
-    {72, "bookmarks_convert_category_to_me_button", nullptr},
-    {73, "bookmarks_me_value_tb", nullptr},
-    {74, "go_to_bookmark_split_button", nullptr},
+    {32, ctl::bookmark_initialise_multisession_button, nullptr},
+    {33, ctl::bookmark_multisession_save_button, nullptr},
+    {34, ctl::bookmark_multisession_save_category_button, nullptr},
+    {47, ctl::bookmark_export_stop, nullptr},
+    {48, ctl::bookmark_export_start, nullptr},
+    {49, ctl::bookmarks_mark_events_first_nine_button, nullptr},
+    {50, ctl::copy_me_labels_to_bookmark_categories_button, nullptr},
+    {51, ctl::autocreate_bookmarks_from_ME_all_btw_white_lines_button, nullptr},
+    {52, ctl::autocreate_bookmarks_from_ME_whole_file_button, nullptr},
+    {53, ctl::autocreate_bookmarks_from_ME_split_button, nullptr},
+    {55, ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_button, nullptr},
+    {56, ctl::bookmarks_autocreate_go_button, nullptr},
+    {58, ctl::bookmarks_mark_events_category_button, nullptr},
+    {62, ctl::bookmark_category_set_button, nullptr},
+    {65, ctl::delete_bookmark_do_action_button, nullptr},
+    {66, ctl::load_save_bookmark_do_action_button, nullptr},
+    {71, ctl::colour_2D_by_category_cb, nullptr},
+    {72, ctl::bookmarks_convert_category_to_me_button, nullptr},
+    {73, ctl::bookmarks_me_value_tb, nullptr},
+    {74, ctl::go_to_bookmark_split_button, nullptr},
     // Differentials.
-    {82, "diffs_turning_points_pos_cb", nullptr},
-    {83, "diffs_turning_points_neg_cb", nullptr},
-    {84, "diffs_turning_points_mark_events_cb", nullptr},
-    {85, "diffs_turning_points_fix_max_cb", nullptr},
-    {86, "turning_points_hist_bins_cb", nullptr},
-    {91, "diffs_turning_points_bookmark_button", nullptr},
-    {92, "turning_points_convert_button", nullptr},
-    {99, "differential_channels_add_button", nullptr},
-    {100, "differential_channels_process_button", nullptr},
-    {101, "differential_channels_clear_button", nullptr},
-    {102, "differentials_live_range_tb", nullptr},
-    {105, "differential_channels_process_button", nullptr},
-    {106, "differential_channels_coeffs_button", nullptr},
+    {82, ctl::diffs_turning_points_pos_cb, nullptr},
+    {83, ctl::diffs_turning_points_neg_cb, nullptr},
+    {84, ctl::diffs_turning_points_mark_events_cb, nullptr},
+    {85, ctl::diffs_turning_points_fix_max_cb, nullptr},
+    {86, std::nullopt, nullptr},  // the gap histogram switch is the widget's own state
+    {91, ctl::diffs_turning_points_bookmark_button, nullptr},
+    {92, ctl::turning_points_convert_button, nullptr},
+    {99, ctl::differential_channels_add_button, nullptr},
+    {100, ctl::differential_channels_process_button, nullptr},
+    {101, ctl::differential_channels_clear_button, nullptr},
+    {102, ctl::differentials_live_range_tb, nullptr},
+    {105, ctl::differential_channels_process_button, nullptr},
+    {106, ctl::differential_channels_coeffs_button, nullptr},
     // Date and time.
-    {150, "set_start_date_button", close_date_time_panel},
+    {150, ctl::set_start_date_button, close_date_time_panel},
     // Input and output.
-    {109, "set_working_directory_button", nullptr},
-    {126, "save_total_event_start_tb_set_button", nullptr},
-    {127, "save_total_event_stop_tb_set_button", nullptr},
-    {128, "save_total_event_button", nullptr},
-    {132, "export_all_data", nullptr},
-    {172, "load_global_marked_events_button", nullptr},
-    {173, "load_global_rotation_button", nullptr},
-    {174, "load_global_bitwise_matrix_button", nullptr},
-    {175, "save_data_button", nullptr},
-    {176, "export_global_marked_events_button", nullptr},
-    {179, "export_global_bitwise_matrix_button", nullptr},
+    {109, ctl::set_working_directory_button, nullptr},
+    {126, ctl::save_total_event_start_tb_set_button, nullptr},
+    {127, ctl::save_total_event_stop_tb_set_button, nullptr},
+    {128, ctl::save_total_event_button, nullptr},
+    {132, ctl::export_all_data, nullptr},
+    {172, ctl::load_global_marked_events_button, nullptr},
+    {173, ctl::load_global_rotation_button, nullptr},
+    {174, ctl::load_global_bitwise_matrix_button, nullptr},
+    {175, ctl::save_data_button, nullptr},
+    {176, ctl::export_global_marked_events_button, nullptr},
+    {179, ctl::export_global_bitwise_matrix_button, nullptr},
     // Magnetometer offsets and heading.
-    {133, "geomag_offset_x_tb", nullptr},
-    {134, "geomag_offset_y_tb", nullptr},
-    {135, "geomag_offset_z_tb", nullptr},
-    {136, "geomag_offset_set_button", nullptr},
-    {137, "apply_ellipsoid_values_button", nullptr},
-    {138, "Compass_offset_set_button", nullptr},
-    {149, "", heading_apply},
-    {156, "compass_1_neg_button", nullptr},
-    {157, "compass_2_neg_button", nullptr},
-    {158, "compass_3_neg_button", nullptr},
-    {159, "compass_4_neg_button", nullptr},
-    {160, "compass_5_neg_button", nullptr},
-    {161, "mag_compass_final_pitch_invert_cb", nullptr},
-    {162, "mag_compass_final_roll_invert_cb", nullptr},
-    {163, "orientation_scene_QM_compass_offset_tb", nullptr},
-    {164, "heading_heave_1g_correction_tb", nullptr},
-    {165, "heading_heave_1g_correction_cb", nullptr},
+    {133, ctl::geomag_offset_x_tb, nullptr},
+    {134, ctl::geomag_offset_y_tb, nullptr},
+    {135, ctl::geomag_offset_z_tb, nullptr},
+    {136, ctl::geomag_offset_set_button, nullptr},
+    {137, ctl::apply_ellipsoid_values_button, nullptr},
+    {138, ctl::Compass_offset_set_button, nullptr},
+    {149, std::nullopt, heading_apply},
+    {156, ctl::compass_1_neg_button, nullptr},
+    {157, ctl::compass_2_neg_button, nullptr},
+    {158, ctl::compass_3_neg_button, nullptr},
+    {159, ctl::compass_4_neg_button, nullptr},
+    {160, ctl::compass_5_neg_button, nullptr},
+    {161, ctl::mag_compass_final_pitch_invert_cb, nullptr},
+    {162, ctl::mag_compass_final_roll_invert_cb, nullptr},
+    {163, ctl::orientation_scene_QM_compass_offset_tb, nullptr},
+    {164, ctl::heading_heave_1g_correction_tb, nullptr},
+    {165, ctl::heading_heave_1g_correction_cb, nullptr},
 };
 
 const ControlDef* control_of(const Workbench& wb, const PanelActionRow* r) {
-    if (r == nullptr || r->control[0] == '\0') return nullptr;
+    if (r == nullptr || !r->control) return nullptr;
     const ControlTable& t = wb.controls.table();
-    const int i = t.index_of(r->control);
+    const int i = t.index_of(*r->control);
     return i >= 0 ? &t.rows()[static_cast<std::size_t>(i)] : nullptr;
 }
 
@@ -250,9 +251,9 @@ void release_engaged(Workbench& wb) {
 }
 
 // The offset and ellipsoid boxes the magnetometer corrections are shown in.
-constexpr const char* mag_correction_boxes[] = {"geomag_offset_x_tb",       "geomag_offset_y_tb",
-                                                "geomag_offset_z_tb",       "geomag_ellipsoid_maxx_tb",
-                                                "geomag_ellipsoid_maxy_tb", "geomag_ellipsoid_maxz_tb"};
+constexpr ControlId mag_correction_boxes[] = {ctl::geomag_offset_x_tb,       ctl::geomag_offset_y_tb,
+                                                ctl::geomag_offset_z_tb,       ctl::geomag_ellipsoid_maxx_tb,
+                                                ctl::geomag_ellipsoid_maxy_tb, ctl::geomag_ellipsoid_maxz_tb};
 
 // A corner button's action; false when it does not answer this button and these modifiers.
 bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modifiers& m, int W, int H) {
@@ -284,7 +285,7 @@ bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modif
             if (wb.traces.which_3d_show_2d_trace) {
                 release_engaged(wb);
                 wb.vis._2d_graphs_controllable = true;
-                if (wb.controls.index_of("display_2d_traces_cb") >= 0) wb.controls.set_checked("display_2d_traces_cb", false);
+                if (wb.controls.index_of(ctl::display_2d_traces_cb) >= 0) wb.controls.set_checked(ctl::display_2d_traces_cb, false);
             }
             return true;
         case CornerButton::ScreenCapture:
@@ -329,7 +330,7 @@ bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modif
             if (m.ctrl && !m.shift && !m.alt) {
                 const char* q = "Undo magnetometer corrections";
                 if (wb.prompts().ask_yes_no(q, q) != Answer::Yes) return true;
-                for (const char* box : mag_correction_boxes)
+                for (ControlId box : mag_correction_boxes)
                     if (wb.controls.index_of(box) >= 0) wb.controls.set_text(box, "0");
                 return true;
             }

@@ -10,6 +10,7 @@
 #include "app/view_input.h"
 #include "view/panel_widgets.h"
 #include "view/view_hit_cells.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -18,7 +19,7 @@ struct Workbench;
 // The window control a widget stands for, and anything the press runs besides.
 struct PanelActionRow {
     int number;
-    const char* control;             // "" none
+    std::optional<ControlId> control;  // none: the widget stands for no control
     void (*extra)(Workbench& wb);    // run after the control's own handler, or null
 };
 std::span<const PanelActionRow> panel_action_rows();

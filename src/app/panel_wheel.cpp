@@ -5,6 +5,7 @@
 
 #include "app/panel_actions.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 #include "controls/control_access.h"
 #include "vis/interaction_state.h"
 
@@ -48,16 +49,16 @@ constexpr WheelRow background_row(WheelMods m, const char* what) {
 template <int N>
 double box_number(Workbench& wb) {
     const PanelActionRow* r = panel_action_row(N);
-    if (r == nullptr || wb.controls.index_of(r->control) < 0) return ps(wb).w[N].value;
-    return control_int_or(wb.controls, r->control, 1);
+    if (r == nullptr || !r->control) return ps(wb).w[N].value;
+    return control_int_or(wb.controls, *r->control, 1);
 }
 template <int N>
 void set_box_number(Workbench& wb, double v) {
     ps(wb).w[N].value = v;
     const PanelActionRow* r = panel_action_row(N);
-    if (r == nullptr || wb.controls.index_of(r->control) < 0) return;
-    wb.controls.set_text(r->control, std::to_string(static_cast<int>(v)));
-    const ControlDef& d = wb.controls.table().at(r->control);
+    if (r == nullptr || !r->control) return;
+    wb.controls.set_text(*r->control, std::to_string(static_cast<int>(v)));
+    const ControlDef& d = wb.controls.table().at(*r->control);
     if (d.on_change) d.on_change(wb);
 }
 
@@ -75,8 +76,8 @@ void set_save_mode(Workbench& wb, double v) {
 // The heading's axis choices (first, second and third magnetometer axis, pitch and roll axis):
 // their window lists follow, as a choice there by hand would (the main loop's change pass works
 // the heading out again).
-constexpr const char* axis_combos[] = {"mag_heading_combo1", "mag_heading_combo2", "mag_heading_combo3",
-                                       "mag_heading_pitch_combo", "mag_heading_roll_combo"};
+constexpr ControlId axis_combos[] = {ctl::mag_heading_combo1, ctl::mag_heading_combo2, ctl::mag_heading_combo3,
+                                       ctl::mag_heading_pitch_combo, ctl::mag_heading_roll_combo};
 template <int K>
 double axis_choice(Workbench& wb) {
     return std::max(wb.controls.selected(axis_combos[K]), 0);

@@ -6,6 +6,7 @@
 #include "app/channel_settings.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 #include "channels/acceleration.h"
 #include "channels/orientation_bake.h"
 #include "vis/interaction_state.h"
@@ -115,7 +116,7 @@ void slot_drag_release(Workbench& wb, const PointerInput& in, PressButton button
             o.drag_mode = 0;
         });
     // Never into a split that is still being decoded.
-    if (rotated && wb.controls.checked("auto_quads_cb") && !view_input_refused(wb)) do_quat(wb);
+    if (rotated && wb.controls.checked(ctl::auto_quads_cb) && !view_input_refused(wb)) do_quat(wb);
     frame(wb);
 }
 
@@ -126,7 +127,7 @@ bool do_quat(Workbench& wb) {
     // Channels 0-2 as every offset recompute makes them: the decoded axes minus the offsets the
     // sliders show (position - 250 = thousandths of a g).
     std::array<double, 3> off{};
-    const char* sliders[3] = {"accx_offset_slider", "accy_offset_slider", "accz_offset_slider"};
+    const ControlId sliders[3] = {ctl::accx_offset_slider, ctl::accy_offset_slider, ctl::accz_offset_slider};
     for (std::size_t a = 0; a < 3; ++a) off[a] = (wb.controls.value(sliders[a]) - 250) / 1000.0;
     apply_acc_offsets(wb.store, off);
 

@@ -22,6 +22,7 @@
 #include "app/view_wheel.h"
 #include "app/vis_selector.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 #include "controls/control_access.h"
 #include "store/split_state.h"
 #include "view/view_hit_cells.h"
@@ -63,8 +64,8 @@ TracePointer locate(const Workbench& wb, const PointerInput& in) {
 // The window controls show the window's owner, `TraceDataState::window`.
 void show_window_on_controls(Workbench& wb) {
     const TraceWindow& w = wb.traces.window;
-    set_value_if(wb.controls, "Left_extreme", static_cast<int>(w.Left_extreme_value));
-    set_value_if(wb.controls, "Right_extreme", static_cast<int>(w.Right_extreme_value));
+    set_value_if(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
+    set_value_if(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
 }
 
 // After the visible window changed: bars in order, window refreshed, readouts, marked-event
@@ -87,7 +88,7 @@ void window_changed(Workbench& wb) {
 void regenerate_horiz_line_fill(Workbench& wb) {
     const HorizWhiteLineControls& c = wb.traces.horiz.horiz_white_line_controls;
     if (!c.line1_on && !c.line2_on) return;
-    generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text("bookmarks_me_value_tb"));
+    generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text(ctl::bookmarks_me_value_tb));
     if (c.line1_on && c.mark_crossings) refresh_marked_events(wb);
 }
 
@@ -245,7 +246,7 @@ void press_bar(Workbench& wb, const HitCell& c, PressButton b, const Modifiers& 
         case ViewAction::MarkedEventsBand:
             if (left && m.ctrl && !m.alt) {
                 // Spaced marking over the whole file: every d-th sample from the offset.
-                const int v = control_int_or(wb.controls, "expression_build_marked_events_category_value_tb", 1);
+                const int v = control_int_or(wb.controls, ctl::expression_build_marked_events_category_value_tb, 1);
                 marked_events_write_back(wb);
                 std::vector<std::uint8_t>& g = wb.store.marked_events_global;
                 const std::int64_t T = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(g.size()));

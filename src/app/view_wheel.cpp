@@ -8,6 +8,7 @@
 #include "app/marked_events_actions.h"
 #include "app/panel_wheel.h"
 #include "app/workbench.h"
+#include "controls/control_names.h"
 #include "vis/horiz_lines.h"
 #include "controls/control_access.h"
 #include "vis/interaction_state.h"
