@@ -182,16 +182,19 @@ void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedStat
     std::int32_t* out = store.channel(ch::ppam);
     const ChannelSource* src = known ? &sources[static_cast<std::size_t>(s.source_index)] : nullptr;
     const std::int32_t* direct = (src && src->channel >= 0) ? store.channel(src->channel) : nullptr;
-    for (std::int64_t i = 0; i < T; ++i) {
-        double x = direct ? direct[i] / src->divisor : (src ? source_value(store, *src, i, d, false) : not_a_number);
-        if (s.invert) x = -x;
-        double y;
-        if (x >= s.minimum)
-            y = vsm[i] / g_counts - (s.b * x * x + s.a * x * x * x + s.c * x + s.d);
-        else
-            y = vsm[i] / g_counts - s.constant;
-        out[i] = to_channel(y * g_counts);
-    }
+    // Each sample reads only its own source values: blocks of samples run on all cores.
+    parallel_blocks(T, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) {
+            double x = direct ? direct[i] / src->divisor : (src ? source_value(store, *src, i, d, false) : not_a_number);
+            if (s.invert) x = -x;
+            double y;
+            if (x >= s.minimum)
+                y = vsm[i] / g_counts - (s.b * x * x + s.a * x * x * x + s.c * x + s.d);
+            else
+                y = vsm[i] / g_counts - s.constant;
+            out[i] = to_channel(y * g_counts);
+        }
+    });
 }
 
 void ppam_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
