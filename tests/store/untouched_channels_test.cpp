@@ -206,5 +206,35 @@ TEST(UntouchedChannels, ALoadLeavesAMissingSensorsChannelsUntouched) {
         EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "channel " << c;
 }
 
+// A first load and a split switched to leave the channels the logger does not fill (the second
+// pressure sensor, and the analogue input and card-reset marker of a file without them) without
+// pages: the decoder's zeros for a sector without an analogue reading or a reset are not written
+// into the cleared split.
+TEST(UntouchedChannels, ALoadAndASplitSwitchLeaveTheEmptySectorFieldsUntouched) {
+    if (system_has_swap()) GTEST_SKIP() << "with swap every page is read";
+    OrdinaryPages ordinary_pages;
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "fields", 2400);  // 129,600 samples
+    TestBench whole;
+    choose_and_load(whole, path, "1000000");
+    // The fields the file leaves empty, told from a load of the whole file.
+    std::vector<int> empty;
+    for (int c : {ch::pressure2, ch::pressure2_sm, ch::analogue, ch::sd_reset}) {
+        const ChannelStore& w = whole.wb.store;
+        if (std::none_of(w.channel(c), w.channel(c) + w.target_events, [](std::int32_t v) { return v != 0; }))
+            empty.push_back(c);
+    }
+    ASSERT_EQ(empty.size(), 4u);
+    TestBench b;
+    choose_and_load(b, path, "40000");
+    for (int split : {1, 2}) {
+        if (split > 1) switch_to(b.wb, split);
+        (void)make_render_state(b.wb);
+        const ChannelStore& s = b.wb.store;
+        ASSERT_GT(s.target_events, 10'000);
+        for (int c : empty) EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "split " << split << " channel " << c;
+    }
+}
+
 }  // namespace
 }  // namespace vekt::testing
