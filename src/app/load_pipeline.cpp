@@ -19,6 +19,7 @@
 #include "app/logger_decode_step.h"
 #include "app/main_loop.h"
 #include "app/resync.h"
+#include "store/parallel.h"
 #include "store/zero_channels.h"
 #include "vis/trace_data.h"
 #include "controls/control_names.h"
@@ -648,15 +649,18 @@ void apply_global_mag_correction(ChannelStore& s, const MagCorrectionEntry* e, s
 }
 
 void compute_acceleration_vector_sums(ChannelStore& s) {
-    for (std::int64_t i = 0; i < s.target_events; ++i) {
-        const double a0 = s.at(0, i) / 4096.0, a1 = s.at(1, i) / 4096.0, a2 = s.at(2, i) / 4096.0;
-        const auto sum = static_cast<std::int32_t>(std::min(4096.0 * std::sqrt(a0 * a0 + a1 * a1 + a2 * a2), 2147483647.0));
-        s.at(145, i) = sum;
-        // Values under 1 g are mirrored about 1 g.
-        s.at(158, i) = sum < 4096 ? 8192 - sum : sum;
-        const std::int32_t sm = s.at(143, i);
-        s.at(159, i) = sm < 4096 ? 8192 - sm : sm;
-    }
+    // Every sample reads and writes only itself: blocks of samples run on all cores.
+    parallel_blocks(s.target_events, parallel_min_samples, [&s](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) {
+            const double a0 = s.at(0, i) / 4096.0, a1 = s.at(1, i) / 4096.0, a2 = s.at(2, i) / 4096.0;
+            const auto sum = static_cast<std::int32_t>(std::min(4096.0 * std::sqrt(a0 * a0 + a1 * a1 + a2 * a2), 2147483647.0));
+            s.at(145, i) = sum;
+            // Values under 1 g are mirrored about 1 g.
+            s.at(158, i) = sum < 4096 ? 8192 - sum : sum;
+            const std::int32_t sm = s.at(143, i);
+            s.at(159, i) = sm < 4096 ? 8192 - sm : sm;
+        }
+    });
 }
 
 }  // namespace vekt

@@ -1,5 +1,7 @@
 #include "app/time_base.h"
 
+#include "store/parallel.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -186,31 +188,35 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     // Copy only what the planes hold: a split reaching past them keeps zeros there.
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, s.time_plane_samples() - base));
     // The split's samples only, in blocks: planes not built yet are not built for a split load.
+    // The blocks go to the cores, each with its own buffers; the channels are written for the
+    // first time here, and taking their fresh pages is shared out with them.
     constexpr std::int64_t block = 64 * 1024;
-    std::vector<std::uint16_t> day(static_cast<std::size_t>(std::min(n, block)));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(5 * std::min(n, block)));
-    const auto m = static_cast<std::size_t>(std::min(n, block));
-    const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
-                             bytes.data() + 4 * m};
     std::int32_t* c_day = s.channel(ch::day);
     std::int32_t* c_second = s.channel(ch::second);
     std::int32_t* c_minute = s.channel(ch::minute);
     std::int32_t* c_hour = s.channel(ch::hour);
     std::int32_t* c_month = s.channel(ch::month);
     std::int32_t* c_year = s.channel(ch::year);
-    for (std::int64_t from = 0; from < n; from += block) {
-        const std::int64_t len = std::min(block, n - from);
-        s.copy_time_planes(base + from, len, out);
-        for (std::int64_t j = 0; j < len; ++j) {
-            const auto x = static_cast<std::size_t>(j);
-            c_day[from + j] = out.day[x];
-            c_second[from + j] = out.second[x];
-            c_minute[from + j] = out.minute[x];
-            c_hour[from + j] = out.hour[x];
-            c_month[from + j] = out.month[x];
-            c_year[from + j] = out.year[x] + 2000;
+    parallel_blocks((n + block - 1) / block, 1, [&](std::int64_t b0, std::int64_t b1) {
+        const auto m = static_cast<std::size_t>(std::min(n, block));
+        std::vector<std::uint16_t> day(m);
+        std::vector<std::uint8_t> bytes(5 * m);
+        const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
+                                 bytes.data() + 4 * m};
+        for (std::int64_t from = b0 * block; from < std::min(n, b1 * block); from += block) {
+            const std::int64_t len = std::min(block, n - from);
+            s.copy_time_planes(base + from, len, out);
+            for (std::int64_t j = 0; j < len; ++j) {
+                const auto x = static_cast<std::size_t>(j);
+                c_day[from + j] = out.day[x];
+                c_second[from + j] = out.second[x];
+                c_minute[from + j] = out.minute[x];
+                c_hour[from + j] = out.hour[x];
+                c_month[from + j] = out.month[x];
+                c_year[from + j] = out.year[x] + 2000;
+            }
         }
-    }
+    });
     copy_split_annotations_in(wb, k);
     recompute_seconds_of_day(s);
 }

@@ -107,18 +107,33 @@ void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const Deri
 
 void median_channels(ChannelStore& store, int W) {
     const std::int64_t T = store.target_events;
+    if (T <= 0) return;
     const std::int64_t h = std::max(W, 1) / 2;
-    std::vector<std::int32_t> window(static_cast<std::size_t>(2 * h + 1));
     const int sources[4] = {ch::pressure, ch::mag_x, ch::mag_x + 1, ch::mag_x + 2};
+    // Samples [h, T - h) have a whole window and are written by the blocks below; only the edges
+    // are set to zero here (a split shorter than the window is all edge).
+    const std::int64_t lo = std::min(h, T), hi = std::max(lo, T - h);
     for (int k = 0; k < 4; ++k) {
-        const std::int32_t* src = store.channel(sources[k]);
         std::int32_t* dst = store.channel(ch::median_pressure + k);
-        std::fill_n(dst, T, 0);
-        for (std::int64_t i = h; i < T - h; ++i) {
-            std::copy(src + i - h, src + i + h + 1, window.begin());
-            dst[i] = median_of(window);
-        }
+        std::fill(dst, dst + lo, 0);
+        std::fill(dst + hi, dst + T, 0);
     }
+    // Every sample's median reads only the source channels, so blocks of samples of the four
+    // channels run on all cores with the results of one core.
+    parallel_blocks(4 * (hi - lo), 1 << 16, [&](std::int64_t first, std::int64_t last) {
+        std::vector<std::int32_t> window(static_cast<std::size_t>(2 * h + 1));
+        for (std::int64_t j = first; j < last;) {
+            const std::int64_t k = j / (hi - lo);
+            const std::int64_t end = std::min(last, (k + 1) * (hi - lo));
+            const std::int32_t* src = store.channel(sources[k]);
+            std::int32_t* dst = store.channel(ch::median_pressure + static_cast<int>(k));
+            for (std::int64_t i = lo + (j - k * (hi - lo)), e = lo + (end - k * (hi - lo)); i < e; ++i) {
+                std::copy(src + i - h, src + i + h + 1, window.begin());
+                dst[i] = median_of(window);
+            }
+            j = end;
+        }
+    });
 }
 
 std::int64_t clean_mag_y(ChannelStore& store, const std::array<double, 3>& offsets) {

@@ -10,6 +10,7 @@
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
@@ -312,6 +313,60 @@ void apply_correction_to_heading(ChannelStore& store, std::int64_t first, std::i
 
 }  // namespace
 
+namespace {
+
+// Pitch, roll and heading of samples first..last by the tilt method. A sample without a heading of
+// its own (no horizontal field) repeats the one before it, 0 at the start: blocks of samples run
+// on all cores, each leaving its leading samples without a heading until the blocks before it are
+// done, and those samples then take the last heading of the blocks before, as one pass in order
+// would have given them.
+void tilt_orientation_channels(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
+                               double pitch_off, double roll_off, bool with_heading) {
+    if (last < first) return;
+    std::int32_t* pch = store.channel(ch::pitch);
+    std::int32_t* rch = store.channel(ch::roll);
+    std::int32_t* hch = store.channel(ch::heading);
+    struct BlockEnd {
+        std::int64_t begin = 0, leading_end = 0;  // [begin, leading_end): no heading of their own
+        bool any_heading = false;
+        float last_heading = 0;
+    };
+    const std::int64_t n = last - first + 1;
+    const std::int64_t blocks = std::clamp<std::int64_t>(n / parallel_min_samples, 1, worker_threads());
+    std::vector<BlockEnd> ends(static_cast<std::size_t>(blocks));
+    std::vector<std::function<void()>> tasks;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        tasks.push_back([&, b] {
+            const std::int64_t from = first + n * b / blocks, to = first + n * (b + 1) / blocks;
+            BlockEnd& e = ends[static_cast<std::size_t>(b)];
+            e.begin = e.leading_end = from;
+            double previous = std::nan("");  // unknown until a sample of this block has a heading
+            for (std::int64_t i = from; i < to; ++i) {
+                const OrientationAtSample o = tilt_orientation(store, i, axes, previous);
+                pch[i] = to_channel((o.pitch + pitch_off) * angle_counts);
+                rch[i] = to_channel((o.roll + roll_off) * angle_counts);
+                if (std::isnan(o.heading)) {
+                    e.leading_end = i + 1;
+                    continue;
+                }
+                previous = o.heading;
+                e.any_heading = true;
+                e.last_heading = o.heading;
+                if (with_heading) hch[i] = to_channel(o.heading * g_counts);
+            }
+        });
+    }
+    parallel_invoke(std::move(tasks));
+    float carried = 0;
+    for (const BlockEnd& e : ends) {
+        if (with_heading)
+            for (std::int64_t i = e.begin; i < e.leading_end; ++i) hch[i] = to_channel(carried * g_counts);
+        if (e.any_heading) carried = e.last_heading;
+    }
+}
+
+}  // namespace
+
 HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
                                           DerivedState& d) {
     HeadingOutcome out;
@@ -329,24 +384,27 @@ HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSett
         const OrientationAxes axes = orientation_axes(m);
 
         if (!d.magnetic_heading_correction) {
-            for (int c : {ch::pitch, ch::heading, ch::roll}) std::fill_n(store.channel(c), T, 0);
+            // The methods below write every sample of first..last (the heading only with a
+            // magnetometer); the rest is zero. Zeroing only that rest saves a pass over memory
+            // the first load takes fresh from the system.
+            const std::int64_t lo = std::clamp<std::int64_t>(first, 0, T), hi = std::clamp<std::int64_t>(last + 1, lo, T);
+            for (int c : {ch::pitch, ch::heading, ch::roll}) {
+                std::int32_t* v = store.channel(c);
+                if (c == ch::heading && !d.heading_or_magnetometry_present) {
+                    clear_channel(store, c);  // writes only where something is left to clear
+                    continue;
+                }
+                std::fill(v, v + lo, 0);
+                std::fill(v + hi, v + T, 0);
+            }
             if (d.lq) {
                 vector_pair_channels(store, axes, first, last, pitch_off, roll_off, d.heading_or_magnetometry_present);
             } else {
-                std::int32_t* pch = store.channel(ch::pitch);
-                std::int32_t* rch = store.channel(ch::roll);
-                std::int32_t* hch = store.channel(ch::heading);
-                double previous = 0.0;
                 // "Final pitch invert" inverts the offset pitch, offset included: the tilt pitch
                 // arrives inverted already, so its offset is inverted here to match.
                 const double stored_pitch_off = axes.final_pitch_invert ? -pitch_off : pitch_off;
-                for (std::int64_t i = first; i <= last; ++i) {
-                    const OrientationAtSample o = tilt_orientation(store, i, axes, previous);
-                    previous = o.heading;
-                    pch[i] = to_channel((o.pitch + stored_pitch_off) * angle_counts);
-                    rch[i] = to_channel((o.roll + roll_off) * angle_counts);
-                    if (d.heading_or_magnetometry_present) hch[i] = to_channel(o.heading * g_counts);
-                }
+                tilt_orientation_channels(store, axes, first, last, stored_pitch_off, roll_off,
+                                          d.heading_or_magnetometry_present);
             }
             d.old_heading_correction_val = 0.0;
             d.magnetic_heading_correction = true;

@@ -5,11 +5,14 @@
 
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
+#include "store/parallel.h"
 #include "store/zero_channels.h"
 
 namespace vekt {
 
 namespace {
+constexpr std::int64_t altitude_block = 1024;  // samples that share one anchor of the altitude
+
 void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
     // The mean of zeros is zero at every sample and every window: a sensor the logger does not
     // have smooths to nothing without its pages being read or written.
@@ -33,7 +36,7 @@ void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t fir
     const double scale = p0 * 100000.0;  // the formula's own ratio is p / scale
     constexpr double a = 0.190295;
     constexpr double c1 = a, c2 = c1 * (a - 1) / 2, c3 = c2 * (a - 2) / 3, c4 = c3 * (a - 3) / 4;
-    constexpr std::int64_t block = 1024;
+    constexpr std::int64_t block = altitude_block;
     std::int32_t exact[block];
     for (std::int64_t b = first; b <= last; b += block) {
         const std::int64_t count = std::min(block, last - b + 1);
@@ -88,14 +91,22 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     std::int32_t* diff = store.channel(ch::pressure_diff);
     std::int32_t* alt = store.channel(ch::altitude_sm);
     const std::int64_t first = std::max(w, 1) / 2, last = T - std::max(w, 1) / 2 - 1;
-    if (channel_holds_nothing(store, ch::pressure2_sm)) {
-        // Without a second sensor the difference is the first pressure itself.
-        for (std::int64_t i = first; i <= last; ++i) diff[i] = to_channel(static_cast<double>(p1[i]));
-    } else {
-        for (std::int64_t i = first; i <= last; ++i)
-            diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
-    }
-    altitude_channel(p1, alt, first, last, p0);
+    // Without a second sensor the difference is the first pressure itself.
+    const bool one_sensor = channel_holds_nothing(store, ch::pressure2_sm);
+    // Every sample below reads only the smoothed channels; the altitude takes its anchors per
+    // block of altitude_block samples from `first`, so blocks of whole such blocks run on all
+    // cores with the values of one pass.
+    const std::int64_t runs = last >= first ? (last - first) / altitude_block + 1 : 0;
+    parallel_blocks(runs, std::max<std::int64_t>(1, parallel_min_samples / altitude_block), [&](std::int64_t r0, std::int64_t r1) {
+        const std::int64_t a = first + r0 * altitude_block, b = std::min(last, first + r1 * altitude_block - 1);
+        if (one_sensor) {
+            for (std::int64_t i = a; i <= b; ++i) diff[i] = to_channel(static_cast<double>(p1[i]));
+        } else {
+            for (std::int64_t i = a; i <= b; ++i)
+                diff[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i]) - p2[i]));
+        }
+        altitude_channel(p1, alt, a, b, p0);
+    });
     const TraceSmoothing& row32 = d.trace_rows.rows[32];
     kernel(store, d, ch::pressure_diff, ch::pressure_diff_sm, static_cast<int>(row32.window), d.trace_rows.repeats(32));
 
@@ -110,14 +121,16 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     const int repeats = d.trace_rows.repeats(3);
     const int kernel_w = std::max(w, 1) + (w % 2 == 0 && repeats > 1 ? 1 : 0);
     const std::int64_t edge = repeats > 0 ? kernel_w / 2 : T;
-    for (std::int64_t i = 0; i < T - k; ++i) {
-        if (i < edge || i + k > T - edge - 1) {
-            dp[i] = da[i] = 0;
-            continue;
+    parallel_blocks(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) {
+            if (i < edge || i + k > T - edge - 1) {
+                dp[i] = da[i] = 0;
+                continue;
+            }
+            dp[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i + k]) - p1[i]));
+            da[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(alt[i + k]) - alt[i]));
         }
-        dp[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i + k]) - p1[i]));
-        da[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(alt[i + k]) - alt[i]));
-    }
+    });
     d.traces_dirty = true;
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "store/channel_store.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -54,24 +55,27 @@ RangeBlocks::Entry& RangeBlocks::entry(const ChannelStore& st, int c) {
     e.square.resize(static_cast<std::size_t>(blocks));
     e.lo.resize(static_cast<std::size_t>(blocks));
     e.hi.resize(static_cast<std::size_t>(blocks));
-    for (std::int64_t k = 0; k < blocks; ++k) {
-        const std::int32_t* p = v + k * block;
-        std::int64_t s = 0;
-        Square q = 0;
-        std::int32_t lo = p[0], hi = p[0];
-        for (std::int64_t i = 0; i < block; ++i) {
-            const std::int64_t x = p[i];
-            s += x;
-            q += static_cast<Square>(x * x);
-            lo = std::min(lo, p[i]);
-            hi = std::max(hi, p[i]);
+    // Each block's summary reads only its own samples: the blocks are shared out over all cores.
+    parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int32_t* p = v + k * block;
+            std::int64_t s = 0;
+            Square q = 0;
+            std::int32_t lo = p[0], hi = p[0];
+            for (std::int64_t i = 0; i < block; ++i) {
+                const std::int64_t x = p[i];
+                s += x;
+                q += static_cast<Square>(x * x);
+                lo = std::min(lo, p[i]);
+                hi = std::max(hi, p[i]);
+            }
+            const auto ku = static_cast<std::size_t>(k);
+            e.sum[ku] = s;
+            e.square[ku] = q;
+            e.lo[ku] = lo;
+            e.hi[ku] = hi;
         }
-        const auto ku = static_cast<std::size_t>(k);
-        e.sum[ku] = s;
-        e.square[ku] = q;
-        e.lo[ku] = lo;
-        e.hi[ku] = hi;
-    }
+    });
     return e;
 }
 
@@ -141,17 +145,19 @@ std::pair<double, double> RangeBlocks::cos_sin_sums(const ChannelStore& st, int 
     auto angle = [&](std::int64_t i) { return e.data[i] / k * pi / 180.0; };
     if (e.circular_k != k || e.cos_sum.size() != e.sum.size()) {
         e.circular_k = k;
-        e.cos_sum.assign(e.sum.size(), 0.0);
-        e.sin_sum.assign(e.sum.size(), 0.0);
-        for (std::size_t j = 0; j < e.sum.size(); ++j) {
-            double sc = 0, ss = 0;
-            for (std::int64_t i = static_cast<std::int64_t>(j) * block; i < static_cast<std::int64_t>(j + 1) * block; ++i) {
-                sc += std::cos(angle(i));
-                ss += std::sin(angle(i));
+        e.cos_sum.resize(e.sum.size());
+        e.sin_sum.resize(e.sum.size());
+        parallel_blocks(static_cast<std::int64_t>(e.sum.size()), parallel_min_samples / block, [&](std::int64_t j0, std::int64_t j1) {
+            for (std::int64_t j = j0; j < j1; ++j) {
+                double sc = 0, ss = 0;
+                for (std::int64_t i = j * block; i < (j + 1) * block; ++i) {
+                    sc += std::cos(angle(i));
+                    ss += std::sin(angle(i));
+                }
+                e.cos_sum[static_cast<std::size_t>(j)] = sc;
+                e.sin_sum[static_cast<std::size_t>(j)] = ss;
             }
-            e.cos_sum[j] = sc;
-            e.sin_sum[j] = ss;
-        }
+        });
     }
     double sc = 0, ss = 0;
     split_range(

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/parallel.h"
+
 namespace vekt {
 
 namespace {
@@ -72,9 +74,13 @@ void channel_smooth_int(const std::int32_t* src, std::int64_t start, std::int64_
     for (int pass = 0; pass < repeats; ++pass) {
         std::fill(dest + start, dest + first, 0);
         std::fill(dest + last + 1, dest + stop, 0);
-        std::int64_t sum = 0;
-        for (std::int64_t k = 0; k < n; ++k) sum += in[first - h + k];
-        window_means(in, dest, first, last, h, n, sum);
+        // The window sums are exact integers, so a block that starts its own sum afresh gives the
+        // values of one pass from the start: the blocks are shared out over the cores.
+        parallel_blocks(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
+            std::int64_t sum = 0;
+            for (std::int64_t k = 0; k < n; ++k) sum += in[first + a - h + k];
+            window_means(in, dest, first + a, first + b - 1, h, n, sum);
+        });
         if (pass + 1 < repeats) {
             scratch.resize(static_cast<std::size_t>(target_events));
             std::copy(dest + start, dest + stop, scratch.begin() + start);

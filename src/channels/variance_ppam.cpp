@@ -7,6 +7,7 @@
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -106,7 +107,9 @@ void create_user_variance_channel(ChannelStore& store, int source_index, int wid
         double shift_sum = 0;
         if (src.channel >= 0) {
             const std::int32_t* c = store.channel(src.channel);
-            for (std::int64_t i = 0; i < T; ++i) v[static_cast<std::size_t>(i)] = c[i] / src.divisor;
+            parallel_blocks(T, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+                for (std::int64_t i = a; i < b; ++i) v[static_cast<std::size_t>(i)] = c[i] / src.divisor;
+            });
         } else {
             // The vector magnitudes of source_value: the same terms added in the same order, the
             // square roots then taken over the whole channel at once.
@@ -129,31 +132,37 @@ void create_user_variance_channel(ChannelStore& store, int source_index, int wid
         // The variance does not change when every value is shifted; centring on the split mean
         // keeps the running sums of squares free of cancellation.
         const double shift = shift_sum / static_cast<double>(T);
-        for (double& x : v) x -= shift;
+        parallel_blocks(T, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+            for (std::int64_t i = a; i < b; ++i) v[static_cast<std::size_t>(i)] -= shift;
+        });
         const std::int64_t first = h, last = T - h - 1;
-        double s1 = 0, s2 = 0;
-        auto refill = [&](std::int64_t i) {
-            s1 = s2 = 0;
-            for (std::int64_t k = i - h; k < i + h; ++k) {
-                const double x = v[static_cast<std::size_t>(k)];
-                s1 += x;
-                s2 += x * x;
-            }
-        };
         const double nd = static_cast<double>(n);
-        for (std::int64_t i = first; i <= last; ++i) {
-            // Refresh the running sums now and then so rounding cannot build up over a split.
-            if ((i - first) % 4096 == 0) {
-                refill(i);
-            } else {
-                const double in = v[static_cast<std::size_t>(i + h - 1)], gone = v[static_cast<std::size_t>(i - h - 1)];
-                s1 += in - gone;
-                s2 += in * in - gone * gone;
+        // The running sums start afresh every 4096 samples, so rounding cannot build up over a
+        // split; each such run depends on nothing before it and the runs are shared out over the
+        // cores.
+        constexpr std::int64_t run = 4096;
+        const std::int64_t runs = last >= first ? (last - first) / run + 1 : 0;
+        parallel_blocks(runs, std::max<std::int64_t>(1, parallel_min_samples / run), [&](std::int64_t r0, std::int64_t r1) {
+            for (std::int64_t r = r0; r < r1; ++r) {
+                const std::int64_t from = first + r * run, to = std::min(last, from + run - 1);
+                double s1 = 0, s2 = 0;
+                for (std::int64_t k = from - h; k < from + h; ++k) {
+                    const double x = v[static_cast<std::size_t>(k)];
+                    s1 += x;
+                    s2 += x * x;
+                }
+                for (std::int64_t i = from; i <= to; ++i) {
+                    if (i != from) {
+                        const double in = v[static_cast<std::size_t>(i + h - 1)], gone = v[static_cast<std::size_t>(i - h - 1)];
+                        s1 += in - gone;
+                        s2 += in * in - gone * gone;
+                    }
+                    const double mean = s1 / nd;
+                    const double var = std::max(0.0, s2 / nd - mean * mean);
+                    out[i] = to_channel(var * g_counts);
+                }
             }
-            const double mean = s1 / nd;
-            const double var = std::max(0.0, s2 / nd - mean * mean);
-            out[i] = to_channel(var * g_counts);
-        }
+        });
     }
     variance_channel_smoothing(store, m, d);
 }
@@ -173,16 +182,19 @@ void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedStat
     std::int32_t* out = store.channel(ch::ppam);
     const ChannelSource* src = known ? &sources[static_cast<std::size_t>(s.source_index)] : nullptr;
     const std::int32_t* direct = (src && src->channel >= 0) ? store.channel(src->channel) : nullptr;
-    for (std::int64_t i = 0; i < T; ++i) {
-        double x = direct ? direct[i] / src->divisor : (src ? source_value(store, *src, i, d, false) : not_a_number);
-        if (s.invert) x = -x;
-        double y;
-        if (x >= s.minimum)
-            y = vsm[i] / g_counts - (s.b * x * x + s.a * x * x * x + s.c * x + s.d);
-        else
-            y = vsm[i] / g_counts - s.constant;
-        out[i] = to_channel(y * g_counts);
-    }
+    // Each sample reads only its own source values: blocks of samples run on all cores.
+    parallel_blocks(T, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) {
+            double x = direct ? direct[i] / src->divisor : (src ? source_value(store, *src, i, d, false) : not_a_number);
+            if (s.invert) x = -x;
+            double y;
+            if (x >= s.minimum)
+                y = vsm[i] / g_counts - (s.b * x * x + s.a * x * x * x + s.c * x + s.d);
+            else
+                y = vsm[i] / g_counts - s.constant;
+            out[i] = to_channel(y * g_counts);
+        }
+    });
 }
 
 void ppam_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {

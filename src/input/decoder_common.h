@@ -44,6 +44,12 @@ public:
         std::int32_t* r = row(c);
         for (int k = from; k < to; ++k) r[k] = v;
     }
+    // fill for samples no write of this load has reached yet: the split starts cleared (a decoder
+    // relies on that for every channel its layout lacks), so a zero is already there and the
+    // channel's memory is left as the system gave it.
+    void fill_fresh(int c, int from, int to, std::int32_t v) {
+        if (v != 0) fill(c, from, to, v);
+    }
     void acc(int k, std::int32_t x, std::int32_t y, std::int32_t z) {
         set(ch::acc_x, k, x); set(ch::acc_x + 1, k, y); set(ch::acc_x + 2, k, z);
         set(ch::acc_decoded_x, k, x); set(ch::acc_decoded_x + 1, k, y); set(ch::acc_decoded_x + 2, k, z);

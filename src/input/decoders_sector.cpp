@@ -27,10 +27,11 @@ SectorHeader read_sector_header(const DecodeConfig& cfg, Unit u, const ChannelSt
     return h;
 }
 
+// Written first of a unit's samples, so nothing of this load has written them yet.
 void write_sector_header(UnitWriter& w, const SectorHeader& h) {
-    w.fill(ch::battery, 0, w.fit(), h.battery);
-    w.fill(ch::light, 0, w.fit(), h.light);
-    w.fill(ch::sd_reset, 0, w.fit(), h.reset);
+    w.fill_fresh(ch::battery, 0, w.fit(), h.battery);
+    w.fill_fresh(ch::light, 0, w.fit(), h.light);
+    w.fill_fresh(ch::sd_reset, 0, w.fit(), h.reset);
 }
 
 std::int32_t digital_light(Unit u) {
@@ -84,7 +85,7 @@ std::int32_t decode_40130404(const DecodeConfig& cfg, Unit u, ChannelStore& st, 
     if (!w.open(st, 54)) return 0;
     write_sector_header(w, read_sector_header(cfg, u, st, ds, false));
     const std::int32_t analogue = cfg.graphene_sensor ? u[510] : (u[510] == 1 ? 4096 : 0);
-    w.fill(ch::analogue, 0, 54, analogue);
+    w.fill_fresh(ch::analogue, 0, 54, analogue);
 
     const bool pebble = twa || cfg.pebble_quilmar_dont_switch_mag_yz;
     const double div = acc_divisor(cfg);

@@ -121,6 +121,9 @@ bool first_unit_skipping(const DecodeConfig& cfg, const ReadBytes& read, Channel
     if (take > 0 && static_cast<std::int64_t>(st.graph_data.size()) >= stride * number_of_channels) {
         for (int c = 0; c < number_of_channels; ++c) {
             const std::int32_t* from = unit.channel(c) + skip;
+            // The split starts cleared: a channel the unit left at zero is already as it should
+            // be, and copying its zeros would take memory for every channel the layout lacks.
+            if (std::all_of(from, from + take, [](std::int32_t v) { return v == 0; })) continue;
             std::copy(from, from + take, st.graph_data.data() + c * stride + base);
         }
         st.ctr_1000000 = static_cast<std::int32_t>(base + take);

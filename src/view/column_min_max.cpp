@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/parallel.h"
+
 namespace vekt {
 
 namespace {
@@ -84,11 +86,14 @@ void MinMaxPyramid::build(const float* y, std::int64_t n) {
     while (n_ / size >= 1) {
         const std::int64_t blocks = n_ / size;
         std::vector<ColumnRange> level(static_cast<std::size_t>(blocks));
-        for (std::int64_t j = 0; j < blocks; ++j) {
-            if (levels_.empty()) {
-                level[static_cast<std::size_t>(j)] = run_min_max(y, j * fan, (j + 1) * fan);
-                continue;
-            }
+        if (levels_.empty()) {
+            // The level over the samples reads every sample once; its blocks are shared out over
+            // the cores. The levels above it read a fan-th of that each and stay on this thread.
+            parallel_blocks(blocks, parallel_min_samples / fan, [&](std::int64_t j0, std::int64_t j1) {
+                for (std::int64_t j = j0; j < j1; ++j) level[static_cast<std::size_t>(j)] = run_min_max(y, j * fan, (j + 1) * fan);
+            });
+        }
+        for (std::int64_t j = 0; j < blocks && !levels_.empty(); ++j) {
             const std::vector<ColumnRange>& below = levels_.back();
             ColumnRange r = below[static_cast<std::size_t>(j * fan)];
             for (std::int64_t k = 1; k < fan; ++k) {

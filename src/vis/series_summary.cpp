@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "store/parallel.h"
+
 namespace vekt {
 
 void SeriesSummary::clear() {
@@ -35,25 +37,29 @@ bool SeriesSummary::current(std::int64_t n, const Value& value) const {
 void SeriesSummary::build(std::int64_t n, const Value& value) {
     n_ = std::max<std::int64_t>(n, 0);
     const std::int64_t blocks = (n_ + block - 1) / block;
-    min_.assign(static_cast<std::size_t>(blocks), 0.0);
-    max_.assign(static_cast<std::size_t>(blocks), 0.0);
-    sum_.assign(static_cast<std::size_t>(blocks), 0.0);
-    for (std::int64_t k = 0; k < blocks; ++k) {
-        const std::int64_t a = k * block;
-        const std::int64_t b = std::min(n_, a + block);
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -lo;
-        double s = 0.0;
-        for (std::int64_t i = a; i < b; ++i) {
-            const double v = value(i);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            s += v;
+    min_.resize(static_cast<std::size_t>(blocks));
+    max_.resize(static_cast<std::size_t>(blocks));
+    sum_.resize(static_cast<std::size_t>(blocks));
+    // Each block reads only its own samples (the values are plain reads of the split): the blocks
+    // are shared out over the cores.
+    parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int64_t a = k * block;
+            const std::int64_t b = std::min(n_, a + block);
+            double lo = std::numeric_limits<double>::infinity();
+            double hi = -lo;
+            double s = 0.0;
+            for (std::int64_t i = a; i < b; ++i) {
+                const double v = value(i);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                s += v;
+            }
+            min_[static_cast<std::size_t>(k)] = lo;
+            max_[static_cast<std::size_t>(k)] = hi;
+            sum_[static_cast<std::size_t>(k)] = s;
         }
-        min_[static_cast<std::size_t>(k)] = lo;
-        max_[static_cast<std::size_t>(k)] = hi;
-        sum_[static_cast<std::size_t>(k)] = s;
-    }
+    });
     probes_.clear();
     if (n_ > 0)
         for (std::size_t k = 0; k < probe_count; ++k) probes_.push_back(value(probe_index(k)));

@@ -4,6 +4,8 @@
 // split switched to afterwards.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "fixtures/logger_writer.h"
 #include "app/load_pipeline.h"
 #include "app/main_loop.h"
+#include "channels/orientation.h"
 #include "store/parallel.h"
 #include "support/test_support.h"
 
@@ -26,6 +29,7 @@ namespace {
 struct Loaded {
     std::int32_t target_events = 0;
     std::vector<std::int32_t> channels;  // channel-major, target_events per channel
+    std::vector<std::uint64_t> readouts;  // the value boxes between the white lines, as bit patterns
 };
 
 Loaded copy_store(const Workbench& wb) {
@@ -33,6 +37,8 @@ Loaded copy_store(const Workbench& wb) {
     l.target_events = wb.store.target_events;
     const std::int32_t* d = wb.store.graph_data.data();
     l.channels.assign(d, d + static_cast<std::int64_t>(l.target_events) * number_of_channels);
+    for (const OverlayRow& row : wb.traces.overlay.rows)
+        for (double v : row.values) l.readouts.push_back(std::bit_cast<std::uint64_t>(v));
     return l;
 }
 
@@ -62,6 +68,8 @@ Loaded choose_and_load(const std::string& path, const char* threads, const char*
 
 void expect_same_channels(const Loaded& one, const Loaded& eight) {
     ASSERT_EQ(eight.target_events, one.target_events);
+    EXPECT_FALSE(one.readouts.empty());
+    EXPECT_EQ(eight.readouts, one.readouts) << "the value boxes between the white lines";
     for (int c = 0; c < number_of_channels; ++c) {
         const std::size_t n = static_cast<std::size_t>(one.target_events);
         const std::size_t k0 = static_cast<std::size_t>(c) * n;
@@ -120,7 +128,9 @@ TEST(ParallelDerive, EveryChannelOfALoadIsTheSameOnOneCoreAndOnEight) {
     // smoothed forms, the Kalman heading, AAV, angular velocity, PPAM and the smoothed pressure.
     expect_filled_and_same(l, {ch::acc_sm_x, ch::vesba, ch::vesba_sm, ch::mag_sm_x, ch::mag_norm_x, ch::pitch,
                                ch::heading, ch::pitch_sm, ch::roll_sm, ch::heading_sm, ch::kalman_heading, ch::aav,
-                               ch::angular_velocity, ch::ppam, ch::vedba_sm, ch::acc_vec_sum, ch::pressure_sm});
+                               ch::angular_velocity, ch::ppam, ch::vedba_sm, ch::acc_vec_sum, ch::pressure_sm,
+                               ch::median_pressure, ch::mag_median_x, ch::variance, ch::acc_vec_sum_plus,
+                               ch::altitude_sm});
 }
 
 TEST(ParallelDerive, ASplitSwitchedToIsTheSameOnOneCoreAndOnEight) {
@@ -191,6 +201,41 @@ TEST(ParallelDerive, TasksOverATinySplitRunInOrderOnTheCallingThread) {
     for (int k = 0; k < 3; ++k) tasks.push_back([&finished] { ++finished; });
     EXPECT_THROW(parallel_invoke(std::move(tasks), 10), std::runtime_error);
     EXPECT_EQ(finished, 3);
+}
+
+// Pitch, roll and heading by the tilt method of a split whose field has no horizontal part over two
+// stretches (the first at the split's start, the second across the blocks the cores share): each
+// sample of a stretch keeps the heading before it (0 at the start), on one core and on eight.
+TEST(ParallelDerive, AHeadingWithoutAFieldKeepsTheOneBeforeItAcrossTheBlocks) {
+    constexpr std::int64_t n = 200'000, lead_end = 30'000, gap_begin = 60'000, gap_end = 140'000;
+    auto angles = [&](const char* threads) {
+        ThreadsVariable v(threads);
+        ChannelStore s;
+        s.allocate(n);
+        s.target_events = static_cast<std::int32_t>(n);
+        for (std::int64_t i = 0; i < n; ++i) {
+            s.at(ch::compass_acc_x, i) = static_cast<std::int32_t>(300 * std::sin(i * 1e-3));
+            s.at(ch::compass_acc_x + 2, i) = 4000;
+            if (i < lead_end || (i >= gap_begin && i < gap_end)) continue;
+            s.at(ch::mag_norm_x, i) = static_cast<std::int32_t>(4096 * std::cos(i * 2e-5));
+            s.at(ch::mag_norm_x + 1, i) = static_cast<std::int32_t>(4096 * std::sin(i * 2e-5));
+            s.at(ch::mag_norm_x + 2, i) = 1000;
+        }
+        ChannelMirrors m;
+        DerivedState d;
+        d.lq = false;  // the tilt method
+        calculate_magnetic_heading(s, HeadingSettings{}, m, d);
+        std::vector<std::int32_t> out;
+        for (int c : {ch::heading, ch::pitch, ch::roll}) out.insert(out.end(), s.channel(c), s.channel(c) + n);
+        return out;
+    };
+    const std::vector<std::int32_t> one = angles("1"), eight = angles("8");
+    ASSERT_EQ(eight, one);
+    const std::int32_t* heading = eight.data();
+    EXPECT_NE(heading[gap_begin - 1], 0);
+    for (std::int64_t i = gap_begin; i < gap_end; ++i) ASSERT_EQ(heading[i], heading[gap_begin - 1]) << i;
+    EXPECT_NE(heading[gap_end], heading[gap_begin - 1]);
+    for (std::int64_t i = 1000; i < lead_end; ++i) ASSERT_EQ(heading[i], 0) << i;
 }
 
 }  // namespace

@@ -191,19 +191,38 @@ TEST(UntouchedChannels, TheChecksReadOnlyWhatWasWritten) {
     EXPECT_EQ(sample_or_zero(s, 7, n - 1), -1);
 }
 
-// A first load of a file without a second pressure sensor leaves that sensor's channels, and its
-// smoothed channel, without resident pages beyond those shared with neighbours.
+// A first load and a split switched to leave the channels the logger does not fill without pages
+// beyond those shared with neighbours: the second pressure sensor and its smoothed channel, and
+// the analogue input and card-reset marker of a file without them (the decoder's zeros for such a
+// sector are not written into the cleared split).
 TEST(UntouchedChannels, ALoadLeavesAMissingSensorsChannelsUntouched) {
     if (system_has_swap()) GTEST_SKIP() << "with swap every page is read";
     OrdinaryPages ordinary_pages;
     TempDir dir;
-    const std::string path = write_sector_file(dir, "one", 400);  // 21,600 samples
+    const std::string path = write_sector_file(dir, "fields", 2400);  // 129,600 samples
+    TestBench whole;
+    choose_and_load(whole, path, "1000000");
+    (void)make_render_state(whole.wb);
+    const ChannelStore& w = whole.wb.store;
+    // The channels the file leaves empty, told from a load of the whole file; their pages are
+    // counted before they are read (reading makes them resident).
+    std::vector<int> empty;
+    for (int c : {ch::pressure2, ch::pressure2_sm, ch::analogue, ch::sd_reset}) {
+        const std::int64_t resident = resident_pages(w.channel(c), w.target_events);
+        if (std::any_of(w.channel(c), w.channel(c) + w.target_events, [](std::int32_t v) { return v != 0; })) continue;
+        empty.push_back(c);
+        EXPECT_EQ(resident, 0) << "whole file, channel " << c;
+    }
+    ASSERT_EQ(empty.size(), 4u);
     TestBench b;
-    choose_and_load(b, path, "1000000");
-    (void)make_render_state(b.wb);
-    const ChannelStore& s = b.wb.store;
-    for (int c : {ch::pressure2, ch::pressure2_sm})
-        EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "channel " << c;
+    choose_and_load(b, path, "40000");
+    for (int split : {1, 2}) {
+        if (split > 1) switch_to(b.wb, split);
+        (void)make_render_state(b.wb);
+        const ChannelStore& s = b.wb.store;
+        ASSERT_GT(s.target_events, 10'000);
+        for (int c : empty) EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "split " << split << " channel " << c;
+    }
 }
 
 }  // namespace
