@@ -167,7 +167,7 @@ TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
 // "DR Alt" columns, each sample holding the last point made at or before it; the clear cell
 // takes them out again.
 TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCellEmptiesThem) {
-    const int v = make(11);
+    const int v = make_engaged(11);
     ASSERT_GE(v, 0);
     slot(v).dr_settings.dr_start_longitude = 8.5;
     slot(v).dr_settings.dr_start_latitude = 47.3;
@@ -221,7 +221,7 @@ TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCell
 // "Add to buffer" keeps the track as it is; the export then writes every kept track in turn and
 // the longest of them.
 TEST_F(TrackMenu, BufferedCentripetalTracksAreExportedOneAfterTheOther) {
-    const int v = make(17);
+    const int v = make_engaged(17);
     ASSERT_GE(v, 0);
     const CentripetalTrack& t = wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal;
     const float v1 = t.centripetal_velocity;
