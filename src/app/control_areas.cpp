@@ -26,6 +26,7 @@ const ControlTable& main_window_controls() {
         add_track_controls(t);
         add_gps_display_controls(t);
         add_gps_environ_controls(t);
+        add_tdo_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

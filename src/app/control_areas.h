@@ -30,6 +30,7 @@ void add_colour_map_controls(ControlTable& table);  // app/colour_map_controls.c
 void add_track_controls(ControlTable& table);  // app/track_actions.cpp: the tortuosity page
 void add_gps_display_controls(ControlTable& table);  // app/gps_display_actions.cpp: elevation grid, fix table
 void add_gps_environ_controls(ControlTable& table);  // app/gps_environ_actions.cpp: environment search, sea roughness
+void add_tdo_controls(ControlTable& table);  // app/tdo_actions.cpp: the time/date/offsets file
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -114,11 +114,13 @@ constexpr PanelActionRow action_rows[] = {
     {127, "save_total_event_stop_tb_set_button", nullptr},
     {128, "save_total_event_button", nullptr},
     {132, "export_all_data", nullptr},
+    {169, "load_tdo_data_button", nullptr},
     {172, "load_global_marked_events_button", nullptr},
     {173, "load_global_rotation_button", nullptr},
     {174, "load_global_bitwise_matrix_button", nullptr},
     {175, "save_data_button", nullptr},
     {176, "export_global_marked_events_button", nullptr},
+    {177, "tdo_export_file", nullptr},
     {179, "export_global_bitwise_matrix_button", nullptr},
     // Magnetometer offsets and heading.
     {133, "geomag_offset_x_tb", nullptr},

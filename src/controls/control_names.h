@@ -1009,6 +1009,13 @@
     X(gps_environ_selecting_specific_behaviour_tb) \
     X(opengl_gps_altitude_by_depth_and_land_water_level_tb) \
     X(opengl_gps_elevation_sea_roughness_slider) \
+    X(tdo_export_file) \
+    X(load_tdo_data_button) \
+    X(file_info_button) \
+    X(file_info_panel) \
+    X(file_info_tb) \
+    X(file_info_panel_close_button) \
+    X(mag_clip_correct_cb) \
 
 // clang-format on
 
