@@ -14,6 +14,7 @@
 #include "app/channel_settings.h"
 #include "app/control_areas.h"
 #include "app/derived_channels.h"
+#include "app/gps_actions.h"
 #include "app/mag_calibration_actions.h"
 #include "app/multisession.h"
 #include "app/save.h"
@@ -384,6 +385,13 @@ void load_tdo_actual(Workbench& wb) {
             if (!raw) restore_time(wb, r);
             restore_offsets(wb, r);
             restore_compass(wb, r);
+            // The GPS fixes follow the restored time.
+            if (wb.gps.gps) {
+                sync_gps_button_actual(wb);
+                wb.controls.set_checked(ctl::graph_gps_vel_cb, true);
+                wb.controls.set_text(ctl::gps_perform_full_sync, "Please Wait");
+                sync_total_gps(wb);
+            }
             say(wb,
                 "TDO file loaded. Please verify that your mag offsets have been applied correctly by creating a 3D "
                 "plot of magnetometry and checking its is centred");

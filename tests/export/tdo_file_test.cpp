@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,6 @@
 
 namespace vekt::testing {
 namespace {
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_all(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -245,7 +237,7 @@ TEST_F(TdoOnLoadedFile, WrittenAndReadBackEveryBoxAndValueIsRestored) {
     ASSERT_FALSE(b.fakes.tray.balloons.empty());
     EXPECT_EQ(b.fakes.tray.balloons.back().text, "File(s) created");
     EXPECT_EQ(b.fakes.tray.balloons.back().path, file);
-    const std::string text = read_all(file);
+    const std::string text = read_text_file(file);
     EXPECT_NE(text.find("Seal 14, second deployment..logger on the back\r\n"), std::string::npos);
 
     // Everything changed again by hand, then the file read back.
@@ -273,7 +265,7 @@ TEST_F(TdoOnLoadedFile, WrittenAndReadBackEveryBoxAndValueIsRestored) {
     // the zeros stood for).
     c.set_text("split_counter", "4");
     b.fakes.prompts.answers.push_back(Answer::Yes);
-    const std::string again = read_all(press_export());
+    const std::string again = read_text_file(press_export());
     auto line3 = [](const std::string& t) {
         const std::size_t a = t.find("\r\n", t.find("\r\n") + 2) + 2;
         return t.substr(a, t.find("\r\n", a) - a);
@@ -294,7 +286,7 @@ TEST_F(TdoOnLoadedFile, TimeCorrectionPointsComeBackWithTheirLabels) {
     EXPECT_EQ(p.extrapolate_back, 1);
     EXPECT_EQ(p.extrapolate_forward, 0);
     // Written again, the points are in the file as they were read.
-    const std::string text = read_all(press_export());
+    const std::string text = read_text_file(press_export());
     EXPECT_NE(text.find("1\r\n2\r\n12000,3,7,2016,9,5,0\r\n30000,3,7,2016,9,6,0\r\n1,0\r\n"), std::string::npos);
 }
 
@@ -316,7 +308,7 @@ TEST_F(TdoOnLoadedFile, ExistingFileIsOverwrittenOnlyAfterYesAndAFailedWriteIsNo
     const std::size_t balloons = b.fakes.tray.balloons.size();
     b.fakes.prompts.answers.push_back(Answer::No);
     press_export();
-    EXPECT_EQ(read_all(file), "kept");
+    EXPECT_EQ(read_text_file(file), "kept");
     EXPECT_EQ(b.fakes.prompts.shown.back().text, "Overwrite existing file? " + file);
     EXPECT_EQ(b.fakes.prompts.shown.back().caption, "Overwrite?");
     EXPECT_EQ(b.fakes.tray.balloons.size(), balloons);

@@ -23,6 +23,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole content of a file written by the program (empty when it cannot be read).
+std::string read_text_file(const std::string& path);
+
 // A fresh workbench wired to scripted fakes.
 struct TestBench {
     FakePlatform fakes;
