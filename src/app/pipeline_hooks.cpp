@@ -34,6 +34,7 @@ PipelineHooks default_pipeline_hooks() {
     h.reset_base_variables = [](Workbench& wb) {
         reset_base_variables(wb);
         clear_batch_run_flags(wb);
+        forget_tdo(wb);
     };
     h.prepare_split_geometry = by_days_or_default_split_geometry;
     h.position_input = prepare_file_decoding;

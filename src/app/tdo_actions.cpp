@@ -137,6 +137,13 @@ void say(Workbench& wb, const std::string& text, MessageIcon icon = MessageIcon:
     wb.prompts().message(text, caption, icon);
 }
 
+void clear_whole_file_offsets(ProcessContainers& pc) {
+    pc.all_mag_loaded_select_short_list_by_event.clear();
+    pc.all_mag_loaded_select_short_list_which_3d_mag_synth_x.clear();
+    pc.all_mag_loaded_select_short_list_which_3d_mag_synth_y.clear();
+    pc.all_mag_loaded_select_short_list_which_3d_mag_synth_z.clear();
+}
+
 bool converted_file(const Workbench& wb) { return wb.input.flags.raw; }
 
 // Steps of the re-derivation ------------------------------------------------------------------
@@ -260,10 +267,7 @@ void take_values(Workbench& wb, const TdoRead& r) {
     if (r.lines >= tdo_line::mag_offsets && f.has_mag_offsets) {
         // The list replaces the one in use: the same file read twice must not add its offsets twice.
         ProcessContainers& pc = wb.containers;
-        pc.all_mag_loaded_select_short_list_by_event.clear();
-        pc.all_mag_loaded_select_short_list_which_3d_mag_synth_x.clear();
-        pc.all_mag_loaded_select_short_list_which_3d_mag_synth_y.clear();
-        pc.all_mag_loaded_select_short_list_which_3d_mag_synth_z.clear();
+        clear_whole_file_offsets(pc);
         for (const TdoMagOffset& m : f.mag_offsets) {
             pc.all_mag_loaded_select_short_list_by_event.push_back(
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(m.sample, 0, 2147483647)));
@@ -325,6 +329,13 @@ void file_info_panel_close_button_Click(Workbench& wb) {
 }
 
 void tdo_loading_available(Workbench& wb) { wb.controls.set_enabled(ctl::load_tdo_data_button, true); }
+
+void forget_tdo(Workbench& wb) {
+    clear_whole_file_offsets(wb.containers);
+    wb.magcal.tdo_loaded = false;
+    wb.magcal.magnetic_vec_sum_mean = MagCalibrationState{}.magnetic_vec_sum_mean;
+    wb.controls.set_enabled(ctl::load_tdo_data_button, false);
+}
 
 std::vector<MagCorrectionEntry> whole_file_mag_offsets(const Workbench& wb) {
     const ProcessContainers& pc = wb.containers;

@@ -22,6 +22,9 @@ void load_tdo_actual(Workbench& wb);
 // "Load TDO file" works on the loaded file: it is offered once a file is in the main loop.
 void tdo_loading_available(Workbench& wb);
 
+// "Load new file": what a file restored belongs to the recording it was written for.
+void forget_tdo(Workbench& wb);
+
 // The whole-file magnetometer offsets restored from a file, for the load pipeline (empty while
 // the list is incomplete).
 std::vector<MagCorrectionEntry> whole_file_mag_offsets(const Workbench& wb);

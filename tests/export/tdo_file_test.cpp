@@ -456,6 +456,11 @@ TEST_F(TdoOnLoadedFile, WholeFileOffsetsAreInterpolatedOntoEverySplit) {
     load_tdo(file);
     switch_to(wb, 2);
     check(split2, base2);
+    // The list belongs to the recording: the next file loaded is decoded as it is.
+    load_new(wb);
+    choose_and_load(b, path, "1000");
+    EXPECT_FALSE(wb.magcal.tdo_loaded);
+    EXPECT_EQ(channels(3)[0], split1[0]);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "support/test_support.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <random>
 
 #include "fixtures/example_recording.h"
@@ -20,13 +18,6 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
-}
-
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::filesystem::path example_recording_path() {
