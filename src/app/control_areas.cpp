@@ -27,6 +27,7 @@ const ControlTable& main_window_controls() {
         add_gps_display_controls(t);
         add_gps_environ_controls(t);
         add_gps_track_controls(t);
+        add_tdo_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

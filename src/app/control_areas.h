@@ -31,6 +31,7 @@ void add_track_controls(ControlTable& table);  // app/track_actions.cpp: the tor
 void add_gps_display_controls(ControlTable& table);  // app/gps_display_actions.cpp: elevation grid, fix table
 void add_gps_environ_controls(ControlTable& table);  // app/gps_environ_actions.cpp: environment search, sea roughness
 void add_gps_track_controls(ControlTable& table);  // app/gps_track_controls.cpp: the track picture's marks and colours
+void add_tdo_controls(ControlTable& table);  // app/tdo_actions.cpp: the time/date/offsets file
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

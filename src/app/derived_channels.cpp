@@ -109,6 +109,9 @@ void do_geomag_offsets(Workbench& wb) {
     d.magyoff = static_cast<float>(off[1]);
     d.magzoff = static_cast<float>(off[2]);
     geomag_offset_channels(wb.store, {d.magxoff, d.magyoff, d.magzoff});
+    // Saturated samples are rebuilt only with the field strength of a time/date/offsets file.
+    if (wb.magcal.tdo_loaded && wb.controls.checked(ctl::mag_clip_correct_cb))
+        mag_clip_correct(wb.store, {d.magxoff, d.magyoff, d.magzoff}, wb.magcal.magnetic_vec_sum_mean * 4096.0);
     d.reload_set_accel_mag_offsets = true;
     d.mag_smoothing_changed = true;
     recalc(wb);

@@ -115,11 +115,13 @@ constexpr PanelActionRow action_rows[] = {
     {127, ctl::save_total_event_stop_tb_set_button, nullptr},
     {128, ctl::save_total_event_button, nullptr},
     {132, ctl::export_all_data, nullptr},
+    {169, ctl::load_tdo_data_button, nullptr},
     {172, ctl::load_global_marked_events_button, nullptr},
     {173, ctl::load_global_rotation_button, nullptr},
     {174, ctl::load_global_bitwise_matrix_button, nullptr},
     {175, ctl::save_data_button, nullptr},
     {176, ctl::export_global_marked_events_button, nullptr},
+    {177, ctl::tdo_export_file, nullptr},
     {179, ctl::export_global_bitwise_matrix_button, nullptr},
     // Magnetometer offsets and heading.
     {133, ctl::geomag_offset_x_tb, nullptr},

@@ -20,6 +20,7 @@
 #include "app/file_decode_step.h"
 #include "app/logger_decode_step.h"
 #include "app/sphere_mesh.h"
+#include "app/tdo_actions.h"
 #include "view/stroke_font.h"
 #include "app/frame_request.h"
 #include "app/trace_window_actions.h"
@@ -27,14 +28,13 @@
 
 namespace vekt {
 
-// Steps still empty, each filled by the area that needs it when it is built:
-//   global_mag_corrections       the magnetometer calibration tools (short list by event)
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     // The reset ends a batch run as well.
     h.reset_base_variables = [](Workbench& wb) {
         reset_base_variables(wb);
         clear_batch_run_flags(wb);
+        forget_tdo(wb);
     };
     h.prepare_split_geometry = by_days_or_default_split_geometry;
     h.position_input = prepare_file_decoding;
@@ -79,7 +79,12 @@ PipelineHooks default_pipeline_hooks() {
 
     // Window and view: the analysis pages replace the start pages, the view opens after the
     // first load and its traces follow every loaded split.
-    h.select_analysis_pages = return_to_main_app;
+    h.select_analysis_pages = [](Workbench& wb) {
+        return_to_main_app(wb);
+        tdo_loading_available(wb);
+    };
+    // The whole-file magnetometer offsets restored from a time/date/offsets file.
+    h.global_mag_corrections = whole_file_mag_offsets;
     h.open_view_first_time = go_3d_function;
     h.rebuild_visualisations = [](Workbench& wb) {
         refresh_view_after_load(wb);

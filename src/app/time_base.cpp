@@ -274,6 +274,20 @@ void set_start_date_actual(Workbench& wb) {
     copy_split_dates(wb, 1);
 }
 
+void set_start_date_for_tdo(Workbench& wb) {
+    trace(wb, "set_start_date_for_tdo");
+    const CivilDate date = read_date_boxes(wb);
+    wb.time.date_has_been_set = true;
+    if (!wb.time.adjust_all_time) {
+        DayCounterInfo& p = wb.store.day_counter_info();
+        const std::int64_t stored = wb.time.tdo_left_white_line_value;
+        const std::int64_t w = std::clamp<std::int64_t>(stored == 0 ? 1 : stored, 0, p.samples);
+        for (std::int64_t i = 0; i < w; ++i) write_plane_date(p, i, date);
+        walk_dates(wb, w, date, false);
+    }
+    copy_split_dates(wb, 1);
+}
+
 void prepare_time_offset(Workbench& wb) {
     trace(wb, "prepare_time_offset");
     auto& c = wb.controls;

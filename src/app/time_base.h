@@ -33,6 +33,10 @@ void determine_actual_sampling_frequency(Workbench& wb);
 
 void set_start_date(Workbench& wb);
 void set_start_date_actual(Workbench& wb);
+// The date of the offset boxes from the stored white-line sample on (a time/date/offsets file
+// being read): the samples before it take the date itself, later ones advance with the day
+// counter. With `adjust_all_time` the whole-file dates are left alone.
+void set_start_date_for_tdo(Workbench& wb);
 void prepare_time_offset(Workbench& wb);
 void do_time_offset(Workbench& wb);
 void set_zero_time_fn(Workbench& wb);

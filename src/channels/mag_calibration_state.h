@@ -17,6 +17,11 @@ struct MagCalibrationState {
     std::vector<Centroid> centroids;              // "Store centroid", at most max_centroids
     Centroid current;                             // the last "Find centroid"
     std::int64_t centroid_from = 0, centroid_to = 0;
+    // Set once a time/date/offsets file has been read: only then is the clip correction of
+    // saturated magnetometer samples allowed, with the mean field strength (in the sensor's unit)
+    // that file stored.
+    bool tdo_loaded = false;
+    double magnetic_vec_sum_mean = 0.5;
 };
 
 }  // namespace vekt

@@ -25,6 +25,56 @@ void geomag_offset_channels(ChannelStore& store, const std::array<double, 3>& of
     });
 }
 
+std::int64_t mag_clip_correct(ChannelStore& store, const std::array<double, 3>& offsets, double field) {
+    const std::int64_t T = store.target_events;
+    const double limit = 1.1 * field;
+    // F squared in whole counts: every square below is of integer differences.
+    const auto F2 = static_cast<std::int64_t>(field * field);
+    std::int32_t* dec[3] = {store.channel(134), store.channel(135), store.channel(136)};
+    std::int32_t* used[3] = {store.channel(ch::mag_x), store.channel(ch::mag_x + 1), store.channel(ch::mag_x + 2)};
+    std::int32_t* out[3] = {store.channel(ch::mag_no_offset_x), store.channel(ch::mag_no_offset_x + 1),
+                            store.channel(ch::mag_no_offset_x + 2)};
+    std::int32_t* sum = store.channel(ch::mag_vec_sum);
+    std::int64_t corrected = 0;
+    for (std::int64_t i = 0; i < T; ++i) {
+        if (!(sum[i] > limit)) continue;
+        std::int64_t d[3];
+        bool over[3];
+        int n_over = 0;
+        for (std::size_t a = 0; a < 3; ++a) {
+            d[a] = static_cast<std::int64_t>(dec[a][i] - offsets[a]);
+            over[a] = std::fabs(static_cast<double>(d[a])) > limit;
+            n_over += over[a] ? 1 : 0;
+        }
+        // The rebuilt axis points the way its offset does.
+        auto rebuild = [&](std::size_t a, double magnitude) {
+            const double sign = offsets[a] >= 0 ? 1.0 : -1.0;
+            dec[a][i] = to_channel(offsets[a] + sign * magnitude);
+        };
+        if (n_over == 1) {
+            for (std::size_t a = 0; a < 3; ++a) {
+                if (!over[a]) continue;
+                const std::int64_t others = d[(a + 1) % 3] * d[(a + 1) % 3] + d[(a + 2) % 3] * d[(a + 2) % 3];
+                rebuild(a, std::sqrt(std::fabs(static_cast<double>(F2 - others))));
+            }
+        } else if (n_over == 2) {
+            std::size_t third = 0;
+            while (over[third]) ++third;
+            const std::int64_t half = (F2 - d[third] * d[third]) / 2;
+            const double magnitude = std::sqrt(std::fabs(static_cast<double>(half)));
+            for (std::size_t a = 0; a < 3; ++a)
+                if (over[a]) rebuild(a, magnitude);
+        }
+        for (std::size_t a = 0; a < 3; ++a) {
+            used[a][i] = dec[a][i];
+            out[a][i] = to_channel(used[a][i] - offsets[a]);
+        }
+        sum[i] = to_channel(offset_vector_length(used, offsets, i));
+        ++corrected;
+    }
+    return corrected;
+}
+
 void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     const std::int64_t T = store.target_events;
     const int w = std::max(m.magnetometer_smoothing_val, 1);

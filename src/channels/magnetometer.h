@@ -19,6 +19,14 @@ namespace vekt {
 // x 4096, for every sample of the split.
 void geomag_offset_channels(ChannelStore& store, const std::array<double, 3>& offsets);
 
+// Clip correction of saturated samples, `field` the expected field strength F in counts. Every
+// sample whose channel 137 exceeds 1.1 F has its decoded axes (134-136) minus the offsets looked
+// at: one axis beyond 1.1 F becomes offset +- sqrt|F^2 - the other two squared|, two such axes
+// each offset +- sqrt|(F^2 - the third squared) div 2|, the sign that of the axis's offset.
+// Then channels 3-5 take 134-136 and 83-85 and 137 are recomputed for that sample. Squares are
+// of whole-count differences. Returns the samples looked at.
+std::int64_t mag_clip_correct(ChannelStore& store, const std::array<double, 3>& offsets, double field);
+
 // `reset_ch108`: channels 108-110 = the single-precision kernel of (134-136 minus the offsets)
 // with the magnetometer smoothing window and the row-1 repeat count; the first and last w div 2
 // samples are 0. The heading is recomputed by the caller.

@@ -1011,6 +1011,13 @@
     X(opengl_gps_elevation_sea_roughness_slider) \
     X(gps_environ_selecting_specific_behaviour_values_cb) \
     X(opengl_gps_colour_by_cb) \
+    X(tdo_export_file) \
+    X(load_tdo_data_button) \
+    X(file_info_button) \
+    X(file_info_panel) \
+    X(file_info_tb) \
+    X(file_info_panel_close_button) \
+    X(mag_clip_correct_cb) \
 
 // clang-format on
 

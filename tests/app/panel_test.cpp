@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -218,8 +219,8 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     // Widgets whose centre lies in an earlier widget of their page: the earlier one answers.
     const std::set<int> covered = {22, 70, 81, 96, 97, 98};
     // Widgets that answer no press: wheel numbers, lists, and operations this program does not
-    // have ("Load TDO file", "Load audio file", the .tdo and rotation-matrix exports, the
-    // per-minute statistics of the whole file).
+    // have ("Load audio file", the rotation-matrix export, the per-minute statistics of the
+    // whole file).
     std::set<int> silent;
     std::set<int> reached;
     std::vector<std::string> mismatches;
@@ -268,7 +269,7 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     for (const PanelWidget& w : panel_widgets())
         if (w.placed && (w.pattern == WidgetPattern::WheelNumber || w.pattern == WidgetPattern::Inert))
             expected_silent.insert(w.number);
-    for (int k : {169, 170, 177, 178, 180}) expected_silent.insert(k);
+    for (int k : {170, 178, 180}) expected_silent.insert(k);
     for (int k : covered) expected_silent.erase(k);
     EXPECT_EQ(silent, expected_silent);
     EXPECT_GT(reached.size(), 120u);
@@ -355,6 +356,34 @@ TEST_F(Panels, OffsetsTypedIntoTheMagnetometerPanelAreAppliedToTheChannels) {
         ASSERT_EQ(x[i], raw_x[i] - 250) << i;
         ASSERT_EQ(y[i], raw_y[i] + 40) << i;
     }
+}
+
+TEST_F(Panels, TheTimeDateOffsetsButtonsWriteAndReadTheFile) {
+    TempDir dir;
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "panel");
+    wb.controls.set_text("split_counter", "2");
+    wb.controls.set_text("file_info_tb", "from the panel");
+    open(ViewAction::InputOutputPanel);
+    // Each button on the tab that shows it.
+    auto show_tab_of = [&](int number) {
+        for (const PanelPages& g : page_sets(Panel::InputOutput))
+            if (panel_widget_shown(panel_widget(number), g)) return show_pages(Panel::InputOutput, g);
+        ADD_FAILURE() << "widget " << number << " is on no tab";
+    };
+    show_tab_of(177);
+    EXPECT_EQ(press_widget(177), std::vector<int>{177});
+    const std::string file = dir.file("panel_tdo_2.tdo");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(read_text_file(file).find("\r\nfrom the panel\r\n"), std::string::npos);
+
+    wb.controls.set_text("file_info_tb", "");
+    b.fakes.files.choices.push_back({true, file, 0});
+    if (open_panel(wb) != Panel::InputOutput) open(ViewAction::InputOutputPanel);
+    show_tab_of(169);
+    EXPECT_EQ(press_widget(169), std::vector<int>{169});
+    EXPECT_EQ(wb.controls.text("file_info_tb"), "from the panel");
+    EXPECT_TRUE(wb.magcal.tdo_loaded);
 }
 
 TEST_F(Panels, CheckButtonsTickTheirBoxAndTabsSelectOneOfTheirGroup) {

@@ -2,7 +2,9 @@
 // Helpers shared by the tests: a temporary folder and a workbench on the fake platform.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/workbench.h"
@@ -22,6 +24,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole content of a file written by the program (empty when it cannot be read).
+inline std::string read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // A fresh workbench wired to scripted fakes.
 struct TestBench {

@@ -39,6 +39,8 @@ const std::map<std::string, std::string>& applied_by() {
         {"bookmark_lock_cb", "bookmark_colour_set_button"},
         {"bookmarks_populate_behaviour_cb", "save_data_button"},
         {"bitwise_send_merge_cb", "bitwise_send_me_button"},
+        // The clip correction needs the field strength of a time/date/offsets file.
+        {"mag_clip_correct_cb", "load_tdo_data_button"},
         // The bounds and the value of the environment search, read by "Search".
         {"gps_environ_selecting_specific_behaviour_combo", "gps_environ_selecting_specific_behaviour_button"},
         {"gps_environ_equal_to_cb", "gps_environ_selecting_specific_behaviour_button"},
