@@ -57,16 +57,16 @@ std::vector<std::string> dialog_filters() {
 
 // The blank panels that hide the pages without meaning for column data, with their places.
 struct CoverPanel {
-    const char* name;
+    ControlId name;
     int x, y;
 };
 constexpr CoverPanel column_covers[] = {
-    {"rect_nw", 1, 1},  {"rect_xcorr", 1, 1}, {"rect_pd", 0, 0},  {"rect_sf", 0, 0},    {"rect_lm", 0, 0},
-    {"rect_slide", 8, 3}, {"rect_simfft", 6, 6}, {"rect_fftrc", 4, 3}, {"rect_agd", 0, 2}, {"rect_mo", 6, 0},
-    {"rect_do", 4, 3},  {"rect_fao", 0, 0},   {"rect_ms", 3, 11}, {"rect_gps", 3, 3},   {"rect_gpsl", 0, 0},
-    {"rect_el", 3, 2},  {"rect_en", 5, 2},    {"rect_cl", 3, 2},  {"rect_sl", 6, 0},    {"rect_scr", 3, 0},
-    {"rect_sd", 2, 2},  {"rect_gpstort", 2, 0}, {"rect_vv", 10, 6}, {"rect_ffts", 0, 3}, {"rect_fw", 3, 8},
-    {"rect_cyto", 0, 2}, {"rect_cm", 3, 2},
+    {ctl::rect_nw, 1, 1},  {ctl::rect_xcorr, 1, 1}, {ctl::rect_pd, 0, 0},  {ctl::rect_sf, 0, 0},    {ctl::rect_lm, 0, 0},
+    {ctl::rect_slide, 8, 3}, {ctl::rect_simfft, 6, 6}, {ctl::rect_fftrc, 4, 3}, {ctl::rect_agd, 0, 2}, {ctl::rect_mo, 6, 0},
+    {ctl::rect_do, 4, 3},  {ctl::rect_fao, 0, 0},   {ctl::rect_ms, 3, 11}, {ctl::rect_gps, 3, 3},   {ctl::rect_gpsl, 0, 0},
+    {ctl::rect_el, 3, 2},  {ctl::rect_en, 5, 2},    {ctl::rect_cl, 3, 2},  {ctl::rect_sl, 6, 0},    {ctl::rect_scr, 3, 0},
+    {ctl::rect_sd, 2, 2},  {ctl::rect_gpstort, 2, 0}, {ctl::rect_vv, 10, 6}, {ctl::rect_ffts, 0, 3}, {ctl::rect_fw, 3, 8},
+    {ctl::rect_cyto, 0, 2}, {ctl::rect_cm, 3, 2},
 };
 
 std::int64_t found_count(const ControlModel& c) {
@@ -102,12 +102,12 @@ void reject_file(Workbench& wb) {
 
 const std::array<DialogEntry, 17>& data_file_dialog_entries() { return entries; }
 
-std::span<const char* const> file_choice_buttons() {
-    static constexpr const char* buttons[] = {
-        "select_file_to_convert_button",  "quick_select_file_to_convert_button", "select_file_by_type_button_vekt",
-        "select_file_by_type_button_txt", "select_file_by_type_button_col",      "select_file_by_type_button_raw",
-        "select_file_by_type_button_orv", "select_file_by_type_button_cat",      "select_file_by_type_button_cap",
-        "select_file_by_type_button_sas",
+std::span<const ControlId> file_choice_buttons() {
+    static constexpr ControlId buttons[] = {
+        ctl::select_file_to_convert_button,  ctl::quick_select_file_to_convert_button, ctl::select_file_by_type_button_vekt,
+        ctl::select_file_by_type_button_txt, ctl::select_file_by_type_button_col,      ctl::select_file_by_type_button_raw,
+        ctl::select_file_by_type_button_orv, ctl::select_file_by_type_button_cat,      ctl::select_file_by_type_button_cap,
+        ctl::select_file_by_type_button_sas,
     };
     return buttons;
 }
@@ -203,7 +203,7 @@ void select_data_file_actual(Workbench& wb) {
             set_enabled_if(c, b, false);
         }
         if (!in.flags.vic) {
-            for (const char* b : file_choice_buttons()) c.set_enabled(b, false);
+            for (ControlId b : file_choice_buttons()) c.set_enabled(b, false);
             c.set_text(ctl::select_file_to_convert_button, "File analysed");
             c.set_enabled(ctl::set_working_directory_button, true);
         }

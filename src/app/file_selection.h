@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "controls/control_names.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -28,7 +30,7 @@ const std::array<DialogEntry, 17>& data_file_dialog_entries();
 std::string data_file_filter_string();
 
 // The buttons that choose a data file (the chooser, quick select and one per file type).
-std::span<const char* const> file_choice_buttons();
+std::span<const ControlId> file_choice_buttons();
 
 // Clears every layout flag the selection sets and the ones the header pass sets.
 void clear_layout_flags(LayoutFlags& flags);

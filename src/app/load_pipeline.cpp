@@ -96,7 +96,7 @@ void return_to_start_pages(Workbench& wb) {
     l.load_requested = false;
     l.start_pages_shown = true;
     wb.shell.in_analyis_mode = false;
-    for (const char* name : file_choice_buttons()) set_enabled_if(c, name, true);
+    for (ControlId name : file_choice_buttons()) set_enabled_if(c, name, true);
     set_text_if(c, ctl::select_file_to_convert_button, "Select data file");
     set_enabled_if(c, ctl::convertnow, true);
     set_visible_if(c, ctl::close_program_button, true);
@@ -368,7 +368,7 @@ bool start_load(Workbench& wb) {
         }
     }
     wb.base.store.first_split_loaded = true;
-    for (const char* name : file_choice_buttons()) set_enabled_if(c, name, false);
+    for (ControlId name : file_choice_buttons()) set_enabled_if(c, name, false);
     wb.shell.in_analyis_mode = true;
     // Every load starts from the drop-down lists' first choices, whatever the last file left.
     initialise_combo_boxes(wb);

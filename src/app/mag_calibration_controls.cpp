@@ -30,7 +30,7 @@ ControlDef read_only(ControlId name, const char* caption) {
 }  // namespace
 
 void add_mag_calibration_controls(ControlTable& t) {
-    ControlDef& method = existing(t, "opengl_mag_find_method_combo");
+    ControlDef& method = existing(t, ctl::opengl_mag_find_method_combo);
     method.caption = "Magnetometer calibration range";
     method.page = page;
     method.initial.items = {"Use white lines to define mag sphere", "Use selected bookmarks to define mag sphere"};
@@ -58,7 +58,7 @@ void add_mag_calibration_controls(ControlTable& t) {
     t.add(text_box(ctl::mag_speed_smooth_tb, "Speed magnetometer smoothing", page, "10"));
     on_click(t, button(ctl::mag_speed_smooth_set, "Set", page), create_smooth_mag_speed_channel);
 
-    ControlDef& centroids = existing(t, "centroid_combo");
+    ControlDef& centroids = existing(t, ctl::centroid_combo);
     centroids.caption = "Stored centroids";
     centroids.page = page;
     centroids.initial.visible = true;

@@ -18,7 +18,7 @@ namespace vekt {
 
 namespace {
 
-constexpr const char* combo = "rotation_correction_set_orientation19_combo";
+constexpr ControlId combo = ctl::rotation_correction_set_orientation19_combo;
 constexpr ControlId angle_sliders[3] = {ctl::opengl_rotate_selected_adjust_rotx, ctl::opengl_rotate_selected_adjust_roty,
                                           ctl::opengl_rotate_selected_adjust_rotz};
 constexpr ControlId angle_boxes[3] = {ctl::opengl_rotate_selected_adjust_rotx_tb, ctl::opengl_rotate_selected_adjust_roty_tb,

@@ -150,7 +150,7 @@ void set_working_directory_actual(Workbench& wb, const WorkingDirectoryContext& 
         }
         sh.working_directory_button_lime = true;
         if (!ctx.vic) {
-            for (const char* b : file_choice_buttons()) enable(b, false);
+            for (ControlId b : file_choice_buttons()) enable(b, false);
         }
     }
     const long long found = parse_int_or(wb.controls.text(ctl::textBox4), 0);

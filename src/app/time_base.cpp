@@ -35,7 +35,7 @@ std::int64_t white_line_in_split(const Workbench& wb) {
 // the fallback is written back.
 CivilDate read_date_boxes(Workbench& wb) {
     auto& c = wb.controls;
-    auto read = [&](const char* name, int fallback) {
+    auto read = [&](ControlId name, int fallback) {
         std::string t = control_text_or(c, name, std::to_string(fallback));
         int v = parse_int_or(t, -1);
         if (v < 0) {
@@ -44,9 +44,9 @@ CivilDate read_date_boxes(Workbench& wb) {
         }
         return v;
     };
-    int y = read("year_offset", 2024);
-    int m = read("month_offset", 1);
-    int d = read("day_offset", 1);
+    int y = read(ctl::year_offset, 2024);
+    int m = read(ctl::month_offset, 1);
+    int d = read(ctl::day_offset, 1);
     if (m < 1 || m > 12) m = 1;
     d = std::clamp(d, 1, days_in_month(m, y));
     return {y, m, d};
