@@ -6,6 +6,7 @@
 // area comes; that area then attaches its handlers and mirrors to the row here (the row order is
 // part of the control-settings file format, so rows are never moved).
 #include "app/control_areas.h"
+#include "controls/control_groups.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -138,14 +139,12 @@ void add_layout_controls(ControlTable& t) {
     t.add(button(ctl::goose_zero_vedba_at_18s_set, "Set", page, false));
 
     // Marked-event and analogue labels read from a file's label block.
-    for (int k = 1; k <= 9; ++k) {
-        const std::string n = std::to_string(k);
-        t.add(text_box("marked_event_label_tb" + n, "ME value " + n, page, "ME-" + n, false));
+    for (std::size_t k = 0; k < marked_event_label_boxes.size(); ++k) {
+        const std::string n = std::to_string(k + 1);
+        t.add(text_box(marked_event_label_boxes[k], "ME value " + n, page, "ME-" + n, false));
     }
-    for (int k = 1; k <= 16; ++k) {
-        const std::string n = std::to_string(k);
-        t.add(text_box("combined_analogue_label" + n + "_tb", "Bitwise " + n, page, "", false));
-    }
+    for (std::size_t k = 0; k < combined_analogue_label_boxes.size(); ++k)
+        t.add(text_box(combined_analogue_label_boxes[k], "Bitwise " + std::to_string(k + 1), page, "", false));
     t.add(text_box(ctl::expression_build_marked_events_category_value_tb, "Marked event value", page, "1", false));
 
     // Bookmarks and their integration, enabled when a multisession stops.

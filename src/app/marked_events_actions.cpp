@@ -20,6 +20,7 @@
 #include "view/trace_planes.h"
 #include "vis/trace_data.h"
 #include "app/trace_window_actions.h"
+#include "controls/control_groups.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -152,7 +153,7 @@ void hist_of_marked_events(Workbench& wb, std::int64_t start, std::int64_t stop)
 
 void update_ME_label_array(Workbench& wb) {
     for (std::size_t k = 0; k < wb.marks.MarkedEvents_labels.size(); ++k)
-        wb.marks.MarkedEvents_labels[k] = control_text_or(wb.controls, "marked_event_label_tb" + std::to_string(k + 1), "");
+        wb.marks.MarkedEvents_labels[k] = control_text_or(wb.controls, marked_event_label_boxes[k], "");
 }
 
 // ---- Clearing and marking ----------------------------------------------------------------------
@@ -409,7 +410,7 @@ void load_global_marked_events_actual(Workbench& wb) {
     }
     for (std::size_t k = 0; k < f.labels.size() && k < wb.marks.MarkedEvents_labels.size(); ++k) {
         wb.marks.MarkedEvents_labels[k] = f.labels[k];
-        set_text_if(wb.controls, "marked_event_label_tb" + std::to_string(k + 1), f.labels[k]);
+        set_text_if(wb.controls, marked_event_label_boxes[k], f.labels[k]);
     }
     std::vector<std::uint8_t>& g = wb.store.marked_events_global;
     if (f.values.size() > g.size()) {

@@ -9,6 +9,7 @@
 #include "app/marked_events_bookmarks.h"
 #include "app/workbench.h"
 #include "app/control_areas.h"
+#include "controls/control_groups.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -38,7 +39,7 @@ void show(Workbench& wb, ControlId panel, bool on) { wb.controls.set_visible(pan
 
 void show_labels(Workbench& wb, bool on) {
     show(wb, ctl::marked_events_labels_panel, on);
-    for (int k = 1; k <= 9; ++k) wb.controls.set_visible("marked_event_label_tb" + std::to_string(k), on);
+    for (ControlId box : marked_event_label_boxes) wb.controls.set_visible(box, on);
 }
 
 }  // namespace
@@ -143,8 +144,8 @@ void add_marked_events_controls(ControlTable& t) {
     on_click(t, button(ctl::load_global_bitwise_matrix_button, "Load Global Bitwise matrix", load_page), load_global_bitwise_actual);
 
     // Rows declared earlier for the file's label block and the behaviour builder.
-    for (int k = 1; k <= 9; ++k) {
-        ControlDef& box = existing(t, "marked_event_label_tb" + std::to_string(k));
+    for (ControlId name : marked_event_label_boxes) {
+        ControlDef& box = existing(t, name);
         box.page = page;
         box.on_change = update_ME_label_array;
     }

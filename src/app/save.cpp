@@ -16,6 +16,7 @@
 #include "store/split_state.h"
 #include "controls/control_access.h"
 #include "controls/control_table.h"
+#include "controls/control_groups.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -143,8 +144,7 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
         in.behaviour_multipliers[k] = text_or(c, b + "_sub", in.behaviour_multipliers[k]);
     }
     for (std::size_t k = 0; k < 16; ++k) {
-        const std::string l = "combined_analogue_label" + std::to_string(k + 1) + "_tb";
-        in.bitwise_labels[k] = text_or(c, l.c_str(), in.bitwise_labels[k]);
+        in.bitwise_labels[k] = text_or(c, combined_analogue_label_boxes[k], in.bitwise_labels[k]);
     }
     // Differentials: one column (or statistics group) per item of the page's view list, read from
     // the split's rows. The rows stay put while a save runs: store actions are blocked meanwhile.

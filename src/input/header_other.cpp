@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/control_groups.h"
 #include "input/header_internal.h"
 #include "input/vekt_reader.h"
 
@@ -42,19 +43,6 @@ void untick_display_boxes(ControlEdits& c) {
         c.set_checked(n, false);
     }
 }
-
-// The boxes of the labels a vekt container names: marked events 1 to 9, analogue channels 1 to 16.
-constexpr ControlId marked_event_label_boxes[] = {
-    ctl::marked_event_label_tb1, ctl::marked_event_label_tb2, ctl::marked_event_label_tb3,
-    ctl::marked_event_label_tb4, ctl::marked_event_label_tb5, ctl::marked_event_label_tb6,
-    ctl::marked_event_label_tb7, ctl::marked_event_label_tb8, ctl::marked_event_label_tb9};
-constexpr ControlId combined_analogue_label_boxes[] = {
-    ctl::combined_analogue_label1_tb,  ctl::combined_analogue_label2_tb,  ctl::combined_analogue_label3_tb,
-    ctl::combined_analogue_label4_tb,  ctl::combined_analogue_label5_tb,  ctl::combined_analogue_label6_tb,
-    ctl::combined_analogue_label7_tb,  ctl::combined_analogue_label8_tb,  ctl::combined_analogue_label9_tb,
-    ctl::combined_analogue_label10_tb, ctl::combined_analogue_label11_tb, ctl::combined_analogue_label12_tb,
-    ctl::combined_analogue_label13_tb, ctl::combined_analogue_label14_tb, ctl::combined_analogue_label15_tb,
-    ctl::combined_analogue_label16_tb};
 
 // Reads little-endian values one after another, refusing to go past the end of the file.
 struct Cursor {
