@@ -31,17 +31,19 @@ void redraw(Workbench& wb) { wb.requests.opengl_state_change = true; }
 constexpr int background_corner = static_cast<int>(CornerButton::Background);
 
 // The background corner: the background's intensity, its three colours and its gradient, each by
-// the pointer sensitivity.
-template <double ViewStart::*F, int Den, double Lo, double Hi>
+// the pointer sensitivity. The bounds are given in thousandths (not every compiler takes a
+// floating-point template argument).
+template <double ViewStart::*F, int Den, int LoMilli, int HiMilli>
 void background_step(Workbench& wb, int s) {
     ViewStart& view = wb.base.view;
-    view.*F = std::clamp(view.*F + s * static_cast<double>(std::max(view.mouse_sensitivity, 1)) / Den, Lo, Hi);
+    view.*F = std::clamp(view.*F + s * static_cast<double>(std::max(view.mouse_sensitivity, 1)) / Den, LoMilli / 1000.0,
+                         HiMilli / 1000.0);
     redraw(wb);
 }
-template <double ViewStart::*F, int Den, double Lo, double Hi>
+template <double ViewStart::*F, int Den, int LoMilli, int HiMilli>
 constexpr WheelRow background_row(WheelMods m, const char* what) {
-    return {ViewAction::CornerButton, m, what, WheelStep::Custom, 1, Lo, Hi, false, nullptr, nullptr, nullptr,
-            background_step<F, Den, Lo, Hi>, corner_hovered<background_corner>};
+    return {ViewAction::CornerButton, m, what, WheelStep::Custom, 1, LoMilli / 1000.0, HiMilli / 1000.0, false, nullptr,
+            nullptr, nullptr, background_step<F, Den, LoMilli, HiMilli>, corner_hovered<background_corner>};
 }
 
 // A number shown in its window box: the box holds the value (a text that is not a number counts
@@ -123,13 +125,13 @@ constexpr WheelRow rows[] = {
     axis_row<4>("heading roll axis"),
     // The background corner. Ctrl + Shift + Alt counts as no modifier there; Ctrl + Alt and
     // Shift + Alt change nothing.
-    background_row<&ViewStart::which_3d_bkgd_intensity, 1000, 0.005, 0.5>(WheelMods::None, "background intensity"),
-    background_row<&ViewStart::which_3d_bkgd_intensity, 1000, 0.005, 0.5>(WheelMods::CtrlShiftAlt,
+    background_row<&ViewStart::which_3d_bkgd_intensity, 1000, 5, 500>(WheelMods::None, "background intensity"),
+    background_row<&ViewStart::which_3d_bkgd_intensity, 1000, 5, 500>(WheelMods::CtrlShiftAlt,
                                                                           "background intensity"),
-    background_row<&ViewStart::which_3d_bkgd_col1, 300, 0.0, 1.0>(WheelMods::CtrlAlone, "background red"),
-    background_row<&ViewStart::which_3d_bkgd_col2, 300, 0.0, 1.0>(WheelMods::ShiftAlone, "background green"),
-    background_row<&ViewStart::which_3d_bkgd_col3, 300, 0.0, 1.0>(WheelMods::AltAlone, "background blue"),
-    background_row<&ViewStart::which_3d_bkgd_grad, 30, 0.0, 1.0>(WheelMods::CtrlShift, "background gradient"),
+    background_row<&ViewStart::which_3d_bkgd_col1, 300, 0, 1000>(WheelMods::CtrlAlone, "background red"),
+    background_row<&ViewStart::which_3d_bkgd_col2, 300, 0, 1000>(WheelMods::ShiftAlone, "background green"),
+    background_row<&ViewStart::which_3d_bkgd_col3, 300, 0, 1000>(WheelMods::AltAlone, "background blue"),
+    background_row<&ViewStart::which_3d_bkgd_grad, 30, 0, 1000>(WheelMods::CtrlShift, "background gradient"),
 };
 
 }  // namespace
