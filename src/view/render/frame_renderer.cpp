@@ -13,6 +13,7 @@
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
 #include "view/view_hit_cells.h"
+#include "view/stroke_text.h"
 
 namespace vekt {
 
@@ -60,20 +61,8 @@ void draw_text(const RenderState& s, RenderOutputs& out, Batch& b, std::string_v
                double height) {
     if (!s.font || s.font->font_array_data.empty()) return;
     const double k = height / 30.0;
-    const double advance = 21.0 * k;
-    const auto& data = s.font->font_array_data;
-    for (std::int32_t g : text_to_glyphs(text)) {
-        const std::int32_t* r = data.data() + s.font->font_jump[static_cast<std::size_t>(g)];
-        const int n = r[0];
-        const std::int32_t* pts = r + 1 + n;
-        for (int st = 0; st < n; ++st) {
-            const int np = r[1 + st];
-            for (int p = 0; p + 1 < np; ++p)
-                b.line(x + pts[2 * p] * k, y + pts[2 * p + 1] * k, x + pts[2 * p + 2] * k, y + pts[2 * p + 3] * k);
-            pts += 2 * np;
-        }
-        x += advance;
-    }
+    for_each_stroke_segment(*s.font, text, x, y, k, 21.0 * k,
+                            [&b](double x0, double y0, double x1, double y1) { b.line(x0, y0, x1, y1); });
     out.strip_counter += 1;
 }
 

@@ -1,4 +1,5 @@
 #include "view/render/panel_renderer.h"
+#include "view/stroke_text.h"
 
 #include <GL/gl.h>
 
@@ -52,19 +53,8 @@ struct Strokes {
     void text(const RenderState& s, RenderOutputs& out, std::string_view t, double x, double y, double height) {
         if (s.font == nullptr || s.font->font_array_data.empty() || t.empty()) return;
         const double k = height / glyph_height;
-        const auto& data = s.font->font_array_data;
-        for (std::int32_t g : text_to_glyphs(t)) {
-            const std::int32_t* r = data.data() + s.font->font_jump[static_cast<std::size_t>(g)];
-            const int n = r[0];
-            const std::int32_t* pts = r + 1 + n;
-            for (int st = 0; st < n; ++st) {
-                const int np = r[1 + st];
-                for (int p = 0; p + 1 < np; ++p)
-                    line(x + pts[2 * p] * k, y + pts[2 * p + 1] * k, x + pts[2 * p + 2] * k, y + pts[2 * p + 3] * k);
-                pts += 2 * np;
-            }
-            x += glyph_advance * k;
-        }
+        for_each_stroke_segment(*s.font, t, x, y, k, glyph_advance * k,
+                                [this](double x0, double y0, double x1, double y1) { line(x0, y0, x1, y1); });
         out.strip_counter += 1;
     }
     void flush(const Colour& c) {
