@@ -100,16 +100,9 @@ bool close_table(std::unique_ptr<std::ofstream>& f, const std::string& path) {
 }
 
 TextTableSetup bookmark_master_setup(Workbench& wb, const SaveInputs& in) {
-    TextTableSetup s;
-    s.store = &wb.store;
-    s.mirrors = &wb.mirrors;
-    s.in = &in;
-    s.extended = wb.controls.checked(ctl::save_extended_cb);
-    s.multisession = true;
-    s.master = true;
+    TextTableSetup s = multisession_master_setup(wb, in);
     s.bookmark_master = true;
     s.short_layout = wb.controls.checked(ctl::boar_output_format_cb);
-    s.file_name_cell = safe_cell_text(wb.controls.text(ctl::save_file_name_tb));
     return s;
 }
 

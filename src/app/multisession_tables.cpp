@@ -27,18 +27,6 @@ constexpr const char* kStatTitles[] = {
     "Smth press val", "Gnd air press",  "Altitude begin",     "Altitude end",           "Delta max/min altitude",
 };
 
-TextTableSetup master_setup(const Workbench& wb, const SaveInputs& in) {
-    TextTableSetup s;
-    s.store = &wb.store;
-    s.mirrors = &wb.mirrors;
-    s.in = &in;
-    s.extended = wb.controls.checked(ctl::save_extended_cb);
-    s.multisession = true;
-    s.master = true;
-    s.file_name_cell = safe_cell_text(wb.controls.text(ctl::save_file_name_tb));
-    return s;
-}
-
 // "Duration(s)" between samples a and b from the seconds of the day (ch13) and the milliseconds
 // (ch40); a day boundary between them adds 86400 s.
 double duration_seconds(const ChannelStore& st, std::int64_t a, std::int64_t b) {
@@ -148,6 +136,18 @@ void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& fi
 
 }  // namespace
 
+TextTableSetup multisession_master_setup(const Workbench& wb, const SaveInputs& in) {
+    TextTableSetup s;
+    s.store = &wb.store;
+    s.mirrors = &wb.mirrors;
+    s.in = &in;
+    s.extended = wb.controls.checked(ctl::save_extended_cb);
+    s.multisession = true;
+    s.master = true;
+    s.file_name_cell = safe_cell_text(wb.controls.text(ctl::save_file_name_tb));
+    return s;
+}
+
 double channel_population_variance(const ChannelStore& st, int c, std::int64_t a, std::int64_t b, double k) {
     if (b < a) std::swap(a, b);
     a = std::max<std::int64_t>(a, 0);
@@ -181,7 +181,7 @@ std::string multisession_master_titles(Workbench& wb) {
     const SaveInputs in = save_inputs_from_controls(wb);
     // The titles follow the column choices in force.
     sync_save_params(wb.controls, wb.mirrors, in.gps);
-    const TextTable table(master_setup(wb, in));
+    const TextTable table(multisession_master_setup(wb, in));
     std::string t;
     for (const std::string& h : table.headers()) t += h + "\t";
     return t;
@@ -203,7 +203,7 @@ void append_multisession_rows(Workbench& wb, const SaveInputs& in, const std::st
     std::unique_ptr<TextTable> table;
     if (rows) {
         out = std::make_unique<StreamTableWriter>(*m.multi_master_file, m.master_fixed, m.master_precision);
-        TextTableSetup s = master_setup(wb, in);
+        TextTableSetup s = multisession_master_setup(wb, in);
         s.o = export_split_first_sample(wb, in);
         table = std::make_unique<TextTable>(s);
     }

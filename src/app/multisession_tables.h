@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/table_writer.h"
+#include "export/text_table.h"
 
 namespace vekt {
 
@@ -15,6 +16,10 @@ struct Workbench;
 struct SaveInputs;
 struct ChannelStore;
 class TextTable;
+
+// The master table's set-up for an export of this session: its stores, the extended layout when
+// ticked and the file-name cell.
+TextTableSetup multisession_master_setup(const Workbench& wb, const SaveInputs& in);
 
 // A table's writer on a stream kept open across exports, in the table's own number state, which
 // it takes on opening and hands back on closing.
