@@ -66,32 +66,29 @@ ControlDef progress_bar(std::string name, std::string caption, std::string page,
     return d;
 }
 
-int parse_int_or(const std::string& text, int fallback) {
-    // Leading and trailing blanks are allowed, anything else makes the text unparsable.
+namespace {
+
+// Leading and trailing blanks are allowed and a leading '+'; anything else makes the text
+// unparsable.
+template <class T>
+T parse_or(const std::string& text, T fallback) {
     std::size_t b = text.find_first_not_of(" \t");
     std::size_t e = text.find_last_not_of(" \t");
     if (b == std::string::npos) return fallback;
     const char* first = text.data() + b;
     const char* last = text.data() + e + 1;
     if (*first == '+') ++first;
-    int v = 0;
+    T v{};
     auto r = std::from_chars(first, last, v);
     if (r.ec != std::errc() || r.ptr != last) return fallback;
     return v;
 }
 
-double parse_double_or(const std::string& text, double fallback) {
-    std::size_t b = text.find_first_not_of(" \t");
-    std::size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return fallback;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e + 1;
-    if (*first == '+') ++first;
-    double v = 0;
-    auto r = std::from_chars(first, last, v);
-    if (r.ec != std::errc() || r.ptr != last) return fallback;
-    return v;
-}
+}  // namespace
+
+int parse_int_or(const std::string& text, int fallback) { return parse_or<int>(text, fallback); }
+
+double parse_double_or(const std::string& text, double fallback) { return parse_or<double>(text, fallback); }
 
 ControlDef& ControlTable::add(ControlDef def) {
     if (index_.count(def.name) != 0) throw std::logic_error("duplicate control: " + def.name);
