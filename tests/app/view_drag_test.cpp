@@ -17,13 +17,12 @@
 #include "app/view_input.h"
 #include "app/workbench.h"
 #include "store/channel_table.h"
+#include "support/trackball_expectations.h"
 #include "support/menu_hand.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {
 namespace {
-
-using M3 = std::array<std::array<double, 3>, 3>;  // [row][column]
 
 M3 of_slot(const std::array<float, 16>& m) {  // column-major, rotation in the 3x3 part
     M3 r{};
@@ -41,27 +40,6 @@ M3 product(const M3& a, const M3& b) {
 }
 
 const M3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
-std::array<double, 3> ball(double dx, double dy, double r) {
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (d < r) return {dx / r, dy / r, std::sqrt(1 - (dx / r) * (dx / r) - (dy / r) * (dy / r))};
-    return {dx / d, dy / d, 0};
-}
-
-// The turn taking the trackball point of pointer offset (ax, ay) to that of (bx, by).
-M3 trackball(double ax, double ay, double bx, double by, double r) {
-    const auto a = ball(ax, ay, r), b = ball(bx, by, r);
-    const double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    std::array<double, 3> u{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    // The written formula divides by zero when the pointer is back at the press point: no turn.
-    if (len == 0) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    const double s = std::sqrt((1 - d) / 2) / len, w = std::sqrt((1 + d) / 2);
-    const double x = u[0] * s, y = u[1] * s, z = u[2] * s;
-    return {{{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w},
-             {2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w},
-             {2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y}}};
-}
 
 void expect_matrix(const M3& got, const M3& want, const std::string& what) {
     for (int i = 0; i < 3; ++i)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,20 @@
 #include "view/view_hit_cells.h"
 
 namespace vekt::testing {
+
+// A pixel within 14 of (r, g, b) in each component.
+inline bool near_colour(QRgb p, int r, int g, int b) {
+    return std::abs(qRed(p) - r) < 14 && std::abs(qGreen(p) - g) < 14 && std::abs(qBlue(p) - b) < 14;
+}
+
+// Pixels of colour (r, g, b) in the square of half side `half` about `c`.
+inline int count_colour(const QImage& img, QPoint c, int half, int r, int g, int b) {
+    int n = 0;
+    for (int y = c.y() - half; y <= c.y() + half; ++y)
+        for (int x = c.x() - half; x <= c.x() + half; ++x)
+            if (x >= 0 && y >= 0 && x < img.width() && y < img.height()) n += near_colour(img.pixel(x, y), r, g, b);
+    return n;
+}
 
 inline void settle(int ms = 300) {
     QElapsedTimer t;

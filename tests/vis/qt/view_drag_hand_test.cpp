@@ -9,46 +9,12 @@
 #include <vector>
 
 #include "store/channel_table.h"
+#include "support/trackball_expectations.h"
 #include "support/view_hand.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {
 namespace {
-
-using M3 = std::array<std::array<double, 3>, 3>;  // [row][column]
-
-std::array<double, 3> ball(double dx, double dy, double r) {
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (d < r) return {dx / r, dy / r, std::sqrt(1 - (dx / r) * (dx / r) - (dy / r) * (dy / r))};
-    return {dx / d, dy / d, 0};
-}
-
-// The trackball turn from pointer offset a to b (pixels from the slot's centre, y up).
-M3 trackball(double ax, double ay, double bx, double by, double r) {
-    const auto a = ball(ax, ay, r), b = ball(bx, by, r);
-    const double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    std::array<double, 3> u{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    // The written formula divides by zero when the pointer is back at the press point: no turn.
-    if (len == 0) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    const double s = std::sqrt((1 - d) / 2) / len, w = std::sqrt((1 + d) / 2);
-    const double x = u[0] * s, y = u[1] * s, z = u[2] * s;
-    return {{{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w},
-             {2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w},
-             {2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y}}};
-}
-
-bool near_colour(QRgb p, int r, int g, int b) {
-    return std::abs(qRed(p) - r) < 14 && std::abs(qGreen(p) - g) < 14 && std::abs(qBlue(p) - b) < 14;
-}
-
-int count_colour(const QImage& img, QPoint c, int half, int r, int g, int b) {
-    int n = 0;
-    for (int y = c.y() - half; y <= c.y() + half; ++y)
-        for (int x = c.x() - half; x <= c.x() + half; ++x)
-            if (x >= 0 && y >= 0 && x < img.width() && y < img.height()) n += near_colour(img.pixel(x, y), r, g, b);
-    return n;
-}
 
 TEST(ViewDragHand, ALeftDragTurnsTheSlotAndItIsDrawnTurnedThenAutoQuadsBakesTheTurn) {
     Window win("1000000");

@@ -12,19 +12,6 @@
 namespace vekt::testing {
 namespace {
 
-bool near_colour(QRgb p, int r, int g, int b) {
-    return std::abs(qRed(p) - r) < 14 && std::abs(qGreen(p) - g) < 14 && std::abs(qBlue(p) - b) < 14;
-}
-
-// Pixels of colour (r, g, b) in the square of half side `half` about `c`.
-int count_colour(const QImage& img, QPoint c, int half, int r, int g, int b) {
-    int n = 0;
-    for (int y = c.y() - half; y <= c.y() + half; ++y)
-        for (int x = c.x() - half; x <= c.x() + half; ++x)
-            if (x >= 0 && y >= 0 && x < img.width() && y < img.height()) n += near_colour(img.pixel(x, y), r, g, b);
-    return n;
-}
-
 TEST(ViewMenuHand, TheRingMakesASlotItsHandleEngagesItAndItsMenuIsDrawnWhereItsCellsAnswer) {
     Window win("1000000");
     Workbench& wb = win.wb;

@@ -13,10 +13,6 @@
 namespace vekt::testing {
 namespace {
 
-bool near_colour(QRgb p, int r, int g, int b) {
-    return std::abs(qRed(p) - r) < 14 && std::abs(qGreen(p) - g) < 14 && std::abs(qBlue(p) - b) < 14;
-}
-
 // Pixels of colour (r, g, b) inside the rectangle x0..x1, y0..y1 (scene units).
 int count_colour(const QImage& img, int W, int H, double x0, double y0, double x1, double y1, int r, int g, int b) {
     const QPoint a = pixel_of(x0, y1, W, H), z = pixel_of(x1, y0, W, H);
