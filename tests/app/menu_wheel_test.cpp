@@ -22,6 +22,7 @@
 #include "app/workbench.h"
 #include "channels/fixed_point.h"
 #include "store/channel_table.h"
+#include "support/kml_points.h"
 #include "support/menu_hand.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
@@ -472,22 +473,9 @@ TEST_F(MenuWheel, TheKmlCarriesThePseudoAltitudeSetByTheWheel) {
     const std::string kml = dir.file("dead_reckoned_walk_data_0.kml");
     ASSERT_TRUE(std::filesystem::exists(kml));
 
-    if (std::system("command -v ogrinfo > /dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
-    const std::string out = kml + ".txt";
-    ASSERT_EQ(std::system(("ogrinfo -ro -al -geom=ISO_WKT '" + kml + "' > '" + out + "' 2>&1").c_str()), 0);
-    std::vector<std::array<double, 3>> line;
-    std::ifstream info(out);
-    for (std::string l; std::getline(info, l);) {
-        const auto p = l.find("LINESTRING Z (");
-        if (p == std::string::npos) continue;
-        std::string body = l.substr(p + 14);
-        std::stringstream points(body.substr(0, body.find(')')));
-        for (std::string q; std::getline(points, q, ',');) {
-            std::array<double, 3> x{};
-            std::istringstream(q) >> x[0] >> x[1] >> x[2];
-            line.push_back(x);
-        }
-    }
+    const auto points = kml_line_points(kml);
+    if (!points) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const std::vector<std::array<double, 3>>& line = *points;
     const DrTrack& t = slot(v).dr_track;
     ASSERT_EQ(line.size(), t.longitude.size());
     for (std::size_t k = 0; k < line.size(); k += 37) EXPECT_NEAR(line[k][2], t.height[k] + pseudo, 1e-6) << k;

@@ -17,6 +17,7 @@
 #include "annotate/bookmark_support.h"
 #include "app/view_input.h"
 #include "app/workbench.h"
+#include "support/kml_points.h"
 #include "support/menu_hand.h"
 #include "view/settings_menu_cells.h"
 #include "vis/interaction_state.h"
@@ -114,22 +115,9 @@ TEST_F(TrackMenu, TheKmlCellWritesTheDeadReckonedTrack) {
     ASSERT_GE(corrections.size(), 2u);
     EXPECT_EQ(corrections[0], "Dead reckoning bearing and range correction data - number of segments: 0");
 
-    if (std::system("command -v ogrinfo > /dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
-    const std::string out = kml + ".txt";
-    ASSERT_EQ(std::system(("ogrinfo -ro -al -geom=ISO_WKT '" + kml + "' > '" + out + "' 2>&1").c_str()), 0);
-    std::vector<std::array<double, 3>> line;
-    std::ifstream info(out);
-    for (std::string l; std::getline(info, l);) {
-        const auto at = l.find("LINESTRING Z (");
-        if (at == std::string::npos) continue;
-        std::string body = l.substr(at + 14);
-        std::stringstream points(body.substr(0, body.find(')')));
-        for (std::string p; std::getline(points, p, ',');) {
-            std::array<double, 3> q{};
-            std::istringstream(p) >> q[0] >> q[1] >> q[2];
-            line.push_back(q);
-        }
-    }
+    const auto points = kml_line_points(kml);
+    if (!points) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const std::vector<std::array<double, 3>>& line = *points;
     ASSERT_EQ(line.size(), t.longitude.size());
     for (std::size_t k = 0; k < line.size(); k += 37) {
         EXPECT_NEAR(line[k][0], t.longitude[k], 1e-9) << k;
