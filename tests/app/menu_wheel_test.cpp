@@ -484,21 +484,7 @@ TEST_F(MenuWheel, TheKmlCarriesThePseudoAltitudeSetByTheWheel) {
 // The wheel-only cells lie on the grid beside the press cells without covering any press cell
 // shown with them, for every kind and state.
 TEST(MenuWheelLayout, TheWheelCellsCoverNoPressCellShownWithThem) {
-    for (int kind = 0; kind < 64; ++kind) {
-        if (!every_kind.has(kind)) continue;
-        for (int bits = 0; bits < 32; ++bits) {
-            Visualisation v;
-            v.kind = kind;
-            v.tracking = (bits & 16) != 0;
-            MenuContext ctx;
-            ctx.slot = &v;
-            ctx.reset_held = (bits & 1) != 0;
-            ctx.options_page = (bits & 2) != 0;
-            ctx.gps_loaded = (bits & 4) != 0;
-            ctx.lidar = (bits & 8) != 0;
-            std::vector<const MenuCell*> shown;
-            for (const MenuCell* c : settings_menu_cells())
-                if (menu_cell_applies(*c, ctx)) shown.push_back(c);
+    for_each_menu_state([](int kind, int bits, const MenuContext& ctx, const std::vector<const MenuCell*>& shown) {
             for (const MenuCell& w : settings_menu_wheel_cells()) {
                 EXPECT_EQ(settings_menu_cell_index(w.flag), -1) << w.flag << " is a press cell too";
                 if (!menu_cell_applies(w, ctx)) continue;
@@ -508,8 +494,7 @@ TEST(MenuWheelLayout, TheWheelCellsCoverNoPressCellShownWithThem) {
                         << "kind " << kind << " state " << bits << ": " << w.flag << " overlaps " << c->flag;
                 }
             }
-        }
-    }
+    });
 }
 
 }  // namespace

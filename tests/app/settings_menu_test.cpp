@@ -149,21 +149,7 @@ TEST(MenuLayout, NoTwoCellsShownTogetherOverlapAndEveryCellHasOneAction) {
         for (const MenuActionRow& r : g) EXPECT_GE(settings_menu_cell_index(r.flag), 0) << r.flag;
 
     // Every kind, every state the conditions read.
-    for (int kind = 0; kind < 64; ++kind) {
-        if (!every_kind.has(kind)) continue;
-        for (int bits = 0; bits < 32; ++bits) {
-            Visualisation v;
-            v.kind = kind;
-            v.tracking = (bits & 16) != 0;
-            MenuContext ctx;
-            ctx.slot = &v;
-            ctx.reset_held = (bits & 1) != 0;
-            ctx.options_page = (bits & 2) != 0;
-            ctx.gps_loaded = (bits & 4) != 0;
-            ctx.lidar = (bits & 8) != 0;
-            std::vector<const MenuCell*> shown;
-            for (const MenuCell* c : settings_menu_cells())
-                if (menu_cell_applies(*c, ctx)) shown.push_back(c);
+    for_each_menu_state([](int kind, int bits, const MenuContext& ctx, const std::vector<const MenuCell*>& shown) {
             for (std::size_t i = 0; i < shown.size(); ++i)
                 for (std::size_t j = i + 1; j < shown.size(); ++j) {
                     const MenuCell &a = *shown[i], &c = *shown[j];
@@ -171,8 +157,7 @@ TEST(MenuLayout, NoTwoCellsShownTogetherOverlapAndEveryCellHasOneAction) {
                     EXPECT_FALSE(dx < a.hw + c.hw && dy < a.hh + c.hh)
                         << "kind " << kind << " state " << bits << ": " << a.flag << " overlaps " << c.flag;
                 }
-        }
-    }
+    });
 }
 
 // The menu button test against its rules, written out here: a following menu near the view's

@@ -20,6 +20,31 @@
 
 namespace vekt::testing {
 
+// Calls f(kind, state, ctx, shown) for every kind the menus know and every state their conditions
+// read (the five bits: reset held, options page, GPS loaded, lidar, tracking), with the press
+// cells shown in that state.
+template <class F>
+void for_each_menu_state(F&& f) {
+    for (int kind = 0; kind < 64; ++kind) {
+        if (!every_kind.has(kind)) continue;
+        for (int bits = 0; bits < 32; ++bits) {
+            Visualisation v;
+            v.kind = kind;
+            v.tracking = (bits & 16) != 0;
+            MenuContext ctx;
+            ctx.slot = &v;
+            ctx.reset_held = (bits & 1) != 0;
+            ctx.options_page = (bits & 2) != 0;
+            ctx.gps_loaded = (bits & 4) != 0;
+            ctx.lidar = (bits & 8) != 0;
+            std::vector<const MenuCell*> shown;
+            for (const MenuCell* c : settings_menu_cells())
+                if (menu_cell_applies(*c, ctx)) shown.push_back(c);
+            f(kind, bits, ctx, shown);
+        }
+    }
+}
+
 struct Px {
     int x, y;
 };
