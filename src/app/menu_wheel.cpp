@@ -81,6 +81,11 @@ bool gps_present(Workbench& wb, int) { return wb.gps.gps && wb.gps.table.GPS_coo
 bool tracking(Workbench& wb, int v) { return slot(wb, v).tracking; }
 bool height_mode_3(Workbench& wb, int v) { return slot(wb, v).dr_settings.dr_height_mode == 3; }
 bool reset_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_reset_ready_hold; }
+bool sphere_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_sphere_ready_hold; }
+bool vector_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_vector_ready_hold; }
+bool cogs_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_cogs_ready_hold; }
+bool quads_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_quads_ready_hold; }
+bool axes_held(Workbench& wb, int) { return wb.interaction().menu.which_3d_xyz_ready_hold; }
 // The sphere's size means something only with the surrounding sphere (frame style 4).
 bool sphere_frame_4(Workbench& wb, int v) { return slot(wb, v).sphere_frame == 4; }
 bool colour_by_channel(Workbench& wb, int v) { return slot(wb, v).colour_by_channel; }
@@ -189,6 +194,42 @@ constexpr MenuWheelRow rows[] = {
      SLOT(draw_mode), nullptr, reset_held, nullptr},
     {"which_3d_selected_ready4", MenuMods::Any, "second vector switch", MenuWheelStep::Toggle, 0, 1, false, false, 0,
      1, false, SLOT(vector_flag_b), nullptr, reset_held, nullptr},
+    // The frame cells' value rows while the cell is held (percentages and counts by the pointer
+    // sensitivity, sizes and widths a unit a notch).
+    {"which_3d_selected_ready1", MenuMods::Any, "frame sphere scale", MenuWheelStep::Add, 2, 3, true, true, 1, 100,
+     false, SLOT(sphere_scale_percent), nullptr, sphere_held, nullptr},
+    {"which_3d_selected_ready2", MenuMods::Any, "frame sphere divisions", MenuWheelStep::Add, 2, 3, true, true, 1, 100,
+     false, SLOT(sphere_divisions), nullptr, sphere_held, nullptr},
+    {"which_3d_selected_ready3", MenuMods::Any, "frame sphere point size", MenuWheelStep::Add, 1, 3, false, true, 1,
+     10, false, SLOT(sphere_point_size), nullptr, sphere_held, nullptr},
+    {"which_3d_selected_ready4", MenuMods::Any, "frame sphere shade", MenuWheelStep::Add, 1, 60, true, false, 0, 1,
+     false, SLOT(view_value_42), nullptr, sphere_held, nullptr},
+    {"which_3d_selected_ready1", MenuMods::Any, "vector line width", MenuWheelStep::Add, 1, 3, false, true, 1, 10,
+     false, SLOT(vector_line_width), nullptr, vector_held, nullptr},
+    {"which_3d_selected_ready2", MenuMods::Any, "vector switch", MenuWheelStep::Toggle, 0, 1, false, false, 0, 1,
+     false, SLOT(vector_flag), nullptr, vector_held, nullptr},
+    {"which_3d_selected_ready3", MenuMods::Any, "vector length", MenuWheelStep::Add, 1, 3, true, true, 0, 200, false,
+     SLOT(view_setting_10), nullptr, vector_held, nullptr},
+    {"which_3d_selected_ready1", MenuMods::Any, "cog depth", MenuWheelStep::Add, 1, 3, true, true, 1, 100, false,
+     SLOT(cog_depth_percent), nullptr, cogs_held, nullptr},
+    {"which_3d_selected_ready2", MenuMods::Any, "cog teeth", MenuWheelStep::Add, 1, 3, true, true, 20, 100, false,
+     SLOT(cog_teeth), nullptr, cogs_held, nullptr},
+    {"which_3d_selected_ready3", MenuMods::Any, "cog radius", MenuWheelStep::Add, 1, 3, true, true, 1, 20, false,
+     SLOT(cog_radius_percent), nullptr, cogs_held, nullptr},
+    {"which_3d_selected_ready1", MenuMods::Any, "grid alpha", MenuWheelStep::Add, 1, 3, true, true, 0, 100, false,
+     SLOT(frame_alpha_percent), nullptr, quads_held, nullptr},
+    {"which_3d_selected_ready2", MenuMods::Any, "grid colour", MenuWheelStep::Add, 1, 3, true, true, 0, 100, false,
+     SLOT(frame_colour_percent), nullptr, quads_held, nullptr},
+    {"which_3d_selected_ready3", MenuMods::Any, "grid scale", MenuWheelStep::Add, 1, 3, true, true, 0, 200, false,
+     SLOT(frame_scale_percent), nullptr, quads_held, nullptr},
+    {"which_3d_selected_ready1", MenuMods::Any, "axes scale", MenuWheelStep::Add, 1, 3, true, true, 0, 100, false,
+     SLOT(vector_scale_percent), nullptr, axes_held, nullptr},
+    {"which_3d_selected_ready2", MenuMods::Any, "axes offset", MenuWheelStep::Add, 1, 3, true, true, 0, 100, false,
+     SLOT(vector_offset_percent), nullptr, axes_held, nullptr},
+    {"which_3d_selected_ready3", MenuMods::Any, "axes centre", MenuWheelStep::Add, 2, 3, true, true, 0, 100, false,
+     SLOT(vector_centre_percent), nullptr, axes_held, nullptr},
+    {"which_3d_selected_ready4", MenuMods::Any, "second vector switch", MenuWheelStep::Toggle, 0, 1, false, false, 0,
+     1, false, SLOT(vector_flag_b), nullptr, axes_held, nullptr},
 
     {"which_3d_auto_wobble_ready", MenuMods::NoCtrl, "wobble speed", MenuWheelStep::Add, 1, 500, true, false, 0.002,
      inf, false, SLOT(auto_wobble_speed), nullptr, wobbling, nullptr},

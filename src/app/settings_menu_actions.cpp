@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame_menu_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/track_menu_actions.h"
 #include "app/view_animation.h"
@@ -72,10 +73,11 @@ bool act_reset(Workbench& wb, const MenuPress& p) {
             return true;
         }
         if (m.ctrl) return false;
-        // The reset cell's values: the wheel changes them while the cell is held.
-        menu.which_3d_reset_selected = !menu.which_3d_reset_selected;
-        menu.which_3d_reset_ready_hold = menu.which_3d_reset_selected;
-        if (!menu.which_3d_reset_ready_hold) wb.vis.which_3d_selected_reset_ready1_hold = false;
+        // The reset cell's values: the wheel changes them while the cell is held; holding it
+        // lets go of any other held cell.
+        const bool hold = !menu.which_3d_reset_selected;
+        hold_menu_cell(wb, hold ? HeldCell::Reset : HeldCell::None);
+        if (!hold) wb.vis.which_3d_selected_reset_ready1_hold = false;
         return true;
     }
     if (!left_press(p)) return false;
@@ -98,10 +100,8 @@ bool act_reset(Workbench& wb, const MenuPress& p) {
 // The first value row of the reset cell: the options page (columns 2 and up) is shown or hidden.
 bool act_options_page(Workbench& wb, const MenuPress& p) {
     if (p.button != PressButton::Left && p.button != PressButton::Right) return false;
-    SettingsMenuState& menu = wb.interaction().menu;
     wb.vis.which_3d_selected_reset_ready1_hold = !wb.vis.which_3d_selected_reset_ready1_hold;
-    menu.which_3d_reset_selected = true;
-    menu.which_3d_reset_ready_hold = true;
+    hold_menu_cell(wb, HeldCell::Reset);
     return true;
 }
 
@@ -332,7 +332,7 @@ constexpr MenuActionRow common_actions[] = {
 std::span<const MenuActionRow> settings_menu_common_actions() { return common_actions; }
 
 std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
-    return {settings_menu_common_actions(), settings_menu_track_actions()};
+    return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_track_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {
@@ -347,7 +347,10 @@ MenuContext settings_menu_context(const Workbench& wb) {
     const VisState& vs = wb.vis;
     const std::int32_t e = vs.which_3d_engaged;
     if (e >= 1 && e <= vs.myVizCreated) c.slot = &vs.myViz[static_cast<std::size_t>(e - 1)];
-    c.reset_held = wb.interaction().menu.which_3d_reset_ready_hold;
+    const SettingsMenuState& menu = wb.interaction().menu;
+    c.reset_held = menu.which_3d_reset_ready_hold;
+    c.held = menu.which_3d_reset_ready_hold || menu.which_3d_sphere_ready_hold || menu.which_3d_vector_ready_hold ||
+             menu.which_3d_cogs_ready_hold || menu.which_3d_quads_ready_hold || menu.which_3d_xyz_ready_hold;
     c.options_page = vs.which_3d_selected_reset_ready1_hold;
     c.gps_loaded = wb.gps.table.GPS_coords > 0;
     c.lidar = vs.lidar;
@@ -385,10 +388,30 @@ bool settings_menu_press(Workbench& wb, const PointerInput& in, PressButton butt
 }
 
 void clear_menu_holds(Workbench& wb) {
-    SettingsMenuState& menu = wb.interaction().menu;
-    menu.which_3d_reset_ready_hold = false;
-    menu.which_3d_reset_selected = false;
+    hold_menu_cell(wb, HeldCell::None);
     wb.vis.which_3d_selected_reset_ready1_hold = false;
+}
+
+void hold_menu_cell(Workbench& wb, HeldCell cell) {
+    SettingsMenuState& menu = wb.interaction().menu;
+    menu.which_3d_reset_ready_hold = cell == HeldCell::Reset;
+    menu.which_3d_reset_selected = cell == HeldCell::Reset;
+    menu.which_3d_sphere_ready_hold = cell == HeldCell::Sphere;
+    menu.which_3d_vector_ready_hold = cell == HeldCell::Vector;
+    menu.which_3d_cogs_ready_hold = cell == HeldCell::Cogs;
+    menu.which_3d_quads_ready_hold = cell == HeldCell::Quads;
+    menu.which_3d_xyz_ready_hold = cell == HeldCell::Axes;
+}
+
+HeldCell held_menu_cell(const Workbench& wb) {
+    const SettingsMenuState& menu = wb.interaction().menu;
+    if (menu.which_3d_reset_ready_hold) return HeldCell::Reset;
+    if (menu.which_3d_sphere_ready_hold) return HeldCell::Sphere;
+    if (menu.which_3d_vector_ready_hold) return HeldCell::Vector;
+    if (menu.which_3d_cogs_ready_hold) return HeldCell::Cogs;
+    if (menu.which_3d_quads_ready_hold) return HeldCell::Quads;
+    if (menu.which_3d_xyz_ready_hold) return HeldCell::Axes;
+    return HeldCell::None;
 }
 
 void settings_menu_drag(Workbench& wb, const PointerInput& in) {

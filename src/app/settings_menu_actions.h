@@ -48,6 +48,12 @@ bool settings_menu_press(Workbench& wb, const PointerInput& in, PressButton butt
 // A left press elsewhere than on the reset cell's value rows ends the held selections.
 void clear_menu_holds(Workbench& wb);
 
+// The menu cell whose values the wheel steps over the value rows; at most one is held.
+enum class HeldCell : unsigned char { None, Reset, Sphere, Vector, Cogs, Quads, Axes };
+// Holds `cell` and lets go of every other (None lets go of all); the options page is left as it is.
+void hold_menu_cell(Workbench& wb, HeldCell cell);
+HeldCell held_menu_cell(const Workbench& wb);
+
 // Dragging the menu by its title bar: the title follows the pointer.
 void settings_menu_drag(Workbench& wb, const PointerInput& in);
 

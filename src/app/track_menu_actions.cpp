@@ -69,22 +69,6 @@ bool flip_gps_scene(Workbench& wb, const MenuPress& p) {
 // `v` steps from `from` to `to` and wraps back to `from`.
 void cycle(std::int32_t& v, std::int32_t from, std::int32_t to) { v = v < from || v >= to ? from : v + 1; }
 
-// ---- The view's frame (GPS scene) ------------------------------------------------------------
-
-bool frame_style(Workbench& wb, const MenuPress& p) {
-    if (!left(p)) return false;
-    Visualisation& z = slot_of(wb, p);
-    cycle(z.sphere_frame, 0, 4);
-    if (p.mods.none()) cycle(z.sphere_frame, 0, 4);
-    return true;
-}
-bool grid_intensity(Workbench& wb, const MenuPress& p) {
-    if (!left(p)) return false;
-    cycle(slot_of(wb, p).grid_intensity, 0, 1);
-    wb.vis.which_3d_selected_reset_ready1_hold = false;
-    return true;
-}
-
 // ---- Dead reckoning --------------------------------------------------------------------------
 
 bool height_mode(Workbench& wb, const MenuPress& p) {
@@ -267,10 +251,6 @@ bool centripetal_add_to_buffer(Workbench& wb, const MenuPress& p) {
 
 constexpr MenuActionRow track_actions[] = {
     // GPS.
-    {"which_3d_sphere_ready", frame_style},
-    {"which_3d_vector_ready", flip_slot<&Visualisation::axes_shown, false>},
-    {"which_3d_cogs_ready", flip_slot<&Visualisation::cogs_on, false>},
-    {"which_3d_quads_ready", grid_intensity},
     {"which_3d_gps_toggle_full_gps_ready", flip_gps_scene<&GpsSceneSlot::gps_full>},
     {"which_3d_gps_flatten_ready", flip_gps_scene<&GpsSceneSlot::gps_flatten>},
     {"which_3d_gps_ground_grid_and_solid_ready", flip_slot<&Visualisation::gps_ground_solid, false>},

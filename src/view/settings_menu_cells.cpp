@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "view/settings_menu_cells_frame.h"
 #include "view/settings_menu_cells_tracks.h"
 
 namespace vekt {
 
 namespace {
 
-bool value_rows_shown(const MenuContext& c) { return c.reset_held; }
+bool value_rows_shown(const MenuContext& c) { return c.held; }
 
 // Half sizes of the title bar and of every grid cell.
 constexpr double title_hw = 0.06, title_hh = 0.03, cell_h = 0.03;
@@ -26,7 +27,7 @@ constexpr MenuCell common_cells[] = {
     {"which_3d_reset_ready", 0, 0, cell_h, cell_h, every_kind, nullptr, "R",
      "Reset the view (right click: select its values; Ctrl + Alt: whole-data histogram)"},
     {"which_3d_selected_ready1", 1, 0, cell_h, cell_h, every_kind, value_rows_shown, "O",
-     "Show or hide the options page"},
+     "Show or hide the options page (wheel: the held cell's first value)"},
     {"which_3d_tracking_ready", 0, 6, cell_h, cell_h, every_kind, nullptr, "T", "Tracking: follow the visible window"},
     {"which_3d_jump_to_data_ready", 0, 7, cell_h, cell_h, every_kind, nullptr, "J", "Jump to this visualisation's data"},
     {"which_3d_name_instance_ready", 0, 8, cell_h, cell_h, every_kind, nullptr, "N", "Name this visualisation"},
@@ -57,7 +58,7 @@ constexpr const char* ring_captions[ring_items] = {
 std::span<const MenuCell> settings_menu_common_cells() { return common_cells; }
 
 std::vector<std::span<const MenuCell>> settings_menu_groups() {
-    return {settings_menu_common_cells(), settings_menu_track_cells()};
+    return {settings_menu_common_cells(), settings_menu_frame_cells(), settings_menu_track_cells()};
 }
 
 const std::vector<const MenuCell*>& settings_menu_cells() {

@@ -39,7 +39,8 @@ inline constexpr KindSet every_kind = kinds_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1
 // What a cell's "shown" condition may read besides the slot itself.
 struct MenuContext {
     const Visualisation* slot = nullptr;  // the engaged slot
-    bool reset_held = false;              // `which_3d_reset_ready_hold`: the reset cell's value rows
+    bool reset_held = false;              // `which_3d_reset_ready_hold`: the reset cell is held
+    bool held = false;                    // a cell is held (the reset or a frame cell): value rows shown
     bool options_page = false;            // `which_3d_selected_reset_ready1_hold`: columns 2 and up
     bool gps_loaded = false;
     bool lidar = false;

@@ -16,11 +16,7 @@ bool options_gps(const MenuContext& c) { return c.options_page && c.gps_loaded; 
 // Cells whose left press does nothing (the wheel sets their values) are left out: a press there
 // would have nothing to fire.
 constexpr MenuCell track_cells[] = {
-    // GPS: the view's frame, axes, cogs and grid; then the scene's options page.
-    {"which_3d_sphere_ready", 0, 1, h, h, gps, nullptr, "F", "Frame: cycle the frame style"},
-    {"which_3d_vector_ready", 0, 2, h, h, gps, nullptr, "X", "Show or hide the axes"},
-    {"which_3d_cogs_ready", 0, 3, h, h, gps, nullptr, "G", "Show or hide the cogs"},
-    {"which_3d_quads_ready", 0, 4, h, h, gps, nullptr, "Q", "Grid intensity: cycle"},
+    // GPS: the scene's options page (its frame, axes, cogs and grid are the frame cells).
     {"which_3d_gps_toggle_full_gps_ready", 2, 0, h, h, gps, options_tracking, "Fu", "All fixes, not only the GPS window"},
     {"which_3d_gps_flatten_ready", 2, 1, h, h, gps, options_tracking, "Fl", "Flatten the track (no heights)"},
     {"which_3d_gps_ground_grid_and_solid_ready", 2, 2, h, h, gps, options, "Gr", "Solid ground"},

@@ -9,15 +9,17 @@ namespace {
 constexpr double h = 0.03;  // half size of a grid cell
 constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17});
 
-bool value_rows(const MenuContext& c) { return c.reset_held; }
+bool value_rows(const MenuContext& c) { return c.held; }
 bool options(const MenuContext& c) { return c.options_page; }
 bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
 
 constexpr MenuCell wheel_cells[] = {
-    // The reset cell's further value rows, below its first (the options page) in column 1.
-    {"which_3d_selected_ready2", 1, 1, h, h, every_kind, value_rows, "P", "Point size (wheel)"},
-    {"which_3d_selected_ready3", 1, 2, h, h, every_kind, value_rows, "Dm", "Drawing mode (wheel)"},
-    {"which_3d_selected_ready4", 1, 3, h, h, every_kind, value_rows, "Vf", "Second vector switch (wheel)"},
+    // The held cell's further value rows, below its first (the options page) in column 1; what
+    // they step depends on the cell held (the reset cell: point size, drawing mode, second vector
+    // switch).
+    {"which_3d_selected_ready2", 1, 1, h, h, every_kind, value_rows, "2", "Second value of the held cell (wheel)"},
+    {"which_3d_selected_ready3", 1, 2, h, h, every_kind, value_rows, "3", "Third value of the held cell (wheel)"},
+    {"which_3d_selected_ready4", 1, 3, h, h, every_kind, value_rows, "4", "Fourth value of the held cell (wheel)"},
 
     // GPS.
     {"which_3d_gps_vert_scale_ready", 2, 10, h, h, gps, options, "VS", "Vertical scale, percent (wheel)"},

@@ -46,6 +46,13 @@ struct SettingsMenuState {
     std::int32_t which_3d_selected = 0;     // 1-based slot whose handle is under the pointer, 0 none
     bool which_3d_reset_ready_hold = false;  // the reset cell's value rows are shown
     bool which_3d_reset_selected = false;
+    // The frame cells held by a right press (at most one cell, the reset cell included, is held at
+    // a time): the wheel over the value rows steps the held cell's values.
+    bool which_3d_sphere_ready_hold = false;
+    bool which_3d_vector_ready_hold = false;
+    bool which_3d_cogs_ready_hold = false;
+    bool which_3d_quads_ready_hold = false;
+    bool which_3d_xyz_ready_hold = false;  // the axes' values (Ctrl + right press on the axes cell)
     bool which_3d_name_instance_keyboard_selected = false;
     std::int32_t which_3d_name_instance_chars_ctr = 0;
     bool title_drag = false;                // a left press on the title bar of a following menu

@@ -21,7 +21,7 @@
 namespace vekt::testing {
 
 // Calls f(kind, state, ctx, shown) for every kind the menus know and every state their conditions
-// read (the five bits: reset held, options page, GPS loaded, lidar, tracking), with the press
+// read (the five bits: a cell held, options page, GPS loaded, lidar, tracking), with the press
 // cells shown in that state.
 template <class F>
 void for_each_menu_state(F&& f) {
@@ -34,6 +34,7 @@ void for_each_menu_state(F&& f) {
             MenuContext ctx;
             ctx.slot = &v;
             ctx.reset_held = (bits & 1) != 0;
+            ctx.held = ctx.reset_held;
             ctx.options_page = (bits & 2) != 0;
             ctx.gps_loaded = (bits & 4) != 0;
             ctx.lidar = (bits & 8) != 0;
