@@ -145,6 +145,19 @@ RenderState make_render_state(const Workbench& wb) {
     s.panel_pages = panel_pages(wb);
     s.panels = &ist.panels;
     s.corners_shown = true;
+    // The background from the corner's mode and the values its wheel sets.
+    const CornerState& corner = ist.panels.corner;
+    const ViewStart& view = wb.base.view;
+    BackgroundSettings bg;
+    bg.mode = corner.which_3d_bkgd_enabled;
+    bg.intensity = view.which_3d_bkgd_intensity;
+    bg.red = view.which_3d_bkgd_col1;
+    bg.green = view.which_3d_bkgd_col2;
+    bg.blue = view.which_3d_bkgd_col3;
+    bg.gradient = view.which_3d_bkgd_grad;
+    bg.fading = corner.which_3d_bkgd_enabled_first;
+    bg.fade_value = corner.which_3d_bkgd_intensity_first_val;
+    s.background = background_draw(bg);
     if (s.help_line.empty() && s.panel_open && ist.panels.hovered > 0)
         s.help_line = panel_widget(ist.panels.hovered).caption;
     if (s.help_line.empty() && ist.panels.hovered_corner >= 0)

@@ -40,6 +40,27 @@ void frame(Workbench& wb) {
 
 bool alt_alone(const Modifiers& m) { return m.alt && !m.ctrl && !m.shift; }
 
+// A Shift drag takes an open panel of the dead-reckoned scene along instead of the slot: the
+// step-table panel first, then the start-position panel, each only while none of its boxes is
+// chosen and no selection handle lies under the pointer. Its place becomes the pointer in scene
+// units. False when no panel went.
+bool move_open_panel(Workbench& wb, const PointerInput& in) {
+    if (wb.interaction().menu.which_3d_selected != 0) return false;
+    DrPanels& d = wb.vis.dr_panels;
+    const ScenePoint p = pointer_to_scene(in.px, in.py, in.W, in.H);
+    if (wb.vis.which_3d_view_dr_threshold_coeff && d.which_3d_view_dr_threshold_coeff_box == 0) {
+        d.which_3d_dr_threshold_coeff_panel_x = p.x;
+        d.which_3d_dr_threshold_coeff_panel_y = p.y;
+        return true;
+    }
+    if (d.which_3d_dr_define_long_lat_alt && d.which_3d_dr_define_long_lat_alt_box == 0) {
+        d.which_3d_dr_define_long_lat_alt_panel_x = p.x;
+        d.which_3d_dr_define_long_lat_alt_panel_y = p.y;
+        return true;
+    }
+    return false;
+}
+
 // Dot plots show the acceleration itself: only their orientation means something for it.
 bool bakes_into_acceleration(std::int32_t kind) { return kind == 2 || kind == 3 || kind == 12; }
 
@@ -80,6 +101,10 @@ void slot_drag_move(Workbench& wb, const PointerInput& in) {
     // the press.
     if (in.px < 0 || in.py < 0 || in.px >= in.W || in.py >= in.H) return;
     const Modifiers& m = in.mods;
+    if (m.shift && !m.alt && !d.on_handle && move_open_panel(wb, in)) {
+        frame(wb);
+        return;
+    }
     if ((d.on_handle && !m.shift) || (m.shift && !m.alt)) {
         s.which_3d_translating = true;
         move_slot_to(*v, in.px, in.py, in.W, in.H);

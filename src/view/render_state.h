@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "view/background.h"
 #include "view/column_min_max.h"
 #include "view/panel_state.h"
 #include "view/settings_menu_cells.h"
@@ -62,6 +63,7 @@ struct NavigatorDraw {
 struct RenderState {
     int W = 1111, H = 500;  // view size in pixels
     const StrokeFont* font = nullptr;
+    BackgroundDraw background;  // drawn first, behind everything
 
     // In-view traces.
     bool show_traces = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/channel_store.h"
+#include "store/zero_channels.h"
 
 namespace vekt {
 
@@ -59,6 +60,17 @@ void create_marked_events_new_vis(MarkedEventShares& m, const ChannelStore& st, 
         m.marked_events_global.assign(static_cast<std::size_t>(total_events), 0);
     const std::int64_t copied = copy ? std::min<std::int64_t>(n, total_events - split_start) : 0;
     std::uint8_t* global = copy ? m.marked_events_global.data() + split_start : nullptr;
+    // No marks in the split (told without reading a page no load wrote): every sample holds 0,
+    // so only the zeros of the whole-file copy are written, and each wheel step or drag of the
+    // window costs no pass over the split.
+    if (channel_holds_nothing(st, ch_marked_events)) {
+        if (global != nullptr) std::fill(global, global + copied, std::uint8_t{0});
+        m.pie[0] = R - L;
+        m.piet[0] = n;
+        shares(m.pie, static_cast<double>(std::max<std::int64_t>(R - L, 1)), m.pie_f, m.pie_i);
+        shares(m.piet, static_cast<double>(n), m.piet_f, m.piet_i);
+        return;
+    }
     auto pass = [&](std::int64_t a, std::int64_t b, bool window) {
         for (std::int64_t i = a; i < b; ++i) {
             const std::int32_t v = me[i];

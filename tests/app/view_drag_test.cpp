@@ -258,6 +258,53 @@ TEST_F(Drag, TheHandleAndShiftDragsMoveTheSlotToThePointer) {
     EXPECT_EQ(vs.which_3d_engaged, 1);
 }
 
+// The panels of the dead-reckoned scene opened from its options page go with a Shift drag in
+// place of the slot, while none of their boxes is chosen; closed, the slot goes again.
+TEST_F(Drag, AShiftDragTakesAnOpenTrackPanelAlongInPlaceOfTheSlot) {
+    Visualisation& v = make(11);
+    const auto open_options = [&] {
+        if (!wb.interaction().menu.which_3d_reset_ready_hold) click(cell("which_3d_reset_ready"), PressButton::Right);
+        if (!vs.which_3d_selected_reset_ready1_hold) click(cell("which_3d_selected_ready1"));
+        ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);
+    };
+    const auto scene = [&](Px p) {
+        return std::array<double, 2>{static_cast<double>(p.x - W / 2) / H * 3.0, -static_cast<double>(p.y - H / 2) / H * 3.0};
+    };
+    if (!v.tracking) click(cell("which_3d_tracking_ready"));
+    ASSERT_TRUE(v.tracking);
+    open_options();
+    click(cell("which_3d_dr_vedba_threshold_coeff_ready"));
+    ASSERT_TRUE(vs.which_3d_view_dr_threshold_coeff);
+    const double desk_x = v.desk_x, desk_y = v.desk_y;
+    const Px from = pixel(-1.2, -1.0), to{300, 120};
+    drag(from, {{from.x + 20, from.y - 5}, to}, PressButton::Left, shift);
+    const DrPanels& d = vs.dr_panels;
+    EXPECT_DOUBLE_EQ(d.which_3d_dr_threshold_coeff_panel_x, scene(to)[0]);
+    EXPECT_DOUBLE_EQ(d.which_3d_dr_threshold_coeff_panel_y, scene(to)[1]);
+    EXPECT_EQ(v.desk_x, desk_x);
+    EXPECT_EQ(v.desk_y, desk_y);
+
+    // Closed, and the start-position panel opened: that one goes.
+    open_options();
+    click(cell("which_3d_dr_vedba_threshold_coeff_ready"));
+    ASSERT_FALSE(vs.which_3d_view_dr_threshold_coeff);
+    click(cell("which_3d_dr_define_long_lat_alt_ready"));
+    ASSERT_TRUE(d.which_3d_dr_define_long_lat_alt);
+    const Px to2{260, 400};
+    drag(from, {to2}, PressButton::Left, shift);
+    EXPECT_DOUBLE_EQ(d.which_3d_dr_define_long_lat_alt_panel_x, scene(to2)[0]);
+    EXPECT_DOUBLE_EQ(d.which_3d_dr_define_long_lat_alt_panel_y, scene(to2)[1]);
+    EXPECT_EQ(v.desk_x, desk_x);
+
+    // Both closed: the Shift drag moves the slot.
+    open_options();
+    click(cell("which_3d_dr_define_long_lat_alt_ready"));
+    ASSERT_FALSE(d.which_3d_dr_define_long_lat_alt);
+    drag(from, {to}, PressButton::Left, shift);
+    EXPECT_DOUBLE_EQ(v.desk_x, scene(to)[0]);
+    EXPECT_DOUBLE_EQ(v.desk_y, scene(to)[1]);
+}
+
 TEST_F(Drag, APointerOutsideTheViewEndsTheDragForThatMoveOnly) {
     Visualisation& v = make(2);
     const int cx = v.screen_x, cy = v.screen_y;

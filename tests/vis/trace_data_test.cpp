@@ -276,6 +276,16 @@ TEST(MarkedEventShares, WindowSplitAndWholeFileWithTheSplitStart) {
     create_marked_events_new_vis(m, st, 5, 5, 0, 1000);
     EXPECT_EQ(m.pie[3], 0);
     EXPECT_DOUBLE_EQ(m.pie_f[3], 0.0);
+    // The marks cleared (the channel all zero again): every sample counts as value 0, and the
+    // whole-file copy of the split's part is cleared with them.
+    for (int i = 0; i < 100; ++i) st.at(87, i) = 0;
+    create_marked_events_new_vis(m, st, 10, 30, 950, 1000);
+    EXPECT_EQ(m.pie[0], 20);
+    EXPECT_EQ(m.pie[3], 0);
+    EXPECT_EQ(m.piet[0], 100);
+    EXPECT_EQ(m.piet_i[0], 10000);
+    EXPECT_EQ(m.marked_events_global[950], 0);
+    EXPECT_EQ(m.marked_events_global[974], 0);
     // A split start beyond the file copies nothing.
     MarkedEventShares far;
     copy_split_marks_to_global(far, st, 5000, 1000);

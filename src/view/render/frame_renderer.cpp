@@ -421,6 +421,23 @@ void draw_selector_ring(const RenderState& s) {
     prev.flush({1, 1, 1, 1}, 2.f);
 }
 
+// The background: one quad over the whole view, its top and bottom edges in their colours (the
+// rows between blend linearly).
+void draw_background(const RenderState& s) {
+    if (!s.background.on) return;
+    const double a = 1.5 * static_cast<double>(s.W) / std::max(s.H, 1);
+    const auto& t = s.background.top;
+    const auto& b = s.background.bottom;
+    glBegin(GL_QUADS);
+    glColor4f(b[0], b[1], b[2], 1.f);
+    glVertex3d(-a, -1.5, -10.0);
+    glVertex3d(a, -1.5, -10.0);
+    glColor4f(t[0], t[1], t[2], 1.f);
+    glVertex3d(a, 1.5, -10.0);
+    glVertex3d(-a, 1.5, -10.0);
+    glEnd();
+}
+
 }  // namespace
 
 void setup_view_projection(int W, int H) {
@@ -464,6 +481,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_LINE_SMOOTH);
 
+    draw_background(s);
     if (s.show_traces) {
         draw_bookmarks(s);
         draw_trace_strips(s);
