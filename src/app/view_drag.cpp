@@ -9,6 +9,7 @@
 #include "controls/control_names.h"
 #include "channels/acceleration.h"
 #include "channels/orientation_bake.h"
+#include "channels/quaternion_orient.h"
 #include "vis/interaction_state.h"
 #include "vis/slot_drag.h"
 #include "vis/trackball.h"
@@ -39,6 +40,44 @@ void frame(Workbench& wb) {
 }
 
 bool alt_alone(const Modifiers& m) { return m.alt && !m.ctrl && !m.shift; }
+
+RotationCorrection& correction_of(Workbench& wb) {
+    return wb.vis.slot_blocks[static_cast<std::size_t>(wb.vis.which_3d_engaged - 1)].rotation_correction;
+}
+
+// The press of a rotation-correction slot: the second trackball starts at the pointer and the
+// correction is kept as it stands, whichever trackball the drag then turns.
+void start_correction(Workbench& wb, const Visualisation& v, double dx, double dy, int H) {
+    SlotDragState& d = wb.interaction().drag;
+    RotationCorrection& c = correction_of(wb);
+    c.correction_at_press = c.correction;
+    d.ab_start2 = d.ab_curr2 = trackball_point(dx, dy, trackball_radius(v, H));
+    d.ab_next2 = identity_mat4;
+}
+
+// A Ctrl move of a rotation-correction slot: the correction turns by the second trackball from
+// its orientation at the press, its difference from the slot's orientation follows, and the
+// linked slots take the three matrices.
+void turn_correction(Workbench& wb, const Visualisation& v, double dx, double dy, int H) {
+    SlotDragState& d = wb.interaction().drag;
+    RotationCorrection& c = correction_of(wb);
+    d.ab_curr2 = trackball_point(dx, dy, trackball_radius(v, H));
+    trackball_turn(d.ab_start2, d.ab_curr2, d.ab_next2);
+    quatnext(c.correction, c.correction_at_press, d.ab_next2);
+    Mat4 turned = c.correction, orientation{};
+    Quat q1{}, q2{}, qd{}, snapped{};
+    bool roll_change = false, pitch_change = false, yaw_change = false;
+    quat_diff(false, v.rotation, turned, q1, q2, qd, c.difference, c.roll, c.pitch, c.yaw, roll_change, pitch_change,
+              yaw_change, orientation, snapped);
+    for (int i = 0; i < wb.vis.myVizCreated; ++i) {
+        const Visualisation& o = wb.vis.myViz[static_cast<std::size_t>(i)];
+        if (&o == &v || !v.vis_link || !o.vis_link || o.vis_link_group != v.vis_link_group) continue;
+        RotationCorrection& oc = wb.vis.slot_blocks[static_cast<std::size_t>(i)].rotation_correction;
+        oc.correction = c.correction;
+        oc.correction_at_press = c.correction_at_press;
+        oc.difference = c.difference;
+    }
+}
 
 // A Shift drag takes an open panel of the dead-reckoned scene along instead of the slot: the
 // step-table panel first, then the start-position panel, each only while none of its boxes is
@@ -73,10 +112,16 @@ void slot_drag_press(Workbench& wb, const PointerInput& in, PressButton button) 
     Visualisation* v = engaged_slot(wb);
     if (button != PressButton::Left || v == nullptr) return;
     const Modifiers& m = in.mods;
-    if (m.ctrl && !m.shift && !m.alt) return;  // Ctrl alone engages slots; it starts no drag
+    const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
+    if (v->kind == 12) start_correction(wb, *v, dx, dy, in.H);
+    // Ctrl alone engages slots and starts no drag, but on a rotation-correction slot it turns the
+    // correction (the second trackball, started above).
+    if (m.ctrl && !m.shift && !m.alt) {
+        d.active = v->kind == 12;
+        return;
+    }
     d.active = true;
     d.on_handle = s.menu.which_3d_selected == wb.vis.which_3d_engaged;
-    const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
     start_angle_drag(*v, dx, dy, alt_alone(m), tilt_floor(v->kind));
     v->rotation_at_press = v->rotation;
     d.ab_start = d.ab_curr = trackball_point(dx, dy, trackball_radius(*v, in.H));
@@ -111,8 +156,13 @@ void slot_drag_move(Workbench& wb, const PointerInput& in) {
         frame(wb);
         return;
     }
-    if (m.ctrl || m.shift || d.on_handle || v->kind == 1) return;
     const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
+    if (m.ctrl && v->kind == 12 && !d.on_handle) {
+        turn_correction(wb, *v, dx, dy, in.H);
+        frame(wb);
+        return;
+    }
+    if (m.ctrl || m.shift || d.on_handle || v->kind == 1) return;
     move_angle_drag(*v, dx, dy, tilt_floor(v->kind));
     d.ab_curr = trackball_point(dx, dy, trackball_radius(*v, in.H));
     trackball_turn(d.ab_start, d.ab_curr, d.ab_next);

@@ -24,6 +24,10 @@ struct SlotDragState {
     bool active = false;     // a left press on the view with a slot engaged started a drag
     bool on_handle = false;  // ...on the engaged slot's selection handle: it moves the slot
     bool rotated = false;    // the drag turned the engaged slot's orientation matrix
+    // The second trackball: a Ctrl drag of a rotation-correction slot turns its correction.
+    Vec3f ab_start2{0.f, 0.f, 1.f};
+    Vec3f ab_curr2{0.f, 0.f, 1.f};
+    Mat4 ab_next2 = identity_mat4;
     // Camera sliders, 0..100 (50 at start), moved by right drags.
     std::int32_t opengl_vert = 50;
     std::int32_t opengl_horiz2 = 50;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channels/centripetal.h"
+#include "channels/quaternion.h"
 #include "view/stroke_font.h"
 #include "vis/gps_display.h"
 #include "vis/colour_maps.h"
@@ -20,6 +21,17 @@ inline constexpr int max_vis_slots = 18;          // the record array; the slot 
 inline constexpr int sky_sphere_planes = 13;
 inline constexpr int sky_sphere_patches = 55000;
 inline constexpr int hist3d_cells = 1000000;
+
+// The correction of a rotation-correction slot (kind 12): the orientation a Ctrl drag turns with
+// the second trackball, its copy at the press, and how it differs from the slot's own
+// orientation (the turn from the slot's orientation to the correction, as a matrix and as roll,
+// pitch and yaw in degrees).
+struct RotationCorrection {
+    Mat4 correction = identity_mat4;
+    Mat4 correction_at_press = identity_mat4;
+    Mat4 difference = identity_mat4;
+    float roll = 0.f, pitch = 0.f, yaw = 0.f;
+};
 
 // The per-slot blocks of the companion arrays (point data, 3D-histogram cells, sky spheres).
 // Sized when the slot is created: per point by `events_per_file`, per GPS fix by `GPS_coords`.
@@ -48,6 +60,7 @@ struct VisSlotBlocks {
     // blocks so that they move with their slot.
     GpsSceneSlot gps_scene;
     CentripetalTrack centripetal;
+    RotationCorrection rotation_correction;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

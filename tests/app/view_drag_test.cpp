@@ -101,6 +101,42 @@ TEST_F(Drag, ALeftDragTurnsTheEngagedSlotByTheTrackballFromThePressPoint) {
     EXPECT_EQ(v.drag_mode, 0);
 }
 
+// A rotation-correction slot: with Ctrl the drag turns its correction by the second trackball (the
+// same trackball written out here) and leaves the slot's orientation; without Ctrl the slot turns
+// and the correction stays. The difference is the turn from the slot's orientation to the
+// correction: transpose(orientation) x correction.
+TEST_F(Drag, CtrlTurnsTheCorrectionOfARotationCorrectionSlotByTheSecondTrackball) {
+    Visualisation& v = make(12);
+    const RotationCorrection& c = vs.slot_blocks[static_cast<std::size_t>(vs.which_3d_engaged - 1)].rotation_correction;
+    const int cx = v.screen_x, cy = v.screen_y;
+    const double r = radius(v);
+    const auto off = [&](double dx, double dy) { return Px{cx + static_cast<int>(dx), cy - static_cast<int>(dy)}; };
+    const auto transpose = [](const M3& m) {
+        M3 t{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+        return t;
+    };
+    const M3 home = of_slot(v.rotation);
+
+    drag(off(20, 10), {off(0, 30), off(-15, 25)}, PressButton::Left, ctrl);
+    M3 corr = trackball(20, 10, -15, 25, r);
+    expect_matrix(of_slot(c.correction), corr, "first correction");
+    expect_matrix(of_slot(v.rotation), home, "the slot stays");
+    expect_matrix(of_slot(c.difference), product(transpose(home), corr), "first difference");
+
+    drag(off(10, -20), {off(30, 5)});
+    const M3 turned = product(trackball(10, -20, 30, 5, r), home);
+    expect_matrix(of_slot(v.rotation), turned, "plain drag turns the slot");
+    expect_matrix(of_slot(c.correction), corr, "and leaves the correction");
+
+    drag(off(-25, 5), {off(5, -30)}, PressButton::Left, ctrl);
+    corr = product(trackball(-25, 5, 5, -30, r), corr);
+    expect_matrix(of_slot(c.correction), corr, "second correction, from where the first left it");
+    expect_matrix(of_slot(v.rotation), turned, "the slot stays again");
+    expect_matrix(of_slot(c.difference), product(transpose(turned), corr), "second difference");
+}
+
 // The turn by `a` radians about the unit axis u (Rodrigues).
 M3 turn_about(const std::array<double, 3>& u, double a) {
     const double c = std::cos(a), s = std::sin(a), k = 1 - c;
