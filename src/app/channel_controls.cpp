@@ -8,13 +8,14 @@
 #include "channels/variance_ppam.h"
 #include "app/mirrors.h"
 #include "app/control_areas.h"
+#include "app/page_names.h"
 #include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
 
-const char* const sliders_page = "2D Sliders";
+const char* const sliders_page = pages::sliders;
 const char* const orientation_page = "QM Orientation / mag offsets";
 
 using CM = ChannelMirrors;

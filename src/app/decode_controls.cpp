@@ -1,3 +1,4 @@
+#include "app/page_names.h"
 #include "app/workbench.h"
 #include "controls/control_access.h"
 #include "app/keller_range.h"
@@ -59,7 +60,7 @@ void ask_keller_depth_choice(Workbench& wb) {
 }
 
 void add_decode_controls(ControlTable& t) {
-    const char* const page = "File select/Load";
+    const char* const page = pages::load;
     // The panel itself ("keller_depth_choice_panel") is declared with the file-selection controls.
     t.add(radio_button(ctl::keller_depth_choice_100, "100 bar sensor", page, false));
     t.add(radio_button(ctl::keller_depth_choice_30, "30 bar sensor", page, false));

@@ -4,6 +4,7 @@
 #include "app/batch_export.h"
 #include "app/event_range_export.h"
 #include "app/export_control.h"
+#include "app/page_names.h"
 #include "controls/control_table.h"
 #include "controls/control_names.h"
 
@@ -11,7 +12,7 @@ namespace vekt {
 
 namespace {
 
-constexpr const char* kSavePage = "File output/Save";
+constexpr const char* kSavePage = pages::save;
 constexpr const char* kChoicesPage = "General / Primary channels";
 
 ControlDef group(ControlId name, const char* caption, const char* page, bool visible) {

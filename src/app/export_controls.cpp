@@ -1,6 +1,7 @@
 // Controls of the "File output/Save" page and of the "What to save" pages.
 #include "app/batch_export.h"
 #include "app/export_control.h"
+#include "app/page_names.h"
 #include "app/save.h"
 #include "export/save_choices.h"
 #include "app/mirrors.h"
@@ -10,7 +11,7 @@
 namespace vekt {
 
 namespace {
-constexpr const char* kSavePage = "File output/Save";
+constexpr const char* kSavePage = pages::save;
 
 MirrorBinding bind_export_int(int ExportMirrors::*member) {
     MirrorBinding b;

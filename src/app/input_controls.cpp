@@ -1,5 +1,6 @@
 // Controls of the start page "Load a data file" and the page "File select/Load": file selection,
 // the header pass's results and the split size.
+#include "app/page_names.h"
 #include "app/workbench.h"
 #include "app/shell.h"
 #include "app/file_selection.h"
@@ -14,7 +15,7 @@ namespace vekt {
 
 namespace {
 const char* const start_page = "Load a data file";
-const char* const file_page = "File select/Load";
+const char* const file_page = pages::load;
 
 ControlDef read_only_box(std::string name, std::string caption, std::string page, std::string text) {
     ControlDef d = text_box(std::move(name), std::move(caption), std::move(page), std::move(text));

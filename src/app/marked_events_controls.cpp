@@ -7,6 +7,7 @@
 #include "app/band_heights.h"
 #include "app/marked_events_actions.h"
 #include "app/marked_events_bookmarks.h"
+#include "app/page_names.h"
 #include "app/workbench.h"
 #include "app/control_areas.h"
 #include "controls/control_groups.h"
@@ -17,9 +18,6 @@ namespace vekt {
 namespace {
 
 constexpr const char* page = "Marked Events / Bitwise";
-constexpr const char* save_page = "File output/Save";
-constexpr const char* load_page = "File select/Load";
-constexpr const char* sliders_page = "2D Sliders";
 
 ControlDef group(ControlId name, const char* caption) {
     ControlDef d = label(name, caption, page, false);
@@ -131,17 +129,17 @@ void add_marked_events_controls(ControlTable& t) {
     t.add(text_box(ctl::bitwise_marked_event_tb, "with ME value", page, "1"));
     t.add(text_box(ctl::bitwise_send_val_tb, "to bitwise channel (1-16)", page, "1"));
     t.add(check_box(ctl::bitwise_send_merge_cb, "Merge?", page, false));
-    on_click(t, button(ctl::bitwise_clear_bit_button, "Clear bit 1-16", sliders_page), bitwise_clear_bit_Click);
-    t.add(text_box(ctl::bitwise_clear_bit_tb, "Clear bit 1-16", sliders_page, "1"));
+    on_click(t, button(ctl::bitwise_clear_bit_button, "Clear bit 1-16", pages::sliders), bitwise_clear_bit_Click);
+    t.add(text_box(ctl::bitwise_clear_bit_tb, "Clear bit 1-16", pages::sliders, "1"));
 
     // Files.
-    on_click(t, button(ctl::export_global_marked_events_button, "Export Global Marked Events", save_page),
+    on_click(t, button(ctl::export_global_marked_events_button, "Export Global Marked Events", pages::save),
              global_marked_events_export_actual);
-    on_click(t, button(ctl::load_global_marked_events_button, "Load Global Marked Events", load_page),
+    on_click(t, button(ctl::load_global_marked_events_button, "Load Global Marked Events", pages::load),
              load_global_marked_events_actual);
-    on_click(t, button(ctl::export_global_bitwise_matrix_button, "Export Global Bitwise channel data", save_page),
+    on_click(t, button(ctl::export_global_bitwise_matrix_button, "Export Global Bitwise channel data", pages::save),
              export_global_bitwise_actual);
-    on_click(t, button(ctl::load_global_bitwise_matrix_button, "Load Global Bitwise matrix", load_page), load_global_bitwise_actual);
+    on_click(t, button(ctl::load_global_bitwise_matrix_button, "Load Global Bitwise matrix", pages::load), load_global_bitwise_actual);
 
     // Rows declared earlier for the file's label block and the behaviour builder.
     for (ControlId name : marked_event_label_boxes) {

@@ -14,6 +14,7 @@
 #include "app/settings_menu_actions.h"
 #include "app/track_actions.h"
 #include "app/turning_point_actions.h"
+#include "app/view_wheel.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
 #include "controls/control_names.h"
@@ -373,16 +374,6 @@ bool listed(std::span<const std::string_view> list, const char* flag) {
     return flag != nullptr && std::find(list.begin(), list.end(), std::string_view(flag)) != list.end();
 }
 
-double bounded(const MenuWheelRow& r, double v) {
-    if (!r.wrap) return std::clamp(v, r.lo, r.hi);
-    if (v >= r.lo && v <= r.hi) return v;
-    // An integer range lo .. hi holds hi - lo + 1 values; counting round it reaches each of them
-    // whatever the step.
-    const double n = r.hi - r.lo + 1;
-    const double k = std::fmod(v - r.lo, n);
-    return r.lo + (k < 0 ? k + n : k);
-}
-
 // The slot's size: by the sensitivity while it is below 5, else a fixed 0.15 per event (a turn of
 // 0 counts as up); never below 0.001. With Ctrl, every other slot of a histogram or a
 // dead-reckoned track takes the same size.
@@ -445,7 +436,7 @@ int apply_menu_wheel_rows(Workbench& wb, int v, const char* flag, const Modifier
             case MenuWheelStep::Add: {
                 const double change = r.num * s * (r.by_sensitivity ? sensitivity(wb) : 1.0) / r.den;
                 const double x = r.get(wb, v) + change;
-                r.set(wb, v, bounded(r, r.whole ? std::trunc(x) : x));
+                r.set(wb, v, wheel_bounded(r.whole ? std::trunc(x) : x, r.lo, r.hi, r.wrap));
                 break;
             }
         }

@@ -1,4 +1,5 @@
 // Controls of the "Acc/Mag rotation correction" page and the ".grm" button of the file page.
+#include "app/page_names.h"
 #include "app/rotation_actions.h"
 #include "app/control_areas.h"
 #include "controls/control_names.h"
@@ -8,7 +9,7 @@ namespace vekt {
 namespace {
 
 constexpr const char* page = "Acc/Mag rotation correction";
-constexpr const char* load_page = "File select/Load";
+constexpr const char* load_page = pages::load;
 
 void on_click(ControlTable& t, ControlDef d, Handler h) { t.add(std::move(d)).on_click = std::move(h); }
 

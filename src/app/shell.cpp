@@ -1,3 +1,4 @@
+#include "app/page_names.h"
 #include "app/shell.h"
 
 #include <algorithm>
@@ -193,7 +194,7 @@ const std::vector<std::string>& start_pages() {
 }
 
 const std::vector<std::string>& input_output_pages() {
-    static const std::vector<std::string> p = {"File select/Load", "File output/Save", "What to save",
+    static const std::vector<std::string> p = {pages::load, pages::save, "What to save",
                                                "Merge QM files", "Convert/Merge CSV/Tab files", "Cut files",
                                                "cut csv / tab delim files", "Wireless", "Network in/out"};
     return p;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/page_names.h"
 #include "app/reset.h"
 #include "app/shell.h"
 #include "app/trace.h"
@@ -77,11 +78,11 @@ void add_shell_controls(ControlTable& t) {
     t.add(with_click(button(ctl::button40, "Return to main app", "Merge ML Ethograms", false), return_to_main_app));
 
     // "File select/Load": working folder and load progress.
-    t.add(text_box(ctl::textBox3, "Working directory", "File select/Load", "Directory"));
-    t.add(with_click(button(ctl::set_working_dir_button, "Set", "File select/Load"), set_working_dir_button_Click));
-    t.add(progress_bar(ctl::progressBar1, "Split file progress", "File select/Load"));
-    t.add(progress_bar(ctl::progressBar2, "Total progress", "File select/Load"));
-    t.add(read_only(text_box(ctl::saved_events_count, "Events in memory:", "File select/Load", "0")));
+    t.add(text_box(ctl::textBox3, "Working directory", pages::load, "Directory"));
+    t.add(with_click(button(ctl::set_working_dir_button, "Set", pages::load), set_working_dir_button_Click));
+    t.add(progress_bar(ctl::progressBar1, "Split file progress", pages::load));
+    t.add(progress_bar(ctl::progressBar2, "Total progress", pages::load));
+    t.add(read_only(text_box(ctl::saved_events_count, "Events in memory:", pages::load, "0")));
 
     // Function trace, hidden on "Input/Output".
     t.add(check_box(ctl::debug_capture_fn, "Capture fns", "Input/Output", false, false));

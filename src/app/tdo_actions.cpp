@@ -1,3 +1,4 @@
+#include "app/page_names.h"
 #include "app/tdo_actions.h"
 
 #include <algorithm>
@@ -30,9 +31,6 @@ namespace vekt {
 
 namespace {
 
-constexpr const char* save_page = "File output/Save";
-constexpr const char* load_page = "File select/Load";
-constexpr const char* sliders_page = "2D Sliders";
 constexpr const char* caption = "Time/date/offsets file";
 // A file of 100 points and a long text is a few kilobytes; the offset list may be long.
 constexpr std::uint64_t largest_tdo_file = 256ull << 20;
@@ -301,18 +299,18 @@ void take_values(Workbench& wb, const TdoRead& r) {
 }  // namespace
 
 void add_tdo_controls(ControlTable& t) {
-    t.add(button(ctl::tdo_export_file, "Export Time/Date/Offsets (.tdo) file", save_page)).on_click = tdo_export_file_Click;
-    t.add(button(ctl::file_info_button, "File information control panel", save_page)).on_click = file_info_button_Click;
-    t.add(label(ctl::file_info_panel, "File information", save_page, false)).kind = ControlKind::Group;
-    t.add(text_box(ctl::file_info_tb, "File information", save_page,
+    t.add(button(ctl::tdo_export_file, "Export Time/Date/Offsets (.tdo) file", pages::save)).on_click = tdo_export_file_Click;
+    t.add(button(ctl::file_info_button, "File information control panel", pages::save)).on_click = file_info_button_Click;
+    t.add(label(ctl::file_info_panel, "File information", pages::save, false)).kind = ControlKind::Group;
+    t.add(text_box(ctl::file_info_tb, "File information", pages::save,
                    "Enter user file information in this box. This will be saved within the .tdo file.", false));
-    t.add(button(ctl::file_info_panel_close_button, "Close", save_page, false)).on_click =
+    t.add(button(ctl::file_info_panel_close_button, "Close", pages::save, false)).on_click =
         file_info_panel_close_button_Click;
-    ControlDef load = button(ctl::load_tdo_data_button, "Load TDO file", load_page);
+    ControlDef load = button(ctl::load_tdo_data_button, "Load TDO file", pages::load);
     load.initial.enabled = false;
     t.add(std::move(load)).on_click = load_tdo_data_button_Click;
     // Read by the magnetometer offsets once a file has brought the mean field strength.
-    t.add(check_box(ctl::mag_clip_correct_cb, "Attempt mag clip correction (load TDO to apply)", sliders_page, false));
+    t.add(check_box(ctl::mag_clip_correct_cb, "Attempt mag clip correction (load TDO to apply)", pages::sliders, false));
 }
 
 void tdo_export_file_Click(Workbench& wb) { (void)export_tdo_file_actual(wb); }

@@ -120,13 +120,15 @@ constexpr WheelRow rows[] = {
 
 }  // namespace
 
-double wheel_bounded(const WheelRow& r, double v) {
-    if (!r.wrap) return std::clamp(v, r.lo, r.hi);
-    if (v >= r.lo && v <= r.hi) return v;
-    const double n = r.hi - r.lo + 1;
-    const double k = std::fmod(v - r.lo, n);
-    return r.lo + (k < 0 ? k + n : k);
+double wheel_bounded(double v, double lo, double hi, bool wrap) {
+    if (!wrap) return std::clamp(v, lo, hi);
+    if (v >= lo && v <= hi) return v;
+    const double n = hi - lo + 1;
+    const double k = std::fmod(v - lo, n);
+    return lo + (k < 0 ? k + n : k);
 }
+
+double wheel_bounded(const WheelRow& r, double v) { return wheel_bounded(v, r.lo, r.hi, r.wrap); }
 
 bool wheel_mods_match(WheelMods rule, const Modifiers& m) {
     switch (rule) {

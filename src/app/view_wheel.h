@@ -51,5 +51,7 @@ int apply_wheel_rows(Workbench& wb, ViewAction cell, const Modifiers& m, int s);
 // integer range lo..hi has hi - lo + 1 values), so a step of several units still reaches every
 // value on the way round.
 double wheel_bounded(const WheelRow& r, double v);
+// The same on plain bounds (the settings menu's wheel rows use it too).
+double wheel_bounded(double v, double lo, double hi, bool wrap);
 
 }  // namespace vekt

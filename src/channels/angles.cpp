@@ -177,6 +177,29 @@ void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, De
     if (heading && !d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
+namespace {
+
+// One stage of the heading filter. Its cosine and sine filters have the same noise and start, so
+// their error and gain sequences are the same: one is kept. Once the error stops changing, its gain
+// is fixed too: the divisions can be skipped without changing a single value.
+struct HeadingStage {
+    double q;
+    double x = 0, y = 0, p = 0, g = 0;
+    bool settled = false;
+    void step(double c, double s) {
+        if (!settled) {
+            g = p / (p + 10.0);
+            const double next = (1.0 - g) * p + q;
+            settled = next == p;
+            p = next;
+        }
+        x += g * (c - x);
+        y += g * (s - y);
+    }
+};
+
+}  // namespace
+
 void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d) {
     // Each run starts from a fresh filter, so the result depends only on this split's heading.
     for (ScalarKalman* k : {&d.KALMANx, &d.KALMANy, &d.KALMANx2, &d.KALMANy2}) k->reset();
@@ -184,11 +207,7 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     const std::int32_t* hs = store.channel(ch::heading_sm);
     std::int32_t* out = store.channel(ch::kalman_heading);
     const AngleTable& table = AngleTable::heading();
-    // The cosine and sine filters of one stage have the same noise and start, so their error and
-    // gain sequences are the same: one is kept per stage.
-    double x1 = 0, y1 = 0, p1 = 0, g1 = 0, x2 = 0, y2 = 0, p2 = 0, g2 = 0;
-    const double q1 = d.KALMANx.q, q2 = d.KALMANx2.q;
-    bool settled1 = false, settled2 = false;
+    HeadingStage s1{d.KALMANx.q}, s2{d.KALMANx2.q};
     // Sample i's filtered heading lands at i - 50; the samples no estimate reaches stay 0. The
     // estimates of a block of samples go through one batched atan2.
     std::fill_n(out, T, 0);
@@ -199,35 +218,19 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
         for (std::int64_t j = 0; j < count; ++j) {
             double s = 0, c = 0;
             table.sincos(hs[b + j], s, c);
-            // Once an error stops changing, its gain is fixed too: the divisions can be skipped
-            // without changing a single value.
-            if (!settled1) {
-                g1 = p1 / (p1 + 10.0);
-                const double next = (1.0 - g1) * p1 + q1;
-                settled1 = next == p1;
-                p1 = next;
-            }
-            x1 += g1 * (c - x1);
-            y1 += g1 * (s - y1);
-            if (!settled2) {
-                g2 = p2 / (p2 + 10.0);
-                const double next = (1.0 - g2) * p2 + q2;
-                settled2 = next == p2;
-                p2 = next;
-            }
-            x2 += g2 * (x1 - x2);
-            y2 += g2 * (y1 - y2);
-            ys[j] = y2;
-            xs[j] = x2;
+            s1.step(c, s);
+            s2.step(s1.x, s1.y);
+            ys[j] = s2.y;
+            xs[j] = s2.x;
         }
         fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
         for (std::int64_t j = 0; j < count; ++j)
             if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
     }
-    d.KALMANx.estimate = x1; d.KALMANy.estimate = y1; d.KALMANx.error = d.KALMANy.error = p1;
-    d.KALMANx.gain = d.KALMANy.gain = g1;
-    d.KALMANx2.estimate = x2; d.KALMANy2.estimate = y2; d.KALMANx2.error = d.KALMANy2.error = p2;
-    d.KALMANx2.gain = d.KALMANy2.gain = g2;
+    d.KALMANx.estimate = s1.x; d.KALMANy.estimate = s1.y; d.KALMANx.error = d.KALMANy.error = s1.p;
+    d.KALMANx.gain = d.KALMANy.gain = s1.g;
+    d.KALMANx2.estimate = s2.x; d.KALMANy2.estimate = s2.y; d.KALMANx2.error = d.KALMANy2.error = s2.p;
+    d.KALMANx2.gain = d.KALMANy2.gain = s2.g;
 }
 
 void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m) {

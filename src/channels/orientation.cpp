@@ -56,12 +56,15 @@ OrientationAxes orientation_axes(const ChannelMirrors& m) {
 
 namespace {
 
-// The vector-pair orientation of one sample from its magnetometer vector v and compass
-// acceleration a (both in g or sensor units); `magnitude` is the acceleration vector sum
-// (channel 145) in g, used by the heave correction.
-OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
-                                const OrientationAxes& ax) {
-    V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
+// The magnetometer vector M and the gravity vector G of one sample in the chosen axes and signs.
+// Where the heave correction is on and the acceleration vector sum `magnitude` (g) is off 1 g by
+// more than the tolerance, the third axis of a is first set so that |a| = 1 g.
+struct SampleVectors {
+    V3 M, G;
+};
+SampleVectors sample_vectors(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                             const OrientationAxes& ax) {
+    const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
     const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
     if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
         double q = 0;
@@ -69,10 +72,17 @@ OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<doubl
             if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
         if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
     }
-    V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
+    return {M, {get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)}};
+}
 
-    G = normalise(G);
-    M = normalise(M);
+// The vector-pair orientation of one sample from its magnetometer vector v and compass
+// acceleration a (both in g or sensor units); `magnitude` is the acceleration vector sum
+// (channel 145) in g, used by the heave correction.
+OrientationAtSample vector_pair(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
+                                const OrientationAxes& ax) {
+    const SampleVectors s = sample_vectors(v, a, magnitude, ax);
+    const V3 G = normalise(s.G);
+    const V3 M = normalise(s.M);
     const V3 D{-G.x, -G.y, -G.z};
     const V3 E = normalise(cross(D, M));
     const V3 N = normalise(cross(E, D));
@@ -106,15 +116,7 @@ struct PairArguments {
 
 PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 3> a, double magnitude,
                              const OrientationAxes& ax) {
-    const V3 M{get(v, ax.mag[0]) * ax.sign[0], get(v, ax.mag[1]) * ax.sign[1], get(v, ax.mag[2]) * ax.sign[2]};
-    const int p = std::clamp(ax.pitch, 0, 2), r = std::clamp(ax.roll, 0, 2), u = third_axis(p, r);
-    if (ax.heave_correction && (magnitude > 1.0 + ax.heave_tolerance || magnitude < 1.0 - ax.heave_tolerance)) {
-        double q = 0;
-        for (int k = 0; k < 3; ++k)
-            if (k != u) q += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k)];
-        if (q < 1.0) a[static_cast<std::size_t>(u)] = std::copysign(std::sqrt(1.0 - q), a[static_cast<std::size_t>(u)]);
-    }
-    const V3 G{get(a, p) * ax.sign[3], get(a, r) * ax.sign[4], get(a, u) * (ax.final_pitch_invert ? -1.0 : 1.0)};
+    const auto [M, G] = sample_vectors(v, a, magnitude, ax);
     // With D' = -G unnormalised: E' = D' x M and N' = E' x D' carry the factors |G| and |G|^2, so
     // the yaw is atan2(E'.x |G|, N'.x); pitch asin(G.x / |G|) = atan2(G.x, |G.yz|); roll
     // atan2(D.y, D.z) = atan2(-G.y, -G.z).

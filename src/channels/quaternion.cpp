@@ -20,8 +20,11 @@ void quatcopy(Mat4& dst, const Mat4& src) {
     for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) dst[static_cast<std::size_t>(i)] = src[static_cast<std::size_t>(i)];
 }
 
-void quatnext(Mat4& dest, const Mat4& left, const Mat4& right) {
-    Mat4 out = dest;
+namespace {
+
+// The upper-left 3x3 of left x right with element (r, c) at 4r + c, written into `out` in index
+// order as each is summed (so an `out` that is also an input reads the elements already written).
+void product3(Mat4& out, const Mat4& left, const Mat4& right) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             float s = 0;
@@ -29,17 +32,19 @@ void quatnext(Mat4& dest, const Mat4& left, const Mat4& right) {
                 s += left[static_cast<std::size_t>(4 * r + k)] * right[static_cast<std::size_t>(4 * k + c)];
             out[static_cast<std::size_t>(4 * r + c)] = s;
         }
+}
+
+}  // namespace
+
+void quatnext(Mat4& dest, const Mat4& left, const Mat4& right) {
+    Mat4 out = dest;
+    product3(out, left, right);
     dest = out;
 }
 
 void quat_multiply(Mat4& out, const Mat4& q1, const Mat4& q2) {
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) {
-            float s = 0;
-            for (int k = 0; k < 3; ++k)
-                s += q1[static_cast<std::size_t>(4 * k + r)] * q2[static_cast<std::size_t>(4 * c + k)];
-            out[static_cast<std::size_t>(4 * c + r)] = s;
-        }
+    // q1 x q2 with element (r, c) at 4c + r is, read at 4r + c, q2 x q1.
+    product3(out, q2, q1);
     for (int i : {3, 7, 11, 12, 13, 14}) out[static_cast<std::size_t>(i)] = 0;
     out[15] = 1;
 }
@@ -131,38 +136,26 @@ void _1x3_norm(Vec3f& e) {
 
 Quat dcm2quat(const std::array<float, 9>& dcm) {
     auto M = [&](int r, int c) { return dcm[static_cast<std::size_t>(3 * r + c)]; };
-    float x, y, z, w;
     const float T = M(0, 0) + M(1, 1) + M(2, 2);
     if (T > 0.0f) {
         const float s = std::sqrt(T + 1.0f);
-        w = s / 2.0f;
-        x = (M(1, 2) - M(2, 1)) / (2.0f * s);
-        y = (M(2, 0) - M(0, 2)) / (2.0f * s);
-        z = (M(0, 1) - M(1, 0)) / (2.0f * s);
-    } else if (M(1, 1) > M(0, 0) && M(1, 1) > M(2, 2)) {
-        float s = std::sqrt(M(1, 1) - M(0, 0) - M(2, 2) + 1.0f);
-        y = s / 2.0f;
-        s = s != 0.0f ? 0.5f / s : s;
-        w = (M(2, 0) - M(0, 2)) * s;
-        x = (M(1, 0) + M(0, 1)) * s;
-        z = (M(2, 1) + M(1, 2)) * s;
-    } else if (M(2, 2) > M(0, 0)) {
-        float s = std::sqrt(M(2, 2) - M(0, 0) - M(1, 1) + 1.0f);
-        z = s / 2.0f;
-        s = s != 0.0f ? 0.5f / s : s;
-        w = (M(0, 1) - M(1, 0)) * s;
-        x = (M(2, 0) + M(0, 2)) * s;
-        y = (M(2, 1) + M(1, 2)) * s;
-    } else {
-        float s = std::sqrt(M(0, 0) - M(1, 1) - M(2, 2) + 1.0f);
-        x = s / 2.0f;
-        s = s != 0.0f ? 0.5f / s : s;
-        w = (M(1, 2) - M(2, 1)) * s;
-        y = (M(1, 0) + M(0, 1)) * s;
-        z = (M(2, 0) + M(0, 2)) * s;
+        return {(M(1, 2) - M(2, 1)) / (2.0f * s), (M(2, 0) - M(0, 2)) / (2.0f * s), (M(0, 1) - M(1, 0)) / (2.0f * s),
+                s / 2.0f};
     }
-    return {x, y, z, w};
+    // The largest diagonal element i leads; j and k follow it cyclically, a and b are the other two
+    // in index order (the order they are subtracted in).
+    const int i = M(1, 1) > M(0, 0) && M(1, 1) > M(2, 2) ? 1 : M(2, 2) > M(0, 0) ? 2 : 0;
+    const int j = (i + 1) % 3, k = (i + 2) % 3, a = i == 0 ? 1 : 0, b = i == 2 ? 1 : 2;
+    Quat q;
+    float s = std::sqrt(M(i, i) - M(a, a) - M(b, b) + 1.0f);
+    q[static_cast<std::size_t>(i)] = s / 2.0f;
+    s = s != 0.0f ? 0.5f / s : s;
+    q[3] = (M(j, k) - M(k, j)) * s;
+    q[static_cast<std::size_t>(j)] = (M(j, i) + M(i, j)) * s;
+    q[static_cast<std::size_t>(k)] = (M(k, i) + M(i, k)) * s;
+    return q;
 }
+
 
 void quat_get_ypr(const Quat& q, float& roll, float& pitch, float& yaw) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];

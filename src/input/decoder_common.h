@@ -59,6 +59,11 @@ public:
         fill(ch::mag_x, from, to, x); fill(ch::mag_x + 1, from, to, y); fill(ch::mag_x + 2, from, to, z);
         fill(ch::mag_decoded_x, from, to, x); fill(ch::mag_decoded_x + 1, from, to, y); fill(ch::mag_decoded_x + 2, from, to, z);
     }
+    // Temperature and pressure channels over [from, to).
+    void pressure(int from, int to, const PressureReading& r) {
+        fill(ch::temperature, from, to, r.temperature);
+        fill(ch::pressure, from, to, r.pressure);
+    }
     // Advances the cursor past the samples written; returns their number.
     int finish() {
         st_->ctr_1000000 = static_cast<std::int32_t>(base_ + n_fit_);
@@ -82,6 +87,32 @@ inline std::int32_t acc_g(double raw, double g_per_count, double divisor) {
 }
 // Channel value of a raw magnetometer count divided by the sensor's counts per gauss.
 inline std::int32_t mag_gauss(double raw, double counts_per_gauss) { return trunc_i32(raw / counts_per_gauss * 4096.0); }
+
+// Sample k's acceleration from three 12-bit little-endian words at p, p + 2, p + 4.
+inline void acc_le12(UnitWriter& w, int k, Unit u, std::size_t p, double g_per_count, double divisor) {
+    w.acc(k, acc_g(bytes::le12(u, p), g_per_count, divisor), acc_g(bytes::le12(u, p + 2), g_per_count, divisor),
+          acc_g(bytes::le12(u, p + 4), g_per_count, divisor));
+}
+
+// Channel value of one gauss: 4096 for most layouts; FW2, SAU and SWE store gauss x 512.
+constexpr double kGauss4096 = 4096.0;
+constexpr double kGauss512 = 512.0;
+
+// Magnetometer words X, Z, Y of the LSM303 family at p, counts per gauss 1100, 980, 1100.
+struct MagXYZ {
+    std::int32_t x = 0, y = 0, z = 0;
+};
+inline MagXYZ mag_xzy(Unit u, std::size_t p, double channel_per_gauss) {
+    return {trunc_i32(bytes::be16(u, p) / 1100.0 * channel_per_gauss),
+            trunc_i32(bytes::be16(u, p + 4) / 1100.0 * channel_per_gauss),
+            trunc_i32(bytes::be16(u, p + 2) / 980.0 * channel_per_gauss)};
+}
+
+// Keller sensor: unsigned big-endian pressure word at p, temperature word at p + 2.
+inline PressureReading keller_block(Unit u, std::size_t p, double keller_sensor_range) {
+    return {keller_temperature(static_cast<std::uint16_t>(bytes::ube16(u, p + 2))),
+            keller_pressure(static_cast<std::uint16_t>(bytes::ube16(u, p)), keller_sensor_range)};
+}
 
 // Header of the 512-byte sector layouts: battery, light, reset marker; counts resets and notes
 // audio triggers. `count_reset_at_zero` is false for the layouts that ignore a reset flag on the

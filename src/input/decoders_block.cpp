@@ -179,8 +179,7 @@ std::int32_t translate_a_record_orv_file_method(const DecodeConfig& cfg, UnitByt
         if (k == 0 || (k == 16 && !fast)) {
             const PressureReading r = dps310_block(cfg.calibration.dps310, std::span<const std::uint8_t, 6>(u.data() + p, 6));
             const int to = k == 16 ? 28 : (fast ? 28 : 16);
-            w.fill(ch::temperature, k, to, r.temperature);
-            w.fill(ch::pressure, k, to, r.pressure);
+            w.pressure(k, to, r);
             p += 6;
         }
     }

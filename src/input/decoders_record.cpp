@@ -119,8 +119,9 @@ std::int32_t translate_a_record_and_store(const DecodeConfig& cfg, UnitBytes r, 
                       : sat_i32(static_cast<std::int64_t>(bytes::ube24(r, p + 1)) * 1000));
             p += 4;
         } else if (cfg.keller && fits(4)) {
-            w.set(ch::pressure, 0, keller_pressure(static_cast<std::uint16_t>(bytes::ube16(r, p)), cfg.keller_sensor_range));
-            w.set(ch::temperature, 0, keller_temperature(static_cast<std::uint16_t>(bytes::ube16(r, p + 2))));
+            const PressureReading kr = keller_block(r, p, cfg.keller_sensor_range);
+            w.set(ch::pressure, 0, kr.pressure);
+            w.set(ch::temperature, 0, kr.temperature);
             p += cfg.mag_speed_sensor ? 4 : 6;
         }
     }

@@ -54,27 +54,21 @@ namespace {
 PressureReading pressure_block(const DecodeConfig& cfg, Unit u, std::size_t p, bool bmp280) {
     const std::span<const std::uint8_t, 6> b(u.data() + p, 6);
     if (cfg.calc_mini_pressure_on_load) return ms5_block(cfg.calibration.ms5, b);
-    if (cfg.keller) {
-        return {keller_temperature(static_cast<std::uint16_t>(bytes::ube16(u, p + 2))),
-                keller_pressure(static_cast<std::uint16_t>(bytes::ube16(u, p)), cfg.keller_sensor_range)};
-    }
+    if (cfg.keller) return keller_block(u, p, cfg.keller_sensor_range);
     if (cfg.issue3f || bmp280) return bmp280_block(cfg.calibration.bmp280, b);
     return bmp085_block(cfg.calibration.bmp085, b);
 }
 
-// Magnetometer words X, Z, Y of the LSM303 family, counts per gauss 1100, 980, 1100.
-struct MagXYZ {
-    std::int32_t x = 0, y = 0, z = 0;
-};
-MagXYZ mag_xzy(Unit u, std::size_t p, double scale = 1.0) {
-    return {trunc_i32(bytes::be16(u, p) / 1100.0 * scale * 4096.0),
-            trunc_i32(bytes::be16(u, p + 4) / 1100.0 * scale * 4096.0),
-            trunc_i32(bytes::be16(u, p + 2) / 980.0 * scale * 4096.0)};
-}
 // Pebble mounting: the axes X and Y swap and change sign.
 MagXYZ mag_pebble(Unit u, std::size_t p, double counts) {
     return {mag_gauss(bytes::be16(u, p + 2), -counts), mag_gauss(bytes::be16(u, p), counts),
             mag_gauss(bytes::be16(u, p + 4), counts)};
+}
+
+// Pressure block `index` of the six read after samples 7, 15, ..., 47 (k): held over k-4 .. k+4,
+// the later reading winning; the first from sample 0, the last to the unit's end `n`.
+void hold_pressure_block(UnitWriter& w, int index, int k, int n, const PressureReading& r) {
+    w.pressure(index == 0 ? 0 : k - 4, index == 5 ? n : k + 4, r);
 }
 
 // 54 samples: 13 magnetometer readings after samples 3, 7, ..., 51 and 6 pressure blocks after
@@ -110,20 +104,14 @@ std::int32_t decode_40130404(const DecodeConfig& cfg, Unit u, ChannelStore& st, 
         else w.acc(k, x, y, z);
         p += 7;
         if ((k + 1) % 4 == 0) {
-            const MagXYZ m = pebble ? mag_pebble(u, p, 4096.0) : mag_xzy(u, p);
+            const MagXYZ m = pebble ? mag_pebble(u, p, 4096.0) : mag_xzy(u, p, kGauss4096);
             // Reading mi holds over k-1 .. k+2; the first from sample 0.
             w.mag(mi == 0 ? 0 : k - 1, k + 3, m.x, m.y, m.z);
             ++mi;
             p += 6;
         }
         if ((k + 1) % 8 == 0 && k <= 47) {
-            const PressureReading r = pressure_block(cfg, u, p, twa);
-            // Holds over k-4 .. k+4, the later reading winning; the first from 0, the last to 53.
-            const int from = pi == 0 ? 0 : k - 4;
-            const int to = pi == 5 ? 54 : k + 4;
-            w.fill(ch::temperature, from, to, r.temperature);
-            w.fill(ch::pressure, from, to, r.pressure);
-            ++pi;
+            hold_pressure_block(w, pi++, k, 54, pressure_block(cfg, u, p, twa));
             p += 6;
         }
     }
@@ -159,11 +147,10 @@ std::int32_t translate_a_record_graphene_bendy_calc_pressure_on_load_method(cons
     std::size_t p = 12;
     int mi = 0, pi = 0;
     for (int k = 0; k < 52; ++k) {
-        w.acc(k, acc_g(bytes::le12(u, p), cfg.g_range_coeff, div), acc_g(bytes::le12(u, p + 2), cfg.g_range_coeff, div),
-              acc_g(bytes::le12(u, p + 4), cfg.g_range_coeff, div));
+        acc_le12(w, k, u, p, cfg.g_range_coeff, div);
         p += 7;
         if ((k + 1) % 4 == 0 && k <= 47) {
-            const MagXYZ m = mag_xzy(u, p);
+            const MagXYZ m = mag_xzy(u, p, kGauss4096);
             const int from = mi == 0 ? 0 : k - 1;
             const int to = mi == 11 ? 52 : k + 3;
             w.mag(from, to, m.x, m.y, m.z);
@@ -172,12 +159,7 @@ std::int32_t translate_a_record_graphene_bendy_calc_pressure_on_load_method(cons
             p += 8;
         }
         if ((k + 1) % 8 == 0 && k <= 47) {
-            const PressureReading r = bmp280_block(cfg.calibration.bmp280, std::span<const std::uint8_t, 6>(u.data() + p, 6));
-            const int from = pi == 0 ? 0 : k - 4;
-            const int to = pi == 5 ? 52 : k + 4;
-            w.fill(ch::temperature, from, to, r.temperature);
-            w.fill(ch::pressure, from, to, r.pressure);
-            ++pi;
+            hold_pressure_block(w, pi++, k, 52, bmp280_block(cfg.calibration.bmp280, std::span<const std::uint8_t, 6>(u.data() + p, 6)));
             p += 6;
         }
     }
@@ -194,25 +176,20 @@ std::int32_t translate_a_record_calc_pressure_on_load_method(const DecodeConfig&
     write_sector_header(w, read_sector_header(cfg, u, st, ds, true));
     std::size_t p = 12;
     for (int k = 0; k < 37; ++k) {
-        w.acc(k, acc_g(bytes::le12(u, p), 0.012, 1.0), acc_g(bytes::le12(u, p + 2), 0.012, 1.0),
-              acc_g(bytes::le12(u, p + 4), 0.012, 1.0));
-        const MagXYZ m = mag_xzy(u, p + 6);
+        acc_le12(w, k, u, p, 0.012, 1.0);
+        const MagXYZ m = mag_xzy(u, p + 6, kGauss4096);
         w.mag(k, k + 1, m.x, m.y, m.z);
         p += 13;
         if (k == 5 || k == 24) {
             PressureReading r;
             if (cfg.keller) {
-                r = {keller_temperature(static_cast<std::uint16_t>(bytes::ube16(u, p + 2))),
-                     keller_pressure(static_cast<std::uint16_t>(bytes::ube16(u, p)), cfg.keller_sensor_range)};
+                r = keller_block(u, p, cfg.keller_sensor_range);
                 p += 4;
             } else {
                 r = bmp085_block(cfg.calibration.bmp085, std::span<const std::uint8_t, 6>(u.data() + p, 6));
                 p += 6;
             }
-            const int from = k == 5 ? 0 : 15;
-            const int to = k == 5 ? 15 : 37;
-            w.fill(ch::temperature, from, to, r.temperature);
-            w.fill(ch::pressure, from, to, r.pressure);
+            w.pressure(k == 5 ? 0 : 15, k == 5 ? 15 : 37, r);
         }
     }
     return w.finish();

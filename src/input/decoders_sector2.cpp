@@ -11,19 +11,21 @@ using namespace detail;
 
 namespace {
 
-struct Mag {
-    std::int32_t x = 0, y = 0, z = 0;
-};
-// Words X, Z, Y at counts per gauss 1100, 980, 1100; `scale` is the channel factor per gauss.
-Mag mag_xzy(Unit u, std::size_t p, double scale) {
-    return {trunc_i32(bytes::be16(u, p) / 1100.0 * scale), trunc_i32(bytes::be16(u, p + 4) / 1100.0 * scale),
-            trunc_i32(bytes::be16(u, p + 2) / 980.0 * scale)};
+// 38 samples of 13 bytes: acceleration at 0, the magnetometer at `mag_at`.
+std::int32_t decode_acc_mag_38(const DecodeConfig& cfg, Unit u, ChannelStore& st, DecodeState& ds, std::size_t mag_at,
+                               double channel_per_gauss) {
+    if (u.size() < 512) return 0;
+    UnitWriter w;
+    if (!w.open(st, 38)) return 0;
+    write_sector_header(w, read_sector_header(cfg, u, st, ds, true));
+    std::size_t p = 12;
+    for (int k = 0; k < 38; ++k, p += 13) {
+        acc_le12(w, k, u, p, cfg.g_range_coeff, 1.0);
+        const MagXYZ m = mag_xzy(u, p + mag_at, channel_per_gauss);
+        w.mag(k, k + 1, m.x, m.y, m.z);
+    }
+    return w.finish();
 }
-constexpr double kGauss4096 = 4096.0;
-// FW2, SAU and SWE store the magnetometer as gauss x 512.
-constexpr double kGauss512 = 512.0;
-
-std::int32_t acc12(Unit u, std::size_t p, double g, double div) { return acc_g(bytes::le12(u, p), g, div); }
 
 }  // namespace
 
@@ -43,9 +45,8 @@ std::int32_t translate_a_record_dual_keller_load_method(const DecodeConfig& cfg,
     std::size_t p = 13;
     for (int k = 0; k < w.fit(); ++k) {
         if (with_motion) {
-            w.acc(k, acc12(u, p, cfg.g_range_coeff, div), acc12(u, p + 2, cfg.g_range_coeff, div),
-                  acc12(u, p + 4, cfg.g_range_coeff, div));
-            const Mag m = mag_xzy(u, p + 7, kGauss4096);
+            acc_le12(w, k, u, p, cfg.g_range_coeff, div);
+            const MagXYZ m = mag_xzy(u, p + 7, kGauss4096);
             w.mag(k, k + 1, m.x, m.y, m.z);
             p += 13;
         }
@@ -84,8 +85,7 @@ std::int32_t translate_a_record_structure_type_new_flywire_2_method(const Decode
     w.fill(ch::analogue, 0, 23, 0);
     std::size_t p = 12;
     for (int k = 0; k < 23; ++k) {
-        w.acc(k, acc12(u, p, cfg.g_range_coeff, 1.0), acc12(u, p + 2, cfg.g_range_coeff, 1.0),
-              acc12(u, p + 4, cfg.g_range_coeff, 1.0));
+        acc_le12(w, k, u, p, cfg.g_range_coeff, 1.0);
         p += 7;
         if (k < w.fit()) {
             for (int a = 0; a < 3; ++a) ds.flywire1.push_back(static_cast<float>((bytes::be16(u, p + 2 * a) >> 4) / 256.0));
@@ -93,7 +93,7 @@ std::int32_t translate_a_record_structure_type_new_flywire_2_method(const Decode
         }
         p += 12;
         if (k % 3 == 2 && k <= 20) {
-            const Mag m = mag_xzy(u, p, kGauss512);
+            const MagXYZ m = mag_xzy(u, p, kGauss512);
             w.mag(k - 2, k == 20 ? 23 : k + 1, m.x, m.y, m.z);
             p += 6;
         }
@@ -104,18 +104,7 @@ std::int32_t translate_a_record_structure_type_new_flywire_2_method(const Decode
 // SPA: 38 samples of acceleration, magnetometer and tick.
 std::int32_t translate_a_record_acc_mag_32gb_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
                                                     DecodeState& ds) {
-    if (u.size() < 512) return 0;
-    UnitWriter w;
-    if (!w.open(st, 38)) return 0;
-    write_sector_header(w, read_sector_header(cfg, u, st, ds, true));
-    std::size_t p = 12;
-    for (int k = 0; k < 38; ++k, p += 13) {
-        w.acc(k, acc12(u, p, cfg.g_range_coeff, 1.0), acc12(u, p + 2, cfg.g_range_coeff, 1.0),
-              acc12(u, p + 4, cfg.g_range_coeff, 1.0));
-        const Mag m = mag_xzy(u, p + 6, kGauss4096);
-        w.mag(k, k + 1, m.x, m.y, m.z);
-    }
-    return w.finish();
+    return decode_acc_mag_38(cfg, u, st, ds, 6, kGauss4096);
 }
 
 // SPA on a pebble: 16-bit acceleration with X and Y swapped and negated. Some pebbles report the
@@ -160,12 +149,11 @@ std::int32_t translate_a_record_structure_type_SAU_method(const DecodeConfig& cf
     w.fill(ch::pressure, 0, 47, 0);
     std::size_t p = 12;
     for (int k = 0; k < 47; ++k) {
-        w.acc(k, acc12(u, p, cfg.g_range_coeff, 1.0), acc12(u, p + 2, cfg.g_range_coeff, 1.0),
-              acc12(u, p + 4, cfg.g_range_coeff, 1.0));
+        acc_le12(w, k, u, p, cfg.g_range_coeff, 1.0);
         w.set(ch::analogue, k, bytes::be16(u, p + 7));
         p += 9;
         if (k % 4 == 0 && k <= 44) {
-            const Mag m = mag_xzy(u, p, kGauss512);
+            const MagXYZ m = mag_xzy(u, p, kGauss512);
             w.mag(k, k == 44 ? 47 : k + 4, m.x, m.y, m.z);
             p += 6;
         }
@@ -176,18 +164,7 @@ std::int32_t translate_a_record_structure_type_SAU_method(const DecodeConfig& cf
 // SWE: 38 samples of acceleration, tick and magnetometer.
 std::int32_t translate_a_record_structure_type_SWE_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
                                                           DecodeState& ds) {
-    if (u.size() < 512) return 0;
-    UnitWriter w;
-    if (!w.open(st, 38)) return 0;
-    write_sector_header(w, read_sector_header(cfg, u, st, ds, true));
-    std::size_t p = 12;
-    for (int k = 0; k < 38; ++k, p += 13) {
-        w.acc(k, acc12(u, p, cfg.g_range_coeff, 1.0), acc12(u, p + 2, cfg.g_range_coeff, 1.0),
-              acc12(u, p + 4, cfg.g_range_coeff, 1.0));
-        const Mag m = mag_xzy(u, p + 7, kGauss512);
-        w.mag(k, k + 1, m.x, m.y, m.z);
-    }
-    return w.finish();
+    return decode_acc_mag_38(cfg, u, st, ds, 7, kGauss512);
 }
 
 // TRB: 43 samples of acceleration and tick; after samples 2, 5, ..., 41 the magnetometer and the
@@ -200,12 +177,11 @@ std::int32_t translate_a_record_tobrey_method(const DecodeConfig& cfg, UnitBytes
     write_sector_header(w, read_sector_header(cfg, u, st, ds, true));
     std::size_t p = 12;
     for (int k = 0; k < 43; ++k) {
-        w.acc(k, acc12(u, p, cfg.g_range_coeff, 1.0), acc12(u, p + 2, cfg.g_range_coeff, 1.0),
-              acc12(u, p + 4, cfg.g_range_coeff, 1.0));
+        acc_le12(w, k, u, p, cfg.g_range_coeff, 1.0);
         p += 7;
         if (k % 3 == 2 && k <= 41) {
-            const Mag m = mag_xzy(u, p, kGauss4096);
-            const Mag s = mag_xzy(u, p + 6, kGauss4096);
+            const MagXYZ m = mag_xzy(u, p, kGauss4096);
+            const MagXYZ s = mag_xzy(u, p + 6, kGauss4096);
             const int from = k == 2 ? 0 : k - 1;
             const int to = k + 3;
             w.fill(ch::mag_x, from, to, m.x);
@@ -217,11 +193,7 @@ std::int32_t translate_a_record_tobrey_method(const DecodeConfig& cfg, UnitBytes
             p += 12;
         }
         if (k % 6 == 5 && k <= 41) {
-            const std::int32_t pr = keller_pressure(static_cast<std::uint16_t>(bytes::ube16(u, p)), cfg.keller_sensor_range);
-            const std::int32_t te = keller_temperature(static_cast<std::uint16_t>(bytes::ube16(u, p + 2)));
-            const int from = k == 5 ? 0 : k - 4;
-            w.fill(ch::pressure, from, k + 5, pr);
-            w.fill(ch::temperature, from, k + 5, te);
+            w.pressure(k == 5 ? 0 : k - 4, k + 5, keller_block(u, p, cfg.keller_sensor_range));
             p += 4;
         }
     }

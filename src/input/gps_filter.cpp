@@ -16,20 +16,11 @@ std::int64_t day_number(const GpsTable& t, std::int64_t i) {
 // An empty table with room for n fixes, keeping the table's kind and environment names.
 GpsTable table_like(const GpsTable& t, std::int64_t n) {
     GpsTable out;
-    const auto u = static_cast<std::size_t>(n);
     out.kind = t.kind;
-    out.GPS_coords = n;
     out.environ_names = t.environ_names;
     out.gps_environ_min_max = t.gps_environ_min_max;
     out.gps_environ_hists = t.gps_environ_hists;
-    out.gps_long_lat_height.assign(6 * u, 0.0);
-    out.gps_accum_time.assign(u, 0);
-    out.gps_time_diff.assign(u, 0);
-    out.gps_dist.assign(u, 0.0);
-    out.gps_offset.assign(2 * u, 0.0);
-    out.gps_ground_speed.assign(u, 0.0);
-    out.gps_enabled.assign(u, 1);
-    out.gps_environ.assign(gps_environ_planes * u, 0.0);
+    out.size_fixes(n);
     return out;
 }
 

@@ -74,16 +74,7 @@ std::vector<std::string_view> split_fields(std::string_view line, char sep) {
 }
 
 void resize_table(GpsTable& t, std::int64_t n) {
-    const auto u = static_cast<std::size_t>(n);
-    t.GPS_coords = n;
-    t.gps_long_lat_height.assign(6 * u, 0.0);
-    t.gps_accum_time.assign(u, 0);
-    t.gps_time_diff.assign(u, 0);
-    t.gps_dist.assign(u, 0.0);
-    t.gps_offset.assign(2 * u, 0.0);
-    t.gps_ground_speed.assign(u, 0.0);
-    t.gps_enabled.assign(u, 1);
-    t.gps_environ.assign(gps_environ_planes * u, 0.0);
+    t.size_fixes(n);
     t.gps_environ_hists.assign(gps_environ_planes * 1000, 0);
     t.gps_environ_min_max.fill(0.0);
 }
@@ -97,6 +88,19 @@ std::string number_list(const std::vector<std::int64_t>& v) {
 }
 
 }  // namespace
+
+void GpsTable::size_fixes(std::int64_t n) {
+    const auto u = static_cast<std::size_t>(n);
+    GPS_coords = n;
+    gps_long_lat_height.assign(6 * u, 0.0);
+    gps_accum_time.assign(u, 0);
+    gps_time_diff.assign(u, 0);
+    gps_dist.assign(u, 0.0);
+    gps_offset.assign(2 * u, 0.0);
+    gps_ground_speed.assign(u, 0.0);
+    gps_enabled.assign(u, 1);
+    gps_environ.assign(gps_environ_planes * u, 0.0);
+}
 
 double long_lat_to_distance(double long1, double lat1, double long2, double lat2) {
     const double k = 3.141592653589793 / 180.0;

@@ -50,6 +50,8 @@ struct GpsTable {
     int month(std::int64_t i) const { return static_cast<int>(gps_long_lat_height[static_cast<std::size_t>(6 * i + 4)]); }
     int year(std::int64_t i) const { return static_cast<int>(gps_long_lat_height[static_cast<std::size_t>(6 * i + 5)]); }
     bool dated() const { return kind != GpsFileKind::Raw; }
+    // Room for n fixes in every per-fix array, each fix zero and enabled.
+    void size_fixes(std::int64_t n);
 };
 
 // What a reader did: the fixes kept, the lines it passed over and why, and the one message the

@@ -119,10 +119,7 @@ void analyse_orv(Context& cx) {
     InputState& in = cx.in();
     LayoutFlags& f = cx.flags();
     const MappedFile& file = cx.file;
-    if (!file.has(0, orv_block)) {
-        cx.fail("the file is too short to hold an orvena header block (" + to_text(file.size()) + " bytes).");
-        return;
-    }
+    if (!cx.holds(orv_block, "an orvena header block")) return;
     read_orv_header(cx, file.data());
 
     // Count the data blocks. A ';' block carries the date and is followed by one block that is
@@ -202,10 +199,7 @@ void analyse_ksa(Context& cx) {
     cx.flags().kitchen_sink = true;  // every KSA file carries the full sensor set
     InputState& in = cx.in();
     const MappedFile& file = cx.file;
-    if (!file.has(0, 2 * ksa_sector + 7)) {
-        cx.fail("the file is too short to hold the header sectors of a KSA file (" + to_text(file.size()) + " bytes).");
-        return;
-    }
+    if (!cx.holds(2 * ksa_sector + 7, "the header sectors of a KSA file")) return;
     const std::uint8_t* s1 = file.data() + ksa_sector;
     struct RangeRow {
         int g;

@@ -14,6 +14,8 @@
 
 namespace vekt::header {
 
+std::string to_text(std::int64_t v);
+
 // What the header pass reads and writes: the input facts, what the window must show of them (the
 // caller applies `shows` to its controls after the pass), the whole-file planes of the store, the
 // split counter, and the prompts for the few questions a header can raise.
@@ -44,6 +46,13 @@ struct Context {
         count = 0;
         failed = true;
     }
+    // True when the file holds at least `bytes` bytes; otherwise the file is refused as too short
+    // to hold `what`.
+    bool holds(std::int64_t bytes, const std::string& what) {
+        if (file.has(0, bytes)) return true;
+        fail("the file is too short to hold " + what + " (" + to_text(file.size()) + " bytes).");
+        return false;
+    }
     // Progress every 50,000 records or sectors.
     void progress(std::int64_t n) {
         if (on_progress) on_progress(n);
@@ -59,7 +68,6 @@ bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::
 // Allocates marked_events_global for n samples; false (after the message) when memory runs out.
 bool allocate_marked_events(Context& cx, std::int64_t n);
 
-std::string to_text(std::int64_t v);
 inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::int32_t le32(const std::uint8_t* p) {

@@ -766,10 +766,7 @@ void analyse_logger_text(Context& cx) {
     InputState& in = cx.in();
     LayoutFlags& f = cx.flags();
     const MappedFile& file = cx.file;
-    if (!file.has(0, data_start)) {
-        cx.fail("the file is too short to hold the two logger header sectors (" + to_text(file.size()) + " bytes).");
-        return;
-    }
+    if (!cx.holds(data_start, "the two logger header sectors")) return;
     const FirstSector first = read_first_sector(cx, file.data());
     const int samples = read_second_sector(cx, file.data() + sector_bytes, first);
     in.samples_per_sector = samples;

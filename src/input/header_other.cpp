@@ -133,11 +133,7 @@ void analyse_raw(Context& cx) {
 
 namespace {
 
-struct Clock6 {
-    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
-};
-
-void put_clock(DayCounterInfo& d, std::int64_t i, const Clock6& c) {
+void put_clock(DayCounterInfo& d, std::int64_t i, const VektClock& c) {
     const auto u = static_cast<std::size_t>(i);
     d.day[u] = static_cast<std::uint16_t>(c.day);
     d.hour[u] = static_cast<std::uint8_t>(c.hour);
@@ -145,7 +141,7 @@ void put_clock(DayCounterInfo& d, std::int64_t i, const Clock6& c) {
     d.second[u] = static_cast<std::uint8_t>(c.second);
     d.month[u] = static_cast<std::uint8_t>(c.month);
     d.year[u] = static_cast<std::uint8_t>(c.year - 2000);
-    d.decimals[u] = static_cast<std::int16_t>(c.ms);
+    d.decimals[u] = static_cast<std::int16_t>(c.milliseconds);
 }
 
 double le_double(const std::uint8_t* p) {
@@ -157,8 +153,8 @@ double le_double(const std::uint8_t* p) {
 }
 
 // ((hour + 10) x 10000 + (minute + 10) x 100 + (second + 10)) x 1000 + milliseconds
-void decode_time(std::int64_t t, Clock6& c) {
-    c.ms = static_cast<int>(t % 1000);
+void decode_time(std::int64_t t, VektClock& c) {
+    c.milliseconds = static_cast<int>(t % 1000);
     const std::int64_t hms = t / 1000;
     c.hour = static_cast<int>(hms / 10000 - 10);
     c.minute = static_cast<int>(hms / 100 % 100 - 10);
@@ -166,7 +162,7 @@ void decode_time(std::int64_t t, Clock6& c) {
 }
 
 // (YY + 40) x 10000 + month x 100 + day
-void decode_date(std::int64_t v, Clock6& c) {
+void decode_date(std::int64_t v, VektClock& c) {
     c.year = static_cast<int>(v / 10000 - 40 + 2000);
     c.month = static_cast<int>(v / 100 % 100);
     c.day = static_cast<int>(v % 100);
@@ -174,24 +170,13 @@ void decode_date(std::int64_t v, Clock6& c) {
 
 std::int64_t whole(double v) { return std::isfinite(v) ? static_cast<std::int64_t>(std::llround(v)) : 0; }
 
-void next_day(Clock6& c, bool leap_years) {
-    int length = month_length(c.month, c.year);
-    if (!leap_years && c.month == 2) length = 28;
-    if (++c.day <= length) return;
-    c.day = 1;
-    if (++c.month > 12) {
-        c.month = 1;
-        ++c.year;
-    }
-}
-
 }  // namespace
 
 void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate) {
     DayCounterInfo& d = cx.store.day_counter_info();
     const std::uint8_t* p = cx.file.data() + at;
     const std::int64_t n = d.samples;
-    Clock6 c;
+    VektClock c;
     if (h.date_time_present) {
         for (std::int64_t i = 0; i < n; ++i) {
             const std::int64_t v = whole(le_double(p + 8 * i));
@@ -203,14 +188,14 @@ void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rat
         for (std::int64_t i = 0; i < n; ++i) {
             decode_date(whole(le_double(p + 16 * i)), c);
             decode_time(whole(le_double(p + 16 * i + 8)), c);
-            c.ms = 0;
+            c.milliseconds = 0;
             put_clock(d, i, c);
         }
     } else if (h.time_present) {
         int previous_hour = -1;
         for (std::int64_t i = 0; i < n; ++i) {
             decode_time(whole(le_double(p + 8 * i)), c);
-            if (previous_hour >= 0 && c.hour < previous_hour) next_day(c, false);
+            if (previous_hour >= 0 && c.hour < previous_hour) vekt_next_day(c, false);
             previous_hour = c.hour;
             put_clock(d, i, c);
         }
@@ -220,16 +205,7 @@ void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rat
         c.year = 2024;
         const int r = std::max(1, rate);
         for (std::int64_t i = 0; i < n; ++i) {
-            if (i > 0 && i % r == 0 && ++c.second == 60) {
-                c.second = 0;
-                if (++c.minute == 60) {
-                    c.minute = 0;
-                    if (++c.hour == 24) {
-                        c.hour = 0;
-                        next_day(c, true);
-                    }
-                }
-            }
+            if (i > 0 && i % r == 0) vekt_next_second(c);
             put_clock(d, i, c);
         }
     }

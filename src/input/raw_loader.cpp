@@ -124,6 +124,14 @@ void copy_fly_wire(ChannelStore& s, char letter) {
     for (int c = 90; c <= 95; ++c) std::copy_n(s.channel(c), s.target_events, s.channel(c + 6));
 }
 
+// Shows why the file cannot be loaded and leaves nothing loaded.
+bool refuse(const std::string& message, ChannelStore& store, Prompts& prompts, ConvertedLoad& out) {
+    prompts.message(message);
+    store.allocate(0);
+    out = ConvertedLoad{};
+    return false;
+}
+
 }  // namespace
 
 void finish_converted_channels(ChannelStore& s) {
@@ -140,17 +148,9 @@ bool load_raw_data_into_array(const std::string& path, ChannelStore& store, Prom
     RawFileHeader h;
     std::uint64_t body = 0;
     std::string error;
-    if (!read_raw_header(path, h, body, error)) {
-        prompts.message(error);
-        store.allocate(0);
-        return false;
-    }
+    if (!read_raw_header(path, h, body, error)) return refuse(error, store, prompts, out);
     File f(std::fopen(path.c_str(), "rb"));
-    if (!f || !seek(f.get(), body)) {
-        prompts.message(path + ": cannot be read");
-        store.allocate(0);
-        return false;
-    }
+    if (!f || !seek(f.get(), body)) return refuse(path + ": cannot be read", store, prompts, out);
     take_header(h, out);
     const std::int64_t n = h.count;
     if (!allocate_store(store, n, prompts)) return false;
@@ -170,19 +170,10 @@ bool load_raw_data_into_array(const std::string& path, ChannelStore& store, Prom
     } else {
         for (int c : channels) ok = ok && read_values(f.get(), store.channel(c), n, buf);
     }
-    if (!ok) {
-        prompts.message(path + ": damaged converted data file (short body)");
-        store.allocate(0);
-        out = ConvertedLoad{};
-        return false;
-    }
+    if (!ok) return refuse(path + ": damaged converted data file (short body)", store, prompts, out);
     for (const ClockField& cf : kClockFields) {
         const std::string problem = clock_field_problem(path, cf.channel, store.channel(cf.channel), n);
-        if (problem.empty()) continue;
-        prompts.message(problem);
-        store.allocate(0);
-        out = ConvertedLoad{};
-        return false;
+        if (!problem.empty()) return refuse(problem, store, prompts, out);
     }
     copy_fly_wire(store, h.letter);
     finish_converted_channels(store);
@@ -207,22 +198,11 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
     RawFileHeader h;
     std::uint64_t body = 0;
     std::string error;
-    if (!read_raw_header(path, h, body, error)) {
-        prompts.message(error);
-        store.allocate(0);
-        return false;
-    }
-    if (h.letter == 'M' || h.letter == 'F') {
-        prompts.message(path + ": a bookmark file cannot be loaded split by split");
-        store.allocate(0);
-        return false;
-    }
+    if (!read_raw_header(path, h, body, error)) return refuse(error, store, prompts, out);
+    if (h.letter == 'M' || h.letter == 'F')
+        return refuse(path + ": a bookmark file cannot be loaded split by split", store, prompts, out);
     File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        prompts.message(path + ": cannot be read");
-        store.allocate(0);
-        return false;
-    }
+    if (!f) return refuse(path + ": cannot be read", store, prompts, out);
     take_header(h, out);
     const std::int64_t total = h.count;
     const std::int64_t e = events_per_file > 0 ? events_per_file : 1000000;
@@ -258,12 +238,8 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
         ok = ok && seek(f.get(), body + 4ull * static_cast<std::uint64_t>(total) * k) &&
              read_values(f.get(), plane.data(), total, buf);
         if (!ok) break;
-        if (const std::string problem = clock_field_problem(path, pb.channel, plane.data(), total); !problem.empty()) {
-            prompts.message(problem);
-            store.allocate(0);
-            out = ConvertedLoad{};
-            return false;
-        }
+        if (const std::string problem = clock_field_problem(path, pb.channel, plane.data(), total); !problem.empty())
+            return refuse(problem, store, prompts, out);
         if (pb.plane == nullptr) {
             for (std::size_t i = 0; i < plane.size(); ++i) out.planes.day[i] = static_cast<std::uint16_t>(plane[i]);
             continue;
@@ -271,12 +247,7 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
         auto& dst = out.planes.*(pb.plane);
         for (std::size_t i = 0; i < plane.size(); ++i) dst[i] = static_cast<std::uint8_t>(std::int64_t{plane[i]} - pb.minus);
     }
-    if (!ok) {
-        prompts.message(path + ": damaged converted data file (short body)");
-        store.allocate(0);
-        out = ConvertedLoad{};
-        return false;
-    }
+    if (!ok) return refuse(path + ": damaged converted data file (short body)", store, prompts, out);
     copy_fly_wire(store, h.letter);
     finish_converted_channels(store);
     store.ctr_1000000 = store.target_events;

@@ -33,6 +33,14 @@ bool read_whole(const std::string& path, std::vector<char>& bytes) {
     return bytes.empty() || static_cast<bool>(f.read(bytes.data(), size));
 }
 
+// read_whole for a load: when the file cannot be read, says so and leaves nothing loaded.
+bool read_whole_for_load(const std::string& path, std::vector<char>& bytes, ChannelStore& store, Prompts& prompts) {
+    if (read_whole(path, bytes)) return true;
+    prompts.message(path + ": cannot be opened");
+    store.allocate(0);
+    return false;
+}
+
 bool allocate(ChannelStore& store, std::int64_t samples, Prompts& prompts, const char* what) {
     try {
         store.allocate(samples);
@@ -127,11 +135,7 @@ std::int64_t old_file_samples(std::int64_t size) {
 bool load_old_data_into_array(const std::string& path, std::int64_t sample_count, ChannelStore& store,
                               Prompts& prompts) {
     std::vector<char> bytes;
-    if (!read_whole(path, bytes)) {
-        prompts.message(path + ": cannot be opened");
-        store.allocate(0);
-        return false;
-    }
+    if (!read_whole_for_load(path, bytes, store, prompts)) return false;
     const auto size = static_cast<std::int64_t>(bytes.size());
     const std::int64_t in_file = old_file_samples(size);
     const std::int64_t wanted = sample_count > 0 ? sample_count : 1000000;
@@ -150,11 +154,7 @@ std::int32_t finger_word_value(std::uint32_t w) {
 bool load_finger_data_into_array(const std::string& path, std::int64_t finger_records, ChannelStore& store,
                                  Prompts& prompts) {
     std::vector<char> bytes;
-    if (!read_whole(path, bytes)) {
-        prompts.message(path + ": cannot be opened");
-        store.allocate(0);
-        return false;
-    }
+    if (!read_whole_for_load(path, bytes, store, prompts)) return false;
     const auto size = static_cast<std::int64_t>(bytes.size());
     auto is_record = [&](std::int64_t i) {
         const char* p = bytes.data() + i;

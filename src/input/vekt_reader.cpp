@@ -9,6 +9,7 @@
 #include <new>
 
 #include "input/binary_file.h"
+#include "input/calendar.h"
 #include "platform/platform.h"
 
 namespace vekt {
@@ -37,21 +38,6 @@ std::int32_t scaled(double v, int factor) {
     if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(x);
-}
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int month_days(int y, int m, bool leap_years) {
-    static constexpr int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap_years && leap(y) ? 29 : d[(m - 1) % 12];
-}
-void next_day(VektClock& c, bool leap_years) {
-    if (++c.day > month_days(c.year, c.month, leap_years)) {
-        c.day = 1;
-        if (++c.month > 12) {
-            c.month = 1;
-            ++c.year;
-        }
-    }
 }
 
 void put_plane(ClockPlanes& p, std::size_t i, const VektClock& c) {
@@ -110,6 +96,26 @@ std::int64_t vekt_time_value(int hour, int minute, int second, int milliseconds)
 
 std::int64_t vekt_date_time_value(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
     return vekt_date_value(year, month, day) * 1000000000 + vekt_time_value(hour, minute, second, milliseconds);
+}
+
+void vekt_next_day(VektClock& c, bool leap_years) {
+    const int length = c.month == 2 && !leap_years ? 28 : days_in_month(c.month, c.year);
+    if (++c.day <= length) return;
+    c.day = 1;
+    if (++c.month > 12) {
+        c.month = 1;
+        ++c.year;
+    }
+}
+
+void vekt_next_second(VektClock& c) {
+    if (++c.second < 60) return;
+    c.second = 0;
+    if (++c.minute < 60) return;
+    c.minute = 0;
+    if (++c.hour < 24) return;
+    c.hour = 0;
+    vekt_next_day(c, true);
 }
 
 bool vekt_decode_date_time(double value, VektClock& out) {
@@ -234,7 +240,7 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
         for (std::size_t i = 0; i < n; ++i) {
             VektClock tm;
             if (!decode_time(t[i], tm)) return damaged(prompts, path, "time of sample " + std::to_string(i));
-            if (previous_hour >= 0 && tm.hour < previous_hour) next_day(clock, false);
+            if (previous_hour >= 0 && tm.hour < previous_hour) vekt_next_day(clock, false);
             previous_hour = tm.hour;
             clock.hour = tm.hour, clock.minute = tm.minute, clock.second = tm.second;
             clock.milliseconds = tm.milliseconds;
@@ -249,16 +255,7 @@ bool read_vekt_header(const std::string& path, double rate, VektFileHeader& h, P
         c.year = 2024;
         for (std::size_t i = 0; i < n; ++i) {
             const auto within = static_cast<std::int64_t>(i) % r;
-            if (i > 0 && within == 0 && ++c.second == 60) {
-                c.second = 0;
-                if (++c.minute == 60) {
-                    c.minute = 0;
-                    if (++c.hour == 24) {
-                        c.hour = 0;
-                        next_day(c, true);
-                    }
-                }
-            }
+            if (i > 0 && within == 0) vekt_next_second(c);
             c.milliseconds = static_cast<int>(within * 1000 / r);
             put_plane(h.planes, i, c);
         }

@@ -37,6 +37,10 @@ std::int64_t vekt_date_time_value(int year, int month, int day, int hour, int mi
 struct VektClock {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0, milliseconds = 0;
 };
+// The next calendar day; without `leap_years` February keeps 28 days.
+void vekt_next_day(VektClock& c, bool leap_years);
+// One second on, carried into the minute, the hour and the calendar (with leap years).
+void vekt_next_second(VektClock& c);
 // Decodes a date-time value; false when a field is out of range.
 bool vekt_decode_date_time(double value, VektClock& out);
 

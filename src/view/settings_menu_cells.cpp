@@ -120,18 +120,17 @@ bool button_hover_check(float hw, float hh, std::uint8_t& flag, int i, std::int3
     return hit;
 }
 
+bool menu_cell_hit(const MenuCell& c, const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my) {
+    if (ctx.slot == nullptr || !menu_cell_applies(c, ctx)) return false;
+    std::uint8_t flag = 0;
+    return button_hover_check(static_cast<float>(c.hw), static_cast<float>(c.hh), flag, 0, 1, *ctx.slot, a, W, H, mx, my,
+                              static_cast<float>(menu_cell_offset_x(c, a)), static_cast<float>(menu_cell_offset_y(c, a)));
+}
+
 int settings_menu_cell_at(const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my) {
-    if (ctx.slot == nullptr) return -1;
     const auto& cells = settings_menu_cells();
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const MenuCell& c = *cells[k];
-        if (!menu_cell_applies(c, ctx)) continue;
-        std::uint8_t flag = 0;
-        if (button_hover_check(static_cast<float>(c.hw), static_cast<float>(c.hh), flag, 0, 1, *ctx.slot, a, W, H, mx,
-                               my, static_cast<float>(menu_cell_offset_x(c, a)),
-                               static_cast<float>(menu_cell_offset_y(c, a))))
-            return static_cast<int>(k);
-    }
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (menu_cell_hit(*cells[k], ctx, a, W, H, mx, my)) return static_cast<int>(k);
     return -1;
 }
 

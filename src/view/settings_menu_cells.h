@@ -100,6 +100,8 @@ PixelPoint menu_cell_centre_px(const MenuCell& c, const Visualisation& v, const 
 bool button_hover_check(float hw, float hh, std::uint8_t& flag, int i, std::int32_t engaged, const Visualisation& v,
                         const MenuAnchor& a, int W, int H, int mx, int my, float offset_x, float offset_y);
 
+// The cell applies in this state and the pointer lies strictly inside it.
+bool menu_cell_hit(const MenuCell& c, const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my);
 // The first applicable cell under the pointer (index into settings_menu_cells()), -1 when none.
 int settings_menu_cell_at(const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my);
 // Index of the cell with this flag, -1 when none.

@@ -46,16 +46,8 @@ constexpr MenuCell wheel_cells[] = {
 std::span<const MenuCell> settings_menu_wheel_cells() { return wheel_cells; }
 
 int settings_menu_wheel_cell_at(const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my) {
-    if (ctx.slot == nullptr) return -1;
-    for (std::size_t k = 0; k < std::size(wheel_cells); ++k) {
-        const MenuCell& c = wheel_cells[k];
-        if (!menu_cell_applies(c, ctx)) continue;
-        std::uint8_t flag = 0;
-        if (button_hover_check(static_cast<float>(c.hw), static_cast<float>(c.hh), flag, 0, 1, *ctx.slot, a, W, H, mx,
-                               my, static_cast<float>(menu_cell_offset_x(c, a)),
-                               static_cast<float>(menu_cell_offset_y(c, a))))
-            return static_cast<int>(k);
-    }
+    for (std::size_t k = 0; k < std::size(wheel_cells); ++k)
+        if (menu_cell_hit(wheel_cells[k], ctx, a, W, H, mx, my)) return static_cast<int>(k);
     return -1;
 }
 

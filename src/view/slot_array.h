@@ -3,22 +3,22 @@
 // that a slot never writes costs address space only (the kernel maps zero pages on first touch).
 // Copies are deep; moves hand the memory over.
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <type_traits>
+
+#include "store/zero_page_block.h"
 
 namespace vekt {
 
+// A zero-page block whose size is always its memory's: a copy takes exactly the source's size (an
+// empty source frees the memory) and resizing clears.
 template <class T>
-class ZeroBuffer {
-    static_assert(std::is_trivially_copyable_v<T>);
+class ZeroBuffer : public ZeroPageBlock<T> {
+    using Block = ZeroPageBlock<T>;
 
 public:
     ZeroBuffer() = default;
     explicit ZeroBuffer(std::size_t n) { resize_zeroed(n); }
-    ZeroBuffer(const ZeroBuffer& o) { copy_from(o); }
+    ZeroBuffer(const ZeroBuffer& o) : Block() { copy_from(o); }
     ZeroBuffer& operator=(const ZeroBuffer& o) {
         if (this != &o) copy_from(o);
         return *this;
@@ -28,57 +28,27 @@ public:
 
     // Drops the old contents and provides n zeroed elements.
     void resize_zeroed(std::size_t n) {
-        if (n != 0 && n == size_) {  // same size: keep the memory, only clear it
-            std::memset(static_cast<void*>(data_.get()), 0, n * sizeof(T));
+        if (n != 0 && n == this->size()) {  // same size: keep the memory, only clear it
+            fill_zero();
             return;
         }
-        data_.reset();
-        size_ = 0;
-        if (n == 0) return;
-        void* p = std::calloc(n, sizeof(T));
-        if (!p) throw std::bad_alloc();
-        data_.reset(static_cast<T*>(p));
-        size_ = n;
-    }
-    void release() {
-        data_.reset();
-        size_ = 0;
+        this->take_fresh(n);
     }
     void fill_zero() {
-        if (size_) std::memset(static_cast<void*>(data_.get()), 0, size_ * sizeof(T));
+        if (!this->empty()) std::memset(static_cast<void*>(this->data()), 0, bytes());
     }
     bool all_zero() const {
-        for (std::size_t i = 0; i < size_; ++i)
-            if (data_[i] != T{}) return false;
+        for (const T& v : *this)
+            if (v != T{}) return false;
         return true;
     }
-
-    T* data() { return data_.get(); }
-    const T* data() const { return data_.get(); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::size_t bytes() const { return size_ * sizeof(T); }
-    T& operator[](std::size_t i) { return data_[i]; }
-    const T& operator[](std::size_t i) const { return data_[i]; }
-    T* begin() { return data_.get(); }
-    T* end() { return data_.get() + size_; }
-    const T* begin() const { return data_.get(); }
-    const T* end() const { return data_.get() + size_; }
+    std::size_t bytes() const { return this->size() * sizeof(T); }
 
 private:
-    struct Free {
-        void operator()(T* p) const { std::free(p); }
-    };
     void copy_from(const ZeroBuffer& o) {
-        if (o.size_ == 0) {
-            release();
-            return;
-        }
-        if (size_ != o.size_) resize_zeroed(o.size_);
-        std::memcpy(static_cast<void*>(data_.get()), o.data_.get(), size_ * sizeof(T));
+        if (o.size() != this->size()) resize_zeroed(o.size());
+        if (!this->empty()) std::memcpy(static_cast<void*>(this->data()), o.data(), bytes());
     }
-    std::unique_ptr<T[], Free> data_;
-    std::size_t size_ = 0;
 };
 
 // A table of N elements inside a visualisation record, allocated by allocate().

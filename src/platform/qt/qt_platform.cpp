@@ -31,6 +31,24 @@ QMessageBox::Icon to_qt(MessageIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+QStringList name_filters(const std::vector<std::string>& filters) {
+    QStringList list;
+    for (const auto& f : filters) list << qs(f);
+    return list;
+}
+
+// Runs a file dialog; the choice names the chosen file and the entry of `list` it was chosen under.
+FileChoice run_file_dialog(QFileDialog& dlg, const QStringList& list) {
+    FileChoice c;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return c;
+    c.accepted = true;
+    c.path = dlg.selectedFiles().front().toStdString();
+    c.filter_index = static_cast<int>(list.indexOf(dlg.selectedNameFilter()));
+    if (c.filter_index < 0) c.filter_index = 0;
+    return c;
+}
+
 }  // namespace
 
 void QtPrompts::message(const std::string& text, const std::string& caption, MessageIcon icon) {
@@ -76,35 +94,21 @@ std::optional<Rgb> QtPrompts::choose_colour(const std::string& caption, const Rg
 
 FileChoice QtFileChooser::open_file(const std::string& title, const std::vector<std::string>& filters,
                                     const std::string& initial_dir, int initial_filter) {
-    QStringList list;
-    for (const auto& f : filters) list << qs(f);
+    const QStringList list = name_filters(filters);
     QFileDialog dlg(parent_, qs(title), qs(initial_dir));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilters(list);
     if (initial_filter >= 0 && initial_filter < list.size()) dlg.selectNameFilter(list[initial_filter]);
-    FileChoice c;
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return c;
-    c.accepted = true;
-    c.path = dlg.selectedFiles().front().toStdString();
-    c.filter_index = static_cast<int>(list.indexOf(dlg.selectedNameFilter()));
-    if (c.filter_index < 0) c.filter_index = 0;
-    return c;
+    return run_file_dialog(dlg, list);
 }
 
 FileChoice QtFileChooser::save_file(const std::string& title, const std::vector<std::string>& filters,
                                     const std::string& initial_dir) {
-    QStringList list;
-    for (const auto& f : filters) list << qs(f);
+    const QStringList list = name_filters(filters);
     QFileDialog dlg(parent_, qs(title), qs(initial_dir));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters(list);
-    FileChoice c;
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return c;
-    c.accepted = true;
-    c.path = dlg.selectedFiles().front().toStdString();
-    c.filter_index = static_cast<int>(list.indexOf(dlg.selectedNameFilter()));
-    if (c.filter_index < 0) c.filter_index = 0;
-    return c;
+    return run_file_dialog(dlg, list);
 }
 
 FileChoice QtFileChooser::choose_folder(const std::string& title, const std::string& initial_dir) {

@@ -372,28 +372,20 @@ void draw_settings_menu(const RenderState& s, RenderOutputs& out) {
     const int H = std::max(s.H, 1);
     const double unit = 3.0 / H;
     Batch fill, hov, outline, text;
-    const auto& cells = settings_menu_cells();
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const MenuCell& c = *cells[k];
-        if (!menu_cell_applies(c, s.menu_context)) continue;
+    const auto draw_cell = [&](const MenuCell& c, Batch& b) {
+        if (!menu_cell_applies(c, s.menu_context)) return;
         const PixelPoint p = menu_cell_centre_px(c, v, s.menu_anchor, s.W, H);
         const double cx = (p.x - s.W * 0.5) * unit, cy = (H * 0.5 - p.y) * unit;
-        Batch& b = static_cast<std::int32_t>(k) == s.menu_hovered ? hov : fill;
         b.quad(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
         outline.rect(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
         const double h = std::min(c.hh, 0.03);
         draw_text(s, out, text, c.label, cx - text_width(c.label, h) / 2, cy - h / 2, h);
-    }
+    };
+    const auto& cells = settings_menu_cells();
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        draw_cell(*cells[k], static_cast<std::int32_t>(k) == s.menu_hovered ? hov : fill);
     // The cells only the wheel works, drawn the same way.
-    for (const MenuCell& c : settings_menu_wheel_cells()) {
-        if (!menu_cell_applies(c, s.menu_context)) continue;
-        const PixelPoint p = menu_cell_centre_px(c, v, s.menu_anchor, s.W, H);
-        const double cx = (p.x - s.W * 0.5) * unit, cy = (H * 0.5 - p.y) * unit;
-        fill.quad(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
-        outline.rect(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
-        const double h = std::min(c.hh, 0.03);
-        draw_text(s, out, text, c.label, cx - text_width(c.label, h) / 2, cy - h / 2, h);
-    }
+    for (const MenuCell& c : settings_menu_wheel_cells()) draw_cell(c, fill);
     fill.flush({0.15f, 0.2f, 0.3f, 1});
     hov.flush({0.9f, 0.55f, 0.1f, 1});
     outline.flush({0.6f, 0.6f, 0.7f, 1});
