@@ -3,6 +3,7 @@
 #include <array>
 
 #include "input/header_internal.h"
+#include "input/raw_loader.h"
 
 namespace vekt {
 

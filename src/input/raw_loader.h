@@ -15,6 +15,12 @@ namespace vekt {
 
 class Prompts;
 
+namespace header {
+struct Context;
+// The header reader of converted files: checks the variant and counts the samples.
+void analyse_raw(Context& cx);
+}  // namespace header
+
 // Per-sample clock of the whole file as a loader finds it: day, hour, minute, second, month,
 // year - 2000 and milliseconds (the same planes as the whole-file `day_counter_info`, which the
 // load pipeline takes them over into).
