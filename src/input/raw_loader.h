@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/raw_file.h"
+#include "input/whole_file_load.h"
 #include "store/channel_store.h"
 
 namespace vekt {
@@ -75,5 +76,10 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
 // Clock channels derived after any converted load: 49-51 = 0-2, 134-136 = 3-5 and
 // 13 = hour * 3600 + minute * 60 + second, for the split's samples.
 void finish_converted_channels(ChannelStore& store);
+
+// The converted family's split loaders: a plain file is one split; a merged ("W") file is loaded
+// split by split. The clock planes and marked events of the file replace the header pass's.
+bool load_converted_whole(WholeFileLoad& cx);
+bool load_converted_split(WholeFileLoad& cx);
 
 }  // namespace vekt
