@@ -3,6 +3,9 @@
 #include <array>
 
 #include "input/header_internal.h"
+#include "input/raw_loader.h"
+#include "input/text_loaders.h"
+#include "input/vekt_reader.h"
 
 namespace vekt {
 
@@ -17,18 +20,18 @@ using H = HeadingHint;
 // The chooser's column-text and lidar entries set their flags themselves; a "W" merged ".raw"
 // file is found to be one by the converted-file reader, which swaps `raw` for `rawpartial`.
 constexpr std::array<FileFamily, 12> families{{
-    {"column text", "", &LayoutFlags::col_file, header::analyse_column_text, DecoderKind::none, 0},
-    {"lidar", "", &LayoutFlags::lidar, header::analyse_lidar, DecoderKind::none, 0},
-    {"comma text", "csv", &LayoutFlags::csv, header::analyse_comma_text, DecoderKind::none, 0},
-    {"hex text", "dat", &LayoutFlags::finger_acc, header::analyse_hex_text, DecoderKind::none, 0},
-    {"converted", "raw", &LayoutFlags::raw, header::analyse_raw, DecoderKind::none, 0},
-    {"converted, merged", "", &LayoutFlags::rawpartial, header::analyse_raw, DecoderKind::none, 0},
-    {"vekt", "ekt", &LayoutFlags::vekt_file, header::analyse_vekt, DecoderKind::none, 0},
-    {"orvena", "orv", &LayoutFlags::orv_file, header::analyse_orv, DecoderKind::orv, 256},
-    {"KSA", "ksa", &LayoutFlags::ksa_file, header::analyse_ksa, DecoderKind::ksa, 1024},
-    {"issue 1", "old", &LayoutFlags::old, analyse_old, DecoderKind::none, 0},
-    {"CAP", "cap", &LayoutFlags::cap_file, analyse_cap_cat, DecoderKind::cap, 0, H::Present},
-    {"CAT", "cat", &LayoutFlags::cat_file, analyse_cap_cat, DecoderKind::cat, 0, H::Absent},
+    {"column text", "", &LayoutFlags::col_file, header::analyse_column_text, DecoderKind::none, 0, load_column_text, false},
+    {"lidar", "", &LayoutFlags::lidar, header::analyse_lidar, DecoderKind::none, 0, nullptr, false},
+    {"comma text", "csv", &LayoutFlags::csv, header::analyse_comma_text, DecoderKind::none, 0, load_comma_text, false},
+    {"hex text", "dat", &LayoutFlags::finger_acc, header::analyse_hex_text, DecoderKind::none, 0, load_hex_text, true},
+    {"converted", "raw", &LayoutFlags::raw, header::analyse_raw, DecoderKind::none, 0, load_converted_whole, true},
+    {"converted, merged", "", &LayoutFlags::rawpartial, header::analyse_raw, DecoderKind::none, 0, load_converted_split, false},
+    {"vekt", "ekt", &LayoutFlags::vekt_file, header::analyse_vekt, DecoderKind::none, 0, load_vekt_split, false},
+    {"orvena", "orv", &LayoutFlags::orv_file, header::analyse_orv, DecoderKind::orv, 256, nullptr, false},
+    {"KSA", "ksa", &LayoutFlags::ksa_file, header::analyse_ksa, DecoderKind::ksa, 1024, nullptr, false},
+    {"issue 1", "old", &LayoutFlags::old, analyse_old, DecoderKind::none, 0, load_old_file, true},
+    {"CAP", "cap", &LayoutFlags::cap_file, analyse_cap_cat, DecoderKind::cap, 0, nullptr, false, H::Present},
+    {"CAT", "cat", &LayoutFlags::cat_file, analyse_cap_cat, DecoderKind::cat, 0, nullptr, false, H::Absent},
 }};
 
 // Logger text files keep their data after the two 512-byte header sectors.

@@ -1,14 +1,15 @@
 #pragma once
 // The reader table: one row per file family the program reads. A row says how a chosen file
-// name picks the family, which header reader counts its samples, which decoder reads its splits
-// and where its data starts. The file-selection step, the header pass and the split decoder all
-// read this table, so a new family is a row here plus its reader.
+// name picks the family, which header reader counts its samples, which decoder or loader reads its
+// splits and where its data starts. The file-selection step, the header pass, the split rule and
+// the split decoder all read this table, so a new family is a row here plus its reader.
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "input/decode_config.h"
 #include "input/input_state.h"
+#include "input/whole_file_load.h"
 
 namespace vekt {
 
@@ -24,8 +25,10 @@ struct FileFamily {
     std::string_view name_ends_with;  // the chosen name's ending that picks the family ("" when a chooser entry does)
     bool LayoutFlags::*flag;         // the family's flag; the header pass takes the first row whose flag is set
     void (*analyse)(header::Context&);  // the header reader
-    DecoderKind decoder;             // none: the file is loaded whole by its own loader, not split by split
+    DecoderKind decoder;             // none: the family's loader reads its splits, not the split decoder
     std::int64_t data_start;         // byte offset of the first data unit
+    WholeFileLoader load;            // reads a split itself; nullptr: the split decoder does
+    bool whole_file;                 // the whole file is read as one split, whatever the split size
     HeadingHint heading = HeadingHint::Unchanged;
 };
 

@@ -75,6 +75,39 @@ inline std::int32_t le32(const std::uint8_t* p) {
                                      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
+// Reads little-endian values one after another, refusing to go past the end of the file.
+struct Cursor {
+    const MappedFile& file;
+    std::int64_t pos = 0;
+    bool ok = true;
+    std::int32_t i32() {
+        if (!file.has(pos, 4)) {
+            ok = false;
+            return 0;
+        }
+        const std::int32_t v = le32(file.data() + pos);
+        pos += 4;
+        return v;
+    }
+    std::string text() {
+        const std::int32_t len = i32();
+        if (!ok || len < 0 || !file.has(pos, len)) {
+            ok = false;
+            return {};
+        }
+        std::string s(reinterpret_cast<const char*>(file.data() + pos), static_cast<std::size_t>(len));
+        pos += len;
+        return s;
+    }
+    void skip(std::int64_t bytes) {
+        if (bytes < 0 || !file.has(pos, bytes)) {
+            ok = false;
+            return;
+        }
+        pos += bytes;
+    }
+};
+
 // Calendar helpers for the planes that keep month and year.
 bool leap_year(int year);
 int month_length(int month, int year);
@@ -92,7 +125,6 @@ void analyse_logger_text(Context& cx);
 void analyse_orv(Context& cx);
 void analyse_ksa(Context& cx);
 void analyse_cap_cat(Context& cx);
-void analyse_raw(Context& cx);
 void analyse_vekt(Context& cx);
 // Fills the time planes (allocated for the header's N samples) from the timing block at `at`.
 void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate);

@@ -258,4 +258,51 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
     return true;
 }
 
+namespace {
+
+// The whole-file clock planes a converted file brings replace those of the header pass (which
+// has none for these files), so the time corrections work on converted files too.
+void take_clock_planes(ChannelStore& s, const ClockPlanes& p) {
+    DayCounterInfo& d = s.day_counter_info();
+    const auto n = static_cast<std::int64_t>(p.size());
+    d.allocate_uninitialised(n);
+    std::copy(p.day.begin(), p.day.end(), d.day.begin());
+    std::copy(p.hour.begin(), p.hour.end(), d.hour.begin());
+    std::copy(p.minute.begin(), p.minute.end(), d.minute.begin());
+    std::copy(p.second.begin(), p.second.end(), d.second.begin());
+    std::copy(p.month.begin(), p.month.end(), d.month.begin());
+    std::copy(p.year.begin(), p.year.end(), d.year.begin());
+    d.decimals.clear();
+}
+
+void take_converted_load(ChannelStore& s, ConvertedLoad& out) {
+    // A merged file reads the planes of the whole file with every split; only the first split
+    // of a load takes them over, so corrections made to the planes since survive a split switch.
+    if (s.day_counter_info().samples != static_cast<std::int64_t>(out.planes.size())) {
+        take_clock_planes(s, out.planes);
+        s.marked_events_global = std::move(out.marked_events_global);
+    }
+}
+
+}  // namespace
+
+bool load_converted_whole(WholeFileLoad& cx) {
+    ConvertedLoad out;
+    if (!load_raw_data_into_array(cx.path, cx.store, cx.prompts, out)) return false;
+    take_converted_load(cx.store, out);
+    return true;
+}
+
+bool load_converted_split(WholeFileLoad& cx) {
+    ConvertedLoad out;
+    // The white lines belong to the GUI thread; the post-load chain places them in the split.
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+    if (!load_raw_data_into_array_partial_initial(cx.path, cx.split, cx.initial_events_per_file, cx.store,
+                                                  cx.prompts, out, left, right))
+        return false;
+    take_converted_load(cx.store, out);
+    return true;
+}
+
 }  // namespace vekt

@@ -9,11 +9,18 @@
 #include <vector>
 
 #include "input/raw_file.h"
+#include "input/whole_file_load.h"
 #include "store/channel_store.h"
 
 namespace vekt {
 
 class Prompts;
+
+namespace header {
+struct Context;
+// The header reader of converted files: checks the variant and counts the samples.
+void analyse_raw(Context& cx);
+}  // namespace header
 
 // Per-sample clock of the whole file as a loader finds it: day, hour, minute, second, month,
 // year - 2000 and milliseconds (the same planes as the whole-file `day_counter_info`, which the
@@ -69,5 +76,10 @@ bool load_raw_data_into_array_partial_initial(const std::string& path, int split
 // Clock channels derived after any converted load: 49-51 = 0-2, 134-136 = 3-5 and
 // 13 = hour * 3600 + minute * 60 + second, for the split's samples.
 void finish_converted_channels(ChannelStore& store);
+
+// The converted family's split loaders: a plain file is one split; a merged ("W") file is loaded
+// split by split. The clock planes and marked events of the file replace the header pass's.
+bool load_converted_whole(WholeFileLoad& cx);
+bool load_converted_split(WholeFileLoad& cx);
 
 }  // namespace vekt

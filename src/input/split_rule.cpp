@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "input/file_families.h"
 #include "input/input_state.h"
 #include "store/split_state.h"
 
@@ -127,7 +128,10 @@ void apply_split_size(const SplitSizeDecision& d, SplitState& split) {
     split.file_sector_divisor = d.file_sector_divisor;
 }
 
-bool loads_whole_file(const LayoutFlags& f) { return f.raw || f.old || f.finger_acc; }
+bool loads_whole_file(const LayoutFlags& f) {
+    const FileFamily* family = family_of(f);
+    return family != nullptr && family->whole_file;
+}
 
 std::int64_t count_split_lengths(std::int64_t total, std::int64_t split_size) {
     if (total <= 1 || split_size <= 0) return 0;

@@ -253,4 +253,47 @@ bool load_accel_text_comma(const std::string& chosen_path, std::int64_t events_p
 
 void load_acc_mag_total_data(Console& console) { console.write_line("All data DR!!!"); }
 
+namespace {
+
+// Column and comma text hold only the acceleration: the decoded copy (49-51) is also the
+// acceleration the rest of the program shows (0-2), as for every other file kind.
+void copy_raw_acceleration(ChannelStore& s) {
+    for (int a = 0; a < 3; ++a) std::copy_n(s.channel(49 + a), s.target_events, s.channel(a));
+}
+
+// ".dat" and ".old" files are read from their start into one split; never more samples than the
+// working arrays of the load were sized for.
+std::int64_t whole_file_limit(const WholeFileLoad& cx, std::int64_t wanted) {
+    const std::int64_t cap = std::max<std::int64_t>(1, cx.initial_events_per_file);
+    return wanted > 0 ? std::min(wanted, cap) : cap;
+}
+
+}  // namespace
+
+bool load_column_text(WholeFileLoad& cx) {
+    if (!load_accel_text_columns(cx.input.col_store, cx.initial_events_per_file, cx.split + 1,
+                                 cx.column_divisor, cx.store, cx.prompts))
+        return false;
+    copy_raw_acceleration(cx.store);
+    return true;
+}
+
+bool load_comma_text(WholeFileLoad& cx) {
+    if (!load_accel_text_comma(cx.path, cx.initial_events_per_file, cx.column_divisor, cx.first_sample,
+                               cx.store, cx.prompts))
+        return false;
+    copy_raw_acceleration(cx.store);
+    return true;
+}
+
+bool load_hex_text(WholeFileLoad& cx) {
+    return load_finger_data_into_array(cx.path, whole_file_limit(cx, cx.input.total_samples), cx.store,
+                                       cx.prompts);
+}
+
+bool load_old_file(WholeFileLoad& cx) {
+    return load_old_data_into_array(cx.path, whole_file_limit(cx, cx.input.total_samples), cx.store,
+                                    cx.prompts);
+}
+
 }  // namespace vekt

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "input/whole_file_load.h"
 #include "store/channel_store.h"
 
 namespace vekt {
@@ -48,5 +49,12 @@ bool load_accel_text_comma(const std::string& chosen_path, std::int64_t events_p
 
 // Called from the view's mouse-up handler; only reports on the console.
 void load_acc_mag_total_data(Console& console);
+
+// The text families' split loaders: column and comma text by split, ".dat" and ".old" files
+// whole into one split.
+bool load_column_text(WholeFileLoad& cx);
+bool load_comma_text(WholeFileLoad& cx);
+bool load_hex_text(WholeFileLoad& cx);
+bool load_old_file(WholeFileLoad& cx);
 
 }  // namespace vekt

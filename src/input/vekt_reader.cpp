@@ -10,6 +10,7 @@
 
 #include "input/binary_file.h"
 #include "input/calendar.h"
+#include "input/decoder_common.h"
 #include "platform/platform.h"
 
 namespace vekt {
@@ -373,6 +374,59 @@ void vekt_fill_clock_channels(const ClockPlanes& p, std::int64_t first, ChannelS
         s.at(59, i) = p.year[k] + 2000;
         s.at(40, i) = p.milliseconds[k];
     }
+}
+
+namespace {
+
+// The reader's view of the header the header pass read.
+VektFileHeader vekt_file_header(const VektHeader& h) {
+    VektFileHeader f;
+    f.version = h.version;
+    f.count = h.sample_count;
+    f.check = h.check_value;
+    f.combined_analogue = h.combined_analogue;
+    f.sampling_rate = h.sampling_rate;
+    f.burst_chans_names = h.burst_chans_names;
+    f.codes = h.channels;
+    f.date_present = h.date_present;
+    f.time_present = h.time_present;
+    f.date_time_present = h.date_time_present;
+    f.data_start = static_cast<std::uint64_t>(std::max<std::int64_t>(0, h.data_start));
+    f.record_size = h.record_size;
+    return f;
+}
+
+}  // namespace
+
+bool load_vekt_split(WholeFileLoad& cx) {
+    ChannelStore& s = cx.store;
+    const VektFileHeader h = vekt_file_header(cx.input.vekt_header);
+    const std::int64_t n = s.target_events;
+    if (cx.first_sample + n > h.count || h.record_size != 8 * static_cast<std::int64_t>(h.codes.size())) {
+        cx.prompts.message(cx.path + ": the vekt container does not hold the samples of this split");
+        return false;
+    }
+    VektDecoder d;
+    s.ctr_1000000 = 0;
+    if (!decode_vekt_records(cx.path, h, cx.first_sample, n, d, s, cx.cancel, cx.records)) {
+        cx.prompts.message(cx.path + ": the vekt container ends before the last record of this split");
+        return false;
+    }
+    // The user's acceleration divisor, applied once here as for the other self-scaled files.
+    const double div = detail::acc_divisor(cx.config);
+    if (div != 1.0) {
+        for (int c : {0, 1, 2, 49, 50, 51}) {
+            std::int32_t* v = s.channel(c);
+            for (std::int64_t i = 0; i < s.ctr_1000000; ++i) v[i] = trunc_i32(v[i] / div);
+        }
+    }
+    // Burst channels: one plane of the split per channel, beside the store.
+    s.num_burst_chans = static_cast<int>(d.burst_data.size());
+    s.burst_data.assign(d.burst_data.size() * static_cast<std::size_t>(n), 0.0f);
+    for (std::size_t k = 0; k < d.burst_data.size(); ++k)
+        std::copy_n(d.burst_data[k].begin(), std::min<std::size_t>(d.burst_data[k].size(), static_cast<std::size_t>(n)),
+                    s.burst_data.begin() + static_cast<std::ptrdiff_t>(k * static_cast<std::size_t>(n)));
+    return true;
 }
 
 }  // namespace vekt

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/raw_loader.h"
+#include "input/whole_file_load.h"
 #include "store/channel_store.h"
 
 namespace vekt {
@@ -95,5 +96,9 @@ bool decode_vekt_records(const std::string& path, const VektFileHeader& header, 
 // Clock channels of the split from the whole-file time planes: 10-12, 17, 58, 59 (full year),
 // 13 = seconds of the day and 40 = milliseconds.
 void vekt_fill_clock_channels(const ClockPlanes& planes, std::int64_t first, ChannelStore& store);
+
+// Decodes the split's records of a vekt container, with the user's acceleration divisor and the
+// container's burst channels.
+bool load_vekt_split(WholeFileLoad& cx);
 
 }  // namespace vekt
