@@ -216,7 +216,7 @@ void finish_header_pass(Workbench& wb, HeaderPassJob& job) {
     if (cx.cancelled) {
         // Nothing of a stopped pass is kept: its arrays describe only part of the file.
         wb.store.release_time_planes();
-        wb.store.marked_events_global = {};
+        wb.store.marked_events_global.release();
         in.total_samples = 0;
         c.set_text(ctl::textBox4, "0");
         return;
@@ -260,7 +260,7 @@ void run_header_pass(HeaderPassJob& job) {
     } catch (const std::bad_alloc&) {
         // A file whose counts need more memory than there is: report it and keep running.
         cx.store.release_time_planes();
-        cx.store.marked_events_global = {};
+        cx.store.marked_events_global.release();
         in.col_store = {};
         in.lidar = LidarData{};
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  memblock - real QM data");
