@@ -13,6 +13,7 @@
 
 #include "app/load_pipeline.h"
 #include "fixtures/logger_writer.h"
+#include "support/gui_thread_prompts.h"
 #include "support/view_hand.h"
 
 namespace vekt::testing {
@@ -21,21 +22,6 @@ namespace {
 // 70,000 sectors of 54 samples (35 MB): past the size from which the pass leaves the window thread.
 constexpr std::int64_t file_sectors = 70'000;
 constexpr std::int64_t samples_per_sector = 54;
-
-// Records prompts like the scripted fake and counts those shown off the window thread.
-class WindowThreadPrompts : public ScriptedPrompts {
-public:
-    std::thread::id window = std::this_thread::get_id();
-    int off_thread = 0;
-    void message(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        if (std::this_thread::get_id() != window) ++off_thread;
-        ScriptedPrompts::message(text, caption, icon);
-    }
-    Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        if (std::this_thread::get_id() != window) ++off_thread;
-        return ScriptedPrompts::ask_yes_no(text, caption, icon);
-    }
-};
 
 // A press on a control of the page already shown, at once: the window serves no events between
 // the press and the next one.
@@ -46,26 +32,12 @@ void press(const MainWindow& w, const std::string& name) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-struct AnalysingWindow {
-    TempDir dir;
-    TestBench t;
-    Workbench& wb = t.wb;
-    WindowThreadPrompts prompts;
-    QtTray tray;
-    std::unique_ptr<MainWindow> w;
-    std::unique_ptr<LoopDriver> loop;
+struct AnalysingWindow : ShownWindow {
+    GuiThreadPrompts prompts;
     std::vector<int> bar_values;  // every value the start page's "Progress" took
 
     AnalysingWindow() {
-        wb.shell.settings_folder = dir.file("VEKT");
-        wb.platform.tray = &tray;
         wb.platform.prompts = &prompts;
-        w = std::make_unique<MainWindow>(wb, &tray);
-        loop = std::make_unique<LoopDriver>(wb);
-        w->attach_loop(*loop);
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
         auto* bar = qobject_cast<QProgressBar*>(w->widget("start_page_progress_bar"));
         EXPECT_NE(bar, nullptr);
         if (bar != nullptr) QObject::connect(bar, &QProgressBar::valueChanged, [this](int v) { bar_values.push_back(v); });
