@@ -131,6 +131,31 @@ TEST(HeaderPassOnWorker, CancelStopsThePassLeavesTheProgramUsableAndSaysSo) {
     EXPECT_EQ(s.prompts.off_thread, 0);
 }
 
+// "Cancel" during the load of the first split calls the load off as "Load new file" does: the
+// start page is back and the next file can be chosen and loaded.
+TEST(HeaderPassOnWorker, CancelDuringTheSplitLoadReturnsToTheStartPage) {
+    AnalysingWindow s;
+    const std::string path = s.dir.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    s.choose(path);
+    ASSERT_TRUE(wait_for([&] { return s.pass_over() && s.wb.controls.enabled("convertnow"); }));
+    s.wb.controls.set_text("eventsperfile", "4000000");
+    press(*s.w, "convertnow");
+    ASSERT_TRUE(wait_for([&] { return s.loop->decoding() && s.wb.controls.enabled("cancel_long_step_button"); }));
+    press(*s.w, "cancel_long_step_button");
+    ASSERT_TRUE(wait_for([&] { return !s.loop->decoding() && s.wb.loop.phase == LoopPhase::Waiting && !loop_has_pending_work(s.wb); }));
+    EXPECT_FALSE(s.wb.controls.enabled("cancel_long_step_button"));
+    EXPECT_TRUE(s.wb.controls.enabled("select_file_to_convert_button"));
+
+    s.choose(path);
+    ASSERT_TRUE(wait_for([&] { return s.pass_over() && s.wb.controls.enabled("convertnow"); }));
+    s.wb.controls.set_text("eventsperfile", "1000000");
+    click(*s.w, "convertnow");
+    ASSERT_TRUE(wait_for([&] { return idle(s.wb, *s.loop, *s.w); }, 300000));
+    EXPECT_EQ(s.wb.store.target_events, 1000000 / samples_per_sector * samples_per_sector);
+    EXPECT_EQ(s.prompts.off_thread, 0);
+}
+
 // A SWA file asks "Pebble Quilmar?" in its pass: the question is asked on the window thread while
 // the worker waits, and each answer reaches the pass as it does when the pass runs at once.
 TEST(HeaderPassOnWorker, TheQuestionOfThePassIsAskedOnTheWindowThreadAndAnswered) {
