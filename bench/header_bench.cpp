@@ -41,7 +41,7 @@ void header_sector_pass(benchmark::State& state, bool cold) {
         if (cold) {
             state.PauseTiming();
             tb.wb.store.release_time_planes();
-            tb.wb.store.marked_events_global = {};
+            tb.wb.store.marked_events_global.release();
             state.ResumeTiming();
         }
         tb.wb.controls.set_text("textBox2", path);

@@ -125,7 +125,65 @@ std::string data_file_filter_string() {
 
 void clear_layout_flags(LayoutFlags& flags) { flags = LayoutFlags{}; }
 
-void select_data_file_actual(Workbench& wb) {
+namespace {
+
+// A header pass the user stopped: the choice is undone without the rejection message, and the
+// file choice buttons are usable again.
+void drop_cancelled_file(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    const std::string name = wb.input.file_name;
+    wb.input.rejection_reason.clear();
+    clear_layout_flags(wb.input.flags);
+    wb.input.vic_this_time = false;
+    c.set_text(ctl::textBox4, "0");
+    c.set_enabled(ctl::convertnow, false);
+    c.set_visible(ctl::label393, false);
+    c.set_visible(ctl::scale_column_acc_tb, false);
+    wb.input.heading_or_magnetometry_present = true;
+    for (ControlId b : file_choice_buttons()) c.set_enabled(b, true);
+    c.set_text(ctl::select_file_to_convert_button, "Select data file");
+    c.set_enabled(ctl::set_working_directory_button, false);
+    wb.prompts().message("Analysis cancelled: " + name + " was not loaded. Choose a file to start again.",
+                         "Data file", MessageIcon::Information);
+}
+
+// What follows the header pass of a chosen file; `load_after` for "Quick Select".
+void after_header_pass(Workbench& wb, bool cancelled, bool load_after) {
+    ControlModel& c = wb.controls;
+    InputState& in = wb.input;
+    if (cancelled) {
+        drop_cancelled_file(wb);
+        return;
+    }
+    const std::int64_t count = found_count(c);
+    if (in.flags.dud_file) {
+        // Records or sectors, but no recording in them: the selection stays usable and nothing
+        // can be loaded from this file.
+        clear_layout_flags(in.flags);
+        c.set_text(ctl::textBox4, "0");
+        c.set_enabled(ctl::convertnow, false);
+        c.set_enabled(ctl::select_file_to_convert_button, true);
+        c.set_text(ctl::select_file_to_convert_button, "Select file to convert");
+        wb.prompts().message(no_qm_data_message);
+        return;
+    }
+    if (count > 0) {
+        for (ControlId b : {ctl::load_gps_raw_file, ctl::load_gps_multi_raw_file, ctl::preload_imasen_file_button,
+                              ctl::load_dr_gps_raw_file, ctl::preload_elevation_data}) {
+            set_enabled_if(c, b, false);
+        }
+        if (!in.flags.vic) {
+            for (ControlId b : file_choice_buttons()) c.set_enabled(b, false);
+            c.set_text(ctl::select_file_to_convert_button, "File analysed");
+            c.set_enabled(ctl::set_working_directory_button, true);
+        }
+    }
+    if (count < 1) reject_file(wb);
+    // The load itself starts from the pipeline, which sees the request on its next pass.
+    if (load_after) wb.input.load_requested = count > 0;
+}
+
+void select_data_file(Workbench& wb, bool load_after) {
     ControlModel& c = wb.controls;
     InputState& in = wb.input;
     // A new choice starts from clean flags: a flag of the previous file must never pick the reader.
@@ -183,41 +241,18 @@ void select_data_file_actual(Workbench& wb) {
     }
     c.set_text(ctl::select_file_to_convert_button, "Analysing Stage 1/2");
 
-    analyse_textfile(wb);
-
-    const std::int64_t count = found_count(c);
-    if (in.flags.dud_file) {
-        // Records or sectors, but no recording in them: the selection stays usable and nothing
-        // can be loaded from this file.
-        clear_layout_flags(in.flags);
-        c.set_text(ctl::textBox4, "0");
-        c.set_enabled(ctl::convertnow, false);
-        c.set_enabled(ctl::select_file_to_convert_button, true);
-        c.set_text(ctl::select_file_to_convert_button, "Select file to convert");
-        wb.prompts().message(no_qm_data_message);
-        return;
-    }
-    if (count > 0) {
-        for (ControlId b : {ctl::load_gps_raw_file, ctl::load_gps_multi_raw_file, ctl::preload_imasen_file_button,
-                              ctl::load_dr_gps_raw_file, ctl::preload_elevation_data}) {
-            set_enabled_if(c, b, false);
-        }
-        if (!in.flags.vic) {
-            for (ControlId b : file_choice_buttons()) c.set_enabled(b, false);
-            c.set_text(ctl::select_file_to_convert_button, "File analysed");
-            c.set_enabled(ctl::set_working_directory_button, true);
-        }
-    }
-    if (count < 1) reject_file(wb);
+    analyse_textfile_then(wb, [load_after](Workbench& w, bool cancelled) { after_header_pass(w, cancelled, load_after); });
 }
+
+}  // namespace
+
+void select_data_file_actual(Workbench& wb) { select_data_file(wb, false); }
 
 void quick_select_file_to_convert_button_Click(Workbench& wb) {
     wb.input.quick_load = true;
     wb.controls.set_enabled(ctl::convertnow, false);
     wb.input.select_data_file_selection = 2;
-    select_data_file_actual(wb);
-    // The load itself starts from the pipeline, which sees the request on its next pass.
-    wb.input.load_requested = found_count(wb.controls) > 0 && !wb.input.flags.dud_file;
+    select_data_file(wb, true);
 }
 
 void view_command_string_button_Click(Workbench& wb) {

@@ -4,6 +4,7 @@
 #include "app/workbench.h"
 #include "app/shell.h"
 #include "app/file_selection.h"
+#include "app/header_pass.h"
 #include "app/load_pipeline.h"
 #include "app/mirrors.h"
 #include "app/split_controls.h"
@@ -51,6 +52,12 @@ void add_input_controls(ControlTable& t) {
     ControlDef& load = t.add(button(ctl::convertnow, "Load data", start_page));
     load.initial.enabled = false;
     load.on_click = convertnow_Click_1;
+    // The analysis of a large file and the split load that follows run while this page shows:
+    // their progress, and the button that stops them (usable only while one runs).
+    t.add(progress_bar(ctl::start_page_progress_bar, "Progress", start_page));
+    ControlDef& cancel = t.add(button(ctl::cancel_long_step_button, "Cancel", start_page));
+    cancel.initial.enabled = false;
+    cancel.on_click = cancel_long_step_button_Click;
 
     t.add(text_box(ctl::textBox2, "Filename", start_page, "Filename"));
     t.add(text_box(ctl::primary_panel_working_dir_tb, "Working directory", start_page, ""));

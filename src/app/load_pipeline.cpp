@@ -30,7 +30,7 @@ namespace {
 
 // Buttons that stay usable while a split loads: they do not touch the channel store.
 constexpr ControlId usable_while_loading[] = {ctl::reset_load_file_button, ctl::close_program_button, ctl::shrink_form,
-                                                ctl::reveal_form};
+                                                ctl::reveal_form, ctl::cancel_long_step_button};
 
 void console_line(Workbench& wb, const std::string& line) {
     if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
@@ -473,6 +473,7 @@ void show_decoding_progress(Workbench& wb) {
     const std::int64_t decoded = samples_decoded_so_far(wb);
     const ProgressCounts counts = load_progress_counts(wb, decoded);
     set_value_if(wb.controls, ctl::split_load_progress_bar, progress_percent(decoded, counts.target_events));
+    set_value_if(wb.controls, ctl::start_page_progress_bar, progress_percent(decoded, counts.target_events));
     update_window_and_progress_bars(wb, counts);
 }
 

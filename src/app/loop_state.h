@@ -45,8 +45,14 @@ struct DecodeProgress {
     }
 };
 
+struct HeaderPassJob;
+
 struct LoopState {
     LoopPhase phase = LoopPhase::Waiting;
+    // The header pass of a large file, waiting for the worker or running on it (under Qt). The
+    // loop driver sets `header_pass_on_worker`; without it every pass runs at once.
+    std::shared_ptr<HeaderPassJob> header_pass;
+    bool header_pass_on_worker = false;
 
     // Flags of the pipeline, named as the program has always named them.
     bool pre_enter_main_loop = false;  // from the end of decoding until the main loop starts

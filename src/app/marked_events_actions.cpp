@@ -113,7 +113,10 @@ void refresh_marked_events(Workbench& wb) {
     }
     // The whole-file shares count their own copy of the marks: it follows the whole-file array.
     MarkedEventShares& sh = wb.traces.shares;
-    if (!sh.marked_events_global.empty() && tied_to_whole_file(wb)) sh.marked_events_global = wb.store.marked_events_global;
+    if (!sh.marked_events_global.empty() && tied_to_whole_file(wb)) {
+        const auto& g = wb.store.marked_events_global;
+        sh.marked_events_global.assign(g.begin(), g.end());
+    }
     wb.requests.redraw_screen = 1;
 }
 
@@ -223,7 +226,7 @@ void mark_global_events_xyz_Click(Workbench& wb) {
         return say(wb, "Please ensure your values are both <= total events within the file (" + std::to_string(total) + ")");
     if (z < 1 || z > 9) return say(wb, "Please ensure that the Marked Events value is 1-9");
     marked_events_write_back(wb);
-    std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+    auto& g = wb.store.marked_events_global;
     const std::int64_t last = std::min<std::int64_t>(y - 1, static_cast<std::int64_t>(g.size()));
     for (std::int64_t i = x - 1; i < last; ++i) g[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(z);
     marked_events_reload(wb);
@@ -381,7 +384,7 @@ void global_marked_events_export_actual(Workbench& wb) {
     if (exists(path) && wb.prompts().ask_yes_no("Overwrite existing global marked events file? " + shown, "Overwrite?") ==
                             Answer::No)
         return;
-    const std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+    const auto& g = wb.store.marked_events_global;
     std::string error;
     if (!write_global_marked_events(path, g, wb.marks.MarkedEvents_labels, error)) return say(wb, error);
     if (control_checked_or(wb.controls, ctl::save_omit_headers_cb, false)) {
@@ -412,7 +415,7 @@ void load_global_marked_events_actual(Workbench& wb) {
         wb.marks.MarkedEvents_labels[k] = f.labels[k];
         set_text_if(wb.controls, marked_event_label_boxes[k], f.labels[k]);
     }
-    std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+    auto& g = wb.store.marked_events_global;
     if (f.values.size() > g.size()) {
         say(wb, "Marked events file larger than the current data file");
         refresh_marked_events(wb);

@@ -68,7 +68,7 @@ bool bookmark_range(Workbench& wb, std::size_t& a, std::size_t& b) {
 // Writes `value` over a bookmark: every sample into the whole-file marks, the samples inside the
 // loaded split into channel 87.
 void mark_bookmark(Workbench& wb, const Bookmark& bm, int value) {
-    std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+    auto& g = wb.store.marked_events_global;
     const std::int64_t last = std::min<std::int64_t>(bm.stop, static_cast<std::int64_t>(g.size()) - 1);
     for (std::int64_t i = std::max<std::int64_t>(bm.start, 0); i <= last; ++i)
         g[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
@@ -130,7 +130,7 @@ void autocreate_bookmarks_from_marked_events_all_white_lines(Workbench& wb) {
 
 void autocreate_bookmarks_from_marked_events_whole_file(Workbench& wb) {
     marked_events_write_back(wb);
-    const std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+    const auto& g = wb.store.marked_events_global;
     const std::int64_t n = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(g.size()));
     if (n <= 0) return;
     const std::int64_t split_size = wb.split.initial_events_per_file;

@@ -149,7 +149,7 @@ void apply_rotation_marked_events_Click(Workbench& wb) {
     if (k == 0) return;
     marked_events_write_back(wb);
     ensure_assignment_arrays(r);
-    const std::vector<std::uint8_t>& me = wb.store.marked_events_global;
+    const auto& me = wb.store.marked_events_global;
     const std::size_t n = std::min(me.size(), r.global_rotation_matrix.size());
     std::int64_t conflict = -1;
     for (std::size_t i = 0; i < n; ++i)

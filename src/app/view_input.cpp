@@ -248,7 +248,7 @@ void press_bar(Workbench& wb, const HitCell& c, PressButton b, const Modifiers& 
                 // Spaced marking over the whole file: every d-th sample from the offset.
                 const int v = control_int_or(wb.controls, ctl::expression_build_marked_events_category_value_tb, 1);
                 marked_events_write_back(wb);
-                std::vector<std::uint8_t>& g = wb.store.marked_events_global;
+                auto& g = wb.store.marked_events_global;
                 const std::int64_t T = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(g.size()));
                 const std::int64_t d = std::max(s.me_mark_every, 1);
                 for (std::int64_t j = std::max(s.me_mark_offset, 0); j < T; j += d)

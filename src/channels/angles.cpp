@@ -27,7 +27,7 @@ namespace {
 constexpr std::int64_t resum = 4096;
 
 template <class Out>
-void circular_window_means(const std::vector<double>& c, const std::vector<double>& s, int w, Out out) {
+void circular_window_means(const UninitVector<double>& c, const UninitVector<double>& s, int w, Out out) {
     const std::int64_t T = static_cast<std::int64_t>(c.size());
     const std::int64_t h = w / 2, n = w;
     const std::int64_t first = h, last = T - h - 1;
@@ -64,8 +64,8 @@ void circular_window_means(const std::vector<double>& c, const std::vector<doubl
     });
 }
 
-void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_degree, std::vector<double>& cos_out,
-                  std::vector<double>& sin_out) {
+void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_degree, UninitVector<double>& cos_out,
+                  UninitVector<double>& sin_out) {
     const AngleTable& table = counts_per_degree == g_counts ? AngleTable::heading() : AngleTable::pitch_roll();
     cos_out.resize(static_cast<std::size_t>(T));
     sin_out.resize(static_cast<std::size_t>(T));
@@ -78,7 +78,7 @@ void fill_cos_sin(const std::int32_t* src, std::int64_t T, double counts_per_deg
 // Channel 68 from 61 with the given work space (the kernel's scratch channel, and the cosines and
 // sines of a circular smoothing).
 void smooth_roll_channel(ChannelStore& store, const ChannelMirrors& m, const TraceSmoothingRows& rows,
-                         std::vector<std::int32_t>& scratch, std::vector<double>& cosines, std::vector<double>& sines) {
+                         std::vector<std::int32_t>& scratch, UninitVector<double>& cosines, UninitVector<double>& sines) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::roll_sm);
     std::fill_n(out, T, 0);

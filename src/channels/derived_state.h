@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "channels/range_blocks.h"
+#include "store/default_init_allocator.h"
 
 namespace vekt {
 
@@ -166,10 +167,11 @@ struct DerivedState {
 
     // Scratch: the kernel's scratch channel and the circular-smoothing sines and cosines.
     std::vector<std::int32_t> graph_data_temp_for_smoothing;
-    std::vector<double> sin_heading, cos_heading;
+    // (Sized for the split and written in full before each read: never zeroed.)
+    UninitVector<double> sin_heading, cos_heading;
     // The roll's own, so the roll is smoothed beside the pitch and the heading.
     std::vector<std::int32_t> roll_smoothing_temp;
-    std::vector<double> roll_sines, roll_cosines;
+    UninitVector<double> roll_sines, roll_cosines;
     std::vector<double> variance_values;   // source values of the variance channel
 };
 

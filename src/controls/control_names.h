@@ -89,6 +89,8 @@
     X(select_file_by_type_button_sas) \
     X(set_working_directory_button) \
     X(convertnow) \
+    X(cancel_long_step_button) \
+    X(start_page_progress_bar) \
     X(textBox2) \
     X(primary_panel_working_dir_tb) \
     X(textBox4) \

@@ -37,10 +37,10 @@ bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::
 bool allocate_marked_events(Context& cx, std::int64_t n) {
     ChannelStore& store = cx.store;
     try {
-        allocate_zeroed(store.marked_events_global, n);
+        store.marked_events_global.assign(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), 0);
     } catch (const std::bad_alloc&) {
         store.release_time_planes();
-        store.marked_events_global.clear();
+        store.marked_events_global.release();
         cx.fail("Please lower the number of events you are trying to load. Memory allocation error:  marked_events_global");
         return false;
     }

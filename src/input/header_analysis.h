@@ -5,7 +5,10 @@
 //
 // Everything read from the file is checked against the file's size before it is used: a
 // truncated or garbage file gives a message naming the file and a count of 0, never a crash.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "input/input_state.h"
@@ -27,5 +30,25 @@ double range_code_to_g(const std::string& code, bool sixteen_bit);
 GpsFix decode_gps_fix_record(const std::uint8_t* record36);
 
 inline constexpr const char* unable_to_open_message = "Unable to open file";
+
+// How far a header pass has come, and the window's request to stop it. The pass writes the
+// counters; another thread reads them and may set `cancel`, which the pass sees within a few
+// megabytes of the file.
+struct HeaderPassProgress {
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> bytes{0};    // bytes of the file passed
+    std::atomic<std::int64_t> counted{0};  // records, sectors or samples counted, for the count box
+    std::int64_t file_bytes = 0;           // size of the file
+    // Called by the pass whenever its share of the file passed grows by a percent; it must only
+    // hand the value on (the pass runs on whatever thread called it).
+    std::function<void(int)> on_percent;
+    int last_percent = 0;  // the pass's own: the last value handed to `on_percent`
+    // Share of the file passed, 0 .. 100.
+    int percent() const {
+        const std::int64_t b = bytes.load(std::memory_order_relaxed);
+        if (file_bytes <= 0 || b <= 0) return 0;
+        return static_cast<int>(std::min<std::int64_t>(100, b * 100 / file_bytes));
+    }
+};
 
 }  // namespace vekt

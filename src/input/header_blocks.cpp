@@ -149,6 +149,7 @@ void analyse_orv(Context& cx) {
             in.non_data_units.push_back(blocks);
         }
         off += orv_block;
+        if (blocks % 8192 == 0 && cx.stop_at(off)) return;
     }
     // The last data block is left out of the count, as the loader leaves it.
     cx.count = std::max<std::int64_t>(0, sum - last_block);
@@ -233,6 +234,7 @@ void analyse_ksa(Context& cx) {
         if (b == ';') cx.console("Date sector " + to_text(sectors));
         off += ksa_sector;
         if (++sectors % 50000 == 0) cx.progress(sum);
+        if (sectors % 4096 == 0 && cx.stop_at(off)) return;
     }
     cx.count = std::max<std::int64_t>(0, sum - 52);
     if (cx.count == 0) return;

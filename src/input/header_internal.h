@@ -6,6 +6,7 @@
 
 #include "controls/control_edits.h"
 #include "controls/control_names.h"
+#include "input/header_analysis.h"
 #include "input/input_state.h"
 #include "input/mapped_file.h"
 #include "platform/platform.h"
@@ -33,6 +34,8 @@ struct Context {
     bool failed = false;     // the file was refused (reason in rejection_reason); the count stays 0
     int rate_box = 1;        // the rate in "Frequency (Hz)" when the pass starts (Hz)
     std::function<void(std::int64_t)> on_progress = nullptr;  // records or sectors counted so far
+    HeaderPassProgress* watch = nullptr;  // progress and cancel of a pass the window follows
+    bool cancelled = false;               // the pass stopped on the window's request
 
     InputState& in() { return input; }
     LayoutFlags& flags() { return input.flags; }
@@ -56,6 +59,20 @@ struct Context {
     // Progress every 50,000 records or sectors.
     void progress(std::int64_t n) {
         if (on_progress) on_progress(n);
+    }
+    // Notes that the pass has reached byte `offset`; true when it must stop there because the
+    // window asked it to. A stopped pass counts nothing, so the file is not taken.
+    bool stop_at(std::int64_t offset) {
+        if (watch == nullptr) return false;
+        watch->bytes.store(offset, std::memory_order_relaxed);
+        if (watch->on_percent) {
+            const int p = watch->percent();
+            if (p != watch->last_percent) watch->on_percent(watch->last_percent = p);
+        }
+        if (!watch->cancel.load(std::memory_order_relaxed)) return false;
+        cancelled = true;
+        count = 0;
+        return true;
     }
 };
 

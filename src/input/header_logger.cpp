@@ -487,6 +487,7 @@ Extent first_pass_sectors(Context& cx, int samples) {
         ++e.units;
         off += sector_bytes;
         if (e.units % 50000 == 0) cx.progress(e.units * samples);
+        if (e.units % 4096 == 0 && cx.stop_at(off)) break;
     }
     e.end_offset = off;
     return e;
@@ -687,6 +688,10 @@ Extent first_pass_records(Context& cx, int t) {
             rate.feed(sec);
             ++e.units;
             if (e.units % 50000 == 0) cx.progress(e.units);
+            if (e.units % 16384 == 0 && cx.stop_at(off)) {
+                ended = true;
+                break;
+            }
         }
         sector += sector_bytes;
         if (!ended) e.end_offset = sector;
@@ -711,6 +716,7 @@ void second_pass_records(Context& cx, int t, std::int64_t units) {
         if (previous_hour >= 0 && clk.hour < previous_hour) ++clk.day;
         previous_hour = clk.hour;
         put(d, i, clk);
+        if (i % 65536 == 0 && cx.stop_at(off)) return;
     }
     for (; i < d.samples; ++i) put(d, i, clk);
 }
@@ -799,7 +805,7 @@ void analyse_logger_text(Context& cx) {
         cx.fail("the header names no logger layout this program reads (structure code \"" + printable_bytes(in.structure_code) + "\").");
         return;
     }
-    if (f.dud_file) {
+    if (f.dud_file || cx.cancelled) {
         cx.count = 0;
         return;
     }
@@ -812,6 +818,7 @@ void analyse_logger_text(Context& cx) {
         if (!allocate_planes(cx, cx.count, 2, 17, true)) return;
         second_pass_records(cx, t, extent.units);
     }
+    if (cx.cancelled) return;
     in.undersample_load_ratio = undersample_ratio(f);
     if (f.gps_transfer) read_gps_block(cx, extent.end_offset);
 

@@ -241,7 +241,7 @@ void analyse_vekt(Context& cx) {
     d.decimals.assign(static_cast<std::size_t>(n), 0);
     read_vekt_timing(cx, h, timing_at, h.sampling_rate > 0 ? h.sampling_rate : cx.rate_box);
     if (h.version > 2) {
-        std::vector<std::uint8_t>& marks = cx.store.marked_events_global;
+        auto& marks = cx.store.marked_events_global;
         for (std::int64_t i = 0; i < n; ++i) marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(le32(file.data() + marks_at + 4 * i));
     }
     in.vekt_header = std::move(h);

@@ -280,7 +280,9 @@ void take_converted_load(ChannelStore& s, ConvertedLoad& out) {
     // of a load takes them over, so corrections made to the planes since survive a split switch.
     if (s.day_counter_info().samples != static_cast<std::int64_t>(out.planes.size())) {
         take_clock_planes(s, out.planes);
-        s.marked_events_global = std::move(out.marked_events_global);
+        const std::vector<std::uint8_t>& marks = out.marked_events_global;
+        s.marked_events_global.take_fresh(marks.size());
+        std::copy(marks.begin(), marks.end(), s.marked_events_global.begin());
     }
 }
 

@@ -61,19 +61,6 @@ void DayCounterInfo::allocate_uninitialised(std::int64_t n) {
     decimals.clear();
 }
 
-void allocate_zeroed(std::vector<std::uint8_t>& v, std::int64_t n) {
-    const auto size = static_cast<std::size_t>(n < 0 ? 0 : n);
-    if (v.capacity() >= size) {
-        v.assign(size, 0);
-        return;
-    }
-    std::vector<std::uint8_t> fresh;
-    fresh.reserve(size);
-    advise_huge_pages(fresh.data(), size);
-    fresh.resize(size);
-    v.swap(fresh);
-}
-
 void DayCounterInfo::release() { *this = DayCounterInfo{}; }
 
 void DayCounterInfo::clear() {

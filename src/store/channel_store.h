@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/default_init_allocator.h"
 #include "store/time_plane_source.h"
 #include "store/zero_page_block.h"
 
@@ -19,28 +20,9 @@ namespace vekt {
 
 inline constexpr int number_of_channels = 179;
 
-// An allocator that leaves new elements uninitialised: the time planes are written in full by
-// the header pass right after allocation, so zeroing hundreds of megabytes first is wasted work.
+// The time planes are written in full by the header pass right after allocation.
 template <class T>
-struct DefaultInitAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
-    DefaultInitAllocator() = default;
-    template <class U>
-    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-template <class T>
-using PlaneVector = std::vector<T, DefaultInitAllocator<T>>;
+using PlaneVector = UninitVector<T>;
 
 // The whole-file time planes: one entry per sample of the file, indexed by the sample's number in
 // the whole file. The day plane is 16-bit so that recordings of months keep the right day (a byte
@@ -62,9 +44,6 @@ struct DayCounterInfo {
     void clear();
 };
 
-// Sizes a whole-file byte array to n zeroes (with huge pages where the system offers them).
-void allocate_zeroed(std::vector<std::uint8_t>& v, std::int64_t n);
-
 struct ChannelStore {
     ZeroPageBlock<std::int32_t> graph_data;  // number_of_channels * samples per channel
     std::int64_t capacity_per_channel = 0; // samples per channel the array was sized for
@@ -82,7 +61,9 @@ struct ChannelStore {
     // Whole-file arrays (one entry per sample of the file). Loading a split copies its slice into
     // channels 17, 10, 11, 12, 58, 59 (planes) and 87; leaving it writes 87 back. The flag and
     // cascade arrays (channels 161 and 169) are `WholeFileArrays`.
-    std::vector<std::uint8_t> marked_events_global;     // marked-event value per sample, 0 = none
+    // Marked-event value per sample, 0 = none. Taken as fresh zero pages: a file's marks are
+    // mostly none, and pages nobody marks never become resident.
+    ZeroPageBlock<std::uint8_t> marked_events_global;
 
     // The time planes, filled by the header pass or built here from the source it left, the
     // first time they are asked for (so every reader sees them whole and writers may change them).

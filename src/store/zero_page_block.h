@@ -64,6 +64,8 @@ public:
         size_ = n;
         std::fill_n(data_.get(), n, value);
     }
+    // No elements; the memory is kept (and keeps what it holds).
+    void clear() { size_ = 0; }
     void release() {
         data_.reset();
         size_ = capacity_ = 0;

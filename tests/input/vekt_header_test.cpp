@@ -82,7 +82,8 @@ TEST(VektHeader, FieldsOfAVersionTenContainer) {
     EXPECT_EQ(h.data_start, static_cast<std::int64_t>(b.size()) - 3 * 32);
     EXPECT_EQ(tb.wb.controls.text("freq_det_val"), "40");
     EXPECT_TRUE(tb.wb.input.do_not_calc_heading);
-    EXPECT_EQ(tb.wb.store.marked_events_global, (std::vector<std::uint8_t>{0, 1, 2}));
+    const auto& marks = tb.wb.store.marked_events_global;
+    EXPECT_EQ(std::vector<std::uint8_t>(marks.begin(), marks.end()), (std::vector<std::uint8_t>{0, 1, 2}));
     EXPECT_EQ(d.samples, 3);
 }
 

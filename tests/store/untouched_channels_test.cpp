@@ -53,7 +53,8 @@ bool system_has_swap() {
     return ::sysinfo(&info) != 0 || info.totalswap != 0;
 }
 
-std::int64_t resident_pages(const std::int32_t* a, std::int64_t n) {
+template <class T>
+std::int64_t resident_pages(const T* a, std::int64_t n) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(a) + page - 1) & ~(page - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(a + n) & ~(page - 1);
@@ -223,6 +224,23 @@ TEST(UntouchedChannels, ALoadLeavesAMissingSensorsChannelsUntouched) {
         ASSERT_GT(s.target_events, 10'000);
         for (int c : empty) EXPECT_EQ(resident_pages(s.channel(c), s.target_events), 0) << "split " << split << " channel " << c;
     }
+}
+
+// The whole-file marks of a file nobody has marked yet hold no memory: the header pass sizes
+// them without writing a page, and they read as none.
+TEST(UntouchedChannels, TheHeaderPassLeavesTheWholeFileMarksWithoutPages) {
+    if (system_has_swap()) GTEST_SKIP() << "with swap every page is read";
+    OrdinaryPages ordinary_pages;
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    fixtures::write_large_sector_file(path, 20'000);  // 1,080,000 samples
+    TestBench b;
+    b.fakes.files.choices.push_back({true, path, 1});
+    b.wb.controls.table().at("select_file_to_convert_button").on_click(b.wb);
+    const auto& marks = b.wb.store.marked_events_global;
+    ASSERT_EQ(static_cast<std::int64_t>(marks.size()), 20'000 * 54);
+    EXPECT_EQ(resident_pages(marks.data(), static_cast<std::int64_t>(marks.size())), 0);
+    EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](std::uint8_t v) { return v == 0; }));
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ inline std::int64_t white_line_at(int px, int W, int H, std::int64_t L, std::int
     return static_cast<std::int64_t>(i);
 }
 
-struct Window {
+// The real window on the fake platform with its loop driver, shown and settled.
+struct ShownWindow {
     TempDir dir;
     TestBench t;
     Workbench& wb = t.wb;
@@ -161,7 +162,7 @@ struct Window {
     std::unique_ptr<MainWindow> w;
     std::unique_ptr<LoopDriver> loop;
 
-    explicit Window(const char* split_size) {
+    ShownWindow() {
         wb.shell.settings_folder = dir.file("VEKT");
         wb.platform.tray = &tray;
         w = std::make_unique<MainWindow>(wb, &tray);
@@ -170,6 +171,11 @@ struct Window {
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         settle();
+    }
+};
+
+struct Window : ShownWindow {
+    explicit Window(const char* split_size) {
         t.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
         t.fakes.prompts.answers.push_back(Answer::No);
         click(*w, "select_file_to_convert_button");

@@ -5,6 +5,7 @@
 
 #include "app/workbench.h"
 #include "app/batch_export.h"
+#include "app/header_pass.h"
 #include "app/save.h"
 #include "export/save_job.h"
 #include "controls/control_access.h"
@@ -25,6 +26,7 @@ LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb
     connect(&progress_, &QTimer::timeout, this, &LoopDriver::progress_tick);
     wb_.loop.wake = [this] { wake(); };
     wb_.exporting.batch_save_on_worker = true;
+    wb_.loop.header_pass_on_worker = true;
     if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
     // Every control change (a widget edit or a write by core code) may need a pass.
     previous_observer_ = wb_.controls.observer;
@@ -37,8 +39,10 @@ LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb
 LoopDriver::~LoopDriver() {
     wb_.loop.progress.cancel = true;
     if (wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
+    if (wb_.loop.header_pass) cancel_header_pass(*wb_.loop.header_pass);
     if (worker_.joinable()) worker_.join();
     wb_.exporting.batch_save_on_worker = false;
+    wb_.loop.header_pass_on_worker = false;
     wb_.loop.wake = nullptr;
     wb_.controls.observer = previous_observer_;
 }
@@ -76,6 +80,12 @@ void LoopDriver::step() {
     LoopState& l = wb_.loop;
     if (saving_) {
         if (exit_requested(wb_) && wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
+        return;
+    }
+    // The input facts and the whole-file arrays belong to a running header pass until it ends.
+    if (analysing_) return;
+    if (l.header_pass) {
+        start_header_pass();
         return;
     }
     // The file of "Save data" is written before any pass could change the store under it.
@@ -119,6 +129,7 @@ void LoopDriver::step() {
 
 void LoopDriver::start_decode() {
     emit storeBusy(true);
+    set_enabled_if(wb_.controls, ctl::cancel_long_step_button, true);
     // "Stop export" stays usable while a batch run loads its next split.
     if (wb_.requests.load_and_save_all_data && !wb_.exporting.batch_stop_requested)
         set_enabled_if(wb_.controls, ctl::stop_export_button, true);
@@ -135,6 +146,13 @@ void LoopDriver::start_decode() {
 
 void LoopDriver::progress_tick() {
     // Only the atomic progress objects are read while the worker runs.
+    if (analysing_) {
+        if (wb_.loop.header_pass) {
+            if (exit_requested(wb_)) cancel_header_pass(*wb_.loop.header_pass);
+            serve_header_pass(wb_, *wb_.loop.header_pass);
+        }
+        return;
+    }
     if (saving_) {
         if (const auto& job = wb_.exporting.pending_save_job) {
             set_value_if(wb_.controls, ctl::save_data_progress_bar, job->percent.load());
@@ -180,10 +198,52 @@ void LoopDriver::save_finished() {
     wake();
 }
 
+void LoopDriver::start_header_pass() {
+    // Nothing may touch the input facts or the store while the pass runs; the window stays
+    // responsive, and "Cancel" stops the pass.
+    analysing_ = true;
+    block_store_actions(wb_, true);
+    set_enabled_if(wb_.controls, ctl::cancel_long_step_button, true);
+    emit storeBusy(true);
+    progress_.start();
+    std::shared_ptr<HeaderPassJob> job = wb_.loop.header_pass;
+    // A question or a console line of the pass is served at once, not at the next tick.
+    // Every percent of the file reaches the bars, however busy the window thread is.
+    set_header_pass_poke(*job, [this](int percent) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, percent] {
+                if (analysing_ && wb_.loop.header_pass) serve_header_pass(wb_, *wb_.loop.header_pass, percent);
+            },
+            Qt::QueuedConnection);
+    });
+    worker_ = std::thread([this, job] {
+        run_header_pass(*job);
+        QMetaObject::invokeMethod(this, &LoopDriver::header_pass_finished, Qt::QueuedConnection);
+    });
+}
+
+void LoopDriver::header_pass_finished() {
+    if (worker_.joinable()) worker_.join();
+    progress_.stop();
+    analysing_ = false;
+    if (wb_.loop.header_pass) set_header_pass_poke(*wb_.loop.header_pass, nullptr);
+    block_store_actions(wb_, false);
+    emit storeBusy(false);
+    complete_header_pass(wb_);
+    if (wb_.shell.quit_now) {
+        emit quitRequested();
+        return;
+    }
+    emit passDone();
+    wake();
+}
+
 void LoopDriver::decode_finished() {
     if (worker_.joinable()) worker_.join();
     job_.reset();
     progress_.stop();
+    set_enabled_if(wb_.controls, ctl::cancel_long_step_button, false);
     finish_split_load(wb_);
     emit storeBusy(false);
     if (wb_.shell.quit_now) {

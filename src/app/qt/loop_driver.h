@@ -4,7 +4,8 @@
 // nothing changes: an idle program uses no processor. Control changes and core requests wake
 // it. A split is decoded on a worker thread; the GUI thread polls its progress object and runs
 // the post-load chain when it finishes. The rows of a batch export's file are written on the
-// same worker, with no pass running meanwhile. Nothing here pumps events from inside work.
+// same worker, with no pass running meanwhile, and so is the header pass of a large file, whose
+// questions the GUI thread asks while the worker waits. Nothing here pumps events from inside work.
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -33,6 +34,8 @@ public:
     bool decoding() const { return worker_.joinable(); }
     // The rows of a file ("Save data" or a batch export's) are being written on the worker.
     bool saving() const { return saving_; }
+    // The header pass of a large file runs on the worker.
+    bool analysing() const { return analysing_; }
     int frame_interval_ms() const { return frame_.interval(); }
 
 protected:
@@ -54,6 +57,8 @@ private:
     void schedule();
     void start_save();
     void save_finished();
+    void start_header_pass();
+    void header_pass_finished();
 
     Workbench& wb_;
     QTimer zero_;
@@ -63,6 +68,7 @@ private:
     std::thread worker_;
     std::atomic<bool> worker_done_{false};
     bool saving_ = false;
+    bool analysing_ = false;
     std::int64_t passes_ = 0;
     std::function<void(int)> previous_observer_;
 };

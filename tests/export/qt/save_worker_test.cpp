@@ -43,25 +43,11 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder)
     return v;
 }
 
-struct SavingWindow {
-    TempDir dir;
+struct SavingWindow : ShownWindow {
     TempDir out;
-    TestBench t;
-    Workbench& wb = t.wb;
-    QtTray tray;
-    std::unique_ptr<MainWindow> w;
-    std::unique_ptr<LoopDriver> loop;
 
     // `columns`: the "What to save" choices ticked (0: every one, as at start).
     SavingWindow(const std::string& path, std::size_t columns) {
-        wb.shell.settings_folder = dir.file("VEKT");
-        wb.platform.tray = &tray;
-        w = std::make_unique<MainWindow>(wb, &tray);
-        loop = std::make_unique<LoopDriver>(wb);
-        w->attach_loop(*loop);
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
         t.fakes.files.choices.push_back({true, path, 1});
         click(*w, "select_file_to_convert_button");
         wb.controls.set_text("eventsperfile", "2000000");

@@ -11,26 +11,12 @@
 #include "fixtures/file_kind_writers.h"
 #include "app/main_loop.h"
 #include "app/qt/loop_driver.h"
+#include "support/gui_thread_prompts.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-// Records prompts like the scripted fake and notes any shown off the GUI thread.
-class GuiThreadPrompts : public ScriptedPrompts {
-public:
-    std::thread::id gui = std::this_thread::get_id();
-    int off_thread = 0;
-    void message(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        if (std::this_thread::get_id() != gui) ++off_thread;
-        ScriptedPrompts::message(text, caption, icon);
-    }
-    Answer ask_yes_no(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        if (std::this_thread::get_id() != gui) ++off_thread;
-        return ScriptedPrompts::ask_yes_no(text, caption, icon);
-    }
-};
 
 bool contains(const std::vector<ScriptedPrompts::Shown>& shown, const std::string& part) {
     for (const auto& s : shown)
