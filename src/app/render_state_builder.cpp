@@ -7,6 +7,7 @@
 #include "app/frame_request.h"
 #include "app/panel_actions.h"
 #include "app/settings_menu_actions.h"
+#include "app/dr_panel_actions.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
 
@@ -33,6 +34,38 @@ constexpr DefaultTrace default_traces[] = {
     {3, 13, 0.24f, 1.f, 0.25f, 0.f, {0.3f, 0.9f, 0.9f, 1.f}, true},    // pressure
     {4, 15, 0.1f, 1.f, 0.033f, 0.f, {0.9f, 0.9f, 0.3f, 1.f}, false},   // VeDBA
 };
+
+TrackPointsDraw points_of(const ZeroBuffer<double>& xyz, const ZeroBuffer<float>& rgba, std::int32_t count, float size) {
+    return {{xyz.data(), xyz.size()}, {rgba.data(), rgba.size()}, 0, count, size};
+}
+
+// The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows.
+TrackSceneDraw track_scene_of(const VisState& vs, std::size_t i) {
+    const Visualisation& z = vs.myViz[i];
+    const VisSlotBlocks& b = vs.slot_blocks[i];
+    TrackSceneDraw d;
+    const auto px = [](std::int32_t v) { return static_cast<float>(std::max(v, 1)); };
+    switch (z.kind) {
+        case 9:
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count, px(z.point_size));
+            break;
+        case 11:
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(z.glyph_size));
+            if (z.dr_overlay_gps)
+                d.overlay = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count,
+                                      px(z.dr_gps_point_size));
+            break;
+        case 17:
+            // Point 0 is the origin, then one point per sample of the track.
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, b.centripetal.point_count + 1, px(z.point_size));
+            break;
+        default: break;
+    }
+    return d;
+}
 
 }  // namespace
 
@@ -123,6 +156,9 @@ RenderState make_render_state(const Workbench& wb) {
     nv.loaded = std::max(wb.split.split_loaded_tb_value - 1, 0);
 
     s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
+    s.track_scenes.resize(s.vis_slots.size());
+    for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, i);
+    s.dr_panel = dr_panel_draw(wb);
     s.which_3d_engaged = vs.which_3d_engaged;
     const InteractionState& ist = wb.interaction();
     s.ring_open = vs.which_3d_main_menu && vs.new_selector_menu;

@@ -1,0 +1,266 @@
+// The track scenes drawn in the view, the user's way: the example recording loaded, a GPS file
+// chosen with "Load GPS data", a GPS track and a dead-reckoned track made with the selector ring;
+// each fix, and each drawn point of the dead-reckoned track, shows where the scene's mapping
+// (written out here) puts it.
+#include <QImage>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/view_hand.h"
+#include "view/track_scene_draw.h"
+#include "vis/vis_state.h"
+
+namespace vekt::testing {
+namespace {
+
+struct Fix {
+    int second;  // from the recording's first second
+    double lat, lon;
+};
+// A zigzag walk 400 m east and 220 m north, one fix every 20 s.
+const Fix walk[] = {{10, 51.2000, -4.2000}, {30, 51.2010, -4.1990}, {50, 51.2004, -4.1975}, {70, 51.2020, -4.1960},
+                    {90, 51.2012, -4.1945}, {110, 51.2016, -4.1930}, {130, 51.1999, -4.1943}};
+
+bool white(QRgb p) { return qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230; }
+int count_if_near(const QImage& img, QPoint c, int half, bool (*pred)(QRgb)) {
+    int n = 0;
+    for (int y = c.y() - half; y <= c.y() + half; ++y)
+        for (int x = c.x() - half; x <= c.x() + half; ++x)
+            if (x >= 0 && y >= 0 && x < img.width() && y < img.height()) n += pred(img.pixel(x, y));
+    return n;
+}
+
+// The scene point of a slot (centre, size, unturned) in view pixels.
+QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {
+    return pixel_of(v.desk_x + v.size * x, v.desk_y + v.size * y, W, H);
+}
+
+// The comma file of the walk, dated on the recording's first day and timed from its first second.
+std::string walk_file(const Workbench& wb) {
+    // The year channel holds the whole year.
+    const std::int32_t day = wb.store.channel(17)[0], month = wb.store.channel(58)[0], year = wb.store.channel(59)[0];
+    const std::int32_t t0 = wb.store.channel(13)[0];
+    std::string csv = "Date,Time,Latitude,Longitude,Height\r\n";
+    char line[128];
+    for (const Fix& f : walk) {
+        const int t = t0 + f.second;
+        std::snprintf(line, sizeof line, "%02d/%02d/%04d,%02d:%02d:%02d,%.4f,%.4f,12\r\n", day, month, year, t / 3600,
+                      t / 60 % 60, t % 60, f.lat, f.lon);
+        csv += line;
+    }
+    return csv;
+}
+
+TEST(TrackScenes, TheGpsTrackIsDrawnWhereItsFixesLieInTheSlot) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+
+    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(wb);
+    win.t.fakes.files.choices.push_back({true, win.dir.file("walk.csv"), 1});
+    click(*win.w, "load_new_gps_button");
+    ASSERT_TRUE(wb.gps.gps);
+    constexpr int n = static_cast<int>(std::size(walk));
+    ASSERT_EQ(wb.gps.table.GPS_coords, n);
+    // Every fix falls inside the visible window: the GPS window holds them all.
+    EXPECT_EQ(wb.controls.text("gps_window_range_start"), "1");
+    EXPECT_EQ(wb.controls.text("gps_window_range_stop"), std::to_string(n));
+
+    // The scene's mapping: the longer of the two ranges (in degrees) spans -1 .. 1, the other is
+    // shrunk by the ratio of the two.
+    double lo_lon = 1e9, hi_lon = -1e9, lo_lat = 1e9, hi_lat = -1e9;
+    for (const Fix& f : walk) {
+        lo_lon = std::min(lo_lon, f.lon), hi_lon = std::max(hi_lon, f.lon);
+        lo_lat = std::min(lo_lat, f.lat), hi_lat = std::max(hi_lat, f.lat);
+    }
+    const double lr = hi_lon - lo_lon, ar = hi_lat - lo_lat;
+    const double kx = lr >= ar ? 1.0 : lr / ar, ky = lr >= ar ? ar / lr : 1.0;
+    auto scene = [&](const Fix& f) {
+        return std::pair{((f.lon - lo_lon) / lr * 2 - 1) * kx, ((f.lat - lo_lat) / ar * 2 - 1) * ky};
+    };
+
+    const QImage before = frame(*win.w);
+    const int slot = win.make_engaged(9);
+    // Released, so that its settings menu stands aside.
+    click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(wb.vis.which_3d_engaged, 0);
+    const QImage img = frame(*win.w);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    for (const Fix& f : walk) {
+        const auto [x, y] = scene(f);
+        const QPoint p = slot_pixel(v, x, y, W, H);
+        EXPECT_GE(count_if_near(img, p, 1, white), 1) << "fix at " << f.second << " s, pixel " << p.x() << "," << p.y();
+        EXPECT_EQ(count_if_near(before, p, 1, white), 0) << "nothing white there before the track";
+    }
+    // Half way between the first two fixes nothing is drawn.
+    const auto [x0, y0] = scene(walk[0]);
+    const auto [x1, y1] = scene(walk[1]);
+    EXPECT_EQ(count_if_near(img, slot_pixel(v, (x0 + x1) / 2, (y0 + y1) / 2, W, H), 1, white), 0);
+}
+
+// Great-circle distance, metres (sphere of 6371000 m).
+double metres(double lon1, double lat1, double lon2, double lat2) {
+    const double r = 3.141592653589793 / 180;
+    const double a = std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+                     std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * 6371000;
+}
+
+bool bluish(QRgb p) { return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 40; }
+
+TEST(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    const int slot = win.make_engaged(11);
+    click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(wb.vis.which_3d_engaged, 0);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const DrTrack& t = v.dr_track;
+    ASSERT_GT(t.longitude.size(), 1000u);
+
+    // The track's box, its edges in metres, the shorter side shrunk so that metres match.
+    const auto [lo_lon, hi_lon] = std::minmax_element(t.longitude.begin(), t.longitude.end());
+    const auto [lo_lat, hi_lat] = std::minmax_element(t.latitude.begin(), t.latitude.end());
+    const double mid_lat = (*lo_lat + *hi_lat) / 2;
+    const double across = metres(*lo_lon, mid_lat, *hi_lon, mid_lat), up = metres(*lo_lon, *lo_lat, *lo_lon, *hi_lat);
+    ASSERT_GT(across, 1.0);
+    ASSERT_GT(up, 1.0);
+    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
+    auto unit = [](double v, double lo, double hi) { return (v - lo) / (hi - lo) * 2 - 1; };
+
+    const QImage img = frame(*win.w);
+    // The drawn points: every n-th from the first; each lies where the mapping puts it, in the
+    // lowest colour of the map (the slot's one colour).
+    const std::int64_t stride = track_points_stride(static_cast<std::int64_t>(t.longitude.size()));
+    int checked = 0, seen = 0;
+    for (std::size_t i = 0; i < t.longitude.size(); i += static_cast<std::size_t>(stride) * 499) {
+        const double x = unit(t.longitude[i], *lo_lon, *hi_lon) * kx, y = unit(t.latitude[i], *lo_lat, *hi_lat) * ky;
+        const QPoint p = slot_pixel(v, x, y, W, H);
+        ++checked;
+        seen += count_if_near(img, p, 1, bluish) > 0;
+    }
+    ASSERT_GT(checked, 10);
+    EXPECT_EQ(seen, checked);
+}
+
+}  // namespace
+}  // namespace vekt::testing
+
+namespace vekt::testing {
+namespace {
+
+// The settings menu stands at (-1.5, 0.8) after a load: column c, row r at (-0.08 c, -0.08 r).
+QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+
+void type(QWidget* view, const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) QTest::keyClick(view, *p);
+    settle(50);
+}
+
+// What the track's path adds up to with step threshold T and coefficient C over samples
+// [first, end): each sample whose smoothed VeDBA v reaches T steps (v - T) C metres; the path is
+// measured on the 6371000 m sphere the steps are not taken on (6378100 m).
+double expected_path(const Workbench& wb, std::int64_t first, std::int64_t end, double T, double C) {
+    const std::int32_t* vedba = wb.store.channel(111);
+    double sum = 0;
+    for (std::int64_t i = first; i < end; ++i) {
+        const double v = vedba[i] / 4096.0;
+        if (v >= T) sum += (v - T) * C;
+    }
+    return sum * 6371000.0 / 6378100.0;
+}
+
+TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebuilt) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    const int slot = win.make_engaged(11);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const DrTrack& t = v.dr_track;
+    const double path_before = t.path_length;
+    EXPECT_NEAR(path_before, expected_path(wb, v.event_start, v.event_end, 0.1, 0.05), path_before * 1e-3);
+
+    // The options page: the reset cell's values held with a right press, then its first value row.
+    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
+    click_at(view, menu_cell(1, 0, W, H));
+    ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
+    view->activateWindow();
+    view->setFocus(Qt::MouseFocusReason);
+    settle(100);
+    ASSERT_TRUE(view->hasFocus());
+
+    // The step table opens at the pointer; its first box takes "0.3" and Enter.
+    click_at(view, menu_cell(2, 12, W, H));
+    ASSERT_TRUE(wb.vis.which_3d_view_dr_threshold_coeff);
+    const DrPanels& d = wb.vis.dr_panels;
+    auto box_pixel = [&](DrPanelKind k, int b, double x, double y) {
+        const DrPanelBox box = dr_panel_boxes(k, false, x, y)[static_cast<std::size_t>(b - 1)];
+        return pixel_of(box.x, box.y, W, H);
+    };
+    click_at(view, box_pixel(DrPanelKind::StepTable, 1, d.which_3d_dr_threshold_coeff_panel_x, d.which_3d_dr_threshold_coeff_panel_y));
+    ASSERT_EQ(d.which_3d_view_dr_threshold_coeff_box, 1);
+    type(view, "0.3");
+    QTest::keyClick(view, Qt::Key_Return);
+    settle(100);
+    EXPECT_DOUBLE_EQ(v.dr_settings.dr_step_threshold[0], 0.3);
+    EXPECT_FALSE(wb.vis.which_3d_view_dr_threshold_coeff) << "the panel closes with the value set";
+    EXPECT_NEAR(t.path_length, expected_path(wb, v.event_start, v.event_end, 0.3, 0.05), t.path_length * 1e-3);
+    EXPECT_LT(t.path_length, path_before);
+
+    // A coefficient below 0 is refused with a message; the track keeps its steps.
+    click_at(view, menu_cell(2, 12, W, H));
+    click_at(view, box_pixel(DrPanelKind::StepTable, 2, d.which_3d_dr_threshold_coeff_panel_x, d.which_3d_dr_threshold_coeff_panel_y));
+    ASSERT_EQ(d.which_3d_view_dr_threshold_coeff_box, 2);
+    type(view, "-1");
+    QTest::keyClick(view, Qt::Key_Return);
+    settle(100);
+    EXPECT_EQ(win.t.fakes.prompts.last_text(), "A step threshold or coefficient cannot be below 0.");
+    EXPECT_DOUBLE_EQ(v.dr_settings.dr_step_coefficient[0], 0.05);
+    // A coefficient of 0.1 (a slip mended with Backspace) doubles every step.
+    type(view, "0.15");
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    type(view, "1");
+    QTest::keyClick(view, Qt::Key_Enter);
+    settle(100);
+    EXPECT_DOUBLE_EQ(v.dr_settings.dr_step_coefficient[0], 0.1);
+    EXPECT_NEAR(t.path_length, expected_path(wb, v.event_start, v.event_end, 0.3, 0.1), t.path_length * 1e-3);
+
+    // The start position: longitude, then latitude, each typed into its box of the panel.
+    auto set_start = [&](int b, const char* text) {
+        click_at(view, menu_cell(2, 16, W, H));
+        ASSERT_TRUE(d.which_3d_dr_define_long_lat_alt);
+        click_at(view, box_pixel(DrPanelKind::StartPosition, b, d.which_3d_dr_define_long_lat_alt_panel_x,
+                                 d.which_3d_dr_define_long_lat_alt_panel_y));
+        ASSERT_EQ(d.which_3d_dr_define_long_lat_alt_box, b);
+        type(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+        settle(100);
+    };
+    set_start(1, "-4.5");
+    EXPECT_FALSE(d.which_3d_dr_define_long_lat_alt);
+    set_start(2, "51.25");
+    ASSERT_FALSE(t.longitude.empty());
+    // The track starts there: its first point is at most one step (centimetres) away.
+    EXPECT_NEAR(t.longitude.front(), -4.5, 1e-5);
+    EXPECT_NEAR(t.latitude.front(), 51.25, 1e-5);
+    // A latitude beyond the pole is refused and the start stays.
+    set_start(2, "95");
+    EXPECT_EQ(win.t.fakes.prompts.last_text(), "The start latitude must lie between -90 and 90 degrees.");
+    EXPECT_DOUBLE_EQ(v.dr_start_latitude, 51.25);
+    EXPECT_NEAR(t.latitude.front(), 51.25, 1e-5);
+}
+
+}  // namespace
+}  // namespace vekt::testing
