@@ -292,7 +292,8 @@ void build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, const 
                 north += wind / q * wind_north;
             }
             pos.move(east, north);
-            tr.path_length += std::hypot(east, north) * measured_per_step_metre;
+            // A step is metres long, far from where std::hypot's care for overflow pays.
+            tr.path_length += std::sqrt(east * east + north * north) * measured_per_step_metre;
             if (correcting && !second_run && !tail) {
                 ++explored_points;
             } else {
