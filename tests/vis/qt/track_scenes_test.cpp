@@ -180,6 +180,48 @@ double expected_path(const Workbench& wb, std::int64_t first, std::int64_t end, 
     return sum * 6371000.0 / 6378100.0;
 }
 
+bool overlay_grey(QRgb p) { return std::abs(qRed(p) - 191) < 14 && std::abs(qGreen(p) - 191) < 14 && std::abs(qBlue(p) - 191) < 14; }
+
+// The GPS overlay cell of the dead-reckoned track's options page: the track starts on the first
+// fix, and the fixes are drawn in grey over it, in the box that holds both.
+TEST(TrackScenes, TheGpsOverlayDrawsTheFixesOverTheTrackInOneBox) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(wb);
+    win.t.fakes.files.choices.push_back({true, win.dir.file("walk.csv"), 1});
+    click(*win.w, "load_new_gps_button");
+    ASSERT_TRUE(wb.gps.gps);
+
+    const int slot = win.make_engaged(11);
+    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
+    click_at(view, menu_cell(1, 0, W, H));
+    click_at(view, menu_cell(3, 2, W, H));
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    ASSERT_TRUE(v.dr_overlay_gps);
+    const DrTrack& t = v.dr_track;
+    ASSERT_FALSE(t.longitude.empty());
+    EXPECT_DOUBLE_EQ(t.longitude.front(), walk[0].lon);
+    EXPECT_DOUBLE_EQ(t.latitude.front(), walk[0].lat);
+
+    double lo_lon = 1e9, hi_lon = -1e9, lo_lat = 1e9, hi_lat = -1e9;
+    auto add = [&](double lon, double lat) {
+        lo_lon = std::min(lo_lon, lon), hi_lon = std::max(hi_lon, lon);
+        lo_lat = std::min(lo_lat, lat), hi_lat = std::max(hi_lat, lat);
+    };
+    for (std::size_t i = 0; i < t.longitude.size(); ++i) add(t.longitude[i], t.latitude[i]);
+    for (const Fix& f : walk) add(f.lon, f.lat);
+    const double mid_lat = (lo_lat + hi_lat) / 2;
+    const double across = metres(lo_lon, mid_lat, hi_lon, mid_lat), up = metres(lo_lon, lo_lat, lo_lon, hi_lat);
+    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
+    const QImage img = frame(*win.w);
+    for (const Fix& f : walk) {
+        const QPoint p = slot_pixel(v, ((f.lon - lo_lon) / (hi_lon - lo_lon) * 2 - 1) * kx, ((f.lat - lo_lat) / (hi_lat - lo_lat) * 2 - 1) * ky, W, H);
+        EXPECT_GE(count_if_near(img, p, 1, overlay_grey), 1) << "fix at " << f.second << " s";
+    }
+}
+
 TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebuilt) {
     Window win("1000000");
     Workbench& wb = win.wb;
