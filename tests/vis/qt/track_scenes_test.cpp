@@ -58,15 +58,20 @@ std::string walk_file(const Workbench& wb) {
     return csv;
 }
 
+// The walk written out and chosen, as a comma file, with "Load GPS data".
+void load_walk(Window& win) {
+    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(win.wb);
+    win.t.fakes.files.choices.push_back({true, win.dir.file("walk.csv"), 1});
+    click(*win.w, "load_new_gps_button");
+}
+
 TEST(TrackScenes, TheGpsTrackIsDrawnWhereItsFixesLieInTheSlot) {
     Window win("1000000");
     Workbench& wb = win.wb;
     QWidget* view = win.view();
     const int W = win.W(), H = win.H();
 
-    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(wb);
-    win.t.fakes.files.choices.push_back({true, win.dir.file("walk.csv"), 1});
-    click(*win.w, "load_new_gps_button");
+    load_walk(win);
     ASSERT_TRUE(wb.gps.gps);
     constexpr int n = static_cast<int>(std::size(walk));
     ASSERT_EQ(wb.gps.table.GPS_coords, n);
@@ -189,9 +194,7 @@ TEST(TrackScenes, TheGpsOverlayDrawsTheFixesOverTheTrackInOneBox) {
     Workbench& wb = win.wb;
     QWidget* view = win.view();
     const int W = win.W(), H = win.H();
-    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(wb);
-    win.t.fakes.files.choices.push_back({true, win.dir.file("walk.csv"), 1});
-    click(*win.w, "load_new_gps_button");
+    load_walk(win);
     ASSERT_TRUE(wb.gps.gps);
 
     const int slot = win.make_engaged(11);
