@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "annotate/bookmark_table.h"
 #include "app/gps_display_actions.h"
@@ -23,7 +24,9 @@
 #include "export/text_table.h"
 #include "input/calendar.h"
 #include "input/gps_filter.h"
+#include "vis/dr_scene_layers.h"
 #include "vis/track_scene.h"
+#include "vis/view_feeds.h"
 #include "platform/paths.h"
 #include "app/pipeline_hooks.h"
 #include "controls/control_access.h"
@@ -583,6 +586,42 @@ std::vector<double> dr_overlay_fixes(const Workbench& wb, std::int64_t start, st
     return out;
 }
 
+// What slot z shows besides its track's points: the curtain, the height profile of its profile
+// mode, the error graph and correction hairs of its corrected segments and, when asked, the VeDBA
+// against the GPS speed at the fixes of [start, end).
+void dr_layers_into_slot(Workbench& wb, const Visualisation& z, VisSlotBlocks& b, std::int64_t start, std::int64_t end) {
+    const DrTrack& t = z.dr_track;
+    const std::size_t n = t.longitude.size();
+    DrSceneLayers& L = b.dr_layers;
+    std::vector<double>& und = wb.traces.feeds.new_3d_undulation_array;
+    if (std::cmp_not_equal(und.size(), wb.store.target_events)) create_new_3d_undulation_array(wb.store.target_events, wb.traces.feeds);
+    if (b.new_3d_data_array_dr_stack.size() < 6 * n) b.new_3d_data_array_dr_stack.resize_zeroed(6 * n);
+    if (b.new_3d_data_array_dr_stack_colour.size() < 8 * n) b.new_3d_data_array_dr_stack_colour.resize_zeroed(8 * n);
+    // The curtain hangs to the floor of the scene, or for depths up to the surface.
+    const double scale = z.dr_vertical_scale / 100.0;
+    const double base = z.dr_settings.dr_3d && z.dr_settings.dr_height_mode == 3 ? scale : -scale;
+    L.stack_count = build_dr_stack({b.new_3d_data_array.data(), b.new_3d_data_array.size()}, n, base, und, t.sample,
+                                   {b.new_3d_data_array_dr_stack.data(), b.new_3d_data_array_dr_stack.size()},
+                                   {b.new_3d_data_array_dr_stack_colour.data(), b.new_3d_data_array_dr_stack_colour.size()});
+    const bool profile = z.dr_profile_mode == 1 || z.dr_profile_mode == 2;
+    if (profile && b.new_3d_data_array_dr_height_map.size() < 4 * n) b.new_3d_data_array_dr_height_map.resize_zeroed(4 * n);
+    if (profile && b.new_3d_data_array_dr_height_map_colour.size() < 6 * n) b.new_3d_data_array_dr_height_map_colour.resize_zeroed(6 * n);
+    L.height_map_count = build_dr_height_profile(
+        z.dr_profile_mode, t, und, {b.new_3d_data_array_dr_height_map.data(), b.new_3d_data_array_dr_height_map.size()},
+        {b.new_3d_data_array_dr_height_map_colour.data(), b.new_3d_data_array_dr_height_map_colour.size()}, L.profile_min,
+        L.profile_max);
+    const bool gps = wb.gps.gps;
+    L.error_graph = gps && z.dr_bearing_range_error_graph ? build_dr_error_graph(t.segments) : DrErrorGraph{};
+    build_dr_correction_hairs(gps ? std::span<const DrSegment>(t.segments) : std::span<const DrSegment>{},
+                              {b.new_3d_data_array.data(), b.new_3d_data_array.size()}, n, z.dr_correction_hair_length,
+                              L.dr_correction_hairs_3d, L.dr_correction_hairs_3d_colour);
+    const ChannelStore& st = wb.store;
+    L.speed_plot = gps && z.dr_vedba_gps_speed
+                       ? build_vedba_gps_speed_plot(st.channel_span(19), st.channel_span(111), st.channel_span(154), start, end,
+                                                    z.dr_settings.dr_step_threshold[0], true)
+                       : DrSpeedPlot{};
+}
+
 // Slot z's track as its scene: the points in the slot's block, coloured as the slot says.
 void dr_scene_into_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int64_t end) {
     const auto v = static_cast<std::size_t>(&z - wb.vis.myViz.data());
@@ -614,6 +653,7 @@ void dr_scene_into_slot(Workbench& wb, Visualisation& z, std::int64_t start, std
     z.point_count = static_cast<std::int32_t>(n);
     // The slot's GPS block holds the overlay fixes; their count goes with the block.
     b.gps_scene.gps_coord_count = static_cast<std::int32_t>(fixes);
+    dr_layers_into_slot(wb, z, b, start, end);
     wb.requests.opengl_state_change = true;
 }
 

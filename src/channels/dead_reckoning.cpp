@@ -22,6 +22,12 @@ double wrap180(double a) {
     return a > 180.0 ? a - 360.0 : a;
 }
 
+}  // namespace
+
+double dr_wrap180(double degrees) { return wrap180(degrees); }
+
+namespace {
+
 std::int32_t at(std::span<const std::int32_t> s, std::int64_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < s.size() ? s[static_cast<std::size_t>(i)] : 0;
 }

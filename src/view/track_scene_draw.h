@@ -19,10 +19,50 @@ struct TrackPointsDraw {
     float point_size = 2.f;          // pixels
 };
 
+// Lines in the slot's scene units: `ends` holds 2 x `dims` coordinates per line (dims 2: drawn in
+// the plane z = 0), `colours` two RGB or RGBA colours (`colour_dims` 3 or 4) per line; 3-colour
+// lines take `alpha`. With `box` set the lines are -1 .. 1 in that box of the scene.
+struct SceneBox {
+    double x = 0, y = 0, hw = 1, hh = 1;  // centre, half width and height, scene units
+};
+struct TrackLinesDraw {
+    std::span<const double> ends;
+    std::span<const float> colours;
+    std::int32_t count = 0;
+    std::int32_t stride = 1;  // every n-th line from the first
+    int dims = 3;
+    int colour_dims = 4;
+    float alpha = 1.f;
+    float width = 1.f;
+    SceneBox box;
+};
+
+// A graph of points in its box: x, y per point (-1 .. 1), RGBA per point, drawn as points or
+// as a line strip in one colour.
+struct TrackGraphDraw {
+    std::span<const float> points;
+    std::span<const float> colours;  // RGBA per point, or one RGBA for a strip
+    std::int32_t first = 0, count = 0;
+    bool strip = false;
+    float size = 3.f;
+    SceneBox box;
+};
+
+// Where a dead-reckoned track's height profile, error graph and speed plot stand beside the
+// track's square.
+inline constexpr SceneBox dr_profile_box{0.0, -1.35, 1.0, 0.25};
+inline constexpr SceneBox dr_error_graph_box{0.0, 1.35, 1.0, 0.25};
+inline constexpr SceneBox dr_speed_plot_box{1.5, 0.0, 0.4, 0.4};
+
 struct TrackSceneDraw {
     bool shown = false;
     TrackPointsDraw track;    // the track's own points
     TrackPointsDraw overlay;  // the GPS fixes over a dead-reckoned track
+    TrackLinesDraw curtain;   // from each point to its foot
+    TrackLinesDraw profile;   // the height profile's bars
+    TrackLinesDraw hairs;     // the correction hairs
+    TrackGraphDraw error_bearing, error_range;  // the error graph's two series
+    TrackGraphDraw speed_plot;
 };
 
 // A frame draws at most this many points of one track: a longer one every n-th point, n the

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/trackball_expectations.h"
 #include "support/view_hand.h"
 #include "view/track_scene_draw.h"
 #include "vis/vis_state.h"
@@ -305,6 +306,76 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     EXPECT_EQ(win.t.fakes.prompts.last_text(), "The start latitude must lie between -90 and 90 degrees.");
     EXPECT_DOUBLE_EQ(v.dr_start_latitude, 51.25);
     EXPECT_NEAR(t.latitude.front(), 51.25, 1e-5);
+}
+
+
+// The pixel of scene point (x, y, z) of slot v turned by m (orthographic: the turned x and y).
+QPoint turned_pixel(const Visualisation& v, const M3& m, double x, double y, double z, int W, int H) {
+    const double p[3] = {x, y, z};
+    double q[2] = {0, 0};
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k) q[r] += m[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] * p[k];
+    return slot_pixel(v, q[0], q[1], W, H);
+}
+
+// The curtain's tones (0.3 .. 0.8, at most 0.2, 1), whether blended over the dark background or not.
+bool curtain_tone(QRgb p) { return qBlue(p) > 100 && qRed(p) > 25 && qRed(p) < qBlue(p) && qGreen(p) < 80; }
+
+// The stack cell of the options page hangs the track from the floor of its box: turned with the
+// hand, every drawn line from a point to its foot (at -60 % of the slot, the vertical scale) shows.
+TEST(TrackScenes, TheStackSwitchHangsACurtainFromEachDrawnPointToTheFloor) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    const int slot = win.make_engaged(11);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(slot)];
+    const std::size_t n = v.dr_track.longitude.size();
+    ASSERT_GT(n, 1000u);
+
+    // Turned about the horizontal: 40 px down the ball's radius from above the centre.
+    const double r = v.size * (H / 3) * 0.5;
+    const QPoint c(v.screen_x, v.screen_y), from = c + QPoint(0, -10), to = c + QPoint(0, 30);
+    move(view, from);
+    press(view, from, Qt::LeftButton);
+    move(view, c + QPoint(0, 10), Qt::LeftButton);
+    move(view, to, Qt::LeftButton);
+    release(view, to, Qt::LeftButton);
+    const M3 m = trackball(0, 10, 0, -30, r);
+    ASSERT_NEAR(v.rotation[6], m[2][1], 2e-5) << "the slot turned as the ball says";
+
+    // Lines four fifths of the way from a point down to its foot (below the track's own points),
+    // every stack step (and no more than a frame draws).
+    const std::size_t step = static_cast<std::size_t>(std::max<std::int64_t>(v.dr_stack_step, track_points_stride(static_cast<std::int64_t>(n))));
+    auto mid_pixels = [&] {
+        std::vector<QPoint> out;
+        for (std::size_t i = 0; i < n; i += step * 97) {
+            const double* p = &b.new_3d_data_array[3 * i];
+            out.push_back(turned_pixel(v, m, p[0], p[1], 0.2 * p[2] - 0.8 * 0.6, W, H));
+        }
+        return out;
+    };
+    // Only where nothing of the track's own points stands in front.
+    QImage img = frame(*win.w);
+    std::vector<QPoint> mids;
+    for (const QPoint& p : mid_pixels())
+        if (count_if_near(img, p, 1, bluish) == 0) mids.push_back(p);
+    ASSERT_GE(mids.size(), 6u);
+    int before = 0;
+    for (const QPoint& p : mids) before += count_if_near(img, p, 0, curtain_tone);
+
+    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
+    click_at(view, menu_cell(1, 0, W, H));
+    click_at(view, menu_cell(2, 10, W, H));
+    EXPECT_EQ(v.dr_show_white_line_position, 1) << "point";
+    click_at(view, menu_cell(2, 10, W, H));
+    ASSERT_EQ(v.dr_show_white_line_position, 2) << "stack";
+    img = frame(*win.w);
+    int seen = 0;
+    for (const QPoint& p : mids) seen += count_if_near(img, p, 1, curtain_tone) > 0;
+    EXPECT_EQ(seen, static_cast<int>(mids.size()));
+    EXPECT_LT(before, static_cast<int>(mids.size()) / 3) << "the curtain was not there before";
 }
 
 }  // namespace
