@@ -378,5 +378,56 @@ TEST(TrackScenes, TheStackSwitchHangsACurtainFromEachDrawnPointToTheFloor) {
     EXPECT_LT(before, static_cast<int>(mids.size()) / 3) << "the curtain was not there before";
 }
 
+
+// The profile's light blue tones over whatever lies behind.
+bool profile_tone(QRgb p) { return qBlue(p) > 180 && qGreen(p) > 110 && qRed(p) > 60 && qRed(p) < qGreen(p) && qGreen(p) < qBlue(p); }
+
+// The height profile cell: the track's heights (pressure in bar at each point's sample) stand as
+// bars against the point number in the box below the track, the highest reaching its top.
+TEST(TrackScenes, TheProfileCellStandsTheHeightsAsBarsBelowTheTrack) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    const int slot = win.make_engaged(11);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const DrTrack& t = v.dr_track;
+    ASSERT_EQ(v.dr_settings.dr_height_mode, 1);
+    const QImage before = frame(*win.w);
+
+    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
+    click_at(view, menu_cell(1, 0, W, H));
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_EQ(v.dr_profile_mode, 1);
+    const std::size_t n = t.sample.size();
+    ASSERT_GT(n, 1000u);
+    const std::int32_t* pressure = wb.store.channel(32);
+    std::vector<double> bar(n);
+    for (std::size_t i = 0; i < n; ++i) bar[i] = pressure[t.sample[i]] / 100000.0;
+    const auto [lo, hi] = std::minmax_element(bar.begin(), bar.end());
+    ASSERT_LT(*lo, *hi);
+    // Point i stands at x = -1 .. 1 by its number, its bar from -1 up to its height scaled to -1 .. 1,
+    // in the box (centre, half sizes) below the slot's square.
+    const SceneBox& box = dr_profile_box;
+    auto at = [&](double x, double y) { return slot_pixel(v, box.x + box.hw * x, box.y + box.hh * y, W, H); };
+    const QImage img = frame(*win.w);
+    int inside = 0, checked = 0;
+    for (std::size_t i = 0; i < n; i += n / 40) {
+        const double x = static_cast<double>(i) / static_cast<double>(n - 1) * 2 - 1;
+        const double top = (bar[i] - *lo) / (*hi - *lo) * 2 - 1;
+        if (top < -0.5) continue;  // too short a bar to find in a few pixels
+        const QPoint p = at(x, (top - 1) / 2);
+        if (count_if_near(before, p, 0, profile_tone) > 0) continue;
+        ++checked;
+        inside += count_if_near(img, p, 0, profile_tone);
+    }
+    ASSERT_GT(checked, 5);
+    EXPECT_EQ(inside, checked);
+    // Above the highest bar nothing of the profile is drawn.
+    const std::size_t top_i = static_cast<std::size_t>(hi - bar.begin());
+    const QPoint above = at(static_cast<double>(top_i) / static_cast<double>(n - 1) * 2 - 1, 1.6);
+    EXPECT_EQ(count_if_near(img, above, 0, profile_tone), 0);
+}
+
 }  // namespace
 }  // namespace vekt::testing
