@@ -586,6 +586,15 @@ std::vector<double> dr_overlay_fixes(const Workbench& wb, std::int64_t start, st
     return out;
 }
 
+// One hair per corrected segment (none without GPS fixes) from the track's points in the block.
+void dr_hairs_into_slot(const Workbench& wb, const Visualisation& z, VisSlotBlocks& b) {
+    const DrTrack& t = z.dr_track;
+    DrSceneLayers& L = b.dr_layers;
+    build_dr_correction_hairs(wb.gps.gps ? std::span<const DrSegment>(t.segments) : std::span<const DrSegment>{},
+                              {b.new_3d_data_array.data(), b.new_3d_data_array.size()}, t.longitude.size(),
+                              z.dr_correction_hair_length, L.dr_correction_hairs_3d, L.dr_correction_hairs_3d_colour);
+}
+
 // What slot z shows besides its track's points: the curtain, the height profile of its profile
 // mode, the error graph and correction hairs of its corrected segments and, when asked, the VeDBA
 // against the GPS speed at the fixes of [start, end).
@@ -612,9 +621,7 @@ void dr_layers_into_slot(Workbench& wb, const Visualisation& z, VisSlotBlocks& b
         L.profile_max);
     const bool gps = wb.gps.gps;
     L.error_graph = gps && z.dr_bearing_range_error_graph ? build_dr_error_graph(t.segments) : DrErrorGraph{};
-    build_dr_correction_hairs(gps ? std::span<const DrSegment>(t.segments) : std::span<const DrSegment>{},
-                              {b.new_3d_data_array.data(), b.new_3d_data_array.size()}, n, z.dr_correction_hair_length,
-                              L.dr_correction_hairs_3d, L.dr_correction_hairs_3d_colour);
+    dr_hairs_into_slot(wb, z, b);
     const ChannelStore& st = wb.store;
     L.speed_plot = gps && z.dr_vedba_gps_speed
                        ? build_vedba_gps_speed_plot(st.channel_span(19), st.channel_span(111), st.channel_span(154), start, end,
@@ -687,6 +694,14 @@ void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int
 }
 
 }  // namespace
+
+void dr_correction_hairs_new_vis(Workbench& wb, int v) {
+    if (v < 0 || v >= wb.vis.myVizCreated) return;
+    const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    if (z.kind != 11) return;
+    dr_hairs_into_slot(wb, z, wb.vis.slot_blocks[static_cast<std::size_t>(v)]);
+    wb.requests.opengl_state_change = true;
+}
 
 void dr_main_array_and_transfer_long_lat_alt(Workbench& wb, const Visualisation& z) {
     const std::int64_t T = wb.store.target_events;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -427,6 +428,125 @@ TEST(TrackScenes, TheProfileCellStandsTheHeightsAsBarsBelowTheTrack) {
     const std::size_t top_i = static_cast<std::size_t>(hi - bar.begin());
     const QPoint above = at(static_cast<double>(top_i) / static_cast<double>(n - 1) * 2 - 1, 1.6);
     EXPECT_EQ(count_if_near(img, above, 0, profile_tone), 0);
+}
+
+
+double scaled(double v, double lo, double hi) { return hi > lo ? (v - lo) / (hi - lo) * 2 - 1 : 0.0; }
+double within_180(double a) {
+    a = std::fmod(a, 360.0);
+    if (a < 0) a += 360.0;
+    return a > 180.0 ? a - 360.0 : a;
+}
+bool graph_green(QRgb p) { return qGreen(p) > 150 && qRed(p) < 110 && qBlue(p) < 110; }
+bool graph_red(QRgb p) { return qRed(p) > 140 && qGreen(p) < 110 && qRed(p) > qBlue(p) + 40; }
+bool faint_green(QRgb p) { return qGreen(p) > 35 && qRed(p) < 25 && qBlue(p) < 25; }
+bool faint_red(QRgb p) { return qRed(p) > 35 && qGreen(p) < 25 && qBlue(p) < 25; }
+bool dark(QRgb p) { return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60; }
+bool hair_tone(QRgb p) { return qRed(p) > 200 && qGreen(p) > 60 && qBlue(p) < 100; }
+
+// With the walk's fixes loaded and the track corrected: the error graph cell draws each segment's
+// bearing correction (green) and range error (red) scaled over the segments above the track; the
+// speed cell plots the smoothed VeDBA against the GPS speed at each fix beside it; the hairs cell
+// draws one hair per segment, which the wheel over it lengthens.
+TEST(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesideAndOnIt) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    load_walk(win);
+    ASSERT_TRUE(wb.gps.gps);
+    const int slot = win.make_engaged(11);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(slot)];
+    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
+    click_at(view, menu_cell(1, 0, W, H));
+    click_at(view, menu_cell(3, 10, W, H));
+    ASSERT_TRUE(v.dr_settings.dr_gps_correction);
+    const QImage before = frame(*win.w);
+    click_at(view, menu_cell(3, 14, W, H));
+    ASSERT_TRUE(v.dr_bearing_range_error_graph);
+    click_at(view, menu_cell(3, 12, W, H));
+    ASSERT_TRUE(v.dr_vedba_gps_speed);
+    const DrTrack& t = v.dr_track;
+    const std::size_t segs = t.segments.size();
+    ASSERT_GE(segs, 3u);
+    QImage img = frame(*win.w);
+
+    // The error graph: segment k at x = -1 .. 1 by its index, in its box above the track.
+    std::vector<double> bearing(segs), range(segs);
+    for (std::size_t k = 0; k < segs; ++k) {
+        bearing[k] = within_180(t.segments[k].gps_bearing - t.segments[k].dr_bearing);
+        range[k] = t.segments[k].gps_length - t.segments[k].dr_length;
+    }
+    const auto [blo, bhi] = std::minmax_element(bearing.begin(), bearing.end());
+    const auto [rlo, rhi] = std::minmax_element(range.begin(), range.end());
+    auto in_box = [&](const SceneBox& box, double x, double y) { return slot_pixel(v, box.x + box.hw * x, box.y + box.hh * y, W, H); };
+    int apart = 0;
+    for (std::size_t k = 0; k < segs; ++k) {
+        const double x = static_cast<double>(k) / static_cast<double>(segs - 1) * 2 - 1;
+        const QPoint pb = in_box(dr_error_graph_box, x, scaled(bearing[k], *blo, *bhi));
+        const QPoint pr = in_box(dr_error_graph_box, x, scaled(range[k], *rlo, *rhi));
+        if (std::abs(pb.y() - pr.y()) < 7) continue;  // the range series is drawn over the bearing's
+        ++apart;
+        EXPECT_GE(count_if_near(img, pb, 1, graph_green), 1) << "bearing correction of segment " << k;
+        EXPECT_GE(count_if_near(img, pr, 1, graph_red), 1) << "range error of segment " << k;
+        EXPECT_EQ(count_if_near(before, pb, 1, graph_green), 0);
+    }
+    EXPECT_GE(apart, 2);
+
+    // The speed plot: smoothed VeDBA (x) against GPS speed (y) at each fix of the window, both
+    // from 0, green where the VeDBA reaches the step threshold (0.1 g).
+    const std::int32_t* fix = wb.store.channel(19);
+    const std::int32_t* vedba = wb.store.channel(111);
+    const std::int32_t* speed = wb.store.channel(154);
+    std::vector<std::array<double, 2>> at;
+    double vhi = 0, shi = 0;
+    for (std::int64_t i = v.event_start; i < v.event_end; ++i) {
+        if (fix[i] <= 0) continue;
+        at.push_back({vedba[i] / 4096.0, speed[i] / 4096.0});
+        vhi = std::max(vhi, at.back()[0]);
+        shi = std::max(shi, at.back()[1]);
+    }
+    ASSERT_GE(at.size(), 3u);
+    int plotted = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const QPoint p = in_box(dr_speed_plot_box, scaled(at[k][0], 0, vhi), scaled(at[k][1], 0, shi));
+        bool crowded = count_if_near(before, p, 2, dark) < 25;
+        for (std::size_t j = 0; j < at.size(); ++j)
+            crowded = crowded || (j != k && (at[j][0] >= 0.1) != (at[k][0] >= 0.1) &&
+                                  (in_box(dr_speed_plot_box, scaled(at[j][0], 0, vhi), scaled(at[j][1], 0, shi)) - p).manhattanLength() < 5);
+        if (crowded) continue;
+        ++plotted;
+        EXPECT_GE(count_if_near(img, p, 1, at[k][0] >= 0.1 ? faint_green : faint_red), 1) << "fix " << k;
+    }
+    EXPECT_GE(plotted, 2);
+
+    // The hairs: lengthened with the wheel over their cell, then shown; each leaves its segment's
+    // middle point along its bearing correction, the longest range error's hair at full length.
+    const QPoint hairs_cell = menu_cell(3, 20, W, H);
+    move(view, hairs_cell);
+    for (int notch = 0; notch < 100 && v.dr_correction_hair_length < 0.4; ++notch) wheel(view, hairs_cell, true);
+    const double length = v.dr_correction_hair_length;
+    ASSERT_GT(length, 0.3);
+    click_at(view, hairs_cell);
+    ASSERT_TRUE(v.dr_correction_hairs_b);
+    img = frame(*win.w);
+    double largest = 0;
+    for (const double r : range) largest = std::max(largest, std::abs(r));
+    ASSERT_GT(largest, 0);
+    int drawn = 0;
+    for (std::size_t k = 0; k < segs; ++k) {
+        const DrSegment& g = t.segments[k];
+        const auto mid = static_cast<std::size_t>(std::min<std::int64_t>((g.start_point + g.stop_point) / 2, static_cast<std::int64_t>(t.sample.size()) - 1));
+        const double len = length * std::abs(range[k]) / largest;
+        if (len * v.size * H / 3 < 6) continue;  // too short to tell from its base
+        const double a = bearing[k] * 3.141592653589793 / 180;
+        const double* p = &b.new_3d_data_array[3 * mid];
+        ++drawn;
+        EXPECT_GE(count_if_near(img, slot_pixel(v, p[0] + 0.7 * len * std::sin(a), p[1] + 0.7 * len * std::cos(a), W, H), 1, hair_tone), 1)
+            << "hair of segment " << k;
+    }
+    EXPECT_GE(drawn, 1);
 }
 
 }  // namespace
