@@ -67,11 +67,16 @@ void load_walk(Window& win) {
     click(*win.w, "load_new_gps_button");
 }
 
-TEST(TrackScenes, TheGpsTrackIsDrawnWhereItsFixesLieInTheSlot) {
-    Window win("1000000");
+// Each scene test starts with the example recording loaded in the window, its view at hand.
+class TrackScenes : public ::testing::Test {
+protected:
+    Window win{"1000000"};
     Workbench& wb = win.wb;
     QWidget* view = win.view();
     const int W = win.W(), H = win.H();
+};
+
+TEST_F(TrackScenes, TheGpsTrackIsDrawnWhereItsFixesLieInTheSlot) {
 
     load_walk(win);
     ASSERT_TRUE(wb.gps.gps);
@@ -123,11 +128,7 @@ double metres(double lon1, double lat1, double lon2, double lat2) {
 
 bool bluish(QRgb p) { return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 40; }
 
-TEST(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
-    Window win("1000000");
-    Workbench& wb = win.wb;
-    QWidget* view = win.view();
-    const int W = win.W(), H = win.H();
+TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const int slot = win.make_engaged(11);
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.which_3d_engaged, 0);
@@ -169,6 +170,18 @@ namespace {
 // The settings menu stands at (-1.5, 0.8) after a load: column c, row r at (-0.08 c, -0.08 r).
 QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
 
+// The engaged slot's settings menu turned to its options page.
+void open_options_page(Window& win) {
+    click_at(win.view(), menu_cell(0, 0, win.W(), win.H()), Qt::RightButton);
+    click_at(win.view(), menu_cell(1, 0, win.W(), win.H()));
+}
+// A dead-reckoned track made with the ring, its options page open.
+int dr_slot_on_options_page(Window& win) {
+    const int slot = win.make_engaged(11);
+    open_options_page(win);
+    return slot;
+}
+
 void type(QWidget* view, const char* text) {
     for (const char* p = text; *p != '\0'; ++p) QTest::keyClick(view, *p);
     settle(50);
@@ -191,17 +204,11 @@ bool overlay_grey(QRgb p) { return std::abs(qRed(p) - 191) < 14 && std::abs(qGre
 
 // The GPS overlay cell of the dead-reckoned track's options page: the track starts on the first
 // fix, and the fixes are drawn in grey over it, in the box that holds both.
-TEST(TrackScenes, TheGpsOverlayDrawsTheFixesOverTheTrackInOneBox) {
-    Window win("1000000");
-    Workbench& wb = win.wb;
-    QWidget* view = win.view();
-    const int W = win.W(), H = win.H();
+TEST_F(TrackScenes, TheGpsOverlayDrawsTheFixesOverTheTrackInOneBox) {
     load_walk(win);
     ASSERT_TRUE(wb.gps.gps);
 
-    const int slot = win.make_engaged(11);
-    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
-    click_at(view, menu_cell(1, 0, W, H));
+    const int slot = dr_slot_on_options_page(win);
     click_at(view, menu_cell(3, 2, W, H));
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     ASSERT_TRUE(v.dr_overlay_gps);
@@ -324,11 +331,7 @@ bool curtain_tone(QRgb p) { return qBlue(p) > 100 && qRed(p) > 25 && qRed(p) < q
 
 // The stack cell of the options page hangs the track from the floor of its box: turned with the
 // hand, every drawn line from a point to its foot (at -60 % of the slot, the vertical scale) shows.
-TEST(TrackScenes, TheStackSwitchHangsACurtainFromEachDrawnPointToTheFloor) {
-    Window win("1000000");
-    Workbench& wb = win.wb;
-    QWidget* view = win.view();
-    const int W = win.W(), H = win.H();
+TEST_F(TrackScenes, TheStackSwitchHangsACurtainFromEachDrawnPointToTheFloor) {
     const int slot = win.make_engaged(11);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(slot)];
@@ -366,8 +369,7 @@ TEST(TrackScenes, TheStackSwitchHangsACurtainFromEachDrawnPointToTheFloor) {
     int before = 0;
     for (const QPoint& p : mids) before += count_if_near(img, p, 0, curtain_tone);
 
-    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
-    click_at(view, menu_cell(1, 0, W, H));
+    open_options_page(win);
     click_at(view, menu_cell(2, 10, W, H));
     EXPECT_EQ(v.dr_show_white_line_position, 1) << "point";
     click_at(view, menu_cell(2, 10, W, H));
@@ -385,19 +387,12 @@ bool profile_tone(QRgb p) { return qBlue(p) > 180 && qGreen(p) > 110 && qRed(p) 
 
 // The height profile cell: the track's heights (pressure in bar at each point's sample) stand as
 // bars against the point number in the box below the track, the highest reaching its top.
-TEST(TrackScenes, TheProfileCellStandsTheHeightsAsBarsBelowTheTrack) {
-    Window win("1000000");
-    Workbench& wb = win.wb;
-    QWidget* view = win.view();
-    const int W = win.W(), H = win.H();
-    const int slot = win.make_engaged(11);
+TEST_F(TrackScenes, TheProfileCellStandsTheHeightsAsBarsBelowTheTrack) {
+    const int slot = dr_slot_on_options_page(win);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     const DrTrack& t = v.dr_track;
     ASSERT_EQ(v.dr_settings.dr_height_mode, 1);
     const QImage before = frame(*win.w);
-
-    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
-    click_at(view, menu_cell(1, 0, W, H));
     click_at(view, menu_cell(2, 13, W, H));
     ASSERT_EQ(v.dr_profile_mode, 1);
     const std::size_t n = t.sample.size();
@@ -448,18 +443,12 @@ bool hair_tone(QRgb p) { return qRed(p) > 200 && qGreen(p) > 60 && qBlue(p) < 10
 // bearing correction (green) and range error (red) scaled over the segments above the track; the
 // speed cell plots the smoothed VeDBA against the GPS speed at each fix beside it; the hairs cell
 // draws one hair per segment, which the wheel over it lengthens.
-TEST(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesideAndOnIt) {
-    Window win("1000000");
-    Workbench& wb = win.wb;
-    QWidget* view = win.view();
-    const int W = win.W(), H = win.H();
+TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesideAndOnIt) {
     load_walk(win);
     ASSERT_TRUE(wb.gps.gps);
-    const int slot = win.make_engaged(11);
+    const int slot = dr_slot_on_options_page(win);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(slot)];
-    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
-    click_at(view, menu_cell(1, 0, W, H));
     click_at(view, menu_cell(3, 10, W, H));
     ASSERT_TRUE(v.dr_settings.dr_gps_correction);
     const QImage before = frame(*win.w);
