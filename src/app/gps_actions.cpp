@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "annotate/bookmark_table.h"
 #include "app/gps_display_actions.h"
@@ -23,6 +24,9 @@
 #include "export/text_table.h"
 #include "input/calendar.h"
 #include "input/gps_filter.h"
+#include "vis/dr_scene_layers.h"
+#include "vis/track_scene.h"
+#include "vis/view_feeds.h"
 #include "platform/paths.h"
 #include "app/pipeline_hooks.h"
 #include "controls/control_access.h"
@@ -559,6 +563,107 @@ void export_gps_datafiles(Workbench& wb, bool increment) {
 
 namespace {
 
+// The fixes laid over slot z's track: from the first to the last fix met in split samples
+// [start, end), and two more, as longitude and latitude pairs.
+std::vector<double> dr_overlay_fixes(const Workbench& wb, std::int64_t start, std::int64_t end) {
+    const GpsTable& t = wb.gps.table;
+    if (!wb.gps.gps || t.GPS_coords <= 0) return {};
+    const std::int32_t* fix = wb.store.channel(19);
+    std::int64_t first = 0, last = 0;
+    for (std::int64_t i = start; i < end; ++i) {
+        if (fix[i] <= 0) continue;
+        if (first == 0) first = fix[i];
+        last = fix[i];
+    }
+    if (first == 0) return {};
+    last = std::min<std::int64_t>(last + 2, t.GPS_coords);
+    std::vector<double> out;
+    out.reserve(static_cast<std::size_t>(2 * (last - first + 1)));
+    for (std::int64_t k = first - 1; k < last; ++k) {
+        out.push_back(t.longitude(k));
+        out.push_back(t.latitude(k));
+    }
+    return out;
+}
+
+// One hair per corrected segment (none without GPS fixes) from the track's points in the block.
+void dr_hairs_into_slot(const Workbench& wb, const Visualisation& z, VisSlotBlocks& b) {
+    const DrTrack& t = z.dr_track;
+    DrSceneLayers& L = b.dr_layers;
+    build_dr_correction_hairs(wb.gps.gps ? std::span<const DrSegment>(t.segments) : std::span<const DrSegment>{},
+                              {b.new_3d_data_array.data(), b.new_3d_data_array.size()}, t.longitude.size(),
+                              z.dr_correction_hair_length, L.dr_correction_hairs_3d, L.dr_correction_hairs_3d_colour);
+}
+
+// What slot z shows besides its track's points: the curtain, the height profile of its profile
+// mode, the error graph and correction hairs of its corrected segments and, when asked, the VeDBA
+// against the GPS speed at the fixes of [start, end).
+void dr_layers_into_slot(Workbench& wb, const Visualisation& z, VisSlotBlocks& b, std::int64_t start, std::int64_t end) {
+    const DrTrack& t = z.dr_track;
+    const std::size_t n = t.longitude.size();
+    DrSceneLayers& L = b.dr_layers;
+    std::vector<double>& und = wb.traces.feeds.new_3d_undulation_array;
+    if (std::cmp_not_equal(und.size(), wb.store.target_events)) create_new_3d_undulation_array(wb.store.target_events, wb.traces.feeds);
+    if (b.new_3d_data_array_dr_stack.size() < 6 * n) b.new_3d_data_array_dr_stack.resize_zeroed(6 * n);
+    if (b.new_3d_data_array_dr_stack_colour.size() < 8 * n) b.new_3d_data_array_dr_stack_colour.resize_zeroed(8 * n);
+    // The curtain hangs to the floor of the scene, or for depths up to the surface.
+    const double scale = z.dr_vertical_scale / 100.0;
+    const double base = z.dr_settings.dr_3d && z.dr_settings.dr_height_mode == 3 ? scale : -scale;
+    L.stack_count = build_dr_stack({b.new_3d_data_array.data(), b.new_3d_data_array.size()}, n, base, und, t.sample,
+                                   {b.new_3d_data_array_dr_stack.data(), b.new_3d_data_array_dr_stack.size()},
+                                   {b.new_3d_data_array_dr_stack_colour.data(), b.new_3d_data_array_dr_stack_colour.size()});
+    const bool profile = z.dr_profile_mode == 1 || z.dr_profile_mode == 2;
+    if (profile && b.new_3d_data_array_dr_height_map.size() < 4 * n) b.new_3d_data_array_dr_height_map.resize_zeroed(4 * n);
+    if (profile && b.new_3d_data_array_dr_height_map_colour.size() < 6 * n) b.new_3d_data_array_dr_height_map_colour.resize_zeroed(6 * n);
+    L.height_map_count = build_dr_height_profile(
+        z.dr_profile_mode, t, und, {b.new_3d_data_array_dr_height_map.data(), b.new_3d_data_array_dr_height_map.size()},
+        {b.new_3d_data_array_dr_height_map_colour.data(), b.new_3d_data_array_dr_height_map_colour.size()}, L.profile_min,
+        L.profile_max);
+    const bool gps = wb.gps.gps;
+    L.error_graph = gps && z.dr_bearing_range_error_graph ? build_dr_error_graph(t.segments) : DrErrorGraph{};
+    dr_hairs_into_slot(wb, z, b);
+    const ChannelStore& st = wb.store;
+    L.speed_plot = gps && z.dr_vedba_gps_speed
+                       ? build_vedba_gps_speed_plot(st.channel_span(19), st.channel_span(111), st.channel_span(154), start, end,
+                                                    z.dr_settings.dr_step_threshold[0], true)
+                       : DrSpeedPlot{};
+}
+
+// Slot z's track as its scene: the points in the slot's block, coloured as the slot says.
+void dr_scene_into_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int64_t end) {
+    const auto v = static_cast<std::size_t>(&z - wb.vis.myViz.data());
+    VisSlotBlocks& b = wb.vis.slot_blocks[v];
+    const std::size_t n = z.dr_track.longitude.size();
+    if (b.new_3d_data_array.size() < 3 * n) b.new_3d_data_array.resize_zeroed(3 * n);
+    if (b.new_3d_data_colour_array.size() < 4 * n) b.new_3d_data_colour_array.resize_zeroed(4 * n);
+    const std::vector<double> overlay = z.dr_overlay_gps ? dr_overlay_fixes(wb, start, end) : std::vector<double>{};
+    const std::size_t fixes = overlay.size() / 2;
+    if (b.new_3d_data_array_gps.size() < 3 * fixes) b.new_3d_data_array_gps.resize_zeroed(3 * fixes);
+    if (b.new_3d_data_array_gps_colour.size() < 4 * fixes) b.new_3d_data_array_gps_colour.resize_zeroed(4 * fixes);
+    ColourMapState& maps = wb.vis.colour_maps;
+    if (maps.jet_array.size() < 3 * colourmap_steps) create_jet_colour_array(maps);
+    DrSceneInputs in;
+    in.track = &z.dr_track;
+    in.overlay = overlay;
+    in.flat = !z.dr_settings.dr_3d;
+    in.vertical_scale = z.dr_vertical_scale / 100.0;
+    in.colour_source = z.colour_by_channel ? dr_colour_channel(z.dr_colour_by_alt) : 0;
+    if (in.colour_source != 0) in.colour_channel = wb.store.channel_span(in.colour_source);
+    in.map = z.dynamic_colour && maps.colourmap_bank.size() >= 3 * colourmap_steps ? std::span<const double>(maps.colourmap_bank)
+                                                                                    : std::span<const double>(maps.jet_array);
+    in.mono_colour = z.mono_colour;
+    in.overlay_grey = static_cast<float>(z.dr_gps_overlay_colour);
+    build_dr_scene(in, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},
+                   {b.new_3d_data_colour_array.data(), b.new_3d_data_colour_array.size()},
+                   {b.new_3d_data_array_gps.data(), b.new_3d_data_array_gps.size()},
+                   {b.new_3d_data_array_gps_colour.data(), b.new_3d_data_array_gps_colour.size()});
+    z.point_count = static_cast<std::int32_t>(n);
+    // The slot's GPS block holds the overlay fixes; their count goes with the block.
+    b.gps_scene.gps_coord_count = static_cast<std::int32_t>(fixes);
+    dr_layers_into_slot(wb, z, b, start, end);
+    wb.requests.opengl_state_change = true;
+}
+
 // The track of slot v over split samples [start, end) and the per-sample positions the text
 // export writes in "DR Long", "DR Lat", "DR Alt". `handover` starts the track at the slot's
 // handed-over position instead of its own start (a whole-file export carrying it on).
@@ -585,9 +690,18 @@ void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int
     z.dr_first_fix_offset = z.dr_track.sample.empty() ? 0 : static_cast<std::int32_t>(z.dr_track.sample.front() - start);
     // The per-sample columns keep what was stored last until the user stores this track.
     if (handover || z.dr_store_in_main_array) dr_main_array_and_transfer_long_lat_alt(wb, z);
+    dr_scene_into_slot(wb, z, start, end);
 }
 
 }  // namespace
+
+void dr_correction_hairs_new_vis(Workbench& wb, int v) {
+    if (v < 0 || v >= wb.vis.myVizCreated) return;
+    const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    if (z.kind != 11) return;
+    dr_hairs_into_slot(wb, z, wb.vis.slot_blocks[static_cast<std::size_t>(v)]);
+    wb.requests.opengl_state_change = true;
+}
 
 void dr_main_array_and_transfer_long_lat_alt(Workbench& wb, const Visualisation& z) {
     const std::int64_t T = wb.store.target_events;

@@ -45,6 +45,8 @@ void gps_resample_button_Click(Workbench& wb);
 // The dead-reckoned track of slot v (0-based) over its range; while the slot stores into the main
 // array, also the per-sample positions of the text export.
 void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v);
+// The correction hairs of dead-reckoned slot v drawn anew at its hair length, the track kept.
+void dr_correction_hairs_new_vis(Workbench& wb, int v);
 // The track of slot z as positions per sample of the split ("DR Long", "DR Lat", "DR Alt" of the
 // text export); samples before the track's first point hold 999, 999, 0, 0.
 void dr_main_array_and_transfer_long_lat_alt(Workbench& wb, const Visualisation& z);

@@ -296,7 +296,7 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_dr_colour_by_alt_ready", MenuMods::Any, "one colour", MenuWheelStep::Add, 3, 1, true, true, 0, 999,
      false, SLOT(mono_colour), dr_rebuild, one_colour, nullptr},
     {"which_3d_dr_correction_hairs_ready", MenuMods::None, "correction hair length", MenuWheelStep::Add, 1, 300, false,
-     false, -inf, inf, false, SLOT(dr_correction_hair_length), nullptr, nullptr, nullptr},
+     false, -inf, inf, false, SLOT(dr_correction_hair_length), dr_correction_hairs_new_vis, nullptr, nullptr},
     {"which_3d_dr_correction_hairs_ready", MenuMods::AltNoShift, "correction hairs", MenuWheelStep::Toggle, 0, 1,
      false, false, 0, 1, false, SLOT(dr_correction_hairs_b), dr_rebuild, nullptr, nullptr},
     {"which_3d_dr_scale_bar_ready", MenuMods::Any, "scale bar length", MenuWheelStep::Add, 1, 30, false, false, 0.2, 4,

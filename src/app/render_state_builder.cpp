@@ -7,6 +7,7 @@
 #include "app/frame_request.h"
 #include "app/panel_actions.h"
 #include "app/settings_menu_actions.h"
+#include "app/dr_panel_actions.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
 
@@ -33,6 +34,67 @@ constexpr DefaultTrace default_traces[] = {
     {3, 13, 0.24f, 1.f, 0.25f, 0.f, {0.3f, 0.9f, 0.9f, 1.f}, true},    // pressure
     {4, 15, 0.1f, 1.f, 0.033f, 0.f, {0.9f, 0.9f, 0.3f, 1.f}, false},   // VeDBA
 };
+
+TrackPointsDraw points_of(const ZeroBuffer<double>& xyz, const ZeroBuffer<float>& rgba, std::int32_t count, float size) {
+    return {{xyz.data(), xyz.size()}, {rgba.data(), rgba.size()}, 0, count, size};
+}
+
+// The layers of a dead-reckoned track its switches show: the curtain (the white-line position
+// "stack"), one line every `dr_stack_step` points; the height profile of a profile mode; the
+// correction hairs; the error graph and the speed plot when they were built.
+void dr_layers_of(const Visualisation& z, const VisSlotBlocks& b, TrackSceneDraw& d) {
+    const DrSceneLayers& L = b.dr_layers;
+    if (z.dr_show_white_line_position == 2)
+        d.curtain = {{b.new_3d_data_array_dr_stack.data(), b.new_3d_data_array_dr_stack.size()},
+                     {b.new_3d_data_array_dr_stack_colour.data(), b.new_3d_data_array_dr_stack_colour.size()},
+                     L.stack_count, std::max(z.dr_stack_step, 1), 3, 4, 1.f, 1.f, {}};
+    if (z.dr_profile_mode == 1 || z.dr_profile_mode == 2)
+        d.profile = {{b.new_3d_data_array_dr_height_map.data(), b.new_3d_data_array_dr_height_map.size()},
+                     {b.new_3d_data_array_dr_height_map_colour.data(), b.new_3d_data_array_dr_height_map_colour.size()},
+                     L.height_map_count, 1, 2, 3, 0.8f, 1.f, dr_profile_box};
+    if (z.dr_correction_hairs_b)
+        d.hairs = {L.dr_correction_hairs_3d, L.dr_correction_hairs_3d_colour,
+                   static_cast<std::int32_t>(L.dr_correction_hairs_3d.size() / 6), 1, 3, 4, 1.f, 2.f, {}};
+    const DrErrorGraph& g = L.error_graph;
+    if (z.dr_bearing_range_error_graph && g.segments > 0) {
+        const std::span<const float> colour(g.dr_bearing_range_error_data_colour);
+        d.error_bearing = {g.dr_bearing_range_error_data, colour.first(4), 0, g.segments, true, 2.f, dr_error_graph_box};
+        d.error_range = {g.dr_bearing_range_error_data, colour.last(4), g.segments, g.segments, true, 2.f, dr_error_graph_box};
+    }
+    const DrSpeedPlot& sp = L.speed_plot;
+    if (z.dr_vedba_gps_speed)
+        d.speed_plot = {sp.vedba_gps_spd_plot_data, sp.vedba_gps_spd_plot_data_colour, 0, sp.dr_speed_plot_count, false, 4.f,
+                        dr_speed_plot_box};
+}
+
+// The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows.
+TrackSceneDraw track_scene_of(const VisState& vs, std::size_t i) {
+    const Visualisation& z = vs.myViz[i];
+    const VisSlotBlocks& b = vs.slot_blocks[i];
+    TrackSceneDraw d;
+    const auto px = [](std::int32_t v) { return static_cast<float>(std::max(v, 1)); };
+    switch (z.kind) {
+        case 9:
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count, px(z.point_size));
+            break;
+        case 11:
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(z.glyph_size));
+            if (z.dr_overlay_gps)
+                d.overlay = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count,
+                                      px(z.dr_gps_point_size));
+            dr_layers_of(z, b, d);
+            break;
+        case 17:
+            // Point 0 is the origin, then one point per sample of the track.
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, b.centripetal.point_count + 1, px(z.point_size));
+            break;
+        default: break;
+    }
+    return d;
+}
 
 }  // namespace
 
@@ -123,6 +185,9 @@ RenderState make_render_state(const Workbench& wb) {
     nv.loaded = std::max(wb.split.split_loaded_tb_value - 1, 0);
 
     s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
+    s.track_scenes.resize(s.vis_slots.size());
+    for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, i);
+    s.dr_panel = dr_panel_draw(wb);
     s.which_3d_engaged = vs.which_3d_engaged;
     const InteractionState& ist = wb.interaction();
     s.ring_open = vs.which_3d_main_menu && vs.new_selector_menu;

@@ -11,6 +11,7 @@
 #include "annotate/bookmark_table.h"
 #include "app/bookmark_actions.h"
 #include "app/bookmark_indicator.h"
+#include "app/dr_panel_actions.h"
 #include "app/marked_events_actions.h"
 #include "app/menu_wheel.h"
 #include "app/panel_actions.h"
@@ -621,6 +622,14 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     // The open selector ring takes the next left press: it closes, keeping the preview.
     if (button == PressButton::Left && selector_ring_open(wb)) {
         fire(wb, selector_ring_close(wb));
+        s.mouse_left_down = false;
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    // A dead-reckoned track's number panel lies over the menu it was opened from, and is part of
+    // the options page it was opened from (the page stays open).
+    if (dr_panel_press(wb, in, button)) {
         s.mouse_left_down = false;
         s.mouse_down_sliders = false;
         frame(wb);

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/dr_panel_actions.h"
 #include "app/marked_events_actions.h"
 #include "app/trace.h"
 #include "app/workbench.h"
@@ -61,9 +62,12 @@ void end_entries(Workbench& wb, int, const Modifiers&) {
 }
 
 void commit_number_pad(Workbench& wb, int, const Modifiers&) {
+    const bool track_panel = dr_panel_box_chosen(wb);
     set_numerical_value(ia(wb), 0, 0);
+    if (track_panel) dr_panel_commit(wb, ia(wb).numpad_committed);
     frame(wb);
 }
+
 
 void control_flag(Workbench& wb, int, const Modifiers&) { ia(wb).keypressed_control = true; }
 
@@ -76,25 +80,32 @@ void typed_space(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.key_code = 32;
 }
+// The number keys also edit the chosen box of a dead-reckoned track's panel, at once, so that
+// no key typed between two passes of the main loop is lost.
 void typed_digit(Workbench& wb, int key, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.key_code = key - '0';
+    dr_panel_type(wb, key);
 }
 void typed_backspace(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_back = true;
+    dr_panel_type(wb, '\b');
 }
 void typed_delete(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_del = true;
+    dr_panel_type(wb, 0x7f);
 }
 void typed_full_stop(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_dec = true;
+    dr_panel_type(wb, '.');
 }
 void typed_minus(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_sub = true;
+    dr_panel_type(wb, '-');
 }
 
 void toggle_slot_quaternion_attitude(Workbench& wb, int, const Modifiers&) {

@@ -22,6 +22,12 @@ double wrap180(double a) {
     return a > 180.0 ? a - 360.0 : a;
 }
 
+}  // namespace
+
+double dr_wrap180(double degrees) { return wrap180(degrees); }
+
+namespace {
+
 std::int32_t at(std::span<const std::int32_t> s, std::int64_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < s.size() ? s[static_cast<std::size_t>(i)] : 0;
 }
@@ -292,7 +298,8 @@ void build_dead_reckoned_track(const DrSettings& s, const DrChannels& ch, const 
                 north += wind / q * wind_north;
             }
             pos.move(east, north);
-            tr.path_length += std::hypot(east, north) * measured_per_step_metre;
+            // A step is metres long, far from where std::hypot's care for overflow pays.
+            tr.path_length += std::sqrt(east * east + north * north) * measured_per_step_metre;
             if (correcting && !second_run && !tail) {
                 ++explored_points;
             } else {

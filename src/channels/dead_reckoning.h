@@ -70,6 +70,8 @@ struct DrTrack {
 
 // Destination from (lon, lat) after `d` metres on bearing `theta` (degrees), sphere of 6378100 m.
 void dr_destination(double& lon, double& lat, double d, double theta);
+// An angle in degrees brought into (-180, 180].
+double dr_wrap180(double degrees);
 // Initial great-circle bearing from the first to the second position, degrees in [0, 360).
 double dr_bearing(double lon1, double lat1, double lon2, double lat2);
 

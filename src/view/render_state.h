@@ -14,6 +14,7 @@
 #include "view/settings_menu_cells.h"
 #include "view/stroke_font.h"
 #include "view/trace_overlay_draw.h"
+#include "view/track_scene_draw.h"
 #include "view/visualisation.h"
 
 namespace vekt {
@@ -85,6 +86,10 @@ struct RenderState {
 
     std::span<const Visualisation> vis_slots;  // the live slots
     std::int32_t which_3d_engaged = 0;
+    // The track scenes' points, one entry per live slot (not shown for the other kinds), and the
+    // dead-reckoned track's open number panel.
+    std::vector<TrackSceneDraw> track_scenes;
+    DrPanelDraw dr_panel;
 
     // The settings menu of the engaged slot, drawn from the cell table the hover test reads.
     bool menu_shown = false;

@@ -8,6 +8,7 @@
 #include "channels/centripetal.h"
 #include "channels/quaternion.h"
 #include "view/stroke_font.h"
+#include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
@@ -61,6 +62,8 @@ struct VisSlotBlocks {
     GpsSceneSlot gps_scene;
     CentripetalTrack centripetal;
     RotationCorrection rotation_correction;
+    // The dead-reckoned track's curtain and profile counts, its graphs and correction hairs.
+    DrSceneLayers dr_layers;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

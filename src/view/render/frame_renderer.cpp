@@ -358,6 +358,7 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
         handle.quad(x - 0.03, y - 0.03, x + 0.03, y + 0.03);
         if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, y + r + 0.03, 0.05);
         if (v.kind != 1) draw_slot_axes(v);  // a 2D plot is never turned
+        if (i < s.track_scenes.size()) draw_track_scene(v, s.track_scenes[i]);
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
         handle.flush(engaged ? Rgba{1, 0.9f, 0.3f, 1} : Rgba{0.6f, 0.6f, 0.7f, 1});
         text.flush({1, 1, 1, 1});
@@ -388,6 +389,41 @@ void draw_settings_menu(const RenderState& s, RenderOutputs& out) {
     for (const MenuCell& c : settings_menu_wheel_cells()) draw_cell(c, fill);
     fill.flush({0.15f, 0.2f, 0.3f, 1});
     hov.flush({0.9f, 0.55f, 0.1f, 1});
+    outline.flush({0.6f, 0.6f, 0.7f, 1});
+    text.flush({1, 1, 1, 1});
+}
+
+// The dead-reckoned track's open number panel: a caption and a box per value, the box being typed
+// into highlighted with the typed text in place of its value.
+void draw_dr_panel(const RenderState& s, RenderOutputs& out) {
+    const DrPanelDraw& p = s.dr_panel;
+    if (!p.open) return;
+    const std::vector<DrPanelBox> boxes = dr_panel_boxes(p.kind, p.by_marked_events, p.x, p.y);
+    if (boxes.empty()) return;
+    double right = p.x;
+    double bottom = p.y;
+    for (const DrPanelBox& b : boxes) {
+        right = std::max(right, b.x + b.hw);
+        bottom = std::min(bottom, b.y - b.hh);
+    }
+    Batch back, fill, sel, outline, text;
+    const double title_y = p.y + 0.07;
+    back.quad(p.x - 0.03, bottom - 0.03, right + 0.03, title_y + 0.06);
+    const char* title = p.kind == DrPanelKind::StepTable ? "Step threshold and coefficient" : "Start position";
+    draw_text(s, out, text, title, p.x, title_y, 0.04);
+    const double h = 0.035;
+    for (const DrPanelBox& b : boxes) {
+        Batch& f = b.box == p.selected ? sel : fill;
+        f.quad(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
+        outline.rect(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
+        if (!b.caption.empty()) draw_text(s, out, text, b.caption, p.x, b.y - h / 2, h);
+        const std::size_t k = static_cast<std::size_t>(b.box - 1);
+        const std::string& value = b.box == p.selected ? p.typed : (k < p.values.size() ? p.values[k] : std::string());
+        draw_text(s, out, text, value, b.x - b.hw + 0.01, b.y - h / 2, h * 0.8);
+    }
+    back.flush({0.05f, 0.08f, 0.12f, 0.9f});
+    fill.flush({0.15f, 0.2f, 0.3f, 1});
+    sel.flush({0.55f, 0.35f, 0.05f, 1});
     outline.flush({0.6f, 0.6f, 0.7f, 1});
     text.flush({1, 1, 1, 1});
 }
@@ -489,6 +525,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     if (s.navigator.enabled) draw_navigator(s, out);
     draw_slots(s, out);
     draw_settings_menu(s, out);
+    draw_dr_panel(s, out);
     draw_selector_ring(s);
     if (!s.help_line.empty()) {
         Batch t;

@@ -1,7 +1,9 @@
 #pragma once
 // The scene of a visualisation slot as far as the view draws it: its three axes from the slot's
 // centre, `size` scene units long, turned by the slot's orientation matrix (column-major, applied
-// as the model transform), so the slot shows how it is turned.
+// as the model transform), so the slot shows how it is turned; and the points of a track scene in
+// the same transform.
+#include "view/track_scene_draw.h"
 #include "view/visualisation.h"
 
 namespace vekt {
@@ -10,5 +12,9 @@ namespace vekt {
 inline constexpr float slot_axis_colours[3][3] = {{1.f, 0.25f, 0.25f}, {0.25f, 1.f, 0.25f}, {0.3f, 0.5f, 1.f}};
 
 void draw_slot_axes(const Visualisation& v);
+
+// A track scene of slot v: scene point (x, y, z) lands at the slot's centre plus size times the
+// turned point. The overlay's fixes are drawn over the track.
+void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d);
 
 }  // namespace vekt

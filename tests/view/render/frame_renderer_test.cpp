@@ -210,3 +210,55 @@ TEST_F(FrameTest, ClearColourAndProjectionSpanTheView) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+bool magenta(Rgb c) { return c.r > 240 && c.g < 20 && c.b > 240; }
+bool cyan(Rgb c) { return c.r < 20 && c.g > 240 && c.b > 240; }
+bool yellow(Rgb c) { return c.r > 240 && c.g > 240 && c.b < 20; }
+
+// A track's points are drawn in their slot's frame: a slot at (0.5, -0.2) of size 0.5, turned a
+// quarter turn about z, puts its point (1, 0, 0) at (0.5, 0.3); a track longer than a frame draws
+// is thinned to every n-th point from the first.
+TEST_F(FrameTest, TrackPointsTurnWithTheirSlotAndALongTrackIsThinned) {
+    Visualisation v{};
+    v.kind = 17;
+    v.desk_x = 0.5;
+    v.desk_y = -0.2;
+    v.size = 0.5f;
+    v.name_label_shown = false;
+    v.rotation = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::int64_t n = 2 * track_points_drawn_max + 1;  // stride 3
+    ASSERT_EQ(track_points_stride(n), 3);
+    std::vector<double> xyz(static_cast<std::size_t>(3 * n), 0.0);
+    std::vector<float> rgba(static_cast<std::size_t>(4 * n), 0.f);
+    auto put = [&](std::size_t i, double x, double y, Rgb c) {
+        xyz[3 * i] = x, xyz[3 * i + 1] = y;
+        rgba[4 * i] = c.r / 255.f, rgba[4 * i + 1] = c.g / 255.f, rgba[4 * i + 2] = c.b / 255.f, rgba[4 * i + 3] = 1.f;
+    };
+    put(0, 1, 0, {255, 0, 255});       // drawn, turned
+    put(1, -0.8, 0.8, {0, 255, 255});  // skipped by the thinning
+    put(3, 0.8, -0.8, {255, 255, 0});  // drawn
+    const std::vector<Visualisation> shown_slots{v};
+    s_.vis_slots = shown_slots;
+    s_.show_traces = false;
+    TrackSceneDraw d;
+    d.shown = true;
+    d.track = {xyz, rgba, 0, static_cast<std::int32_t>(n), 3.f};
+    s_.track_scenes = {d};
+    draw();
+    // Turned: (x, y) -> (-y, x), then scaled and moved.
+    auto px = [](double x, double y) { return std::pair{px_of_scene_x(0.5 + 0.5 * -y), py_of_scene_y(-0.2 + 0.5 * x)}; };
+    const auto [x0, y0] = px(1, 0);
+    EXPECT_TRUE(near_x(x0, y0, 2, magenta) || near_x(x0, y0 + 1, 2, magenta));
+    const auto [xu, yu] = std::pair{px_of_scene_x(1.0), py_of_scene_y(-0.2)};
+    EXPECT_FALSE(near_x(xu, yu, 2, magenta)) << "not where the unturned point would be";
+    const auto [x3, y3] = px(0.8, -0.8);
+    EXPECT_TRUE(near_x(x3, y3, 2, yellow) || near_x(x3, y3 + 1, 2, yellow));
+    const auto [x1, y1] = px(-0.8, 0.8);
+    EXPECT_FALSE(near_x(x1, y1, 3, cyan) || near_x(x1, y1 + 1, 3, cyan));
+}
+
+}  // namespace
+}  // namespace vekt

@@ -1,0 +1,104 @@
+#pragma once
+// What the view draws of the track scenes (GPS track, dead-reckoned track, centripetal track) and
+// of the dead-reckoned track's two number panels (step table, start position). The panels' boxes
+// are laid out here once, so the drawing and the press test agree on where a box lies.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vekt {
+
+// A slot's points in its own scene units (-1 .. 1 across the slot), drawn moved, turned and scaled
+// with the slot like its axes.
+struct TrackPointsDraw {
+    std::span<const double> points;  // x, y, z per point
+    std::span<const float> colours;  // RGBA per point
+    std::int32_t first = 0;          // first point drawn
+    std::int32_t count = 0;          // points drawn from `first`
+    float point_size = 2.f;          // pixels
+};
+
+// Lines in the slot's scene units: `ends` holds 2 x `dims` coordinates per line (dims 2: drawn in
+// the plane z = 0), `colours` two RGB or RGBA colours (`colour_dims` 3 or 4) per line; 3-colour
+// lines take `alpha`. With `box` set the lines are -1 .. 1 in that box of the scene.
+struct SceneBox {
+    double x = 0, y = 0, hw = 1, hh = 1;  // centre, half width and height, scene units
+};
+struct TrackLinesDraw {
+    std::span<const double> ends;
+    std::span<const float> colours;
+    std::int32_t count = 0;
+    std::int32_t stride = 1;  // every n-th line from the first
+    int dims = 3;
+    int colour_dims = 4;
+    float alpha = 1.f;
+    float width = 1.f;
+    SceneBox box;
+};
+
+// A graph of points in its box: x, y per point (-1 .. 1), RGBA per point, drawn as points or
+// as a line strip in one colour.
+struct TrackGraphDraw {
+    std::span<const float> points;
+    std::span<const float> colours;  // RGBA per point, or one RGBA for a strip
+    std::int32_t first = 0, count = 0;
+    bool strip = false;
+    float size = 3.f;
+    SceneBox box;
+};
+
+// Where a dead-reckoned track's height profile, error graph and speed plot stand beside the
+// track's square.
+inline constexpr SceneBox dr_profile_box{0.0, -1.35, 1.0, 0.25};
+inline constexpr SceneBox dr_error_graph_box{0.0, 1.35, 1.0, 0.25};
+inline constexpr SceneBox dr_speed_plot_box{1.5, 0.0, 0.4, 0.4};
+
+struct TrackSceneDraw {
+    bool shown = false;
+    TrackPointsDraw track;    // the track's own points
+    TrackPointsDraw overlay;  // the GPS fixes over a dead-reckoned track
+    TrackLinesDraw curtain;   // from each point to its foot
+    TrackLinesDraw profile;   // the height profile's bars
+    TrackLinesDraw hairs;     // the correction hairs
+    TrackGraphDraw error_bearing, error_range;  // the error graph's two series
+    TrackGraphDraw speed_plot;
+};
+
+// A frame draws at most this many points of one track: a longer one every n-th point, n the
+// stride below, from its first point on.
+inline constexpr std::int64_t track_points_drawn_max = 20000;
+inline std::int64_t track_points_stride(std::int64_t count) {
+    return count <= track_points_drawn_max ? 1 : (count + track_points_drawn_max - 1) / track_points_drawn_max;
+}
+
+// The two panels of a dead-reckoned track.
+enum class DrPanelKind { StepTable, StartPosition };
+
+struct DrPanelBox {
+    std::int32_t box = 0;  // 1-based, as the panel counts its boxes
+    std::string caption;   // the box's caption, left of it
+    double x = 0, y = 0;   // centre, scene units
+    double hw = 0, hh = 0; // half width and height
+};
+
+// The boxes of a panel standing at (x, y): the step table offers the threshold and coefficient of
+// all data (boxes 1, 2), or, when the track steps by marked-event values, those of values 1 .. 9
+// (boxes 1 .. 18, threshold then coefficient of each value); the start position its longitude,
+// latitude and altitude (boxes 1 .. 3).
+std::vector<DrPanelBox> dr_panel_boxes(DrPanelKind kind, bool by_marked_events, double x, double y);
+
+// The box of the panel at scene point (sx, sy), or 0.
+std::int32_t dr_panel_box_at(DrPanelKind kind, bool by_marked_events, double x, double y, double sx, double sy);
+
+struct DrPanelDraw {
+    bool open = false;
+    DrPanelKind kind = DrPanelKind::StepTable;
+    bool by_marked_events = false;
+    double x = 0, y = 0;               // where the panel stands
+    std::int32_t selected = 0;         // the box being typed into, 0 none
+    std::vector<std::string> values;   // the value shown in each box, box 1 first
+    std::string typed;                 // the text typed into the selected box so far
+};
+
+}  // namespace vekt
