@@ -312,6 +312,8 @@ void end_run(Workbench& wb, bool stopped) {
     // An event range that was not reached (stopped run) must not cut a later export.
     ex.save_specific_events = false;
     ex.batch_stop_requested = false;
+    // A stopped by-days run ends here too: later saves are no longer named by the day.
+    ex.load_and_split_by_day_max_events = false;
     set_text_if(c, ctl::export_all_tb1, "1");
     set_visible_if(c, ctl::stop_export_button, false);
     set_visible_if(c, ctl::export_all_status_tb, false);

@@ -110,6 +110,16 @@ void start_by_days_run(Workbench& wb) {
     }
 }
 
+// A stop while the dates were worked out: nothing was loaded or written. The clock planes are
+// part-way through a pass and no longer hold the logger's own day counter, so a second go needs
+// the file read afresh.
+void stop_while_dating(Workbench& wb, const std::string& step) {
+    set_enabled_if(wb.controls, ctl::load_export_by_days_button, false);
+    show_group(wb, false);
+    wb.prompts().message("Export by days stopped at \"" + step +
+                         "\": no file was written. To split the file by days, choose it again with \"Load new file\".");
+}
+
 }  // namespace
 
 void add_export_by_days_controls(ControlTable& t) {
@@ -233,20 +243,43 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         return;
     }
 
-    // Each pass walks the whole file; the load progress bar shows how far it got.
+    // Each pass walks the whole file; the load progress bar shows how far it got, and "Stop
+    // export" (or "Cancel" on the start page) ends the pass at its next report.
+    ByDaysState& st = wb.by_days;
+    st.dating = true;
+    st.stop_requested = false;
     set_visible_if(c, ctl::split_load_progress_bar, true);
-    auto pass = [&wb](const char* caption) {
+    set_visible_if(c, ctl::stop_export_button, true);
+    set_enabled_if(c, ctl::stop_export_button, true);
+    set_enabled_if(c, ctl::cancel_long_step_button, true);
+    const char* step = "";
+    auto pass = [&wb, &step](const char* caption) {
+        step = caption;
         set_text_if(wb.controls, ctl::split_load_progress_bar_tb, caption);
-        return [&wb](int percent) { set_value_if(wb.controls, ctl::split_load_progress_bar, percent); };
+        return [&wb](int percent) {
+            set_value_if(wb.controls, ctl::split_load_progress_bar, percent);
+            return !wb.by_days.stop_requested;
+        };
     };
     dates_from_start_sample(p, s, pass("Dating the samples"));
-    apply_start_time(p, s, pass("Setting the time"));
-    calendar_pass(p, pass("Calendar"));
-    const DayCheck check = check_day_alignment(p, pass("Checking the days"));
-    const DaySegments seg = find_day_segments(p, total, pass("Finding the days"));
+    if (!st.stop_requested) apply_start_time(p, s, pass("Setting the time"));
+    if (!st.stop_requested) calendar_pass(p, pass("Calendar"));
+    DayCheck check;
+    if (!st.stop_requested) check = check_day_alignment(p, pass("Checking the days"));
+    DaySegments seg;
+    if (!st.stop_requested) seg = find_day_segments(p, total, pass("Finding the days"));
+    const bool stopped = st.stop_requested;
+    st.dating = false;
+    st.stop_requested = false;
+    set_visible_if(c, ctl::split_load_progress_bar, false);
+    set_enabled_if(c, ctl::cancel_long_step_button, false);
+    set_visible_if(c, ctl::stop_export_button, false);
+    if (stopped) {
+        stop_while_dating(wb, step);
+        return;
+    }
     // The planes hold calendar dates now: the automatic start date of the load leaves them alone.
     wb.time.date_has_been_set = true;
-    set_visible_if(c, ctl::split_load_progress_bar, false);
     if (check.count > 0) {
         // One summary instead of one message per misaligned sample.
         wb.prompts().message(day_misalignment_message(check));

@@ -88,6 +88,12 @@ void export_all_pressure_button_Click(Workbench& wb) { (void)wb; }
 
 void stop_export_button_Click(Workbench& wb) {
     ExportState& ex = wb.exporting;
+    if (wb.by_days.dating) {
+        // "Split file - Go!" is dating the file: the pass ends at its next report.
+        wb.by_days.stop_requested = true;
+        set_enabled_if(wb.controls, ctl::stop_export_button, false);
+        return;
+    }
     if (ex.pending_save_job && ex.pending_save_single) {
         // The one file of "Save data": the worker stops at its next look and removes the file.
         ex.pending_save_job->cancel = true;

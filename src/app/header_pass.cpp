@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/header_pass.h"
+#include "app/export_control.h"
 #include "app/keller_range.h"
 #include "app/load_pipeline.h"
 #include "app/workbench.h"
@@ -332,6 +333,10 @@ void set_header_pass_poke(HeaderPassJob& job, std::function<void(int)> poke) {
 
 void cancel_long_step_button_Click(Workbench& wb) {
     set_enabled_if(wb.controls, ctl::cancel_long_step_button, false);
+    if (wb.by_days.dating) {
+        stop_export_button_Click(wb);
+        return;
+    }
     if (wb.loop.header_pass) {
         cancel_header_pass(*wb.loop.header_pass);
         return;

@@ -13,8 +13,10 @@ constexpr std::int64_t seconds_per_day = 86400;
 // Progress is reported after every this many samples (a power of two keeps the test cheap).
 constexpr std::int64_t progress_step = std::int64_t{1} << 22;
 
-void report(const PassProgress& progress, std::int64_t i, std::int64_t n) {
-    if (progress && n > 0 && (i & (progress_step - 1)) == 0) progress(static_cast<int>(i * 100 / n));
+// False when the pass is to stop here.
+bool report(const PassProgress& progress, std::int64_t i, std::int64_t n) {
+    if (progress && n > 0 && (i & (progress_step - 1)) == 0) return progress(static_cast<int>(i * 100 / n));
+    return true;
 }
 
 DayDate add_days(DayDate d, std::int64_t k) {
@@ -87,7 +89,7 @@ void dates_from_start_sample(DayCounterInfo& p, const DayStart& st, const PassPr
     int h = st.hour, m = st.minute, s = st.second;
     if (st.add_time_values) h = p.hour[z], m = p.minute[z], s = p.second[z];
     for (std::int64_t i = 0; i < s0; ++i) {
-        report(progress, i, n);
+        if (!report(progress, i, n)) return;
         const auto k = static_cast<std::size_t>(i);
         put_date(p, k, st.date);
         put_time(p, k, h, m, s);
@@ -98,7 +100,7 @@ void dates_from_start_sample(DayCounterInfo& p, const DayStart& st, const PassPr
     std::int64_t running = p.day[z];
     put_date(p, z, d);
     for (std::int64_t i = s0 + 1; i < n; ++i) {
-        report(progress, i, n);
+        if (!report(progress, i, n)) return;
         const auto k = static_cast<std::size_t>(i);
         const std::int64_t counter = p.day[k];
         if (counter > running) {
@@ -115,7 +117,7 @@ void apply_start_time(DayCounterInfo& p, const DayStart& st, const PassProgress&
     if (n <= 0) return;
     if (st.add_time_values) {
         for (std::int64_t i = 0; i < n; ++i) {
-            report(progress, i, n);
+            if (!report(progress, i, n)) return;
             const auto k = static_cast<std::size_t>(i);
             int s = p.second[k] + st.second;
             int m = p.minute[k] + st.minute + s / 60;
@@ -129,7 +131,7 @@ void apply_start_time(DayCounterInfo& p, const DayStart& st, const PassProgress&
     const std::int64_t delta = wanted - seconds_of_day(p, static_cast<std::size_t>(s0));
     if (delta == 0) return;
     for (std::int64_t i = s0; i < n; ++i) {
-        report(progress, i, n);
+        if (!report(progress, i, n)) return;
         const auto k = static_cast<std::size_t>(i);
         std::int64_t t = seconds_of_day(p, k) + delta;
         const std::int64_t days = floor_div(t, seconds_per_day);
@@ -144,7 +146,7 @@ void calendar_pass(DayCounterInfo& p, const PassProgress& progress) {
     if (n <= 0) return;
     DayDate d = date_at(p, 0);
     for (std::int64_t i = 1; i < n; ++i) {
-        report(progress, i, n);
+        if (!report(progress, i, n)) return;
         const auto k = static_cast<std::size_t>(i);
         if (p.hour[k] < p.hour[k - 1]) d = next_day(d);
         put_date(p, k, d);
@@ -155,7 +157,7 @@ DayCheck check_day_alignment(const DayCounterInfo& p, const PassProgress& progre
     DayCheck c;
     int maximum = 0;
     for (std::int64_t i = 0; i < p.samples; ++i) {
-        report(progress, i, p.samples);
+        if (!report(progress, i, p.samples)) return c;
         const int day = p.day[static_cast<std::size_t>(i)];
         if (maximum > 25 && day == 1) maximum = 1;
         if (day > maximum) {
@@ -183,7 +185,7 @@ DaySegments find_day_segments(const DayCounterInfo& p, std::int64_t samples, con
     };
     std::int64_t count = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        report(progress, i, n);
+        if (!report(progress, i, n)) return seg;
         const auto k = static_cast<std::size_t>(i);
         if (i > 0 && (p.day[k] != p.day[k - 1] || p.month[k] != p.month[k - 1] || p.year[k] != p.year[k - 1])) {
             close_day(count);

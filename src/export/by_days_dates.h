@@ -35,8 +35,9 @@ struct DayStart {
     bool add_time_values = false;   // "Add time values": add the time instead of setting it
 };
 
-// Called now and then with the percentage of the pass done.
-using PassProgress = std::function<void(int percent)>;
+// Called now and then with the percentage of the pass done; false stops the pass where it is
+// (the planes are then left part-way through it).
+using PassProgress = std::function<bool(int percent)>;
 
 // Dates from the start sample. Sample s0 gets the entered date. Samples before it get the date
 // and time of sample s0 ("Add time values") or the entered date and time. From s0 on, every rise

@@ -11,6 +11,7 @@
 
 #include "app/shell.h"
 #include "app/export_by_days.h"
+#include "app/batch_export.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
@@ -562,6 +563,98 @@ TEST(ExportByDays, AFileThatCannotBeOpenedLeavesNoRunBehind) {
     EXPECT_FALSE(wb.requests.load_and_save_all_data);
     EXPECT_FALSE(wb.exporting.load_and_split_by_day_max_events);
     EXPECT_FALSE(wb.by_days.load_pending);
+}
+
+// "Stop export" or "Cancel" pressed while a date pass runs: the pass ends at its next report,
+// nothing is loaded or written, the user is told at which pass, and the by-days button waits
+// for the file to be chosen again (the clock planes are part-way through the pass).
+TEST(ExportByDays, AStopWhileDatingWritesNothingAndSaysWhere) {
+    struct Case {
+        const char* pass;
+        const char* button;
+    };
+    const Case cases[] = {{"Dating the samples", "stop_export_button"},
+                          {"Calendar", "cancel_long_step_button"},
+                          {"Finding the days", "stop_export_button"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.pass) + " / " + k.button);
+        TestBench b;
+        TempDir dir, out_dir;
+        Workbench& wb = b.wb;
+        ControlModel& m = wb.controls;
+        const std::int64_t n = 3700;
+        write_synthetic_stream(dir.file("s.bin"), n);
+        prepare_synthetic_load(wb, dir.file("s.bin"), n, 1, 23);
+        choose_columns(m, out_dir.path().string());
+        m.set_text("load_export_by_days_hours_tb", "23");
+        m.set_text("load_export_by_days_event_start_tb", "0");
+        m.set_enabled("load_export_by_days_button", true);
+        m.table().at("load_export_by_days_button").on_click(wb);
+        const int caption = m.index_of("split_load_progress_bar_tb");
+        bool pressed = false, stop_usable = false;
+        m.observer = [&](int i) {
+            // The bar names the chosen pass: the user presses the button.
+            if (i == caption && m.text("split_load_progress_bar_tb") == k.pass && !pressed) {
+                pressed = true;
+                stop_usable = m.visible(k.button) && m.enabled(k.button);
+                m.table().at(k.button).on_click(wb);
+            }
+        };
+        m.table().at("load_export_by_days_go_button").on_click(wb);
+        m.observer = nullptr;
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(stop_usable);
+        EXPECT_EQ(b.fakes.prompts.last_text(), std::string("Export by days stopped at \"") + k.pass +
+                                                   "\": no file was written. To split the file by days, choose it "
+                                                   "again with \"Load new file\".");
+        EXPECT_EQ(wb.loop.phase, LoopPhase::Waiting);
+        EXPECT_FALSE(wb.loop.load_requested);
+        EXPECT_FALSE(wb.requests.load_and_save_all_data);
+        EXPECT_FALSE(wb.exporting.load_and_split_by_day_max_events);
+        EXPECT_FALSE(wb.by_days.load_pending);
+        EXPECT_FALSE(wb.time.date_has_been_set);
+        EXPECT_FALSE(m.enabled("load_export_by_days_button"));
+        EXPECT_FALSE(m.visible("split_load_progress_bar"));
+        EXPECT_FALSE(m.visible("stop_export_button"));
+        EXPECT_FALSE(m.enabled("cancel_long_step_button"));
+        EXPECT_TRUE(b.fakes.tray.balloons.empty());
+        run_pipeline(wb, 1000);
+        EXPECT_TRUE(std::filesystem::is_empty(out_dir.path()));
+    }
+}
+
+// "Stop export" pressed after the first day's file: the run ends there, the message names the
+// one file written, no other file is there and later saves are no longer named by the day.
+TEST(ExportByDays, AStopDuringTheRunKeepsTheDaysWrittenAndSaysSo) {
+    TestBench b;
+    TempDir dir, out_dir;
+    Workbench& wb = b.wb;
+    ControlModel& m = wb.controls;
+    const std::int64_t n = 3600 + 86400 + 100;  // from 23:00:00: three days
+    write_synthetic_stream(dir.file("s.bin"), n);
+    prepare_synthetic_load(wb, dir.file("s.bin"), n, 1, 23);
+    choose_columns(m, out_dir.path().string());
+    m.set_text("load_export_by_days_hours_tb", "23");
+    m.set_text("load_export_by_days_event_start_tb", "0");
+    int steps = 0;
+    wb.loop.hooks.batch_step = [&steps](Workbench& w) {
+        load_and_save_all_data_function(w);
+        if (++steps == 1) w.controls.table().at("stop_export_button").on_click(w);
+    };
+    m.set_enabled("load_export_by_days_button", true);
+    m.table().at("load_export_by_days_button").on_click(wb);
+    m.table().at("load_export_by_days_go_button").on_click(wb);
+    ASSERT_EQ(wb.split.day_sample_counts, (std::vector<std::int64_t>{3600, 86400, 100}));
+    run_pipeline(wb, 100000);
+    EXPECT_EQ(b.fakes.prompts.last_text(), "Export stopped: 1 file written (split 1).");
+    EXPECT_FALSE(wb.requests.load_and_save_all_data);
+    EXPECT_FALSE(wb.exporting.load_and_split_by_day_max_events);
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(out_dir.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(static_cast<std::int64_t>(lines_of(files[0]).size()), 3600 + 1);
+    // Only the written file was announced.
+    for (const auto& balloon : b.fakes.tray.balloons) EXPECT_EQ(std::filesystem::path(balloon.path), files[0]);
 }
 
 }  // namespace
