@@ -67,8 +67,9 @@ void dr_layers_of(const Visualisation& z, const VisSlotBlocks& b, TrackSceneDraw
                         dr_speed_plot_box};
 }
 
-// The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows.
-TrackSceneDraw track_scene_of(const VisState& vs, std::size_t i) {
+// The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows; a GPS track stands on
+// the terrain of a loaded elevation grid and casts its shadow when the slot's switch is on.
+TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std::size_t i) {
     const Visualisation& z = vs.myViz[i];
     const VisSlotBlocks& b = vs.slot_blocks[i];
     TrackSceneDraw d;
@@ -77,6 +78,13 @@ TrackSceneDraw track_scene_of(const VisState& vs, std::size_t i) {
         case 9:
             d.shown = true;
             d.track = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count, px(z.point_size));
+            if (gd.elevation.elevation_data_loaded) d.terrain = {gd.elev_vertices, gd.elev_vertices_col};
+            if (z.gps_shadow) {
+                d.shadow = d.track;
+                d.shadow.points = {b.new_3d_data_array_shadow_gps.data(), b.new_3d_data_array_shadow_gps.size()};
+                d.shadow.colours = gps_shadow_colour;
+                d.shadow.one_colour = true;
+            }
             break;
         case 11:
             d.shown = true;
@@ -186,7 +194,7 @@ RenderState make_render_state(const Workbench& wb) {
 
     s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
     s.track_scenes.resize(s.vis_slots.size());
-    for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, i);
+    for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, wb.gps_display, i);
     s.dr_panel = dr_panel_draw(wb);
     s.which_3d_engaged = vs.which_3d_engaged;
     const InteractionState& ist = wb.interaction();

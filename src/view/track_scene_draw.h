@@ -17,7 +17,18 @@ struct TrackPointsDraw {
     std::int32_t first = 0;          // first point drawn
     std::int32_t count = 0;          // points drawn from `first`
     float point_size = 2.f;          // pixels
+    bool one_colour = false;         // `colours` holds one RGBA for every point
 };
+
+// A terrain mesh in the slot's scene units: three vertices (x, y, z) per triangle and one RGBA
+// colour per vertex.
+struct TrackMeshDraw {
+    std::span<const double> vertices;
+    std::span<const double> colours;
+};
+
+// The colour of a GPS track's shadow on the ground.
+inline constexpr float gps_shadow_colour[4] = {0.45f, 0.45f, 0.45f, 1.f};
 
 // Lines in the slot's scene units: `ends` holds 2 x `dims` coordinates per line (dims 2: drawn in
 // the plane z = 0), `colours` two RGB or RGBA colours (`colour_dims` 3 or 4) per line; 3-colour
@@ -56,6 +67,8 @@ inline constexpr SceneBox dr_speed_plot_box{1.5, 0.0, 0.4, 0.4};
 
 struct TrackSceneDraw {
     bool shown = false;
+    TrackMeshDraw terrain;    // the elevation grid under a GPS track
+    TrackPointsDraw shadow;   // a GPS track flattened onto the ground
     TrackPointsDraw track;    // the track's own points
     TrackPointsDraw overlay;  // the GPS fixes over a dead-reckoned track
     TrackLinesDraw curtain;   // from each point to its foot

@@ -94,6 +94,15 @@ GpsSceneResult build_gps_scene(const GpsTable& t, std::int32_t window_first, std
     return out;
 }
 
+void build_gps_shadow(std::span<const double> points, std::int32_t count, std::span<double> shadow) {
+    const std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), points.size() / 3, shadow.size() / 3});
+    for (std::size_t k = 0; k < n; ++k) {
+        shadow[3 * k] = points[3 * k];
+        shadow[3 * k + 1] = points[3 * k + 1];
+        shadow[3 * k + 2] = 0.0;
+    }
+}
+
 void create_environ_colourmap(const GpsTable& t, int plane, std::span<const double> map, double alpha,
                               std::vector<double>& col) {
     const std::int64_t n = t.GPS_coords;

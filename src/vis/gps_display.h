@@ -35,6 +35,11 @@ struct GpsSceneResult {
 GpsSceneResult build_gps_scene(const GpsTable& t, std::int32_t window_first, std::int32_t window_last,
                                GpsSceneSlot& s, std::span<double> points, std::span<float> colours);
 
+// The shadow of a GPS slot's first `count` scene points: each point flattened onto the scene's
+// ground (z 0, where the lowest height stands), 3 doubles per point into `shadow`; points beyond
+// either span's room are not written.
+void build_gps_shadow(std::span<const double> points, std::int32_t count, std::span<double> shadow);
+
 struct GpsDisplayState {
     ElevationGrid elevation;
     std::int32_t elevation_sub_sample = 5;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -175,7 +176,11 @@ struct ShownWindow {
 };
 
 struct Window : ShownWindow {
-    explicit Window(const char* split_size) {
+    explicit Window(const char* split_size) : Window(split_size, [](ShownWindow&) {}) {}
+    // `before` runs in the shown window before the recording is chosen (what the user does
+    // while no recording is open).
+    Window(const char* split_size, const std::function<void(ShownWindow&)>& before) {
+        before(*this);
         t.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
         t.fakes.prompts.answers.push_back(Answer::No);
         click(*w, "select_file_to_convert_button");

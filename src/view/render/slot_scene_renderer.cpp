@@ -21,8 +21,9 @@ void push_slot_transform(const Visualisation& v) {
 // The points [first, first + count) that both arrays hold; a long track every n-th point, so
 // that a frame never sends more than track_points_drawn_max of them.
 void draw_points(const TrackPointsDraw& p) {
-    const std::int64_t held = std::min<std::int64_t>(static_cast<std::int64_t>(p.points.size() / 3),
-                                                     static_cast<std::int64_t>(p.colours.size() / 4));
+    const std::int64_t held = p.one_colour ? (p.colours.size() < 4 ? 0 : static_cast<std::int64_t>(p.points.size() / 3))
+                                           : std::min<std::int64_t>(static_cast<std::int64_t>(p.points.size() / 3),
+                                                                    static_cast<std::int64_t>(p.colours.size() / 4));
     const std::int64_t first = std::max<std::int64_t>(p.first, 0);
     const std::int64_t last = std::min<std::int64_t>(first + std::max(p.count, 0), held);
     if (last <= first) return;
@@ -32,11 +33,26 @@ void draw_points(const TrackPointsDraw& p) {
     glPointSize(std::max(p.point_size, 1.f));
     glBegin(GL_POINTS);
     for (std::int64_t i = first; i < last; i += stride) {
-        glColor4f(c[4 * i], c[4 * i + 1], c[4 * i + 2], c[4 * i + 3]);
+        const float* ci = p.one_colour ? c : c + 4 * i;
+        glColor4f(ci[0], ci[1], ci[2], ci[3]);
         glVertex3d(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
     }
     glEnd();
     glPointSize(1.f);
+}
+
+// Whole triangles that both arrays hold.
+void draw_mesh(const TrackMeshDraw& m) {
+    const std::size_t vertices = std::min(m.vertices.size() / 3, m.colours.size() / 4) / 3 * 3;
+    if (vertices == 0) return;
+    const double* xyz = m.vertices.data();
+    const double* c = m.colours.data();
+    glBegin(GL_TRIANGLES);
+    for (std::size_t i = 0; i < vertices; ++i) {
+        glColor4d(c[4 * i], c[4 * i + 1], c[4 * i + 2], c[4 * i + 3]);
+        glVertex3d(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    }
+    glEnd();
 }
 
 void box_vertex(const SceneBox& b, double x, double y, double z) { glVertex3d(b.x + b.hw * x, b.y + b.hh * y, z); }
@@ -102,6 +118,8 @@ void draw_slot_axes(const Visualisation& v) {
 void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d) {
     if (!d.shown) return;
     push_slot_transform(v);
+    draw_mesh(d.terrain);
+    draw_points(d.shadow);
     draw_lines(d.curtain);
     draw_lines(d.profile);
     draw_points(d.track);

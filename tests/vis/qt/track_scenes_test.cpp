@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 struct Fix {
     int second;  // from the recording's first second
     double lat, lon;
+    int height = 12;  // metres
 };
 // A zigzag walk 400 m east and 220 m north, one fix every 20 s.
 const Fix walk[] = {{10, 51.2000, -4.2000}, {30, 51.2010, -4.1990}, {50, 51.2004, -4.1975}, {70, 51.2020, -4.1960},
@@ -45,26 +47,39 @@ QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {
 }
 
 // The comma file of the walk, dated on the recording's first day and timed from its first second.
-std::string walk_file(const Workbench& wb) {
+std::string walk_file(const Workbench& wb, std::span<const Fix> fixes = walk) {
     // The year channel holds the whole year.
     const std::int32_t day = wb.store.channel(17)[0], month = wb.store.channel(58)[0], year = wb.store.channel(59)[0];
     const std::int32_t t0 = wb.store.channel(13)[0];
     std::string csv = "Date,Time,Latitude,Longitude,Height\r\n";
     char line[128];
-    for (const Fix& f : walk) {
+    for (const Fix& f : fixes) {
         const int t = t0 + f.second;
-        std::snprintf(line, sizeof line, "%02d/%02d/%04d,%02d:%02d:%02d,%.4f,%.4f,12\r\n", day, month, year, t / 3600,
-                      t / 60 % 60, t % 60, f.lat, f.lon);
+        std::snprintf(line, sizeof line, "%02d/%02d/%04d,%02d:%02d:%02d,%.4f,%.4f,%d\r\n", day, month, year, t / 3600,
+                      t / 60 % 60, t % 60, f.lat, f.lon, f.height);
         csv += line;
     }
     return csv;
 }
 
 // The walk written out and chosen, as a comma file, with "Load GPS data".
-void load_walk(Window& win) {
-    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(win.wb);
+void load_walk(Window& win, std::span<const Fix> fixes = walk) {
+    std::ofstream(win.dir.file("walk.csv"), std::ios::binary) << walk_file(win.wb, fixes);
     win.t.fakes.files.choices.push_back({true, win.dir.file("walk.csv"), 1});
     click(*win.w, "load_new_gps_button");
+}
+
+// The GPS scene's mapping of fixes: the longer of the two ranges (in degrees) spans -1 .. 1, the
+// other is shrunk by the ratio of the two.
+auto scene_of(std::span<const Fix> fixes) {
+    double lo_lon = 1e9, hi_lon = -1e9, lo_lat = 1e9, hi_lat = -1e9;
+    for (const Fix& f : fixes) {
+        lo_lon = std::min(lo_lon, f.lon), hi_lon = std::max(hi_lon, f.lon);
+        lo_lat = std::min(lo_lat, f.lat), hi_lat = std::max(hi_lat, f.lat);
+    }
+    const double lr = hi_lon - lo_lon, ar = hi_lat - lo_lat;
+    const double kx = lr >= ar ? 1.0 : lr / ar, ky = lr >= ar ? ar / lr : 1.0;
+    return [=](const Fix& f) { return std::pair{((f.lon - lo_lon) / lr * 2 - 1) * kx, ((f.lat - lo_lat) / ar * 2 - 1) * ky}; };
 }
 
 // Each scene test starts with the example recording loaded in the window, its view at hand.
@@ -86,18 +101,7 @@ TEST_F(TrackScenes, TheGpsTrackIsDrawnWhereItsFixesLieInTheSlot) {
     EXPECT_EQ(wb.controls.text("gps_window_range_start"), "1");
     EXPECT_EQ(wb.controls.text("gps_window_range_stop"), std::to_string(n));
 
-    // The scene's mapping: the longer of the two ranges (in degrees) spans -1 .. 1, the other is
-    // shrunk by the ratio of the two.
-    double lo_lon = 1e9, hi_lon = -1e9, lo_lat = 1e9, hi_lat = -1e9;
-    for (const Fix& f : walk) {
-        lo_lon = std::min(lo_lon, f.lon), hi_lon = std::max(hi_lon, f.lon);
-        lo_lat = std::min(lo_lat, f.lat), hi_lat = std::max(hi_lat, f.lat);
-    }
-    const double lr = hi_lon - lo_lon, ar = hi_lat - lo_lat;
-    const double kx = lr >= ar ? 1.0 : lr / ar, ky = lr >= ar ? ar / lr : 1.0;
-    auto scene = [&](const Fix& f) {
-        return std::pair{((f.lon - lo_lon) / lr * 2 - 1) * kx, ((f.lat - lo_lat) / ar * 2 - 1) * ky};
-    };
+    const auto scene = scene_of(walk);
 
     const QImage before = frame(*win.w);
     const int slot = win.make_engaged(9);
@@ -536,6 +540,124 @@ TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesid
             << "hair of segment " << k;
     }
     EXPECT_GE(drawn, 1);
+}
+
+}  // namespace
+}  // namespace vekt::testing
+
+namespace vekt::testing {
+namespace {
+
+// The walk with every other fix 200 m above the rest.
+const Fix climb[] = {{10, 51.2000, -4.2000, 0},   {30, 51.2010, -4.1990, 200}, {50, 51.2004, -4.1975, 0},
+                     {70, 51.2020, -4.1960, 200}, {90, 51.2012, -4.1945, 0},   {110, 51.2016, -4.1930, 200},
+                     {130, 51.1999, -4.1943, 0}};
+
+bool grey(QRgb p) {
+    return qRed(p) > 90 && qRed(p) < 140 && std::abs(qRed(p) - qGreen(p)) < 12 && std::abs(qGreen(p) - qBlue(p)) < 12;
+}
+bool greenish(QRgb p) { return qGreen(p) > 40 && qGreen(p) > qRed(p) + 25 && qGreen(p) > qBlue(p) + 25; }
+
+// Scene point (x, y, z) of slot v in view pixels: turned by the slot's matrix (column-major), scaled
+// by its size, moved to its centre; the view looks straight down z.
+QPoint turned_pixel(const Visualisation& v, double x, double y, double z, int W, int H) {
+    const auto& m = v.rotation;
+    const double sx = m[0] * x + m[4] * y + m[8] * z, sy = m[1] * x + m[5] * y + m[9] * z;
+    return pixel_of(v.desk_x + v.size * sx, v.desk_y + v.size * sy, W, H);
+}
+
+TEST(TrackGround, TheShadowCellDropsTheGpsTrackOntoItsLowestHeight) {
+    Window win("1000000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    load_walk(win, climb);
+    ASSERT_EQ(wb.gps.table.GPS_coords, static_cast<std::int64_t>(std::size(climb)));
+    const int slot = win.make_engaged(9);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+
+    // A left drag upward across the slot, half its trackball's radius each side of the centre,
+    // tips it, so that heights show as shifts on the screen.
+    const QPoint c(v.screen_x, v.screen_y);
+    const int d = std::max(4, static_cast<int>(v.size * (H / 3) * 0.25));
+    press(view, c + QPoint(0, d), Qt::LeftButton);
+    move(view, c, Qt::LeftButton);
+    move(view, c - QPoint(0, d), Qt::LeftButton);
+    release(view, c - QPoint(0, d), Qt::LeftButton);
+    settle(100);
+
+    // Heights run 0 .. 1 from the lowest to the highest fix (vertical scale 100 %).
+    const auto scene = scene_of(climb);
+
+    const QImage before = frame(*win.w);
+    open_options_page(win);
+    click_at(view, menu_cell(2, 4, W, H));
+    ASSERT_TRUE(v.gps_shadow);
+    const QImage img = frame(*win.w);
+    int high = 0;
+    for (const Fix& f : climb) {
+        if (f.height == 0) continue;  // the track itself stands on the ground there
+        ++high;
+        const auto [x, y] = scene(f);
+        const QPoint up = turned_pixel(v, x, y, 1.0, W, H), ground = turned_pixel(v, x, y, 0.0, W, H);
+        ASSERT_GT(std::abs(up.y() - ground.y()), 6) << "the drag tipped the slot";
+        EXPECT_GE(count_if_near(img, up, 1, white), 1) << "fix at " << f.second << " s";
+        EXPECT_GE(count_if_near(img, ground, 1, grey), 1) << "shadow of the fix at " << f.second << " s";
+        EXPECT_EQ(count_if_near(before, ground, 1, grey), 0) << "no shadow before the switch, fix at " << f.second << " s";
+    }
+    EXPECT_EQ(high, 3);
+}
+
+// An elevation grid of 11 x 11 points over the walk's ground, rising northward by 10 m a row.
+std::string rising_grid() {
+    std::string s = "11,11\r\n-4.2,-4.19,51.199,51.203,\r\n";
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            s += std::to_string(51.199 + 0.0004 * r) + "," + std::to_string(-4.2 + 0.001 * c) + "," + std::to_string(10 * r) + "\r\n";
+    return s;
+}
+
+TEST(TrackGround, APreloadedElevationGridIsDrawnUnderTheGpsTrack) {
+    // The grid is preloaded while no recording is open, from the working folder's elevation file
+    // (the window shows no page holding the button then: it is pressed through its control).
+    Window win("1000000", [](ShownWindow& s) {
+        std::ofstream(s.dir.file("elev_hill_data_.csv"), std::ios::binary) << rising_grid();
+        s.wb.controls.set_text("textBox3", s.dir.path().string());
+        s.wb.controls.set_text("split_filename", "hill");
+        s.wb.controls.table().at("preload_elevation_data").on_click(s.wb);
+        settle(100);
+    });
+    Workbench& wb = win.wb;
+    const int W = win.W(), H = win.H();
+    ASSERT_TRUE(wb.gps_display.elevation.elevation_data_loaded);
+    load_walk(win);
+    const QImage before = frame(*win.w);
+    const int slot = win.make_engaged(9);
+    click_at(win.view(), pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(wb.vis.which_3d_engaged, 0);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const QImage img = frame(*win.w);
+
+    // Greenish pixels about p that the frame before the slot did not have there (the traces
+    // behind the slots hold green of their own).
+    const auto new_green = [&](QPoint p) {
+        int n = 0;
+        for (int y = p.y() - 1; y <= p.y() + 1; ++y)
+            for (int x = p.x() - 1; x <= p.x() + 1; ++x) n += greenish(img.pixel(x, y)) && !greenish(before.pixel(x, y));
+        return n;
+    };
+    // Cells of five grid steps: columns and rows 0, 5, 10 at (k / 11 - 1) 2 + 1 across the slot,
+    // so two by two cells from -1 to 9 / 11; their middles lie clear of the walk's fixes
+    // (|y| <= 0.3) and of the slot's axes.
+    const double edge = (10.0 / 11.0 - 1.0) * 2.0 + 1.0, mid = (5.0 / 11.0 - 1.0) * 2.0 + 1.0;
+    int cells = 0;
+    for (const double x : {(-1.0 + mid) / 2, (mid + edge) / 2})
+        for (const double y : {(-1.0 + mid) / 2, (mid + edge) / 2}) {
+            cells += new_green(slot_pixel(v, x, y, W, H)) >= 5;
+        }
+    EXPECT_EQ(cells, 4);
+    // Beyond the grid's last column nothing green comes with the slot.
+    EXPECT_EQ(new_green(slot_pixel(v, (edge + 1.0) / 2 + 0.02, -0.5, W, H)), 0);
 }
 
 }  // namespace
