@@ -344,6 +344,9 @@ void add_gps_display_controls(ControlTable& t) {
     };
     ControlDef* preload = t.find(ctl::preload_elevation_data);
     if (preload != nullptr) {
+        // A pre-load button, pressed before a recording is chosen: it stands on the start page
+        // beside "Preload GPS data file" (choosing a file disables both).
+        preload->page = "Load a data file";
         preload->initial.visible = true;
         preload->on_click = preload_elevation_data;
     }

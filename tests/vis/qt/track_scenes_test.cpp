@@ -618,13 +618,16 @@ std::string rising_grid() {
 }
 
 TEST(TrackGround, APreloadedElevationGridIsDrawnUnderTheGpsTrack) {
-    // The grid is preloaded while no recording is open, from the working folder's elevation file
-    // (the window shows no page holding the button then: it is pressed through its control).
+    // The grid is preloaded while no recording is open, from the working folder's elevation file,
+    // with the start page's "Preload elevation data" button.
     Window win("1000000", [](ShownWindow& s) {
         std::ofstream(s.dir.file("elev_hill_data_.csv"), std::ios::binary) << rising_grid();
         s.wb.controls.set_text("textBox3", s.dir.path().string());
         s.wb.controls.set_text("split_filename", "hill");
-        s.wb.controls.table().at("preload_elevation_data").on_click(s.wb);
+        auto* preload = static_cast<QPushButton*>(s.w->widget("preload_elevation_data"));
+        ASSERT_NE(preload, nullptr);
+        ASSERT_TRUE(preload->isVisible() && preload->isEnabled());
+        preload->click();
         settle(100);
     });
     Workbench& wb = win.wb;
