@@ -51,6 +51,12 @@ void pull(Workbench& wb, ControlId name) {
     if (def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
 }
 
+// Copies a slider into its mirror and shows the mirrored value in the slider's text box.
+void pull_shown(Workbench& wb, ControlId slider, ControlId box, const int& mirrored) {
+    pull(wb, slider);
+    wb.controls.set_text(box, std::to_string(mirrored));
+}
+
 // The sampling rate is the file page's frequency box, read each time it is needed.
 void refresh_rate(Workbench& wb) {
     if (wb.controls.index_of(ctl::freq_det_val) >= 0)
@@ -120,8 +126,7 @@ void do_geomag_offsets(Workbench& wb) {
 }
 
 void react_mag_smoothing(Workbench& wb, int) {
-    pull(wb, ctl::magnetometer_smoothing);
-    wb.controls.set_text(ctl::magnetometer_smoothing_tb, std::to_string(wb.mirrors.magnetometer_smoothing_val));
+    pull_shown(wb, ctl::magnetometer_smoothing, ctl::magnetometer_smoothing_tb, wb.mirrors.magnetometer_smoothing_val);
     wb.derived.mag_smoothing_changed = true;
     react_recalc_vedba(wb, 0);
 }
@@ -254,8 +259,7 @@ void react_ppam(Workbench& wb, int) {
 }
 
 void react_ppam_smoothing(Workbench& wb, int) {
-    pull(wb, ctl::ppam_smoothing_slider);
-    wb.controls.set_text(ctl::ppam_smoothing_tb, std::to_string(wb.mirrors.ppam_smoothing_slider_val));
+    pull_shown(wb, ctl::ppam_smoothing_slider, ctl::ppam_smoothing_tb, wb.mirrors.ppam_smoothing_slider_val);
     ppam_smoothing(wb.store, wb.mirrors, wb.derived);
     redraw(wb);
 }
@@ -288,8 +292,8 @@ void react_angle_smoothing(Workbench& wb, int which) {
 }
 
 void react_angular_velocity(Workbench& wb, int) {
-    pull(wb, ctl::angular_velocity_stepping_slider);
-    wb.controls.set_text(ctl::angular_velocity_stepping_tb, std::to_string(wb.mirrors.angular_velocity_stepping_slider_val));
+    pull_shown(wb, ctl::angular_velocity_stepping_slider, ctl::angular_velocity_stepping_tb,
+               wb.mirrors.angular_velocity_stepping_slider_val);
     calculate_angular_velocity(wb.store, wb.mirrors);
     rebuild_after_angular_velocity_stepping(wb);
     redraw(wb);

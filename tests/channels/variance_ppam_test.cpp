@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "channel_fixture.h"
 #include "app/channel_settings.h"
+#include "app/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/variance_ppam.h"
 
@@ -95,6 +97,31 @@ TEST(Ppam, BoxesFallBackAndSmoothingIsClamped) {
     EXPECT_EQ(b.wb.mirrors.ppam_smoothing_slider_val, 200);
     EXPECT_EQ(b.ch(ch::ppam)[10], 4096);
     EXPECT_EQ(b.copy(ch::ppam_sm), reference_smooth(b.copy(ch::ppam), 200, 1));
+}
+
+// A window slider moved by the user shows its new window in the box beside it, and the
+// channels are worked out with that window.
+TEST(ChannelReactions, WindowSlidersShowTheirValueInTheirBox) {
+    struct Case {
+        const char* slider;
+        const char* box;
+        int value;
+        int ChannelMirrors::*mirror;
+    };
+    const Case cases[] = {
+        {"ppam_smoothing_slider", "ppam_smoothing_tb", 17, &ChannelMirrors::ppam_smoothing_slider_val},
+        {"magnetometer_smoothing", "magnetometer_smoothing_tb", 33, &ChannelMirrors::magnetometer_smoothing_val},
+        {"angular_velocity_stepping_slider", "angular_velocity_stepping_tb", 7,
+         &ChannelMirrors::angular_velocity_stepping_slider_val},
+    };
+    for (const Case& c : cases) {
+        SplitBench b(400);
+        b.fill(ch::acc_decoded_x, testing::noisy(11, 0, 4096));
+        b.wb.controls.set_value(c.slider, c.value);
+        EXPECT_TRUE(channel_change_pass(b.wb)) << c.slider;
+        EXPECT_EQ(b.wb.controls.text(c.box), std::to_string(c.value)) << c.slider;
+        EXPECT_EQ(b.wb.mirrors.*c.mirror, c.value) << c.slider;
+    }
 }
 
 }  // namespace
