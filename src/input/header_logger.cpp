@@ -769,12 +769,12 @@ int undersample_ratio(const LayoutFlags& f) {
 }  // namespace
 
 void analyse_logger_text(Context& cx) {
+    if (!cx.holds(data_start, "the two logger header sectors")) return;
+    const std::uint8_t* const sectors = cx.file.data();
+    const FirstSector first = read_first_sector(cx, sectors);
+    const int samples = read_second_sector(cx, sectors + sector_bytes, first);
     InputState& in = cx.in();
     LayoutFlags& f = cx.flags();
-    const MappedFile& file = cx.file;
-    if (!cx.holds(data_start, "the two logger header sectors")) return;
-    const FirstSector first = read_first_sector(cx, file.data());
-    const int samples = read_second_sector(cx, file.data() + sector_bytes, first);
     in.samples_per_sector = samples;
 
     if (f.GPS_recovery && f.gps_transfer) {
