@@ -60,6 +60,23 @@ void frame_presented(Workbench& wb) {
     if (!control_checked_or(wb.controls, ctl::opengl_autospin, false)) vs.update_counter = 0;
 }
 
+namespace {
+
+// The view's size when the boxes give none (or a nonsensical one), and the window's narrowest
+// width and its height with the view hidden.
+constexpr int default_view_width = 1111, default_view_height = 500;
+constexpr int narrowest_window = 1150, window_height_without_view = 248;
+
+// Sets the view's size; the ortho marker sits at a quarter of it.
+void set_view_size(VisState& vs, int width, int height) {
+    vs.opengl_3d_width_val = width;
+    vs.opengl_3d_height_val = height;
+    vs.ortho_marker_x = width / 4;
+    vs.ortho_marker_y = height / 4;
+}
+
+}  // namespace
+
 void go_no_go_3d(Workbench& wb) {
     VisState& vs = wb.vis;
     vs.first_render_pass = 0;
@@ -76,23 +93,22 @@ void go_no_go_3d(Workbench& wb) {
             vs.timer1_interval = 30;
         }
         set_text_if(wb.controls, ctl::go_3d, "Hide data");
+        int W = vs.opengl_3d_width_val, H = vs.opengl_3d_height_val;
         if (!vs.opengl_started) {
-            vs.opengl_3d_width_val = control_int_or(wb.controls, ctl::opengl_3d_width, 1111);
-            vs.opengl_3d_height_val = control_int_or(wb.controls, ctl::opengl_3d_height, 500);
-            if (vs.opengl_3d_width_val < 1 || vs.opengl_3d_height_val < 1) {
-                vs.opengl_3d_width_val = 1111;
-                vs.opengl_3d_height_val = 500;
+            W = control_int_or(wb.controls, ctl::opengl_3d_width, default_view_width);
+            H = control_int_or(wb.controls, ctl::opengl_3d_height, default_view_height);
+            if (W < 1 || H < 1) {
+                W = default_view_width;
+                H = default_view_height;
             }
-            set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(vs.opengl_3d_width_val));
-            set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(vs.opengl_3d_height_val));
+            set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(W));
+            set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(H));
         }
-        const int W = vs.opengl_3d_width_val, H = vs.opengl_3d_height_val;
-        vs.ortho_marker_x = W / 4;
-        vs.ortho_marker_y = H / 4;
+        set_view_size(vs, W, H);
         vs.view_recreate_requested = true;
         vs.render3d = true;
-        if (W < 1150) {
-            vs.window_width = 1150;
+        if (W < narrowest_window) {
+            vs.window_width = narrowest_window;
             vs.window_height = vs.full_opengl ? H : H + 260;
         } else {
             vs.window_width = W + 40;
@@ -105,12 +121,9 @@ void go_no_go_3d(Workbench& wb) {
         vs.timer1_interval = 20;
         set_text_if(wb.controls, ctl::go_3d, "Show data");
         vs.render3d = false;
-        vs.opengl_3d_width_val = 1111;
-        vs.opengl_3d_height_val = 500;
-        vs.ortho_marker_x = 277;
-        vs.ortho_marker_y = 125;
-        vs.window_width = 1150;
-        vs.window_height = 248;
+        set_view_size(vs, default_view_width, default_view_height);
+        vs.window_width = narrowest_window;
+        vs.window_height = window_height_without_view;
         vs.big_loop = false;
         vs.timer1_enabled = false;
         set_checked_if(wb.controls, ctl::opengl_autospin, false);
