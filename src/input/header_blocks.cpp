@@ -184,12 +184,7 @@ void analyse_orv(Context& cx) {
             if (tick < remembered) clk.next_minute();
             clk.second = tick;
             remembered = tick;
-            d.day[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(clk.day);
-            d.hour[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(clk.hour);
-            d.minute[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(clk.minute);
-            d.second[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(clk.second);
-            d.month[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(clk.month);
-            d.year[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(clk.year - 2000);
+            put_plane_time(d, i, clk);
         }
     }
     in.stop_time = {clk.day, clk.hour, clk.minute, clk.second};
@@ -264,13 +259,7 @@ void analyse_ksa(Context& cx) {
             if (tick < remembered) clk.next_minute();
             clk.second = tick;
             remembered = tick;
-            const auto u = static_cast<std::size_t>(i);
-            d.day[u] = static_cast<std::uint16_t>(clk.day);
-            d.hour[u] = static_cast<std::uint8_t>(clk.hour);
-            d.minute[u] = static_cast<std::uint8_t>(clk.minute);
-            d.second[u] = static_cast<std::uint8_t>(clk.second);
-            d.month[u] = static_cast<std::uint8_t>(clk.month);
-            d.year[u] = static_cast<std::uint8_t>(clk.year - 2000);
+            put_plane_time(d, i, clk);
         }
     }
     in.stop_time = {clk.day, clk.hour, clk.minute, clk.second};

@@ -138,6 +138,19 @@ struct PlaneClock {
     void next_minute();
 };
 
+// Writes sample i of the time planes from a clock with day, hour, minute, second, month and a
+// four-digit year.
+template <class Clock>
+void put_plane_time(DayCounterInfo& d, std::int64_t i, const Clock& c) {
+    const auto u = static_cast<std::size_t>(i);
+    d.day[u] = static_cast<std::uint16_t>(c.day);
+    d.hour[u] = static_cast<std::uint8_t>(c.hour);
+    d.minute[u] = static_cast<std::uint8_t>(c.minute);
+    d.second[u] = static_cast<std::uint8_t>(c.second);
+    d.month[u] = static_cast<std::uint8_t>(c.month);
+    d.year[u] = static_cast<std::uint8_t>(c.year - 2000);
+}
+
 void analyse_logger_text(Context& cx);
 void analyse_orv(Context& cx);
 void analyse_ksa(Context& cx);

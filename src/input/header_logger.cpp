@@ -388,17 +388,6 @@ struct RateDetector {
     int rate() const { return done ? count : 0; }
 };
 
-// Fills one sample of the planes from the clock.
-inline void put(DayCounterInfo& d, std::int64_t i, const PlaneClock& clk) {
-    const auto u = static_cast<std::size_t>(i);
-    d.day[u] = static_cast<std::uint16_t>(clk.day);
-    d.hour[u] = static_cast<std::uint8_t>(clk.hour);
-    d.minute[u] = static_cast<std::uint8_t>(clk.minute);
-    d.second[u] = static_cast<std::uint8_t>(clk.second);
-    d.month[u] = static_cast<std::uint8_t>(clk.month);
-    d.year[u] = static_cast<std::uint8_t>(clk.year - 2000);
-}
-
 // Hands out the file's 512-byte sectors one after another from large positioned reads.
 class SectorStream {
 public:
@@ -715,10 +704,10 @@ void second_pass_records(Context& cx, int t, std::int64_t units) {
         clk.hour = rec[t + 2];
         if (previous_hour >= 0 && clk.hour < previous_hour) ++clk.day;
         previous_hour = clk.hour;
-        put(d, i, clk);
+        put_plane_time(d, i, clk);
         if (i % 65536 == 0 && cx.stop_at(off)) return;
     }
-    for (; i < d.samples; ++i) put(d, i, clk);
+    for (; i < d.samples; ++i) put_plane_time(d, i, clk);
 }
 
 // ---- GPS block -----------------------------------------------------------------------------

@@ -45,14 +45,8 @@ void untick_display_boxes(ControlEdits& c) {
 }
 
 void put_clock(DayCounterInfo& d, std::int64_t i, const VektClock& c) {
-    const auto u = static_cast<std::size_t>(i);
-    d.day[u] = static_cast<std::uint16_t>(c.day);
-    d.hour[u] = static_cast<std::uint8_t>(c.hour);
-    d.minute[u] = static_cast<std::uint8_t>(c.minute);
-    d.second[u] = static_cast<std::uint8_t>(c.second);
-    d.month[u] = static_cast<std::uint8_t>(c.month);
-    d.year[u] = static_cast<std::uint8_t>(c.year - 2000);
-    d.decimals[u] = static_cast<std::int16_t>(c.milliseconds);
+    put_plane_time(d, i, c);
+    d.decimals[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(c.milliseconds);
 }
 
 double le_double(const std::uint8_t* p) {
