@@ -98,13 +98,19 @@ void sqrt_batch(double* v, std::size_t n) {
     for (; k < n; ++k) v[k] = std::sqrt(v[k]);
 }
 
-void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n) {
+void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std::size_t n, int lanes) {
     std::size_t k = 0;
 #if VEKT_X86_VECTORS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    k = avx2 ? atan2_avx2(ys, xs, out, n) : atan2_sse2(ys, xs, out, n);
+    k = lanes >= 4 && avx2 ? atan2_avx2(ys, xs, out, n) : atan2_sse2(ys, xs, out, n);
+#else
+    (void)lanes;
 #endif
     for (; k < n; ++k) out[k] = fast_atan2(ys[k], xs[k]);
+}
+
+void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n) {
+    fast_atan2_batch_lanes(ys, xs, out, n, 4);
 }
 
 }  // namespace vekt

@@ -46,6 +46,9 @@ inline double fast_atan2(double y, double x) {
 // bit-for-bit the scalar one; lanes holding a non-number or an infinity are handed to the scalar
 // form. Made for the per-sample angle loops, where the scalar form costs several times more.
 void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n);
+// The same with at most `lanes` pairs a register (2 or 4), so that the narrower form can be
+// checked on a processor that has the wider one.
+void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std::size_t n, int lanes);
 
 // Square roots of n values in place, two at a time: the same correctly rounded results as
 // std::sqrt, without its error-reporting branch (so for non-negative inputs the results are equal).

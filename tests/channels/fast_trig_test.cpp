@@ -51,19 +51,22 @@ TEST(FastTrig, BatchEqualsScalarBitForBit) {
         ys.push_back(d(gen) * (i % 3 == 0 ? 1e-7 : 1.0));
         xs.push_back(d(gen) * (i % 5 == 0 ? 1e-9 : 1.0));
     }
-    for (std::size_t n : {ys.size(), std::size_t{3}, std::size_t{1}, std::size_t{0}}) {
-        std::vector<double> out(n + 1, 42.0);
-        fast_atan2_batch(ys.data(), xs.data(), out.data(), n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const double want = fast_atan2(ys[k], xs[k]);
-            if (std::isnan(want)) {
-                EXPECT_TRUE(std::isnan(out[k])) << k;
-            } else {
-                EXPECT_EQ(std::memcmp(&want, &out[k], sizeof want), 0) << ys[k] << " " << xs[k];
+    // 0: the form the program uses; 2 and 4: that many pairs a register at the most.
+    for (int lanes : {0, 2, 4})
+        for (std::size_t n : {ys.size(), std::size_t{5}, std::size_t{3}, std::size_t{1}, std::size_t{0}}) {
+            std::vector<double> out(n + 1, 42.0);
+            if (lanes == 0) fast_atan2_batch(ys.data(), xs.data(), out.data(), n);
+            else fast_atan2_batch_lanes(ys.data(), xs.data(), out.data(), n, lanes);
+            for (std::size_t k = 0; k < n; ++k) {
+                const double want = fast_atan2(ys[k], xs[k]);
+                if (std::isnan(want)) {
+                    EXPECT_TRUE(std::isnan(out[k])) << lanes << " " << k;
+                } else {
+                    EXPECT_EQ(std::memcmp(&want, &out[k], sizeof want), 0) << lanes << " " << ys[k] << " " << xs[k];
+                }
             }
+            EXPECT_EQ(out[n], 42.0) << lanes;  // nothing written past the end
         }
-        EXPECT_EQ(out[n], 42.0);  // nothing written past the end
-    }
 }
 
 TEST(AngleTable, SinesAndCosinesOfCounts) {
