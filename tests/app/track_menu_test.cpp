@@ -151,6 +151,30 @@ TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
     EXPECT_FALSE(slot(v).turning_points_shown);
 }
 
+// Per row of a text export: its "DR Long", "DR Lat" and "DR Alt" cells.
+std::vector<std::array<std::string, 3>> dr_columns(const std::string& path) {
+    const auto lines = crlf_lines(path);
+    std::vector<std::array<std::string, 3>> rows;
+    if (lines.empty()) return rows;
+    const auto tabs = [](const std::string& l) {
+        std::vector<std::string> c;
+        std::stringstream in(l);
+        for (std::string x; std::getline(in, x, '\t');) c.push_back(x);
+        return c;
+    };
+    const auto head = tabs(lines[0]);
+    const auto col = static_cast<std::size_t>(std::find(head.begin(), head.end(), "DR Long") - head.begin());
+    EXPECT_LT(col + 2, head.size());
+    if (col + 2 >= head.size()) return rows;
+    EXPECT_EQ(head[col + 1], "DR Lat");
+    EXPECT_EQ(head[col + 2], "DR Alt");
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        const auto c = tabs(lines[r]);
+        rows.push_back({c.at(col), c.at(col + 1), c.at(col + 2)});
+    }
+    return rows;
+}
+
 // The store cell puts the track's positions into the text export's "DR Long", "DR Lat" and
 // "DR Alt" columns, each sample holding the last point made at or before it; the clear cell
 // takes them out again.
@@ -163,26 +187,7 @@ TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCell
     click(cell("which_3d_dr_use_pitch_ready"));
     ASSERT_FALSE(slot(v).dr_store_in_main_array);
     const std::string split = wb.controls.text("split_loaded_tb");
-    // Per row of a text export: its "DR Long" and "DR Lat" cells.
-    const auto dr_cells = [&](const std::string& file) {
-        const auto lines = crlf_lines(dir.file(file));
-        std::vector<std::array<std::string, 2>> rows;
-        if (lines.empty()) return rows;
-        const auto tabs = [](const std::string& l) {
-            std::vector<std::string> c;
-            std::stringstream in(l);
-            for (std::string x; std::getline(in, x, '\t');) c.push_back(x);
-            return c;
-        };
-        const auto head = tabs(lines[0]);
-        const auto col = static_cast<std::size_t>(std::find(head.begin(), head.end(), "DR Long") - head.begin());
-        EXPECT_LT(col + 1, head.size());
-        for (std::size_t r = 1; r < lines.size() && col + 1 < head.size(); ++r) {
-            const auto c = tabs(lines[r]);
-            rows.push_back({c.at(col), c.at(col + 1)});
-        }
-        return rows;
-    };
+    const auto dr_cells = [&](const std::string& file) { return dr_columns(dir.file(file)); };
 
     click(cell("which_3d_dr_store_in_main_array_ready"));
     ASSERT_TRUE(slot(v).dr_store_in_main_array);
@@ -204,6 +209,119 @@ TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCell
     const auto cleared = dr_cells("walk_split#" + split + "_1.txt");
     ASSERT_EQ(cleared.size(), stored.size());
     for (const auto& r : cleared) ASSERT_EQ(std::stod(r[0]), 999.0);
+}
+
+// The scene's points of slot v (x, y, z per track point).
+std::vector<double> scene_points(const Workbench& wb, int v) {
+    const auto& a = wb.vis.slot_blocks[static_cast<std::size_t>(v)].new_3d_data_array;
+    const std::size_t n = wb.vis.myViz[static_cast<std::size_t>(v)].dr_track.longitude.size();
+    return std::vector<double>(a.data(), a.data() + 3 * n);
+}
+// The middle of the extent of coordinate `axis` (0 x, 1 y) of scene points.
+double middle(const std::vector<double>& xyz, std::size_t axis) {
+    double lo = 1e300, hi = -1e300;
+    for (std::size_t i = axis; i < xyz.size(); i += 3) lo = std::min(lo, xyz[i]), hi = std::max(hi, xyz[i]);
+    return (lo + hi) / 2;
+}
+// Metres between two positions on a sphere (the ratio of two such lengths is all that is used).
+double arc(double lon1, double lat1, double lon2, double lat2) {
+    const double r = 3.141592653589793 / 180;
+    const double a = std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+                     std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+// The long/lat labels cell fixes the square the scene is mapped from where the track stands now:
+// the track rebuilt with the raw VeDBA walks another path but is drawn in that same square, with
+// metres equal across and up; pressed again, the track fills its own square once more.
+TEST_F(TrackMenu, TheLongLatCellFixesTheSquareOfTheSceneWhileTheTrackChanges) {
+    const int v = make_engaged(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    const DrTrack& t = slot(v).dr_track;
+    ASSERT_GT(t.longitude.size(), 100u);
+    const auto [lon_lo, lon_hi] = std::minmax_element(t.longitude.begin(), t.longitude.end());
+    const auto [lat_lo, lat_hi] = std::minmax_element(t.latitude.begin(), t.latitude.end());
+    const std::array<double, 4> square{*lon_lo, *lon_hi, *lat_lo, *lat_hi};
+
+    click(cell("which_3d_dr_long_lat_labels_ready"));
+    ASSERT_TRUE(slot(v).dr_use_fixed_box);
+    EXPECT_TRUE(slot(v).dr_long_lat_labels_2);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(slot(v).dr_table_3[6 + k], square[k]) << k;
+
+    ASSERT_TRUE(slot(v).dr_settings.dr_smooth_raw_vedba);
+    click(cell("which_3d_dr_smooth_raw_vedba_ready"));
+    ASSERT_FALSE(slot(v).dr_settings.dr_smooth_raw_vedba);
+    ASSERT_GT(t.longitude.size(), 100u);
+    ASSERT_NE(*std::max_element(t.longitude.begin(), t.longitude.end()), square[1]) << "another path";
+    const double mid_lat = (square[2] + square[3]) / 2;
+    const double across = arc(square[0], mid_lat, square[1], mid_lat), up = arc(square[0], square[2], square[0], square[3]);
+    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
+    const std::vector<double> xyz = scene_points(wb, v);
+    for (std::size_t i = 0; i < t.longitude.size(); i += 41) {
+        EXPECT_NEAR(xyz[3 * i], ((t.longitude[i] - square[0]) / (square[1] - square[0]) * 2 - 1) * kx, 1e-6) << i;
+        EXPECT_NEAR(xyz[3 * i + 1], ((t.latitude[i] - square[2]) / (square[3] - square[2]) * 2 - 1) * ky, 1e-6) << i;
+    }
+
+    click(cell("which_3d_dr_long_lat_labels_ready"));
+    ASSERT_FALSE(slot(v).dr_use_fixed_box);
+    const std::vector<double> own = scene_points(wb, v);
+    double reach = 0;
+    for (const double c : own) reach = std::max(reach, std::abs(c));
+    EXPECT_NEAR(reach, 1.0, 1e-9) << "the longer side spans -1 .. 1";
+}
+
+// The centre cell shifts the scene so that the middle of the track lies at the slot's centre
+// (seen with the square fixed before the track was walked again with its pitch, where it lies
+// off centre); the positions
+// the text export writes in "DR Long", "DR Lat" and "DR Alt" stay exactly as they were.
+TEST_F(TrackMenu, TheCentreCellMovesTheTracksMiddleToTheCentreAndTheExportedPositionsStay) {
+    const int v = make_engaged(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    click(cell("which_3d_dr_store_in_main_array_ready"));
+    ASSERT_TRUE(slot(v).dr_store_in_main_array);
+    click(cell("which_3d_dr_long_lat_labels_ready"));
+    click(cell("which_3d_dr_pressure_not_pitch_ready"));
+    ASSERT_EQ(slot(v).dr_settings.dr_height_mode, 2);
+    ASSERT_TRUE(slot(v).dr_use_fixed_box);
+    const std::vector<double> before = scene_points(wb, v);
+    const double mx = middle(before, 0), my = middle(before, 1);
+    ASSERT_GT(std::hypot(mx, my), 0.01) << "the track stands off the centre of its fixed square: " << mx << ", " << my;
+    const std::string split = wb.controls.text("split_loaded_tb");
+    vekt::testing::press(wb, "save_data_button");
+    const auto off = dr_columns(dir.file("walk_split#" + split + "_0.txt"));
+    ASSERT_EQ(off.size(), static_cast<std::size_t>(wb.store.target_events));
+
+    ASSERT_FALSE(slot(v).dr_centralise);
+    click(cell("which_3d_dr_centralise_ready"));
+    ASSERT_TRUE(slot(v).dr_centralise);
+    const std::vector<double> centred = scene_points(wb, v);
+    ASSERT_EQ(centred.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); i += 3) {
+        ASSERT_NEAR(centred[i], before[i] - mx, 1e-12) << i / 3;
+        ASSERT_NEAR(centred[i + 1], before[i + 1] - my, 1e-12) << i / 3;
+        ASSERT_EQ(centred[i + 2], before[i + 2]) << i / 3;
+    }
+    EXPECT_NEAR(middle(centred, 0), 0.0, 1e-12);
+    EXPECT_NEAR(middle(centred, 1), 0.0, 1e-12);
+
+    vekt::testing::press(wb, "save_data_button");
+    const auto on = dr_columns(dir.file("walk_split#" + split + "_1.txt"));
+    ASSERT_EQ(on.size(), off.size());
+    for (std::size_t i = 0; i < on.size(); ++i) ASSERT_EQ(on[i], off[i]) << "sample " << i;
+    // And they are the track's own positions.
+    const DrTrack& t = slot(v).dr_track;
+    std::size_t p = 0;
+    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(on.size()); i += 97) {
+        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
+        EXPECT_NEAR(std::stod(on[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
+        EXPECT_NEAR(std::stod(on[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
+    }
+
+    click(cell("which_3d_dr_centralise_ready"));
+    EXPECT_FALSE(slot(v).dr_centralise);
+    EXPECT_EQ(scene_points(wb, v), before);
 }
 
 // "Add to buffer" keeps the track as it is; the export then writes every kept track in turn and

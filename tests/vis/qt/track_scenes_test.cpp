@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "support/trackball_expectations.h"
 #include "support/view_hand.h"
 #include "view/track_scene_draw.h"
+#include "vis/interaction_state.h"
 #include "vis/vis_state.h"
 
 namespace vekt::testing {
@@ -235,6 +237,83 @@ TEST_F(TrackScenes, TheGpsOverlayDrawsTheFixesOverTheTrackInOneBox) {
     for (const Fix& f : walk) {
         const QPoint p = slot_pixel(v, ((f.lon - lo_lon) / (hi_lon - lo_lon) * 2 - 1) * kx, ((f.lat - lo_lat) / (hi_lat - lo_lat) * 2 - 1) * ky, W, H);
         EXPECT_GE(count_if_near(img, p, 1, overlay_grey), 1) << "fix at " << f.second << " s";
+    }
+}
+
+// The largest step of 1, 2 or 5 times a power of ten with at least two multiples in [lo, hi].
+double round_step(double lo, double hi) {
+    double best = 0;
+    for (int p = -12; p <= 6; ++p)
+        for (const double m : {1.0, 2.0, 5.0}) {
+            const double s = m * std::pow(10.0, p);
+            if (std::floor(hi / s + 1e-9) - std::ceil(lo / s - 1e-9) + 1 >= 2) best = std::max(best, s);
+        }
+    return best;
+}
+// The values of that step in [lo, hi], written with the step's decimals.
+std::vector<std::pair<double, std::string>> round_labels(double lo, double hi) {
+    const double s = round_step(lo, hi);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(s) + 1e-9)));
+    std::vector<std::pair<double, std::string>> out;
+    for (double k = std::ceil(lo / s - 1e-9); k <= std::floor(hi / s + 1e-9); ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, k * s);
+        out.emplace_back(k * s, text[0] == '-' && std::strspn(text, "-0.") == std::strlen(text) ? text + 1 : text);
+    }
+    return out;
+}
+
+// The long/lat labels cell writes the longitudes under the track's square and the latitudes left
+// of it, at round steps: white strokes stand in each label's place (0.08 of the slot high, 0.056
+// a character, 0.06 off the edge) and none half way between two labels.
+TEST_F(TrackScenes, TheLongLatCellLabelsTheSquaresEdgesAtRoundSteps) {
+    const int slot = dr_slot_on_options_page(win);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const DrTrack& t = v.dr_track;
+    ASSERT_GT(t.longitude.size(), 1000u);
+    const auto [lo_lon, hi_lon] = std::minmax_element(t.longitude.begin(), t.longitude.end());
+    const auto [lo_lat, hi_lat] = std::minmax_element(t.latitude.begin(), t.latitude.end());
+    const double mid_lat = (*lo_lat + *hi_lat) / 2;
+    const double across = metres(*lo_lon, mid_lat, *hi_lon, mid_lat), up = metres(*lo_lon, *lo_lat, *lo_lon, *hi_lat);
+    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
+    auto unit = [](double val, double lo, double hi) { return (val - lo) / (hi - lo) * 2 - 1; };
+
+    const QImage before = frame(*win.w);
+    click_at(view, menu_cell(2, 17, W, H));
+    ASSERT_TRUE(v.dr_long_lat_labels_2);
+    const QImage img = frame(*win.w);
+    // White pixels the labels brought into the slot's rectangle x0 .. x1, y0 .. y1 (scene units).
+    const auto new_white = [&](double x0, double y0, double x1, double y1) {
+        const QPoint a = slot_pixel(v, x0, y1, W, H), b = slot_pixel(v, x1, y0, W, H);
+        int n = 0;
+        for (int y = a.y() - 1; y <= b.y() + 1; ++y)
+            for (int x = a.x() - 1; x <= b.x() + 1; ++x) n += white(img.pixel(x, y)) && !white(before.pixel(x, y));
+        return n;
+    };
+    constexpr double h = 0.08, per_char = 0.056, gap = 0.06;
+
+    const auto lons = round_labels(*lo_lon, *hi_lon);
+    ASSERT_GE(lons.size(), 2u);
+    ASSERT_LE(lons.size(), 5u);
+    const double bottom = -ky;
+    double widest = 0;
+    for (const auto& [val, text] : lons) {
+        const double x = unit(val, *lo_lon, *hi_lon) * kx, w = per_char * static_cast<double>(text.size());
+        widest = std::max(widest, w);
+        EXPECT_GE(new_white(x - w / 2, bottom - gap - h, x + w / 2, bottom - gap), 4) << "longitude " << text;
+    }
+    const double step = lons[1].first - lons[0].first;
+    if (unit(lons[0].first + step, *lo_lon, *hi_lon) * kx - unit(lons[0].first, *lo_lon, *hi_lon) * kx > widest + 0.06) {
+        const double xm = unit(lons[0].first + step / 2, *lo_lon, *hi_lon) * kx;
+        EXPECT_EQ(new_white(xm - 0.01, bottom - gap - h, xm + 0.01, bottom - gap), 0) << "nothing between two labels";
+    }
+
+    const auto lats = round_labels(*lo_lat, *hi_lat);
+    ASSERT_GE(lats.size(), 2u);
+    const double left = -kx;
+    for (const auto& [val, text] : lats) {
+        const double y = unit(val, *lo_lat, *hi_lat) * ky, w = per_char * static_cast<double>(text.size());
+        EXPECT_GE(new_white(left - gap - w, y - h / 2, left - gap, y + h / 2), 4) << "latitude " << text;
     }
 }
 
