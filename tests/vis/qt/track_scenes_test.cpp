@@ -332,10 +332,11 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
     click_at(view, menu_cell(1, 0, W, H));
     ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
+    // The window manager activates the window when it comes to it: the keys below go to the view
+    // once it has the focus (and has told the workbench so).
     view->activateWindow();
     view->setFocus(Qt::MouseFocusReason);
-    settle(100);
-    ASSERT_TRUE(view->hasFocus());
+    ASSERT_TRUE(wait_for([&] { return view->hasFocus() && wb.interaction().has_focus; }));
 
     // The step table opens at the pointer; its first box takes "0.3" and Enter.
     click_at(view, menu_cell(2, 12, W, H));
