@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
+#include "app/frame_request.h"
 #include "app/view_input.h"
 #include "app/workbench.h"
 #include "support/kml_points.h"
@@ -322,6 +323,72 @@ TEST_F(TrackMenu, TheCentreCellMovesTheTracksMiddleToTheCentreAndTheExportedPosi
     click(cell("which_3d_dr_centralise_ready"));
     EXPECT_FALSE(slot(v).dr_centralise);
     EXPECT_EQ(scene_points(wb, v), before);
+}
+
+// The texts the frame draws in slot v's scene.
+std::vector<TrackText> drawn_texts(const Workbench& wb, int v) {
+    const RenderState s = make_render_state(wb);
+    return static_cast<std::size_t>(v) < s.track_scenes.size() ? s.track_scenes[static_cast<std::size_t>(v)].texts
+                                                                : std::vector<TrackText>{};
+}
+// Whether a text of `texts` reads `text` and stands at scene point p of slot v (just above and
+// right of it).
+bool text_at(const std::vector<TrackText>& texts, const std::string& text, const std::vector<double>& xyz, std::size_t p) {
+    return std::any_of(texts.begin(), texts.end(), [&](const TrackText& t) {
+        return t.text == text && std::abs(t.x - xyz[3 * p] - 0.02) < 1e-9 && std::abs(t.y - xyz[3 * p + 1] - 0.02) < 1e-9 &&
+               t.z == xyz[3 * p + 2];
+    });
+}
+
+// The bookmark-categories cell writes each shown category's name on the track point at the middle
+// of its bookmark; the turning-point cell numbers the turns on their points as the rows of the
+// summaries file count them. Pressed again, the labels go.
+TEST_F(TrackMenu, TheBookmarkAndTurningPointCellsLabelTheirPointsOnTheTrack) {
+    import_bouts(b, dir, {{2000, 2999, 0}, {6000, 6999, 2}, {9000, 9399, 0}}, {"Rest", "Walk", "Climb"});
+    ASSERT_EQ(wb.bookmarks.table.size(), 3u);
+    const int v = make_engaged(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    EXPECT_TRUE(drawn_texts(wb, v).empty());
+    click(cell("which_3d_dr_show_bookmark_categories_ready"));
+    ASSERT_TRUE(slot(v).dr_show_bookmark_categories);
+    const DrTrack& t = slot(v).dr_track;
+    ASSERT_GT(t.sample.size(), 1000u);
+    ASSERT_GT(t.sample.back(), 9399) << "the track reaches past the last bookmark";
+    const auto point_at = [&](std::int64_t s) {
+        return static_cast<std::size_t>(std::lower_bound(t.sample.begin(), t.sample.end(), s) - t.sample.begin());
+    };
+    std::vector<double> xyz = scene_points(wb, v);
+    std::vector<TrackText> texts = drawn_texts(wb, v);
+    // "Walk" is not shown in 3D.
+    EXPECT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(text_at(texts, "Rest", xyz, point_at(2499)));
+    EXPECT_TRUE(text_at(texts, "Climb", xyz, point_at(6499)));
+    EXPECT_TRUE(text_at(texts, "Rest", xyz, point_at(9199)));
+    click(cell("which_3d_dr_show_bookmark_categories_ready"));
+    EXPECT_TRUE(drawn_texts(wb, v).empty());
+
+    click(cell("which_3d_dr_turning_points_ready"));
+    ASSERT_TRUE(slot(v).turning_points_shown);
+    std::vector<std::size_t> turns;
+    const auto& detected = wb.derived.turning.turning_points_detected;
+    for (std::int64_t i = slot(v).event_start; i < slot(v).event_end && i < static_cast<std::int64_t>(detected.size()); ++i)
+        if (detected[static_cast<std::size_t>(i)] != 0 && i <= t.sample.back()) turns.push_back(point_at(i));
+    ASSERT_GE(turns.size(), 2u);
+    xyz = scene_points(wb, v);
+    texts = drawn_texts(wb, v);
+    EXPECT_EQ(texts.size(), turns.size());
+    for (std::size_t k = 0; k < turns.size(); ++k) EXPECT_TRUE(text_at(texts, std::to_string(k + 1), xyz, turns[k])) << k;
+    // Row k of the summaries file is the turn labelled k.
+    click(cell("which_3d_dr_turning_points_ready"), PressButton::Left, shift);
+    const auto lines = crlf_lines(dir.file("turning_point_summaries_walk.csv"));
+    ASSERT_EQ(lines.size(), turns.size() + 1);
+    for (std::size_t k = 0; k < turns.size(); ++k) {
+        const auto c = comma_cells(lines[k + 1]);
+        ASSERT_EQ(c.size(), 13u);
+        EXPECT_EQ(c[0], std::to_string(k + 1));
+        EXPECT_NEAR(std::stod(c[11]), t.longitude[turns[k]], 1e-9) << k;
+    }
 }
 
 // "Add to buffer" keeps the track as it is; the export then writes every kept track in turn and
