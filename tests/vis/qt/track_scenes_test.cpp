@@ -566,6 +566,19 @@ TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesid
         EXPECT_EQ(count_if_near(before, pb, 1, graph_green), 0);
     }
     EXPECT_GE(apart, 2);
+    // The bearing corrections' mean is written in green right of the box, at the mean's height
+    // ("mean 12.3 deg": 13 characters of 0.056, 0.08 high, 0.06 off the box).
+    double mean = 0;
+    for (const double c : bearing) mean += scaled(c, *blo, *bhi) / static_cast<double>(segs);
+    {
+        const SceneBox& box = dr_error_graph_box;
+        const QPoint a = slot_pixel(v, box.x + box.hw + 0.06, box.y + box.hh * mean + 0.04, W, H);
+        const QPoint z = slot_pixel(v, box.x + box.hw + 0.06 + 13 * 0.056, box.y + box.hh * mean - 0.04, W, H);
+        int text = 0;
+        for (int y = a.y() - 1; y <= z.y() + 1; ++y)
+            for (int x = a.x() - 1; x <= z.x() + 1; ++x) text += graph_green(img.pixel(x, y)) && !graph_green(before.pixel(x, y));
+        EXPECT_GE(text, 6) << "the mean's label";
+    }
 
     // The speed plot: smoothed VeDBA (x) against GPS speed (y) at each fix of the window, both
     // from 0, green where the VeDBA reaches the step threshold (0.1 g).
