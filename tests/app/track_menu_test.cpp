@@ -176,6 +176,17 @@ std::vector<std::array<std::string, 3>> dr_columns(const std::string& path) {
     return rows;
 }
 
+// Every `every`-th exported row from the track's first point on holds the last point made at or
+// before its sample.
+void expect_track_positions(const std::vector<std::array<std::string, 3>>& rows, const DrTrack& t, std::int64_t every) {
+    std::size_t p = 0;
+    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(rows.size()); i += every) {
+        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
+        EXPECT_NEAR(std::stod(rows[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
+        EXPECT_NEAR(std::stod(rows[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
+    }
+}
+
 // The store cell puts the track's positions into the text export's "DR Long", "DR Lat" and
 // "DR Alt" columns, each sample holding the last point made at or before it; the clear cell
 // takes them out again.
@@ -198,12 +209,7 @@ TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCell
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(wb.store.target_events));
     ASSERT_GT(t.sample.size(), 100u);
     for (std::int64_t i = 0; i < t.sample.front(); ++i) ASSERT_EQ(std::stod(stored[static_cast<std::size_t>(i)][0]), 999.0) << i;
-    std::size_t p = 0;
-    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(stored.size()); i += 53) {
-        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
-        EXPECT_NEAR(std::stod(stored[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
-        EXPECT_NEAR(std::stod(stored[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
-    }
+    expect_track_positions(stored, t, 53);
 
     click(cell("which_3d_dr_clear_main_array_ready"));
     vekt::testing::press(wb, "save_data_button");
@@ -312,13 +318,7 @@ TEST_F(TrackMenu, TheCentreCellMovesTheTracksMiddleToTheCentreAndTheExportedPosi
     ASSERT_EQ(on.size(), off.size());
     for (std::size_t i = 0; i < on.size(); ++i) ASSERT_EQ(on[i], off[i]) << "sample " << i;
     // And they are the track's own positions.
-    const DrTrack& t = slot(v).dr_track;
-    std::size_t p = 0;
-    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(on.size()); i += 97) {
-        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
-        EXPECT_NEAR(std::stod(on[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
-        EXPECT_NEAR(std::stod(on[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
-    }
+    expect_track_positions(on, slot(v).dr_track, 97);
 
     click(cell("which_3d_dr_centralise_ready"));
     EXPECT_FALSE(slot(v).dr_centralise);

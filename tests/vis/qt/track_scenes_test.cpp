@@ -134,6 +134,24 @@ double metres(double lon1, double lat1, double lon2, double lat2) {
 
 bool bluish(QRgb p) { return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 40; }
 
+// The square a track fills in its scene: its extremes, its edges in metres, the shorter side
+// shrunk so that metres match; x and y of a position in it.
+struct TrackSquare {
+    double lo_lon, hi_lon, lo_lat, hi_lat, across, up, kx, ky;
+    explicit TrackSquare(const DrTrack& t) {
+        const auto [a, b] = std::minmax_element(t.longitude.begin(), t.longitude.end());
+        const auto [c, d] = std::minmax_element(t.latitude.begin(), t.latitude.end());
+        lo_lon = *a, hi_lon = *b, lo_lat = *c, hi_lat = *d;
+        const double mid_lat = (lo_lat + hi_lat) / 2;
+        across = metres(lo_lon, mid_lat, hi_lon, mid_lat);
+        up = metres(lo_lon, lo_lat, lo_lon, hi_lat);
+        kx = across >= up ? 1.0 : across / up;
+        ky = across >= up ? up / across : 1.0;
+    }
+    double x(double lon) const { return ((lon - lo_lon) / (hi_lon - lo_lon) * 2 - 1) * kx; }
+    double y(double lat) const { return ((lat - lo_lat) / (hi_lat - lo_lat) * 2 - 1) * ky; }
+};
+
 TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const int slot = win.make_engaged(11);
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
@@ -142,15 +160,9 @@ TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const DrTrack& t = v.dr_track;
     ASSERT_GT(t.longitude.size(), 1000u);
 
-    // The track's box, its edges in metres, the shorter side shrunk so that metres match.
-    const auto [lo_lon, hi_lon] = std::minmax_element(t.longitude.begin(), t.longitude.end());
-    const auto [lo_lat, hi_lat] = std::minmax_element(t.latitude.begin(), t.latitude.end());
-    const double mid_lat = (*lo_lat + *hi_lat) / 2;
-    const double across = metres(*lo_lon, mid_lat, *hi_lon, mid_lat), up = metres(*lo_lon, *lo_lat, *lo_lon, *hi_lat);
-    ASSERT_GT(across, 1.0);
-    ASSERT_GT(up, 1.0);
-    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
-    auto unit = [](double v, double lo, double hi) { return (v - lo) / (hi - lo) * 2 - 1; };
+    const TrackSquare sq(t);
+    ASSERT_GT(sq.across, 1.0);
+    ASSERT_GT(sq.up, 1.0);
 
     const QImage img = frame(*win.w);
     // The drawn points: every n-th from the first; each lies where the mapping puts it, in the
@@ -158,8 +170,7 @@ TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const std::int64_t stride = track_points_stride(static_cast<std::int64_t>(t.longitude.size()));
     int checked = 0, seen = 0;
     for (std::size_t i = 0; i < t.longitude.size(); i += static_cast<std::size_t>(stride) * 499) {
-        const double x = unit(t.longitude[i], *lo_lon, *hi_lon) * kx, y = unit(t.latitude[i], *lo_lat, *hi_lat) * ky;
-        const QPoint p = slot_pixel(v, x, y, W, H);
+        const QPoint p = slot_pixel(v, sq.x(t.longitude[i]), sq.y(t.latitude[i]), W, H);
         ++checked;
         seen += count_if_near(img, p, 1, bluish) > 0;
     }
@@ -271,12 +282,7 @@ TEST_F(TrackScenes, TheLongLatCellLabelsTheSquaresEdgesAtRoundSteps) {
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     const DrTrack& t = v.dr_track;
     ASSERT_GT(t.longitude.size(), 1000u);
-    const auto [lo_lon, hi_lon] = std::minmax_element(t.longitude.begin(), t.longitude.end());
-    const auto [lo_lat, hi_lat] = std::minmax_element(t.latitude.begin(), t.latitude.end());
-    const double mid_lat = (*lo_lat + *hi_lat) / 2;
-    const double across = metres(*lo_lon, mid_lat, *hi_lon, mid_lat), up = metres(*lo_lon, *lo_lat, *lo_lon, *hi_lat);
-    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
-    auto unit = [](double val, double lo, double hi) { return (val - lo) / (hi - lo) * 2 - 1; };
+    const TrackSquare sq(t);
 
     const QImage before = frame(*win.w);
     click_at(view, menu_cell(2, 17, W, H));
@@ -292,27 +298,27 @@ TEST_F(TrackScenes, TheLongLatCellLabelsTheSquaresEdgesAtRoundSteps) {
     };
     constexpr double h = 0.08, per_char = 0.056, gap = 0.06;
 
-    const auto lons = round_labels(*lo_lon, *hi_lon);
+    const auto lons = round_labels(sq.lo_lon, sq.hi_lon);
     ASSERT_GE(lons.size(), 2u);
     ASSERT_LE(lons.size(), 5u);
-    const double bottom = -ky;
+    const double bottom = -sq.ky;
     double widest = 0;
     for (const auto& [val, text] : lons) {
-        const double x = unit(val, *lo_lon, *hi_lon) * kx, w = per_char * static_cast<double>(text.size());
+        const double x = sq.x(val), w = per_char * static_cast<double>(text.size());
         widest = std::max(widest, w);
         EXPECT_GE(new_white(x - w / 2, bottom - gap - h, x + w / 2, bottom - gap), 4) << "longitude " << text;
     }
     const double step = lons[1].first - lons[0].first;
-    if (unit(lons[0].first + step, *lo_lon, *hi_lon) * kx - unit(lons[0].first, *lo_lon, *hi_lon) * kx > widest + 0.06) {
-        const double xm = unit(lons[0].first + step / 2, *lo_lon, *hi_lon) * kx;
+    if (sq.x(lons[0].first + step) - sq.x(lons[0].first) > widest + 0.06) {
+        const double xm = sq.x(lons[0].first + step / 2);
         EXPECT_EQ(new_white(xm - 0.01, bottom - gap - h, xm + 0.01, bottom - gap), 0) << "nothing between two labels";
     }
 
-    const auto lats = round_labels(*lo_lat, *hi_lat);
+    const auto lats = round_labels(sq.lo_lat, sq.hi_lat);
     ASSERT_GE(lats.size(), 2u);
-    const double left = -kx;
+    const double left = -sq.kx;
     for (const auto& [val, text] : lats) {
-        const double y = unit(val, *lo_lat, *hi_lat) * ky, w = per_char * static_cast<double>(text.size());
+        const double y = sq.y(val), w = per_char * static_cast<double>(text.size());
         EXPECT_GE(new_white(left - gap - w, y - h / 2, left - gap, y + h / 2), 4) << "latitude " << text;
     }
 }
