@@ -659,9 +659,9 @@ void dr_scene_into_slot(Workbench& wb, Visualisation& z, std::int64_t start, std
                     z.dr_table_3[dr_fixed_box_entry + 2], z.dr_table_3[dr_fixed_box_entry + 3]};
     in.centralise = z.dr_centralise;
     b.dr_layers.scene_box = build_dr_scene(in, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},
-                   {b.new_3d_data_colour_array.data(), b.new_3d_data_colour_array.size()},
-                   {b.new_3d_data_array_gps.data(), b.new_3d_data_array_gps.size()},
-                   {b.new_3d_data_array_gps_colour.data(), b.new_3d_data_array_gps_colour.size()});
+                                           {b.new_3d_data_colour_array.data(), b.new_3d_data_colour_array.size()},
+                                           {b.new_3d_data_array_gps.data(), b.new_3d_data_array_gps.size()},
+                                           {b.new_3d_data_array_gps_colour.data(), b.new_3d_data_array_gps_colour.size()});
     z.point_count = static_cast<std::int32_t>(n);
     // The slot's GPS block holds the overlay fixes; their count goes with the block.
     b.gps_scene.gps_coord_count = static_cast<std::int32_t>(fixes);
