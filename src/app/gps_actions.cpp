@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "annotate/bookmark_table.h"
+#include "app/dr_scene_labels.h"
 #include "app/gps_display_actions.h"
 #include "app/trace_window_actions.h"
 #include "app/vis_rebuild.h"
@@ -653,14 +654,19 @@ void dr_scene_into_slot(Workbench& wb, Visualisation& z, std::int64_t start, std
                                                                                     : std::span<const double>(maps.jet_array);
     in.mono_colour = z.mono_colour;
     in.overlay_grey = static_cast<float>(z.dr_gps_overlay_colour);
-    build_dr_scene(in, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},
-                   {b.new_3d_data_colour_array.data(), b.new_3d_data_colour_array.size()},
-                   {b.new_3d_data_array_gps.data(), b.new_3d_data_array_gps.size()},
-                   {b.new_3d_data_array_gps_colour.data(), b.new_3d_data_array_gps_colour.size()});
+    in.use_fixed_box = z.dr_use_fixed_box;
+    in.fixed_box = {z.dr_table_3[dr_fixed_box_entry], z.dr_table_3[dr_fixed_box_entry + 1],
+                    z.dr_table_3[dr_fixed_box_entry + 2], z.dr_table_3[dr_fixed_box_entry + 3]};
+    in.centralise = z.dr_centralise;
+    b.dr_layers.scene_box = build_dr_scene(in, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},
+                                           {b.new_3d_data_colour_array.data(), b.new_3d_data_colour_array.size()},
+                                           {b.new_3d_data_array_gps.data(), b.new_3d_data_array_gps.size()},
+                                           {b.new_3d_data_array_gps_colour.data(), b.new_3d_data_array_gps_colour.size()});
     z.point_count = static_cast<std::int32_t>(n);
     // The slot's GPS block holds the overlay fixes; their count goes with the block.
     b.gps_scene.gps_coord_count = static_cast<std::int32_t>(fixes);
     dr_layers_into_slot(wb, z, b, start, end);
+    dr_labels_into_slot(wb, z, b);
     wb.requests.opengl_state_change = true;
 }
 
@@ -825,26 +831,6 @@ void rebuild_dead_reckoning_slots(Workbench& wb) {
 
 namespace {
 enum class DrFile { Kml, Comma, Corrections };
-
-// The bookmark-category labels along slot z's track: the category + 1 of each bookmark wholly
-// inside the loaded split (as the behaviour channel takes them), labelled where the category is
-// shown in 3D.
-std::vector<DrKmlLabel> dr_track_bookmark_labels(const Workbench& wb, const Visualisation& z) {
-    const std::int64_t T = wb.store.target_events, first = loaded_split_start(wb);
-    std::vector<std::int32_t> categories(static_cast<std::size_t>(std::max<std::int64_t>(T, 0)), 0);
-    const BookmarkTable& table = wb.bookmarks.table;
-    for (const Bookmark& b : table) {
-        if (b.start < first || b.stop >= first + T || b.stop < b.start) continue;
-        std::fill(categories.begin() + (b.start - first), categories.begin() + (b.stop - first) + 1, b.category + 1);
-    }
-    std::vector<std::string> names;
-    std::vector<std::uint8_t> shown;
-    for (const BookmarkCategory& c : table.categories) {
-        names.push_back(c.name);
-        shown.push_back(c.enabled_3d ? 1 : 0);
-    }
-    return dr_bookmark_labels(categories, z.dr_track.sample, names, shown);
-}
 
 void write_dr_file(Workbench& wb, int v, DrFile kind) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;

@@ -65,6 +65,11 @@ void dr_layers_of(const Visualisation& z, const VisSlotBlocks& b, TrackSceneDraw
     if (z.dr_vedba_gps_speed)
         d.speed_plot = {sp.vedba_gps_spd_plot_data, sp.vedba_gps_spd_plot_data_colour, 0, sp.dr_speed_plot_count, false, 4.f,
                         dr_speed_plot_box};
+    const auto add = [&d](const std::vector<TrackText>& t) { d.texts.insert(d.texts.end(), t.begin(), t.end()); };
+    if (z.dr_long_lat_labels_2) add(L.axis_texts);
+    if (z.dr_bearing_range_error_graph || z.dr_vedba_gps_speed) add(L.graph_texts);
+    if (z.dr_show_bookmark_categories) add(L.bookmark_texts);
+    if (z.turning_points_shown) add(L.turning_texts);
 }
 
 // The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows; a GPS track stands on

@@ -1,6 +1,7 @@
 #include "app/track_menu_actions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/gps_actions.h"
@@ -10,6 +11,7 @@
 #include "app/workbench.h"
 #include "controls/control_access.h"
 #include "vis/gps_display.h"
+#include "vis/track_scene.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -92,6 +94,8 @@ bool profile_mode(Workbench& wb, const MenuPress& p) {
 }
 bool centralise(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
+    Visualisation& z = slot_of(wb, p);
+    z.dr_centralise = !z.dr_centralise;
     rebuild(wb, p);
     return true;
 }
@@ -123,6 +127,13 @@ bool long_lat_labels(Workbench& wb, const MenuPress& p) {
     Visualisation& z = slot_of(wb, p);
     z.dr_long_lat_labels_2 = !z.dr_long_lat_labels_2;
     z.dr_use_fixed_box = !z.dr_use_fixed_box;
+    // The box fixed is the square the track is shown in now: the labels stay put while the track
+    // is rebuilt with other settings or over another range.
+    if (z.dr_use_fixed_box) {
+        const DrSceneBox& box = wb.vis.slot_blocks[static_cast<std::size_t>(p.slot)].dr_layers.scene_box;
+        const double corners[4] = {box.longitude_min, box.longitude_max, box.latitude_min, box.latitude_max};
+        std::copy(std::begin(corners), std::end(corners), z.dr_table_3.begin() + dr_fixed_box_entry);
+    }
     rebuild(wb, p);
     return true;
 }

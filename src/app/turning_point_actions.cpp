@@ -121,6 +121,23 @@ void dr_turning_points_show(Workbench& wb, int v) {
     create_dead_reckoned_arrays_new_vis(wb, v);
 }
 
+std::vector<DrTurn> dr_track_turns(const Workbench& wb, const Visualisation& z) {
+    const TurningPoints& tp = wb.derived.turning;
+    const DrTrack& track = z.dr_track;
+    const std::int64_t T = wb.store.target_events;
+    std::vector<DrTurn> turns;
+    if (!store_ready(wb) || track.sample.empty()) return turns;
+    const std::int64_t first = std::max<std::int64_t>(z.event_start, 0);
+    const std::int64_t last = std::min<std::int64_t>({std::int64_t{z.event_end}, T, static_cast<std::int64_t>(tp.turning_points_detected.size())});
+    for (std::int64_t i = first; i < last; ++i) {
+        if (tp.turning_points_detected[static_cast<std::size_t>(i)] == 0) continue;
+        const auto it = std::lower_bound(track.sample.begin(), track.sample.end(), i);
+        if (it == track.sample.end()) break;
+        turns.push_back({i, static_cast<std::size_t>(it - track.sample.begin())});
+    }
+    return turns;
+}
+
 void export_dr_turning_point_summaries(Workbench& wb, int v) {
     VisState& vs = wb.vis;
     if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != 11) return;
@@ -130,25 +147,9 @@ void export_dr_turning_point_summaries(Workbench& wb, int v) {
     const std::string path = join_in_folder(text_or(c, ctl::textBox3, ""), turning_point_summaries_name(name));
     if (!ask_overwrite_any(wb, {path}, "Overwrite existing summaries file? (" + name + ", csv)")) return;
 
-    // The turns of the track's range, each on the first track point at or after its sample.
     const TurningPoints& tp = wb.derived.turning;
     const DrTrack& track = z.dr_track;
-    const std::int64_t T = wb.store.target_events;
-    struct Turn {
-        std::int64_t sample;
-        std::size_t point;
-    };
-    std::vector<Turn> turns;
-    if (store_ready(wb) && !track.sample.empty()) {
-        const std::int64_t first = std::max<std::int64_t>(z.event_start, 0);
-        const std::int64_t last = std::min<std::int64_t>({std::int64_t{z.event_end}, T, static_cast<std::int64_t>(tp.turning_points_detected.size())});
-        for (std::int64_t i = first; i < last; ++i) {
-            if (tp.turning_points_detected[static_cast<std::size_t>(i)] == 0) continue;
-            const auto it = std::lower_bound(track.sample.begin(), track.sample.end(), i);
-            if (it == track.sample.end()) break;
-            turns.push_back({i, static_cast<std::size_t>(it - track.sample.begin())});
-        }
-    }
+    const std::vector<DrTurn> turns = dr_track_turns(wb, z);
     const std::int32_t* speed = store_ready(wb) ? wb.store.channel(z.dr_settings.dr_smooth_raw_vedba ? 111 : 9) : nullptr;
     auto mean_speed = [&](std::size_t from, std::size_t to) {
         if (to <= from) return 0.0;

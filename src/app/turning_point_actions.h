@@ -2,9 +2,22 @@
 // Heading turning points of the loaded split for the dead-reckoned track: their detection from the
 // smoothed heading, the marks they put on the track's scene and into the marked events, and the
 // summaries file of a track's turns.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace vekt {
 
 struct Workbench;
+struct Visualisation;
+
+// A turn of a track: its split sample and the first track point at or after it.
+struct DrTurn {
+    std::int64_t sample;
+    std::size_t point;
+};
+// The detected turns within slot z's range that its track reaches, in order.
+std::vector<DrTurn> dr_track_turns(const Workbench& wb, const Visualisation& z);
 
 // The circular dispersion of the smoothed heading, its change points and the turns above the
 // angle threshold, while the turning-point trace (row 25) is enabled; then the thinning per

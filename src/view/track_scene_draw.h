@@ -2,9 +2,11 @@
 // What the view draws of the track scenes (GPS track, dead-reckoned track, centripetal track) and
 // of the dead-reckoned track's two number panels (step table, start position). The panels' boxes
 // are laid out here once, so the drawing and the press test agree on where a box lies.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vekt {
@@ -65,6 +67,21 @@ inline constexpr SceneBox dr_profile_box{0.0, -1.35, 1.0, 0.25};
 inline constexpr SceneBox dr_error_graph_box{0.0, 1.35, 1.0, 0.25};
 inline constexpr SceneBox dr_speed_plot_box{1.5, 0.0, 0.4, 0.4};
 
+// A text of a track scene in the stroke font, in the slot's scene units: the first glyph's
+// baseline starts at (x, y, z), `height` scene units for the font's 30-unit glyph height. A flat
+// text lies in the x-y plane; an upright one stands in the x-z plane, reading along x.
+struct TrackText {
+    std::string text;
+    double x = 0, y = 0, z = 0;
+    double height = 0.08;
+    bool upright = false;
+    std::array<float, 4> colour{1.f, 1.f, 1.f, 1.f};
+};
+// Scene units across a text of `height`: the glyphs stand 21 font units apart.
+inline double track_text_width(std::string_view text, double height) {
+    return static_cast<double>(text.size()) * 21.0 * height / 30.0;
+}
+
 struct TrackSceneDraw {
     bool shown = false;
     TrackMeshDraw terrain;    // the elevation grid under a GPS track
@@ -76,6 +93,7 @@ struct TrackSceneDraw {
     TrackLinesDraw hairs;     // the correction hairs
     TrackGraphDraw error_bearing, error_range;  // the error graph's two series
     TrackGraphDraw speed_plot;
+    std::vector<TrackText> texts;  // labels of the axes, graphs and annotations
 };
 
 // A frame draws at most this many points of one track: a longer one every n-th point, n the

@@ -46,8 +46,13 @@ struct VisDeadReckoning {
     // Switches of the scene's settings menu.
     bool dr_solid_grid = false;
     std::int32_t dr_show_white_line_position = 0;  // 0 off, 1 point, 2 stack
-    bool dr_long_lat_labels_2 = false;
+    bool dr_long_lat_labels_2 = false;  // longitude, latitude and height labels along the scene's edges
+    // The scene is mapped from the fixed box (entries 6 .. 9 of `dr_table_3`: longitude min, max,
+    // latitude min, max, degrees) instead of the track's own extremes.
     bool dr_use_fixed_box = false;
+    std::array<double, 14> dr_table_3{};
+    // The scene is shifted so that the middle of the track's own extent lies at the slot's centre.
+    bool dr_centralise = false;
     bool dr_vector_ring_cross_2 = false;
     bool dr_ground_grid = false;
     bool dr_overlay_gps = false;

@@ -142,14 +142,19 @@ DrSpeedPlot build_vedba_gps_speed_plot(std::span<const std::int32_t> fix_number,
     end = std::clamp<std::int64_t>(end, start, held);
     Extremes x, y;
     std::vector<std::size_t> at;
+    double xsum = 0, ysum = 0;
     for (std::int64_t i = start; i < end; ++i) {
         const auto s = static_cast<std::size_t>(i);
         if (fix_number[s] <= 0) continue;
         at.push_back(s);
         x.add(vedba[s] / 4096.0);
         y.add(speed[s] / 4096.0);
+        xsum += vedba[s] / 4096.0;
+        ysum += speed[s] / 4096.0;
     }
     if (at.empty()) return p;
+    p.vedba_mean = xsum / static_cast<double>(at.size());
+    p.speed_mean = ysum / static_cast<double>(at.size());
     if (from_zero) {
         x.add(0.0);
         y.add(0.0);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "channels/dead_reckoning.h"
+#include "view/track_scene_draw.h"
+#include "vis/track_scene.h"
 
 namespace vekt {
 
@@ -27,9 +29,14 @@ struct DrSpeedPlot {
     std::vector<float> vedba_gps_spd_plot_data_colour;  // RGBA per fix
     std::int32_t dr_speed_plot_count = 0;
     double vedba_min = 0, vedba_max = 0, speed_min = 0, speed_max = 0;  // the axes' ends
+    double vedba_mean = 0, speed_mean = 0;                              // over the fixes plotted
 };
 
 struct DrSceneLayers {
+    DrSceneBox scene_box;  // what the track's points were mapped from
+    // Labels, in scene units: the axes' values along the square's edges, the graphs' means and
+    // ends, the bookmark categories and the turning points along the track.
+    std::vector<TrackText> axis_texts, graph_texts, bookmark_texts, turning_texts;
     std::int32_t stack_count = 0;       // entries of the curtain
     std::int32_t height_map_count = 0;  // bars of the height profile
     double profile_min = 0, profile_max = 0;

@@ -2,6 +2,7 @@
 // The scene of a dead-reckoned track: its points (and the GPS fixes laid over it) mapped into the
 // slot's -1 .. 1 square with metres equal in both directions, and coloured by a channel through a
 // colour map or in one colour of the map.
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -22,6 +23,13 @@ struct DrSceneInputs {
     std::span<const double> map;
     int mono_colour = 1;
     float overlay_grey = 0.75f;  // the overlay fixes' grey level
+    // The square is the fixed box (longitude min, max, latitude min, max, degrees) instead of the
+    // measured extremes; a box without extent is not used.
+    bool use_fixed_box = false;
+    std::array<double, 4> fixed_box{};
+    // Every point (and overlay fix) is shifted so that the middle of the track's own extent lies
+    // at the origin.
+    bool centralise = false;
 };
 
 // The square the track was mapped from: longitude and latitude extremes (degrees), the lengths of
@@ -31,7 +39,19 @@ struct DrSceneBox {
     double height_min = 0, height_max = 0;
     double width_m = 0, height_m = 0;
     double x_ratio = 1, y_ratio = 1;
+    bool fixed = false;                // mapped from the fixed box
+    double centre_x = 0, centre_y = 0;  // subtracted from every scene x and y (0 unless centred)
+    bool flat = false;                 // heights not plotted
+    double vertical_scale = 0.6;       // scene z of the highest point (the lowest at minus this)
+
+    // Scene coordinates of a position and height, as the points were mapped.
+    double scene_x(double longitude) const;
+    double scene_y(double latitude) const;
+    double scene_z(double height) const;
 };
+
+// Where a slot's fixed box lies in its `dr_table_3`: longitude min, max, latitude min, max.
+inline constexpr std::size_t dr_fixed_box_entry = 6;
 
 // Fills three doubles and four floats per track point (and per overlay fix into the overlay
 // spans); points beyond a span's room are not written.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
+#include "app/frame_request.h"
 #include "app/view_input.h"
 #include "app/workbench.h"
 #include "support/kml_points.h"
@@ -151,6 +152,41 @@ TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
     EXPECT_FALSE(slot(v).turning_points_shown);
 }
 
+// Per row of a text export: its "DR Long", "DR Lat" and "DR Alt" cells.
+std::vector<std::array<std::string, 3>> dr_columns(const std::string& path) {
+    const auto lines = crlf_lines(path);
+    std::vector<std::array<std::string, 3>> rows;
+    if (lines.empty()) return rows;
+    const auto tabs = [](const std::string& l) {
+        std::vector<std::string> c;
+        std::stringstream in(l);
+        for (std::string x; std::getline(in, x, '\t');) c.push_back(x);
+        return c;
+    };
+    const auto head = tabs(lines[0]);
+    const auto col = static_cast<std::size_t>(std::find(head.begin(), head.end(), "DR Long") - head.begin());
+    EXPECT_LT(col + 2, head.size());
+    if (col + 2 >= head.size()) return rows;
+    EXPECT_EQ(head[col + 1], "DR Lat");
+    EXPECT_EQ(head[col + 2], "DR Alt");
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        const auto c = tabs(lines[r]);
+        rows.push_back({c.at(col), c.at(col + 1), c.at(col + 2)});
+    }
+    return rows;
+}
+
+// Every `every`-th exported row from the track's first point on holds the last point made at or
+// before its sample.
+void expect_track_positions(const std::vector<std::array<std::string, 3>>& rows, const DrTrack& t, std::int64_t every) {
+    std::size_t p = 0;
+    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(rows.size()); i += every) {
+        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
+        EXPECT_NEAR(std::stod(rows[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
+        EXPECT_NEAR(std::stod(rows[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
+    }
+}
+
 // The store cell puts the track's positions into the text export's "DR Long", "DR Lat" and
 // "DR Alt" columns, each sample holding the last point made at or before it; the clear cell
 // takes them out again.
@@ -163,26 +199,7 @@ TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCell
     click(cell("which_3d_dr_use_pitch_ready"));
     ASSERT_FALSE(slot(v).dr_store_in_main_array);
     const std::string split = wb.controls.text("split_loaded_tb");
-    // Per row of a text export: its "DR Long" and "DR Lat" cells.
-    const auto dr_cells = [&](const std::string& file) {
-        const auto lines = crlf_lines(dir.file(file));
-        std::vector<std::array<std::string, 2>> rows;
-        if (lines.empty()) return rows;
-        const auto tabs = [](const std::string& l) {
-            std::vector<std::string> c;
-            std::stringstream in(l);
-            for (std::string x; std::getline(in, x, '\t');) c.push_back(x);
-            return c;
-        };
-        const auto head = tabs(lines[0]);
-        const auto col = static_cast<std::size_t>(std::find(head.begin(), head.end(), "DR Long") - head.begin());
-        EXPECT_LT(col + 1, head.size());
-        for (std::size_t r = 1; r < lines.size() && col + 1 < head.size(); ++r) {
-            const auto c = tabs(lines[r]);
-            rows.push_back({c.at(col), c.at(col + 1)});
-        }
-        return rows;
-    };
+    const auto dr_cells = [&](const std::string& file) { return dr_columns(dir.file(file)); };
 
     click(cell("which_3d_dr_store_in_main_array_ready"));
     ASSERT_TRUE(slot(v).dr_store_in_main_array);
@@ -192,18 +209,186 @@ TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCell
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(wb.store.target_events));
     ASSERT_GT(t.sample.size(), 100u);
     for (std::int64_t i = 0; i < t.sample.front(); ++i) ASSERT_EQ(std::stod(stored[static_cast<std::size_t>(i)][0]), 999.0) << i;
-    std::size_t p = 0;
-    for (std::int64_t i = t.sample.front(); i < static_cast<std::int64_t>(stored.size()); i += 53) {
-        while (p + 1 < t.sample.size() && t.sample[p + 1] <= i) ++p;
-        EXPECT_NEAR(std::stod(stored[static_cast<std::size_t>(i)][0]), t.longitude[p], 1e-7) << i;
-        EXPECT_NEAR(std::stod(stored[static_cast<std::size_t>(i)][1]), t.latitude[p], 1e-7) << i;
-    }
+    expect_track_positions(stored, t, 53);
 
     click(cell("which_3d_dr_clear_main_array_ready"));
     vekt::testing::press(wb, "save_data_button");
     const auto cleared = dr_cells("walk_split#" + split + "_1.txt");
     ASSERT_EQ(cleared.size(), stored.size());
     for (const auto& r : cleared) ASSERT_EQ(std::stod(r[0]), 999.0);
+}
+
+// The scene's points of slot v (x, y, z per track point).
+std::vector<double> scene_points(const Workbench& wb, int v) {
+    const auto& a = wb.vis.slot_blocks[static_cast<std::size_t>(v)].new_3d_data_array;
+    const std::size_t n = wb.vis.myViz[static_cast<std::size_t>(v)].dr_track.longitude.size();
+    return std::vector<double>(a.data(), a.data() + 3 * n);
+}
+// The middle of the extent of coordinate `axis` (0 x, 1 y) of scene points.
+double middle(const std::vector<double>& xyz, std::size_t axis) {
+    double lo = 1e300, hi = -1e300;
+    for (std::size_t i = axis; i < xyz.size(); i += 3) lo = std::min(lo, xyz[i]), hi = std::max(hi, xyz[i]);
+    return (lo + hi) / 2;
+}
+// Metres between two positions on a sphere (the ratio of two such lengths is all that is used).
+double arc(double lon1, double lat1, double lon2, double lat2) {
+    const double r = 3.141592653589793 / 180;
+    const double a = std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+                     std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+// The long/lat labels cell fixes the square the scene is mapped from where the track stands now:
+// the track rebuilt with the raw VeDBA walks another path but is drawn in that same square, with
+// metres equal across and up; pressed again, the track fills its own square once more.
+TEST_F(TrackMenu, TheLongLatCellFixesTheSquareOfTheSceneWhileTheTrackChanges) {
+    const int v = make_engaged(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    const DrTrack& t = slot(v).dr_track;
+    ASSERT_GT(t.longitude.size(), 100u);
+    const auto [lon_lo, lon_hi] = std::minmax_element(t.longitude.begin(), t.longitude.end());
+    const auto [lat_lo, lat_hi] = std::minmax_element(t.latitude.begin(), t.latitude.end());
+    const std::array<double, 4> square{*lon_lo, *lon_hi, *lat_lo, *lat_hi};
+
+    click(cell("which_3d_dr_long_lat_labels_ready"));
+    ASSERT_TRUE(slot(v).dr_use_fixed_box);
+    EXPECT_TRUE(slot(v).dr_long_lat_labels_2);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(slot(v).dr_table_3[6 + k], square[k]) << k;
+
+    ASSERT_TRUE(slot(v).dr_settings.dr_smooth_raw_vedba);
+    click(cell("which_3d_dr_smooth_raw_vedba_ready"));
+    ASSERT_FALSE(slot(v).dr_settings.dr_smooth_raw_vedba);
+    ASSERT_GT(t.longitude.size(), 100u);
+    ASSERT_NE(*std::max_element(t.longitude.begin(), t.longitude.end()), square[1]) << "another path";
+    const double mid_lat = (square[2] + square[3]) / 2;
+    const double across = arc(square[0], mid_lat, square[1], mid_lat), up = arc(square[0], square[2], square[0], square[3]);
+    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
+    const std::vector<double> xyz = scene_points(wb, v);
+    for (std::size_t i = 0; i < t.longitude.size(); i += 41) {
+        EXPECT_NEAR(xyz[3 * i], ((t.longitude[i] - square[0]) / (square[1] - square[0]) * 2 - 1) * kx, 1e-6) << i;
+        EXPECT_NEAR(xyz[3 * i + 1], ((t.latitude[i] - square[2]) / (square[3] - square[2]) * 2 - 1) * ky, 1e-6) << i;
+    }
+
+    click(cell("which_3d_dr_long_lat_labels_ready"));
+    ASSERT_FALSE(slot(v).dr_use_fixed_box);
+    const std::vector<double> own = scene_points(wb, v);
+    double reach = 0;
+    for (const double c : own) reach = std::max(reach, std::abs(c));
+    EXPECT_NEAR(reach, 1.0, 1e-9) << "the longer side spans -1 .. 1";
+}
+
+// The centre cell shifts the scene so that the middle of the track lies at the slot's centre
+// (seen with the square fixed before the track was walked again with its pitch, where it lies
+// off centre); the positions
+// the text export writes in "DR Long", "DR Lat" and "DR Alt" stay exactly as they were.
+TEST_F(TrackMenu, TheCentreCellMovesTheTracksMiddleToTheCentreAndTheExportedPositionsStay) {
+    const int v = make_engaged(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    click(cell("which_3d_dr_store_in_main_array_ready"));
+    ASSERT_TRUE(slot(v).dr_store_in_main_array);
+    click(cell("which_3d_dr_long_lat_labels_ready"));
+    click(cell("which_3d_dr_pressure_not_pitch_ready"));
+    ASSERT_EQ(slot(v).dr_settings.dr_height_mode, 2);
+    ASSERT_TRUE(slot(v).dr_use_fixed_box);
+    const std::vector<double> before = scene_points(wb, v);
+    const double mx = middle(before, 0), my = middle(before, 1);
+    ASSERT_GT(std::hypot(mx, my), 0.01) << "the track stands off the centre of its fixed square: " << mx << ", " << my;
+    const std::string split = wb.controls.text("split_loaded_tb");
+    vekt::testing::press(wb, "save_data_button");
+    const auto off = dr_columns(dir.file("walk_split#" + split + "_0.txt"));
+    ASSERT_EQ(off.size(), static_cast<std::size_t>(wb.store.target_events));
+
+    ASSERT_FALSE(slot(v).dr_centralise);
+    click(cell("which_3d_dr_centralise_ready"));
+    ASSERT_TRUE(slot(v).dr_centralise);
+    const std::vector<double> centred = scene_points(wb, v);
+    ASSERT_EQ(centred.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); i += 3) {
+        ASSERT_NEAR(centred[i], before[i] - mx, 1e-12) << i / 3;
+        ASSERT_NEAR(centred[i + 1], before[i + 1] - my, 1e-12) << i / 3;
+        ASSERT_EQ(centred[i + 2], before[i + 2]) << i / 3;
+    }
+    EXPECT_NEAR(middle(centred, 0), 0.0, 1e-12);
+    EXPECT_NEAR(middle(centred, 1), 0.0, 1e-12);
+
+    vekt::testing::press(wb, "save_data_button");
+    const auto on = dr_columns(dir.file("walk_split#" + split + "_1.txt"));
+    ASSERT_EQ(on.size(), off.size());
+    for (std::size_t i = 0; i < on.size(); ++i) ASSERT_EQ(on[i], off[i]) << "sample " << i;
+    // And they are the track's own positions.
+    expect_track_positions(on, slot(v).dr_track, 97);
+
+    click(cell("which_3d_dr_centralise_ready"));
+    EXPECT_FALSE(slot(v).dr_centralise);
+    EXPECT_EQ(scene_points(wb, v), before);
+}
+
+// The texts the frame draws in slot v's scene.
+std::vector<TrackText> drawn_texts(const Workbench& wb, int v) {
+    const RenderState s = make_render_state(wb);
+    return static_cast<std::size_t>(v) < s.track_scenes.size() ? s.track_scenes[static_cast<std::size_t>(v)].texts
+                                                                : std::vector<TrackText>{};
+}
+// Whether a text of `texts` reads `text` and stands at scene point p of slot v (just above and
+// right of it).
+bool text_at(const std::vector<TrackText>& texts, const std::string& text, const std::vector<double>& xyz, std::size_t p) {
+    return std::any_of(texts.begin(), texts.end(), [&](const TrackText& t) {
+        return t.text == text && std::abs(t.x - xyz[3 * p] - 0.02) < 1e-9 && std::abs(t.y - xyz[3 * p + 1] - 0.02) < 1e-9 &&
+               t.z == xyz[3 * p + 2];
+    });
+}
+
+// The bookmark-categories cell writes each shown category's name on the track point at the middle
+// of its bookmark; the turning-point cell numbers the turns on their points as the rows of the
+// summaries file count them. Pressed again, the labels go.
+TEST_F(TrackMenu, TheBookmarkAndTurningPointCellsLabelTheirPointsOnTheTrack) {
+    import_bouts(b, dir, {{2000, 2999, 0}, {6000, 6999, 2}, {9000, 9399, 0}}, {"Rest", "Walk", "Climb"});
+    ASSERT_EQ(wb.bookmarks.table.size(), 3u);
+    const int v = make_engaged(11);
+    ASSERT_GE(v, 0);
+    open_options_page();
+    EXPECT_TRUE(drawn_texts(wb, v).empty());
+    click(cell("which_3d_dr_show_bookmark_categories_ready"));
+    ASSERT_TRUE(slot(v).dr_show_bookmark_categories);
+    const DrTrack& t = slot(v).dr_track;
+    ASSERT_GT(t.sample.size(), 1000u);
+    ASSERT_GT(t.sample.back(), 9399) << "the track reaches past the last bookmark";
+    const auto point_at = [&](std::int64_t s) {
+        return static_cast<std::size_t>(std::lower_bound(t.sample.begin(), t.sample.end(), s) - t.sample.begin());
+    };
+    std::vector<double> xyz = scene_points(wb, v);
+    std::vector<TrackText> texts = drawn_texts(wb, v);
+    // "Walk" is not shown in 3D.
+    EXPECT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(text_at(texts, "Rest", xyz, point_at(2499)));
+    EXPECT_TRUE(text_at(texts, "Climb", xyz, point_at(6499)));
+    EXPECT_TRUE(text_at(texts, "Rest", xyz, point_at(9199)));
+    click(cell("which_3d_dr_show_bookmark_categories_ready"));
+    EXPECT_TRUE(drawn_texts(wb, v).empty());
+
+    click(cell("which_3d_dr_turning_points_ready"));
+    ASSERT_TRUE(slot(v).turning_points_shown);
+    std::vector<std::size_t> turns;
+    const auto& detected = wb.derived.turning.turning_points_detected;
+    for (std::int64_t i = slot(v).event_start; i < slot(v).event_end && i < static_cast<std::int64_t>(detected.size()); ++i)
+        if (detected[static_cast<std::size_t>(i)] != 0 && i <= t.sample.back()) turns.push_back(point_at(i));
+    ASSERT_GE(turns.size(), 2u);
+    xyz = scene_points(wb, v);
+    texts = drawn_texts(wb, v);
+    EXPECT_EQ(texts.size(), turns.size());
+    for (std::size_t k = 0; k < turns.size(); ++k) EXPECT_TRUE(text_at(texts, std::to_string(k + 1), xyz, turns[k])) << k;
+    // Row k of the summaries file is the turn labelled k.
+    click(cell("which_3d_dr_turning_points_ready"), PressButton::Left, shift);
+    const auto lines = crlf_lines(dir.file("turning_point_summaries_walk.csv"));
+    ASSERT_EQ(lines.size(), turns.size() + 1);
+    for (std::size_t k = 0; k < turns.size(); ++k) {
+        const auto c = comma_cells(lines[k + 1]);
+        ASSERT_EQ(c.size(), 13u);
+        EXPECT_EQ(c[0], std::to_string(k + 1));
+        EXPECT_NEAR(std::stod(c[11]), t.longitude[turns[k]], 1e-9) << k;
+    }
 }
 
 // "Add to buffer" keeps the track as it is; the export then writes every kept track in turn and

@@ -2,6 +2,7 @@
 // channel through the map or in the slot's one colour.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -86,6 +87,59 @@ TEST(DrScene, ColoursFromTheChannelScaledOverThePointsOrOneColourOfTheMap) {
     EXPECT_EQ(dr_colour_channel(2), 66);
     EXPECT_EQ(dr_colour_channel(3), 162);
     EXPECT_EQ(dr_colour_channel(4), 0);
+}
+
+// A track 0.002 degrees east and 0.001 north from (10, 0), one overlay fix 0.002 degrees west
+// and 0.001 south of its start; the fixed box twice as large each way about (10, 0). On the
+// equator a degree is as long across as up, so the square's y spans half its x.
+TEST(DrScene, TheFixedBoxReplacesTheExtremesAndCentringPutsTheTracksMiddleAtTheOrigin) {
+    DrTrack t = three_points(0.0);
+    const std::vector<double> map = ramp();
+    const std::vector<double> overlay = {9.998, -0.001};
+    const std::array<double, 4> big{9.996, 10.004, -0.002, 0.002};
+    struct Case {
+        bool use_box;
+        std::array<double, 4> box;
+        bool centralise;
+        double p0[2], p2[2], fix[2];  // scene x, y of the first and last points and the fix
+        bool fixed;
+    };
+    const Case cases[] = {
+        {true, big, false, {0, 0}, {0.5, 0.25}, {-0.5, -0.25}, true},
+        // The track's own middle (0.25, 0.125) moves to the origin, the fix with it.
+        {true, big, true, {-0.25, -0.125}, {0.25, 0.125}, {-0.75, -0.375}, true},
+        // Without the box the fix and the track make the square.
+        {false, big, false, {0, 0}, {1, 0.5}, {-1, -0.5}, false},
+        {false, big, true, {-0.5, -0.25}, {0.5, 0.25}, {-1.5, -0.75}, false},
+        // A box without extent is not used.
+        {true, {10.004, 10.004, -0.002, 0.002}, false, {0, 0}, {1, 0.5}, {-1, -0.5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box " << c.use_box << " centred " << c.centralise << " " << c.box[0]);
+        DrSceneInputs in;
+        in.track = &t;
+        in.map = map;
+        in.overlay = overlay;
+        in.use_fixed_box = c.use_box;
+        in.fixed_box = c.box;
+        in.centralise = c.centralise;
+        std::vector<double> xyz(9), fix(3);
+        std::vector<float> rgba(12), fix_rgba(4);
+        const DrSceneBox box = build_dr_scene(in, xyz, rgba, fix, fix_rgba);
+        EXPECT_EQ(box.fixed, c.fixed);
+        EXPECT_NEAR(xyz[0], c.p0[0], 1e-9);
+        EXPECT_NEAR(xyz[1], c.p0[1], 1e-9);
+        EXPECT_NEAR(xyz[6], c.p2[0], 1e-9);
+        EXPECT_NEAR(xyz[7], c.p2[1], 1e-9);
+        EXPECT_NEAR(fix[0], c.fix[0], 1e-9);
+        EXPECT_NEAR(fix[1], c.fix[1], 1e-9);
+        // Heights keep their mapping about 0.
+        EXPECT_NEAR(xyz[2], -0.6, 1e-12);
+        EXPECT_NEAR(xyz[8], 0.6, 1e-12);
+        // The box maps back as it mapped the points.
+        EXPECT_NEAR(box.scene_x(10.002), c.p2[0], 1e-9);
+        EXPECT_NEAR(box.scene_y(0.001), c.p2[1], 1e-9);
+    }
 }
 
 }  // namespace

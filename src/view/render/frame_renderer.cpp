@@ -358,7 +358,7 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
         handle.quad(x - 0.03, y - 0.03, x + 0.03, y + 0.03);
         if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, y + r + 0.03, 0.05);
         if (v.kind != 1) draw_slot_axes(v);  // a 2D plot is never turned
-        if (i < s.track_scenes.size()) draw_track_scene(v, s.track_scenes[i]);
+        if (i < s.track_scenes.size()) draw_track_scene(v, s.track_scenes[i], s.font);
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
         handle.flush(engaged ? Rgba{1, 0.9f, 0.3f, 1} : Rgba{0.6f, 0.6f, 0.7f, 1});
         text.flush({1, 1, 1, 1});

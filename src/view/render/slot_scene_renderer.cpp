@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <span>
+
+#include "view/stroke_text.h"
 
 namespace vekt {
 
@@ -99,6 +102,27 @@ void draw_graph(const TrackGraphDraw& g) {
     glLineWidth(1.f);
 }
 
+// Each text's strokes as lines, flat in the x-y plane or standing in the x-z plane.
+void draw_texts(std::span<const TrackText> texts, const StrokeFont* font) {
+    if (texts.empty() || font == nullptr || font->font_array_data.empty()) return;
+    glLineWidth(1.f);
+    glBegin(GL_LINES);
+    for (const TrackText& t : texts) {
+        glColor4f(t.colour[0], t.colour[1], t.colour[2], t.colour[3]);
+        const double k = t.height / 30.0;
+        for_each_stroke_segment(*font, t.text, 0.0, 0.0, k, 21.0 * k, [&t](double x0, double y0, double x1, double y1) {
+            if (t.upright) {
+                glVertex3d(t.x + x0, t.y, t.z + y0);
+                glVertex3d(t.x + x1, t.y, t.z + y1);
+            } else {
+                glVertex3d(t.x + x0, t.y + y0, t.z);
+                glVertex3d(t.x + x1, t.y + y1, t.z);
+            }
+        });
+    }
+    glEnd();
+}
+
 }  // namespace
 
 void draw_slot_axes(const Visualisation& v) {
@@ -115,7 +139,7 @@ void draw_slot_axes(const Visualisation& v) {
     glPopMatrix();
 }
 
-void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d) {
+void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d, const StrokeFont* font) {
     if (!d.shown) return;
     push_slot_transform(v);
     draw_mesh(d.terrain);
@@ -128,6 +152,7 @@ void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d) {
     draw_graph(d.error_bearing);
     draw_graph(d.error_range);
     draw_graph(d.speed_plot);
+    draw_texts(d.texts, font);
     glPopMatrix();
 }
 

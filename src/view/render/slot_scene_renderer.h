@@ -3,6 +3,7 @@
 // centre, `size` scene units long, turned by the slot's orientation matrix (column-major, applied
 // as the model transform), so the slot shows how it is turned; and the points of a track scene in
 // the same transform.
+#include "view/stroke_font.h"
 #include "view/track_scene_draw.h"
 #include "view/visualisation.h"
 
@@ -14,7 +15,7 @@ inline constexpr float slot_axis_colours[3][3] = {{1.f, 0.25f, 0.25f}, {0.25f, 1
 void draw_slot_axes(const Visualisation& v);
 
 // A track scene of slot v: scene point (x, y, z) lands at the slot's centre plus size times the
-// turned point. The overlay's fixes are drawn over the track.
-void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d);
+// turned point. The overlay's fixes are drawn over the track, the texts (in `font`) last.
+void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d, const StrokeFont* font);
 
 }  // namespace vekt

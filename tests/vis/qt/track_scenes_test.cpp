@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "support/trackball_expectations.h"
 #include "support/view_hand.h"
 #include "view/track_scene_draw.h"
+#include "vis/interaction_state.h"
 #include "vis/vis_state.h"
 
 namespace vekt::testing {
@@ -132,6 +134,24 @@ double metres(double lon1, double lat1, double lon2, double lat2) {
 
 bool bluish(QRgb p) { return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 40; }
 
+// The square a track fills in its scene: its extremes, its edges in metres, the shorter side
+// shrunk so that metres match; x and y of a position in it.
+struct TrackSquare {
+    double lo_lon, hi_lon, lo_lat, hi_lat, across, up, kx, ky;
+    explicit TrackSquare(const DrTrack& t) {
+        const auto [a, b] = std::minmax_element(t.longitude.begin(), t.longitude.end());
+        const auto [c, d] = std::minmax_element(t.latitude.begin(), t.latitude.end());
+        lo_lon = *a, hi_lon = *b, lo_lat = *c, hi_lat = *d;
+        const double mid_lat = (lo_lat + hi_lat) / 2;
+        across = metres(lo_lon, mid_lat, hi_lon, mid_lat);
+        up = metres(lo_lon, lo_lat, lo_lon, hi_lat);
+        kx = across >= up ? 1.0 : across / up;
+        ky = across >= up ? up / across : 1.0;
+    }
+    double x(double lon) const { return ((lon - lo_lon) / (hi_lon - lo_lon) * 2 - 1) * kx; }
+    double y(double lat) const { return ((lat - lo_lat) / (hi_lat - lo_lat) * 2 - 1) * ky; }
+};
+
 TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const int slot = win.make_engaged(11);
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
@@ -140,15 +160,9 @@ TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const DrTrack& t = v.dr_track;
     ASSERT_GT(t.longitude.size(), 1000u);
 
-    // The track's box, its edges in metres, the shorter side shrunk so that metres match.
-    const auto [lo_lon, hi_lon] = std::minmax_element(t.longitude.begin(), t.longitude.end());
-    const auto [lo_lat, hi_lat] = std::minmax_element(t.latitude.begin(), t.latitude.end());
-    const double mid_lat = (*lo_lat + *hi_lat) / 2;
-    const double across = metres(*lo_lon, mid_lat, *hi_lon, mid_lat), up = metres(*lo_lon, *lo_lat, *lo_lon, *hi_lat);
-    ASSERT_GT(across, 1.0);
-    ASSERT_GT(up, 1.0);
-    const double kx = across >= up ? 1.0 : across / up, ky = across >= up ? up / across : 1.0;
-    auto unit = [](double v, double lo, double hi) { return (v - lo) / (hi - lo) * 2 - 1; };
+    const TrackSquare sq(t);
+    ASSERT_GT(sq.across, 1.0);
+    ASSERT_GT(sq.up, 1.0);
 
     const QImage img = frame(*win.w);
     // The drawn points: every n-th from the first; each lies where the mapping puts it, in the
@@ -156,8 +170,7 @@ TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
     const std::int64_t stride = track_points_stride(static_cast<std::int64_t>(t.longitude.size()));
     int checked = 0, seen = 0;
     for (std::size_t i = 0; i < t.longitude.size(); i += static_cast<std::size_t>(stride) * 499) {
-        const double x = unit(t.longitude[i], *lo_lon, *hi_lon) * kx, y = unit(t.latitude[i], *lo_lat, *hi_lat) * ky;
-        const QPoint p = slot_pixel(v, x, y, W, H);
+        const QPoint p = slot_pixel(v, sq.x(t.longitude[i]), sq.y(t.latitude[i]), W, H);
         ++checked;
         seen += count_if_near(img, p, 1, bluish) > 0;
     }
@@ -238,6 +251,78 @@ TEST_F(TrackScenes, TheGpsOverlayDrawsTheFixesOverTheTrackInOneBox) {
     }
 }
 
+// The largest step of 1, 2 or 5 times a power of ten with at least two multiples in [lo, hi].
+double round_step(double lo, double hi) {
+    double best = 0;
+    for (int p = -12; p <= 6; ++p)
+        for (const double m : {1.0, 2.0, 5.0}) {
+            const double s = m * std::pow(10.0, p);
+            if (std::floor(hi / s + 1e-9) - std::ceil(lo / s - 1e-9) + 1 >= 2) best = std::max(best, s);
+        }
+    return best;
+}
+// The values of that step in [lo, hi], written with the step's decimals.
+std::vector<std::pair<double, std::string>> round_labels(double lo, double hi) {
+    const double s = round_step(lo, hi);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(s) + 1e-9)));
+    std::vector<std::pair<double, std::string>> out;
+    for (double k = std::ceil(lo / s - 1e-9); k <= std::floor(hi / s + 1e-9); ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, k * s);
+        out.emplace_back(k * s, text[0] == '-' && std::strspn(text, "-0.") == std::strlen(text) ? text + 1 : text);
+    }
+    return out;
+}
+
+// The long/lat labels cell writes the longitudes under the track's square and the latitudes left
+// of it, at round steps: white strokes stand in each label's place (0.08 of the slot high, 0.056
+// a character, 0.06 off the edge) and none half way between two labels.
+TEST_F(TrackScenes, TheLongLatCellLabelsTheSquaresEdgesAtRoundSteps) {
+    const int slot = dr_slot_on_options_page(win);
+    const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
+    const DrTrack& t = v.dr_track;
+    ASSERT_GT(t.longitude.size(), 1000u);
+    const TrackSquare sq(t);
+
+    const QImage before = frame(*win.w);
+    click_at(view, menu_cell(2, 17, W, H));
+    ASSERT_TRUE(v.dr_long_lat_labels_2);
+    const QImage img = frame(*win.w);
+    // White pixels the labels brought into the slot's rectangle x0 .. x1, y0 .. y1 (scene units).
+    const auto new_white = [&](double x0, double y0, double x1, double y1) {
+        const QPoint a = slot_pixel(v, x0, y1, W, H), b = slot_pixel(v, x1, y0, W, H);
+        int n = 0;
+        for (int y = a.y() - 1; y <= b.y() + 1; ++y)
+            for (int x = a.x() - 1; x <= b.x() + 1; ++x) n += white(img.pixel(x, y)) && !white(before.pixel(x, y));
+        return n;
+    };
+    constexpr double h = 0.08, per_char = 0.056, gap = 0.06;
+
+    const auto lons = round_labels(sq.lo_lon, sq.hi_lon);
+    ASSERT_GE(lons.size(), 2u);
+    ASSERT_LE(lons.size(), 5u);
+    const double bottom = -sq.ky;
+    double widest = 0;
+    for (const auto& [val, text] : lons) {
+        const double x = sq.x(val), w = per_char * static_cast<double>(text.size());
+        widest = std::max(widest, w);
+        EXPECT_GE(new_white(x - w / 2, bottom - gap - h, x + w / 2, bottom - gap), 4) << "longitude " << text;
+    }
+    const double step = lons[1].first - lons[0].first;
+    if (sq.x(lons[0].first + step) - sq.x(lons[0].first) > widest + 0.06) {
+        const double xm = sq.x(lons[0].first + step / 2);
+        EXPECT_EQ(new_white(xm - 0.01, bottom - gap - h, xm + 0.01, bottom - gap), 0) << "nothing between two labels";
+    }
+
+    const auto lats = round_labels(sq.lo_lat, sq.hi_lat);
+    ASSERT_GE(lats.size(), 2u);
+    const double left = -sq.kx;
+    for (const auto& [val, text] : lats) {
+        const double y = sq.y(val), w = per_char * static_cast<double>(text.size());
+        EXPECT_GE(new_white(left - gap - w, y - h / 2, left - gap, y + h / 2), 4) << "latitude " << text;
+    }
+}
+
 TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebuilt) {
     Window win("1000000");
     Workbench& wb = win.wb;
@@ -253,10 +338,11 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
     click_at(view, menu_cell(1, 0, W, H));
     ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
+    // The window manager activates the window when it comes to it: the keys below go to the view
+    // once it has the focus (and has told the workbench so).
     view->activateWindow();
     view->setFocus(Qt::MouseFocusReason);
-    settle(100);
-    ASSERT_TRUE(view->hasFocus());
+    ASSERT_TRUE(wait_for([&] { return view->hasFocus() && wb.interaction().has_focus; }));
 
     // The step table opens at the pointer; its first box takes "0.3" and Enter.
     click_at(view, menu_cell(2, 12, W, H));
@@ -486,6 +572,19 @@ TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesid
         EXPECT_EQ(count_if_near(before, pb, 1, graph_green), 0);
     }
     EXPECT_GE(apart, 2);
+    // The bearing corrections' mean is written in green right of the box, at the mean's height
+    // ("mean 12.3 deg": 13 characters of 0.056, 0.08 high, 0.06 off the box).
+    double mean = 0;
+    for (const double c : bearing) mean += scaled(c, *blo, *bhi) / static_cast<double>(segs);
+    {
+        const SceneBox& box = dr_error_graph_box;
+        const QPoint a = slot_pixel(v, box.x + box.hw + 0.06, box.y + box.hh * mean + 0.04, W, H);
+        const QPoint z = slot_pixel(v, box.x + box.hw + 0.06 + 13 * 0.056, box.y + box.hh * mean - 0.04, W, H);
+        int text = 0;
+        for (int y = a.y() - 1; y <= z.y() + 1; ++y)
+            for (int x = a.x() - 1; x <= z.x() + 1; ++x) text += graph_green(img.pixel(x, y)) && !graph_green(before.pixel(x, y));
+        EXPECT_GE(text, 6) << "the mean's label";
+    }
 
     // The speed plot: smoothed VeDBA (x) against GPS speed (y) at each fix of the window, both
     // from 0, green where the VeDBA reaches the step threshold (0.1 g).
