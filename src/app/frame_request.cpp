@@ -32,7 +32,6 @@ bool call_opengl_create(Workbench& wb) {
     const double limit = 1.5 * W / H;
     for (int i = 0; i < vs.myVizCreated; ++i) vs.myViz[i].desk_x = std::clamp(vs.myViz[i].desk_x, -limit, limit);
     calculate_xy_object_position(vs, W, H);
-    vs.marked_event_category = control_int_or(wb.controls, ctl::expression_build_marked_events_category_value_tb, 1);
     // The sampling frequency and the frame limit fall back to their box defaults when unparsable.
     vs.sampling_frequency = control_int_or(wb.controls, ctl::freq_det_val, 800);
     vs.autospin_frame_limit = control_int_or(wb.controls, ctl::opengl_autorotate_max_frames, 10000);
@@ -83,7 +82,6 @@ void go_no_go_3d(Workbench& wb) {
     if (!vs.render3d) {
         if (!vs.opengl_new_system_enable && vs.first_3d_show) {
             vs.opengl_auto_stretch_x = true;
-            vs.opengl_auto_stretch_x_counter = 2697;
             vs.opengl_initial_rotate_val = 42;
         } else {
             vs.opengl_auto_stretch_x = false;

@@ -28,7 +28,7 @@ void decode_logger_file_split(DecodeJob& job) {
     }
     std::ifstream& f = *job.file;
     const std::int64_t start = job.first_sample;  // whole-file sample of the split's sample 0
-    const SplitSeek seek = seek_split(cfg, data_start_of(cfg.kind), start, job.input.non_data_units);
+    const SplitSeek seek = seek_split(cfg, data_start_of(cfg), start, job.input.non_data_units);
     f.clear();
     f.seekg(seek.offset);
     DecodeState& ds = job.decode;

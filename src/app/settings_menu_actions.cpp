@@ -1,7 +1,6 @@
 #include "app/settings_menu_actions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -32,11 +31,6 @@ void release_engaged(Workbench& wb) {
     wb.interaction().menu.hovered = -1;
 }
 
-double clock_seconds(const Workbench& wb) {
-    if (wb.platform.clock == nullptr) return 0.0;
-    return std::chrono::duration<double>(wb.platform.clock->now().time_since_epoch()).count();
-}
-
 // The three colour switches: at most one is on.
 bool colour_switch(Workbench& wb, const MenuPress& p, int which) {
     if (!left_press(p)) return false;
@@ -59,7 +53,6 @@ void reset_view(Visualisation& v) {
     v.turn = v.turn_base = rose ? 0.0 : 315.0;
     v.spin = v.spin_base = 0.0;
     start_reset_animation(v);
-    v.animation_done = false;
 }
 
 bool act_reset(Workbench& wb, const MenuPress& p) {
@@ -235,15 +228,12 @@ bool act_auto_wobble(Workbench& wb, const MenuPress& p) {
     if (!left_press(p)) return false;
     Visualisation& v = slot_of(wb, p);
     const bool on = !v.auto_wobble;
-    const double now = clock_seconds(wb);
     for (int i = 0; i < wb.vis.myVizCreated; ++i) {
         Visualisation& o = wb.vis.myViz[static_cast<std::size_t>(i)];
         const bool follows = i == p.slot || (v.vis_link && o.vis_link && o.vis_link_group == v.vis_link_group);
         if (!follows) continue;
         o.auto_wobble = on;
-        if (on) o.auto_wobble_start = now;
     }
-    v.animation_done = false;
     return true;
 }
 
@@ -251,7 +241,6 @@ bool act_auto_rotate(Workbench& wb, const MenuPress& p) {
     if (!left_press(p)) return false;
     Visualisation& v = slot_of(wb, p);
     v.auto_rotate = !v.auto_rotate;
-    v.animation_done = false;
     return true;
 }
 

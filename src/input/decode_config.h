@@ -23,11 +23,12 @@ enum class DecoderKind : std::uint8_t {
     sau,              // SAU
     swe,              // SWE
     trb,              // TRB with speed magnetometer and Keller sensor
-    cap,              // ".cap" acceleration and pressure
-    cat,              // ".cat" acceleration and temperature
     ksa,              // ".ksa"
     orv,              // ".orv" 256-byte blocks
+    family,           // the unit reader of the file family's row (`DecodeConfig::family`)
 };
+
+struct FileFamily;
 
 // Fixes of the GPS block that the record layout marks: seconds of day, great-circle step to the
 // next fix, time step to the next fix in seconds. One entry per fix.
@@ -39,6 +40,8 @@ struct GpsFixTable {
 
 struct DecodeConfig {
     DecoderKind kind = DecoderKind::none;
+    // The reader-table row of the chosen file's family; nullptr for a logger text file.
+    const FileFamily* family = nullptr;
 
     // Sensor set of the record layout (header letters and rate code).
     bool acc = false, mag = false, tmp = false, prs = false, anlg = false;

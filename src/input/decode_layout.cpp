@@ -40,6 +40,7 @@ DecodeConfig decode_config_from_layout(const InputState& input, double scale_acc
     const LayoutFlags& f = input.flags;
     DecodeConfig c;
     c.kind = decoder_for_layout(input);
+    c.family = family_of(f);
     c.acc = f.acc; c.mag = f.mag; c.tmp = f.tmp; c.prs = f.prs; c.anlg = f.anlg;
     c.keller = f.keller; c.mag_speed_sensor = f.mag_speed_sensor; c.f60 = f.f60; c.gps = f.gps;
     c.fly_wire_loaded = f.fly_wire_loaded; c.fire_wire_tp = f.fire_wire_tp;

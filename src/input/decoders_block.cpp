@@ -1,4 +1,4 @@
-// Block files: CAP and CAT sectors, ".ksa" sectors and ".orv" 256-byte blocks.
+// Block files: ".ksa" sectors and ".orv" 256-byte blocks.
 #include "input/decoder_common.h"
 #include "input/decoders.h"
 
@@ -8,22 +8,6 @@ using namespace detail;
 
 namespace {
 
-// CAP and CAT: 40 samples of 12 bytes from byte 0 (X, Y, Z signed and a fourth 24-bit field).
-std::int32_t decode_cap_cat(const DecodeConfig& cfg, Unit u, ChannelStore& st, bool temperature) {
-    if (u.size() < 512) return 0;
-    UnitWriter w;
-    if (!w.open(st, 40)) return 0;
-    const double div = acc_divisor(cfg);
-    for (int k = 0; k < w.fit(); ++k) {
-        const std::size_t p = static_cast<std::size_t>(k) * 12;
-        w.acc(k, acc_g(bytes::sle24(u, p), 1.0 / 32768.0, div), acc_g(bytes::sle24(u, p + 3), 1.0 / 32768.0, div),
-              acc_g(bytes::sle24(u, p + 6), 1.0 / 32768.0, div));
-        if (temperature) w.set(ch::temperature, k, trunc_i32(bytes::sle24(u, p + 9) / 1000.0 * 100.0));
-        else w.set(ch::pressure, k, trunc_i32(bytes::ule24(u, p + 9) / 1000.0 * 100000.0));
-    }
-    return w.finish();
-}
-
 // ".orv" battery: the logger's divider and offset, part of it in single precision as it computes it.
 std::int32_t orv_battery(Unit u) {
     const float part = static_cast<float>(bytes::be16(u, 254)) * 5.0f / 6.6f - 39.5f;
@@ -31,16 +15,6 @@ std::int32_t orv_battery(Unit u) {
 }
 
 }  // namespace
-
-std::int32_t translate_a_record_acc_pressure_bin_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
-                                                        DecodeState&) {
-    return decode_cap_cat(cfg, u, st, false);
-}
-
-std::int32_t translate_a_record_acc_temperature_bin_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
-                                                           DecodeState&) {
-    return decode_cap_cat(cfg, u, st, true);
-}
 
 // ".ksa": data sectors begin with ':'; 52 samples from byte 8, each acceleration (BE16, X and Y
 // negated, 1/2048 g per count) and tick; in every 8-sample cycle the magnetometer follows samples

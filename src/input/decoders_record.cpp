@@ -5,6 +5,7 @@
 
 #include "input/decoder_common.h"
 #include "input/decoders.h"
+#include "input/file_families.h"
 
 namespace vekt {
 
@@ -196,6 +197,7 @@ int decoder_unit_bytes(const DecodeConfig& cfg) {
         case DecoderKind::none: return 0;
         case DecoderKind::record: return cfg.byte_length;
         case DecoderKind::orv: return 256;
+        case DecoderKind::family: return cfg.family != nullptr ? cfg.family->units.unit_bytes : 0;
         default: return 512;
     }
 }
@@ -215,8 +217,6 @@ int decoder_samples_per_unit(const DecodeConfig& cfg) {
         case DecoderKind::swe: return 38;
         case DecoderKind::sau: return 47;
         case DecoderKind::trb: return 43;
-        case DecoderKind::cap:
-        case DecoderKind::cat: return 40;
         case DecoderKind::ksa: return 52;
         case DecoderKind::orv:
             if (cfg.orvena_magwheel) return 80;
@@ -225,6 +225,7 @@ int decoder_samples_per_unit(const DecodeConfig& cfg) {
             if (cfg.orvena20_acc_1000Hz) return 36;
             if (cfg.orvena20_865Hz) return 19;
             return cfg.orvena2 ? 28 : 30;
+        case DecoderKind::family: return cfg.family != nullptr ? cfg.family->units.samples : 0;
     }
     return 0;
 }
@@ -246,12 +247,14 @@ std::int32_t decode_unit(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
         translate_a_record_structure_type_SAU_method,
         translate_a_record_structure_type_SWE_method,
         translate_a_record_tobrey_method,
-        translate_a_record_acc_pressure_bin_method,
-        translate_a_record_acc_temperature_bin_method,
         translate_a_record_ksorv_file_method,
         translate_a_record_orv_file_method,
     };
     static_assert(std::size(kTable) == static_cast<std::size_t>(DecoderKind::orv) + 1);
+    if (cfg.kind == DecoderKind::family) {
+        const FileFamily* f = cfg.family;
+        return f != nullptr && f->units.decode != nullptr ? f->units.decode(cfg, u, st, ds) : 0;
+    }
     const auto i = static_cast<std::size_t>(cfg.kind);
     if (i >= std::size(kTable) || kTable[i] == nullptr) return 0;
     return kTable[i](cfg, u, st, ds);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "input/cap_cat_reader.h"
 #include "input/header_internal.h"
 #include "input/raw_loader.h"
 #include "input/text_loaders.h"
@@ -14,7 +15,6 @@ namespace {
 // ".old" files carry no header: the count is the fixed sample count of their logger issue.
 void analyse_old(header::Context& cx) { cx.count = cx.in().old_issue_samples; }
 
-using header::analyse_cap_cat;
 using H = HeadingHint;
 
 // The chooser's column-text and lidar entries set their flags themselves; a "W" merged ".raw"
@@ -30,8 +30,8 @@ constexpr std::array<FileFamily, 12> families{{
     {"orvena", "orv", &LayoutFlags::orv_file, header::analyse_orv, DecoderKind::orv, 256, nullptr, false},
     {"KSA", "ksa", &LayoutFlags::ksa_file, header::analyse_ksa, DecoderKind::ksa, 1024, nullptr, false},
     {"issue 1", "old", &LayoutFlags::old, analyse_old, DecoderKind::none, 0, load_old_file, true},
-    {"CAP", "cap", &LayoutFlags::cap_file, analyse_cap_cat, DecoderKind::cap, 0, nullptr, false, H::Present},
-    {"CAT", "cat", &LayoutFlags::cat_file, analyse_cap_cat, DecoderKind::cat, 0, nullptr, false, H::Absent},
+    {"CAP", "cap", &LayoutFlags::cap_file, analyse_cap_cat, DecoderKind::family, 0, nullptr, false, H::Present, cap_units},
+    {"CAT", "cat", &LayoutFlags::cat_file, analyse_cap_cat, DecoderKind::family, 0, nullptr, false, H::Absent, cat_units},
 }};
 
 // Logger text files keep their data after the two 512-byte header sectors.
@@ -59,9 +59,10 @@ const FileFamily* family_of(const LayoutFlags& flags) {
     return nullptr;
 }
 
-std::int64_t data_start_of(DecoderKind kind) {
+std::int64_t data_start_of(const DecodeConfig& cfg) {
+    if (cfg.family != nullptr) return cfg.family->data_start;
     for (const FileFamily& f : families)
-        if (f.decoder == kind && kind != DecoderKind::none) return f.data_start;
+        if (f.decoder == cfg.kind && cfg.kind != DecoderKind::none) return f.data_start;
     return logger_text_data_start;
 }
 

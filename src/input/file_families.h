@@ -16,6 +16,18 @@ namespace vekt {
 namespace header {
 struct Context;
 }
+struct ChannelStore;
+struct DecodeState;
+
+// The unit reader of a family whose splits are fixed-size units without recording markers, each
+// decoded by the family's own routine into a fixed number of samples. The split decoder reads
+// such a family through its row alone (decoder kind `family`).
+struct UnitReader {
+    // Writes one unit's samples at the store's cursor and advances it by the number written.
+    std::int32_t (*decode)(const DecodeConfig&, std::span<const std::uint8_t>, ChannelStore&, DecodeState&) = nullptr;
+    int unit_bytes = 0;
+    int samples = 0;
+};
 
 // What choosing a file of the family says about heading and magnetometry before its header is read.
 enum class HeadingHint : std::uint8_t { Unchanged, Present, Absent };
@@ -25,11 +37,13 @@ struct FileFamily {
     std::string_view name_ends_with;  // the chosen name's ending that picks the family ("" when a chooser entry does)
     bool LayoutFlags::*flag;         // the family's flag; the header pass takes the first row whose flag is set
     void (*analyse)(header::Context&);  // the header reader
-    DecoderKind decoder;             // none: the family's loader reads its splits, not the split decoder
+    DecoderKind decoder;             // none: the family's loader reads its splits, not the split decoder;
+                                     // family: the split decoder reads them through `units`
     std::int64_t data_start;         // byte offset of the first data unit
     WholeFileLoader load;            // reads a split itself; nullptr: the split decoder does
     bool whole_file;                 // the whole file is read as one split, whatever the split size
     HeadingHint heading = HeadingHint::Unchanged;
+    UnitReader units{};              // the family's own unit reader (decoder kind `family`)
 };
 
 // In the order the header pass tries them. Files of no family are logger text files.
@@ -42,8 +56,8 @@ void sniff_file_family(std::string_view file_name, InputState& input);
 // The family the flags name, or nullptr for a logger text file.
 const FileFamily* family_of(const LayoutFlags& flags);
 
-// Byte offset of the first data unit for a decoder: the family's, or past the two header sectors
-// of a logger text file.
-std::int64_t data_start_of(DecoderKind kind);
+// Byte offset of the first data unit for a decode configuration: its family's, or past the two
+// header sectors of a logger text file.
+std::int64_t data_start_of(const DecodeConfig& cfg);
 
 }  // namespace vekt

@@ -1,5 +1,4 @@
-// The header pass over the block files: ".orv" (256-byte blocks), ".ksa" (512-byte sectors),
-// CAP and CAT (512-byte sectors without header).
+// The header pass over the block files: ".orv" (256-byte blocks) and ".ksa" (512-byte sectors).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -263,14 +262,6 @@ void analyse_ksa(Context& cx) {
         }
     }
     in.stop_time = {clk.day, clk.hour, clk.minute, clk.second};
-}
-
-void analyse_cap_cat(Context& cx) {
-    // Only whole sectors hold samples: a short read at the end of the file adds none.
-    cx.count = cx.file.size() / 512 * 40;
-    cx.shows.set_text(ctl::freq_det_val, "50");
-    cx.shows.set_visible(ctl::label393, true);
-    cx.shows.set_visible(ctl::scale_column_acc_tb, true);
 }
 
 }  // namespace vekt::header

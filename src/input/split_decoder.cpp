@@ -19,11 +19,11 @@ bool read_full(const ReadBytes& read, std::vector<std::uint8_t>& buf, std::size_
     return got == n;
 }
 
-// The 512-byte logger sectors carry the recording markers in bytes 10-11; the block files do not.
+// The 512-byte logger sectors carry the recording markers in bytes 10-11; the block files and the
+// families with their own unit reader do not.
 bool has_sector_markers(DecoderKind k) {
     switch (k) {
-        case DecoderKind::cap:
-        case DecoderKind::cat:
+        case DecoderKind::family:
         case DecoderKind::ksa:
         case DecoderKind::orv:
         case DecoderKind::record:

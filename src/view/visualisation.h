@@ -1,7 +1,7 @@
 #pragma once
 // One visualisation slot: a common record (identity, data range, placement, channels, colour and
 // orientation) and one record per visualisation kind. Visualisation inherits them so that each
-// field keeps its own name (`v.bins_x`, `v.dr_start_longitude`). A kind's record holds the fields
+// field keeps its own name (`v.hist_limits`, `v.dr_start_longitude`). A kind's record holds the fields
 // code reads today; its further fields arrive with the kind's builder.
 // Defaults below are those of a fresh record; creation (vis_slots.cpp) sets the kind-dependent ones.
 #include <array>
@@ -90,10 +90,6 @@ struct VisClustering {
 
 // 1D/2D and 3D histograms (kinds 4 and 8).
 struct VisHistogram {
-    std::int32_t bins_x = 30;
-    std::int32_t bins_y = 30;
-    std::int32_t selection_divider_2 = 0;  // set at creation
-    bool hist_is_2d = false;  // set at creation
     double hist_max_height = 0.0;
     std::array<double, 100> hist_limits{};  // set at creation
     std::int32_t hist3d_max = 0;
@@ -103,11 +99,6 @@ struct VisHistogram {
     std::int32_t subtract_owner_ident = 0;
     std::int32_t difference_ident = 0;
     bool is_hist_difference = false;
-};
-
-// Parallel coordinates (kind 16).
-struct VisParallelCoords {
-    std::array<std::int32_t, 50> pcoords_channels{};  // set at creation
 };
 
 // GPS (kind 9).
@@ -126,26 +117,11 @@ struct VisCentripetal {
     bool centripetal_tri_fill = false;
 };
 
-// Full magnetometry (kind 15).
-struct VisMagnetometry {
-    bool all_mag_split_loaded = false;  // set at creation
-};
-
 // Node-to-node graph (kind 50).
 struct VisNodeToNode {
     std::int32_t n2n_source_slot = 0;  // set at creation
     std::int32_t n2n_target_slot = 0;  // set at creation
     bool n2n_linked = false;  // set at creation
-};
-
-// Orientation sphere and device orientation (kinds 6 and 13).
-struct VisOrientationScene {
-    bool orientation_flag_a = false;
-    bool orientation_flag_b = false;
-    std::int32_t orientation_axis_1 = 0;
-    std::int32_t orientation_axis_2 = 2;
-    std::int32_t orientation_axis_3 = 4;
-    std::int32_t housing_model = 0;  // set at creation
 };
 
 // Lidar plot.
@@ -165,7 +141,6 @@ struct VisOrientation {
     bool auto_wobble = false;  // set at creation
     bool auto_rotate = false;  // set at creation
     std::array<double, 100> auto_limits{};  // set at creation
-    std::int32_t rotation_correction_counter = 0;  // set at creation
     double tilt_base = 0.0;  // set at creation
     double turn_base = 0.0;  // set at creation
     double spin_base = 0.0;
@@ -220,8 +195,6 @@ struct VisMenuOptions {
     std::int32_t vis_link_group = 0;
     bool hidden = false;
     std::int32_t slot_mouse_sensitivity = 1;  // 1, 10, ... 100000; copied to the process-wide value
-    double auto_wobble_start = 0.0;           // clock seconds when the wobble was switched on
-    bool animation_done = false;
     bool resetting = false;                   // the view returns to its home orientation
     double auto_wobble_speed = 0.196;         // at least 0.002
     double auto_wobble_step = 0.005;          // at least 0.002
@@ -266,7 +239,6 @@ struct VisCore {
     bool transition_started = false;
     std::int32_t vector_scale_percent = 30;
     bool vector_flag_b = false;
-    bool axes_3d = false;  // set at creation
     std::int32_t sphere_frame = 0;  // set at creation
     bool cogs_on = false;
     std::int32_t grid_intensity = 0;
@@ -275,16 +247,13 @@ struct VisCore {
     std::int32_t frame_scale_percent = 100;
     std::int32_t frame_colour_percent = 70;
     std::int32_t frame_alpha_percent = 35;
-    std::int32_t height_value = 0;
     bool menu_open = true;
     std::int32_t channel_1 = 0;  // set at creation
     std::int32_t channel_2 = 0;  // set at creation
     std::int32_t channel_3 = 0;  // set at creation
     std::int32_t colour_channel = 0;  // set at creation
-    std::int32_t channel_5 = 0;  // set at creation
     std::int32_t opacity = 100;
     std::int32_t ident = 0;  // set at creation
-    std::int32_t xyzy_perspectives = 0;  // set at creation
     double transition_progress = 0.0;  // set at creation
     std::int32_t split_origin = 0;  // set at creation
     bool data_current = true;
@@ -313,6 +282,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisParallelCoords, VisGps, VisCentripetal, VisMagnetometry, VisNodeToNode, VisOrientationScene, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisGps, VisCentripetal, VisNodeToNode, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

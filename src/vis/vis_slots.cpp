@@ -150,8 +150,6 @@ void VisSlotBlocks::allocate(std::int64_t epf, std::int64_t gps) {
     sky_sphere_log_new_vis.resize_zeroed(sky);
     sky_sphere_selected_new_vis.resize_zeroed(sky);
     sky_sphere_log_bool_new_vis.resize_zeroed(sky);
-    dubai_max_array_new_vis.fill(0);
-    dubai_min_array_new_vis.fill(0);
 }
 
 std::size_t VisSlotBlocks::allocated_bytes() const {
@@ -216,7 +214,6 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     vs.which_3d_selected_reset_ready1_hold = false;
 
     v.kind = kind;
-    vs.which_3d_visual_counter += 1;
     v.event_start = env.Left_extreme_value;
     v.event_end = std::min(env.Right_extreme_value, std::max(env.target_events - 1, 0));
 
@@ -249,21 +246,14 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     v.auto_wobble = ring;
     v.view_mode = kind == 0 ? 2 : 0;
     v.colour_channel = 22;
-    v.channel_5 = 0;
-    v.axes_3d = in(kind, {2, 3, 5, 8, 12, 14, 15});
     v.axes_shown = !in(kind, {4, 8, 15});
     v.sphere_frame = (kind == 2 && !ring) ? 1 : 0;
-    v.xyzy_perspectives = (kind == 2 && !ring) ? 1 : 0;
-    v.hist_is_2d = kind == 4 && a.y_axis_enabled;
     v.transition_progress = ring ? 100.0 : 0.0;
     v.bearing_error_link = a.bearing_error_roseplot;
     v.kmeans_consecutive = a.kmeans_is_consecutive_visual;
     v.marked_events_value = a.marked_events_tf ? a.marked_events_val : 0;
     v.instance_label_offset = kind == 11 ? 0.25 : 0.0;
     v.size = ring ? ring_start_size(kind) : 0.7f;
-    static constexpr std::int32_t pc[6] = {4, 6, 8, 10, 12, 14};
-    v.pcoords_channels.fill(0);
-    for (int i = 0; i < 6; ++i) v.pcoords_channels[i] = pc[i];
     for (std::size_t i = 0; i + 1 < v.hist_limits.size(); i += 2) {
         v.hist_limits[i] = 0.0;
         v.hist_limits[i + 1] = 1.0;
@@ -275,16 +265,7 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
         v.dr_step_table[i + 1] = 0.05;
     }
     v.lidar_bins = env.lidar_bins;
-    v.all_mag_split_loaded = env.target_events > 0;
-    v.rotation_correction_counter = env.global_rotation_correction_counter;
-    v.housing_model = env.device_orientation_selection_value;
     v.gps_coord_count = static_cast<std::int32_t>(env.GPS_coords);
-    v.selection_divider_2 = v.bins_x + v.bins_y - 1;
-    if (kind == 13) {
-        v.orientation_axis_1 = 0;
-        v.orientation_axis_2 = 2;
-        v.orientation_axis_3 = 4;
-    }
 
     // Place the slot.
     const int W = env.W, H = std::max(env.H, 1);
@@ -339,9 +320,6 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     v.split_origin = env.split_loaded;
     v.dr_export_split = env.split_loaded;
 
-    vs.my_viz_mouse_up_prepare = true;
-    vs.my_viz_mouse_up_prepare_instance = slot;
-    vs.my_viz_mouse_up_prepare_type = kind;
     vs.which_3d_engaged = vs.myVizCreated;
     vs._2d_graphs_controllable = false;
     vs.white_lines_adjust_height = vs.bookmarks_adjust_height = vs.marked_events_adjust_height = false;
@@ -463,7 +441,6 @@ constexpr int board_steps = 25;
 
 void plan_move(SlotAnimation& a, const Visualisation& v, bool move_x, double tx, bool move_y, double ty,
                bool move_size, float ts, float size_factor) {
-    a.board_steps_total = board_steps;
     a.board_steps_left = board_steps;
     a.board_move_x = move_x;
     a.board_move_y = move_y;
@@ -634,9 +611,6 @@ void initialise_ab_store(VisState& vs) {
         v.rotation_sphere_size = 1.0f;
         v.axes_shown = true;
         v.axes_labels_shown = true;
-        v.height_value = 0;
-        v.orientation_flag_a = true;
-        v.orientation_flag_b = true;
         v.view_mode = 0;
         v.grid_intensity = 0;
         v.cogs_on = false;
@@ -658,7 +632,6 @@ void initialise_ab_store(VisState& vs) {
         v.frame_colour_percent = 70;
         v.frame_alpha_percent = 60;
     }
-    vs.which_3d_menu_dims = {0.4f, 0.8f, 0.3f};
 }
 
 }  // namespace vekt

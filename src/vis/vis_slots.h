@@ -21,8 +21,6 @@ struct VisEnv {
     std::int64_t GPS_coords = 0;
     std::int32_t split_loaded = 1;  // number in `split_loaded_tb`
     std::int32_t lidar_bins = 0;
-    std::int32_t device_orientation_selection_value = 0;
-    std::int32_t global_rotation_correction_counter = 0;
     int W = 1111;  // view size in pixels
     int H = 500;
     RandomSource* random = nullptr;
@@ -35,7 +33,6 @@ struct CreateArgs {
     std::int32_t marked_events_val = 0;
     bool assign_axes = false;
     std::int32_t assign_axis_1 = 0, assign_axis_2 = 0, assign_axis_3 = 0;
-    bool y_axis_enabled = true;
     bool kmeans_is_consecutive_visual = false;
     bool bearing_error_roseplot = false;
 };

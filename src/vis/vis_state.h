@@ -55,8 +55,6 @@ struct VisSlotBlocks {
     ZeroBuffer<float> sky_sphere_log_new_vis;
     ZeroBuffer<std::uint8_t> sky_sphere_selected_new_vis;
     ZeroBuffer<std::uint8_t> sky_sphere_log_bool_new_vis;
-    std::array<double, sky_sphere_planes> dubai_max_array_new_vis{};
-    std::array<double, sky_sphere_planes> dubai_min_array_new_vis{};
     // The records of the GPS scene (kind 9) and the centripetal track (kind 17): kept with the
     // blocks so that they move with their slot.
     GpsSceneSlot gps_scene;
@@ -73,7 +71,6 @@ struct VisSlotBlocks {
 struct SlotAnimation {
     int grow_steps_left = 0;  // growth after creation: size rises by 0.05 per step
     int board_steps_left = 0; // board clearing: 25 steps
-    int board_steps_total = 0;
     double board_dx = 0, board_dy = 0;  // per-step increments of desk_x, desk_y
     float board_dsize = 0;              // per-step increment of size
     double board_target_x = 0, board_target_y = 0;
@@ -107,7 +104,6 @@ struct VisState {
     std::int32_t myVizCreated = 0;
     std::int32_t maxNumberOfVisualisations = max_vis_slots;
     std::int32_t which_3d_engaged = 0;        // 1-based; 0 = none
-    std::int32_t which_3d_visual_counter = 0;
     std::array<std::string, 15> visualisation_names{};
     std::int32_t number_of_visualisation_types = 17;
 
@@ -119,9 +115,6 @@ struct VisState {
     bool new_selector_menu = false;         // the new selector ring is in use
     bool lidar = false;
     bool settings_menus_on = false;         // the `controls` flag toggled by F3
-    bool my_viz_mouse_up_prepare = false;
-    std::int32_t my_viz_mouse_up_prepare_instance = 0;
-    std::int32_t my_viz_mouse_up_prepare_type = 0;
     bool _2d_graphs_controllable = true;
     bool opengl_window_enter = true;
     bool which_3d_tracking_enabled = false;
@@ -139,7 +132,6 @@ struct VisState {
     bool magnetometry_sphere_request = false;
     bool magnetometry_sphere_request_ctrl = false;
     bool acceleration_sphere_request_ctrl = false;
-    std::array<float, 3> which_3d_menu_dims{};
 
     // Frame request and view state.
     bool render3d = false;
@@ -163,13 +155,11 @@ struct VisState {
     bool opengl_captured = false;
     bool which_3d_enable_screen_capture = false;
     bool opengl_auto_stretch_x = false;
-    std::int32_t opengl_auto_stretch_x_counter = 0;
     std::int32_t opengl_initial_rotate_val = 0;
     bool first_3d_show = false;
     bool timer1_enabled = false;
     std::int32_t timer1_interval = 30;      // ms
     std::int32_t sampling_frequency = 800;  // whole part of `freq_det_val`, handed to the renderer
-    std::int32_t marked_event_category = 1; // the behaviour builder's category box, as a number
     std::string split_start_text;           // "Start: ..." of the navigator's selected split
     std::int32_t autospin_frame_limit = 10000;
     bool view_recreate_requested = false;   // the view host builds a new surface (size or projection changed)

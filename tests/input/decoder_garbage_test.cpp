@@ -5,6 +5,7 @@
 #include <random>
 
 #include "input/decoders.h"
+#include "input/file_families.h"
 #include "input/slow_sensor_interpolation.h"
 #include "input/split_decoder.h"
 
@@ -13,12 +14,18 @@ namespace {
 
 constexpr std::int32_t kSentinel = 0x5EAD5EAD;
 
+// Every decoder kind, and every family of the reader table with its own unit reader.
 std::vector<DecodeConfig> every_layout(std::mt19937& rng) {
+    std::vector<std::pair<DecoderKind, const FileFamily*>> decoders;
+    for (int k = 1; k <= static_cast<int>(DecoderKind::orv); ++k) decoders.emplace_back(static_cast<DecoderKind>(k), nullptr);
+    for (const FileFamily& f : file_families())
+        if (f.decoder == DecoderKind::family) decoders.emplace_back(DecoderKind::family, &f);
     std::vector<DecodeConfig> out;
-    for (int k = 1; k <= static_cast<int>(DecoderKind::orv); ++k) {
+    for (const auto& [kind, family] : decoders) {
         for (int variant = 0; variant < 8; ++variant) {
             DecodeConfig c;
-            c.kind = static_cast<DecoderKind>(k);
+            c.kind = kind;
+            c.family = family;
             const auto bit = [&](int b) { return ((variant >> b) & 1) != 0 || (rng() & 3) == 0; };
             c.acc = bit(0); c.mag = bit(1); c.tmp = bit(2); c.prs = bit(0);
             c.anlg = bit(1); c.keller = bit(2); c.mag_speed_sensor = (rng() & 1) != 0;

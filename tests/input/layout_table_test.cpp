@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/sector_encoder.h"
+#include "input/decode_layout.h"
 #include "input/decoders.h"
 
 namespace vekt {
@@ -304,8 +305,9 @@ std::vector<Row> rows() {
     }
     for (bool cat : {false, true}) {  // CAP / CAT: 40 samples of 12 bytes
         Row r{cat ? "CAT" : "CAP", {}, 512, 40, nullptr, nullptr, {0, 1, 2, cat ? 6 : 7}};
-        r.cfg.kind = cat ? DecoderKind::cat : DecoderKind::cap;
-        r.cfg.scale_acc_to_use = s;
+        InputState in;
+        (cat ? in.flags.cat_file : in.flags.cap_file) = true;
+        r.cfg = decode_config_from_layout(in, s, false, false);
         r.encode = [=](UnitWriter& w) {
             for (int k = 0; k < 40; ++k) {
                 const std::size_t p = 12 * static_cast<std::size_t>(k);

@@ -111,8 +111,9 @@ TEST(SplitSeek, WorkedOffsets) {
     // Without the rounding (CAP, 40 a sector, no header), split 4 of 1,000,000 starts at
     // 1,500,000 exactly: sector 37,500 and nothing skipped; split 2 of 999,990 at 499,995:
     // sector 12,499, 35 samples into it.
-    DecodeConfig cap;
-    cap.kind = DecoderKind::cap;
+    InputState cap_file;
+    cap_file.flags.cap_file = true;
+    const DecodeConfig cap = decode_config_from_layout(cap_file, 1.0, false, false);
     EXPECT_EQ(seek_split(cap, 0, 1500000).offset, 37500 * 512);
     const SplitSeek c = seek_split(cap, 0, 499995);
     EXPECT_EQ(c.offset, 12499 * 512);

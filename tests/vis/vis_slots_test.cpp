@@ -88,7 +88,6 @@ TEST(VisSlots, KindNamesAndKindDefaults) {
     EXPECT_EQ(hist.name, "1D/2D histogram");
     EXPECT_EQ(hist.tilt, -75.0);
     EXPECT_EQ(hist.turn, 315.0);
-    EXPECT_TRUE(hist.hist_is_2d);
     EXPECT_FALSE(hist.axes_shown);
     EXPECT_EQ(hist.channel_1, 5);
     EXPECT_EQ(hist.cluster_names.size(), 200u);
