@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/load_pipeline.h"
-#include "export/save_choices.h"
+#include "support/by_days_columns.h"
 #include "fixtures/logger_writer.h"
 #include "support/gui_thread_prompts.h"
 #include "support/view_hand.h"
@@ -21,14 +21,9 @@
 namespace vekt::testing {
 namespace {
 
-// The output columns and folder, and the start the user types in the group box.
+// The exports, and the start the user types in the group box.
 void fill_boxes(ControlModel& m, const std::string& folder, const char* hour, const char* minute, const char* second) {
-    m.set_text("textBox3", folder);
-    m.set_text("split_filename", "day");
-    for (const SaveChoice& ch : save_choices()) m.set_checked(ch.box, false);
-    m.set_checked("save_total_event_number", true);
-    m.set_checked("save_date", true);
-    m.set_checked("save_time", true);
+    choose_day_columns(m, folder);
     m.set_text("load_export_by_days_hours_tb", hour);
     m.set_text("load_export_by_days_minutes_tb", minute);
     m.set_text("load_export_by_days_seconds_tb", second);
