@@ -2,12 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "channels/acceleration.h"
+#include "channels/magnetometer.h"
 #include "app/channel_settings.h"
 #include "app/derived_channels.h"
 #include "channels/orientation.h"
@@ -128,6 +132,40 @@ void variance_ppam(benchmark::State& state) {
     });
 }
 
+// The four median channels (pressure and the magnetometer axes) with the default window of 7, on
+// one core so that the figure is the filter's own and not the machine's load. Counter: the time
+// against one copy of the four source channels.
+void median_channels_one_core(benchmark::State& state) {
+    const char* before = std::getenv("VEKT_THREADS");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("VEKT_THREADS", "1", 1);
+    DeriveSplit split;
+    vekt::ChannelStore& store = split.bench.wb.store;
+    vekt::median_channels(store, 7);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        vekt::median_channels(store, 7);
+        benchmark::ClobberMemory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    std::vector<std::int32_t> copy(static_cast<std::size_t>(4 * split_samples));
+    const auto c0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 4; ++k) {
+        const std::int32_t* src = store.channel(k == 0 ? 7 : 2 + k);
+        std::memcpy(copy.data() + k * split_samples, src, sizeof(std::int32_t) * split_samples);
+    }
+    benchmark::DoNotOptimize(copy.data());
+    const double copy_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+    state.SetItemsProcessed(state.iterations() * 4 * split_samples);
+    state.counters["times_copy"] = copy_s > 0 ? seconds / static_cast<double>(state.iterations()) / copy_s : 0.0;
+    if (before != nullptr) {
+        ::setenv("VEKT_THREADS", saved.c_str(), 1);
+    } else {
+        ::unsetenv("VEKT_THREADS");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(12);
@@ -135,4 +173,5 @@ BENCHMARK(all_channels_one_core)->Name("derive/all_channels_1M_one_core")->Unit(
 BENCHMARK(recalc_vedba_full)->Name("derive/recalc_vedba_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);
+BENCHMARK(median_channels_one_core)->Name("derive/median_channels_1M_one_core")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(variance_ppam)->Name("derive/variance_ppam_1M")->Unit(benchmark::kMillisecond);

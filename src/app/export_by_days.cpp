@@ -1,7 +1,9 @@
 #include "app/export_by_days.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "app/split_controls.h"
@@ -9,6 +11,7 @@
 #include "app/batch_export.h"
 #include "input/calendar.h"
 #include "app/load_pipeline.h"
+#include "app/long_step.h"
 #include "controls/control_access.h"
 #include "app/control_areas.h"
 #include "controls/control_names.h"
@@ -119,6 +122,87 @@ void stop_while_dating(Workbench& wb, const std::string& step) {
     wb.prompts().message("Export by days stopped at \"" + step +
                          "\": no file was written. To split the file by days, choose it again with \"Load new file\".");
 }
+
+// The date passes of "Split file - Go!" over the clock planes, which are all they touch.
+class DatingPasses final : public LongStep {
+public:
+    DatingPasses(DayCounterInfo& planes, const DayStart& start, std::int64_t total)
+        : planes_(planes), start_(start), total_(total) {}
+
+    void run() override {
+        if (!pass(0, [&](const PassProgress& at) { dates_from_start_sample(planes_, start_, at); })) return;
+        if (!pass(1, [&](const PassProgress& at) { apply_start_time(planes_, start_, at); })) return;
+        if (!pass(2, [&](const PassProgress& at) { calendar_pass(planes_, at); })) return;
+        if (!pass(3, [&](const PassProgress& at) { check_ = check_day_alignment(planes_, at); })) return;
+        if (!pass(4, [&](const PassProgress& at) { segments_ = find_day_segments(planes_, total_, at); })) return;
+        done_ = true;
+    }
+
+    // The load page's bar follows each pass under its caption; the start page's bar, where the
+    // group box and "Cancel" are, follows the five passes together.
+    void show(Workbench& wb) override {
+        const int k = step_.load(), percent = percent_.load();
+        set_text_if(wb.controls, ctl::split_load_progress_bar_tb, captions[k]);
+        set_value_if(wb.controls, ctl::split_load_progress_bar, percent);
+        set_value_if(wb.controls, ctl::start_page_progress_bar, done_ ? 100 : (100 * k + percent) / pass_count);
+    }
+
+    void finish(Workbench& wb) override {
+        ControlModel& c = wb.controls;
+        wb.by_days.dating = false;
+        set_visible_if(c, ctl::split_load_progress_bar, false);
+        set_enabled_if(c, ctl::cancel_long_step_button, false);
+        set_visible_if(c, ctl::stop_export_button, false);
+        if (!done_) {
+            stop_while_dating(wb, captions[step_.load()]);
+            return;
+        }
+        // The planes hold calendar dates now: the automatic start date of the load leaves them alone.
+        wb.time.date_has_been_set = true;
+        if (check_.count > 0) {
+            // One summary instead of one message per misaligned sample.
+            wb.prompts().message(day_misalignment_message(check_));
+        }
+        if (segments_.samples_per_day.empty()) return;
+        if (segments_.days_found > max_stored_days) {
+            wb.prompts().message("The file spans " + std::to_string(segments_.days_found) + " days; only the first " +
+                                 std::to_string(max_stored_days) + " days are loaded and exported.");
+        }
+        const int block = day_block_samples(wb.input.flags);
+        fill_day_table(wb.by_days, segments_, block);
+        if (block > 0) wb.base.store.undersample_load_ratio = block;
+        start_by_days_run(wb);
+    }
+
+private:
+    static constexpr int pass_count = 5;
+    static constexpr const char* captions[pass_count] = {"Dating the samples", "Setting the time", "Calendar",
+                                                          "Checking the days", "Finding the days"};
+
+    // Runs pass `k`; false when it was stopped.
+    template <class Body>
+    bool pass(int k, Body body) {
+        if (stopped()) return false;
+        step_ = k;
+        percent_ = 0;
+        report();
+        body([this](int percent) {
+            // The window hears of every new percent only.
+            if (percent != percent_.exchange(percent)) report();
+            return !stopped();
+        });
+        return !stopped();
+    }
+
+    DayCounterInfo& planes_;
+    const DayStart start_;
+    const std::int64_t total_;
+    std::atomic<int> step_{0};
+    std::atomic<int> percent_{0};
+    DayCheck check_;
+    DaySegments segments_;
+    std::atomic<bool> done_{false};
+};
 
 }  // namespace
 
@@ -243,56 +327,16 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         return;
     }
 
-    // Each pass walks the whole file; the load progress bar shows how far it got, and "Stop
-    // export" (or "Cancel" on the start page) ends the pass at its next report.
-    ByDaysState& st = wb.by_days;
-    st.dating = true;
-    st.stop_requested = false;
+    // The passes walk the whole file on the worker; the load progress bar shows how far they got,
+    // and "Stop export" (or "Cancel" on the start page) ends them at their next report.
+    wb.by_days.dating = true;
     set_visible_if(c, ctl::split_load_progress_bar, true);
+    set_value_if(c, ctl::split_load_progress_bar, 0);
+    set_value_if(c, ctl::start_page_progress_bar, 0);
     set_visible_if(c, ctl::stop_export_button, true);
     set_enabled_if(c, ctl::stop_export_button, true);
     set_enabled_if(c, ctl::cancel_long_step_button, true);
-    const char* step = "";
-    auto pass = [&wb, &step](const char* caption) {
-        step = caption;
-        set_text_if(wb.controls, ctl::split_load_progress_bar_tb, caption);
-        return [&wb](int percent) {
-            set_value_if(wb.controls, ctl::split_load_progress_bar, percent);
-            return !wb.by_days.stop_requested;
-        };
-    };
-    dates_from_start_sample(p, s, pass("Dating the samples"));
-    if (!st.stop_requested) apply_start_time(p, s, pass("Setting the time"));
-    if (!st.stop_requested) calendar_pass(p, pass("Calendar"));
-    DayCheck check;
-    if (!st.stop_requested) check = check_day_alignment(p, pass("Checking the days"));
-    DaySegments seg;
-    if (!st.stop_requested) seg = find_day_segments(p, total, pass("Finding the days"));
-    const bool stopped = st.stop_requested;
-    st.dating = false;
-    st.stop_requested = false;
-    set_visible_if(c, ctl::split_load_progress_bar, false);
-    set_enabled_if(c, ctl::cancel_long_step_button, false);
-    set_visible_if(c, ctl::stop_export_button, false);
-    if (stopped) {
-        stop_while_dating(wb, step);
-        return;
-    }
-    // The planes hold calendar dates now: the automatic start date of the load leaves them alone.
-    wb.time.date_has_been_set = true;
-    if (check.count > 0) {
-        // One summary instead of one message per misaligned sample.
-        wb.prompts().message(day_misalignment_message(check));
-    }
-    if (seg.samples_per_day.empty()) return;
-    if (seg.days_found > max_stored_days) {
-        wb.prompts().message("The file spans " + std::to_string(seg.days_found) + " days; only the first " +
-                             std::to_string(max_stored_days) + " days are loaded and exported.");
-    }
-    const int block = day_block_samples(wb.input.flags);
-    fill_day_table(wb.by_days, seg, block);
-    if (block > 0) wb.base.store.undersample_load_ratio = block;
-    start_by_days_run(wb);
+    start_long_step(wb, std::make_shared<DatingPasses>(p, s, total));
 }
 
 void by_days_or_default_split_geometry(Workbench& wb) {

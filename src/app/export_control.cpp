@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/long_step.h"
 #include "app/workbench.h"
 #include "export/save_choices.h"
 #include "export/save_job.h"
@@ -90,7 +91,7 @@ void stop_export_button_Click(Workbench& wb) {
     ExportState& ex = wb.exporting;
     if (wb.by_days.dating) {
         // "Split file - Go!" is dating the file: the pass ends at its next report.
-        wb.by_days.stop_requested = true;
+        stop_long_step(wb);
         set_enabled_if(wb.controls, ctl::stop_export_button, false);
         return;
     }

@@ -46,6 +46,7 @@ struct DecodeProgress {
 };
 
 struct HeaderPassJob;
+class LongStep;
 
 struct LoopState {
     LoopPhase phase = LoopPhase::Waiting;
@@ -53,6 +54,10 @@ struct LoopState {
     // loop driver sets `header_pass_on_worker`; without it every pass runs at once.
     std::shared_ptr<HeaderPassJob> header_pass;
     bool header_pass_on_worker = false;
+    // Another long step (see app/long_step.h), waiting for the worker or running on it; the loop
+    // driver sets `long_steps_on_worker`, without it a step runs at once.
+    std::shared_ptr<LongStep> long_step;
+    bool long_steps_on_worker = false;
 
     // Flags of the pipeline, named as the program has always named them.
     bool pre_enter_main_loop = false;  // from the end of decoding until the main loop starts

@@ -359,7 +359,8 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     ex.save_filename = job.path;
     if (has(c, ctl::save_filename)) c.set_text(ctl::save_filename, job.path);
     if (job.converted) {
-        // A converted file adds no multisession rows.
+        // A converted file adds no multisession rows. Its bar last moved at a whole 10,000 values.
+        set_progress(wb, job.in, 100, 1.0);
         ex.save_running = false;
         report_files_created(wb, job.path);
         if (job.in.confirms) wb.prompts().message("File created: " + job.path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channels/fixed_point.h"
+#include "channels/sliding_median.h"
 #include "channels/smoothing.h"
 #include "store/parallel.h"
 
@@ -102,12 +103,6 @@ void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) 
 
 namespace {
 
-std::int32_t median_of(std::vector<std::int32_t>& window) {
-    const auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
-    std::nth_element(window.begin(), mid, window.end());
-    return *mid;
-}
-
 void store_unit(std::int32_t* const out[3], std::int64_t i, double x, double y, double z) {
     const double len = std::sqrt(x * x + y * y + z * z);
     if (!(len > 0.0)) {
@@ -130,7 +125,7 @@ void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const Deri
     if (m.apply_median_filter_heading_mag_cb_val) {
         const std::int64_t h = std::max(m.geomag_median_filter_slider_val, 1) / 2;
         const bool med[3] = {m.apply_mag_med_x_cb_val, m.apply_mag_med_y_cb_val, m.apply_mag_med_z_cb_val};
-        std::vector<std::int32_t> window(static_cast<std::size_t>(2 * h + 1));
+        SlidingMedian window[3];
         for (std::int64_t i = h; i < T - h; ++i) {
             double v[3];
             for (int a = 0; a < 3; ++a) {
@@ -138,8 +133,12 @@ void normalise_mag_data(ChannelStore& store, const ChannelMirrors& m, const Deri
                     v[a] = sm[a][i];
                     continue;
                 }
-                std::copy(sm[a] + i - h, sm[a] + i + h + 1, window.begin());
-                v[a] = median_of(window);
+                if (i == h) {
+                    window[a].start(sm[a], 2 * h + 1);
+                } else {
+                    window[a].slide(sm[a][i - h - 1], sm[a][i + h]);
+                }
+                v[a] = window[a].median();
             }
             store_unit(out, i, v[0], v[1], v[2]);
         }
@@ -171,16 +170,11 @@ void median_channels(ChannelStore& store, int W) {
     // Every sample's median reads only the source channels, so blocks of samples of the four
     // channels run on all cores with the results of one core.
     parallel_blocks(4 * (hi - lo), 1 << 16, [&](std::int64_t first, std::int64_t last) {
-        std::vector<std::int32_t> window(static_cast<std::size_t>(2 * h + 1));
         for (std::int64_t j = first; j < last;) {
             const std::int64_t k = j / (hi - lo);
             const std::int64_t end = std::min(last, (k + 1) * (hi - lo));
-            const std::int32_t* src = store.channel(sources[k]);
-            std::int32_t* dst = store.channel(ch::median_pressure + static_cast<int>(k));
-            for (std::int64_t i = lo + (j - k * (hi - lo)), e = lo + (end - k * (hi - lo)); i < e; ++i) {
-                std::copy(src + i - h, src + i + h + 1, window.begin());
-                dst[i] = median_of(window);
-            }
+            sliding_medians(store.channel(sources[k]), h, lo + (j - k * (hi - lo)), lo + (end - k * (hi - lo)),
+                            store.channel(ch::median_pressure + static_cast<int>(k)));
             j = end;
         }
     });

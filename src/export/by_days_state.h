@@ -21,9 +21,8 @@ struct ByDaysState {
     std::vector<std::int64_t> load_and_split_by_day_length_array;
     // The next load is split by days (set by "Split file - Go!", taken by the split geometry).
     bool load_pending = false;
-    // "Split file - Go!" is working out the dates; `stop_requested` ends that at the next report.
+    // "Split file - Go!" is working out the dates (a long step: "Stop export" and "Cancel" stop it).
     bool dating = false;
-    bool stop_requested = false;
 };
 
 }  // namespace vekt

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
+#include "app/batch_export.h"
 #include "app/dr_support.h"
 #include "app/gps_actions.h"
 #include "app/load_pipeline.h"
@@ -109,6 +110,35 @@ TEST_F(DrContinuous, ATrackEndingBeforeThreeQuartersOfTheSplitIsNotCarried) {
     EXPECT_FALSE(wb.requests.load_and_save_all_data);
     EXPECT_FALSE(wb.exporting.dr_continuous_calc_export_to_split_x_running);
     EXPECT_TRUE(rows().empty());
+}
+
+// "Stop export" pressed once the first split's file is out: the run ends there, the message names
+// the one file, and the run's flags are down, so the next export is an ordinary one.
+TEST_F(DrContinuous, StopExportEndsTheRunAfterTheFileBeingWritten) {
+    Workbench& wb = b.wb;
+    bool pressed = false;
+    wb.loop.hooks.batch_step = [&](Workbench& w) {
+        load_and_save_all_data_function(w);
+        if (!pressed && !std::filesystem::is_empty(out_dir.path())) {
+            pressed = true;
+            w.controls.table().at("stop_export_button").on_click(w);
+        }
+    };
+    continuous_calc_and_export_to_split_x_dr(wb, v);
+    ASSERT_TRUE(wb.requests.load_and_save_all_data);
+    ASSERT_TRUE(wb.controls.visible("stop_export_button"));
+    run_pipeline(wb, 10000);
+    EXPECT_EQ(b.fakes.prompts.last_text(), "Export stopped: 1 file written (split 1).");
+    EXPECT_FALSE(wb.requests.load_and_save_all_data);
+    EXPECT_FALSE(wb.exporting.dr_continuous_calc_export_to_split_x_running);
+    EXPECT_FALSE(wb.exporting.dead_reckon_continuous_was_selected);
+    EXPECT_FALSE(wb.controls.visible("stop_export_button"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out_dir.path())) ++files;
+    EXPECT_EQ(files, 1u);
+    const std::vector<Row> r = rows();
+    ASSERT_FALSE(r.empty());
+    for (std::size_t k = 0; k < r.size(); ++k) ASSERT_EQ(r[k].sample, static_cast<std::int64_t>(k) + 1) << k;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "app/shell.h"
 #include "app/export_by_days.h"
 #include "app/batch_export.h"
-#include "export/save_choices.h"
+#include "support/by_days_columns.h"
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
 #include "app/file_selection.h"
@@ -327,15 +327,6 @@ std::vector<std::string> cells_of(const std::string& line) {
     return out;
 }
 
-// Exports: only the whole-file Datapoint number, the date and the time.
-void choose_columns(ControlModel& m, const std::string& folder) {
-    m.set_text("textBox3", folder);
-    m.set_text("split_filename", "day");
-    for (const SaveChoice& ch : save_choices()) m.set_checked(ch.box, false);
-    m.set_checked("save_total_event_number", true);
-    m.set_checked("save_date", true);
-    m.set_checked("save_time", true);
-}
 
 std::int64_t count_lines(const std::vector<std::string>& lines, const std::string& start) {
     std::int64_t n = 0;
@@ -372,7 +363,7 @@ TEST(ExportByDays, OneFilePerCalendarDayEachHoldingExactlyThatDay) {
     b.fakes.files.choices.push_back({true, out_dir.path().string(), 0});
     set_working_directory_button_Click(wb);
     ASSERT_TRUE(m.enabled("load_export_by_days_button"));
-    choose_columns(m, out_dir.path().string());
+    choose_day_columns(m, out_dir.path().string());
 
     m.table().at("load_export_by_days_button").on_click(wb);
     m.set_text("load_export_by_days_hours_tb", "23");
@@ -456,7 +447,7 @@ TEST(ExportByDays, SectorLayoutDaysStartInsideASector) {
     wb.input.select_data_file_selection = 2;
     select_data_file_actual(wb);
     ASSERT_EQ(m.text("textBox4"), std::to_string(fx.header_samples));
-    choose_columns(m, out_dir.path().string());
+    choose_day_columns(m, out_dir.path().string());
     m.set_text("load_export_by_days_hours_tb", "23");
     m.set_text("load_export_by_days_minutes_tb", "59");
     m.set_text("load_export_by_days_seconds_tb", "10");
@@ -585,7 +576,7 @@ TEST(ExportByDays, AStopWhileDatingWritesNothingAndSaysWhere) {
         const std::int64_t n = 3700;
         write_synthetic_stream(dir.file("s.bin"), n);
         prepare_synthetic_load(wb, dir.file("s.bin"), n, 1, 23);
-        choose_columns(m, out_dir.path().string());
+        choose_day_columns(m, out_dir.path().string());
         m.set_text("load_export_by_days_hours_tb", "23");
         m.set_text("load_export_by_days_event_start_tb", "0");
         m.set_enabled("load_export_by_days_button", true);
@@ -633,7 +624,7 @@ TEST(ExportByDays, AStopDuringTheRunKeepsTheDaysWrittenAndSaysSo) {
     const std::int64_t n = 3600 + 86400 + 100;  // from 23:00:00: three days
     write_synthetic_stream(dir.file("s.bin"), n);
     prepare_synthetic_load(wb, dir.file("s.bin"), n, 1, 23);
-    choose_columns(m, out_dir.path().string());
+    choose_day_columns(m, out_dir.path().string());
     m.set_text("load_export_by_days_hours_tb", "23");
     m.set_text("load_export_by_days_event_start_tb", "0");
     int steps = 0;

@@ -6,6 +6,7 @@
 #include "app/workbench.h"
 #include "app/batch_export.h"
 #include "app/header_pass.h"
+#include "app/long_step.h"
 #include "app/save.h"
 #include "export/save_job.h"
 #include "controls/control_access.h"
@@ -27,6 +28,7 @@ LoopDriver::LoopDriver(Workbench& wb, QObject* parent) : QObject(parent), wb_(wb
     wb_.loop.wake = [this] { wake(); };
     wb_.exporting.batch_save_on_worker = true;
     wb_.loop.header_pass_on_worker = true;
+    wb_.loop.long_steps_on_worker = true;
     if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
     // Every control change (a widget edit or a write by core code) may need a pass.
     previous_observer_ = wb_.controls.observer;
@@ -40,9 +42,12 @@ LoopDriver::~LoopDriver() {
     wb_.loop.progress.cancel = true;
     if (wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
     if (wb_.loop.header_pass) cancel_header_pass(*wb_.loop.header_pass);
+    if (wb_.loop.long_step) wb_.loop.long_step->stop();
     if (worker_.joinable()) worker_.join();
+    if (wb_.loop.long_step) wb_.loop.long_step->set_poke(nullptr);
     wb_.exporting.batch_save_on_worker = false;
     wb_.loop.header_pass_on_worker = false;
+    wb_.loop.long_steps_on_worker = false;
     wb_.loop.wake = nullptr;
     wb_.controls.observer = previous_observer_;
 }
@@ -66,7 +71,7 @@ void LoopDriver::wake() {
 
 void LoopDriver::schedule() {
     const LoopState& l = wb_.loop;
-    if (l.phase == LoopPhase::Loading || saving_) return;  // the worker's end schedules the next step
+    if (l.phase == LoopPhase::Loading || saving_ || stepping_) return;  // the worker's end schedules the next step
     if (!loop_has_pending_work(wb_)) return;    // idle: nothing runs until something wakes us
     // Animations alone run at frame rate; anything else is served at once.
     if (l.animating && !change_test(wb_) && !exit_requested(wb_)) {
@@ -86,6 +91,15 @@ void LoopDriver::step() {
     if (analysing_) return;
     if (l.header_pass) {
         start_header_pass();
+        return;
+    }
+    // So is what a long step works on.
+    if (stepping_) {
+        if (exit_requested(wb_) && l.long_step) l.long_step->stop();
+        return;
+    }
+    if (l.long_step) {
+        run_long_step();
         return;
     }
     // The file of "Save data" is written before any pass could change the store under it.
@@ -146,6 +160,13 @@ void LoopDriver::start_decode() {
 
 void LoopDriver::progress_tick() {
     // Only the atomic progress objects are read while the worker runs.
+    if (stepping_) {
+        if (wb_.loop.long_step) {
+            if (exit_requested(wb_)) wb_.loop.long_step->stop();
+            wb_.loop.long_step->show(wb_);
+        }
+        return;
+    }
     if (analysing_) {
         if (wb_.loop.header_pass) {
             if (exit_requested(wb_)) cancel_header_pass(*wb_.loop.header_pass);
@@ -231,6 +252,47 @@ void LoopDriver::header_pass_finished() {
     block_store_actions(wb_, false);
     emit storeBusy(false);
     complete_header_pass(wb_);
+    if (wb_.shell.quit_now) {
+        emit quitRequested();
+        return;
+    }
+    emit passDone();
+    wake();
+}
+
+void LoopDriver::run_long_step() {
+    // What the step works on belongs to it until it ends: no pass runs, store-touching buttons
+    // are off; the stops the step offers stay usable.
+    stepping_ = true;
+    const bool stop_usable = wb_.controls.enabled(ctl::stop_export_button);
+    block_store_actions(wb_, true);
+    set_enabled_if(wb_.controls, ctl::stop_export_button, stop_usable);
+    emit storeBusy(true);
+    progress_.start();
+    std::shared_ptr<LongStep> step = wb_.loop.long_step;
+    // Every report reaches the window, however busy the window thread is.
+    step->set_poke([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (stepping_ && wb_.loop.long_step) wb_.loop.long_step->show(wb_);
+            },
+            Qt::QueuedConnection);
+    });
+    worker_ = std::thread([this, step] {
+        step->run();
+        QMetaObject::invokeMethod(this, &LoopDriver::long_step_finished, Qt::QueuedConnection);
+    });
+}
+
+void LoopDriver::long_step_finished() {
+    if (worker_.joinable()) worker_.join();
+    progress_.stop();
+    stepping_ = false;
+    if (wb_.loop.long_step) wb_.loop.long_step->set_poke(nullptr);
+    block_store_actions(wb_, false);
+    emit storeBusy(false);
+    complete_long_step(wb_);
     if (wb_.shell.quit_now) {
         emit quitRequested();
         return;

@@ -4,8 +4,8 @@
 // nothing changes: an idle program uses no processor. Control changes and core requests wake
 // it. A split is decoded on a worker thread; the GUI thread polls its progress object and runs
 // the post-load chain when it finishes. The rows of a batch export's file are written on the
-// same worker, with no pass running meanwhile, and so is the header pass of a large file, whose
-// questions the GUI thread asks while the worker waits. Nothing here pumps events from inside work.
+// same worker, with no pass running meanwhile, and so are the header pass of a large file, whose
+// questions the GUI thread asks while the worker waits, and the other long steps. Nothing here pumps events from inside work.
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -36,6 +36,8 @@ public:
     bool saving() const { return saving_; }
     // The header pass of a large file runs on the worker.
     bool analysing() const { return analysing_; }
+    // Another long step (the by-days date passes, say) runs on the worker.
+    bool stepping() const { return stepping_; }
     int frame_interval_ms() const { return frame_.interval(); }
 
 protected:
@@ -59,6 +61,8 @@ private:
     void save_finished();
     void start_header_pass();
     void header_pass_finished();
+    void run_long_step();
+    void long_step_finished();
 
     Workbench& wb_;
     QTimer zero_;
@@ -69,6 +73,7 @@ private:
     std::atomic<bool> worker_done_{false};
     bool saving_ = false;
     bool analysing_ = false;
+    bool stepping_ = false;
     std::int64_t passes_ = 0;
     std::function<void(int)> previous_observer_;
 };

@@ -1,7 +1,7 @@
 // "Save data" in the real window: the rows are written on the worker while the window keeps
 // serving its events, the progress bar advances, and "Stop export" cancels the save without
 // leaving a file (or a partial one) behind. The file written on the worker holds the same bytes
-// as the file the same save writes at once.
+// as the file the same save writes at once, for a text file and a converted one.
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -60,10 +61,45 @@ struct SavingWindow : ShownWindow {
     QProgressBar* bar() const { return qobject_cast<QProgressBar*>(w->widget("save_data_progress_bar")); }
 };
 
-std::string sector_file(const TempDir& d) {
+std::string sector_file(const TempDir& d, std::int64_t sectors = file_sectors) {
     const std::string path = d.file("long.txt");
-    fixtures::write_large_sector_file(path, file_sectors);
+    fixtures::write_large_sector_file(path, sectors);
     return path;
+}
+
+// Waits for the save just pressed to be written on the worker; `shown` receives the bar's values
+// while the worker writes. False when no save ran on the worker or it never ended.
+bool wait_for_worker_save(const SavingWindow& s, std::set<int>& shown) {
+    bool saw_worker = false;
+    const bool ended = wait_for(
+        [&] {
+            saw_worker = saw_worker || s.loop->saving();
+            if (s.loop->saving()) shown.insert(s.bar()->value());
+            return saw_worker && !s.loop->saving() && !s.wb.exporting.pending_save_job;
+        },
+        300000);
+    return ended && saw_worker;
+}
+
+// The same load and "Save data" without the window, written at once into `out`; `choose` sets
+// what to save. The one file written.
+std::filesystem::path save_at_once(const std::string& path, const TempDir& out,
+                                   const std::function<void(Workbench&)>& choose) {
+    TestBench plain;
+    ControlModel& m = plain.wb.controls;
+    plain.fakes.files.choices.push_back({true, path, 1});
+    m.table().at("select_file_to_convert_button").on_click(plain.wb);
+    m.set_text("eventsperfile", "2000000");
+    m.table().at("convertnow").on_click(plain.wb);
+    run_pipeline(plain.wb);
+    EXPECT_EQ(plain.wb.loop.phase, LoopPhase::Running);
+    m.set_text("textBox3", out.path().string());
+    choose(plain.wb);
+    run_pipeline(plain.wb);
+    m.table().at("save_data_button").on_click(plain.wb);
+    const auto files = files_in(out.path());
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::filesystem::path() : files[0];
 }
 
 TEST(SaveDataOnWorker, TheBarAdvancesWhileTheWindowRunsAndTheFileMatchesASaveWrittenAtOnce) {
@@ -77,15 +113,7 @@ TEST(SaveDataOnWorker, TheBarAdvancesWhileTheWindowRunsAndTheFileMatchesASaveWri
     click(*s.w, "save_data_button");
     // While the worker writes, the window's own event loop runs: the bar shows the values between.
     std::set<int> shown;
-    bool saw_worker = false;
-    ASSERT_TRUE(wait_for(
-        [&] {
-            saw_worker = saw_worker || s.loop->saving();
-            if (s.loop->saving()) shown.insert(bar->value());
-            return saw_worker && !s.loop->saving() && !s.wb.exporting.pending_save_job;
-        },
-        300000));
-    EXPECT_TRUE(saw_worker);
+    ASSERT_TRUE(wait_for_worker_save(s, shown));
     int between = 0;
     for (int v : shown) between += v > 0 && v < 100;
     EXPECT_GE(between, 2) << "progress values seen: " << shown.size();
@@ -97,21 +125,10 @@ TEST(SaveDataOnWorker, TheBarAdvancesWhileTheWindowRunsAndTheFileMatchesASaveWri
     EXPECT_TRUE(std::filesystem::equivalent(s.wb.exporting.save_filename, written[0]));
 
     // The same load and save without the window: the file is written at once, byte for byte the same.
-    TestBench plain;
     TempDir plain_out;
-    plain.fakes.files.choices.push_back({true, path, 1});
-    plain.wb.controls.table().at("select_file_to_convert_button").on_click(plain.wb);
-    plain.wb.controls.set_text("eventsperfile", "2000000");
-    plain.wb.controls.table().at("convertnow").on_click(plain.wb);
-    run_pipeline(plain.wb);
-    ASSERT_EQ(plain.wb.loop.phase, LoopPhase::Running);
-    plain.wb.controls.set_text("textBox3", plain_out.path().string());
-    choose_columns(plain.wb, 12);
-    plain.wb.controls.table().at("save_data_button").on_click(plain.wb);
-    const auto at_once = files_in(plain_out.path());
-    ASSERT_EQ(at_once.size(), 1u);
-    EXPECT_EQ(at_once[0].filename(), written[0].filename());
-    const std::string a = bytes_of(written[0]), b = bytes_of(at_once[0]);
+    const std::filesystem::path at_once = save_at_once(path, plain_out, [](Workbench& w) { choose_columns(w, 12); });
+    EXPECT_EQ(at_once.filename(), written[0].filename());
+    const std::string a = bytes_of(written[0]), b = bytes_of(at_once);
     EXPECT_GT(a.size(), 1000000u);
     EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
 }
@@ -145,6 +162,51 @@ TEST(SaveDataOnWorker, StopExportCancelsTheSaveAndLeavesNoFile) {
     const auto written = files_in(s.out.path());
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].extension(), ".txt");
+}
+
+// "Raw data" ticked: the converted file is written on the worker too. "Stop export" pressed once
+// the first values are out leaves no file and says so; the same save let finish fills the bar and
+// holds the bytes of the save written without the window.
+TEST(SaveDataOnWorker, AConvertedSaveStopsLeavingNoFileAndOtherwiseMatchesTheSaveWrittenAtOnce) {
+    TempDir in;
+    // 40,000 sectors: a split of 2,000,000 samples, 18 values each in the file.
+    const std::string path = sector_file(in, 40'000);
+    SavingWindow s(path, 0);
+    ASSERT_EQ(s.wb.loop.phase, LoopPhase::Running);
+    click(*s.w, "output_raw_cb");
+    QProgressBar* bar = s.bar();
+    ASSERT_NE(bar, nullptr);
+
+    click(*s.w, "save_data_button");
+    ASSERT_TRUE(wait_for([&] { return s.loop->saving() && bar->value() > 0; }, 300000));
+    // The save page is in front already: the press goes straight to the button.
+    QWidget* stop = s.w->widget("stop_export_button");
+    ASSERT_TRUE(stop->isVisible() && stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(wait_for([&] { return !s.loop->saving() && !s.wb.exporting.pending_save_job; }, 300000));
+    EXPECT_TRUE(files_in(s.out.path()).empty());
+    const std::string said = s.t.fakes.prompts.last_text();
+    EXPECT_EQ(said.rfind("Save cancelled: ", 0), 0u) << said;
+    EXPECT_FALSE(s.wb.controls.visible("stop_export_button"));
+
+    click(*s.w, "save_data_button");
+    std::set<int> shown;
+    ASSERT_TRUE(wait_for_worker_save(s, shown));
+    int between = 0;
+    for (int v : shown) between += v > 0 && v < 100;
+    EXPECT_GE(between, 1) << "progress values seen: " << shown.size();
+    EXPECT_EQ(bar->value(), 100);
+    const auto written = files_in(s.out.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".raw");
+
+    TempDir plain_out;
+    const std::filesystem::path at_once =
+        save_at_once(path, plain_out, [](Workbench& w) { w.controls.set_checked("output_raw_cb", true); });
+    EXPECT_EQ(at_once.filename(), written[0].filename());
+    const std::string a = bytes_of(written[0]), b = bytes_of(at_once);
+    EXPECT_GT(a.size(), 1'000'000u * 18 * 4);
+    EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
 }
 
 }  // namespace
