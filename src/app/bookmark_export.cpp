@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/bookmark_actions.h"
 #include "app/workbench.h"
 #include "app/batch_export.h"
 #include "input/raw_file.h"
+#include "app/long_step.h"
 #include "app/multisession.h"
 #include "app/save.h"
 #include "platform/paths.h"
@@ -63,48 +71,46 @@ void export_rows_to_multisession(Workbench& wb, const std::vector<std::size_t>& 
     }
 }
 
-// Writes the loaded split's candidates into one converted file ("M", or "F" when a fly-wire
-// file is loaded), or into the multisession tables. Returns the bookmarks written.
-std::size_t export_loaded_split(Workbench& wb) {
-    std::size_t a = 0, e = 0;
-    if (!export_range(wb, a, e) || wb.store.target_events <= 0) return 0;
-    const std::int64_t first = loaded_split_start(wb);
-    const std::int64_t last = first + wb.store.target_events - 1;
-    BookmarkTable& t = table(wb);
+// One converted file of bookmarks ("M", or "F" when a fly-wire file is loaded): made on the window
+// thread with the header, the sample spans of the split to copy and the offsets in force; the
+// blocks are filled from the store afterwards, wherever the copying runs.
+struct BookmarkFile {
+    std::filesystem::path path;
+    RawFileContent content;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // first and last sample of the split
+    std::array<double, 3> mag_offsets{};
     std::vector<std::size_t> rows;
-    for (std::size_t k = a; k <= e; ++k)
-        if (wanted(wb, t[k]) && t[k].start >= first && t[k].stop <= last) rows.push_back(k);
-    if (rows.empty()) return 0;
-    if (wb.multisession.bookmark.bookmarks_export_as_text_multisession) {
-        export_rows_to_multisession(wb, rows, first);
-        return rows.size();
-    }
+};
 
+// The file of the loaded split's candidates `rows`; none when the name is unusable or the user
+// keeps an existing file (the candidates then count as exported, so that a run moves on).
+std::optional<BookmarkFile> plan_bookmark_file(Workbench& wb, const std::vector<std::size_t>& rows, std::int64_t first) {
+    BookmarkTable& t = table(wb);
     const std::string folder = control_text_or(wb.controls, ctl::textBox3, paths::home_folder());
     const std::string base = control_text_or(wb.controls, ctl::split_filename, "Filename");
     const std::string counter = control_text_or(wb.controls, ctl::split_counter, "0");
     const auto path = output_file_in_folder(folder, base, "_multi_raw_from_bookmarks_", counter, ".raw");
     if (!path) {
         wb.prompts().message("The file name \"" + base + "\" cannot be used: it must not contain a folder or \"..\".");
-        return 0;
+        return std::nullopt;
     }
     std::error_code ec;
     if (std::filesystem::exists(*path, ec) &&
         wb.prompts().ask_yes_no("Overwrite existing raw bookmark file? " + path->string(), "Overwrite?") != Answer::Yes) {
         for (std::size_t k : rows) t[k].exported = true;  // declined: the run moves on
-        return 0;
+        return std::nullopt;
     }
-    RawFileContent f;
-    RawFileHeader& h = f.header;
+    BookmarkFile out;
+    out.path = *path;
+    out.rows = rows;
+    out.mag_offsets = {wb.derived.magxoff, wb.derived.magyoff, wb.derived.magzoff};
+    RawFileHeader& h = out.content.header;
     h.letter = wb.input.flags.fly_wire_loaded ? 'F' : 'M';
     for (std::size_t c = 0; c < bookmark_category_total; ++c) {
         h.category_names[c] = raw_category_name(t.categories[c].name);
         for (std::size_t v = 0; v < 3; ++v)
             h.category_colours[3 * c + v] = static_cast<std::uint8_t>(std::clamp(t.categories[c].rgb[v], 0, 255));
     }
-    const auto channels = raw_body_channels(h.letter);
-    f.blocks.resize(channels.size());
-    const double offs[3] = {wb.derived.magxoff, wb.derived.magyoff, wb.derived.magzoff};
     std::int64_t total = 0;
     for (std::size_t k : rows) {
         const Bookmark& x = t[k];
@@ -116,26 +122,137 @@ std::size_t export_loaded_split(Workbench& wb) {
         rb.samples = static_cast<std::int32_t>(x.stop - x.start + 1);
         total += rb.samples;
         h.bookmarks.push_back(rb);
-        for (std::size_t c = 0; c < channels.size(); ++c) {
-            const int ch = channels[c];
-            std::vector<std::int32_t>& block = f.blocks[c];
-            for (std::int64_t i = x.start - first; i <= x.stop - first; ++i) {
-                const std::int32_t v = wb.store.at(ch, i);
-                block.push_back(ch >= 3 && ch <= 5 ? offset_free(v, offs[ch - 3]) : v);
-            }
-        }
+        out.spans.emplace_back(x.start - first, x.stop - first);
     }
     h.count = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
-    if (!write_raw_file(path->string(), f)) {
-        wb.prompts().message("Unable to write " + path->string());
-        for (std::size_t k : rows) t[k].exported = true;
-        return 0;
-    }
-    for (std::size_t k : rows) t[k].exported = true;
-    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path->string());
-    set_text_if(wb.controls, ctl::split_counter, std::to_string(control_int_or(wb.controls, ctl::split_counter, 50) + 1));
-    return rows.size();
+    return out;
 }
+
+// Copies the spans' samples out of the store, the magnetometer less its offsets. `going(percent)`
+// hears of every new percent; when it answers false the copying ends and this returns false.
+bool fill_bookmark_blocks(const ChannelStore& store, BookmarkFile& f, const std::function<bool(int)>& going) {
+    const auto channels = raw_body_channels(f.content.header.letter);
+    auto& blocks = f.content.blocks;
+    blocks.assign(channels.size(), {});
+    std::int64_t total = 0, done = 0;
+    for (const auto& [a, b] : f.spans) total += b - a + 1;
+    for (auto& block : blocks) block.reserve(static_cast<std::size_t>(total));
+    for (const auto& [a, b] : f.spans) {
+        for (std::int64_t i = a; i <= b; ++i) {
+            for (std::size_t c = 0; c < channels.size(); ++c) {
+                const int ch = channels[c];
+                const std::int32_t v = store.at(ch, i);
+                blocks[c].push_back(ch >= 3 && ch <= 5 ? offset_free(v, f.mag_offsets[static_cast<std::size_t>(ch - 3)]) : v);
+            }
+            // Every 64k samples: what is left of the step is the writing of the file.
+            if ((++done & 0xffff) != 0) continue;
+            if (!going(static_cast<int>(99 * done / std::max<std::int64_t>(1, total)))) return false;
+        }
+    }
+    return true;
+}
+
+// Writes the filled file; what part of a file could not be written whole goes, as a reader would
+// take it for the whole.
+bool write_bookmark_file(const BookmarkFile& f) {
+    if (write_raw_file(f.path.string(), f.content)) return true;
+    std::error_code ec;
+    std::filesystem::remove(f.path, ec);
+    return false;
+}
+
+// The candidates of a written (or unwritable) file count as exported; a written file is announced
+// and raises the counter.
+void conclude_bookmark_file(Workbench& wb, const BookmarkFile& f, bool written) {
+    BookmarkTable& t = table(wb);
+    for (std::size_t k : f.rows) t[k].exported = true;
+    if (!written) {
+        wb.prompts().message("Unable to write " + f.path.string());
+        return;
+    }
+    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, f.path.string());
+    set_text_if(wb.controls, ctl::split_counter, std::to_string(control_int_or(wb.controls, ctl::split_counter, 50) + 1));
+}
+
+// The loaded split's candidates of the range; empty when there are none.
+std::vector<std::size_t> split_candidates(Workbench& wb, std::int64_t first) {
+    std::size_t a = 0, e = 0;
+    std::vector<std::size_t> rows;
+    if (!export_range(wb, a, e) || wb.store.target_events <= 0) return rows;
+    const std::int64_t last = first + wb.store.target_events - 1;
+    BookmarkTable& t = table(wb);
+    for (std::size_t k = a; k <= e; ++k)
+        if (wanted(wb, t[k]) && t[k].start >= first && t[k].stop <= last) rows.push_back(k);
+    return rows;
+}
+
+// Writes the loaded split's candidates into one converted file, or into the multisession tables.
+// Returns the bookmarks written.
+std::size_t export_loaded_split(Workbench& wb) {
+    const std::int64_t first = loaded_split_start(wb);
+    const std::vector<std::size_t> rows = split_candidates(wb, first);
+    if (rows.empty()) return 0;
+    if (wb.multisession.bookmark.bookmarks_export_as_text_multisession) {
+        export_rows_to_multisession(wb, rows, first);
+        return rows.size();
+    }
+    std::optional<BookmarkFile> f = plan_bookmark_file(wb, rows, first);
+    if (!f) return 0;
+    fill_bookmark_blocks(wb.store, *f, [](int) { return true; });
+    const bool written = write_bookmark_file(*f);
+    conclude_bookmark_file(wb, *f, written);
+    return written ? rows.size() : 0;
+}
+
+// The end of an export of a file that is one split, run to the end or stopped; `said` closes it
+// unless the multisession tables took the rows.
+void end_one_split_export(Workbench& wb, const std::string& said = "All done!") {
+    wb.bookmarks.export_category_only = false;
+    if (!wb.multisession.bookmark.bookmarks_export_as_text_multisession) wb.prompts().message(said);
+    clear_and_regenerate_channel78_with_sorted_bookmarks(wb, selected_bookmark(wb));
+}
+
+// The export of a file that is one split, as a long step: the samples are copied and the file
+// written off the window thread, the save bar following the copying; "Stop export" ends the step
+// before the file is written, so a stopped export leaves no file behind (an existing file of that
+// name stays as it was).
+class OneSplitBookmarkExport final : public LongStep {
+public:
+    OneSplitBookmarkExport(const ChannelStore& store, BookmarkFile file) : store_(store), file_(std::move(file)) {}
+
+    void run() override {
+        report();
+        const bool filled = fill_bookmark_blocks(store_, file_, [this](int percent) {
+            if (percent != percent_.exchange(percent)) report();
+            return !stopped();
+        });
+        if (!filled || stopped()) return;
+        written_ = write_bookmark_file(file_);
+        percent_ = 100;
+        ended_ = true;
+    }
+
+    void show(Workbench& wb) override { set_value_if(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
+
+    void finish(Workbench& wb) override {
+        ControlModel& c = wb.controls;
+        set_visible_if(c, ctl::stop_export_button, false);
+        if (!ended_) {
+            set_value_if(c, ctl::save_data_progress_bar, 0);
+            end_one_split_export(wb, "Bookmark export stopped: " + file_.path.string() + " was not written.");
+            return;
+        }
+        conclude_bookmark_file(wb, file_, written_);
+        end_one_split_export(wb);
+    }
+
+private:
+    const ChannelStore& store_;
+    BookmarkFile file_;
+    std::atomic<int> percent_{0};
+    bool written_ = false;
+    std::atomic<bool> ended_{false};
+};
 
 }  // namespace
 
@@ -181,17 +298,36 @@ std::int32_t bookmark_export_next_split(Workbench& wb, std::int32_t) {
 
 namespace {
 
-// Runs the bookmark export over the file: at once when the file is one split, otherwise through
+// The export of a file that is one split: the file's samples are copied on the long step; the
+// multisession tables take their rows at once.
+void start_one_split_export(Workbench& wb) {
+    const std::int64_t first = loaded_split_start(wb);
+    const std::vector<std::size_t> rows = split_candidates(wb, first);
+    if (rows.empty() || wb.multisession.bookmark.bookmarks_export_as_text_multisession) {
+        export_loaded_split(wb);
+        end_one_split_export(wb);
+        return;
+    }
+    std::optional<BookmarkFile> f = plan_bookmark_file(wb, rows, first);
+    if (!f) {
+        end_one_split_export(wb);
+        return;
+    }
+    ControlModel& c = wb.controls;
+    set_value_if(c, ctl::save_data_progress_bar, 0);
+    set_visible_if(c, ctl::stop_export_button, true);
+    set_enabled_if(c, ctl::stop_export_button, true);
+    start_long_step(wb, std::make_shared<OneSplitBookmarkExport>(wb.store, std::move(*f)));
+}
+
+// Runs the bookmark export over the file: on a long step when the file is one split, otherwise through
 // the batch driver, which loads the split of each next bookmark.
 void start_bookmark_export(Workbench& wb) {
     BookmarkTable& t = table(wb);
     t.sort_by_start();
     t.clear_exported_flags();
     if (wb.split.max_halves <= 1) {
-        export_loaded_split(wb);
-        wb.bookmarks.export_category_only = false;
-        if (!wb.multisession.bookmark.bookmarks_export_as_text_multisession) wb.prompts().message("All done!");
-        clear_and_regenerate_channel78_with_sorted_bookmarks(wb, selected_bookmark(wb));
+        start_one_split_export(wb);
         return;
     }
     ExportState& ex = wb.exporting;

@@ -3,7 +3,8 @@
 // category only) written as converted data files of variant "M" ("F" when a fly-wire file is
 // loaded), one file per split visited.
 // Files of several splits run through the batch driver, which loads the split of each next
-// bookmark; a file that is one split is exported at once.
+// bookmark; a file that is one split is copied and written on a long step (app/long_step.h),
+// the save bar following it and "Stop export" ending it before the file is written.
 #include <cstdint>
 #include <string>
 

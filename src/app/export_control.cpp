@@ -89,8 +89,9 @@ void export_all_pressure_button_Click(Workbench& wb) { (void)wb; }
 
 void stop_export_button_Click(Workbench& wb) {
     ExportState& ex = wb.exporting;
-    if (wb.by_days.dating) {
-        // "Split file - Go!" is dating the file: the pass ends at its next report.
+    if (wb.by_days.dating || wb.loop.long_step) {
+        // "Split file - Go!" is dating the file, or a bookmark export copies its samples: the
+        // step ends at its next report.
         stop_long_step(wb);
         set_enabled_if(wb.controls, ctl::stop_export_button, false);
         return;
