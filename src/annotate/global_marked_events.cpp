@@ -137,13 +137,12 @@ GlobalMarkedEventsFile read_global_marked_events(const std::string& path) {
     return r;
 }
 
-std::string marked_events_listing(std::span<const std::uint8_t> values, std::span<const std::string> labels,
-                                  std::int64_t total_events) {
+std::string marked_events_listing_head(std::span<const std::uint8_t> values, std::span<const std::string> labels,
+                                       std::int64_t total_events) {
     const auto defaults = default_marked_event_labels();
     std::array<std::int64_t, 256> counts{};
     for (std::uint8_t v : values) ++counts[v];
     std::string out;
-    out.reserve(128 + values.size() * 14);
     out += "Number of data points:," + std::to_string(total_events) + "\r\n";
     out += "Marked Event labels\r\n";
     for (int k = 1; k <= marked_event_label_count; ++k) {
@@ -158,13 +157,25 @@ std::string marked_events_listing(std::span<const std::uint8_t> values, std::spa
         out += std::to_string(k) + "," + l + "," + std::string(pct, static_cast<std::size_t>(end - pct)) + " %\r\n";
     }
     out += "Marked events below\r\n";
+    return out;
+}
+
+void append_marked_events_lines(std::string& out, std::span<const std::uint8_t> values, std::size_t from, std::size_t to) {
+    to = std::min(to, values.size());
     char buf[24];
-    for (std::size_t n = 0; n < values.size(); ++n) {
+    for (std::size_t n = from; n < to; ++n) {
         out.append(buf, std::to_chars(buf, buf + sizeof buf, n + 1).ptr);
         out.push_back(',');
         out.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(values[n])).ptr);
         out.append("\r\n");
     }
+}
+
+std::string marked_events_listing(std::span<const std::uint8_t> values, std::span<const std::string> labels,
+                                  std::int64_t total_events) {
+    std::string out = marked_events_listing_head(values, labels, total_events);
+    out.reserve(out.size() + values.size() * 14);
+    append_marked_events_lines(out, values, 0, values.size());
     return out;
 }
 

@@ -48,5 +48,10 @@ GlobalMarkedEventsFile read_global_marked_events(const std::string& path);
 // events below"; then "n,value" for every sample, n counted from 1.
 std::string marked_events_listing(std::span<const std::uint8_t> values, std::span<const std::string> labels,
                                   std::int64_t total_events);
+// The same listing in parts, for a writer that goes a stretch of samples at a time: the lines up
+// to "Marked events below", then the "n,value" lines of samples `from` .. `to` - 1 appended to `out`.
+std::string marked_events_listing_head(std::span<const std::uint8_t> values, std::span<const std::string> labels,
+                                       std::int64_t total_events);
+void append_marked_events_lines(std::string& out, std::span<const std::uint8_t> values, std::size_t from, std::size_t to);
 
 }  // namespace vekt

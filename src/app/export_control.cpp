@@ -90,8 +90,8 @@ void export_all_pressure_button_Click(Workbench& wb) { (void)wb; }
 void stop_export_button_Click(Workbench& wb) {
     ExportState& ex = wb.exporting;
     if (wb.by_days.dating || wb.loop.long_step) {
-        // "Split file - Go!" is dating the file, or a bookmark export copies its samples: the
-        // step ends at its next report.
+        // A long step runs ("Split file - Go!" dating the file, a bookmark or marked-events export
+        // writing its file): it ends at its next report.
         stop_long_step(wb);
         set_enabled_if(wb.controls, ctl::stop_export_button, false);
         return;

@@ -1,10 +1,15 @@
 #include "app/marked_events_actions.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annotate/bitwise_flags_file.h"
@@ -16,6 +21,7 @@
 #include "app/time_base.h"
 #include "platform/paths.h"
 #include "app/load_pipeline.h"
+#include "app/long_step.h"
 #include "controls/control_access.h"
 #include "view/trace_planes.h"
 #include "vis/trace_data.h"
@@ -376,6 +382,105 @@ void bitwise_clear_bit_Click(Workbench& wb) {
 
 // ---- Files -------------------------------------------------------------------------------------
 
+namespace {
+
+// "Export Global Marked Events" off the window thread: the whole file's marks (a copy taken when
+// the button was pressed) into the ".gme" file and, with "Omit column header labels", the listing
+// of every sample beside it. Both go to ".part" files first and take their names once both are
+// whole, so a stopped or failed export leaves no file behind and an existing file stays as it was.
+// The save bar follows the listing; "Stop export" ends the step at its next stretch.
+class GlobalMarkedEventsExport final : public LongStep {
+public:
+    GlobalMarkedEventsExport(std::vector<std::uint8_t> values, const std::array<std::string, 9>& labels, std::int64_t total,
+                             std::string gme, std::string csv)
+        : values_(std::move(values)), labels_(labels), total_(total), gme_(std::move(gme)), csv_(std::move(csv)) {}
+
+    void run() override {
+        report();
+        std::string error;
+        if (!write_global_marked_events(part(gme_), values_, labels_, error)) {
+            // The user knows the file by its own name, not by its ".part".
+            error_ = error.rfind("Unable", 0) == 0 ? "Unable to write " + gme_ : error;
+            drop_parts();
+            return;
+        }
+        if (!csv_.empty() && !write_listing()) {
+            drop_parts();
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::rename(part(gme_), gme_, ec);
+        if (!ec && !csv_.empty()) std::filesystem::rename(part(csv_), csv_, ec);
+        if (ec) {
+            error_ = "Unable to write " + gme_;
+            drop_parts();
+            return;
+        }
+        percent_ = 100;
+        ended_ = true;
+    }
+
+    void show(Workbench& wb) override { set_value_if(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
+
+    void finish(Workbench& wb) override {
+        set_visible_if(wb.controls, ctl::stop_export_button, false);
+        if (!ended_) {
+            set_value_if(wb.controls, ctl::save_data_progress_bar, 0);
+            say(wb, error_.empty() ? "Marked events export stopped: " + gme_ + " was not written." : error_);
+            return;
+        }
+        report_files_created(wb, gme_);
+        raise_export_counter(wb);
+    }
+
+private:
+    static std::string part(const std::string& path) { return path + ".part"; }
+
+    void drop_parts() const {
+        std::error_code ec;
+        std::filesystem::remove(part(gme_), ec);
+        if (!csv_.empty()) std::filesystem::remove(part(csv_), ec);
+    }
+
+    // The listing a stretch of samples at a time; false when stopped or unwritable.
+    bool write_listing() {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(part(csv_).c_str(), "wb"), &std::fclose);
+        if (!f) {
+            error_ = "Unable to create " + csv_;
+            return false;
+        }
+        constexpr std::size_t stretch = std::size_t{1} << 16;
+        std::string text = marked_events_listing_head(values_, labels_, total_);
+        for (std::size_t from = 0;; from += stretch) {
+            append_marked_events_lines(text, values_, from, from + stretch);
+            if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) {
+                error_ = "Unable to write " + csv_;
+                return false;
+            }
+            text.clear();
+            if (from + stretch >= values_.size()) break;
+            const int percent = static_cast<int>(99 * (from + stretch) / values_.size());
+            if (percent != percent_.exchange(percent)) report();
+            if (stopped()) return false;
+        }
+        if (std::fclose(f.release()) != 0) {
+            error_ = "Unable to write " + csv_;
+            return false;
+        }
+        return !stopped();
+    }
+
+    const std::vector<std::uint8_t> values_;
+    const std::array<std::string, 9> labels_;
+    const std::int64_t total_;
+    const std::string gme_, csv_;
+    std::atomic<int> percent_{0};
+    std::string error_;
+    std::atomic<bool> ended_{false};
+};
+
+}  // namespace
+
 void global_marked_events_export_actual(Workbench& wb) {
     marked_events_write_back(wb);
     update_ME_label_array(wb);
@@ -385,16 +490,14 @@ void global_marked_events_export_actual(Workbench& wb) {
                             Answer::No)
         return;
     const auto& g = wb.store.marked_events_global;
-    std::string error;
-    if (!write_global_marked_events(path, g, wb.marks.MarkedEvents_labels, error)) return say(wb, error);
-    if (control_checked_or(wb.controls, ctl::save_omit_headers_cb, false)) {
-        const std::string listing = marked_events_listing(g, wb.marks.MarkedEvents_labels, wb.split.total_events);
-        const std::string csv = path.substr(0, path.size() - 4) + ".csv";
-        if (!write_file_bytes(csv, std::span(reinterpret_cast<const std::uint8_t*>(listing.data()), listing.size()), error))
-            return say(wb, error);
-    }
-    report_files_created(wb, path);
-    raise_export_counter(wb);
+    const bool listing = control_checked_or(wb.controls, ctl::save_omit_headers_cb, false);
+    ControlModel& c = wb.controls;
+    set_value_if(c, ctl::save_data_progress_bar, 0);
+    set_visible_if(c, ctl::stop_export_button, true);
+    set_enabled_if(c, ctl::stop_export_button, true);
+    start_long_step(wb, std::make_shared<GlobalMarkedEventsExport>(std::vector<std::uint8_t>(g.begin(), g.end()),
+                                                                   wb.marks.MarkedEvents_labels, wb.split.total_events, path,
+                                                                   listing ? path.substr(0, path.size() - 4) + ".csv" : ""));
 }
 
 void load_global_marked_events_actual(Workbench& wb) {
