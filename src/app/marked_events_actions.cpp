@@ -400,7 +400,8 @@ public:
         std::string error;
         if (!write_global_marked_events(part(gme_), values_, labels_, error)) {
             // The user knows the file by its own name, not by its ".part".
-            error_ = error.rfind("Unable", 0) == 0 ? "Unable to write " + gme_ : error;
+            error_ = error;
+            if (const auto at = error_.find(part(gme_)); at != std::string::npos) error_.replace(at, part(gme_).size(), gme_);
             drop_parts();
             return;
         }
@@ -408,11 +409,18 @@ public:
             drop_parts();
             return;
         }
+        // The listing takes its name first: when it cannot, the earlier ".gme" stays.
         std::error_code ec;
+        if (!csv_.empty()) std::filesystem::rename(part(csv_), csv_, ec);
+        if (ec) {
+            error_ = "Unable to write " + csv_;
+            drop_parts();
+            return;
+        }
         std::filesystem::rename(part(gme_), gme_, ec);
-        if (!ec && !csv_.empty()) std::filesystem::rename(part(csv_), csv_, ec);
         if (ec) {
             error_ = "Unable to write " + gme_;
+            if (!csv_.empty()) std::filesystem::remove(csv_, ec);
             drop_parts();
             return;
         }
