@@ -165,7 +165,9 @@ bool write_bookmark_file(const BookmarkFile& f) {
 // and raises the counter.
 void conclude_bookmark_file(Workbench& wb, const BookmarkFile& f, bool written) {
     BookmarkTable& t = table(wb);
-    for (std::size_t k : f.rows) t[k].exported = true;
+    // After a long step the table may have changed meanwhile: rows past its end are gone.
+    for (std::size_t k : f.rows)
+        if (k < t.size()) t[k].exported = true;
     if (!written) {
         wb.prompts().message("Unable to write " + f.path.string());
         return;
