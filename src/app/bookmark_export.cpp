@@ -310,6 +310,12 @@ void start_one_split_export(Workbench& wb) {
         end_one_split_export(wb);
         return;
     }
+    if (wb.loop.long_step) {
+        // Another step holds the store until it ends.
+        wb.bookmarks.export_category_only = false;
+        wb.prompts().message("An export is running; press \"Stop export\" to end it first.");
+        return;
+    }
     std::optional<BookmarkFile> f = plan_bookmark_file(wb, rows, first);
     if (!f) {
         end_one_split_export(wb);

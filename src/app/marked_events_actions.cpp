@@ -490,6 +490,7 @@ private:
 }  // namespace
 
 void global_marked_events_export_actual(Workbench& wb) {
+    if (wb.loop.long_step) return say(wb, "An export is running; press \"Stop export\" to end it first.");
     marked_events_write_back(wb);
     update_ME_label_array(wb);
     std::string shown;
