@@ -23,7 +23,6 @@ enum class DecoderKind : std::uint8_t {
     sau,              // SAU
     swe,              // SWE
     trb,              // TRB with speed magnetometer and Keller sensor
-    ksa,              // ".ksa"
     family,           // the unit reader of the file family's row (`DecodeConfig::family`)
 };
 

@@ -216,7 +216,6 @@ int decoder_samples_per_unit(const DecodeConfig& cfg) {
         case DecoderKind::swe: return 38;
         case DecoderKind::sau: return 47;
         case DecoderKind::trb: return 43;
-        case DecoderKind::ksa: return 52;
         case DecoderKind::family: return cfg.family != nullptr ? cfg.family->units.samples_per_unit(cfg) : 0;
     }
     return 0;
@@ -239,7 +238,6 @@ std::int32_t decode_unit(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
         translate_a_record_structure_type_SAU_method,
         translate_a_record_structure_type_SWE_method,
         translate_a_record_tobrey_method,
-        translate_a_record_ksorv_file_method,
     };
     static_assert(std::size(kTable) == static_cast<std::size_t>(DecoderKind::family));
     if (cfg.kind == DecoderKind::family) {

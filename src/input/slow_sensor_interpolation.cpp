@@ -165,7 +165,6 @@ void interpolate_undersampled_channels(const DecodeConfig& cfg, ChannelStore& st
         case DecoderKind::twa: interpolate_mag_data_by_54_per_sector(st); break;
         case DecoderKind::sqa: interpolate_mag_data_by_52_per_sector(st); break;
         case DecoderKind::sau: interpolate_mag_data_by_47_per_sector_sau(st); break;
-        case DecoderKind::ksa: interpolate_mag_data_by_52_per_sector_ksorv(st); break;
         case DecoderKind::family:
             if (cfg.family != nullptr && cfg.family->units.interpolate != nullptr) cfg.family->units.interpolate(cfg, st);
             break;

@@ -20,26 +20,19 @@ bool read_full(const ReadBytes& read, std::vector<std::uint8_t>& buf, std::size_
     return got == n;
 }
 
-// The 512-byte logger sectors carry the recording markers in bytes 10-11; the block files and the
-// families with their own unit reader do not.
+// The 512-byte logger sectors carry the recording markers in bytes 10-11; the families with their
+// own unit reader (the block files among them) do not.
 bool has_sector_markers(DecoderKind k) {
     switch (k) {
         case DecoderKind::family:
-        case DecoderKind::ksa:
         case DecoderKind::record:
         case DecoderKind::none: return false;
         default: return true;
     }
 }
 
-// First bytes of the units the ".ksa" files hold while their data last.
-bool ksa_continues(std::uint8_t first) {
-    return first == '9' || first == ':' || first == ';' || first == '<' || first == 255;
-}
-
 // Whether the unit whose first byte is `first` still belongs to the data.
 bool unit_continues(const DecodeConfig& cfg, std::uint8_t first) {
-    if (cfg.kind == DecoderKind::ksa) return ksa_continues(first);
     if (cfg.kind != DecoderKind::family || cfg.family == nullptr || cfg.family->units.continues == nullptr) return true;
     return cfg.family->units.continues(first);
 }

@@ -329,8 +329,7 @@ std::vector<Row> rows() {
     }
     {  // KSA: ':' sectors, 52 samples from byte 8; battery word in bytes 510-511
         Row r{"KSA", {}, 512, 52, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 6, 7, 38}};
-        r.cfg.kind = DecoderKind::ksa;
-        r.cfg.scale_acc_to_use = s;
+        r.cfg = family_config(&LayoutFlags::ksa_file, s);
         r.encode = [](UnitWriter& w) {
             w.u8(0, ':');
             w.be16(510, 3000);
@@ -556,8 +555,7 @@ TEST(LayoutTable, EveryLayoutDecodesToTheValuesItEncodes) {
 }
 
 TEST(LayoutTable, NonDataBlocksAddNoSamples) {
-    DecodeConfig ksa;
-    ksa.kind = DecoderKind::ksa;
+    DecodeConfig ksa = family_config(&LayoutFlags::ksa_file, 1.0);
     DecodeConfig orv = family_config(&LayoutFlags::orv_file, 1.0);
     Bytes unit(512, 0);
     ChannelStore st;
