@@ -23,8 +23,6 @@ enum class DecoderKind : std::uint8_t {
     sau,              // SAU
     swe,              // SWE
     trb,              // TRB with speed magnetometer and Keller sensor
-    ksa,              // ".ksa"
-    orv,              // ".orv" 256-byte blocks
     family,           // the unit reader of the file family's row (`DecodeConfig::family`)
 };
 
@@ -56,7 +54,7 @@ struct DecodeConfig {
     bool graphene_sensor = false;
     bool dual_keller_mag_acc = false;
 
-    // ".orv" variants.
+    // ".orv" models.
     bool orvena_remag = false, orvena_acc_only = false, orvena2 = false;
     bool orvena20_865Hz = false, orvena20_acc_1000Hz = false, orvena_magwheel = false;
 

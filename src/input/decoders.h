@@ -36,8 +36,6 @@ std::int32_t translate_a_record_structure_type_SWE_method(const DecodeConfig& cf
 std::int32_t translate_a_record_tobrey_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st, DecodeState& ds);
 
 // Block files.
-std::int32_t translate_a_record_ksorv_file_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st, DecodeState& ds);
-std::int32_t translate_a_record_orv_file_method(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st, DecodeState& ds);
 
 // The decoder of `cfg.kind`, or of the family's row for `family` (0 samples for `none`).
 std::int32_t decode_unit(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st, DecodeState& ds);

@@ -196,7 +196,6 @@ int decoder_unit_bytes(const DecodeConfig& cfg) {
     switch (cfg.kind) {
         case DecoderKind::none: return 0;
         case DecoderKind::record: return cfg.byte_length;
-        case DecoderKind::orv: return 256;
         case DecoderKind::family: return cfg.family != nullptr ? cfg.family->units.unit_bytes : 0;
         default: return 512;
     }
@@ -217,15 +216,7 @@ int decoder_samples_per_unit(const DecodeConfig& cfg) {
         case DecoderKind::swe: return 38;
         case DecoderKind::sau: return 47;
         case DecoderKind::trb: return 43;
-        case DecoderKind::ksa: return 52;
-        case DecoderKind::orv:
-            if (cfg.orvena_magwheel) return 80;
-            if (cfg.orvena_remag) return 18;
-            if (cfg.orvena_acc_only) return 35;
-            if (cfg.orvena20_acc_1000Hz) return 36;
-            if (cfg.orvena20_865Hz) return 19;
-            return cfg.orvena2 ? 28 : 30;
-        case DecoderKind::family: return cfg.family != nullptr ? cfg.family->units.samples : 0;
+        case DecoderKind::family: return cfg.family != nullptr ? cfg.family->units.samples_per_unit(cfg) : 0;
     }
     return 0;
 }
@@ -247,10 +238,8 @@ std::int32_t decode_unit(const DecodeConfig& cfg, UnitBytes u, ChannelStore& st,
         translate_a_record_structure_type_SAU_method,
         translate_a_record_structure_type_SWE_method,
         translate_a_record_tobrey_method,
-        translate_a_record_ksorv_file_method,
-        translate_a_record_orv_file_method,
     };
-    static_assert(std::size(kTable) == static_cast<std::size_t>(DecoderKind::orv) + 1);
+    static_assert(std::size(kTable) == static_cast<std::size_t>(DecoderKind::family));
     if (cfg.kind == DecoderKind::family) {
         const FileFamily* f = cfg.family;
         return f != nullptr && f->units.decode != nullptr ? f->units.decode(cfg, u, st, ds) : 0;

@@ -4,6 +4,8 @@
 
 #include "input/cap_cat_reader.h"
 #include "input/header_internal.h"
+#include "input/ksa_reader.h"
+#include "input/orv_reader.h"
 #include "input/raw_loader.h"
 #include "input/text_loaders.h"
 #include "input/vekt_reader.h"
@@ -27,8 +29,8 @@ constexpr std::array<FileFamily, 12> families{{
     {"converted", "raw", &LayoutFlags::raw, header::analyse_raw, DecoderKind::none, 0, load_converted_whole, true},
     {"converted, merged", "", &LayoutFlags::rawpartial, header::analyse_raw, DecoderKind::none, 0, load_converted_split, false},
     {"vekt", "ekt", &LayoutFlags::vekt_file, header::analyse_vekt, DecoderKind::none, 0, load_vekt_split, false},
-    {"orvena", "orv", &LayoutFlags::orv_file, header::analyse_orv, DecoderKind::orv, 256, nullptr, false},
-    {"KSA", "ksa", &LayoutFlags::ksa_file, header::analyse_ksa, DecoderKind::ksa, 1024, nullptr, false},
+    {"orvena", "orv", &LayoutFlags::orv_file, analyse_orv, DecoderKind::family, orv_block_bytes, nullptr, false, H::Unchanged, orv_units},
+    {"KSA", "ksa", &LayoutFlags::ksa_file, analyse_ksa, DecoderKind::family, 2 * ksa_sector_bytes, nullptr, false, H::Unchanged, ksa_units},
     {"issue 1", "old", &LayoutFlags::old, analyse_old, DecoderKind::none, 0, load_old_file, true},
     {"CAP", "cap", &LayoutFlags::cap_file, analyse_cap_cat, DecoderKind::family, 0, nullptr, false, H::Present, cap_units},
     {"CAT", "cat", &LayoutFlags::cat_file, analyse_cap_cat, DecoderKind::family, 0, nullptr, false, H::Absent, cat_units},

@@ -20,13 +20,24 @@ struct ChannelStore;
 struct DecodeState;
 
 // The unit reader of a family whose splits are fixed-size units without recording markers, each
-// decoded by the family's own routine into a fixed number of samples. The split decoder reads
-// such a family through its row alone (decoder kind `family`).
+// decoded by the family's own routine. The split decoder reads such a family through its row
+// alone (decoder kind `family`).
 struct UnitReader {
     // Writes one unit's samples at the store's cursor and advances it by the number written.
     std::int32_t (*decode)(const DecodeConfig&, std::span<const std::uint8_t>, ChannelStore&, DecodeState&) = nullptr;
     int unit_bytes = 0;
-    int samples = 0;
+    int samples = 0;  // the samples one data unit yields
+    // The samples one data unit yields when the file's model decides them; nullptr: `samples`.
+    int (*samples_of)(const DecodeConfig&) = nullptr;
+    // Whether a unit whose first byte is this still belongs to the data; nullptr: every unit does.
+    bool (*continues)(std::uint8_t first) = nullptr;
+    // Whether the next unit goes to the decoder unchecked, whatever its first byte (the decoder
+    // passes over it); nullptr: never.
+    bool (*passed_unchecked)(const DecodeState&) = nullptr;
+    // Joins the held readings of the slower sensors after a split is decoded; nullptr: none.
+    void (*interpolate)(const DecodeConfig&, ChannelStore&) = nullptr;
+
+    int samples_per_unit(const DecodeConfig& cfg) const { return samples_of != nullptr ? samples_of(cfg) : samples; }
 };
 
 // What choosing a file of the family says about heading and magnetometry before its header is read.

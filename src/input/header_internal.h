@@ -152,8 +152,6 @@ void put_plane_time(DayCounterInfo& d, std::int64_t i, const Clock& c) {
 }
 
 void analyse_logger_text(Context& cx);
-void analyse_orv(Context& cx);
-void analyse_ksa(Context& cx);
 void analyse_vekt(Context& cx);
 // Fills the time planes (allocated for the header's N samples) from the timing block at `at`.
 void read_vekt_timing(Context& cx, const VektHeader& h, std::int64_t at, int rate);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "input/file_families.h"
+
 namespace vekt {
 
 namespace {
@@ -163,11 +165,8 @@ void interpolate_undersampled_channels(const DecodeConfig& cfg, ChannelStore& st
         case DecoderKind::twa: interpolate_mag_data_by_54_per_sector(st); break;
         case DecoderKind::sqa: interpolate_mag_data_by_52_per_sector(st); break;
         case DecoderKind::sau: interpolate_mag_data_by_47_per_sector_sau(st); break;
-        case DecoderKind::ksa: interpolate_mag_data_by_52_per_sector_ksorv(st); break;
-        case DecoderKind::orv:
-            if (cfg.orvena_remag || cfg.orvena_acc_only || cfg.orvena_magwheel) break;
-            if (!cfg.orvena2) interpolate_mag_data_by_30_per_sector_orv(st);
-            else if (!cfg.orvena20_865Hz && !cfg.orvena20_acc_1000Hz) interpolate_mag_data_by_28_per_sector_orv(st, cfg.global_sampling_freq);
+        case DecoderKind::family:
+            if (cfg.family != nullptr && cfg.family->units.interpolate != nullptr) cfg.family->units.interpolate(cfg, st);
             break;
         default: break;
     }

@@ -1,6 +1,7 @@
 #include "input/split_decoder.h"
 
 #include "input/decoders.h"
+#include "input/file_families.h"
 
 #include <algorithm>
 
@@ -19,24 +20,28 @@ bool read_full(const ReadBytes& read, std::vector<std::uint8_t>& buf, std::size_
     return got == n;
 }
 
-// The 512-byte logger sectors carry the recording markers in bytes 10-11; the block files and the
-// families with their own unit reader do not.
+// The 512-byte logger sectors carry the recording markers in bytes 10-11; the families with their
+// own unit reader (the block files among them) do not.
 bool has_sector_markers(DecoderKind k) {
     switch (k) {
         case DecoderKind::family:
-        case DecoderKind::ksa:
-        case DecoderKind::orv:
         case DecoderKind::record:
         case DecoderKind::none: return false;
         default: return true;
     }
 }
 
-// First bytes of the units the ".orv" and ".ksa" files hold while their data last.
-bool block_continues(DecoderKind k, std::uint8_t first) {
-    if (k == DecoderKind::orv) return first == '9' || first == ':' || first == ';' || first == '<' || first == '=' || first == 255;
-    if (k == DecoderKind::ksa) return first == '9' || first == ':' || first == ';' || first == '<' || first == 255;
-    return true;
+// Whether the unit whose first byte is `first` still belongs to the data.
+bool unit_continues(const DecodeConfig& cfg, std::uint8_t first) {
+    if (cfg.kind != DecoderKind::family || cfg.family == nullptr || cfg.family->units.continues == nullptr) return true;
+    return cfg.family->units.continues(first);
+}
+
+// Whether the next unit goes to the decoder unchecked, whatever its first byte.
+bool unit_passed_unchecked(const DecodeConfig& cfg, const DecodeState& ds) {
+    if (cfg.kind != DecoderKind::family || cfg.family == nullptr) return false;
+    const auto passed = cfg.family->units.passed_unchecked;
+    return passed != nullptr && passed(ds);
 }
 
 // Record layout: one record; false at the end of the valid data.
@@ -67,9 +72,7 @@ bool next_unit(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st,
     const auto size = static_cast<std::size_t>(decoder_unit_bytes(cfg));
     if (!read_full(read, ds.unit_buffer, size)) return false;
     const std::uint8_t* u = ds.unit_buffer.data();
-    // The block after a ".orv" date block is skipped unread by the decoder, whatever it holds.
-    const bool skipped = cfg.kind == DecoderKind::orv && ds.orv_skip_next_block;
-    if (!skipped && !block_continues(cfg.kind, u[0])) return false;
+    if (!unit_passed_unchecked(cfg, ds) && !unit_continues(cfg, u[0])) return false;
     if (has_sector_markers(cfg.kind)) {
         if (!ds.markers_known) {
             ds.markers_known = true;

@@ -17,7 +17,7 @@ constexpr std::int32_t kSentinel = 0x5EAD5EAD;
 // Every decoder kind, and every family of the reader table with its own unit reader.
 std::vector<DecodeConfig> every_layout(std::mt19937& rng) {
     std::vector<std::pair<DecoderKind, const FileFamily*>> decoders;
-    for (int k = 1; k <= static_cast<int>(DecoderKind::orv); ++k) decoders.emplace_back(static_cast<DecoderKind>(k), nullptr);
+    for (int k = 1; k < static_cast<int>(DecoderKind::family); ++k) decoders.emplace_back(static_cast<DecoderKind>(k), nullptr);
     for (const FileFamily& f : file_families())
         if (f.decoder == DecoderKind::family) decoders.emplace_back(DecoderKind::family, &f);
     std::vector<DecodeConfig> out;

@@ -19,9 +19,11 @@ TEST(ReaderTable, EveryFamilyReadsItsSplitsOneWay) {
         EXPECT_NE(f.analyse, nullptr);
         EXPECT_FALSE(f.decoder != DecoderKind::none && f.load != nullptr);
         EXPECT_TRUE(!f.whole_file || f.load != nullptr);
-        // A family read through its own unit reader names its routine and the unit's size.
+        // A family read through its own unit reader names its routine, the unit's size and its
+        // samples, fixed or by the file's model.
         EXPECT_EQ(f.decoder == DecoderKind::family, f.units.decode != nullptr);
-        EXPECT_EQ(f.decoder == DecoderKind::family, f.units.unit_bytes > 0 && f.units.samples > 0);
+        EXPECT_EQ(f.decoder == DecoderKind::family,
+                  f.units.unit_bytes > 0 && (f.units.samples > 0 || f.units.samples_of != nullptr));
     }
 }
 

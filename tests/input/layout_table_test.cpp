@@ -37,6 +37,13 @@ struct Row {
 
 constexpr std::int32_t kSkip = INT32_MIN;
 
+// The decode configuration that choosing a file of the reader-table family with this flag gives.
+DecodeConfig family_config(bool LayoutFlags::*flag, double scale_acc_to_use) {
+    InputState in;
+    in.flags.*flag = true;
+    return decode_config_from_layout(in, scale_acc_to_use, false, false);
+}
+
 void header(UnitWriter& w) {
     w.be16(6, 3333);
     w.be16(8, 1234);
@@ -305,9 +312,7 @@ std::vector<Row> rows() {
     }
     for (bool cat : {false, true}) {  // CAP / CAT: 40 samples of 12 bytes
         Row r{cat ? "CAT" : "CAP", {}, 512, 40, nullptr, nullptr, {0, 1, 2, cat ? 6 : 7}};
-        InputState in;
-        (cat ? in.flags.cat_file : in.flags.cap_file) = true;
-        r.cfg = decode_config_from_layout(in, s, false, false);
+        r.cfg = family_config(cat ? &LayoutFlags::cat_file : &LayoutFlags::cap_file, s);
         r.encode = [=](UnitWriter& w) {
             for (int k = 0; k < 40; ++k) {
                 const std::size_t p = 12 * static_cast<std::size_t>(k);
@@ -324,8 +329,7 @@ std::vector<Row> rows() {
     }
     {  // KSA: ':' sectors, 52 samples from byte 8; battery word in bytes 510-511
         Row r{"KSA", {}, 512, 52, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 6, 7, 38}};
-        r.cfg.kind = DecoderKind::ksa;
-        r.cfg.scale_acc_to_use = s;
+        r.cfg = family_config(&LayoutFlags::ksa_file, s);
         r.encode = [](UnitWriter& w) {
             w.u8(0, ':');
             w.be16(510, 3000);
@@ -363,9 +367,8 @@ std::vector<Row> rows() {
     }
     {  // ORV first generation: 30 samples, magnetometer at 0, 6, ..., 24
         Row r{"ORV first generation", {}, 256, 30, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 38, 39}};
-        r.cfg.kind = DecoderKind::orv;
+        r.cfg = family_config(&LayoutFlags::orv_file, s);
         r.cfg.g_range_coeff = 0.000244;
-        r.cfg.scale_acc_to_use = s;
         r.encode = [](UnitWriter& w) {
             w.u8(0, '9');
             w.be16(252, 777);
@@ -394,10 +397,9 @@ std::vector<Row> rows() {
     }
     {  // ORV second generation below 80 Hz: 28 samples, DPS310 after 0 and 16
         Row r{"ORV second generation", {}, 256, 28, nullptr, nullptr, {0, 1, 2, 3, 6}};
-        r.cfg.kind = DecoderKind::orv;
+        r.cfg = family_config(&LayoutFlags::orv_file, s);
         r.cfg.orvena2 = true;
         r.cfg.global_sampling_freq = 20;
-        r.cfg.scale_acc_to_use = s;
         r.cfg.calibration.dps310.c0 = 40;  // 20 C at Traw 0
         r.cfg.calibration.dps310.c1 = 8;
         r.encode = [](UnitWriter& w) {
@@ -488,7 +490,7 @@ std::vector<Row> rows() {
     };
     for (const OrvVariant& v : variants) {
         Row r{v.name, {}, 256, v.n, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 8, 38}};
-        r.cfg.kind = DecoderKind::orv;
+        r.cfg = family_config(&LayoutFlags::orv_file, s);
         r.cfg.orvena_remag = v.remag;
         r.cfg.orvena_acc_only = v.acc_only;
         r.cfg.orvena2 = v.type == '<';
@@ -496,7 +498,6 @@ std::vector<Row> rows() {
         r.cfg.orvena20_acc_1000Hz = v.hz1000;
         r.cfg.orvena_magwheel = v.magwheel;
         r.cfg.g_range_coeff = 0.000122;
-        r.cfg.scale_acc_to_use = s;
         r.encode = [=](UnitWriter& w) {
             w.u8(0, v.type);
             w.be16(254, 1800);
@@ -554,10 +555,8 @@ TEST(LayoutTable, EveryLayoutDecodesToTheValuesItEncodes) {
 }
 
 TEST(LayoutTable, NonDataBlocksAddNoSamples) {
-    DecodeConfig ksa;
-    ksa.kind = DecoderKind::ksa;
-    DecodeConfig orv;
-    orv.kind = DecoderKind::orv;
+    DecodeConfig ksa = family_config(&LayoutFlags::ksa_file, 1.0);
+    DecodeConfig orv = family_config(&LayoutFlags::orv_file, 1.0);
     Bytes unit(512, 0);
     ChannelStore st;
     st.allocate(100);

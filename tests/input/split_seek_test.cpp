@@ -101,8 +101,9 @@ TEST(SplitSeek, WorkedOffsets) {
     EXPECT_EQ(r.offset - r.records_in_sector * 30, 30118400);
     EXPECT_EQ(r.skip_samples, 0);
 
-    DecodeConfig orv;
-    orv.kind = DecoderKind::orv;
+    InputState orv_file;
+    orv_file.flags.orv_file = true;
+    const DecodeConfig orv = decode_config_from_layout(orv_file, 1.0, false, false);
     ASSERT_EQ(decoder_samples_per_unit(orv), 30);
     const SplitSeek o = seek_split(orv, 256, 499980);
     EXPECT_EQ(o.offset, 4266752);

@@ -1,18 +1,23 @@
-// The header pass over the block files: ".orv" (256-byte blocks) and ".ksa" (512-byte sectors).
+#include "input/orv_reader.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
 
+#include "input/decoder_common.h"
 #include "input/header_internal.h"
+#include "input/slow_sensor_interpolation.h"
 
-namespace vekt::header {
+namespace vekt {
+
+using namespace detail;
 
 namespace {
 
-constexpr std::int64_t orv_block = 256;
-constexpr std::int64_t ksa_sector = 512;
+// ---- the header pass ----------------------------------------------------------------------
 
-// ---- ".orv" -------------------------------------------------------------------------------
+using header::Context;
+using header::be16;
+using header::to_text;
 
 enum class OrvKind { FirstGeneration, Remag, AccOnly, MagWheel, Gen2, Gen2_865, Gen2_1000 };
 
@@ -109,32 +114,42 @@ void read_orv_header(Context& cx, const std::uint8_t* h) {
     k.c30 = static_cast<std::int16_t>(be16(h + 27));
 }
 
-bool orv_continues(std::uint8_t b) { return b == '9' || b == ':' || b == ';' || b == '<' || b == '=' || b == 255; }
-bool ksa_continues(std::uint8_t b) { return b == '9' || b == ':' || b == ';' || b == '<' || b == 255; }
+// ---- the blocks ---------------------------------------------------------------------------
+
+// ".orv" battery: the logger's divider and offset, part of it in single precision as it computes it.
+std::int32_t orv_battery(Unit u) {
+    const float part = static_cast<float>(bytes::be16(u, 254)) * 5.0f / 6.6f - 39.5f;
+    return trunc_i32(part / 611.5 * 4096.0 / 6.6);
+}
 
 }  // namespace
 
-void analyse_orv(Context& cx) {
+bool orv_block_continues(std::uint8_t first) {
+    return first == '9' || first == ':' || first == ';' || first == '<' || first == '=' || first == 255;
+}
+
+void analyse_orv(header::Context& cx) {
+    using namespace header;
     InputState& in = cx.in();
     LayoutFlags& f = cx.flags();
     const MappedFile& file = cx.file;
-    if (!cx.holds(orv_block, "an orvena header block")) return;
+    if (!cx.holds(orv_block_bytes, "an orvena header block")) return;
     read_orv_header(cx, file.data());
 
     // Count the data blocks. A ';' block carries the date and is followed by one block that is
     // not data.
     std::int64_t sum = 0;
     int last_block = 0;
-    std::int64_t off = orv_block;
+    std::int64_t off = orv_block_bytes;
     std::int64_t blocks = 0;
-    while (file.has(off, orv_block)) {
+    while (file.has(off, orv_block_bytes)) {
         const std::uint8_t b = file.data()[off];
-        if (!orv_continues(b)) break;
+        if (!orv_block_continues(b)) break;
         if (b == ';') {
             const std::uint8_t* d = file.data() + off;
             cx.console("Date block: " + to_text(d[1]) + ":" + to_text(d[2]) + ":" + to_text(d[3]));
             in.non_data_units.insert(in.non_data_units.end(), 2, blocks);
-            off += 2 * orv_block;
+            off += 2 * orv_block_bytes;
             continue;
         }
         if (b == '<') f.orvena2 = true;
@@ -147,7 +162,7 @@ void analyse_orv(Context& cx) {
         } else {
             in.non_data_units.push_back(blocks);
         }
-        off += orv_block;
+        off += orv_block_bytes;
         if (blocks % 8192 == 0 && cx.stop_at(off)) return;
     }
     // The last data block is left out of the count, as the loader leaves it.
@@ -167,15 +182,15 @@ void analyse_orv(Context& cx) {
     int remembered = clk.second;
     std::array<std::int16_t, 80> ticks{};
     std::int64_t i = 0;
-    off = orv_block;
-    while (i < cx.count && file.has(off, orv_block)) {
+    off = orv_block_bytes;
+    while (i < cx.count && file.has(off, orv_block_bytes)) {
         const std::uint8_t* blk = file.data() + off;
         const std::uint8_t b = blk[0];
         if (b == ';') {
-            off += 2 * orv_block;
+            off += 2 * orv_block_bytes;
             continue;
         }
-        off += orv_block;
+        off += orv_block_bytes;
         if (b != '9' && b != '<' && b != '=') continue;
         const int n = orv_ticks(orv_kind(f, b), in.global_sampling_freq, ticks);
         for (int s = 0; s < n && i < cx.count; ++s, ++i) {
@@ -190,78 +205,126 @@ void analyse_orv(Context& cx) {
     in.freq_ctr = in.global_sampling_freq;
 }
 
-void analyse_ksa(Context& cx) {
-    cx.flags().kitchen_sink = true;  // every KSA file carries the full sensor set
-    InputState& in = cx.in();
-    const MappedFile& file = cx.file;
-    if (!cx.holds(2 * ksa_sector + 7, "the header sectors of a KSA file")) return;
-    const std::uint8_t* s1 = file.data() + ksa_sector;
-    struct RangeRow {
-        int g;
-        double per_count;
+// ".orv" blocks. Byte 0 tells the block: '9' first generation (or remag), '<' second generation,
+// '=' mag wheel, ';' a date block (the block after it carries no samples either); the header
+// block and anything else hold no samples. Samples start at byte 2.
+std::int32_t translate_a_record_orv_file_method(const DecodeConfig& cfg, std::span<const std::uint8_t> u,
+                                                ChannelStore& st, DecodeState& ds) {
+    if (u.size() < static_cast<std::size_t>(orv_block_bytes)) return 0;
+    if (ds.orv_skip_next_block) {
+        ds.orv_skip_next_block = false;
+        return 0;
+    }
+    const std::uint8_t type = u[0];
+    if (type == ';') {
+        ds.orv_skip_next_block = true;
+        return 0;
+    }
+    const double div = acc_divisor(cfg);
+    constexpr double g2048 = 1.0 / 2048.0;
+    const std::int32_t battery = orv_battery(u);
+    const std::int32_t light = bytes::be16(u, 252);
+    UnitWriter w;
+    std::size_t p = 2;
+    // Acceleration BE16 Z, X, Y of the second-generation loggers.
+    const auto acc_zxy = [&](int k, double g) {
+        w.acc(k, acc_g(bytes::be16(u, p + 2), g, div), acc_g(bytes::be16(u, p + 4), g, div), acc_g(bytes::be16(u, p), g, div));
     };
-    static constexpr RangeRow ranges[] = {{16, 1.0 / 2048}, {8, 1.0 / 4096}, {4, 1.0 / 8192}, {2, 1.0 / 16384}};
-    in.ksa_range_g = s1[11];
-    for (const RangeRow& r : ranges) {
-        if (s1[11] == r.g) in.g_range_coeff = r.per_count;
-    }
-    in.ksa_mag_range = s1[12];
-    in.ksa_rate_code = s1[13];
-    cx.console("Acc range --> " + to_text(s1[11]));
-    cx.console("Mag range --> " + to_text(s1[12]));
-    const std::uint8_t* s2 = file.data() + 2 * ksa_sector;
-    in.start_time = {s2[4], s2[1], s2[2], s2[3]};
-    in.start_date = {s2[6] + 2000, s2[5], s2[4]};
-    in.start_date_known = true;
+    const auto mag_le = [&](int from, int to) {
+        w.mag(from, to, mag_gauss(bytes::le16(u, p), 2200.0), mag_gauss(bytes::le16(u, p + 2), 2200.0),
+              mag_gauss(bytes::le16(u, p + 4), 2200.0));
+    };
 
-    std::int64_t sum = 0;
-    std::int64_t off = 2 * ksa_sector;
-    std::int64_t sectors = 0;
-    while (file.has(off, ksa_sector)) {
-        const std::uint8_t b = file.data()[off];
-        if (!ksa_continues(b)) break;
-        if (b == ':') {
-            sum += 52;
-        } else {
-            in.non_data_units.push_back(sum / 52);
-        }
-        if (b == ';') cx.console("Date sector " + to_text(sectors));
-        off += ksa_sector;
-        if (++sectors % 50000 == 0) cx.progress(sum);
-        if (sectors % 4096 == 0 && cx.stop_at(off)) return;
+    if (type == '=' && cfg.orvena_magwheel) {
+        if (!w.open(st, 80)) return 0;
+        w.fill(ch::battery, 0, 80, battery);
+        for (int k = 0; k < 80; ++k, p += 3) w.set(ch::analogue, k, bytes::be16(u, p));
+        return w.finish();
     }
-    cx.count = std::max<std::int64_t>(0, sum - 52);
-    if (cx.count == 0) return;
-    if (!allocate_planes(cx, cx.count, 0, 0)) return;
-
-    DayCounterInfo& d = cx.store.day_counter_info();
-    PlaneClock clk;
-    clk.keeps_calendar = true;
-    std::int64_t i = 0;
-    off = 2 * ksa_sector;
-    while (i < cx.count && file.has(off, ksa_sector)) {
-        const std::uint8_t* s = file.data() + off;
-        off += ksa_sector;
-        if (s[0] != ':') continue;
-        // Every data sector restarts the clock from its own time and date.
-        clk.hour = s[1];
-        clk.minute = s[2];
-        clk.second = s[3];
-        clk.day = s[4];
-        clk.month = s[5];
-        clk.year = s[6] + 2000;
-        int remembered = clk.second;
-        int p = 8;
-        for (int k = 0; k < 52 && i < cx.count; ++k, ++i) {
-            const int tick = s[p + 6];
-            p += 7 + (k % 4 == 0 ? 6 : 0) + (k % 8 == 0 ? 6 : 0);
-            if (tick < remembered) clk.next_minute();
-            clk.second = tick;
-            remembered = tick;
-            put_plane_time(d, i, clk);
+    if (type == '9' && cfg.orvena_remag) {
+        if (!w.open(st, 18)) return 0;
+        w.fill(ch::battery, 0, 18, battery);
+        for (int k = 0; k < 18; ++k) {
+            acc_zxy(k, cfg.g_range_coeff);
+            p += 7;
+            mag_le(k, k + 1);
+            p += 6;
+        }
+        return w.finish();
+    }
+    if (type == '9') {  // first generation: 30 samples, magnetometer every sixth
+        if (!w.open(st, 30)) return 0;
+        w.fill(ch::battery, 0, 30, battery);
+        w.fill(ch::light, 0, 30, light);
+        for (int k = 0; k < 30; ++k) {
+            w.acc(k, acc_g(bytes::le16(u, p), cfg.g_range_coeff, div), acc_g(bytes::le16(u, p + 2), cfg.g_range_coeff, div),
+                  acc_g(bytes::le16(u, p + 4), cfg.g_range_coeff, div));
+            p += 7;
+            if (k % 6 == 0) {
+                w.mag(k, k + 6, mag_gauss(bytes::be16(u, p), 2200.0), mag_gauss(bytes::be16(u, p + 2), 2200.0),
+                      mag_gauss(bytes::be16(u, p + 4), 2200.0));
+                p += 6;
+            }
+        }
+        return w.finish();
+    }
+    if (type != '<') return 0;
+    if (cfg.orvena_acc_only || cfg.orvena20_acc_1000Hz) {  // 35 or 36 samples of acceleration only
+        const int n = cfg.orvena_acc_only ? 35 : 36;
+        if (!w.open(st, n)) return 0;
+        w.fill(ch::battery, 0, n, battery);
+        for (int k = 0; k < n; ++k, p += 7) acc_zxy(k, g2048);
+        return w.finish();
+    }
+    if (cfg.orvena20_865Hz) {
+        if (!w.open(st, 19)) return 0;
+        w.fill(ch::battery, 0, 19, battery);
+        for (int k = 0; k < 19; ++k) {
+            acc_zxy(k, g2048);
+            p += 7;
+            mag_le(k, k + 1);
+            p += 6;
+        }
+        return w.finish();
+    }
+    // Second generation below 865 Hz: 28 samples, magnetometer every fourth, DPS310 after sample
+    // 0 and, below 80 Hz, after sample 16.
+    if (!w.open(st, 28)) return 0;
+    w.fill(ch::battery, 0, 28, battery);
+    w.fill(ch::light, 0, 28, light);
+    const bool fast = cfg.global_sampling_freq >= 80;
+    for (int k = 0; k < 28; ++k) {
+        acc_zxy(k, g2048);
+        p += 7;
+        if (k % 4 == 0 && k <= 24) {
+            mag_le(k, k + 4);
+            p += 6;
+        }
+        if (k == 0 || (k == 16 && !fast)) {
+            const PressureReading r = dps310_block(cfg.calibration.dps310, std::span<const std::uint8_t, 6>(u.data() + p, 6));
+            const int to = k == 16 ? 28 : (fast ? 28 : 16);
+            w.pressure(k, to, r);
+            p += 6;
         }
     }
-    in.stop_time = {clk.day, clk.hour, clk.minute, clk.second};
+    return w.finish();
 }
 
-}  // namespace vekt::header
+int orv_samples_per_block(const DecodeConfig& cfg) {
+    if (cfg.orvena_magwheel) return 80;
+    if (cfg.orvena_remag) return 18;
+    if (cfg.orvena_acc_only) return 35;
+    if (cfg.orvena20_acc_1000Hz) return 36;
+    if (cfg.orvena20_865Hz) return 19;
+    return cfg.orvena2 ? 28 : 30;
+}
+
+bool orv_block_passed_unchecked(const DecodeState& ds) { return ds.orv_skip_next_block; }
+
+void interpolate_orv(const DecodeConfig& cfg, ChannelStore& st) {
+    if (cfg.orvena_remag || cfg.orvena_acc_only || cfg.orvena_magwheel) return;
+    if (!cfg.orvena2) interpolate_mag_data_by_30_per_sector_orv(st);
+    else if (!cfg.orvena20_865Hz && !cfg.orvena20_acc_1000Hz) interpolate_mag_data_by_28_per_sector_orv(st, cfg.global_sampling_freq);
+}
+
+}  // namespace vekt
