@@ -89,24 +89,18 @@ struct ExportWindow : ShownWindow {
     bool over() const { return !wb.loop.long_step && !loop->stepping() && !loop_has_pending_work(wb); }
     QProgressBar* bar() const { return qobject_cast<QProgressBar*>(w->widget("save_data_progress_bar")); }
 
-    // `start` run, then "Stop export" on the save page clicked as soon as the save bar moves while
-    // the export runs; waits for the export's end. False when no click could be made.
-    bool stop_when_the_bar_moves(const std::function<void()>& start) {
-        bool clicked = false, usable = false;
-        const QMetaObject::Connection watch = QObject::connect(bar(), &QProgressBar::valueChanged, bar(), [&](int v) {
-            if (clicked || v <= 0 || !loop->stepping()) return;
-            clicked = true;
-            QTimer::singleShot(0, w.get(), [&] {
-                QWidget* stop = w->widget("stop_export_button");
-                if (!stop->isVisible()) show_page_of(*w, "stop_export_button");
-                usable = stop->isVisible() && stop->isEnabled();
-                QTest::mouseClick(stop, Qt::LeftButton);
-            });
-        });
+    // `start` run, then "Stop export" on the save page clicked at once, in the same turn of the
+    // window's loop: the export has begun (its step is made and waits for the worker), so the worker
+    // meets the stop at its first report however busy the machine is; a click that waited for the
+    // bar to move could arrive after a fast worker had ended. Waits for the export's end. False
+    // when no click could be made.
+    bool stop_as_it_starts(const std::function<void()>& start) {
         start();
-        const bool ended = wait_for([&] { return clicked && over(); }, 120000);
-        QObject::disconnect(watch);
-        return ended && usable;
+        QWidget* stop = w->widget("stop_export_button");
+        if (!stop->isVisible()) show_page_of(*w, "stop_export_button");
+        const bool usable = wb.loop.long_step != nullptr && stop->isVisible() && stop->isEnabled();
+        QTest::mouseClick(stop, Qt::LeftButton);
+        return wait_for([&] { return over(); }, 120000) && usable;
     }
     // `start` run and let finish (`said` the last message); the save bar's values meanwhile and how
     // many of them came while the export ran off the window thread.
@@ -224,11 +218,11 @@ TEST(BookmarkExportOnWorker, RunsOffTheWindowThreadStopsLeavingNoFileAndOtherwis
     EXPECT_TRUE(finished == plain) << "sizes " << finished.size() << " and " << plain.size();
 
     // Again over the same name, the overwrite granted, with a third bookmark: "Stop export"
-    // clicked as soon as the bar moves. The file of the first run stays as it was.
+    // clicked as the export starts. The file of the first run stays as it was.
     s.bookmark(0.46, 0.49);
     s.wb.controls.set_text("split_counter", "1");
     s.prompts.answers.push_back(Answer::Yes);
-    ASSERT_TRUE(s.stop_when_the_bar_moves([&] { s.start_export(); }));
+    ASSERT_TRUE(s.stop_as_it_starts([&] { s.start_export(); }));
     EXPECT_EQ(s.prompts.last_text(), "Bookmark export stopped: " + files[0].string() + " was not written.");
     EXPECT_EQ(s.prompts.off_thread, 0);
     EXPECT_FALSE(s.wb.controls.visible("stop_export_button"));
@@ -288,8 +282,8 @@ TEST(MarkedEventsExportOnWorker, StopLeavesNoFileAndARunLetFinishMatchesTheExpor
     QProgressBar* bar = s.bar();
     ASSERT_NE(bar, nullptr);
 
-    // Stopped while the listing is written: nothing is left, nothing announced, the counter kept.
-    ASSERT_TRUE(s.stop_when_the_bar_moves([&] { click(*s.w, "export_global_marked_events_button"); }));
+    // Stopped as it starts: nothing is left, nothing announced, the counter kept.
+    ASSERT_TRUE(s.stop_as_it_starts([&] { click(*s.w, "export_global_marked_events_button"); }));
     const std::string gme = (s.out.path() / "me_global_marked_events_1.gme").string();
     EXPECT_EQ(s.prompts.last_text(), "Marked events export stopped: " + gme + " was not written.");
     EXPECT_EQ(s.prompts.off_thread, 0);
