@@ -18,6 +18,7 @@
 #include "controls/control_access.h"
 #include "controls/control_edits.h"
 #include "controls/control_names.h"
+#include "input/decode_layout.h"
 #include "input/file_families.h"
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
@@ -27,11 +28,15 @@ namespace vekt {
 
 namespace {
 
-// Layouts whose slow sensors the decoders interpolate.
-bool interpolated_layout(const LayoutFlags& f) {
-    if (f.orv_file) return !f.orvena2 || (!f.orvena20_865Hz && !f.orvena20_acc_1000Hz);
+// Layouts whose slow sensors the decoders interpolate: a file family's row says so for its
+// model; of the logger text files, the sector layouts that hold their slow sensors.
+bool interpolated_layout(const InputState& in) {
+    if (const FileFamily* family = family_of(in.flags))
+        return family->units.interpolate != nullptr &&
+               family->units.interpolation_offered(decode_config_from_layout(in, 1.0, true, false));
+    const LayoutFlags& f = in.flags;
     return f.calc_pressure_mag_on_load || f.calc_mini_pressure_on_load || f.graphene_bendy_sensor ||
-           f.structure_type_SAU || f.ksa_file || f.pebble_acc_mag_temp_pressure_40130404 || f.new_flywire_2;
+           f.structure_type_SAU || f.pebble_acc_mag_temp_pressure_40130404 || f.new_flywire_2;
 }
 
 // The prompts and console of a pass on the worker. A message or question waits until the window
@@ -235,7 +240,7 @@ void finish_header_pass(Workbench& wb, HeaderPassJob& job) {
     if (in.pressure_in_bar) wb.shell.pressure_string = "Pressure bar";
     if (f.keller && cx.count > 0) ask_keller_depth_choice(wb);
     if (!f.col_file && cx.count > 0) c.set_enabled(ctl::convertnow, true);
-    if (interpolated_layout(f)) c.set_visible(ctl::interpolate_cb, true);
+    if (interpolated_layout(in)) c.set_visible(ctl::interpolate_cb, true);
     if (in.gps_data_preloaded) f.gps = true;
 }
 

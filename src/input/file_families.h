@@ -36,8 +36,14 @@ struct UnitReader {
     bool (*passed_unchecked)(const DecodeState&) = nullptr;
     // Joins the held readings of the slower sensors after a split is decoded; nullptr: none.
     void (*interpolate)(const DecodeConfig&, ChannelStore&) = nullptr;
+    // Whether the file's model offers that joining ("Interpolate undersampled data?" is shown);
+    // nullptr: every model of a family with `interpolate` does.
+    bool (*offers_interpolation)(const DecodeConfig&) = nullptr;
 
     int samples_per_unit(const DecodeConfig& cfg) const { return samples_of != nullptr ? samples_of(cfg) : samples; }
+    bool interpolation_offered(const DecodeConfig& cfg) const {
+        return interpolate != nullptr && (offers_interpolation == nullptr || offers_interpolation(cfg));
+    }
 };
 
 // What choosing a file of the family says about heading and magnetometry before its header is read.

@@ -321,10 +321,14 @@ int orv_samples_per_block(const DecodeConfig& cfg) {
 
 bool orv_block_passed_unchecked(const DecodeState& ds) { return ds.orv_skip_next_block; }
 
+bool orv_offers_interpolation(const DecodeConfig& cfg) {
+    return !cfg.orvena2 || (!cfg.orvena20_865Hz && !cfg.orvena20_acc_1000Hz);
+}
+
 void interpolate_orv(const DecodeConfig& cfg, ChannelStore& st) {
-    if (cfg.orvena_remag || cfg.orvena_acc_only || cfg.orvena_magwheel) return;
+    if (cfg.orvena_remag || cfg.orvena_acc_only || cfg.orvena_magwheel || !orv_offers_interpolation(cfg)) return;
     if (!cfg.orvena2) interpolate_mag_data_by_30_per_sector_orv(st);
-    else if (!cfg.orvena20_865Hz && !cfg.orvena20_acc_1000Hz) interpolate_mag_data_by_28_per_sector_orv(st, cfg.global_sampling_freq);
+    else interpolate_mag_data_by_28_per_sector_orv(st, cfg.global_sampling_freq);
 }
 
 }  // namespace vekt

@@ -28,12 +28,16 @@ bool orv_block_continues(std::uint8_t first);
 bool orv_block_passed_unchecked(const DecodeState& ds);
 // Joins the magnetometer and pressure readings of the models that hold them between samples.
 void interpolate_orv(const DecodeConfig& cfg, ChannelStore& st);
+// Every model below the second generation's 865 Hz and 1000 Hz rates offers the joining (the
+// remag, acceleration-only and mag-wheel models among them, though they hold nothing to join).
+bool orv_offers_interpolation(const DecodeConfig& cfg);
 
 inline constexpr UnitReader orv_units{.decode = translate_a_record_orv_file_method,
                                       .unit_bytes = orv_block_bytes,
                                       .samples_of = orv_samples_per_block,
                                       .continues = orv_block_continues,
                                       .passed_unchecked = orv_block_passed_unchecked,
-                                      .interpolate = interpolate_orv};
+                                      .interpolate = interpolate_orv,
+                                      .offers_interpolation = orv_offers_interpolation};
 
 }  // namespace vekt

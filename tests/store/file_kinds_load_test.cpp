@@ -536,6 +536,35 @@ TEST(FileKindsLoad, InterpolatingLayoutsJoinTheirSlowSensorsWhileTicked) {
     }
 }
 
+// "Interpolate undersampled data?" is shown once a file is chosen whose layout holds slow sensors
+// between readings: the 54- and 52-sample sectors, SAU, FW2, KSA and the ".orv" models below the
+// second generation's 865 Hz and 1000 Hz rates; every other logger layout and file kind leaves
+// it hidden.
+TEST(FileKindsLoad, InterpolateBoxIsShownForTheLayoutsThatHoldSlowSensors) {
+    using L = fixtures::FixtureLayout;
+    using M = fixtures::OrvModel;
+    for (const fixtures::FixtureOptions& o : fixtures::all_fixture_options()) {
+        SCOPED_TRACE(o.name);
+        const bool fast_orv = o.layout == L::ORV && (o.orv_model == M::Gen2_865Hz || o.orv_model == M::Gen2_1000Hz);
+        const bool shown = (interpolating(o.layout) || o.layout == L::FW2) && !fast_orv;
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+        TempDir dir;
+        TestBench b;
+        const std::string path = dir.file("logger" + fx.extension);
+        fx.write(path);
+        if (o.answer_yes) b.fakes.prompts.answers.push_back(Answer::Yes);
+        ASSERT_TRUE(choose_file_kind(b, path, entry_of(fx)));
+        EXPECT_EQ(b.wb.controls.visible("interpolate_cb"), shown);
+    }
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        TestBench b;
+        ASSERT_TRUE(choose_file_kind(b, k.write(dir), k.entry));
+        EXPECT_FALSE(b.wb.controls.visible("interpolate_cb"));
+    }
+}
+
 // ---- What the time base takes from the file ----------------------------------------------------
 
 // A vekt container with a date-time code, four combined analogue flag bits and the flags code,
