@@ -62,10 +62,7 @@ const FileFamily* family_of(const LayoutFlags& flags) {
 }
 
 std::int64_t data_start_of(const DecodeConfig& cfg) {
-    if (cfg.family != nullptr) return cfg.family->data_start;
-    for (const FileFamily& f : families)
-        if (f.decoder == cfg.kind && cfg.kind != DecoderKind::none) return f.data_start;
-    return logger_text_data_start;
+    return cfg.family != nullptr ? cfg.family->data_start : logger_text_data_start;
 }
 
 }  // namespace vekt
