@@ -39,6 +39,10 @@ struct UnitReader {
     // Whether the file's model offers that joining ("Interpolate undersampled data?" is shown);
     // nullptr: every model of a family with `interpolate` does.
     bool (*offers_interpolation)(const DecodeConfig&) = nullptr;
+    // The samples a unit counts when a requested split size is rounded so that half a split is
+    // whole units (the count is also the split's `file_sector_divisor`); nullptr: split sizes stay
+    // as asked.
+    int (*split_unit_samples)(const LayoutFlags&) = nullptr;
 
     int samples_per_unit(const DecodeConfig& cfg) const { return samples_of != nullptr ? samples_of(cfg) : samples; }
     bool interpolation_offered(const DecodeConfig& cfg) const {

@@ -128,6 +128,8 @@ std::int32_t translate_a_record_ksorv_file_method(const DecodeConfig& cfg, std::
     return w.finish();
 }
 
+int ksa_split_unit_samples(const LayoutFlags&) { return ksa_sector_samples; }
+
 void interpolate_ksa(const DecodeConfig&, ChannelStore& st) { interpolate_mag_data_by_52_per_sector_ksorv(st); }
 
 }  // namespace vekt

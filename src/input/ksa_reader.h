@@ -24,11 +24,14 @@ std::int32_t translate_a_record_ksorv_file_method(const DecodeConfig& cfg, std::
 bool ksa_sector_continues(std::uint8_t first);
 // Joins the magnetometer, temperature and pressure readings held between samples.
 void interpolate_ksa(const DecodeConfig& cfg, ChannelStore& st);
+// Split sizes are rounded to whole data sectors.
+int ksa_split_unit_samples(const LayoutFlags& f);
 
 inline constexpr UnitReader ksa_units{.decode = translate_a_record_ksorv_file_method,
                                       .unit_bytes = ksa_sector_bytes,
                                       .samples = ksa_sector_samples,
                                       .continues = ksa_sector_continues,
-                                      .interpolate = interpolate_ksa};
+                                      .interpolate = interpolate_ksa,
+                                      .split_unit_samples = ksa_split_unit_samples};
 
 }  // namespace vekt

@@ -321,6 +321,13 @@ int orv_samples_per_block(const DecodeConfig& cfg) {
 
 bool orv_block_passed_unchecked(const DecodeState& ds) { return ds.orv_skip_next_block; }
 
+int orv_split_unit_samples(const LayoutFlags& f) {
+    if (f.orvena20_acc_1000Hz) return 36;
+    if (f.orvena20_865Hz) return 19;
+    if (f.orvena_remag) return 18;
+    return f.orvena2 ? 28 : 30;
+}
+
 bool orv_offers_interpolation(const DecodeConfig& cfg) {
     return !cfg.orvena2 || (!cfg.orvena20_865Hz && !cfg.orvena20_acc_1000Hz);
 }

@@ -31,6 +31,11 @@ void interpolate_orv(const DecodeConfig& cfg, ChannelStore& st);
 // Every model below the second generation's 865 Hz and 1000 Hz rates offers the joining (the
 // remag, acceleration-only and mag-wheel models among them, though they hold nothing to join).
 bool orv_offers_interpolation(const DecodeConfig& cfg);
+// The samples a block counts for split sizes, by the model's flags. The mag-wheel and
+// acceleration-only models count as their generation's blocks (30 and 28) rather than the 80
+// and 35 samples they yield: split sizes, and the split lists stored with them, have always
+// been rounded so.
+int orv_split_unit_samples(const LayoutFlags& f);
 
 inline constexpr UnitReader orv_units{.decode = translate_a_record_orv_file_method,
                                       .unit_bytes = orv_block_bytes,
@@ -38,6 +43,7 @@ inline constexpr UnitReader orv_units{.decode = translate_a_record_orv_file_meth
                                       .continues = orv_block_continues,
                                       .passed_unchecked = orv_block_passed_unchecked,
                                       .interpolate = interpolate_orv,
-                                      .offers_interpolation = orv_offers_interpolation};
+                                      .offers_interpolation = orv_offers_interpolation,
+                                      .split_unit_samples = orv_split_unit_samples};
 
 }  // namespace vekt

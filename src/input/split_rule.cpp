@@ -47,19 +47,8 @@ struct RoundingRule {
     int divisor;
 };
 
-bool orv_1000(const LayoutFlags& f) { return f.orv_file && f.orvena20_acc_1000Hz; }
-bool orv_865(const LayoutFlags& f) { return f.orv_file && !f.orvena20_acc_1000Hz && f.orvena20_865Hz; }
-bool orv_remag(const LayoutFlags& f) {
-    return f.orv_file && !f.orvena20_acc_1000Hz && !f.orvena20_865Hz && f.orvena_remag;
-}
-bool orv_plain(const LayoutFlags& f) {
-    return f.orv_file && !f.orvena20_acc_1000Hz && !f.orvena20_865Hz && !f.orvena_remag && !f.orvena2;
-}
-bool orv_gen2(const LayoutFlags& f) {
-    return f.orv_file && !f.orvena20_acc_1000Hz && !f.orvena20_865Hz && !f.orvena_remag && f.orvena2;
-}
-
-// In the order they apply. The SWE rule gives about half the requested size: it is kept as the
+// The rules of the logger text layouts, in the order they apply; a file family's row rounds
+// after them. The SWE rule gives about half the requested size: it is kept as the
 // logger software has always sized SWE splits, and stored split lists depend on it.
 constexpr RoundingRule rounding_rules[] = {
     // RWL and FW2 are rounded like the others, to whole sectors per half split, so that odd
@@ -76,12 +65,6 @@ constexpr RoundingRule rounding_rules[] = {
     {[](const LayoutFlags& f) { return f.structure_type_SAU; }, 47, 2, 94, 47},
     {[](const LayoutFlags& f) { return f.structure_type_SWE; }, 38, 2, 38, 38},
     {[](const LayoutFlags& f) { return f.graphene_bendy_sensor; }, 52, 2, 104, 0},
-    {orv_1000, 36, 2, 72, 36},
-    {orv_865, 19, 2, 38, 19},
-    {orv_remag, 18, 2, 36, 18},
-    {orv_plain, 30, 2, 60, 30},
-    {orv_gen2, 28, 2, 56, 28},
-    {[](const LayoutFlags& f) { return f.ksa_file; }, 52, 2, 104, 52},
 };
 
 }  // namespace
@@ -93,6 +76,12 @@ RoundedSplitSize round_split_size(std::int64_t requested, const LayoutFlags& fla
         // At least one whole sector per half split: a size that rounds to no sector is the smallest split.
         r.size = std::max<std::int64_t>(1, r.size / rule.per_sector / rule.halves) * rule.multiple;
         if (rule.divisor != 0) r.file_sector_divisor = rule.divisor;
+    }
+    const FileFamily* family = family_of(flags);
+    if (family != nullptr && family->units.split_unit_samples != nullptr) {
+        const int unit = family->units.split_unit_samples(flags);
+        r.size = std::max<std::int64_t>(1, r.size / unit / 2) * 2 * unit;
+        r.file_sector_divisor = unit;
     }
     return r;
 }

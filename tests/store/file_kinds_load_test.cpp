@@ -565,6 +565,41 @@ TEST(FileKindsLoad, InterpolateBoxIsShownForTheLayoutsThatHoldSlowSensors) {
     }
 }
 
+// A split size asked of a ".orv" or ".ksa" file becomes an even number of whole blocks of the
+// model's count (the mag-wheel and acceleration-only models count as their generation's 30 and 28)
+// once "Load data" is pressed, and the first split holds that many samples.
+TEST(FileKindsLoad, BlockFileSplitSizesAreRoundedToWholeBlocksOfTheirModel) {
+    using M = fixtures::OrvModel;
+    struct Case {
+        M model;
+        bool ksa;
+        std::int64_t size;  // of 150 asked
+    };
+    const Case cases[] = {
+        {M::FirstGeneration, false, 120}, {M::Remag, false, 144}, {M::AccOnly, false, 112},  {M::MagWheel, false, 120},
+        {M::Gen2, false, 112},            {M::Gen2_865Hz, false, 114}, {M::Gen2_1000Hz, false, 144}, {M::Gen2, true, 104},
+    };
+    for (const Case& c : cases) {
+        fixtures::FixtureOptions o = fixtures::fixture_options_of(c.ksa ? fixtures::FixtureLayout::KSA : fixtures::FixtureLayout::ORV);
+        o.data_units = 12;
+        if (!c.ksa) {
+            o.orv_model = c.model;
+            o.orv_rate_code = c.model == M::Gen2_865Hz ? 5 : c.model == M::Gen2_1000Hz ? 6 : 2;
+        }
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+        SCOPED_TRACE(c.ksa ? std::string("KSA") : "ORV model " + std::to_string(static_cast<int>(c.model)));
+        ASSERT_GT(fx.header_samples, c.size);
+        TempDir dir;
+        TestBench b;
+        const std::string path = dir.file("logger" + fx.extension);
+        fx.write(path);
+        select_and_load(b, path, entry_of(fx), "150");
+        ASSERT_EQ(b.wb.loop.phase, LoopPhase::Running);
+        EXPECT_EQ(b.wb.controls.text("eventsperfile"), std::to_string(c.size));
+        EXPECT_EQ(b.wb.store.target_events, c.size);
+    }
+}
+
 // ---- What the time base takes from the file ----------------------------------------------------
 
 // A vekt container with a date-time code, four combined analogue flag bits and the flags code,
