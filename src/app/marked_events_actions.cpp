@@ -409,11 +409,17 @@ public:
             drop_parts();
             return;
         }
-        // The listing takes its name first: when it cannot, the earlier ".gme" stays.
+        // The listing takes its name first, an earlier listing of that name set aside until the
+        // ".gme" has taken its own: when either cannot, the earlier files stay as they were.
+        const std::string aside = csv_ + ".earlier";
+        std::error_code missing;  // a listing not there yet is no error
+        const bool had_listing = !csv_.empty() && std::filesystem::is_regular_file(csv_, missing);
         std::error_code ec;
-        if (!csv_.empty()) std::filesystem::rename(part(csv_), csv_, ec);
+        if (had_listing) std::filesystem::rename(csv_, aside, ec);
+        if (!ec && !csv_.empty()) std::filesystem::rename(part(csv_), csv_, ec);
         if (ec) {
             error_ = "Unable to write " + csv_;
+            put_back(had_listing, aside);
             drop_parts();
             return;
         }
@@ -421,9 +427,11 @@ public:
         if (ec) {
             error_ = "Unable to write " + gme_;
             if (!csv_.empty()) std::filesystem::remove(csv_, ec);
+            put_back(had_listing, aside);
             drop_parts();
             return;
         }
+        if (had_listing) std::filesystem::remove(aside, ec);
         percent_ = 100;
         ended_ = true;
     }
@@ -443,6 +451,12 @@ public:
 
 private:
     static std::string part(const std::string& path) { return path + ".part"; }
+
+    // The earlier listing set aside goes back under its own name.
+    void put_back(bool had_listing, const std::string& aside) const {
+        std::error_code ec;
+        if (had_listing && std::filesystem::exists(aside, ec)) std::filesystem::rename(aside, csv_, ec);
+    }
 
     void drop_parts() const {
         std::error_code ec;
