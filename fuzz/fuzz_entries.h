@@ -12,11 +12,14 @@
 
 namespace vekt::fuzz {
 
+// "LAS files(*.ldat)", 0-based like the entries of file_kind_writers.h.
+inline constexpr int entry_las = 15;
+
 struct ChooserEntry {
     int entry;
     const char* name;
 };
-inline constexpr std::array<ChooserEntry, 11> kChooserEntries{{
+inline constexpr std::array<ChooserEntry, 12> kChooserEntries{{
     {vekt::testing::entry_raw, "f.raw"},
     {vekt::testing::entry_vekt, "f.vekt"},
     {vekt::testing::entry_old, "f.old"},
@@ -28,6 +31,7 @@ inline constexpr std::array<ChooserEntry, 11> kChooserEntries{{
     {vekt::testing::entry_orv, "f.orv"},
     {vekt::testing::entry_ksa, "f.ksa"},
     {vekt::testing::entry_col, "cols.txt"},
+    {entry_las, "f.ldat"},
 }};
 
 // The entry a framing byte names (its low seven bits).

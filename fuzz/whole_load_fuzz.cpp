@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const fuzz::ChooserEntry& e = fuzz::chooser_entry(data[0]);
     if (!fuzz::entry_fuzzed(e)) return 0;
+    // A LAS point file has no samples of its own to load: its reader is the header pass, which
+    // the header-pass target runs.
+    if (e.entry == fuzz::entry_las) return 0;
     vekt::testing::TestBench& b = session();
     b.fakes.prompts.default_answer = (data[0] & 0x80) != 0 ? Answer::Yes : Answer::No;
     const std::string split_size = std::to_string(1 + data[1] % 200);

@@ -284,20 +284,32 @@ void analyse_lidar(Context& cx) {
         const std::int32_t bits = cur.i32();
         float v = 0;
         std::memcpy(&v, &bits, sizeof v);
-        if (!std::isfinite(v)) v = 0;
+        if (!std::isfinite(v)) {
+            static constexpr const char* axis_names[3] = {"x", "y", "z"};
+            cx.fail("point " + to_text(k / 3) + " has a " + axis_names[k % 3] +
+                    " coordinate that is not a finite number.");
+            l = LidarData{};
+            return;
+        }
         l.lidar_store[static_cast<std::size_t>(k)] = v;
         const auto a = static_cast<std::size_t>(k % 3);
         lo[a] = std::min(lo[a], v);
         hi[a] = std::max(hi[a], v);
     }
-    // Normalise: x and y to -1..1, z to 0..0.2.
+    // Normalise: x and y to -1..1, z to 0..0.2. The differences are taken in double: between
+    // points near -FLT_MAX and +FLT_MAX the range exceeds a float, while every quotient below
+    // (at most 2) fits one again.
+    std::array<double, 3> range{};
+    for (std::size_t a = 0; a < 3; ++a) {
+        const double r = static_cast<double>(hi[a]) - static_cast<double>(lo[a]);
+        range[a] = r > 0 ? r : 1.0;
+    }
     for (std::int64_t k = 0; k < p; ++k) {
         float* pt = &l.lidar_store[static_cast<std::size_t>(3 * k)];
         for (std::size_t a = 0; a < 3; ++a) {
-            const float range = hi[a] - lo[a] > 0 ? hi[a] - lo[a] : 1.0f;
-            pt[a] -= lo[a];
-            pt[a] /= a < 2 ? range / 2 : range * 5;
-            if (a < 2) pt[a] -= 1;
+            const double from_lowest = static_cast<double>(pt[a]) - static_cast<double>(lo[a]);
+            const double v = a < 2 ? from_lowest / (range[a] / 2) - 1 : from_lowest / (range[a] * 5);
+            pt[a] = static_cast<float>(v);
         }
     }
     l.lidar_store_c.resize(static_cast<std::size_t>(3 * p));
