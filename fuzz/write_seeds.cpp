@@ -1,6 +1,10 @@
 // Writes the seed folders of the fuzz targets from the test fixtures: one folder per target under
 // the folder named on the command line, each file one input in the target's own framing.
 #include <array>
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +18,7 @@
 #include "channels/grm_file.h"
 #include "export/gps_export.h"
 #include "input/gps_fixes.h"
+#include "input/raw_file.h"
 #include "colours2d/colour_scheme.h"
 #include "fixtures/colour_map_files.h"
 #include "fixtures/file_kind_writers.h"
@@ -142,6 +147,25 @@ int main(int argc, char** argv) {
         put(root / "raw", std::string(1, letter), raw);
         put_chosen(root, std::string("raw_") + letter, entry_raw, false, raw);
     }
+    // Clock values the time planes cannot hold: a year of a garbled field, an hour past 8 bits.
+    for (const char letter : {'S', 'W'}) {
+        vekt::RawFileContent content;
+        content.header.letter = letter;
+        content.header.count = 20;
+        if (letter == 'W') content.header.sources = {{"a.txt", 8}, {"b.txt", 12}};
+        for (const int c : vekt::raw_body_channels(letter)) {
+            std::vector<std::int32_t> block(20);
+            for (std::int32_t i = 0; i < 20; ++i) block[static_cast<std::size_t>(i)] = raw_value(c, i);
+            if (c == 59) block[3] = 2305;
+            if (c == 12) block[7] = 300;
+            content.blocks.push_back(std::move(block));
+        }
+        const std::string path = dir.file(std::string("clock") + letter + ".raw");
+        if (!vekt::write_raw_file(path, content)) continue;
+        const std::string raw = bytes_of(path);
+        put(root / "raw", std::string("clock_") + letter, raw);
+        put_chosen(root, std::string("raw_clock_") + letter, entry_raw, false, raw);
+    }
     const std::string vekt_file = bytes_of(write_vekt(dir, "a.vekt", 30));
     VektOptions all;
     all.date_time = all.flags = all.heading = true;
@@ -162,6 +186,21 @@ int main(int argc, char** argv) {
     put_chosen(root, "hex", entry_dat, false, hex);
     put_chosen(root, "comma", entry_csv, false, comma);
     put_chosen(root, "columns", entry_col, false, columns);
+    // LAS points: one file reaching both ends of the float range, one with an infinite coordinate.
+    const auto las = [](float far, float odd) {
+        std::string b;
+        const auto put32 = [&b](std::uint32_t v) {
+            for (int s = 0; s < 32; s += 8) b.push_back(static_cast<char>((v >> s) & 0xFF));
+        };
+        put32(3);
+        put32(1);
+        put32(3);
+        for (const float v : {-far, -far, -far, 0.0f, odd, 1.0f, far, far, far}) put32(std::bit_cast<std::uint32_t>(v));
+        return b;
+    };
+    const auto las_byte = static_cast<char>(vekt::fuzz::chooser_byte(entry_index(vekt::fuzz::entry_las), false));
+    put(root / "header_pass", "las_float_ends", std::string{las_byte} + las(FLT_MAX, 1.0f));
+    put(root / "header_pass", "las_infinite", std::string{las_byte} + las(1.0f, std::numeric_limits<float>::infinity()));
     // Every logger layout, small (two data units and the end unit).
     int k = 0;
     for (vekt::fixtures::FixtureOptions options : vekt::fixtures::all_fixture_options()) {

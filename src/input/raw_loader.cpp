@@ -81,24 +81,26 @@ void take_header(const RawFileHeader& h, ConvertedLoad& out) {
     }
 }
 
-// The clock fields of a converted file whose arithmetic could overflow. The day may be a running
-// counter and the month and year any number (every later use checks them or works in 64 bits), but
-// hour x 3600 + minute x 60 + second is the 32-bit seconds-of-day channel: within these bounds it
-// always fits, beyond them the file is damaged.
+// The clock fields of a converted file and the range of each: what the whole-file time planes
+// hold (day in 16 bits, second, minute, hour and month in 8, the year as year - 2000 in 8). The
+// planes carry the clock through split switches, time corrections and exports; a value beyond
+// them would come back as another one (2305 as 2049), so the file is damaged. Within these
+// ranges hour x 3600 + minute x 60 + second always fits the 32-bit seconds-of-day channel.
 struct ClockField {
     int channel;
     const char* name;
-    std::int32_t bound;  // |value| <= bound
+    std::int32_t lo, hi;  // lo <= value <= hi
 };
-constexpr ClockField kClockFields[] = {{10, "second", 1'000'000}, {11, "minute", 1'000'000}, {12, "hour", 500'000}};
-static_assert(500'000LL * 3600 + 1'000'000LL * 60 + 1'000'000LL <= INT32_MAX, "seconds of the day fit 32 bits");
+constexpr ClockField kClockFields[] = {{10, "second", 0, 255}, {11, "minute", 0, 255}, {12, "hour", 0, 255},
+                                       {17, "day", 0, 65535},  {58, "month", 0, 255},  {59, "year", 2000, 2255}};
+static_assert(255LL * 3600 + 255LL * 60 + 255LL <= INT32_MAX, "seconds of the day fit 32 bits");
 
 // Empty when the n values of clock channel `channel` are in range; otherwise the message.
 std::string clock_field_problem(const std::string& path, int channel, const std::int32_t* v, std::int64_t n) {
     for (const ClockField& f : kClockFields) {
         if (f.channel != channel) continue;
         for (std::int64_t i = 0; i < n; ++i)
-            if (v[i] < -f.bound || v[i] > f.bound)
+            if (v[i] < f.lo || v[i] > f.hi)
                 return path + ": damaged converted data file (" + f.name + " " + std::to_string(v[i]) +
                        " out of range at sample " + std::to_string(i) + ")";
     }

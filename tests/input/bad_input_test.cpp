@@ -104,8 +104,9 @@ std::string raw_with_clock(const TempDir& dir, char letter, int channel, std::in
     return write_raw_file(path, content) ? path : std::string();
 }
 
-// Clock values whose seconds of the day cannot be held: the file is refused with a message naming
-// it and the field, whether it loads whole ("S") or split by split ("W").
+// Clock values the time planes cannot hold (seconds of the day that overflow, a year that would
+// come back as another one, a day past 16 bits): the file is refused with a message naming it,
+// the field and the sample, whether it loads whole ("S") or split by split ("W").
 TEST(BadInput, ConvertedClockOutOfRangeGivesAMessageNamingTheField) {
     struct Case {
         char letter;
@@ -119,6 +120,10 @@ TEST(BadInput, ConvertedClockOutOfRangeGivesAMessageNamingTheField) {
         {'S', 12, highest, "hour"},    {'S', 12, 500001, "hour"},      {'S', 12, -500001, "hour"},
         {'S', 11, highest, "minute"},  {'S', 10, lowest, "second"},    {'W', 12, highest, "hour"},
         {'W', 11, -1000001, "minute"}, {'W', 10, 1000001, "second"},
+        {'S', 59, lowest + 1, "year"}, {'S', 59, 2'000'000'000, "year"}, {'S', 59, 1999, "year"},
+        {'W', 59, 2305, "year"},       {'W', 59, lowest + 5, "year"},   {'S', 17, highest, "day"},
+        {'S', 17, 65536, "day"},       {'S', 58, -1, "month"},          {'S', 58, 256, "month"},
+        {'W', 12, 500000, "hour"},     {'S', 12, 256, "hour"},          {'S', 10, -1, "second"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + " " + c.field + " " + std::to_string(c.value));
@@ -139,20 +144,17 @@ TEST(BadInput, ConvertedClockOutOfRangeGivesAMessageNamingTheField) {
     }
 }
 
-// Clock values outside the calendar whose arithmetic is safe load as they are: the day may be a
-// running counter, an hour past 23 counts on, and a year near either end of 32 bits overflows
-// nothing (the planes keep its low byte after year - 2000, the readouts count the day alone).
+// Clock values outside the calendar that the time planes hold load as they are: the day may be a
+// running counter, an hour past 23 counts on, a month past 12 is kept.
 TEST(BadInput, ConvertedClockBeyondTheCalendarLoadsAsWritten) {
     struct Case {
         char letter;
         int channel;
         std::int32_t value;
     };
-    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
     const Case cases[] = {
-        {'S', 17, 40},         {'S', 17, highest},     {'S', 12, 24},  {'S', 58, 13}, {'S', 59, lowest + 5},
-        {'S', 59, highest},    {'W', 59, lowest + 5},  {'W', 17, 400}, {'W', 12, 500000},
+        {'S', 17, 40},   {'S', 17, 65535}, {'S', 12, 24},   {'S', 58, 13},  {'S', 59, 2255},
+        {'S', 59, 2000}, {'W', 59, 2255},  {'W', 17, 400},  {'W', 12, 255}, {'W', 58, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + " channel " + std::to_string(c.channel) + " " + std::to_string(c.value));
@@ -166,13 +168,9 @@ TEST(BadInput, ConvertedClockBeyondTheCalendarLoadsAsWritten) {
             EXPECT_EQ(b.fakes.prompts.shown[k].text.find("damaged"), std::string::npos) << b.fakes.prompts.shown[k].text;
         const ChannelStore& s = b.wb.store;
         ASSERT_GT(s.target_events, 3);
-        // A whole file keeps the values; a merged file loads its clock split by split from the
-        // whole-file planes, which hold the day in 16 bits and the rest (year - 2000) in 8.
-        std::int64_t expected = c.value;
-        if (c.letter == 'W') {
-            const std::int64_t v = c.value;
-            expected = c.channel == 17 ? v & 0xffff : c.channel == 59 ? 2000 + ((v - 2000) & 0xff) : v & 0xff;
-        }
+        // A whole file keeps the values, a merged file loads its clock split by split from the
+        // whole-file planes: the same values.
+        const std::int64_t expected = c.value;
         EXPECT_EQ(s.at(c.channel, 3), expected);
         EXPECT_EQ(s.at(0, 4), raw_value(0, 4));
         // The seconds of the day and the readouts stay computable.
