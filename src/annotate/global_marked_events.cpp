@@ -137,6 +137,22 @@ GlobalMarkedEventsFile read_global_marked_events(const std::string& path) {
     return r;
 }
 
+namespace {
+
+// A label as one field of the comma listing: a comma becomes ";" as in the category names of the
+// bookmark ".raw" files, and a line end (a label read from a ".gme" file may hold one) a blank,
+// so every label line keeps its three fields.
+std::string listing_field(const std::string& label) {
+    std::string s = label;
+    for (char& ch : s) {
+        if (ch == ',') ch = ';';
+        else if (ch == '\r' || ch == '\n') ch = ' ';
+    }
+    return s;
+}
+
+}  // namespace
+
 std::string marked_events_listing_head(std::span<const std::uint8_t> values, std::span<const std::string> labels,
                                        std::int64_t total_events) {
     const auto defaults = default_marked_event_labels();
@@ -154,7 +170,7 @@ std::string marked_events_listing_head(std::span<const std::uint8_t> values, std
                                 : 0.0f;
         char pct[32];
         char* end = std::to_chars(pct, pct + sizeof pct, share, std::chars_format::general, 6).ptr;
-        out += std::to_string(k) + "," + l + "," + std::string(pct, static_cast<std::size_t>(end - pct)) + " %\r\n";
+        out += std::to_string(k) + "," + listing_field(l) + "," + std::string(pct, static_cast<std::size_t>(end - pct)) + " %\r\n";
     }
     out += "Marked events below\r\n";
     return out;
