@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "annotate/bookmark_table.h"
 #include "app/dr_scene_labels.h"
@@ -16,6 +17,7 @@
 #include "app/trace_window_actions.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
+#include "channels/pressure_edges.h"
 #include "export/gps_export.h"
 #include "app/save.h"
 #include "app/batch_export.h"
@@ -690,6 +692,14 @@ void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int
     ch.heading = st.channel_span(69);
     ch.pitch = st.channel_span(67);
     ch.pressure = st.channel_span(32);
+    // Height mode 3 reads the depth of every sample from the smoothed pressure, whose edges the
+    // smoothing leaves at 0.
+    std::vector<std::int32_t> depth_pressure;
+    if (s.dr_3d && s.dr_height_mode == 3) {
+        const std::int64_t edge = smoothed_pressure_edge(wb.mirrors.pressure_smoothing_slider_val, wb.derived.trace_rows.repeats(3), T);
+        pressure_with_nearest_edges(ch.pressure, edge, depth_pressure);
+        ch.pressure = depth_pressure;
+    }
     ch.marked = st.channel_span(87);
     ch.fix_number = st.channel_span(19);
     build_dead_reckoned_track(s, ch, wb.gps.gps ? &wb.gps.table : nullptr, start, end, z.dr_track);

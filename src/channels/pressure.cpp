@@ -1,4 +1,5 @@
 #include "channels/pressure.h"
+#include "channels/pressure_edges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,20 @@ double pressure_altitude_cm(double p, double p0) {
     return (1.0 - std::exp(0.190295 * std::log(x))) * 4433000.0;
 }
 
+std::int64_t smoothed_pressure_edge(int window, int repeats, std::int64_t target_events) {
+    // With repeated passes an even window is widened by one, which widens the edge with it.
+    const int kernel_w = std::max(window, 1) + (window % 2 == 0 && repeats > 1 ? 1 : 0);
+    return repeats > 0 ? kernel_w / 2 : target_events;
+}
+
+void pressure_with_nearest_edges(std::span<const std::int32_t> smoothed, std::int64_t edge, std::vector<std::int32_t>& out) {
+    out.assign(smoothed.begin(), smoothed.end());
+    const auto n = static_cast<std::int64_t>(out.size());
+    if (edge <= 0 || n - edge <= edge) return;
+    std::fill(out.begin(), out.begin() + edge, out[static_cast<std::size_t>(edge)]);
+    std::fill(out.end() - edge, out.end(), out[static_cast<std::size_t>(n - 1 - edge)]);
+}
+
 void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
     const std::int64_t T = store.target_events;
     const int w = m.pressure_smoothing_slider_val;
@@ -113,14 +128,11 @@ void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedS
     // Change over the delta step; a negative step would look before the start of the split and
     // counts as unusable (step 1).
     // A change whose two ends are not both smoothed samples would be measured against the zero
-    // edge of channels 32 and 33 (a jump of the whole pressure): such samples hold 0. With
-    // repeated passes an even window is widened by one, which widens the edge with it.
+    // edge of channels 32 and 33 (a jump of the whole pressure): such samples hold 0.
     const std::int64_t k = m.alt_press_delta_step_tb_val < 0 ? 1 : m.alt_press_delta_step_tb_val;
     std::int32_t* dp = store.channel(ch::pressure_change);
     std::int32_t* da = store.channel(ch::altitude_change);
-    const int repeats = d.trace_rows.repeats(3);
-    const int kernel_w = std::max(w, 1) + (w % 2 == 0 && repeats > 1 ? 1 : 0);
-    const std::int64_t edge = repeats > 0 ? kernel_w / 2 : T;
+    const std::int64_t edge = smoothed_pressure_edge(w, d.trace_rows.repeats(3), T);
     parallel_blocks(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
         for (std::int64_t i = a; i < b; ++i) {
             if (i < edge || i + k > T - edge - 1) {
