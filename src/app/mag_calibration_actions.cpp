@@ -13,6 +13,7 @@
 #include "channels/fixed_point.h"
 #include "channels/mag_calibration.h"
 #include "channels/mag_speed.h"
+#include "channels/magnetometer.h"
 #include "channels/orientation.h"
 #include "export/table_writer.h"
 #include "platform/paths.h"
@@ -97,13 +98,11 @@ void determine_mag_centroid(Workbench& wb) {
     const auto ranges = calibration_ranges(wb);
     if (ranges.empty()) return;
     if (bookmark_method(wb)) {
-        // Extremes of the smoothed magnetometer with the offsets left in: 108-110 hold it minus
-        // the current offsets.
-        auto mid = extremes_midpoint(wb.store, 108, ranges);
-        const DerivedState& d = wb.derived;
-        const double cur[3] = {d.magxoff, d.magyoff, d.magzoff};
-        for (std::size_t a = 0; a < 3; ++a) mid[a] = to_channel(mid[a] + cur[a]);
-        set_offsets(wb, mid);
+        // Extremes of the smoothed magnetometer with the offsets left in, smoothed afresh: taking
+        // them from 108-110 (minus the offsets in force) and adding the offsets back would round
+        // the smoothing and the midpoint toward zero around the old offsets instead of zero.
+        reset_ch108_no_offsets(wb.store, wb.mirrors, wb.derived);
+        set_offsets(wb, extremes_midpoint(wb.store, 108, ranges));
         return;
     }
     set_offsets(wb, extremes_midpoint(wb.store, 53, ranges));

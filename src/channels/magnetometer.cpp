@@ -76,11 +76,13 @@ std::int64_t mag_clip_correct(ChannelStore& store, const std::array<double, 3>& 
     return corrected;
 }
 
-void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+namespace {
+
+// Channels 108-110 = the kernel of (the smoothing source minus `off`).
+void smooth_magnetometer(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, const std::array<double, 3>& off) {
     const std::int64_t T = store.target_events;
     const int w = std::max(m.magnetometer_smoothing_val, 1);
     const int repeats = d.trace_rows.repeats(1);
-    const std::array<double, 3> off{d.magxoff, d.magyoff, d.magzoff};
     const int source = d.mag_smoothing_source_x;
     // The three axes are independent: one task each, with the running thread's work space.
     std::vector<std::function<void()>> axes;
@@ -99,6 +101,16 @@ void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) 
     }
     parallel_invoke(std::move(axes), store.target_events);
     d.traces_dirty = true;
+}
+
+}  // namespace
+
+void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_magnetometer(store, m, d, {d.magxoff, d.magyoff, d.magzoff});
+}
+
+void reset_ch108_no_offsets(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_magnetometer(store, m, d, {0.0, 0.0, 0.0});
 }
 
 namespace {

@@ -31,6 +31,9 @@ std::int64_t mag_clip_correct(ChannelStore& store, const std::array<double, 3>& 
 // with the magnetometer smoothing window and the row-1 repeat count; the first and last w div 2
 // samples are 0. The heading is recomputed by the caller.
 void reset_ch108(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+// `reset_ch108_no_offsets`: the same smoothing with the offsets left in, so that extremes found
+// on it do not depend on the offsets in force.
+void reset_ch108_no_offsets(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 
 // `normalise_mag_data`: channels 73-75 = the chosen vector / |vector| x 4096. Source by
 // `combo_data_set_norm_raw_or_smooth`: 0 raw minus offsets, 1 smoothed (108-110), 2 medians

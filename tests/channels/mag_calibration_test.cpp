@@ -478,6 +478,64 @@ TEST(MagCalibration, BookmarksChosenWithAltRightPressesGiveTheOffsetsOfTheirSmoo
     EXPECT_NE(want[0], 0);
 }
 
+// The offsets found from chosen bookmarks are those of the magnetometer itself: whatever offsets
+// are in force when "Calc primary mag offsets" is pressed, the result is the midpoint of the
+// extremes of the smoothed decoded magnetometer, smoothed here from channels 134-136.
+TEST(MagCalibration, OffsetsFromChosenBookmarksDoNotDependOnTheOffsetsInForce) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    const std::int64_t T = wb.store.target_events;
+    ASSERT_EQ(wb.traces.window.Left_extreme_value, 0);
+    ASSERT_EQ(wb.traces.window.Right_extreme_value, T - 1);
+    const std::int64_t a = T / 3 - 400, z = T / 3 + 400;
+    set_white_lines(wb, static_cast<int>(a), static_cast<int>(z));
+    press(wb, "bookmark_add_button");
+    ASSERT_EQ(wb.bookmarks.table.size(), 1u);
+    const int W = 1150, H = 600;
+    PointerInput in;
+    in.W = W, in.H = H;
+    in.px = trace_column(1.0 / 3, W, H), in.py = H / 3;
+    in.mods.alt = true;
+    in.right = true;
+    panel1_MouseMove(wb, in);
+    panel1_MouseDown(wb, in, PressButton::Right);
+    panel1_MouseUp(wb, in, PressButton::Right);
+    ASSERT_TRUE(wb.bookmarks.table[0].mag_correction);
+    wb.controls.set_selected("opengl_mag_find_method_combo", 1);
+    run_pipeline(wb);
+
+    // The kernel of the magnetometer smoothing: taps i - w/2 .. i + w/2 - 1 (one more after the
+    // sample for an odd window), the sum over the taps / w in single precision, toward zero.
+    const int w = wb.controls.value("magnetometer_smoothing");
+    ASSERT_EQ(wb.derived.trace_rows.repeats(1), 1);
+    std::int32_t want[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (std::int64_t i = a; i <= z; ++i) {
+            std::int64_t sum = 0;
+            for (std::int64_t k = i - w / 2; k < i + w / 2 + (w % 2); ++k) sum += wb.store.at(134 + axis, k);
+            const auto m = static_cast<std::int64_t>(std::trunc(static_cast<float>(sum) / static_cast<float>(w)));
+            lo = std::min(lo, m);
+            hi = std::max(hi, m);
+        }
+        want[axis] = static_cast<std::int32_t>(std::trunc(static_cast<double>(hi - lo) * 0.5 + static_cast<double>(lo)));
+    }
+    const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
+    // Offsets in force: none, the result itself (the smoothed values then straddle zero), and
+    // others on either side.
+    const std::int32_t in_force[][3] = {{0, 0, 0}, {want[0], want[1], want[2]}, {want[0] + 1, want[1] - 1, want[2] + 1},
+                                        {-3001, 2999, 157}, {want[0] / 2, -want[1], want[2] * 3}};
+    for (const auto& off : in_force) {
+        SCOPED_TRACE(std::to_string(off[0]) + " " + std::to_string(off[1]) + " " + std::to_string(off[2]));
+        for (int axis = 0; axis < 3; ++axis) wb.controls.set_text(boxes[axis], std::to_string(off[axis]));
+        press(wb, "geomag_offset_set_button");
+        run_pipeline(wb);
+        press(wb, "calc_primary_mag_offsets_button");
+        for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(wb.controls.text(boxes[axis]), std::to_string(want[axis])) << axis;
+    }
+}
+
 // A centroid file may hold any number; the boxes show what the file holds, however long, and the
 // loaded recording stays as it was.
 TEST(MagCalibration, LoadedCentroidsShowTheirValuesInTheBoxesWhateverTheirSize) {
