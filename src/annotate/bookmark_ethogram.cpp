@@ -221,15 +221,24 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
         const std::int64_t first = find_second(planes, total, cursor, t);
         if (first < 0) continue;  // the row's second is not in the file
         cursor = first;
-        const std::int64_t start =
-            first + static_cast<std::int64_t>(frac * static_cast<double>(samples_in_second(planes, total, first)));
+        // The fractions are decimal texts ("0.7"): in binary 0.5 + 0.7 - 1 is a little below 0.2,
+        // and 0.2 x 40 samples would truncate to 7. Taken to whole nanoseconds first, the sums
+        // and the products with the sampling rate are exact, and truncate as the decimals do.
+        constexpr std::int64_t ns_per_second = 1'000'000'000;
+        const std::int64_t frac_ns = std::clamp<std::int64_t>(std::llround(frac * 1e9), 0, ns_per_second - 1);
+        const std::int64_t start = first + frac_ns * samples_in_second(planes, total, first) / ns_per_second;
         std::int64_t stop = 0;
         if (count != 0) {
             stop = start + count;
         } else {
-            const double whole = std::floor(duration);
-            const double rest = (duration - whole) + frac;
-            const std::int64_t carry = rest >= 1.0 ? 1 : 0;
+            double whole = std::floor(duration);
+            std::int64_t rest_ns = std::llround((duration - whole) * 1e9);
+            if (rest_ns >= ns_per_second) {  // a duration a hair below a whole second is that second
+                whole += 1;
+                rest_ns -= ns_per_second;
+            }
+            rest_ns += frac_ns;
+            const std::int64_t carry = rest_ns >= ns_per_second ? 1 : 0;
             // A bout longer than any recording (about 30,000 years) runs past the file: clipped
             // to its end without counting its seconds.
             constexpr double longest_bout = 1e12;
@@ -238,7 +247,7 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
             if (end_first < 0) {
                 stop = total - 1;  // the bout runs past the file: clipped to its end
             } else {
-                stop = end_first - 1 + static_cast<std::int64_t>((rest - static_cast<double>(carry)) * rate);
+                stop = end_first - 1 + (rest_ns - carry * ns_per_second) * rate / ns_per_second;
             }
         }
         Bookmark bm;

@@ -196,6 +196,56 @@ TEST(BookmarkEthogram, HeartRatesLandOnTheSamplesOfTheirSecond) {
     EXPECT_TRUE(wb.bookmarks.table.empty());
 }
 
+// Dated bouts whose duration and start fraction are decimals that binary doubles hold a little
+// low, the worked example among them (2.5 s from second 59 with f = 0.7 ends 3 s later at the
+// next minute plus 0.2 s): start and stop follow the decimals, worked out here in whole
+// thousandths of a second.
+TEST(BookmarkEthogram, DecimalDurationsAndFractionsEndOnTheSamplesTheirDecimalsGive) {
+    struct Case {
+        const char* duration;
+        const char* f;
+        std::int64_t duration_ms, f_ms;
+    };
+    const Case cases[] = {{"2.5", "0.7", 2500, 700}, {"0.3", "0.6", 300, 600}, {"1.15", "0.05", 1150, 50},
+                          {"0.7", "0.3", 700, 300}};
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    const fixtures::LoggerFixture fx = logger_file(FixtureLayout::SWL, 20);  // starts 23:59:58
+    ASSERT_TRUE(load_logger(b, dir, fx, "400"));
+    const std::int64_t total = wb.split.total_events;
+    const int rate = fx.options.rate_hz;
+    const Clock clock{fx.planes, total};
+    const auto& p = fx.planes;
+    const std::int64_t s59 = clock.find(p.day[0], p.month[0], p.year[0] + 2000, 23, 59, 59);
+    ASSERT_GE(s59, 0);
+    const std::int64_t in59 = clock.in_second(s59);
+    std::string text = header_lines(',');
+    std::vector<std::array<std::int64_t, 2>> want;
+    for (const Case& c : cases) {
+        text += dated(p, s59, ',', c.duration, 3, c.f, 0);
+        const std::int64_t rest_ms = c.duration_ms % 1000 + c.f_ms;
+        const std::int64_t carry = rest_ms >= 1000 ? 1 : 0;
+        const std::int64_t end_second = c.duration_ms / 1000 + carry;  // seconds after 23:59:59
+        // The first sample of that second: 00:00:00 follows 23:59:59 on the next day.
+        std::int64_t end_first = s59;
+        for (std::int64_t k = 0; k < end_second; ++k) end_first += clock.in_second(end_first);
+        want.push_back({s59 + c.f_ms * in59 / 1000, end_first - 1 + (rest_ms - 1000 * carry) * rate / 1000});
+    }
+    ASSERT_EQ(want[0][1] - (s59 + in59 + 2 * rate), 7) << "the worked example: 0.2 s of 40 samples, from 0";
+    const std::string path = dir.file("decimals.csv");
+    std::ofstream(path, std::ios::binary) << text;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.controls.set_selected("load_save_bookmark_action_combo", 0);
+    press(wb, "load_save_bookmark_do_action_button");
+    ASSERT_EQ(wb.bookmarks.table.size(), std::size(cases)) << b.fakes.prompts.last_text();
+    std::vector<std::array<std::int64_t, 2>> got;
+    for (const Bookmark& x : wb.bookmarks.table) got.push_back({x.start, x.stop});
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
 // A dated bout longer than any recording (a duration of 1.9 x 10^22 s) runs to the file's last
 // sample like any bout past the file's end; the rows after it are read as usual.
 TEST(BookmarkEthogram, ABoutLongerThanAnyRecordingEndsAtTheFilesLastSample) {
