@@ -127,11 +127,16 @@ void colourmap_adjust_sliders_to_selected_colourmap(Workbench& wb) {
         for (std::size_t k = 0; k < names.size(); ++k)
             if (has(c, names[k])) c.set_value(names[k], r[k]);
         read_designer_sliders(wb);
-    } else {
-        // A built-in map has no band record: the designer's colours go to black, its sliders and
-        // bands stay where they are.
+    } else if (m >= 0 && m < colourmap_builtin_maps) {
+        // A built-in map has no band record: the current map is the map itself. The designer's
+        // sliders, bands and preview stay as they are; the next change of the designer makes the
+        // map of its bands again.
         colourmap_generate_main_array(s);
-        std::fill(s.designer.begin(), s.designer.begin() + colourmap_record_colours, 0);
+        assign_current_colourmap(s);
+        fill_builtin_colourmap(m, s.colourmap_bank);
+        rebuild_after_colour_map(wb);
+        wb.requests.opengl_state_change = true;
+        return;
     }
     redraw_colourmap_bands_assign_to_colourmap(wb);
 }

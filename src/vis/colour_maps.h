@@ -47,8 +47,8 @@ struct ColourMapState {
     // The names every colour-map list holds, in list order; map m of the bank is name m.
     std::vector<std::string> colourmap_names{"Jet", "Gray", "Rev-Gray"};
     std::int32_t colourmaps_global_count = colourmap_builtin_maps;
-    // The designer's values the current map is made from (its mirrors, or black after a built-in
-    // map was chosen).
+    // The designer's values the band map is made from (its mirrors); a built-in map chosen in the
+    // designer's list becomes the current map as it is.
     ColourmapRecord designer{};
     std::vector<double> colourmap_bank;  // the current map (1000 x 3), from assign_current_colourmap
     std::vector<double> jet_array;       // "Jet" (1000 x 3), from create_jet_colour_array

@@ -144,13 +144,50 @@ TEST_F(ColourMapPage, StoredMapsJoinEveryListAndTheBank) {
     expect_bank_map(wb, 3, sea);
     expect_bank_map(wb, 4, dusk);
 
-    // Selecting a stored map puts its values on the sliders; a built-in one blackens the current map.
+    // Selecting a stored map puts its values on the sliders.
     choose(wb, "opengl_colourmap_combo", 3);
     for (int k = 0; k < 26; ++k) EXPECT_EQ(wb.controls.value(designer_slider(k)), sea[static_cast<std::size_t>(k)]) << k;
-    choose(wb, "opengl_colourmap_combo", 0);
-    ASSERT_EQ(wb.vis.colour_maps.colourmap_bank.size(), 3000u);
-    for (double v : wb.vis.colour_maps.colourmap_bank) ASSERT_EQ(v, 0.0);
-    EXPECT_EQ(wb.controls.value(designer_slider(0)), sea[0]);  // the sliders stay where they were
+}
+
+// The formula of each built-in map, step s of 1000.
+std::array<double, 3> builtin_colour(int m, int s) {
+    const double t = s / 1000.0;
+    if (m == 1) return {0.2 + 0.8 * t, 0.2 + 0.8 * t, 0.2 + 0.8 * t};
+    if (m == 2) return {1 - 0.8 * t, 1 - 0.8 * t, 1 - 0.8 * t};
+    if (t < 0.25) return {0, 4 * t, 1};
+    if (t < 0.5) return {0, 1, 2 - 4 * t};
+    if (t < 0.75) return {4 * t - 2, 1, 0};
+    return {1, 4 - 4 * t, 0};
+}
+
+// Choosing a built-in map in the designer's list makes the current map that map ("Jet" used to
+// leave it black); the sliders stay where they were, and moving one makes the map of the bands
+// again.
+TEST_F(ColourMapPage, ChoosingABuiltInMapMakesItTheCurrentMap) {
+    store(sea, "Sea");
+    for (int m : {0, 1, 2}) {
+        SCOPED_TRACE(m);
+        choose(wb, "opengl_colourmap_combo", 3);
+        choose(wb, "opengl_colourmap_combo", m);
+        const std::vector<double>& cur = wb.vis.colour_maps.colourmap_bank;
+        ASSERT_EQ(cur.size(), 3000u);
+        for (int s = 0; s < 1000; ++s)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(cur[static_cast<std::size_t>(s * 3 + c)], builtin_colour(m, s)[static_cast<std::size_t>(c)], 1e-12)
+                    << "step " << s << " component " << c;
+        EXPECT_EQ(wb.controls.value(designer_slider(0)), sea[0]);
+        // A main-loop pass with nothing changed keeps it.
+        main_loop_pass(wb);
+        EXPECT_NEAR(cur[3 * 500 + 1], builtin_colour(m, 500)[1], 1e-12);
+    }
+    wb.controls.set_value(designer_slider(25), 950);
+    main_loop_pass(wb);
+    std::array<int, 26> moved = sea;
+    moved[25] = 950;
+    const std::vector<double>& cur = wb.vis.colour_maps.colourmap_bank;
+    for (int s = 0; s < 1000; ++s)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_NEAR(cur[static_cast<std::size_t>(s * 3 + c)], band_colour(moved, s)[static_cast<std::size_t>(c)], tolerance) << s;
 }
 
 TEST_F(ColourMapPage, TheFiftiethMapIsRefused) {
