@@ -5,33 +5,40 @@
 
 namespace vekt {
 
+namespace {
+
+// `before_left` of a widening step's record: it undoes nothing, and only carries its window and
+// anchor to the next notch at the same place.
+constexpr std::int64_t widening_record = -1;
+
+bool is_widening(const ZoomStep& z) { return z.before_left == widening_record; }
+
+}  // namespace
+
 void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, std::int32_t px, double f, int s) {
     if (T < 2) return;
     const bool narrow = s > 0;
-    if (!narrow && !steps.empty()) {
+    // The last step was taken at this place and nothing has changed the window since.
+    const bool same_place = !steps.empty() && steps.back().px == px && steps.back().after_left == w.Left_extreme_value &&
+                            steps.back().after_right == w.Right_extreme_value;
+    if (!narrow && same_place && !is_widening(steps.back())) {
         const ZoomStep& z = steps.back();
-        if (z.px == px && z.after_left == w.Left_extreme_value && z.after_right == w.Right_extreme_value) {
-            w.Left_extreme_value = z.before_left;
-            w.Right_extreme_value = z.before_right;
-            w.Centre_bar_value = w.Left_extreme_value + (w.Right_extreme_value - w.Left_extreme_value) / 2;
-            steps.pop_back();
-            return;
-        }
+        w.Left_extreme_value = z.before_left;
+        w.Right_extreme_value = z.before_right;
+        w.Centre_bar_value = w.Left_extreme_value + (w.Right_extreme_value - w.Left_extreme_value) / 2;
+        steps.pop_back();
+        return;
     }
-    if (narrow && !steps.empty()) {
-        const ZoomStep& z = steps.back();
-        // Steps of another place or of a window changed since are no longer undone.
-        if (z.px != px || z.after_left != w.Left_extreme_value || z.after_right != w.Right_extreme_value) steps.clear();
-    } else if (!narrow) {
-        steps.clear();
-    }
-    const bool continued = !steps.empty();
     f = std::clamp(f, 0.0, 1.0);
     const std::int64_t L0 = w.Left_extreme_value, R0 = w.Right_extreme_value;
     const std::int64_t width = std::max<std::int64_t>(R0 - L0, 1);
-    // The sample under the pointer, kept in real numbers over the notches of one place: taking it
-    // again from the rounded window every notch would walk the window away from the pointer.
-    const double anchor = continued ? steps.back().anchor : static_cast<double>(L0) + static_cast<double>(width) * f;
+    // The sample under the pointer, kept in real numbers over the notches of one place, in and
+    // out: taking it again from the rounded window every notch would walk the window away from
+    // the pointer (a window widened by one sample a notch grows on one side only).
+    const double anchor = same_place ? steps.back().anchor : static_cast<double>(L0) + static_cast<double>(width) * f;
+    // Steps of another place or of a window changed since are no longer undone, and a widening
+    // step keeps only its own record.
+    if (!same_place || !narrow || is_widening(steps.back())) steps.clear();
     std::int64_t w2 = static_cast<std::int64_t>(static_cast<double>(width) * (narrow ? 0.95 : 1.05));
     // Below 20 samples 5 % is less than one sample: step by one so the window never sticks.
     if (narrow) w2 = std::max<std::int64_t>(std::min(w2, width - 1), 1);
@@ -46,7 +53,7 @@ void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, st
         right = left + 1;
     }
     if (left == L0 && right == R0) return;
-    if (narrow) steps.push_back({px, L0, R0, left, right, anchor});
+    steps.push_back({px, narrow ? L0 : widening_record, R0, left, right, anchor});
     w.Left_extreme_value = left;
     w.Right_extreme_value = right;
     w.Centre_bar_value = left + (right - left) / 2;

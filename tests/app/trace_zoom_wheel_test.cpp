@@ -1,0 +1,65 @@
+// The wheel over the traces of the example recording, turned through the view's own handler:
+// widening a window of fewer than 20 samples, notch after notch at one place, keeps the sample
+// under the pointer where it is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "app/view_input.h"
+#include "app/workbench.h"
+#include "support/test_support.h"
+#include "vis/interaction_state.h"
+
+namespace vekt::testing {
+namespace {
+
+constexpr int W = 1150, H = 600;
+// Default layout: the trace columns start 0.34 - 0.167 - 1.333 scene units left of the centre
+// and span 1.333 + 1.202 units; x' = (px - W / 2) x 3 / W.
+constexpr double columns_left = 0.34 - 0.167 - 1.333, columns_span = 1.333 + 1.202;
+
+int column_of(double f) { return static_cast<int>(std::lround(W / 2.0 + (columns_left + f * columns_span) * W / 3.0)); }
+double fraction_of(int px) { return ((px - W / 2.0) * 3.0 / W - columns_left) / columns_span; }
+
+void turn(Workbench& wb, int px, int notches) {
+    PointerInput in;
+    in.W = W, in.H = H;
+    in.px = px, in.py = H / 3;
+    panel1_MouseMove(wb, in);
+    for (int k = 0; k < std::abs(notches); ++k) panel1_MouseWheel(wb, in, notches > 0 ? 120 : -120, 3);
+}
+
+TEST(TraceZoomWheel, WideningANarrowWindowKeepsTheSampleUnderThePointer) {
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    Workbench& wb = b.wb;
+    const TraceWindow& w = wb.traces.window;
+    // Narrowed at 30 % of the traces until fewer than 20 samples show.
+    const int narrow_at = column_of(0.3);
+    for (int k = 0; k < 400 && w.Right_extreme_value - w.Left_extreme_value >= 12; ++k) turn(wb, narrow_at, 1);
+    ASSERT_LT(w.Right_extreme_value - w.Left_extreme_value, 12);
+
+    for (const double f : {0.8, 0.05, 0.5}) {
+        SCOPED_TRACE(f);
+        const int px = column_of(f);
+        const double at = fraction_of(px);
+        const auto under = [&] {
+            return static_cast<double>(w.Left_extreme_value) +
+                   static_cast<double>(w.Right_extreme_value - w.Left_extreme_value) * at;
+        };
+        const double first = under();
+        for (int k = 0; k < 30; ++k) {
+            const std::int64_t width = w.Right_extreme_value - w.Left_extreme_value;
+            turn(wb, px, -1);
+            ASSERT_GT(w.Right_extreme_value - w.Left_extreme_value, width) << "notch " << k;
+            ASSERT_NEAR(under(), first, 0.5 + 1e-6) << "notch " << k;
+        }
+        // Narrowed back at another place for the next case.
+        for (int k = 0; k < 60; ++k) turn(wb, narrow_at + 1 + (k % 2), 1);
+        ASSERT_LT(w.Right_extreme_value - w.Left_extreme_value, 12);
+    }
+}
+
+}  // namespace
+}  // namespace vekt::testing
