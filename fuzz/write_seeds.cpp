@@ -133,6 +133,13 @@ void put_annotation_seeds(const fs::path& root) {
         put(root / "gps", "raw", std::string{0} + std::string(again.begin(), again.end()));
     }
     put(root / "gps", "raw_typed", std::string{0} + raw);
+    // Fixes a few seconds apart across midnight and a gap: the resampler places records between.
+    std::string spaced = "GS";
+    spaced += std::string{4, 0, 0, 0};
+    for (const char* r : {"23595501251371234S003575000WA7001250", "00000201251379999S003585000WA7001300",
+                          "00000901252000000N000000500EA7000000", "02000901252000000N000000500EA7000000"})
+        spaced += std::string(r, 36);
+    put(root / "gps", "raw_resampled", std::string{0} + spaced);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "app/gps_actions.h"
 
-#include <new>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "annotate/bookmark_table.h"
 #include "app/dr_scene_labels.h"
 #include "app/gps_display_actions.h"
+#include "app/long_step.h"
 #include "app/trace_window_actions.h"
 #include "app/vis_rebuild.h"
 #include "app/workbench.h"
@@ -27,6 +30,7 @@
 #include "export/text_table.h"
 #include "input/calendar.h"
 #include "input/gps_filter.h"
+#include "input/gps_undated_days.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/track_scene.h"
 #include "vis/view_feeds.h"
@@ -56,17 +60,26 @@ bool read_whole_file(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-// Day number of the first sample of the file: undated (raw-file) fixes count their days from it.
-std::int64_t first_day_of_file(const Workbench& wb) {
+// The day undated (raw-file) fixes count their days from: the one that puts them inside the
+// recording. Without a recording, 1 January 2000, the clock planes' own first day.
+std::int64_t undated_first_day(const Workbench& wb) {
     const DayCounterInfo& d = wb.store.day_counter_info();
-    if (d.samples <= 0 || d.day.empty() || d.month.empty() || d.year.empty()) return 0;
-    return days_from_civil(2000 + d.year[0], d.month[0], std::max<int>(1, d.day[0]));
+    const std::int64_t n = d.samples;
+    if (n <= 0 || d.day.size() < static_cast<std::size_t>(n) || d.month.size() < static_cast<std::size_t>(n) ||
+        d.year.size() < static_cast<std::size_t>(n) || d.hour.size() < static_cast<std::size_t>(n) ||
+        d.minute.size() < static_cast<std::size_t>(n) || d.second.size() < static_cast<std::size_t>(n))
+        return days_from_civil(2000, 1, 1);
+    const auto key = [&d](std::int64_t i) {
+        const auto u = static_cast<std::size_t>(i);
+        return gps_sample_key(2000 + d.year[u], d.month[u], std::max<int>(1, d.day[u]), d.hour[u] * 3600 + d.minute[u] * 60 + d.second[u]);
+    };
+    return undated_gps_first_day(wb.gps.table, key(0), key(n - 1));
 }
 
 void ensure_index(Workbench& wb) {
     GpsState& g = wb.gps;
     if (g.index_built) return;
-    g.index = build_gps_time_index(g.table, first_day_of_file(wb));
+    g.index = build_gps_time_index(g.table, undated_first_day(wb));
     g.index_built = true;
 }
 
@@ -457,12 +470,110 @@ void gps_ptp_display_data(Workbench& wb) {
     wb.traces.window.values2_slider_value = R - left;
 }
 
+namespace {
+
+// One block of "Export windows": the fix it stands for and the split samples [L, R) written.
+struct FixWindow {
+    int fix = 0;
+    std::int64_t L = 0, R = 0;
+};
+
+// "Export windows" off the window thread: the blocks, worked out when the button was pressed,
+// are written to a ".part" file that takes its name once whole, so a stopped or failed export
+// leaves no file behind and an existing file of the name stays as it was. The save bar follows
+// the rows written; "Stop export" ends the step at its next block.
+class GpsWindowsExport final : public LongStep {
+public:
+    GpsWindowsExport(const Workbench& wb, const SaveInputs& in, const TextTableSetup& setup, std::vector<FixWindow> windows,
+                     std::string path)
+        : in_(in), mirrors_(wb.mirrors), setup_(setup), windows_(std::move(windows)), path_(std::move(path)),
+          multisession_(wb.mirrors.multi_header_cb_val != 0) {
+        setup_.in = &in_;
+        setup_.mirrors = &mirrors_;
+        for (const FixWindow& f : windows_) rows_ += std::max<std::int64_t>(f.R - f.L, 0);
+    }
+
+    void run() override {
+        report();
+        const std::string part = path_ + ".part";
+        TableWriter w;
+        if (!w.open(part)) {
+            error_ = "Could not create " + path_;
+            return;
+        }
+        TextTable table(setup_);
+        table.write_header(w);
+        std::int64_t done = 0;
+        for (const FixWindow& f : windows_) {
+            if (stopped()) break;
+            if (!multisession_) table.set_counter(0);
+            // A fresh single-instance tracker for every window.
+            table.restart_tracker();
+            for (std::int64_t i = f.L; i < f.R; ++i) table.write_row(w, i);
+            w.end_line();
+            done += std::max<std::int64_t>(f.R - f.L, 0);
+            const int percent = rows_ > 0 ? static_cast<int>(99 * done / rows_) : 99;
+            if (percent != percent_.exchange(percent)) report();
+        }
+        const bool ok = w.close() && !w.failed();
+        std::error_code ec;
+        if (!stopped() && ok) std::filesystem::rename(part, path_, ec);
+        if (stopped() || !ok || ec) {
+            std::filesystem::remove(part, ec);
+            if (!stopped()) error_ = "Could not write " + path_;
+            return;
+        }
+        percent_ = 100;
+        ended_ = true;
+    }
+
+    void show(Workbench& wb) override { set_value_if(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
+
+    void finish(Workbench& wb) override {
+        ControlModel& c = wb.controls;
+        set_visible_if(c, ctl::stop_export_button, false);
+        if (!ended_) {
+            set_value_if(c, ctl::save_data_progress_bar, 0);
+            if (!error_.empty()) wb.prompts().message(error_, "Export windows", MessageIcon::Warning);
+            else wb.prompts().message("GPS windows export stopped: " + path_ + " was not written.");
+            return;
+        }
+        // The white lines end around the last fix written, as stepping through the fixes leaves them.
+        if (!windows_.empty()) {
+            set_text_when(c, ctl::gps_ptp_current, std::to_string(windows_.back().fix));
+            gps_ptp_display_data(wb);
+        }
+        files_created(wb, path_);
+        set_text_when(c, ctl::save_filename, path_);
+        if (has(c, ctl::confirms) && c.checked(ctl::confirms)) wb.prompts().message("File created: " + path_);
+        raise_export_counter(wb);
+    }
+
+private:
+    const SaveInputs in_;
+    const ExportMirrors mirrors_;
+    TextTableSetup setup_;
+    const std::vector<FixWindow> windows_;
+    const std::string path_;
+    const bool multisession_;
+    std::int64_t rows_ = 0;
+    std::atomic<int> percent_{0};
+    std::string error_;
+    std::atomic<bool> ended_{false};
+};
+
+}  // namespace
+
 void gps_export_windows_Click(Workbench& wb) {
     ControlModel& c = wb.controls;
     GpsState& g = wb.gps;
     const std::int64_t T = wb.store.target_events;
     if (T <= 0 || wb.store.graph_data.empty()) {
         wb.prompts().message("No data loaded to save.");
+        return;
+    }
+    if (wb.loop.long_step) {
+        wb.prompts().message("An export is running; press \"Stop export\" to end it first.");
         return;
     }
     g.gps_ptp_loaded_start_val = parse_int_or(text_or(c, ctl::gps_ptp_loaded_start, "1"), 1);
@@ -486,49 +597,43 @@ void gps_export_windows_Click(Workbench& wb) {
     set_text_when(c, ctl::gps_window_range_start, std::to_string(r0));
     set_text_when(c, ctl::gps_window_range_stop, std::to_string(r1));
 
-    TableWriter w;
-    const std::string part = path + ".part";
-    if (!w.open(part)) {
-        wb.prompts().message("Could not create " + path, "Export windows", MessageIcon::Warning);
-        return;
+    // The blocks, as stepping from fix to fix places the white lines: around the first sample
+    // carrying the fix's number, `gps_ptp_window` samples wide; a fix the split does not hold
+    // leaves the lines where the previous fix put them. One pass over the fix numbers finds them all.
+    const int width = std::max(parse_int_or(text_or(c, ctl::gps_ptp_window, "40"), 40), 2);
+    const std::int32_t* c19 = wb.store.channel(19);
+    const int first = std::max(r0 + 1, 1), last = std::max(r1, first - 1);
+    std::vector<std::int64_t> at(static_cast<std::size_t>(last - first + 1), -1);
+    for (std::int64_t i = 0; i < T; ++i) {
+        const std::int32_t f = c19[i];
+        if (f >= first && f <= last && at[static_cast<std::size_t>(f - first)] < 0) at[static_cast<std::size_t>(f - first)] = i;
     }
+    const TraceWindow& tw = wb.traces.window;
+    std::int64_t L = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values_slider_value, 0, T);
+    std::int64_t R = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values2_slider_value, 0, T);
+    std::vector<FixWindow> windows;
+    std::int32_t* saved = wb.store.channel(46);
+    for (int fix = r0; fix < r1; ++fix) {
+        const int number = fix + 1;
+        const std::int64_t s = number >= first && number <= last ? at[static_cast<std::size_t>(number - first)] : -1;
+        if (s >= 0) {
+            L = std::clamp<std::int64_t>(s - width / 2, 0, T);
+            R = std::clamp<std::int64_t>(s + width / 2, 0, T);
+        }
+        windows.push_back({number, L, R});
+        // Every exported sample is marked saved before the rows are written.
+        for (std::int64_t i = L; i < R; ++i) saved[i] = 255;
+    }
+
     TextTableSetup setup;
     setup.store = &wb.store;
-    setup.mirrors = &wb.mirrors;
-    setup.in = &in;
     setup.extended = has(c, ctl::save_extended_cb) ? c.checked(ctl::save_extended_cb) : true;
     setup.o = export_split_first_sample(wb, in);
     setup.file_name_cell = text_or(c, ctl::save_file_name_tb, "");
-    TextTable table(setup);
-    table.write_header(w);
-    std::int32_t* saved = wb.store.channel(46);
-    for (int fix = r0; fix < r1; ++fix) {
-        set_text_when(c, ctl::gps_ptp_current, std::to_string(fix + 1));
-        gps_ptp_display_data(wb);
-        const TraceWindow& tw = wb.traces.window;
-        const std::int64_t L = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values_slider_value, 0, T);
-        const std::int64_t R = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values2_slider_value, 0, T);
-        if (!(wb.mirrors.multi_header_cb_val != 0)) table.set_counter(0);
-        // A fresh single-instance tracker for every window.
-        table.restart_tracker();
-        for (std::int64_t i = L; i < R; ++i) {
-            saved[i] = 255;
-            table.write_row(w, i);
-        }
-        w.end_line();
-    }
-    const bool ok = w.close() && !w.failed();
-    std::error_code ec;
-    if (ok) std::filesystem::rename(part, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(part, ec);
-        wb.prompts().message("Could not write " + path, "Export windows", MessageIcon::Warning);
-        return;
-    }
-    files_created(wb, path);
-    set_text_when(c, ctl::save_filename, path);
-    if (has(c, ctl::confirms) && c.checked(ctl::confirms)) wb.prompts().message("File created: " + path);
-    raise_export_counter(wb);
+    set_value_if(c, ctl::save_data_progress_bar, 0);
+    set_visible_if(c, ctl::stop_export_button, true);
+    set_enabled_if(c, ctl::stop_export_button, true);
+    start_long_step(wb, std::make_shared<GpsWindowsExport>(wb, in, setup, std::move(windows), path));
 }
 
 // ---- "Save GPS" -----------------------------------------------------------------------------
@@ -546,8 +651,16 @@ void export_gps_datafiles(Workbench& wb, bool increment) {
     // Asked when any of the files exists: No leaves every one of them as it was.
     if (!ask_overwrite_any(wb, targets, "Overwrite existing gps files? (" + txt + ", txt, kml, raw)")) return;
     const std::int32_t count = parse_int_or(text_or(c, ctl::number_GPS, "0"), 0);
+    // Raw-file fixes carry no date: the comma file gives them the days they lie on in the
+    // recording, so that it reads back as a GPS comma file.
+    std::vector<std::int64_t> fix_days;
+    if (!t.dated()) {
+        ensure_index(wb);
+        fix_days.reserve(wb.gps.index.key_of_fix.size());
+        for (const std::int64_t key : wb.gps.index.key_of_fix) fix_days.push_back(floor_div(key, 86400));
+    }
     std::string error;
-    bool ok = write_file_replacing(txt, gps_text_listing(t), error) && write_file_replacing(csv, gps_comma_file(t), error);
+    bool ok = write_file_replacing(txt, gps_text_listing(t), error) && write_file_replacing(csv, gps_comma_file(t, fix_days), error);
     if (ok && raw) {
         const std::vector<std::uint8_t> bytes = gps_raw_file(t, count);
         ok = write_file_replacing(rawp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);

@@ -36,7 +36,7 @@ std::string sample_time(const ChannelStore& st, std::int64_t i) {
     if (i < 0 || i >= st.target_events) return "";
     const auto at = [&](int ch) { return st.channel(ch)[i]; };
     return two(at(12)) + ":" + two(at(11)) + ":" + two(at(10)) + " " + two(at(17)) + "/" + two(at(58)) + "/" +
-           std::to_string(2000 + at(59));
+           std::to_string(at(59));
 }
 
 

@@ -19,7 +19,7 @@ namespace vekt {
 namespace {
 
 constexpr int turning_point_row = 25;
-// Channels of the clock: hours, minutes, seconds, day, month, year of the century.
+// Channels of the clock: hours, minutes, seconds, day, month, year (four digits).
 constexpr int ch_hour = 12, ch_minute = 11, ch_second = 10, ch_day = 17, ch_month = 58, ch_year = 59;
 
 bool store_ready(const Workbench& wb) { return wb.store.target_events > 0 && !wb.store.graph_data.empty(); }

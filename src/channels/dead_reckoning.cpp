@@ -32,9 +32,15 @@ std::int32_t at(std::span<const std::int32_t> s, std::int64_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < s.size() ? s[static_cast<std::size_t>(i)] : 0;
 }
 
+// Latitude (degrees) beyond which steps are taken on the sphere: near a pole 1 / cos(lat) runs
+// away and a plane step north would carry the latitude past 90 degrees.
+constexpr double polar_latitude = 85.0;
+
 // The track is stepped on the plane tangent to the sphere at the current position. A step is a
 // few centimetres against 6378 km: the spherical destination differs from the plane step by
 // (d / R)^2, below the rounding of a double latitude, and costs four times the trigonometry.
+// Near the poles each step is the great-circle step instead, which passes over a pole with the
+// latitude coming down again and the longitude turned half round into (-180, 180].
 struct LocalStepper {
     double lon = 0, lat = 0;   // degrees
     double inv_cos_lat = 1;    // 1 / cos(lat)
@@ -53,11 +59,33 @@ struct LocalStepper {
         ref_tan = std::tan(ref_lat);
         inv_cos_lat = ref_inv_cos;
     }
+    // The great-circle step, with the position as a unit vector turned towards the step's
+    // bearing: unlike the spherical destination formula (an arcsine of a value next to 1 there)
+    // it keeps its precision beside a pole.
+    void sphere_step(double east, double north) {
+        const double d = std::sqrt(east * east + north * north);
+        if (!(d > 0)) return;
+        const double phi = lat * rad, lam = lon * rad;
+        const double cp = std::cos(phi), sp = std::sin(phi), cl = std::cos(lam), sl = std::sin(lam);
+        const double ue = east / d, un = north / d;
+        const double delta = d / earth_radius_m, cd = std::cos(delta), sd = std::sin(delta);
+        // Position (cp cl, cp sl, sp), east (-sl, cl, 0), north (-sp cl, -sp sl, cp).
+        const double x = cp * cl * cd + (-sp * cl * un - sl * ue) * sd;
+        const double y = cp * sl * cd + (-sp * sl * un + cl * ue) * sd;
+        const double z = sp * cd + cp * un * sd;
+        lat = std::atan2(z, std::hypot(x, y)) / rad;
+        lon = wrap180(std::atan2(y, x) / rad);
+    }
     // Moves by `east` and `north` metres. Within 1e-5 rad (64 m) of the last exact cosine,
     // 1 / cos follows its first-order expansion, whose error (below 1e-10 of a step) is far
     // below what the sensors resolve.
     void move(double east, double north) {
         constexpr double to_deg = 1.0 / (earth_radius_m * rad);
+        if (std::fabs(lat) > polar_latitude || std::fabs(lat + north * to_deg) > polar_latitude) {
+            sphere_step(east, north);
+            exact();
+            return;
+        }
         lon += east * to_deg * inv_cos_lat;
         lat += north * to_deg;
         const double dphi = lat * rad - ref_lat;

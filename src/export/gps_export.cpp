@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "input/calendar.h"
+
 namespace vekt {
 
 namespace {
@@ -22,6 +24,9 @@ std::string two(int v) {
 std::string chars(const std::uint8_t* r, int from, int to) {
     return std::string(reinterpret_cast<const char*>(r) + from, static_cast<std::size_t>(to - from + 1));
 }
+
+// Raw records the table holds; the text listing and the KML track never read past them.
+std::int64_t records_held(const GpsTable& t) { return static_cast<std::int64_t>(t.gps_array.size()) / gps_raw_record_bytes; }
 
 bool hemispheres_known(const std::uint8_t* r) { return (r[17] == 'N' || r[17] == 'S') && (r[27] == 'E' || r[27] == 'W'); }
 
@@ -48,29 +53,37 @@ std::string gps_text_listing(const GpsTable& t) {
                     "Dist A->B, m\tVel, m/s\tVel, mph";
     s += crlf;
     if (t.kind != GpsFileKind::Raw) return s;
-    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+    for (std::int64_t i = 0; i < std::min(t.GPS_coords, records_held(t)); ++i) {
         const std::uint8_t* r = t.gps_array.data() + i * gps_raw_record_bytes;
         const auto u = static_cast<std::size_t>(i);
         const double dist = t.gps_dist[u] * 1000.0;
         const std::int32_t dt = t.gps_time_diff[u];
+        // Metres per second; the miles per hour go through kilometres per hour (1.607 km a mile).
         const double speed = dt != 0 ? t.gps_dist[u] / dt * 1000.0 : 0.0;
         s += std::to_string(t.day(i)) + ":" + chars(r, 0, 1) + ":" + chars(r, 2, 3) + ":" + chars(r, 4, 5) + "\t";
         s += chars(r, 6, 7) + "." + chars(r, 8, 8) + "\t" + chars(r, 9, 10) + "\t" + chars(r, 11, 12) + "." + chars(r, 13, 16) +
              "\t" + chars(r, 17, 17) + "\t" + chars(r, 18, 20) + "\t" + chars(r, 21, 22) + "." + chars(r, 23, 26) + "\t" +
              chars(r, 27, 27) + "\t" + chars(r, 28, 28) + "\t" + chars(r, 29, 29) + "\t" + chars(r, 30, 33) + "." +
              chars(r, 34, 34) + "\t" + chars(r, 35, 35) + "\t";
-        s += gps_number(dist, 6) + "\t" + gps_number(speed, 6) + "\t" + gps_number(speed * 3600.0 / 1.607, 6) + crlf;
+        s += gps_number(dist, 6) + "\t" + gps_number(speed, 6) + "\t" + gps_number(speed * 3.6 / 1.607, 6) + crlf;
     }
     return s;
 }
 
-std::string gps_comma_file(const GpsTable& t) {
+std::string gps_comma_file(const GpsTable& t, std::span<const std::int64_t> fix_days) {
     std::string s = std::string("Date,Day:Hr:Min:Sec,Latitude,Longitude,Height m") + crlf;
+    const bool placed = !t.dated() && static_cast<std::int64_t>(fix_days.size()) >= t.GPS_coords;
     for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
         const std::int32_t secs = t.gps_accum_time[static_cast<std::size_t>(i)];
-        char year[16];
-        std::snprintf(year, sizeof year, "%04d", t.year(i));
-        s += two(t.day(i)) + "/" + std::to_string(t.month(i)) + "/" + year + "," + two(secs / 3600) + ":" +
+        int day = t.day(i), month = t.month(i);
+        std::int64_t y = t.year(i);
+        if (placed) {
+            const CivilDate d = civil_from_days(fix_days[static_cast<std::size_t>(i)]);
+            day = d.day, month = d.month, y = d.year;
+        }
+        char year[24];
+        std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(y));
+        s += two(day) + "/" + std::to_string(month) + "/" + year + "," + two(secs / 3600) + ":" +
              two(secs / 60 % 60) + ":" + two(secs % 60) + "," + gps_number(t.latitude(i), 8) + "," +
              gps_number(t.longitude(i), 8) + "," + gps_number(t.height(i), 8) + crlf;
     }
@@ -97,7 +110,7 @@ std::string gps_kml_track(const GpsTable& t) {
           "<tessellate>1</tessellate>", "<altitudeMode>absolute</altitudeMode>", "<coordinates>"})
         s += std::string(line) + crlf;
     for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
-        if (t.kind == GpsFileKind::Raw) {
+        if (t.kind == GpsFileKind::Raw && i < records_held(t)) {
             const std::uint8_t* r = t.gps_array.data() + i * gps_raw_record_bytes;
             if (!hemispheres_known(r)) continue;
             const GpsRawFix f = decode_gps_raw_record(r);

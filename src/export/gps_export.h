@@ -19,7 +19,9 @@ struct GpsExportNames {
 GpsExportNames gps_export_names(const std::string& name, const std::string& counter);
 
 std::string gps_text_listing(const GpsTable& table);  // header always, rows for raw-file fixes
-std::string gps_comma_file(const GpsTable& table);
+// `fix_days`: the day (a day number) each fix lies on, for a raw-file table whose fixes carry a
+// day counter only (the days the synchronisation placed them on); a dated table writes its own.
+std::string gps_comma_file(const GpsTable& table, std::span<const std::int64_t> fix_days = {});
 std::vector<std::uint8_t> gps_raw_file(const GpsTable& table, std::int32_t count);
 std::string gps_kml_track(const GpsTable& table);
 

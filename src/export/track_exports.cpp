@@ -75,9 +75,8 @@ std::string turning_point_summaries_text(std::span<const TurningPointSummary> ro
     const auto num = [](double v) { return gps_number(v, 8); };
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const TurningPointSummary& r = rows[k];
-        const std::string year = (r.year < 10 ? "0" : "") + std::to_string(r.year);
         s += std::to_string(k + 1) + "," + std::to_string(r.hour) + ":" + std::to_string(r.minute) + ":" +
-             std::to_string(r.second) + "," + std::to_string(r.day) + "/" + std::to_string(r.month) + "/20" + year + "," +
+             std::to_string(r.second) + "," + std::to_string(r.day) + "/" + std::to_string(r.month) + "/" + std::to_string(r.year) + "," +
              std::to_string(r.global_sample) + "," + std::to_string(r.points_before) + "," + num(r.vedba_before) + "," +
              std::to_string(r.points_after) + "," + num(r.vedba_after) + "," + num(r.heading) + "," + num(r.turn_angle) + "," +
              num(r.r_value) + "," + gps_number(r.longitude, 12) + "," + gps_number(r.latitude, 12) + crlf;

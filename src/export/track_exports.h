@@ -21,7 +21,7 @@ std::string centripetal_export_text(const CentripetalTrack& t);
 // smoothed heading (degrees), the turn angle (degrees), the r value (the circular dispersion
 // of the heading there) and the track's position at the turn.
 struct TurningPointSummary {
-    std::int32_t hour = 0, minute = 0, second = 0, day = 0, month = 0, year = 0;  // year of the century
+    std::int32_t hour = 0, minute = 0, second = 0, day = 0, month = 0, year = 0;  // four digits, as the clock's year channel
     std::int64_t global_sample = 0;
     std::int64_t points_before = 0, points_after = 0;
     double vedba_before = 0, vedba_after = 0;

@@ -94,7 +94,7 @@ DecodeConfig decode_config_from_layout(const InputState& input, double scale_acc
             const double l1 = fixes[i].longitude * rad, l2 = fixes[i + 1].longitude * rad;
             const double p1 = fixes[i].latitude * rad, p2 = fixes[i + 1].latitude * rad;
             const double cosine = std::cos(l1 - l2) * std::cos(p1) * std::cos(p2) + std::sin(p1) * std::sin(p2);
-            step = std::acos(std::fmin(1.0, std::fmax(-1.0, cosine))) * 6732.79548;
+            step = std::acos(std::fmin(1.0, std::fmax(-1.0, cosine))) * 6372.79548;
         }
         c.gps_fixes.gps_dist.push_back(step);
     }

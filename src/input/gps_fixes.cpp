@@ -116,7 +116,7 @@ double gps_step_distance(double long1, double lat1, double long2, double lat2) {
     const double p1 = lat1 * deg_to_rad, p2 = lat2 * deg_to_rad;
     // Rounding can push the cosine just past 1 for two equal positions: clamp instead of NaN.
     const double c = std::clamp(std::cos(l1 - l2) * std::cos(p1) * std::cos(p2) + std::sin(p1) * std::sin(p2), -1.0, 1.0);
-    return std::acos(c) * 6732.79548;
+    return std::acos(c) * 6372.79548;
 }
 
 bool gps_raw_record_readable(const std::uint8_t* r) {
@@ -156,7 +156,11 @@ void recompute_gps_time_steps(GpsTable& t) {
         const std::int32_t a = t.gps_accum_time[static_cast<std::size_t>(i - 1)];
         const std::int32_t b = t.gps_accum_time[static_cast<std::size_t>(i)];
         if (!t.dated()) {
-            t.gps_time_diff[static_cast<std::size_t>(i - 1)] = std::abs(a - b);
+            // Through the day counter: a step over midnight is the seconds it takes, not the
+            // difference of the two times of day.
+            const std::int64_t step = (day(i) - day(i - 1)) * 86400 + b - a;
+            t.gps_time_diff[static_cast<std::size_t>(i - 1)] =
+                static_cast<std::int32_t>(std::min<std::int64_t>(step < 0 ? -step : step, gps_gap_marker));
             continue;
         }
         const std::int64_t days = day(i) - day(i - 1);

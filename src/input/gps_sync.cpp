@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "input/calendar.h"
+#include "input/gps_undated_days.h"
 #include "store/channel_store.h"
 
 namespace vekt {
@@ -40,6 +42,41 @@ GpsTimeIndex build_gps_time_index(const GpsTable& t, std::int64_t undated_first_
     ix.key.resize(n);
     for (std::size_t i = 0; i < n; ++i) ix.key[i] = ix.key_of_fix[static_cast<std::size_t>(order[i])];
     return ix;
+}
+
+std::int64_t undated_gps_first_day(const GpsTable& t, std::int64_t first_key, std::int64_t last_key) {
+    const std::int64_t first_day = floor_div(first_key, 86400);
+    if (t.dated() || last_key < first_key) return first_day;
+    // Each fix lies inside the recording for a run of first days [lo, hi]; the day covered by
+    // most runs wins. Runs as +1 at lo and -1 after hi, swept in order.
+    std::vector<std::pair<std::int64_t, int>> edges;
+    edges.reserve(2 * static_cast<std::size_t>(std::max<std::int64_t>(t.GPS_coords, 0)));
+    for (std::int64_t i = 0; i < t.GPS_coords; ++i) {
+        const std::int64_t secs = t.gps_accum_time[static_cast<std::size_t>(i)];
+        const std::int64_t counter = t.day(i);
+        const std::int64_t lo = -floor_div(secs - first_key, 86400) - counter;  // ceil((first_key - secs) / 86400)
+        const std::int64_t hi = floor_div(last_key - secs, 86400) - counter;
+        if (lo > hi) continue;
+        edges.emplace_back(lo, 1);
+        edges.emplace_back(hi + 1, -1);
+    }
+    std::sort(edges.begin(), edges.end());
+    std::int64_t best = first_day;
+    int best_count = 0, count = 0;
+    for (std::size_t k = 0; k < edges.size();) {
+        const std::int64_t day = edges[k].first;
+        for (; k < edges.size() && edges[k].first == day; ++k) count += edges[k].second;
+        // `count` holds for the days from `day` up to the next edge: the nearest of them to the
+        // recording's first day stands for the run.
+        const std::int64_t next = k < edges.size() ? edges[k].first - 1 : day;
+        const std::int64_t pick = std::clamp(first_day, day, std::max(day, next));
+        const auto distance = [first_day](std::int64_t d) { return d > first_day ? d - first_day : first_day - d; };
+        if (count > best_count || (count == best_count && count > 0 && distance(pick) < distance(best))) {
+            best_count = count;
+            best = pick;
+        }
+    }
+    return best;
 }
 
 std::int32_t GpsFixCursor::find(std::int64_t key) {

@@ -38,6 +38,7 @@ constexpr MenuCell track_cells[] = {
     {"which_3d_dr_pressure_not_pitch_ready", 2, 5, h, h, dr, options_tracking, "Hm",
      "Height from pressure, from pitch, or depth with the pressure change"},
     {"which_3d_dr_show_white_line_position_ready", 2, 8, h, h, dr, options, "WL", "Mark the left white line on the track"},
+    {"which_3d_dr_export_track_ready", 2, 9, h, h, dr, options, "CSV", "Export the track as a comma file"},
     {"which_3d_dr_show_stack_ready", 2, 10, h, h, dr, options, "St", "White-line position: off, point, stack"},
     {"which_3d_dr_vedba_limit_ready", 2, 11, h, h, dr, options_tracking, "VL", "Limit the VeDBA of a step"},
     {"which_3d_dr_vedba_threshold_coeff_ready", 2, 12, h, h, dr, options_tracking, "TC", "Step thresholds and coefficients"},

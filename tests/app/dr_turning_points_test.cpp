@@ -182,9 +182,10 @@ TEST_F(DrTurningPoints, TheSummariesFileHasARowPerTurnAndAsksBeforeOverwriting) 
         EXPECT_EQ(c[0], std::to_string(k + 1));
         EXPECT_EQ(c[1], std::to_string(wb.store.at(12, i)) + ":" + std::to_string(wb.store.at(11, i)) + ":" +
                             std::to_string(wb.store.at(10, i)));
+        // The year channel holds all four digits.
         const int year = wb.store.at(59, i);
-        EXPECT_EQ(c[2], std::to_string(wb.store.at(17, i)) + "/" + std::to_string(wb.store.at(58, i)) + "/20" +
-                            (year < 10 ? "0" : "") + std::to_string(year));
+        ASSERT_GE(year, 2000);
+        EXPECT_EQ(c[2], std::to_string(wb.store.at(17, i)) + "/" + std::to_string(wb.store.at(58, i)) + "/" + std::to_string(year));
         EXPECT_EQ(std::stoll(c[3]), i);  // the first split starts the file
         // Every sample is a track point: the points between turns are the samples between them.
         auto point = [&](std::int64_t s) {

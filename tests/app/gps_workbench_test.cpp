@@ -71,7 +71,7 @@ void choose_gps_file(TestBench& b, const std::string& path, const std::string& t
 double table_step_km(double lon1, double lat1, double lon2, double lat2) {
     const double k = 0.0174532925;
     const double c = std::cos((lon1 - lon2) * k) * std::cos(lat1 * k) * std::cos(lat2 * k) + std::sin(lat1 * k) * std::sin(lat2 * k);
-    return std::acos(std::min(1.0, c)) * 6732.79548;
+    return std::acos(std::min(1.0, c)) * 6372.79548;
 }
 
 class GpsWorkbench : public ::testing::Test {

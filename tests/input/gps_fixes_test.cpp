@@ -114,7 +114,7 @@ TEST(GpsCommaFile, LinesOutOfTimeOrderOrRepeatedArePassedOverAndNamed) {
     EXPECT_EQ(t.month(3), 3);
     EXPECT_EQ(t.year(3), 2021);
     // The step is the table's own great circle (kilometres on its sphere).
-    EXPECT_NEAR(t.gps_dist[1], long_lat_to_distance(-3.15, 51.55, -3.4, 51.8) / 1000.0 * 6732.79548 / 6371.0, 1e-6);
+    EXPECT_NEAR(t.gps_dist[1], long_lat_to_distance(-3.15, 51.55, -3.4, 51.8) / 1000.0 * 6372.79548 / 6371.0, 1e-6);
 }
 
 TEST(GpsCommaFile, SemicolonsSeparateWhenALineHasNoComma) {
