@@ -39,9 +39,15 @@ std::string choose(ShownWindow& win, const std::string& path) {
     const std::size_t before = win.t.fakes.prompts.shown.size();
     win.t.fakes.files.choices.push_back({true, path, 1});
     click(*win.w, "select_file_to_convert_button");
-    EXPECT_TRUE(wait_for([&] { return win.t.fakes.prompts.shown.size() > before; }, 60000));
+    const auto& shown = win.t.fakes.prompts.shown;
+    auto said = [&]() -> const ScriptedPrompts::Shown* {
+        for (std::size_t k = before; k < shown.size(); ++k)
+            if (!shown[k].question) return &shown[k];
+        return nullptr;
+    };
+    EXPECT_TRUE(wait_for([&] { return said() != nullptr; }, 60000));
     settle(100);
-    return win.t.fakes.prompts.last_text();
+    return said() != nullptr ? said()->text : std::string();
 }
 
 std::vector<char> bytes_of_logger_file(const TempDir& dir) {
