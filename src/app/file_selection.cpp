@@ -82,7 +82,11 @@ void reject_file(Workbench& wb) {
     // One message: the rejection, with the header pass's reason when it gave one. Names and
     // header bytes come from the file and are escaped before they are shown.
     const std::string reason = std::exchange(wb.input.rejection_reason, {});
-    if (reason.empty()) {
+    const std::string unopened = std::exchange(wb.input.open_failure, {});
+    if (!unopened.empty()) {
+        // The file was never read, so nothing is known of its contents: only why it did not open.
+        wb.prompts().message(printable_text(unopened), "Data file", MessageIcon::Warning);
+    } else if (reason.empty()) {
         wb.prompts().message(incompatible_file_message);
     } else {
         wb.prompts().message(std::string(incompatible_file_message) + "\n" + printable_text(reason), "Data file",

@@ -15,6 +15,7 @@
 #include "app/keller_range.h"
 #include "app/load_pipeline.h"
 #include "app/workbench.h"
+#include "platform/file_errors.h"
 #include "controls/control_access.h"
 #include "controls/control_edits.h"
 #include "controls/control_names.h"
@@ -171,6 +172,7 @@ std::shared_ptr<HeaderPassJob> begin_header_pass(Workbench& wb, bool on_worker) 
     in.samples_per_sector = 0;
     in.structure_code.clear();
     in.rejection_reason.clear();
+    in.open_failure.clear();
     in.pressure_in_bar = false;
     in.do_not_calc_heading = false;
     // The 18-second clock belongs to comma files only; their pass ticks the box again.
@@ -194,6 +196,7 @@ std::shared_ptr<HeaderPassJob> begin_header_pass(Workbench& wb, bool on_worker) 
     auto job = std::make_shared<HeaderPassJob>();
     if (!job->file.open(path)) {
         wb.input.rejection_reason = unable_to_open_message;
+        wb.input.open_failure = read_failure_message(path, job->file.error());
         return nullptr;
     }
     job->on_worker = on_worker;

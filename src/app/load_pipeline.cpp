@@ -311,6 +311,12 @@ void take_quick_load_request(Workbench& wb) {
 void convertnow_Click_1(Workbench& wb) {
     LoopState& l = wb.loop;
     if (l.phase != LoopPhase::Waiting || l.load_requested) return;
+    // Only a file whose header pass found samples can be loaded; without one the load would run
+    // on nothing.
+    if (wb.input.total_samples <= 0) {
+        wb.prompts().message(no_file_to_load_message, "Load data", MessageIcon::Warning);
+        return;
+    }
     l.load_requested = true;
     if (l.wake) {
         l.wake();

@@ -18,8 +18,11 @@ struct ChannelStore;
 struct MagCorrectionEntry;
 
 // "Load data". With a scheduler running (`wb.loop.wake` set) the load is queued for it;
-// without one it runs at once up to the first pass of the main loop.
+// without one it runs at once up to the first pass of the main loop. Refused, with
+// `no_file_to_load_message`, while no chosen file has samples to load.
 void convertnow_Click_1(Workbench& wb);
+inline constexpr const char* no_file_to_load_message =
+    "No data file to load: choose one with \"Select data file\" first.";
 // "Load new file": leave the loop (or stop the split being decoded) and return to the start
 // pages; nothing happens while they are shown.
 void load_new_file(Workbench& wb);

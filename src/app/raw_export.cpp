@@ -1,6 +1,7 @@
 #include "app/raw_export.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -40,10 +41,14 @@ public:
         used_ += 4;
     }
     void flush() {
-        if (used_ != 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_) failed_ = true;
+        if (used_ != 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_) {
+            if (!failed_) error_ = errno;
+            failed_ = true;
+        }
         used_ = 0;
     }
     bool failed() const { return failed_; }
+    int error() const { return error_; }  // errno of the first failed write
 
 private:
     static constexpr std::size_t kSize = 1 << 16;
@@ -51,6 +56,7 @@ private:
     std::vector<char> buf_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 std::string base_name(const std::string& path) {
@@ -136,9 +142,12 @@ bool run_converted_job(SaveJob& job) {
     job.rows = 0;
     job.failed = job.cancelled = false;
     const std::string part = job.path + ".part";
+    job.error = 0;
+    errno = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(part.c_str(), "wb"), &std::fclose);
     if (!f) {
         job.failed = true;
+        job.error = errno;
         return false;
     }
     const ChannelStore& s = *job.store;
@@ -177,10 +186,15 @@ bool run_converted_job(SaveJob& job) {
         }
         w.flush();
         failed = w.failed();
+        job.error = w.error();
     }
-    if (std::fclose(f.release()) != 0) failed = true;
+    if (std::fclose(f.release()) != 0 && !failed) {
+        failed = true;
+        job.error = errno;
+    }
     std::error_code ec;
     if (!failed && !job.cancelled) std::filesystem::rename(part, job.path, ec);
+    if (ec) job.error = ec.value();
     if (failed || job.cancelled || ec) {
         std::filesystem::remove(part, ec);
         job.failed = !job.cancelled;

@@ -109,6 +109,23 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
     return d;
 }
 
+// Why the white lines stay put while a band-height mode is on: the presses that would move them
+// set the band's edges instead.
+std::string band_mode_notice(const VisState& vs) {
+    const char* band = vs.white_lines_adjust_height ? "White lines"
+                       : vs.bookmarks_adjust_height ? "Bookmarks"
+                       : vs.marked_events_adjust_height ? "Marked Events"
+                                                        : nullptr;
+    const char* button = vs.white_lines_adjust_height ? "WL" : vs.bookmarks_adjust_height ? "BM" : "ME";
+    if (band == nullptr) return {};
+    return std::string("White lines held: the ") + band + " band height controls are on (clicks set the band edges). Left click \"" +
+           button + "\" to end them.";
+}
+
+constexpr const char* trace_control_help =
+    "Left click to enable amplitude/offset/smoothing and individual channel toggle controls   "
+    "Ctrl + Left click to toggle graph item   Ctrl + Right click to toggle off all channels in list";
+
 }  // namespace
 
 RenderState make_render_state(const Workbench& wb) {
@@ -136,6 +153,19 @@ RenderState make_render_state(const Workbench& wb) {
     s.show_traces = tv.which_3d_show_2d_trace && s.target_events > 0;
     s.buttons = tv.buttons;
     s.bar_shown = vs.which_3d_engaged == 0;
+    s.white_lines_mode = vs.white_lines_adjust_height;
+    s.bookmarks_mode = vs.bookmarks_adjust_height;
+    s.marked_events_mode = vs.marked_events_adjust_height;
+    {
+        const TraceTable& t = wb.traces.table;
+        const int row = tv.which_3d_2d_graphs_controls;
+        s.trace_control_hovered = tv.which_3d_2d_graphs_controls_ready;
+        s.trace_control_locked = tv.which_3d_2d_graphs_controls_locked;
+        if (row >= 0 && static_cast<std::size_t>(row) < t._3d_2d_smoothing_channels.size())
+            s.trace_control_row = t._3d_2d_smoothing_channels[static_cast<std::size_t>(row)];
+        s.trace_control_row_on = row >= 0 && static_cast<std::size_t>(row) < t._3d_2d_channels_enabled.size() &&
+                                 t._3d_2d_channels_enabled[static_cast<std::size_t>(row)] != 0;
+    }
 
     const TracePlanes& tp = vs.trace_planes;
     const bool table_layout = wb.traces.table.rows() > 0;
@@ -240,6 +270,8 @@ RenderState make_render_state(const Workbench& wb) {
         s.help_line = panel_widget(ist.panels.hovered).caption;
     if (s.help_line.empty() && ist.panels.hovered_corner >= 0)
         s.help_line = corner_cells()[static_cast<std::size_t>(ist.panels.hovered_corner)].caption;
+    if (s.help_line.empty() && s.show_traces && s.bar_shown && s.trace_control_hovered) s.help_line = trace_control_help;
+    if (s.help_line.empty() && s.show_traces) s.help_line = band_mode_notice(vs);
     // The pointer sensitivity the wheel just set, until the pointer moves.
     if (wb.base.view.which_3d_adjust_wheel_sensitivity)
         s.help_line = "Mouse sensitivity: " + std::to_string(std::max(wb.base.view.mouse_sensitivity, 1));

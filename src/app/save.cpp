@@ -13,6 +13,7 @@
 #include "app/bookmark_multisession.h"
 #include "export/save_job.h"
 #include "export/text_table.h"
+#include "platform/file_errors.h"
 #include "store/split_state.h"
 #include "controls/control_access.h"
 #include "controls/control_table.h"
@@ -22,8 +23,6 @@
 namespace vekt {
 
 namespace {
-
-const char* const kCreationError = "File creation error. Disk full?";
 
 bool has(const ControlModel& c, ControlId name) { return c.index_of(name) >= 0; }
 
@@ -347,7 +346,7 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     }
     if (job.failed) {
         ex.save_running = false;
-        wb.prompts().message(kCreationError);
+        wb.prompts().message(write_failure_message(job.path, job.error), "Save data", MessageIcon::Error);
         if (ex.dr_continuous_calc_export_to_split_x_running) {
             ex.dr_continuous_calc_export_to_split_x_running = false;
             if (job.in.end_dr_run) job.in.end_dr_run();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "export/tdo_file.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 namespace vekt {
@@ -123,12 +125,21 @@ TdoFile gather(Workbench& wb) {
     return f;
 }
 
-bool write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+// Writes the whole text; false with the system's error number in `error` when it could not.
+bool write_text(const std::filesystem::path& path, const std::string& text, int& error) {
+    error = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        error = errno;
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (!written) error = errno;
+    if (std::fclose(f) != 0 && written) {
+        error = errno;
+        return false;
+    }
+    return written;
 }
 
 void say(Workbench& wb, const std::string& text, MessageIcon icon = MessageIcon::Information) {
@@ -359,9 +370,9 @@ std::string export_tdo_file_actual(Workbench& wb) {
         return {};
     }
     if (!confirm_overwrite(wb, path->string(), path->string())) return {};
-    if (!write_text(*path, format_tdo(f))) {
+    if (int error = 0; !write_text(*path, format_tdo(f), error)) {
         // Nothing was written: no "File(s) created", and the counter stays for the next try.
-        wb.prompts().message("File creation error. Disk full?");
+        wb.prompts().message(write_failure_message(path->string(), error), caption, MessageIcon::Error);
         return {};
     }
     report_files_created(wb, path->string());

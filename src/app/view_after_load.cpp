@@ -19,15 +19,20 @@ void refresh_view_after_load(Workbench& wb) {
     // The settings menu starts each load at its place beside the traces.
     wb.interaction().menu.anchor.menu_x = -1.5;
     wb.interaction().menu.anchor.menu_y = 0.8;
-    vs.trace_planes.allocate(n, 0);
-    transfer_graph_data_to_double(vs.trace_planes, wb.store, TraceFeedSettings{});
-
     TraceDataState& tr = wb.traces;
     if (tr.table.rows() == 0) {
         initialise_3d_2d_amp_offs_sliders(tr.table, 0);
         create_3d_2d_smoothing_channels(tr.table, false, {}, {});
         create_2d_in_3d_channel_labels(tr.overlay, false, {});
     }
+    // The pitch, roll and heading traces plot angle / 360, or the angle's cosine where their
+    // row's circular box (field 25) is ticked.
+    TraceFeedSettings feed;
+    feed.pitch_cosine = tr.table.has_row(8) && tr.table.at(8, tf_group3_ticks) != 0.0f;
+    feed.roll_cosine = tr.table.has_row(9) && tr.table.at(9, tf_group3_ticks) != 0.0f;
+    feed.heading_cosine = tr.table.has_row(10) && tr.table.at(10, tf_group3_ticks) != 0.0f;
+    vs.trace_planes.allocate(n, 0);
+    transfer_graph_data_to_double(vs.trace_planes, wb.store, feed);
     tr.opengl_3d_width_val = vs.opengl_3d_width_val > 0 ? vs.opengl_3d_width_val : 1111;
     // A freshly loaded split is shown whole, with the white lines a quarter in from each end.
     tr.window.Left_extreme_value = 0;

@@ -127,6 +127,7 @@ void update_hover(Workbench& wb, const PointerInput& in) {
     clear_panel_hover(wb);
     s.hovered_cell = -1;
     s.hovered_split = -1;
+    tv.which_3d_2d_graphs_controls_ready = false;
     tv.which_3d_2d_graphs_split_navigate_split_hit_val = -1;
     tv.which_3d_2d_graphs_split_navigate_load_controls_ready = false;
     tv.which_3d_2d_graphs_split_navigate_cancel_controls_ready = false;
@@ -167,6 +168,7 @@ void update_hover(Workbench& wb, const PointerInput& in) {
         }
     }
     if (!wb.traces.which_3d_show_2d_trace) return;
+    tv.which_3d_2d_graphs_controls_ready = trace_control_cell_hit(in.W, in.H, in.px, in.py);
     if (const TracePointer t = locate(wb, in); t.in_columns && split_in_memory(wb)) {
         const TraceWindow& w = wb.traces.window;
         bookmark_indicator_lookup(wb, window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value), false);
@@ -294,6 +296,40 @@ void press_bar(Workbench& wb, const HitCell& c, PressButton b, const Modifiers& 
             }
             break;
     }
+}
+
+// ---- The trace-control cell -----------------------------------------------------------------------
+
+// A press on the trace-control cell. Left: the trace controls lock on the row the wheel chose
+// there, or are released. Ctrl + left: the locked row's trace is switched on or off. Ctrl +
+// right: every trace is switched off. False when the press means nothing here.
+bool press_trace_control(Workbench& wb, PressButton b, const Modifiers& m) {
+    TraceViewState& tv = wb.vis.trace_view;
+    TraceTable& t = wb.traces.table;
+    auto& enabled = t._3d_2d_channels_enabled;
+    if (b == PressButton::Left && !m.ctrl) {
+        tv.which_3d_2d_graphs_controls_locked = !tv.which_3d_2d_graphs_controls_locked;
+        t.which_3d_2d_graphs_controls_locked_val = tv.which_3d_2d_graphs_controls;
+        fire(wb, ViewAction::TraceControl);
+        return true;
+    }
+    if (b == PressButton::Left) {
+        // Before any row was chosen the controls stand on the first row.
+        const int row = t.which_3d_2d_graphs_controls_locked_val >= 0 ? t.which_3d_2d_graphs_controls_locked_val
+                                                                       : tv.which_3d_2d_graphs_controls;
+        if (row >= 0 && static_cast<std::size_t>(row) < enabled.size()) {
+            auto& e = enabled[static_cast<std::size_t>(row)];
+            e = e != 0 ? 0 : 1;
+        }
+        fire(wb, ViewAction::TraceRowSwitch);
+        return true;
+    }
+    if (b == PressButton::Right && m.ctrl) {
+        std::fill(enabled.begin(), enabled.end(), std::uint8_t{0});
+        fire(wb, ViewAction::TraceRowsOff);
+        return true;
+    }
+    return false;
 }
 
 // ---- Presses on the navigator -------------------------------------------------------------------
@@ -668,7 +704,7 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     // Ctrl + right press on the background: the ring opens or closes when nothing is engaged,
     // else the engaged slot is released.
     if (button == PressButton::Right && m.ctrl && !m.alt && s.menu.which_3d_selected == 0 && hovered_bar_cell(wb) == nullptr &&
-        !band_mode_on(wb)) {
+        !band_mode_on(wb) && !wb.vis.trace_view.which_3d_2d_graphs_controls_ready) {
         if (selector_ring_open(wb)) {
             selector_ring_toggle(wb);
             fire(wb, ViewAction::RingClose);
@@ -695,6 +731,13 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     // One cell, one action: the navigator's cells, then the bar, then the traces.
     if (wb.vis.trace_view._3d_2d_split_navigate_enabled && button == PressButton::Left && press_navigator(wb, in)) {
         s.mouse_left_down = false;  // a cell press starts no drag
+        s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    if (wb.vis.trace_view.which_3d_2d_graphs_controls_ready && wb.vis.which_3d_engaged == 0 &&
+        press_trace_control(wb, button, in.mods)) {
+        s.mouse_left_down = false;
         s.mouse_down_sliders = false;
         frame(wb);
         return;
@@ -758,6 +801,8 @@ void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lin
         apply_wheel_rows(wb, ViewAction::CornerButton, in.mods, s);
     } else if (c != nullptr) {
         apply_wheel_rows(wb, c->action, in.mods, s);
+    } else if (wb.vis.trace_view.which_3d_2d_graphs_controls_ready && wb.vis.which_3d_engaged == 0) {
+        apply_wheel_rows(wb, ViewAction::TraceControl, in.mods, s);
     } else if (in.mods.none() && trace_gate(wb) && split_in_memory(wb) && !band_mode_on(wb)) {
         const TracePointer t = locate(wb, in);
         if (t.in_columns) {
@@ -784,6 +829,7 @@ void panel1_MouseLeave(Workbench& wb) {
     // Nothing stays hovered once the pointer has left.
     clear_bar_hover(wb.vis.trace_view);
     clear_panel_hover(wb);
+    wb.vis.trace_view.which_3d_2d_graphs_controls_ready = false;
     s.hovered_cell = -1;
     s.hovered_split = -1;
     frame(wb);

@@ -56,6 +56,18 @@ void adjust_marks_between_white_lines(Workbench& wb, int s) {
 
 void redraw(Workbench& wb) { wb.requests.opengl_state_change = true; }
 
+// Over the trace-control cell: the chosen trace row steps against the wheel through the fixed,
+// user-channel and differential rows, and the trace controls follow it.
+void choose_trace_row(Workbench& wb, int s) {
+    TraceViewState& tv = wb.vis.trace_view;
+    TraceTable& t = wb.traces.table;
+    const int last = std::max(t._3d_2d_diffs_count + t.which_3d_2d_graphs_controls_total - 1, 0);
+    const int v = static_cast<int>(std::clamp(std::trunc(tv.which_3d_2d_graphs_controls - s / 3.0), 0.0, static_cast<double>(last)));
+    tv.which_3d_2d_graphs_controls = v;
+    t.which_3d_2d_graphs_controls_locked_val = v;
+    redraw(wb);
+}
+
 HorizWhiteLineControls& horiz(Workbench& wb) { return wb.traces.horiz.horiz_white_line_controls; }
 bool first_horiz_line_shown(Workbench& wb) { return horiz(wb).line1_on != 0; }
 
@@ -71,6 +83,8 @@ void regenerate_horiz_fill(Workbench& wb) {
 }
 
 constexpr WheelRow rows[] = {
+    {ViewAction::TraceControl, WheelMods::Any, "trace row", WheelStep::Custom, -1, 0, inf, false, nullptr, nullptr, nullptr,
+     choose_trace_row, nullptr},
     {ViewAction::TraceLayout, WheelMods::None, "overlay line thickness", WheelStep::Third, 1, 1, 5, false,
      [](Workbench& wb) -> double { return ia(wb)._3d_2d_display_overlay_line_thickness; },
      [](Workbench& wb, double v) { ia(wb)._3d_2d_display_overlay_line_thickness = static_cast<int>(v); }, redraw, nullptr, nullptr},

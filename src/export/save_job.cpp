@@ -262,10 +262,12 @@ bool run_save_job(SaveJob& job) {
     if (job.converted) return run_converted_job(job);
     job.rows = 0;
     job.failed = job.cancelled = false;
+    job.error = 0;
     const std::string part = job.path + ".part";
     TableWriter w;
     if (!w.open(part)) {
         job.failed = true;
+        job.error = w.error();
         return false;
     }
     ChannelStore& store = *job.store;
@@ -319,6 +321,7 @@ bool run_save_job(SaveJob& job) {
     const bool closed = w.close();
     if (job.cancelled || !closed || !formatted) {
         job.failed = !job.cancelled;
+        job.error = w.error();
         remove_quietly(part);
         return false;
     }
@@ -327,6 +330,7 @@ bool run_save_job(SaveJob& job) {
     if (ec) {
         remove_quietly(part);
         job.failed = true;
+        job.error = ec.value();
         return false;
     }
     report(job, 1, 1);

@@ -57,6 +57,7 @@ struct SaveJob {
     // Results.
     std::int64_t rows = 0;
     bool failed = false;     // the file could not be created or written
+    int error = 0;           // the system's error number of that failure (0: it gave none)
     bool cancelled = false;  // stopped by `cancel`; nothing was left behind
 };
 

@@ -1,5 +1,7 @@
 #include "export/table_writer.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -278,6 +280,7 @@ TableWriter::~TableWriter() { close(); }
 void TableWriter::start(bool fixed, int precision) {
     close();
     failed_ = false;
+    error_ = 0;
     used_ = 0;
     total_ = 0;
     fixed_ = fixed;
@@ -287,7 +290,9 @@ void TableWriter::start(bool fixed, int precision) {
 bool TableWriter::open(const std::string& path) {
     start(false, 6);
     if (buf_.size() != buffer_size) buf_.resize(buffer_size);
+    errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) error_ = errno;
     return file_ != nullptr;
 }
 
@@ -318,10 +323,15 @@ void TableWriter::make_room(std::size_t n) {
     if (buf_.size() - used_ < n) buf_.resize(std::max({buffer_size, buf_.size() * 2, used_ + n}));
 }
 
+void TableWriter::file_failed() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+}
+
 void TableWriter::flush() {
     if (used_ == 0 || in_memory_) return;
     if (file_ != nullptr && !failed_) {
-        if (std::fwrite(buf_.data(), 1, used_, file_) != used_) failed_ = true;
+        if (std::fwrite(buf_.data(), 1, used_, file_) != used_) file_failed();
     }
     if (sink_ && !failed_ && !sink_(buf_.data(), used_)) failed_ = true;
     total_ += used_;
@@ -337,7 +347,7 @@ bool TableWriter::close() {
     }
     if (file_ == nullptr) return !failed_;
     flush();
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fclose(file_) != 0) file_failed();
     file_ = nullptr;
     return !failed_;
 }
@@ -345,7 +355,7 @@ bool TableWriter::close() {
 void TableWriter::put(std::string_view s) {
     if (s.size() > buffer_size && !in_memory_) {
         flush();
-        if (file_ != nullptr && !failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+        if (file_ != nullptr && !failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) file_failed();
         if (sink_ && !failed_ && !sink_(s.data(), s.size())) failed_ = true;
         total_ += s.size();
         return;
@@ -367,7 +377,7 @@ void TableWriter::put_block(const char* data, std::size_t n) {
         constexpr std::size_t piece = 256 * 1024;
         for (std::size_t at = 0; at < n && !failed_; at += piece) {
             const std::size_t len = std::min(piece, n - at);
-            if (std::fwrite(data + at, 1, len, file_) != len) failed_ = true;
+            if (std::fwrite(data + at, 1, len, file_) != len) file_failed();
         }
     }
     if (sink_ && !failed_ && !sink_(data, n)) failed_ = true;

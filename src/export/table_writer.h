@@ -43,6 +43,9 @@ public:
     bool close();
     bool is_open() const { return file_ != nullptr || sink_ != nullptr || in_memory_; }
     bool failed() const { return failed_; }
+    // The system's error number of the first failed create or write of the file (0: none, or a
+    // sink or memory table).
+    int error() const { return error_; }
 
     // Number state.
     void set_fixed() { fixed_ = true; }
@@ -73,6 +76,8 @@ public:
     static std::string format_real(double v, bool fixed, int precision);
 
 private:
+    // A create, write or close of the file failed: the first failure's errno is kept.
+    void file_failed();
     // Closes what was open and starts a new table with the given number format.
     void start(bool fixed, int precision);
     void ensure(std::size_t n) {
@@ -87,6 +92,7 @@ private:
     std::size_t used_ = 0;
     std::uint64_t total_ = 0;
     bool failed_ = false;
+    int error_ = 0;
     bool in_memory_ = false;  // the buffer grows instead of being flushed
     bool fixed_ = false;
     int precision_ = 6;

@@ -53,7 +53,8 @@ struct Context {
     // to hold `what`.
     bool holds(std::int64_t bytes, const std::string& what) {
         if (file.has(0, bytes)) return true;
-        fail("the file is too short to hold " + what + " (" + to_text(file.size()) + " bytes).");
+        fail("the file is truncated: its " + to_text(file.size()) + " bytes are too short to hold " + what + " (" +
+             to_text(bytes) + " bytes).");
         return false;
     }
     // Progress every 50,000 records or sectors.

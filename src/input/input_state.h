@@ -202,6 +202,9 @@ struct InputState {
     // Why the header pass refused the chosen file ("" when it did not); shown once, with the
     // rejection message, by the selection step.
     std::string rejection_reason;
+    // The chosen file could not be opened at all: the message naming it and the system's reason
+    // ("" when it opened). Shown instead of the rejection, since nothing of the file was judged.
+    std::string open_failure;
     bool pressure_in_bar = false;  // the header says the pressure is in bar, not hectobar
     struct CoverPlace {
         std::string name;

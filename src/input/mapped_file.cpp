@@ -1,5 +1,7 @@
 #include "input/mapped_file.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,10 +13,17 @@ MappedFile::~MappedFile() { close(); }
 
 bool MappedFile::open(const std::string& path) {
     close();
+    error_ = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        // Only plain files are read: a folder chosen as a file says so.
+        error_ = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         return false;
     }
@@ -22,7 +31,9 @@ bool MappedFile::open(const std::string& path) {
     fd_ = fd;
     if (size_ > 0 && size_ <= small_file_bytes) {
         small_.resize(static_cast<std::size_t>(size_));
+        errno = 0;
         if (!read(0, size_, small_.data())) {
+            error_ = errno != 0 ? errno : EIO;
             close();
             return false;
         }
@@ -30,6 +41,7 @@ bool MappedFile::open(const std::string& path) {
     } else if (size_ > 0) {
         void* p = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
+            error_ = errno;
             close();
             return false;
         }

@@ -24,6 +24,8 @@ public:
     bool open(const std::string& path);
     void close();
     bool is_open() const { return open_; }
+    // The system's error number of the last failed open (0 after a successful one).
+    int error() const { return error_; }
     const std::uint8_t* data() const { return data_; }
     std::int64_t size() const { return size_; }
     // Copies [offset, offset + length) into `out` with positioned reads; false on a read error.
@@ -41,6 +43,7 @@ private:
     bool open_ = false;
     bool mapped_ = false;
     int fd_ = -1;
+    int error_ = 0;
     std::vector<std::uint8_t> small_;  // the whole of a small file
 
 };

@@ -83,6 +83,13 @@ struct RenderState {
     NavigatorDraw navigator;
     bool bar_shown = true;               // the BUTTONS bar beside the traces
     std::array<std::uint8_t, 19> buttons{};
+    // The band-height modes: their bar buttons are drawn lit while one is on.
+    bool white_lines_mode = false, bookmarks_mode = false, marked_events_mode = false;
+    // The trace-control cell (shown with the bar): lit while the trace controls are locked, and
+    // beside it the name of the row the wheel chose, bright while that row's trace is on.
+    bool trace_control_hovered = false, trace_control_locked = false;
+    std::string trace_control_row;
+    bool trace_control_row_on = false;
 
     std::span<const Visualisation> vis_slots;  // the live slots
     std::int32_t which_3d_engaged = 0;

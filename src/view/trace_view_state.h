@@ -36,6 +36,12 @@ struct TraceViewState {
     bool which_3d_2d_graphs_split_navigate_right_tri_ready = false;
     std::vector<std::int32_t> hist_of_bookmarks_split;      // 400 bins
     std::array<std::uint8_t, 19> buttons{};                 // the BUTTONS record
+    // The trace-control cell: hovered, the row the wheel chose there, and whether the trace
+    // controls are locked on a row (the row itself is the trace table's
+    // `which_3d_2d_graphs_controls_locked_val`).
+    bool which_3d_2d_graphs_controls_ready = false;
+    std::int32_t which_3d_2d_graphs_controls = 0;
+    bool which_3d_2d_graphs_controls_locked = false;
     std::vector<BookmarkBand> bookmark_bands;               // bookmarks of enabled categories in the split
 };
 

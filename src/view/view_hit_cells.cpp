@@ -80,6 +80,9 @@ const char* view_action_name(ViewAction a) {
         case ViewAction::HorizLine1: return "first horizontal line";
         case ViewAction::HorizLine2: return "second horizontal line";
         case ViewAction::HorizLineToggle: return "horizontal line shown";
+        case ViewAction::TraceControl: return "trace controls locked";
+        case ViewAction::TraceRowSwitch: return "trace row switched";
+        case ViewAction::TraceRowsOff: return "every trace row off";
         case ViewAction::SettingsMenuCell: return "settings-menu cell";
         case ViewAction::Engage: return "engage";
         case ViewAction::Release: return "release";
@@ -167,6 +170,17 @@ TracePointer trace_pointer(int px, int py, int W, int H, float trace_left, float
 double window_sample(double f, std::int64_t L, std::int64_t R) {
     const float n = static_cast<float>(R - L + 1);
     return f * static_cast<double>(n);
+}
+
+double trace_control_cell_x(int W, int H) {
+    const double h = H > 0 ? H : 1;
+    return 0.08 - 3.0 * static_cast<double>(W / 2) / h;
+}
+
+bool trace_control_cell_hit(int W, int H, int mx, int my) {
+    return control_button_hover_check(trace_control_cell_half, trace_control_cell_half, trace_control_cell_x(W, H),
+                                       trace_control_cell_y, W, H, mx, my)
+        .hit;
 }
 
 }  // namespace vekt

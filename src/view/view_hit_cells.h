@@ -55,6 +55,11 @@ enum class ViewAction : std::uint8_t {
     HorizLine1,
     HorizLine2,
     HorizLineToggle,
+    // The trace-control cell: the controls locked on the chosen trace row (or released), that
+    // row's trace switched on or off, every trace switched off.
+    TraceControl,
+    TraceRowSwitch,
+    TraceRowsOff,
     // The visualisations: the settings menu of the engaged slot (its cell is named in
     // `InteractionState::fired_menu_cells`), engaging and releasing a slot, the selector ring.
     SettingsMenuCell,
@@ -135,5 +140,13 @@ TracePointer trace_pointer(int px, int py, int W, int H, float trace_left, float
 
 // Sample of the visible window L..R under a fraction f (an offset from L, not limited).
 double window_sample(double f, std::int64_t L, std::int64_t R);
+
+// The trace-control cell: a control button of half size 0.03 at scene y -0.9, 0.08 in from the
+// view's left edge (sx = 0.08 - 3 (W div 2) / H). The wheel over it chooses a trace row; a press
+// locks the trace controls on that row, Ctrl + press switches the row's trace on or off.
+inline constexpr double trace_control_cell_y = -0.9;
+inline constexpr double trace_control_cell_half = 0.03;
+double trace_control_cell_x(int W, int H);
+bool trace_control_cell_hit(int W, int H, int mx, int my);
 
 }  // namespace vekt

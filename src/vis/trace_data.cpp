@@ -174,6 +174,12 @@ void recalc_auto_scales(TraceDataState& s, const ChannelStore& st) {
         t.at(f.row, tf_scale) = f.scale;
         t.at(f.row, tf_baseline) = f.baseline;
     }
+    // The other fixed rows keep their scale and draw from their data's zero: the table's start
+    // baseline of 3200 would put a trace of angles / 360, cosines or flags thousands of units
+    // below the view, so switching such a row on would show nothing.
+    static constexpr int from_zero[] = {8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 26, 27, 29};
+    for (int row : from_zero)
+        if (t.has_row(row)) t.at(row, tf_baseline) = 0.0f;
 }
 
 void _3d_2d_marked_events_graph_data_transfer(TraceDataState& s, const ChannelStore& st) {

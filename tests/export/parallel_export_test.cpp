@@ -153,7 +153,10 @@ TEST(ParallelExport, AWriteThatFailsPartWayIsReportedAndLeavesNoFile) {
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, old_handler);
 
-    EXPECT_EQ(b.fakes.prompts.last_text(), "File creation error. Disk full?");
+    // The file named, with the system's reason for the refused write.
+    const std::string said = b.fakes.prompts.last_text();
+    EXPECT_EQ(said.rfind("File creation error: " + (dir.path() / "out").string() + "/", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with(" could not be written (File too large).")) << said;
     EXPECT_TRUE(b.fakes.tray.balloons.empty());
     EXPECT_EQ(b.wb.controls.text("split_counter"), counter);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));

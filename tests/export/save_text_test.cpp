@@ -309,7 +309,10 @@ TEST_F(ExportFixture, CreationFailureIsReportedAsFailure) {
     in.working_folder = dir.file("missing/folder");
     in.multi_header = true;
     EXPECT_EQ(save(wb, in), SaveResult::Failed);
-    EXPECT_EQ(t.fakes.prompts.last_text(), "File creation error. Disk full?");
+    // The message names the file and the system's reason.
+    const std::string said = t.fakes.prompts.last_text();
+    EXPECT_EQ(said.rfind("File creation error: " + dir.file("missing/folder") + "/", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with(" could not be written (No such file or directory).")) << said;
     EXPECT_EQ(wb.controls.text("split_counter"), "0");
     EXPECT_TRUE(t.fakes.tray.balloons.empty());
     // No multisession row: the master table's count did not move.

@@ -317,7 +317,9 @@ TEST_F(TdoOnLoadedFile, ExistingFileIsOverwrittenOnlyAfterYesAndAFailedWriteIsNo
     // A folder that is not there: the message, no balloon, the counter kept for the next try.
     wb.controls.set_text("textBox3", dir.file("no such folder"));
     press_export();
-    EXPECT_EQ(b.fakes.prompts.last_text(), "File creation error. Disk full?");
+    const std::string said = b.fakes.prompts.last_text();
+    EXPECT_EQ(said.rfind("File creation error: " + dir.file("no such folder") + "/", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with(" could not be written (No such file or directory).")) << said;
     EXPECT_EQ(b.fakes.tray.balloons.size(), balloons);
     EXPECT_EQ(wb.controls.text("split_counter"), "4");
 }

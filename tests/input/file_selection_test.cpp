@@ -254,7 +254,7 @@ TEST(DataFileSelection, CancelAndUnopenableFilesAreRejectedWithAllFlagsCleared) 
     testing::TestBench tb2;
     choose(tb2, "/nonexistent/folder/f.txt", 2);
     ASSERT_EQ(tb2.fakes.prompts.shown.size(), 1u);
-    EXPECT_EQ(tb2.fakes.prompts.last_text(), std::string(incompatible_file_message) + "\n" + unable_to_open_message);
+    EXPECT_EQ(tb2.fakes.prompts.last_text(), "Unable to open file /nonexistent/folder/f.txt (No such file or directory).");
     EXPECT_EQ(tb2.wb.controls.text("textBox4"), "0");
 }
 

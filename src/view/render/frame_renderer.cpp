@@ -268,7 +268,11 @@ void draw_bar(const RenderState& s, RenderOutputs& out) {
     const char* caption = nullptr;
     for (const HitCell& b : hit_cells(CellPage::Bar)) {
         const double cx = cell_centre_x(b, s.W, std::max(s.H, 1));
-        if (b.state_byte >= 0 && s.buttons[static_cast<std::size_t>(b.state_byte)])
+        // An open panel and a band-height mode that is on light their button alike.
+        const bool mode_on = (b.action == ViewAction::WhiteLinesHeight && s.white_lines_mode) ||
+                             (b.action == ViewAction::BookmarksBand && s.bookmarks_mode) ||
+                             (b.action == ViewAction::MarkedEventsBand && s.marked_events_mode);
+        if (mode_on || (b.state_byte >= 0 && s.buttons[static_cast<std::size_t>(b.state_byte)]))
             open.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
         if (s.buttons[static_cast<std::size_t>(b.hover_byte)]) {
             hover.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
@@ -288,6 +292,23 @@ void draw_bar(const RenderState& s, RenderOutputs& out) {
         draw_text(s, out, t, caption, R - 0.25 - text_width(caption, h), 1.12, h);
         t.flush({1, 1, 0.6f, 1});
     }
+}
+
+// The trace-control cell at the left edge, lit like an open panel's button while the trace
+// controls are locked, with the chosen row's name beside it (grey while its trace is off).
+void draw_trace_control(const RenderState& s, RenderOutputs& out) {
+    const int H = std::max(s.H, 1);
+    const double cx = trace_control_cell_x(s.W, H), cy = trace_control_cell_y, h = trace_control_cell_half;
+    Batch fill, outline, text;
+    fill.quad(cx - h, cy - h, cx + h, cy + h);
+    if (s.trace_control_hovered) fill.flush({0.35f, 0.35f, 0.6f, 1});
+    else if (s.trace_control_locked) fill.flush({0.1f, 0.35f, 0.1f, 1});
+    else fill.flush({0.15f, 0.15f, 0.15f, 1});
+    outline.rect(cx - h, cy - h, cx + h, cy + h);
+    outline.flush({0.6f, 0.6f, 0.6f, 1});
+    if (s.trace_control_row.empty()) return;
+    draw_text(s, out, text, s.trace_control_row, cx + 2 * h, cy - 0.02, 0.04);
+    text.flush(s.trace_control_row_on ? Rgba{0.9f, 0.9f, 0.9f, 1} : Rgba{0.45f, 0.45f, 0.45f, 1});
 }
 
 void draw_navigator(const RenderState& s, RenderOutputs& out) {
@@ -518,7 +539,10 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
         draw_horiz_lines(s);
         draw_trace_texts(s, out);
         draw_time_strip(s);
-        if (s.bar_shown) draw_bar(s, out);
+        if (s.bar_shown) {
+            draw_bar(s, out);
+            draw_trace_control(s, out);
+        }
         draw_open_panel(s, out);
     }
     draw_corner_buttons(s, out);
