@@ -266,6 +266,11 @@ void run_header_pass(HeaderPassJob& job) {
         const FileFamily* family = family_of(in.flags);
         if (family != nullptr) family->analyse(cx);
         else header::analyse_logger_text(cx);
+        // Every file kind keeps its marked events in the whole-file array, one byte a sample;
+        // the readers with time planes sized it with them, the others get it here (zero pages).
+        if (!cx.failed && !cx.cancelled && cx.count > 0 &&
+            static_cast<std::int64_t>(cx.store.marked_events_global.size()) != cx.count)
+            header::allocate_marked_events(cx, cx.count);
     } catch (const std::bad_alloc&) {
         // A file whose counts need more memory than there is: report it and keep running.
         cx.store.release_time_planes();

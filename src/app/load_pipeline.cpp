@@ -196,10 +196,10 @@ void post_load_chain(Workbench& wb) {
     if (source == ClockSource::Planes) {
         progress_caption(wb, "Transfer timing across", 5);
         transfer_day_counter_and_create_accumulated_seconds(wb, 0);
-    } else if (source == ClockSource::SyntheticSplit) {
-        // Clocks built per split do not pass through the planes: the marks come in here, so the
-        // write-back at the next switch finds them in place instead of writing zeros over them.
-        // (Converted files bring their own channel 87 and are one split.)
+    } else if (source != ClockSource::SyntheticWhole) {  // (that clock copies them with the time)
+        // Clocks built per split and the clock a converted file brings in its own channels do not
+        // pass through the planes: the marks come in here, so the write-back at the next switch
+        // (or reload of the one split) finds them in place instead of writing zeros over them.
         copy_split_annotations_in(wb, 0);
     }
     progress_caption(wb, "Calculate decimal seconds for the timing", 60);

@@ -28,7 +28,7 @@ enum class ClockSource {
     Planes,           // logger files: the header pass filled the whole-file time planes
     SyntheticWhole,   // column text, CAP, KSA-cat, old vekt: synthetic clock built once per file
     SyntheticSplit,   // hex-text ".dat", comma text: synthetic clock written on every split
-    None,             // converted, live and the other self-timed sources: nothing to copy
+    None,             // converted, live and the other self-timed sources: no clock to copy
 };
 
 struct PipelineHooks {

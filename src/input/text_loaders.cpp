@@ -282,6 +282,13 @@ bool load_comma_text(WholeFileLoad& cx) {
     if (!load_accel_text_comma(cx.path, cx.initial_events_per_file, cx.column_divisor, cx.first_sample,
                                cx.store, cx.prompts))
         return false;
+    // The files hold one number more than the samples the header pass counted: the split ends
+    // with the file's last sample, like the split rule says, not one past it.
+    if (cx.input.total_samples > 0) {
+        const std::int64_t left = std::max<std::int64_t>(0, cx.input.total_samples - cx.first_sample);
+        cx.store.target_events = static_cast<std::int32_t>(std::min<std::int64_t>(cx.store.target_events, left));
+        cx.store.ctr_1000000 = cx.store.target_events;
+    }
     copy_raw_acceleration(cx.store);
     return true;
 }

@@ -63,6 +63,7 @@ struct Layout {
     int entry;                                         // data-file dialog entry (0-based)
     const char* split_box;
     int embedded_layers;  // flag layers the file brings
+    bool one_split = false;  // the family reads the whole file as one split
 };
 
 std::string write_logger(const TempDir& dir, fixtures::FixtureOptions o) {
@@ -79,6 +80,11 @@ fixtures::FixtureOptions units(fixtures::FixtureLayout l, int n) {
     return o;
 }
 
+// Samples an ".old" file is taken to hold in these tests (the logger issue's fixed count is far
+// larger than the files written here).
+constexpr std::int32_t old_samples = 120;
+
+// The logger text layouts and every row of the reader table.
 std::vector<Layout> layouts() {
     fixtures::FixtureOptions record = units(fixtures::FixtureLayout::Record, 850);
     record.letters = "AMTP";
@@ -88,14 +94,28 @@ std::vector<Layout> layouts() {
     VektOptions flagged;
     flagged.combined_analogue = 4;
     flagged.flags = true;
-    return {
+    std::vector<Layout> all = {
         {"54 a sector (SWL), sector seek", [](const TempDir& d) { return write_logger(d, units(fixtures::FixtureLayout::SWL, 15)); },
          entry_txt, "330", 0},
         {"record layout", [record](const TempDir& d) { return write_logger(d, record); }, entry_txt, "300", 0},
-        {"ORV blocks", [orv](const TempDir& d) { return write_logger(d, orv); }, entry_orv, "300", 0},
+        {"column text", [](const TempDir& d) { return write_columns(d, 230); }, entry_col, "80", 0},
+        {"lidar", [](const TempDir& d) { return write_las(d); }, entry_las, "1000", 0},
+        {"comma text", [](const TempDir& d) { return write_comma(d, 230); }, entry_csv, "80", 0},
+        {"hex text", [](const TempDir& d) { return write_hex(d, 150); }, entry_dat, "40", 0, true},
+        {"converted", [](const TempDir& d) { return write_raw(d, "c.raw", 'S', 150); }, entry_raw, "40", 0, true},
+        {"converted, merged", [](const TempDir& d) { return write_raw(d, "m.raw", 'W', 150); }, entry_raw, "40", 0},
         {"vekt with four embedded flag layers", [flagged](const TempDir& d) { return write_vekt(d, "f.vekt", 90, flagged); },
          entry_vekt, "40", 4},
+        {"ORV blocks", [orv](const TempDir& d) { return write_logger(d, orv); }, entry_orv, "300", 0},
+        {"KSA sectors", [](const TempDir& d) { return write_logger(d, units(fixtures::FixtureLayout::KSA, 8)); }, entry_ksa,
+         "104", 0},
+        {"issue 1", [](const TempDir& d) { return write_old(d, old_samples); }, entry_old, "40", 0, true},
+        {"CAP sectors", [](const TempDir& d) { return write_logger(d, units(fixtures::FixtureLayout::CAP, 8)); }, entry_cap,
+         "80", 0},
+        {"CAT sectors", [](const TempDir& d) { return write_logger(d, units(fixtures::FixtureLayout::CAT, 8)); }, entry_cat,
+         "80", 0},
     };
+    return all;
 }
 
 // The test's own record of what the whole file should hold.
@@ -108,6 +128,7 @@ struct Truth {
 void expect_split_matches(const Workbench& wb, const Truth& t, int embedded, const std::string& where) {
     const std::int64_t first = split_start(wb.split, wb.split.split_loaded_tb_value);
     const std::uint16_t user = static_cast<std::uint16_t>(0xFFFF & ~((1u << embedded) - 1));
+    ASSERT_LE(first + wb.store.target_events, static_cast<std::int64_t>(t.marks.size())) << where << ": the split ends past the file";
     for (std::int64_t i = 0; i < wb.store.target_events; ++i) {
         const auto x = static_cast<std::size_t>(first + i);
         ASSERT_EQ(wb.store.at(ch::marked_events, i), t.marks[x]) << where << ", split sample " << i;
@@ -119,12 +140,13 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
-TEST(MarkedEventsWorkbench, MarksAndFlagsSurviveSplitSwitchesAndASaveLoadCycle) {
-    for (const Layout& layout : layouts()) {
-        SCOPED_TRACE(layout.name);
+// One file of the layout: marked, switched, saved, cleared and loaded back.
+void marks_and_flags_survive(const Layout& layout) {
+    {
         TempDir dir;
         TestBench b;
         Workbench& wb = b.wb;
+        wb.input.old_issue_samples = old_samples;
         const std::string data = layout.write(dir);
         ASSERT_TRUE(choose_file_kind(b, data, layout.entry));
         wb.controls.set_text("eventsperfile", layout.split_box);
@@ -132,7 +154,11 @@ TEST(MarkedEventsWorkbench, MarksAndFlagsSurviveSplitSwitchesAndASaveLoadCycle) 
         run_pipeline(wb);
         ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
         const int splits = static_cast<int>(wb.split.max_halves);
-        ASSERT_GE(splits, 3);
+        if (layout.one_split) {
+            ASSERT_EQ(splits, 1);
+        } else {
+            ASSERT_GE(splits, 3);
+        }
         const std::int64_t n = wb.split.total_events;
         ASSERT_EQ(static_cast<std::int64_t>(wb.store.marked_events_global.size()), n);
         ASSERT_EQ(wb.time.combined_analogue_local, layout.embedded_layers);
@@ -176,6 +202,7 @@ TEST(MarkedEventsWorkbench, MarksAndFlagsSurviveSplitSwitchesAndASaveLoadCycle) 
         expect_split_matches(wb, t, layout.embedded_layers, "last split after the flags");
 
         for (int s : {2, 1, splits, 1}) {
+            s = std::min(s, splits);
             switch_to(wb, s);
             expect_split_matches(wb, t, layout.embedded_layers, "split " + std::to_string(s));
         }
@@ -225,7 +252,7 @@ TEST(MarkedEventsWorkbench, MarksAndFlagsSurviveSplitSwitchesAndASaveLoadCycle) 
         EXPECT_EQ(wb.controls.text("textBox2"), data_box);  // the next "Load data" still opens the data
         EXPECT_TRUE(wb.controls.checked("graph_bitwise_cb"));
         expect_split_matches(wb, t, layout.embedded_layers, "split 1 after loading");
-        for (int s : {splits, 2}) {
+        for (int s : {splits, std::min(2, splits)}) {
             switch_to(wb, s);
             expect_split_matches(wb, t, layout.embedded_layers, "split " + std::to_string(s) + " after loading");
         }
@@ -235,6 +262,13 @@ TEST(MarkedEventsWorkbench, MarksAndFlagsSurviveSplitSwitchesAndASaveLoadCycle) 
         press(wb, "export_global_bitwise_matrix_button");
         EXPECT_EQ(bytes_of(dir.path() / "bird_global_marked_events_2.gme"), want_gme);
         EXPECT_EQ(bytes_of(dir.path() / "bird_global_bitwise_events_3.gbw"), flags_file);
+    }
+}
+
+TEST(MarkedEventsWorkbench, MarksAndFlagsSurviveSplitSwitchesAndASaveLoadCycle) {
+    for (const Layout& layout : layouts()) {
+        SCOPED_TRACE(layout.name);
+        marks_and_flags_survive(layout);
     }
 }
 
