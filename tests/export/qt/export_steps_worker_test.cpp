@@ -63,6 +63,8 @@ struct ExportWindow : ShownWindow {
         wb.platform.prompts = &prompts;
         t.fakes.files.choices.push_back({true, path, 1});
         click(*w, "select_file_to_convert_button");
+        // A large file's header pass runs on the worker; "Load data" is usable once it has ended.
+        EXPECT_TRUE(wait_for([&] { return !loop->decoding() && !loop_has_pending_work(wb) && w->widget("convertnow")->isEnabled(); }, 300000));
         wb.controls.set_text("eventsperfile", split);
         click(*w, "convertnow");
         EXPECT_TRUE(wait_for([&] { return idle(wb, *loop, *w); }, 300000));
