@@ -65,6 +65,11 @@ TEST(BookmarkDisplay, EachSwitchChangesTheBandInTheFrame) {
     click(w, "bookmark_add_button");
     settle();
     ASSERT_EQ(wb.bookmarks.table.size(), 1u);
+    // The white lines away from the band's ends, where they would cover its limit lines.
+    left->setValue(static_cast<int>(n / 16));
+    right->setValue(static_cast<int>(n / 8));
+    ASSERT_TRUE(wait_for([&] { return !loop_has_pending_work(wb); }, 10000));
+    settle();
 
     // The band lies between scene heights 0.25 and 0.35 (the bookmark band's edges), from the
     // bookmark's first sample to one past its last: columns at a quarter and a half of the traces.
@@ -72,50 +77,58 @@ TEST(BookmarkDisplay, EachSwitchChangesTheBandInTheFrame) {
     const int xb = column_at(static_cast<double>(n / 2 + 1) / static_cast<double>(n), W, H);
     const int top = pixel_of(0, 0.35, W, H).y(), bottom = pixel_of(0, 0.25, W, H).y();
     const Box inside{xa + 6, xb - 6, top + 3, bottom - 3};
-    const Box left_edge{xa - 1, xa + 1, top + 3, bottom - 3};
+    const Box left_edge{xa - 2, xa + 2, top + 3, bottom - 3};
     const Box above{xa, xa + 120, pixel_of(0, 0.42, W, H).y(), top - 2};
     const int inside_area = (inside.x1 - inside.x0 + 1) * (inside.y1 - inside.y0 + 1);
+    const int edge_rows = bottom - top - 5;
+
+    // The traces alone, as "Hide bookmarks" leaves them: what the band adds is counted above it.
+    tick(w, "bookmarks_hide_cb");
+    const QImage bare = frame(w, 400);
+    const int bare_inside = count_reddish(bare, inside), bare_edge = count_reddish(bare, left_edge);
+    const int bare_above = count_reddish(bare, above);
+    tick(w, "bookmarks_hide_cb");
 
     // As the page starts: filled, with its limit lines, no tag.
     const QImage plain = frame(w, 400);
-    EXPECT_GT(count_reddish(plain, inside), inside_area / 2);
-    EXPECT_GT(count_reddish(plain, left_edge), 3);
-    EXPECT_LT(count_reddish(plain, above), 5);
+    EXPECT_GT(count_reddish(plain, inside), bare_inside + inside_area / 3);
+    EXPECT_GT(count_reddish(plain, left_edge), bare_edge + edge_rows / 2);
+    EXPECT_LE(count_reddish(plain, above), bare_above + 2);
     const double plain_red = mean_red(plain, inside);
 
-    // "Fill between bookmark lines" off: the lines stay, the inside is empty.
+    // "Fill between bookmark lines" off: the lines stay, the inside is as bare.
     tick(w, "bookmark_fill_between_limit_lines_cb");
     const QImage lines_only = frame(w, 400);
-    EXPECT_LT(count_reddish(lines_only, inside), inside_area / 20);
-    EXPECT_GT(count_reddish(lines_only, left_edge), 3);
+    EXPECT_LE(count_reddish(lines_only, inside), bare_inside + inside_area / 50);
+    EXPECT_GT(count_reddish(lines_only, left_edge), bare_edge + edge_rows / 2);
 
     // "Show bookmark limit lines (2D)" off as well: nothing of the band is left.
     tick(w, "bookmark_limit_lines_cb");
     const QImage nothing = frame(w, 400);
-    EXPECT_LT(count_reddish(nothing, inside), inside_area / 20);
-    EXPECT_EQ(count_reddish(nothing, left_edge), 0);
+    EXPECT_LE(count_reddish(nothing, inside), bare_inside + inside_area / 50);
+    EXPECT_LE(count_reddish(nothing, left_edge), bare_edge + 2);
 
     // The fill back, enhanced: twice as opaque, so nearer the bookmark's own red.
     tick(w, "bookmark_fill_between_limit_lines_cb");
     tick(w, "bookmark_enhance_cb");
     const QImage enhanced = frame(w, 400);
-    EXPECT_GT(count_reddish(enhanced, inside), inside_area / 2);
+    EXPECT_GT(count_reddish(enhanced, inside), bare_inside + inside_area / 3);
     EXPECT_GT(mean_red(enhanced, inside), plain_red + 30);
 
     // "Show bookmark tags": the category's name written above the band in the bookmark's colour.
     tick(w, "bookmark_tags_cb");
     const QImage tagged = frame(w, 400);
-    EXPECT_GT(count_reddish(tagged, above), 20);
+    EXPECT_GT(count_reddish(tagged, above), bare_above + 20);
 
     // "Hide bookmarks": no band, no line, no tag.
     tick(w, "bookmarks_hide_cb");
     const QImage hidden = frame(w, 400);
-    EXPECT_LT(count_reddish(hidden, inside), inside_area / 20);
-    EXPECT_EQ(count_reddish(hidden, left_edge), 0);
-    EXPECT_LT(count_reddish(hidden, above), 5);
+    EXPECT_LE(count_reddish(hidden, inside), bare_inside + inside_area / 50);
+    EXPECT_LE(count_reddish(hidden, left_edge), bare_edge + 2);
+    EXPECT_LE(count_reddish(hidden, above), bare_above + 2);
     // Shown again.
     tick(w, "bookmarks_hide_cb");
-    EXPECT_GT(count_reddish(frame(w, 400), inside), inside_area / 2);
+    EXPECT_GT(count_reddish(frame(w, 400), inside), bare_inside + inside_area / 3);
 }
 
 TEST(BookmarkDisplay, ViewPaintsEachSwatchWithItsBoxes) {
