@@ -41,7 +41,7 @@ struct TraceDraw {
 struct BookmarkDraw {
     std::int64_t first = 0, last = 0;
     Rgba colour{1, 1, 1, 0.3f};
-    std::string tag;  // written above the band when `bookmark_tags` is set
+    std::string tag{};  // written above the band when `bookmark_tags` is set
 };
 
 // A horizontal line across the trace columns at scene height y.

@@ -13,7 +13,7 @@ namespace vekt {
 struct BookmarkBand {
     std::int64_t first = 0, last = 0;
     std::array<float, 4> rgba{1, 1, 1, 0.3f};
-    std::string tag;  // its category's name, written above the band when tags are shown
+    std::string tag{};  // its category's name, written above the band when tags are shown
 };
 
 // The switches of the "Bookmarks" page that say how the bands are drawn.
