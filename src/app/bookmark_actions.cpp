@@ -60,6 +60,7 @@ void refresh_split(Workbench& wb, std::int64_t first) {
             for (int k = 0; k < 3; ++k) band.rgba[static_cast<std::size_t>(k)] = static_cast<float>(b.colour[static_cast<std::size_t>(k)]);
         }
         band.rgba[3] = static_cast<float>(b.colour[3]);
+        band.tag = cat.name;
         tv.bookmark_bands.push_back(band);
     }
     tv.hist_of_bookmarks_split = hist_of_bookmarks(t, first, first + n - 1);
@@ -179,6 +180,8 @@ void bookmark_combo_val_changed(Workbench& wb) {
     for (int c = 0; c < 3; ++c)
         set_text_if(wb.controls, cboxes[c],
                     std::to_string(table(wb).categories[static_cast<std::size_t>(cat)].rgb[static_cast<std::size_t>(c)]));
+    bookmark_colour_view_Click(wb);
+    bookmark_categ_colour_view_Click(wb);
     // "Jump to bookmark (if in split)": the window around the bookmark, white lines at its edges.
     if (control_checked_or(wb.controls, ctl::bookmark_show_live_cb, false) && split_loaded(wb)) {
         const std::int64_t first = bookmark_split_first(wb);
@@ -245,6 +248,34 @@ void after_edit(Workbench& wb, int k) {
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, lock ? k : -1);
 }
 }  // namespace
+
+namespace {
+// A swatch painted with the colour of its three boxes (clamped as "Set" clamps them).
+void paint_swatch(Workbench& wb, ControlId swatch, ControlId r, ControlId g, ControlId b) {
+    const int rgb = (clamp_colour_box(wb, r) << 16) | (clamp_colour_box(wb, g) << 8) | clamp_colour_box(wb, b);
+    if (wb.controls.index_of(swatch) >= 0) wb.controls.set_background(swatch, rgb);
+}
+}  // namespace
+
+void bookmark_colour_view_Click(Workbench& wb) {
+    paint_swatch(wb, ctl::bookmark_colour_swatch, ctl::bookmark_combo_x, ctl::bookmark_combo_y, ctl::bookmark_combo_z);
+}
+
+void bookmark_categ_colour_view_Click(Workbench& wb) {
+    paint_swatch(wb, ctl::bookmark_categ_colour_swatch, ctl::bookmark_categ_combo_x, ctl::bookmark_categ_combo_y,
+                 ctl::bookmark_categ_combo_z);
+}
+
+void bookmark_display_changed(Workbench& wb) {
+    const ControlModel& c = wb.controls;
+    BookmarkDisplay& d = wb.vis.trace_view.bookmark_display;
+    d.limit_lines = control_checked_or(c, ctl::bookmark_limit_lines_cb, true);
+    d.fill = control_checked_or(c, ctl::bookmark_fill_between_limit_lines_cb, true);
+    d.tags = control_checked_or(c, ctl::bookmark_tags_cb, false);
+    d.hidden = control_checked_or(c, ctl::bookmarks_hide_cb, false);
+    d.enhance = control_checked_or(c, ctl::bookmark_enhance_cb, false);
+    redraw(wb);
+}
 
 void set_bookmarking_colours(Workbench& wb) {
     const int r = clamp_colour_box(wb, ctl::bookmark_combo_x);

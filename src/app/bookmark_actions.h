@@ -44,6 +44,12 @@ void bookmarks_merge_within_proximity_button_Click(Workbench& wb);
 void bookmarks_autocreate_go_button_actual(Workbench& wb);
 void go_to_bookmark_split(Workbench& wb);
 void category_display_changed(Workbench& wb);
+// "View" beside the bookmark colour boxes and beside the category colour boxes: the swatch takes
+// the boxes' colour.
+void bookmark_colour_view_Click(Workbench& wb);
+void bookmark_categ_colour_view_Click(Workbench& wb);
+// One of the switches of the bookmark bands changed.
+void bookmark_display_changed(Workbench& wb);
 
 // Selected listing entry (0-based), -1 when none.
 int selected_bookmark(const Workbench& wb);

@@ -2,6 +2,7 @@
 // exports (the action lists, the category and "Enabled" lists, "Help", the integral set-up) are
 // brought onto the page here; the other rows are appended.
 #include <string>
+#include <tuple>
 
 #include "app/band_heights.h"
 #include "app/bookmark_actions.h"
@@ -132,5 +133,21 @@ void do_load_save_action(Workbench& wb) {
     }
 }
 }  // namespace
+
+void add_bookmark_display_controls(ControlTable& t) {
+    t.add(button(ctl::bookmark_colour_view_button, "View", page)).on_click = bookmark_colour_view_Click;
+    t.add(label(ctl::bookmark_colour_swatch, "Bookmark colour", page));
+    t.add(button(ctl::bookmark_categ_colour_view_button, "View", page)).on_click = bookmark_categ_colour_view_Click;
+    t.add(label(ctl::bookmark_categ_colour_swatch, "Category colour", page));
+    // How the bands are drawn in the traces.
+    for (const auto& [name, caption, on] : {
+             std::tuple{ctl::bookmark_limit_lines_cb, "Show bookmark limit lines (2D)", true},
+             std::tuple{ctl::bookmark_fill_between_limit_lines_cb, "Fill between bookmark lines", true},
+             std::tuple{ctl::bookmark_tags_cb, "Show bookmark tags", false},
+             std::tuple{ctl::bookmarks_hide_cb, "Hide bookmarks", false},
+             std::tuple{ctl::bookmark_enhance_cb, "Enhance Bookmark fill", false},
+         })
+        t.add(check_box(name, caption, page, on)).on_change = bookmark_display_changed;
+}
 
 }  // namespace vekt

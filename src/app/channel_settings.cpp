@@ -51,6 +51,13 @@ void take_window_box(ControlModel& c, ControlId box, ControlId slider, int fallb
     mirror = w;
 }
 
+// PPAM's source from entry 65 on is differential channel (entry - 65): its row.
+void with_differential_source(const Workbench& wb, PpamSettings& s) {
+    const int k = s.source_index - static_cast<int>(ppam_sources().size());
+    const auto& rows = wb.differentials.rows;
+    if (k >= 0 && k < static_cast<int>(rows.size())) s.differential = rows[static_cast<std::size_t>(k)];
+}
+
 }  // namespace
 
 PpamSettings ppam_settings_from(const ControlModel& c) {
@@ -153,34 +160,40 @@ PressureSettings pressure_settings_from(const ControlModel& c) {
 }
 
 void recalc_vedba(Workbench& wb) {
-    const VedbaSettings s = vedba_settings_from(wb.controls);
+    VedbaSettings s = vedba_settings_from(wb.controls);
+    with_differential_source(wb, s.heading.ppam);
     const VedbaOutcome o = recalc_vedba(wb.store, s, wb.mirrors, wb.derived);
     show_vedba_outcome(wb.controls, s, o);
 }
 
 void calc_smooth_vedba(Workbench& wb) {
-    const PpamSettings s = ppam_settings_from(wb.controls);
+    PpamSettings s = ppam_settings_from(wb.controls);
+    with_differential_source(wb, s);
     if (calc_smooth_vedba(wb.store, s, wb.mirrors, wb.derived)) show_ppam_settings(wb.controls, s);
 }
 
 void calculate_magnetic_heading(Workbench& wb) {
-    const HeadingSettings s = heading_settings_from(wb.controls);
+    HeadingSettings s = heading_settings_from(wb.controls);
+    with_differential_source(wb, s.ppam);
     show_heading_outcome(wb.controls, s, calculate_magnetic_heading(wb.store, s, wb.mirrors, wb.derived));
 }
 
 void apply_heading_correction_change(Workbench& wb) {
-    const HeadingSettings s = heading_settings_from(wb.controls);
+    HeadingSettings s = heading_settings_from(wb.controls);
+    with_differential_source(wb, s.ppam);
     show_heading_outcome(wb.controls, s, apply_heading_correction_change(wb.store, s, wb.mirrors, wb.derived));
 }
 
 void calculate_pitch_smoothing(Workbench& wb) {
-    const PpamSettings s = ppam_settings_from(wb.controls);
+    PpamSettings s = ppam_settings_from(wb.controls);
+    with_differential_source(wb, s);
     calculate_pitch_smoothing(wb.store, s, wb.mirrors, wb.derived);
     show_ppam_settings(wb.controls, s);
 }
 
 void calculate_pam_actual(Workbench& wb) {
-    const PpamSettings s = ppam_settings_from(wb.controls);
+    PpamSettings s = ppam_settings_from(wb.controls);
+    with_differential_source(wb, s);
     update_ppam(wb.store, s, wb.mirrors, wb.derived);
     show_ppam_settings(wb.controls, s);
 }

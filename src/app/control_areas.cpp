@@ -28,6 +28,10 @@ const ControlTable& main_window_controls() {
         add_gps_environ_controls(t);
         add_gps_track_controls(t);
         add_tdo_controls(t);
+        add_gps_ptp_controls(t);
+        add_bookmark_display_controls(t);
+        add_late_mag_calibration_controls(t);
+        add_marked_events_options_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

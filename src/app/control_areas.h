@@ -32,6 +32,10 @@ void add_gps_display_controls(ControlTable& table);  // app/gps_display_actions.
 void add_gps_environ_controls(ControlTable& table);  // app/gps_environ_actions.cpp: environment search, sea roughness
 void add_gps_track_controls(ControlTable& table);  // app/gps_track_controls.cpp: the track picture's marks and colours
 void add_tdo_controls(ControlTable& table);  // app/tdo_actions.cpp: the time/date/offsets file
+void add_gps_ptp_controls(ControlTable& table);  // app/gps_controls.cpp: the rest of point-to-point stepping
+void add_bookmark_display_controls(ControlTable& table);  // app/bookmark_controls.cpp: the bookmark bands' switches
+void add_late_mag_calibration_controls(ControlTable& table);  // app/mag_calibration_controls.cpp: ellipsoid boxes, "Save centroids"
+void add_marked_events_options_controls(ControlTable& table);  // app/marked_events_controls.cpp: "Options"
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

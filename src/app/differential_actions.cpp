@@ -5,10 +5,12 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/marked_events_actions.h"
 #include "app/workbench.h"
+#include "channels/variance_ppam.h"
 #include "annotate/bookmark_table.h"
 #include "app/trace_window_actions.h"
 #include "app/vis_rebuild.h"
@@ -154,6 +156,27 @@ void show_chosen(Workbench& wb) {
     wb.controls.set_text(ctl::differential_channels_coeffs_tb, std::string(buf, r.ptr));
 }
 
+// The choosers that offer the differentials as sources: the 1D/2D histogram's x (52 fixed
+// entries) and y (50), the 3D histogram's three axes (48 each) and PPAM's source (65), each
+// followed by "Diff " + the view-list text of every differential. The histogram choosers start
+// on their first entry; PPAM keeps its source while that entry still exists.
+void refill_source_choosers(Workbench& wb, const std::vector<std::string>& texts) {
+    const std::pair<ControlId, AxisList> lists[] = {
+        {ctl::opengl_box4_1d2d_histplot_x, AxisList::Hist1d2dX},       {ctl::opengl_box4_1d2d_histplot_y, AxisList::Hist1d2dY},
+        {ctl::opengl_even_select_3d_graph_combo_x, AxisList::Hist3d}, {ctl::opengl_even_select_3d_graph_combo_y, AxisList::Hist3d},
+        {ctl::opengl_even_select_3d_graph_combo_z, AxisList::Hist3d}};
+    for (const auto& [name, list] : lists) {
+        wb.controls.set_items(name, axis_label_list(list, texts));
+        wb.controls.set_selected(name, 0);
+    }
+    const int ppam = wb.controls.selected(ctl::ppam_combo);
+    std::vector<std::string> sources = source_names(ppam_sources());
+    for (const std::string& t : texts) sources.push_back("Diff " + t);
+    const int count = static_cast<int>(sources.size());
+    wb.controls.set_items(ctl::ppam_combo, std::move(sources));
+    wb.controls.set_selected(ctl::ppam_combo, ppam >= 0 && ppam < count ? ppam : 0);
+}
+
 }  // namespace
 
 void differential_channels_add_Click(Workbench& wb) {
@@ -211,6 +234,7 @@ void differential_channels_process_actual(Workbench& wb) {
     show_chosen(wb);
     // The differentials' traces, their rows enabled.
     show_differential_traces(wb);
+    refill_source_choosers(wb, texts);
     // The axis lists offer the differentials by name; the slots that read them are rebuilt.
     reconstruct_all_axis_labels(wb.vis, wb.controls.state(view_list).items);
     rebuild_after_differentials(wb);
@@ -340,8 +364,12 @@ bool find_in_range(Workbench& wb, std::int64_t a, std::int64_t b) {
 // Turning points into channel 87: the current marked-event value (0..8, written back) where
 // the differential turns positive, one more where it turns negative.
 void convert_to_marked_events(Workbench& wb, bool clear_first) {
+    // The shared current value (unparsable or outside 0..9 -> 1), held to 0..8 so that v + 1 is
+    // still a marked-event value; all three boxes that show it take the value used.
     const ControlId box = ctl::expression_build_marked_events_category_value_tb;
-    const int v = box_int(wb, box, 0, 0, 8);
+    marked_event_value_box_changed(wb, box);
+    const int v = box_int(wb, box, 1, 0, 8);
+    marked_event_value_box_changed(wb, box);
     const std::vector<std::int32_t>& tp = wb.differentials.turning_point_array;
     std::int32_t* me = wb.store.channel(87);
     const std::int64_t T = std::min<std::int64_t>(wb.store.target_events, static_cast<std::int64_t>(tp.size()));

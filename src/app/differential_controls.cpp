@@ -1,8 +1,10 @@
 // Controls of the "Differential channels" page and its turning-point panel.
 #include <stdexcept>
+#include <string>
 
 #include "app/differential_actions.h"
 #include "channels/differentials.h"
+#include "vis/axis_labels.h"
 #include "app/control_areas.h"
 #include "controls/control_names.h"
 
@@ -89,6 +91,27 @@ void add_differential_controls(ControlTable& t) {
         differential_amplitude_changed;
     on_click(t, button(ctl::differential_channels_pick_colour_button, "Pick colour", page), differential_pick_colour_Click);
     t.add(label(ctl::differential_channels_colour_select_rect, "", page));
+
+    // The histograms' channel choosers, declared with the window's lists; they offer the fixed
+    // channels and, once processed, the differentials.
+    const struct {
+        ControlId name;
+        const char* caption;
+        AxisList list;
+    } choosers[] = {{ctl::opengl_box4_1d2d_histplot_x, "1D/2D histogram x", AxisList::Hist1d2dX},
+                    {ctl::opengl_box4_1d2d_histplot_y, "1D/2D histogram y", AxisList::Hist1d2dY},
+                    {ctl::opengl_even_select_3d_graph_combo_x, "3D histogram x", AxisList::Hist3d},
+                    {ctl::opengl_even_select_3d_graph_combo_y, "3D histogram y", AxisList::Hist3d},
+                    {ctl::opengl_even_select_3d_graph_combo_z, "3D histogram z", AxisList::Hist3d}};
+    for (const auto& c : choosers) {
+        ControlDef* d = t.find(c.name);
+        if (d == nullptr) throw std::logic_error("undeclared control: " + std::string(c.name.name()));
+        d->caption = c.caption;
+        d->page = "3 Dimensions";
+        d->initial.items = axis_label_list(c.list, {});
+        d->initial.value = 0;
+        d->initial.visible = true;
+    }
 }
 
 }  // namespace vekt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <memory>
 #include <new>
 #include <chrono>
@@ -445,12 +446,38 @@ void gps_resample_button_Click(Workbench& wb) {
 
 // ---- Point-to-point stepping and the GPS window export ------------------------------------
 
-void gps_ptp_display_data(Workbench& wb) {
+namespace {
+
+// Fixed-point text of v with `decimals` places, in the C locale.
+std::string fixed_text(double v, int decimals) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+// The fix shown: the number in the fix box, the first fix of the split when it is not a number.
+int ptp_current_fix(const Workbench& wb) {
+    return parse_int_or(text_or(wb.controls, ctl::gps_ptp_current, ""), wb.gps.gps_ptp_loaded_start_val);
+}
+
+void show_ptp_fix(Workbench& wb, int fix) {
     ControlModel& c = wb.controls;
+    set_text_when(c, ctl::gps_ptp_current, std::to_string(fix));
+    if (has(c, ctl::gps_ptp_slider) && fix >= c.state(ctl::gps_ptp_slider).minimum && fix <= c.state(ctl::gps_ptp_slider).maximum)
+        c.set_value(ctl::gps_ptp_slider, fix);
+    gps_ptp_display_data(wb);
+}
+
+}  // namespace
+
+bool gps_ptp_place_window(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    const GpsState& g = wb.gps;
     const std::int64_t T = wb.store.target_events;
-    if (T <= 0) return;
-    const int fix = parse_int_or(text_or(c, ctl::gps_ptp_current, "1"), 1);
-    const int width = std::max(parse_int_or(text_or(c, ctl::gps_ptp_window, "40"), 40), 2);
+    if (T <= 0) return false;
+    const int fix = ptp_current_fix(wb);
+    if (fix < 1 || fix > g.table.GPS_coords) return false;
+    const std::int64_t width = std::max(parse_int_or(text_or(c, ctl::gps_ptp_window, ""), 1000), 1);
     const std::int32_t* c19 = wb.store.channel(19);
     std::int64_t at = -1;
     for (std::int64_t i = 0; i < T; ++i)
@@ -458,16 +485,63 @@ void gps_ptp_display_data(Workbench& wb) {
             at = i;
             break;
         }
-    if (at < 0) return;
-    // The visible window stays; the white lines go around the fix (offsets from the window's left).
-    const TraceWindow& w = wb.traces.window;
-    const std::int64_t L = std::clamp<std::int64_t>(at - width / 2, 0, T);
-    const std::int64_t R = std::clamp<std::int64_t>(at + width / 2, 0, T);
-    const std::int64_t left = std::max<std::int64_t>(w.Left_extreme_value, 0);
-    c.set_value(ctl::values_slider, static_cast<int>(L - left));
-    c.set_value(ctl::values2_slider, static_cast<int>(R - left));
-    wb.traces.window.values_slider_value = L - left;
-    wb.traces.window.values2_slider_value = R - left;
+    if (at < 0) return false;
+    // The visible window goes around the fix; the white lines stay inside it.
+    TraceWindow& w = wb.traces.window;
+    w.Left_extreme_value = std::max<std::int64_t>(0, at - width / 2);
+    w.Right_extreme_value = std::min<std::int64_t>(T - 1, at + width / 2);
+    if (w.Right_extreme_value <= w.Left_extreme_value) w.Right_extreme_value = std::min<std::int64_t>(T - 1, w.Left_extreme_value + 1);
+    w.Centre_bar_value = w.Left_extreme_value + (w.Right_extreme_value - w.Left_extreme_value) / 2;
+    const std::int64_t span = w.Right_extreme_value - w.Left_extreme_value;
+    w.values_slider_value = std::clamp<std::int64_t>(w.values_slider_value, 0, span);
+    w.values2_slider_value = std::clamp<std::int64_t>(w.values2_slider_value, 0, span);
+    if (has(c, ctl::Left_extreme)) c.set_value(ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
+    if (has(c, ctl::Right_extreme)) c.set_value(ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
+    // The fix's position, as the fix table holds it (degrees, metres).
+    set_text_when(c, ctl::gps_ptp_longitude, fixed_text(g.table.longitude(fix - 1), 7));
+    set_text_when(c, ctl::gps_ptp_latitude, fixed_text(g.table.latitude(fix - 1), 7));
+    set_text_when(c, ctl::gps_ptp_altitude, fixed_text(g.table.height(fix - 1), 2));
+    return true;
+}
+
+void gps_ptp_display_data(Workbench& wb) {
+    wb.loop.reset_graphics = true;
+    if (!gps_ptp_place_window(wb)) return;
+    update_slider_bar_checkboxes(wb, WindowBar::Left);
+    show_white_lines_on_sliders(wb);
+    create_marked_events_new_vis(wb);
+    update_text_value_boxes_with_slider_and_time_position(wb);
+    rebuild_dead_reckoning_slots(wb);
+    wb.requests.opengl_state_change = true;
+    ++wb.requests.redraw_screen;
+}
+
+void gps_ptp_inc_Click(Workbench& wb) {
+    const GpsState& g = wb.gps;
+    int fix = parse_int_or(text_or(wb.controls, ctl::gps_ptp_current, ""), 1);
+    if (fix < g.gps_ptp_loaded_stop_val && fix < g.table.GPS_coords) ++fix;
+    show_ptp_fix(wb, fix);
+}
+
+void gps_ptp_dec_Click(Workbench& wb) {
+    const GpsState& g = wb.gps;
+    int fix = parse_int_or(text_or(wb.controls, ctl::gps_ptp_current, ""), 1);
+    if (fix > g.gps_ptp_loaded_start_val && fix > 1) --fix;
+    show_ptp_fix(wb, fix);
+}
+
+void gps_ptp_set_Click(Workbench& wb) { show_ptp_fix(wb, ptp_current_fix(wb)); }
+
+void gps_ptp_window_set_Click(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    int width = parse_int_or(text_or(c, ctl::gps_ptp_window, ""), 1000);
+    if (width < 1) width = 1000;
+    set_text_when(c, ctl::gps_ptp_window, std::to_string(width));
+    if (has(c, ctl::gps_ptp_slider_window)) {
+        const ControlState& s = c.state(ctl::gps_ptp_slider_window);
+        c.set_value(ctl::gps_ptp_slider_window, std::clamp(width, s.minimum, s.maximum));
+    }
+    gps_ptp_display_data(wb);
 }
 
 namespace {
@@ -597,10 +671,10 @@ void gps_export_windows_Click(Workbench& wb) {
     set_text_when(c, ctl::gps_window_range_start, std::to_string(r0));
     set_text_when(c, ctl::gps_window_range_stop, std::to_string(r1));
 
-    // The blocks, as stepping from fix to fix places the white lines: around the first sample
-    // carrying the fix's number, `gps_ptp_window` samples wide; a fix the split does not hold
-    // leaves the lines where the previous fix put them. One pass over the fix numbers finds them all.
-    const int width = std::max(parse_int_or(text_or(c, ctl::gps_ptp_window, "40"), 40), 2);
+    // The blocks, as stepping from fix to fix places the visible window: around the first sample
+    // carrying the fix's number, `gps_ptp_window` samples wide; a fix the split does not hold has
+    // no window and its block stays empty. One pass over the fix numbers finds them all.
+    const std::int64_t width = std::max(parse_int_or(text_or(c, ctl::gps_ptp_window, ""), 1000), 1);
     const std::int32_t* c19 = wb.store.channel(19);
     const int first = std::max(r0 + 1, 1), last = std::max(r1, first - 1);
     std::vector<std::int64_t> at(static_cast<std::size_t>(last - first + 1), -1);
@@ -608,21 +682,25 @@ void gps_export_windows_Click(Workbench& wb) {
         const std::int32_t f = c19[i];
         if (f >= first && f <= last && at[static_cast<std::size_t>(f - first)] < 0) at[static_cast<std::size_t>(f - first)] = i;
     }
-    const TraceWindow& tw = wb.traces.window;
-    std::int64_t L = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values_slider_value, 0, T);
-    std::int64_t R = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values2_slider_value, 0, T);
     std::vector<FixWindow> windows;
     std::int32_t* saved = wb.store.channel(46);
     for (int fix = r0; fix < r1; ++fix) {
         const int number = fix + 1;
         const std::int64_t s = number >= first && number <= last ? at[static_cast<std::size_t>(number - first)] : -1;
+        std::int64_t L = 0, R = 0;
         if (s >= 0) {
-            L = std::clamp<std::int64_t>(s - width / 2, 0, T);
-            R = std::clamp<std::int64_t>(s + width / 2, 0, T);
+            L = std::max<std::int64_t>(0, s - width / 2);
+            R = std::min<std::int64_t>(T - 1, s + width / 2);
+            if (R <= L) R = std::min<std::int64_t>(T - 1, L + 1);
         }
         windows.push_back({number, L, R});
         // Every exported sample is marked saved before the rows are written.
         for (std::int64_t i = L; i < R; ++i) saved[i] = 255;
+    }
+    // The view shows the last window, as after stepping to the last fix.
+    if (r0 < r1) {
+        set_text_when(c, ctl::gps_ptp_current, std::to_string(r1));
+        gps_ptp_display_data(wb);
     }
 
     TextTableSetup setup;

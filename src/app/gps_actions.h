@@ -32,8 +32,18 @@ void smooth_gps_vel(Workbench& wb);
 void export_gps_datafiles(Workbench& wb, bool increment);
 // "Export windows": one block of samples per fix.
 void gps_export_windows_Click(Workbench& wb);
-// Puts the white lines around fix `fix` (1-based) of the loaded split (point-to-point stepping).
+// Point-to-point stepping: the visible window of "Window" samples around the fix in "Current"
+// (1-based; the split's first fix when the box is not a number), with the fix's position shown.
+// A fix that is not in the loaded split changes nothing.
 void gps_ptp_display_data(Workbench& wb);
+// The window and the position readouts of that step alone, without the refresh of the view and
+// the readouts at the white lines (the window export steps through many fixes). False when the fix
+// is not in the loaded split.
+bool gps_ptp_place_window(Workbench& wb);
+void gps_ptp_inc_Click(Workbench& wb);         // "Inc": the next fix, up to the split's last
+void gps_ptp_dec_Click(Workbench& wb);         // "Dec": the previous fix, down to the split's first
+void gps_ptp_set_Click(Workbench& wb);         // "Set" beside the fix box
+void gps_ptp_window_set_Click(Workbench& wb);  // "Set" beside the window box
 // "Apply GPS filter": keeps the fixes inside the four coordinate-limit boxes.
 void gps_filter_limits_button_actual_function(Workbench& wb);
 // Puts a new fix table in place of the loaded one (filtered, resampled or edited) and

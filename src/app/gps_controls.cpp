@@ -124,4 +124,21 @@ void add_gps_controls(ControlTable& t) {
         [](Workbench& wb) { wb.interaction().super_for_alt = wb.controls.checked(ctl::view_super_for_alt_cb); };
 }
 
+// The rest of point-to-point stepping, appended after every earlier row (the table's order is
+// the order of the control-settings files).
+void add_gps_ptp_controls(ControlTable& t) {
+    const char* page = gps_page;
+    t.add(button(ctl::gps_ptp_inc_button, "Inc", page)).on_click = gps_ptp_inc_Click;
+    t.add(button(ctl::gps_ptp_dec_button, "Dec", page)).on_click = gps_ptp_dec_Click;
+    t.add(button(ctl::gps_ptp_set_button, "Set", page)).on_click = gps_ptp_set_Click;
+    t.add(slider(ctl::gps_ptp_slider_window, "Window", page, 1, 100000, 40)).on_change = [](Workbench& wb) {
+        wb.controls.set_text(ctl::gps_ptp_window, std::to_string(wb.controls.value(ctl::gps_ptp_slider_window)));
+        gps_ptp_display_data(wb);
+    };
+    t.add(button(ctl::gps_ptp_window_set_button, "Set", page)).on_click = gps_ptp_window_set_Click;
+    t.add(read_only(ctl::gps_ptp_longitude, "Longitude", page, ""));
+    t.add(read_only(ctl::gps_ptp_latitude, "Latitude", page, ""));
+    t.add(read_only(ctl::gps_ptp_altitude, "Altitude", page, ""));
+}
+
 }  // namespace vekt

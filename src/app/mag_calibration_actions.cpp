@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +17,10 @@
 #include "channels/mag_speed.h"
 #include "channels/magnetometer.h"
 #include "channels/orientation.h"
+#include "export/gps_export.h"
+#include "export/save_inputs.h"
 #include "export/table_writer.h"
+#include "app/save.h"
 #include "platform/paths.h"
 #include "app/trace_window_actions.h"
 #include "controls/control_names.h"
@@ -147,10 +152,31 @@ void update_second_ellipsoid(Workbench& wb) {
 }
 
 void apply_ellipsoid_values_actual(Workbench& wb) {
-    if (!wb.magcal.ellipsoid.valid) {
-        say(wb, "No ellipsoid correction has been fitted yet: please fit the ellipsoid first");
+    // The correction the boxes hold: the semi-axes along the last fit's axes (the sensor's axes
+    // before any fit) and the centre, in counts. Typed values take the place of the fit's.
+    constexpr ControlId radii_boxes[3] = {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb,
+                                          ctl::geomag_ellipsoid_maxz_tb};
+    constexpr ControlId centre_boxes[3] = {ctl::geomag_ellipsoid_centre_x_tb, ctl::geomag_ellipsoid_centre_y_tb,
+                                           ctl::geomag_ellipsoid_centre_z_tb};
+    const EllipsoidCorrection& fitted = wb.magcal.ellipsoid;
+    std::array<double, 3> radii{}, centre{};
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // Boxes that still show the fit (rounded to the tenth of a count) stand for the fit itself.
+    bool as_fitted = fitted.valid;
+    for (std::size_t a = 0; a < 3; ++a) {
+        radii[a] = parse_double_or(wb.controls.text(radii_boxes[a]), none);
+        centre[a] = parse_double_or(wb.controls.text(centre_boxes[a]), none);
+        as_fitted = as_fitted && wb.controls.text(radii_boxes[a]) == number_text(fitted.radii[a], 1) &&
+                    wb.controls.text(centre_boxes[a]) == number_text(fitted.centre[a], 1);
+    }
+    const std::array<double, 9> axes = fitted.valid ? fitted.axes : std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const EllipsoidCorrection e = as_fitted ? fitted : ellipsoid_from_parameters(centre, radii, axes);
+    if (!e.valid) {
+        say(wb, "The ellipsoid correction values must be numbers, the three semi-axes above 0: please fit the ellipsoid "
+                "or enter its values");
         return;
     }
+    wb.magcal.ellipsoid = e;
     wb.magcal.ellipsoid_correction_required = true;
     reload_split(wb);
 }
@@ -214,6 +240,21 @@ void mag_find_method_changed(Workbench& wb) {
     // The fit stays in use (and applied, when it is) until the user fits again.
     ++wb.requests.redraw_screen;
     wb.requests.opengl_state_change = true;
+}
+
+void export_centroids_Click(Workbench& wb) {
+    const ControlModel& c = wb.controls;
+    const std::string name = c.text(ctl::split_filename) + "_centroids_" + c.text(ctl::split_counter) + ".csv";
+    const std::string path = join_in_folder(c.text(ctl::textBox3), name);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        wb.prompts().ask_yes_no("Overwrite existing centroids file? (" + name + ", csv)", "Overwrite?", MessageIcon::Question) !=
+            Answer::Yes)
+        return;
+    std::string error;
+    if (!write_file_replacing(path, centroid_file_text(wb.magcal.centroids), error)) return say(wb, error);
+    report_files_created(wb, path);
+    say(wb, "Centroid data saved");
 }
 
 void load_centroids_Click(Workbench& wb) {

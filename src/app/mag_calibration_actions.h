@@ -10,7 +10,8 @@ struct Workbench;
 void determine_mag_centroid(Workbench& wb);
 // "Fit ellipsoid": fits the ellipsoid to the magnetometer point cloud of the same range.
 void update_second_ellipsoid(Workbench& wb);
-// "Apply ellipsoid values": correct every split from now on (the loaded one is read again).
+// "Apply ellipsoid values": the correction the ellipsoid boxes hold (as the last fit left them or
+// as typed) corrects every split from now on (the loaded one is read again).
 void apply_ellipsoid_values_actual(Workbench& wb);
 // "Remove ellipsoid correction": back to the decoded magnetometer.
 void remove_ellipsoid_correction(Workbench& wb);
@@ -18,6 +19,8 @@ void remove_ellipsoid_correction(Workbench& wb);
 void find_centroid_button_Click(Workbench& wb);
 void store_centroid_button_Click(Workbench& wb);
 void load_centroids_Click(Workbench& wb);
+// "Save centroids": the stored centroids into the centroid file of the working folder.
+void export_centroids_Click(Workbench& wb);
 // The stored centroid chosen in the list goes to the centroid boxes.
 void centroid_chosen(Workbench& wb);
 // The range method of the calibration changed: the view shows the new range.

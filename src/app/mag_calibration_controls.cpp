@@ -40,10 +40,11 @@ void add_mag_calibration_controls(ControlTable& t) {
     on_click(t, button(ctl::calc_primary_mag_offsets_button, "Calc primary mag offsets", page), determine_mag_centroid);
 
     on_click(t, button(ctl::fit_ellipsoid_button, "Fit ellipsoid", page), update_second_ellipsoid);
+    // The fit's values, which "Apply ellipsoid values" reads back (typed values take their place).
     for (ControlId n : {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb, ctl::geomag_ellipsoid_maxz_tb})
-        t.add(read_only(n, "Ellipsoid correction values"));
+        t.add(text_box(n, "Ellipsoid correction values", page, "0"));
     for (ControlId n : {ctl::geomag_ellipsoid_centre_x_tb, ctl::geomag_ellipsoid_centre_y_tb, ctl::geomag_ellipsoid_centre_z_tb})
-        t.add(read_only(n, "Ellipsoid centre"));
+        t.add(text_box(n, "Ellipsoid centre", page, "0"));
     on_click(t, button(ctl::apply_ellipsoid_values_button, "Apply ellipsoid values", page), apply_ellipsoid_values_actual);
     on_click(t, button(ctl::remove_ellipsoid_button, "Remove ellipsoid correction", page), remove_ellipsoid_correction);
 
@@ -63,6 +64,10 @@ void add_mag_calibration_controls(ControlTable& t) {
     centroids.page = page;
     centroids.initial.visible = true;
     centroids.on_change = centroid_chosen;
+}
+
+void add_late_mag_calibration_controls(ControlTable& t) {
+    on_click(t, button(ctl::save_centroids_button, "Save centroids", page), export_centroids_Click);
 }
 
 }  // namespace vekt

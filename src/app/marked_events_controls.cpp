@@ -159,4 +159,31 @@ void add_marked_events_controls(ControlTable& t) {
              marked_events_set_height_button_Click);
 }
 
+namespace {
+
+// The group "Marked Events controls" of the behaviour builder page with its settings, shown by
+// "Options" and hidden by its "Close".
+constexpr ControlId options_group[] = {ctl::marked_events_groupbox, ctl::bookmark_extend_cb, ctl::bookmark_extend_tb,
+                                       ctl::bookmark_extend_left_cb, ctl::bookmark_extend_right_cb,
+                                       ctl::marked_events_groupbox_close_button};
+
+void show_options(Workbench& wb, bool on) {
+    for (ControlId name : options_group) wb.controls.set_visible(name, on);
+}
+
+}  // namespace
+
+void add_marked_events_options_controls(ControlTable& t) {
+    const char* builder = "Behaviour builder";
+    on_click(t, button(ctl::marked_events_button, "Options", builder), [](Workbench& wb) { show_options(wb, true); });
+    ControlDef box = label(ctl::marked_events_groupbox, "Marked Events controls", builder, false);
+    box.kind = ControlKind::Group;
+    t.add(std::move(box));
+    t.add(check_box(ctl::bookmark_extend_cb, "Behaviour Builder search results - Extend Marked Events by", builder, false, false));
+    t.add(text_box(ctl::bookmark_extend_tb, "Extend Marked Events by", builder, "10", false));
+    t.add(check_box(ctl::bookmark_extend_left_cb, "Extend left?", builder, false, false));
+    t.add(check_box(ctl::bookmark_extend_right_cb, "Extend right?", builder, false, false));
+    on_click(t, button(ctl::marked_events_groupbox_close_button, "Close", builder, false), [](Workbench& wb) { show_options(wb, false); });
+}
+
 }  // namespace vekt

@@ -203,7 +203,13 @@ RenderState make_render_state(const Workbench& wb) {
         build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay);
     }
 
-    for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba});
+    const BookmarkDisplay& bd = tv.bookmark_display;
+    if (!bd.hidden)
+        for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba, b.tag});
+    s.bookmark_limit_lines = bd.limit_lines;
+    s.bookmark_fill = bd.fill;
+    s.bookmark_enhance = bd.enhance;
+    s.bookmark_tags = bd.tags;
     // A horizontal line at the view's top edge (1.5, where a reset puts both) has not been placed.
     const HorizLineState& hz = wb.traces.horiz;
     const float heights[2] = {hz.horiz_white_line1_f, hz.horiz_white_line2_f};

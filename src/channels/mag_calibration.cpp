@@ -110,6 +110,30 @@ EllipsoidCorrection fit_ellipsoid(std::span<const std::array<double, 3>> points,
     return e;
 }
 
+EllipsoidCorrection ellipsoid_from_parameters(const std::array<double, 3>& centre, const std::array<double, 3>& radii,
+                                              const std::array<double, 9>& axes) {
+    EllipsoidCorrection e;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!std::isfinite(centre[k]) || !std::isfinite(radii[k]) || !(radii[k] > 0)) return e;
+    for (double a : axes)
+        if (!std::isfinite(a)) return e;
+    const double r = std::cbrt(radii[0] * radii[1] * radii[2]);
+    // W = sum over the axes of (r / radius_k) u_k u_k^T.
+    std::array<double, 9> W{};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j) W[3 * i + j] += r / radii[k] * axes[3 * k + i] * axes[3 * k + j];
+    for (double w : W)
+        if (!std::isfinite(w)) return e;
+    e.centre = centre;
+    e.radii = radii;
+    e.axes = axes;
+    e.W = W;
+    e.radius = r;
+    e.valid = r > 0 && std::isfinite(r);
+    return e;
+}
+
 std::array<double, 3> apply_ellipsoid(const EllipsoidCorrection& e, const std::array<double, 3>& p) {
     std::array<double, 3> d{p[0] - e.centre[0], p[1] - e.centre[1], p[2] - e.centre[2]};
     std::array<double, 3> out{};
@@ -224,6 +248,22 @@ Centroid centroid_of_range(const ChannelStore& store, std::int64_t from, std::in
                            at(ch::hour, to),     at(ch::minute, to),   at(ch::second, to),
                            std::trunc(at(ch::pressure, to) / 100000.0)};
     return c;
+}
+
+std::string centroid_file_text(const std::vector<Centroid>& centroids) {
+    std::string out = std::to_string(centroids.size()) + ",\r\n";
+    char buf[64];
+    auto number = [&](double v) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 8);
+        out.append(buf, r.ptr);
+        out.push_back(',');
+    };
+    for (const Centroid& c : centroids) {
+        for (double v : c.xyz) number(v);
+        for (double v : c.time_and_pressure) number(v);
+        out += "\r\n";
+    }
+    return out;
 }
 
 }  // namespace vekt

@@ -39,6 +39,12 @@ struct EllipsoidCorrection {
 // with `error` when the points do not define an ellipsoid.
 EllipsoidCorrection fit_ellipsoid(std::span<const std::array<double, 3>> points, std::string& error);
 
+// The correction of an ellipsoid given by its centre, its semi-axes (radii[k] along unit axis k,
+// entries 3k .. 3k + 2 of `axes`) and the same radius as a fit gives its sphere (the geometric
+// mean of the semi-axes). Invalid unless every value is finite and every semi-axis above 0.
+EllipsoidCorrection ellipsoid_from_parameters(const std::array<double, 3>& centre, const std::array<double, 3>& radii,
+                                              const std::array<double, 9>& axes);
+
 std::array<double, 3> apply_ellipsoid(const EllipsoidCorrection& e, const std::array<double, 3>& p);
 
 // Channels 147-149 = the correction of 134-136 (counts, rounded toward zero) and channels 3-5
@@ -62,5 +68,8 @@ struct CentroidFile {
     std::vector<Centroid> centroids;
 };
 CentroidFile parse_centroid_csv(const std::string& text);
+// The centroid file as "Save centroids" writes it: the count and ",", then one line per centroid of
+// its 11 numbers (8 significant digits), each followed by ","; lines end with CR LF.
+std::string centroid_file_text(const std::vector<Centroid>& centroids);
 
 }  // namespace vekt

@@ -182,10 +182,17 @@ void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedStat
     std::int32_t* out = store.channel(ch::ppam);
     const ChannelSource* src = known ? &sources[static_cast<std::size_t>(s.source_index)] : nullptr;
     const std::int32_t* direct = (src && src->channel >= 0) ? store.channel(src->channel) : nullptr;
+    const float* differential = !known && s.source_index >= static_cast<int>(sources.size()) &&
+                                        static_cast<std::int64_t>(s.differential.size()) >= T
+                                    ? s.differential.data()
+                                    : nullptr;
     // Each sample reads only its own source values: blocks of samples run on all cores.
     parallel_blocks(T, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
         for (std::int64_t i = a; i < b; ++i) {
-            double x = direct ? direct[i] / src->divisor : (src ? source_value(store, *src, i, d, false) : not_a_number);
+            double x = direct         ? direct[i] / src->divisor
+                       : src          ? source_value(store, *src, i, d, false)
+                       : differential ? static_cast<double>(differential[i])
+                                      : not_a_number;
             if (s.invert) x = -x;
             double y;
             if (x >= s.minimum)

@@ -1,6 +1,7 @@
 #pragma once
 // The user variance channel (156, smoothed 171) and PPAM (162, smoothed 170), with the source
 // tables of their two combo boxes.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct PpamSettings {
     double a = 0, b = 0, c = 0, d = 0;
     double minimum = -89, constant = 0;
     int smoothing = 5;
+    // Entries from 65 on are the differential channels (entry - 65): the chosen one's row, one
+    // value per sample of the split. A row that does not cover the split reads as no number.
+    std::span<const float> differential;
 };
 void calculate_pam(ChannelStore& store, const PpamSettings& s, const DerivedState& d);
 void ppam_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);

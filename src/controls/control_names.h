@@ -897,6 +897,31 @@
     X(gps_ptp_window) \
     X(gps_ptp_slider) \
     X(gps_ptp_show) \
+    X(gps_ptp_inc_button) \
+    X(gps_ptp_dec_button) \
+    X(gps_ptp_set_button) \
+    X(gps_ptp_window_set_button) \
+    X(gps_ptp_slider_window) \
+    X(gps_ptp_longitude) \
+    X(gps_ptp_latitude) \
+    X(gps_ptp_altitude) \
+    X(save_centroids_button) \
+    X(bookmark_colour_view_button) \
+    X(bookmark_colour_swatch) \
+    X(bookmark_categ_colour_view_button) \
+    X(bookmark_categ_colour_swatch) \
+    X(bookmark_limit_lines_cb) \
+    X(bookmark_fill_between_limit_lines_cb) \
+    X(bookmark_tags_cb) \
+    X(bookmarks_hide_cb) \
+    X(bookmark_enhance_cb) \
+    X(marked_events_button) \
+    X(marked_events_groupbox) \
+    X(bookmark_extend_cb) \
+    X(bookmark_extend_tb) \
+    X(bookmark_extend_left_cb) \
+    X(bookmark_extend_right_cb) \
+    X(marked_events_groupbox_close_button) \
     X(gps_export_windows) \
     X(gps_long_min_lim_val_tb) \
     X(gps_long_max_lim_val_tb) \

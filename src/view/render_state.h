@@ -41,6 +41,7 @@ struct TraceDraw {
 struct BookmarkDraw {
     std::int64_t first = 0, last = 0;
     Rgba colour{1, 1, 1, 0.3f};
+    std::string tag{};  // written above the band when `bookmark_tags` is set
 };
 
 // A horizontal line across the trace columns at scene height y.
@@ -77,6 +78,9 @@ struct RenderState {
     float bookmarks_end1 = 0.25f, bookmarks_end2 = 0.35f;
     std::vector<TraceDraw> traces;
     std::vector<BookmarkDraw> bookmarks;
+    // How the bookmark bands are drawn: the lines at their ends, their fill (twice as opaque when
+    // enhanced) and their tags.
+    bool bookmark_limit_lines = true, bookmark_fill = true, bookmark_enhance = false, bookmark_tags = false;
     std::vector<HorizLineDraw> horiz_lines;  // the two horizontal lines that have been placed
     TraceOverlayDraw trace_overlay;  // strips, captions, value boxes, white-line times
 

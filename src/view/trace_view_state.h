@@ -13,6 +13,16 @@ namespace vekt {
 struct BookmarkBand {
     std::int64_t first = 0, last = 0;
     std::array<float, 4> rgba{1, 1, 1, 0.3f};
+    std::string tag{};  // its category's name, written above the band when tags are shown
+};
+
+// The switches of the "Bookmarks" page that say how the bands are drawn.
+struct BookmarkDisplay {
+    bool limit_lines = true;  // "Show bookmark limit lines (2D)": a line at each end of a band
+    bool fill = true;         // "Fill between bookmark lines"
+    bool tags = false;        // "Show bookmark tags"
+    bool hidden = false;      // "Hide bookmarks": no band at all
+    bool enhance = false;     // "Enhance Bookmark fill": the fill twice as opaque
 };
 
 struct TraceViewState {
@@ -43,6 +53,7 @@ struct TraceViewState {
     std::int32_t which_3d_2d_graphs_controls = 0;
     bool which_3d_2d_graphs_controls_locked = false;
     std::vector<BookmarkBand> bookmark_bands;               // bookmarks of enabled categories in the split
+    BookmarkDisplay bookmark_display;
 };
 
 }  // namespace vekt

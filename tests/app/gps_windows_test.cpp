@@ -99,16 +99,16 @@ TEST_F(GpsWindows, OneBlockPerFixAsTheTextExportWritesTheSameSamples) {
         ASSERT_EQ(blocks[static_cast<std::size_t>(f - 2)].size(), 10u);
         for (std::int64_t i = at - 5; i < at + 5; ++i) EXPECT_EQ(wb.store.at(46, i), 255);
     }
-    // The text export of fix 2's window, white lines set by stepping to the fix: the first block
-    // starts from the same number state as a new text file.
+    // The text export of fix 2's window, the visible window set by stepping to the fix: the first
+    // block starts from the same number state as a new text file.
     wb.controls.set_text("gps_ptp_current", "2");
     press(wb, "gps_ptp_show");
-    wb.controls.set_checked("extremes_cb", false);
+    wb.controls.set_checked("save_between_white_lines_cb", false);
     run_pipeline(wb);
     press(wb, "save_data_button");
     const std::string n = wb.controls.text("split_loaded_tb");
-    const std::vector<std::string> text = lines_of(dir.file("w_selection_split#" + n + "_1.txt"));
-    // The selection also takes the sample under the right white line: one row more.
+    const std::vector<std::string> text = lines_of(dir.file("w_extremes_split#" + n + "_1.txt"));
+    // The visible window also takes its last sample: one row more.
     ASSERT_EQ(text.size(), 12u);
     EXPECT_EQ(text[0], header);
     const auto gps_col = cells(header);

@@ -263,9 +263,11 @@ TEST(MagCalibration, EllipsoidIsAppliedToEverySplitIntoItsOwnChannelsAndRemoved)
     press(wb, "convertnow");
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
-    // Nothing fitted yet: refused with a message, nothing reloaded.
+    // Nothing fitted or typed yet (the boxes hold 0): refused with a message, nothing reloaded.
     press(wb, "apply_ellipsoid_values_button");
-    EXPECT_EQ(b.fakes.prompts.last_text(), "No ellipsoid correction has been fitted yet: please fit the ellipsoid first");
+    EXPECT_EQ(b.fakes.prompts.last_text(),
+              "The ellipsoid correction values must be numbers, the three semi-axes above 0: please fit the ellipsoid or "
+              "enter its values");
     EXPECT_FALSE(wb.requests.load_new_data);
 
     std::map<int, std::vector<std::array<std::int32_t, 3>>> decoded;

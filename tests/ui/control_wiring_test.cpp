@@ -21,6 +21,11 @@ const std::map<std::string, std::string>& not_wired_yet() {
     static const std::map<std::string, std::string> m = {
         {"Serial_combobox_realtime", "the realtime serial capture is not built; the reset only lists the ports"},
         {"serial_listen_realtime", "the realtime serial capture is not built; the window only runs its poll timer"},
+        {"opengl_box4_1d2d_histplot_x", "the histogram kinds are not built; the chooser offers their channels"},
+        {"opengl_box4_1d2d_histplot_y", "the histogram kinds are not built; the chooser offers their channels"},
+        {"opengl_even_select_3d_graph_combo_x", "the histogram kinds are not built; the chooser offers their channels"},
+        {"opengl_even_select_3d_graph_combo_y", "the histogram kinds are not built; the chooser offers their channels"},
+        {"opengl_even_select_3d_graph_combo_z", "the histogram kinds are not built; the chooser offers their channels"},
     };
     return m;
 }

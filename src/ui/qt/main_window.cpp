@@ -646,7 +646,11 @@ void MainWindow::update_widget(int index) {
     updating_ = true;
     switch (d.kind) {
         case ControlKind::Label:
-        case ControlKind::Group: static_cast<QLabel*>(w)->setText(qs(s.text)); break;
+        case ControlKind::Group:
+            static_cast<QLabel*>(w)->setText(qs(s.text));
+            // A swatch shows its colour.
+            if (s.background >= 0) w->setStyleSheet(QString("background-color: #%1").arg(s.background, 6, 16, QChar('0')));
+            break;
         case ControlKind::CheckBox:
         case ControlKind::RadioButton: static_cast<QCheckBox*>(w)->setChecked(s.value != 0); break;
         case ControlKind::TextBox: {
@@ -662,7 +666,9 @@ void MainWindow::update_widget(int index) {
         }
         case ControlKind::ComboBox: {
             auto* c = static_cast<QComboBox*>(w);
-            if (c->count() != static_cast<int>(s.items.size())) {
+            bool same = c->count() == static_cast<int>(s.items.size());
+            for (int k = 0; same && k < c->count(); ++k) same = c->itemText(k).toStdString() == s.items[static_cast<std::size_t>(k)];
+            if (!same) {
                 c->clear();
                 for (const auto& it : s.items) c->addItem(qs(it));
             }

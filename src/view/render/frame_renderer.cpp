@@ -201,7 +201,7 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
     }
 }
 
-void draw_bookmarks(const RenderState& s) {
+void draw_bookmarks(const RenderState& s, RenderOutputs& out) {
     const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
     if (R < L) return;
     const TraceGeometry g = trace_geometry(s);
@@ -209,15 +209,27 @@ void draw_bookmarks(const RenderState& s) {
     for (const auto& bm : s.bookmarks) {
         const std::int64_t a = std::max(bm.first, L), b = std::min(bm.last, R);
         if (a > b) continue;
-        Batch batch;
         const double xa = g.scene_x(trace_x(a, L, R));
         const double xb = g.scene_x(trace_x(b + 1, L, R));
-        batch.quad(xa, y0, xb, y1);
-        batch.flush(bm.colour);
-        Batch edge;
-        edge.line(xa, y0, xa, y1);
-        edge.line(xb, y0, xb, y1);
-        edge.flush({bm.colour[0], bm.colour[1], bm.colour[2], 1.f});
+        const Rgba solid{bm.colour[0], bm.colour[1], bm.colour[2], 1.f};
+        if (s.bookmark_fill) {
+            Batch batch;
+            batch.quad(xa, y0, xb, y1);
+            Rgba fill = bm.colour;
+            if (s.bookmark_enhance) fill[3] = std::min(1.f, 2.f * fill[3]);
+            batch.flush(fill);
+        }
+        if (s.bookmark_limit_lines) {
+            Batch edge;
+            edge.line(xa, y0, xa, y1);
+            edge.line(xb, y0, xb, y1);
+            edge.flush(solid);
+        }
+        if (s.bookmark_tags && !bm.tag.empty()) {
+            Batch text;
+            draw_text(s, out, text, bm.tag, xa, y1 + 0.01, 0.04);
+            text.flush(solid);
+        }
     }
 }
 
@@ -532,7 +544,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
 
     draw_background(s);
     if (s.show_traces) {
-        draw_bookmarks(s);
+        draw_bookmarks(s, out);
         draw_trace_strips(s);
         draw_traces(s, out);
         draw_white_lines(s);
