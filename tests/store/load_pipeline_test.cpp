@@ -55,6 +55,7 @@ TEST(LoadPipeline, UnableToOpenFileReturnsToTheStartPages) {
     Workbench& wb = b.wb;
     wb.controls.set_text("textBox2", "/nonexistent/folder/file.bin");
     wb.controls.set_text("textBox4", "1000");
+    wb.input.total_samples = 1000;  // the header pass found samples; the file went afterwards
     convertnow_Click_1(wb);
     EXPECT_EQ(b.fakes.prompts.last_text(), "Unable to open file");
     EXPECT_EQ(wb.loop.phase, LoopPhase::Waiting);

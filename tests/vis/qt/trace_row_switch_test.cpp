@@ -18,9 +18,18 @@
 namespace vekt::testing {
 namespace {
 
+// Within 28 of the colour in each component: between the white lines their band's light fill
+// lies over the traces.
 bool is_colour(QRgb p, const std::array<int, 3>& c) {
-    return std::abs(qRed(p) - c[0]) < 16 && std::abs(qGreen(p) - c[1]) < 16 && std::abs(qBlue(p) - c[2]) < 16;
+    return std::abs(qRed(p) - c[0]) < 28 && std::abs(qGreen(p) - c[1]) < 28 && std::abs(qBlue(p) - c[2]) < 28;
 }
+
+// The row's traces: the raw angle or the smoothed one (a moving mean of it, so it lies within the
+// raw angles about each column) drawn over it.
+struct TraceColours {
+    std::array<int, 3> raw, smoothed;
+    bool operator()(QRgb p) const { return is_colour(p, raw) || is_colour(p, smoothed); }
+};
 
 int row_of(double y, int H) { return static_cast<int>(std::lround(H / 2 - y * H / 3.0)); }
 
@@ -35,6 +44,7 @@ struct AngleRow {
     bool cosine;      // plotted as cos(angle) rather than angle / 360
     double scale;     // the row's scale factor
     int colour_role;  // the raw trace's colour in the 2D colour scheme
+    int smoothed_role;  // the smoothed trace's, drawn over the raw one
 };
 
 std::array<int, 3> role_rgb(const Workbench& wb, int role) {
@@ -43,10 +53,10 @@ std::array<int, 3> role_rgb(const Workbench& wb, int role) {
             static_cast<int>(std::lround(c[2] * 255))};
 }
 
-int pixels_of(const QImage& img, const std::array<int, 3>& c, int x0, int x1) {
+int pixels_of(const QImage& img, const TraceColours& c, int x0, int x1) {
     int n = 0;
     for (int x = x0; x <= x1; ++x)
-        for (int y = 0; y < img.height(); ++y) n += is_colour(img.pixel(x, y), c);
+        for (int y = 0; y < img.height(); ++y) n += c(img.pixel(x, y));
     return n;
 }
 
@@ -61,13 +71,13 @@ TEST(TraceRowSwitch, PitchRollAndHeadingAreSwitchedOnAtTheTraceControlCellAndDra
     const QPoint away = pixel_of(0.0, 1.2, W, H);
 
     const AngleRow rows[] = {
-        {"Pitch", 8, 140, 500.0, false, 5.0, 45},
-        {"Roll", 9, 61, 500.0, true, 5.0, 82},
-        {"Heading", 10, 133, 4096.0, true, 1.0, 81},
+        {"Pitch", 8, 140, 500.0, false, 5.0, 45, 85},
+        {"Roll", 9, 61, 500.0, true, 5.0, 82, 86},
+        {"Heading", 10, 133, 4096.0, true, 1.0, 81, 87},
     };
     for (const AngleRow& k : rows) {
         SCOPED_TRACE(k.name);
-        const std::array<int, 3> colour = role_rgb(wb, k.colour_role);
+        const TraceColours colour{role_rgb(wb, k.colour_role), role_rgb(wb, k.smoothed_role)};
         // Every trace off, then the row chosen with the wheel (up to the first row, then down).
         click_at(win.view(), cell, Qt::RightButton, Qt::ControlModifier);
         for (int i = 0; i < 40; ++i) wheel(win.view(), cell, true);
@@ -102,7 +112,7 @@ TEST(TraceRowSwitch, PitchRollAndHeadingAreSwitchedOnAtTheTraceControlCellAndDra
             const double centre = fraction_at(px, W, H) * static_cast<double>(n);
             std::vector<int> lit_rows;
             for (int r = 0; r < H; ++r)
-                if (is_colour(shown.pixel(px, r), colour)) lit_rows.push_back(r);
+                if (colour(shown.pixel(px, r))) lit_rows.push_back(r);
             ++columns;
             if (lit_rows.empty()) continue;
             ++lit;
