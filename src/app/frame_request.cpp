@@ -87,6 +87,16 @@ std::pair<int, int> screen_limits(const Workbench& wb) {
 // box gives the screen's limit, a larger one is lowered to it. The window then gives the view
 // what of that fits the screen below the pages.
 std::pair<int, int> requested_view_size(const Workbench& wb) {
+    if (wb.shell.windows_max_horiz_res <= 0 || wb.shell.windows_max_vert_res <= 0) {
+        // No screen was read (no window): the view's own boxes, 1111 x 500 when unparsable.
+        int W = control_int_or(wb.controls, ctl::opengl_3d_width, default_view_width);
+        int H = control_int_or(wb.controls, ctl::opengl_3d_height, default_view_height);
+        if (W < 1 || H < 1) {
+            W = default_view_width;
+            H = default_view_height;
+        }
+        return {W, H};
+    }
     const auto [max_w, max_h] = screen_limits(wb);
     int W = control_int_or(wb.controls, ctl::width_textbox, max_w);
     int H = control_int_or(wb.controls, ctl::height_textbox, max_h);
