@@ -42,7 +42,11 @@ void ViewHost::attach(Workbench* wb) {
     update();
 }
 
-void ViewHost::create_view(int, int, bool, bool, double, double) { update(); }
+void ViewHost::create_view(int W, int H, bool, bool, double, double) {
+    // A view of its own (no main window around it) takes the size itself.
+    if (isWindow() && W > 0 && H > 0) resize(W, H);
+    update();
+}
 
 void ViewHost::resizeEvent(QResizeEvent* e) {
     QOpenGLWidget::resizeEvent(e);
