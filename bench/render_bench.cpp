@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_request.h"
+#include "support/test_support.h"
 #include "ui/qt/view_host.h"
 #include "view/render/frame_renderer.h"
 #include "view/stroke_font.h"
@@ -168,5 +170,49 @@ void render_column_summaries_10x1M(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * samples * traces * 4);
 }
 BENCHMARK(render_column_summaries_10x1M)->Name("render/column_summaries_10x1M")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A full frame of the example recording as the window shows it on a 1920 x 1080 screen (the view
+// 1920 x 1000 pixels): the recording loaded through the chooser, the frame state gathered from
+// the workbench and drawn, to the end of the drawing.
+void render_example_full_frame_1920x1000(benchmark::State& state) {
+    if (!gl().ok) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    static vekt::testing::TestBench bench;
+    static const bool loaded = vekt::testing::load_example_recording(bench);
+    if (!loaded || !bench.wb.vis.render3d) {
+        state.SkipWithError("the example recording did not load");
+        return;
+    }
+    vekt::Workbench& wb = bench.wb;
+    vekt::view_size_changed(wb, 1920, 1000);
+    vekt::RenderOutputs out;
+    out.keep_gl_objects = true;
+    {
+        vekt::RenderState s = vekt::make_render_state(wb);
+        s.W = 1920;
+        s.H = 1000;
+        vekt::Render_new_viz(s, out);
+        glFinish();
+    }
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    double total_ms = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        vekt::RenderState s = vekt::make_render_state(wb);
+        s.W = 1920;
+        s.H = 1000;
+        vekt::Render_new_viz(s, out);
+        glFinish();
+        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ms_per_frame"] = total_ms / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(render_example_full_frame_1920x1000)->Name("render/example_full_frame_1920x1000")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

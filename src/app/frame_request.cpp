@@ -74,6 +74,37 @@ void set_view_size(VisState& vs, int width, int height) {
     vs.ortho_marker_y = height / 4;
 }
 
+// The screen's limits for the view (the reset's screen-derived values); unknown limits give the
+// classic default size.
+std::pair<int, int> screen_limits(const Workbench& wb) {
+    const int w = wb.shell.windows_max_horiz_res > 0 ? wb.shell.windows_max_horiz_res : default_view_width;
+    const int h = wb.shell.windows_max_vert_res > 0 ? wb.shell.windows_max_vert_res : default_view_height;
+    return {w, h};
+}
+
+// The view's size from the size boxes "View width" and "View height" of "Display options", as the
+// reset sets them from the screen (or the resolution template): an unparsable or non-positive
+// box gives the screen's limit, a larger one is lowered to it. The window then gives the view
+// what of that fits the screen below the pages.
+std::pair<int, int> requested_view_size(const Workbench& wb) {
+    if (wb.shell.windows_max_horiz_res <= 0 || wb.shell.windows_max_vert_res <= 0) {
+        // No screen was read (no window): the view's own boxes, 1111 x 500 when unparsable.
+        int W = control_int_or(wb.controls, ctl::opengl_3d_width, default_view_width);
+        int H = control_int_or(wb.controls, ctl::opengl_3d_height, default_view_height);
+        if (W < 1 || H < 1) {
+            W = default_view_width;
+            H = default_view_height;
+        }
+        return {W, H};
+    }
+    const auto [max_w, max_h] = screen_limits(wb);
+    int W = control_int_or(wb.controls, ctl::width_textbox, max_w);
+    int H = control_int_or(wb.controls, ctl::height_textbox, max_h);
+    if (W < 1) W = max_w;
+    if (H < 1) H = max_h;
+    return {std::min(W, max_w), std::min(H, max_h)};
+}
+
 }  // namespace
 
 void go_no_go_3d(Workbench& wb) {
@@ -91,18 +122,10 @@ void go_no_go_3d(Workbench& wb) {
             vs.timer1_interval = 30;
         }
         set_text_if(wb.controls, ctl::go_3d, "Hide data");
-        int W = vs.opengl_3d_width_val, H = vs.opengl_3d_height_val;
-        if (!vs.opengl_started) {
-            W = control_int_or(wb.controls, ctl::opengl_3d_width, default_view_width);
-            H = control_int_or(wb.controls, ctl::opengl_3d_height, default_view_height);
-            if (W < 1 || H < 1) {
-                W = default_view_width;
-                H = default_view_height;
-            }
-            set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(W));
-            set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(H));
-        }
+        const auto [W, H] = requested_view_size(wb);
         set_view_size(vs, W, H);
+        set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(W));
+        set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(H));
         vs.view_recreate_requested = true;
         vs.render3d = true;
         if (W < narrowest_window) {
@@ -129,6 +152,45 @@ void go_no_go_3d(Workbench& wb) {
         calculate_xy_object_position(vs, vs.opengl_3d_width_val, vs.opengl_3d_height_val);
     }
     vs.first_3d_show = false;
+}
+
+void view_size_changed(Workbench& wb, int W, int H) {
+    VisState& vs = wb.vis;
+    if (!vs.render3d || W < 1 || H < 1) return;
+    set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(W));
+    set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(H));
+    wb.traces.opengl_3d_width_val = W;
+    if (W == vs.opengl_3d_width_val && H == vs.opengl_3d_height_val) return;
+    set_view_size(vs, W, H);
+    calculate_xy_object_position(vs, W, H);
+    wb.requests.opengl_state_change = true;
+    ++wb.requests.redraw_screen;
+}
+
+void request_view_size(Workbench& wb, int W, int H) {
+    VisState& vs = wb.vis;
+    if (!vs.render3d) return;
+    set_view_size(vs, std::max(W, 1), std::max(H, 1));
+    vs.view_recreate_requested = true;
+    wb.requests.opengl_state_change = true;
+}
+
+void view_size_box_set(Workbench& wb) {
+    const auto [W, H] = requested_view_size(wb);
+    set_text_if(wb.controls, ctl::width_textbox, std::to_string(W));
+    set_text_if(wb.controls, ctl::height_textbox, std::to_string(H));
+    request_view_size(wb, W, H);
+}
+
+void view_size_3d_box_set(Workbench& wb) {
+    set_text_if(wb.controls, ctl::width_textbox, control_text_or(wb.controls, ctl::opengl_3d_width, ""));
+    set_text_if(wb.controls, ctl::height_textbox, control_text_or(wb.controls, ctl::opengl_3d_height, ""));
+    view_size_box_set(wb);
+    if (!wb.vis.render3d) {
+        const auto [W, H] = requested_view_size(wb);
+        set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(W));
+        set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(H));
+    }
 }
 
 void go_3d_function(Workbench& wb) {

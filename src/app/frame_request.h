@@ -26,6 +26,20 @@ void go_no_go_3d(Workbench& wb);
 // "Show data" after a load: marks the first showing, then go_no_go_3d.
 void go_3d_function(Workbench& wb);
 
+// The view's size in pixels as the window gave it (the view takes the window's room below the
+// pages, so it may be smaller than asked for, and a resize by the user changes it): the hit
+// tests' W and H, the ortho markers and the size boxes of "3 Dimensions" follow it.
+void view_size_changed(Workbench& wb, int W, int H);
+
+// Asks the window for a view of W x H pixels (the window fits it to the screen).
+void request_view_size(Workbench& wb, int W, int H);
+
+// "View width" / "View height" set (Enter in the box): the view takes the typed size, within the
+// screen's limits, and the box shows the size taken.
+void view_size_box_set(Workbench& wb);
+// The same for the view's own size boxes of "3 Dimensions": the size boxes take their values.
+void view_size_3d_box_set(Workbench& wb);
+
 // Switches the visualisation slot system on (or off again).
 void enable_new_3d_system(Workbench& wb);
 

@@ -244,11 +244,14 @@ void post_load_chain(Workbench& wb) {
     run_step(h.derive_late, wb);
     // "Show data" opens and closes the view from every load on (column files have none).
     if (!wb.input.flags.col_file) set_visible_if(c, ctl::go_3d, true);
-    if (!l.first_ever_open3d) {
+    // Every file shows its traces once it has loaded, as the first one did: the view opens after
+    // the first split of each "Load data" (a split switch leaves it as the user set it).
+    if (!l.first_ever_open3d || (l.open_view_after_load && !wb.vis.render3d)) {
         l.first_ever_open3d = true;
         run_step(h.open_view_first_time, wb);
         set_checked_if(c, ctl::display_2d_traces_cb, false);
     }
+    l.open_view_after_load = false;
     console_line(wb, "");
     console_line(wb, "Entering main loop");
     console_line(wb, "");
@@ -360,6 +363,7 @@ bool start_load(Workbench& wb) {
     }
     wb.base.store.analysing_data = true;
     l.start_pages_shown = false;
+    l.open_view_after_load = true;
     if (!l.sphere_mesh_built) {
         run_step(h.build_sphere_mesh, wb);
         l.sphere_mesh_built = true;

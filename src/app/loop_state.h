@@ -63,6 +63,7 @@ struct LoopState {
     bool pre_enter_main_loop = false;  // from the end of decoding until the main loop starts
     bool first_load = false;           // set after the first post-load chain of a load
     bool first_ever_open3d = false;    // the view was opened automatically once in this run
+    bool open_view_after_load = false; // "Load data" started: the view opens after its first split
     bool values_slider_movement_only = false;
     bool first_draw_undersample = true;  // a clear value forces a change pass
     bool reset_graphics = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/channel_settings.h"
+#include "app/shell.h"
 #include "app/workbench.h"
 #include "controls/control_names.h"
 #include "controls/control_access.h"
@@ -265,6 +266,11 @@ bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modif
         case CornerButton::FullView:
             if (!left) return false;
             c.full_opengl = !c.full_opengl;
+            if (c.full_opengl) {
+                enter_full_view(wb);
+            } else {
+                leave_full_view(wb);
+            }
             wb.vis.full_opengl = c.full_opengl;
             return true;
         case CornerButton::Traces:

@@ -242,6 +242,11 @@ void enter_full_view(Workbench& wb) {
     sh.cover_height += full_view_growth;
     sh.window_height += full_view_growth;
     sh.geometry_changed = true;
+    // The view grows into the room the pages leave (the window fits it to the screen).
+    VisState& vs = wb.vis;
+    vs.full_opengl = true;
+    sh.saved_view_height = vs.opengl_3d_height_val;
+    request_view_size(wb, vs.opengl_3d_width_val, vs.opengl_3d_height_val + full_view_growth);
 }
 
 void leave_full_view(Workbench& wb) {
@@ -258,6 +263,9 @@ void leave_full_view(Workbench& wb) {
     sh.window_height = sh.saved_window_height;
     sh.cover_height = sh.saved_cover_height;
     sh.geometry_changed = true;
+    VisState& vs = wb.vis;
+    vs.full_opengl = false;
+    if (sh.saved_view_height > 0) request_view_size(wb, vs.opengl_3d_width_val, sh.saved_view_height);
 }
 
 int render_interval_ms(const std::string& text) {

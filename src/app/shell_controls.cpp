@@ -10,6 +10,7 @@
 #include "app/resolution_template.h"
 #include "app/mirrors.h"
 #include "app/control_areas.h"
+#include "app/frame_request.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -56,9 +57,9 @@ void add_shell_controls(ControlTable& t) {
     t.add(with_change(text_box(ctl::line_thickness_tb, "2D trace line thickness", "Display options", "1"),
                       line_thickness_tb_TextChanged));
     t.add(label(ctl::res_width1_label, "Width (max )", "Display options"));
-    t.add(text_box(ctl::width_textbox, "View width", "Display options", "50"));
+    t.add(text_box(ctl::width_textbox, "View width", "Display options", "50")).on_set = view_size_box_set;
     t.add(label(ctl::res_height1_label, "Height (max )", "Display options"));
-    t.add(text_box(ctl::height_textbox, "View height", "Display options", "50"));
+    t.add(text_box(ctl::height_textbox, "View height", "Display options", "50")).on_set = view_size_box_set;
     t.add(label(ctl::res_width2_label, "Width (max )", "Display options"));
     t.add(text_box(ctl::main_form_max_width_tb, "Main window maximum width", "Display options", "50"));
     t.add(label(ctl::res_height2_label, "Height (max )", "Display options"));

@@ -43,6 +43,7 @@ struct ShellState {
     bool full_view = false;
     std::int32_t cover_x = 10, cover_y = 212, cover_width = 1, cover_height = 1;
     std::int32_t saved_window_height = 0, saved_cover_height = 0;
+    std::int32_t saved_view_height = 0;  // the view's height before entering, pixels
 
     std::string working_directory;            // where exports go
     bool working_directory_button_lime = false;

@@ -12,6 +12,7 @@
 #include "app/bookmark_actions.h"
 #include "app/bookmark_indicator.h"
 #include "app/dr_panel_actions.h"
+#include "app/frame_request.h"
 #include "app/marked_events_actions.h"
 #include "app/menu_wheel.h"
 #include "app/panel_actions.h"
@@ -35,6 +36,9 @@
 namespace vekt {
 
 namespace {
+
+// With dynamic sizing on, the view is this wide (pixels) while the pointer is away from it.
+constexpr int dynamic_leave_width = 1150;
 
 constexpr const char* loading_notice = "The split is still loading: the view takes no input until it has loaded";
 
@@ -818,6 +822,10 @@ void panel1_MouseEnter(Workbench& wb) {
     ia(wb).opengl_window_enter = true;
     wb.loop.pointer_in_view = true;
     wb.vis.opengl_window_enter = true;
+    // Dynamic sizing: the view takes the size it had when the sizing was switched on.
+    const CornerState& c = ia(wb).panels.corner;
+    if (c.dynamic_window_sizing && c.dynamic_width > 0 && c.dynamic_height > 0)
+        request_view_size(wb, c.dynamic_width, c.dynamic_height);
     frame(wb);
 }
 
@@ -832,6 +840,13 @@ void panel1_MouseLeave(Workbench& wb) {
     wb.vis.trace_view.which_3d_2d_graphs_controls_ready = false;
     s.hovered_cell = -1;
     s.hovered_split = -1;
+    // Dynamic sizing: away from the pointer the view keeps its height and the narrowest width.
+    const CornerState& c = s.panels.corner;
+    if (c.dynamic_window_sizing && c.dynamic_height > 0 && wb.vis.render3d) {
+        request_view_size(wb, dynamic_leave_width, c.dynamic_height);
+        set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(dynamic_leave_width));
+        set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(c.dynamic_height));
+    }
     frame(wb);
 }
 

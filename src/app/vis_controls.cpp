@@ -10,8 +10,8 @@ namespace vekt {
 
 void add_view_controls(ControlTable& t) {
     const std::string page = "3 Dimensions";
-    t.add(text_box(ctl::opengl_3d_width, "View width", page, "1111"));
-    t.add(text_box(ctl::opengl_3d_height, "View height", page, "500"));
+    t.add(text_box(ctl::opengl_3d_width, "View width", page, "1111")).on_set = view_size_3d_box_set;
+    t.add(text_box(ctl::opengl_3d_height, "View height", page, "500")).on_set = view_size_3d_box_set;
     t.add(text_box(ctl::opengl_autorotate_max_frames, "Autospin frames", page, "10000"));
     t.add(text_box(ctl::opengl_autospin_x_tb, "Autospin x", page, "0.2"));
     t.add(text_box(ctl::opengl_autospin_y_tb, "Autospin y", page, "0.2"));

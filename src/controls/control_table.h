@@ -62,6 +62,7 @@ struct ControlDef {
     Handler on_click;      // buttons
     Handler on_change;     // text-changed / checked-changed handler, where the control has one
     Handler reaction;      // run by the main loop's change pass when the watched control changed
+    Handler on_set;        // text boxes: the typed text was set (Enter pressed in the box)
 };
 
 // Helpers for building rows tersely.

@@ -284,16 +284,20 @@ TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
     EXPECT_FALSE(make_render_state(wb).traces.empty());
 
-    // The view opens by itself on the first load of the run only. "Load new file" closes it; after
-    // the next load "Show data" opens it again.
+    // "Load new file" closes the view; the next load opens it by itself with the new traces, as
+    // the first did, and "Hide data" / "Show data" close and open it.
     wb.controls.observer = nullptr;
     load_new_file(wb);
     run_pipeline(wb);
     EXPECT_FALSE(wb.vis.render3d);
     choose_and_load(b, path);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
-    EXPECT_FALSE(wb.vis.render3d);
+    EXPECT_TRUE(wb.vis.render3d);
     EXPECT_TRUE(wb.controls.visible("go_3d"));
+    EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
+    EXPECT_FALSE(make_render_state(wb).traces.empty());
+    wb.controls.table().at("go_3d").on_click(wb);
+    EXPECT_FALSE(wb.vis.render3d);
     EXPECT_EQ(wb.controls.text("go_3d"), "Show data");
     wb.controls.table().at("go_3d").on_click(wb);
     EXPECT_TRUE(wb.vis.render3d);

@@ -53,6 +53,9 @@ bool is_what_to_save_page(const std::string& page) {
 constexpr int kStripWidth = 1150;
 // The view keeps at least this height when the screen is short; the strip gives way first.
 constexpr int kMinViewHeight = 240;
+// With the view shown, its top edge lies this far below the top of the window's client area:
+// the pages keep the classic strip's height above it and scroll when they hold more.
+constexpr int kViewTop = 212;
 constexpr int kMinStripHeight = 160;
 // A list box is kept short so that a page with one still fits the strip.
 constexpr int kListHeight = 110;
@@ -88,8 +91,11 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     hidden_->hide();
     view_ = new ViewHost(central);
     view_->attach(&wb_);
+    // The size asked for is taken before the view reports the size the window gives it.
+    connect(view_, &ViewHost::sizeRequested, this, [this](QSize want) { fit_window(want); });
     view_->setObjectName("opengl_panel_cover");
     view_->setMinimumSize(1, 1);
+    view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view_->hide();
     outer->addWidget(view_, 0);
     setCentralWidget(central);
@@ -359,14 +365,21 @@ MainWindow::Fit MainWindow::compute_fit(bool view_on, int view_width) const {
     const int gap = std::max(centralWidget()->layout()->spacing(), 0);
     const int status_h = statusBar()->isVisible() || !isVisible() ? statusBar()->sizeHint().height() : 0;
     const int room = avail.height() - chrome_h - status_h - margins_h;
-    const int budget = view_on ? std::max(room - gap - kMinViewHeight, kMinStripHeight) : room;
     const int widest = std::max(kStripWidth, avail.width() - chrome_w);
-    const int frame_w = frame_->sizeHint().width();
     Fit f;
     f.view_width = std::max(1, avail.width() - chrome_w - margins_w);
-    // As narrow as the classic strip (or the view) allows, wider only while a page would
-    // otherwise need to scroll and the screen has the room: wider pages need fewer rows.
-    int width = std::max(kStripWidth, view_on ? std::min(view_width, f.view_width) + margins_w : 0);
+    if (view_on) {
+        // The strip keeps the classic height (none in the full view); the view has the rest.
+        f.width = std::min(std::max(kStripWidth, std::min(view_width, f.view_width) + margins_w), avail.width() - chrome_w);
+        f.strip = wb_.shell.full_view ? 0 : std::max(kViewTop - outer.top() - gap, 1);
+        f.view_room = std::max(1, room - (f.strip > 0 ? f.strip + gap : 0));
+        return f;
+    }
+    const int budget = room;
+    const int frame_w = frame_->sizeHint().width();
+    // As narrow as the classic strip allows, wider only while a page would otherwise need to
+    // scroll and the screen has the room: wider pages need fewer rows.
+    int width = kStripWidth;
     int needed = 0;
     for (;;) {
         width = std::min(width, widest);
@@ -378,64 +391,48 @@ MainWindow::Fit MainWindow::compute_fit(bool view_on, int view_width) const {
     f.width = std::min(width, avail.width() - chrome_w);
     needed = std::max(needed, frame_->sizeHint().height());
     f.strip = std::min(needed, budget);
-    f.view_room = std::max(1, room - gap - (view_on ? f.strip : kMinStripHeight));
+    f.view_room = std::max(1, room - gap - kMinStripHeight);
     return f;
-}
-
-void MainWindow::fit_view_to_screen(const Fit* known) {
-    // A view larger than the screen leaves room for (when it opens, or once the control strip
-    // grew) is made smaller, and the size boxes say so: the view's size is what its hit tests use.
-    VisState& vs = wb_.vis;
-    if (!vs.render3d) return;
-    const Fit f = known != nullptr ? *known : compute_fit(true, vs.opengl_3d_width_val);
-    const int W = std::clamp(vs.opengl_3d_width_val, 1, f.view_width);
-    const int H = std::clamp(vs.opengl_3d_height_val, 1, f.view_room);
-    if (W == vs.opengl_3d_width_val && H == vs.opengl_3d_height_val) return;
-    vs.opengl_3d_width_val = W;
-    vs.opengl_3d_height_val = H;
-    vs.ortho_marker_x = W / 4;
-    vs.ortho_marker_y = H / 4;
-    wb_.traces.opengl_3d_width_val = W;
-    for (const auto& [box, v] : {std::pair{ctl::opengl_3d_width, W}, std::pair{ctl::opengl_3d_height, H}}) {
-        if (wb_.controls.index_of(box) >= 0) wb_.controls.set_text(box, std::to_string(v));
-    }
-    vs.view_recreate_requested = true;
-    ++wb_.requests.redraw_screen;
 }
 
 MainWindow::FitKey MainWindow::fit_key() const {
     FitKey k;
     k.start_pages = start_pages_shown();
     k.view_on = !view_->isHidden();
-    k.view_w = k.view_on ? view_->width() : 0;
-    k.view_h = k.view_on ? view_->height() : 0;
+    k.full_view = wb_.shell.full_view;
     if (QScreen* scr = screen()) k.screen = scr->availableGeometry();
     return k;
 }
 
-void MainWindow::fit_window() {
+void MainWindow::fit_window(QSize view_request) {
     ShellState& sh = wb_.shell;
     for (QScrollArea* own : own_strips_) {
         // Pages with controls of their own above their sub-pages: as tall as those controls.
         const int w = std::max(1, own->width() > 100 ? own->width() : kStripWidth - 120);
         own->setFixedHeight(needed_height(own->widget(), w));
     }
-    bool view_on = !view_->isHidden();
-    Fit f = compute_fit(view_on, view_on ? view_->width() : 0);
-    if (view_on && (view_->height() > f.view_room || view_->width() > f.view_width)) {
-        fit_view_to_screen(&f);
-        view_->apply_view_state();
-        view_on = !view_->isHidden();
-        f = compute_fit(view_on, view_on ? view_->width() : 0);
-    }
+    const bool view_on = !view_->isHidden();
+    if (!view_request.isValid()) view_request = view_on ? view_->size() : QSize();
+    const Fit f = compute_fit(view_on, view_on ? view_request.width() : 0);
     const QMargins outer = centralWidget()->layout()->contentsMargins();
     const int gap = std::max(centralWidget()->layout()->spacing(), 0);
-    const int view_h = view_on ? std::min(view_->height(), f.view_room) : 0;
     const int status_h = statusBar()->sizeHint().height();
-    const int h = outer.top() + f.strip + (view_on ? gap + view_h : 0) + outer.bottom() + status_h;
+    int h = outer.top() + f.strip + outer.bottom() + status_h;
+    auto* layout = static_cast<QBoxLayout*>(centralWidget()->layout());
+    if (view_on) {
+        // The view takes every pixel below the strip; the strip keeps its height.
+        h += (f.strip > 0 ? gap : 0) + std::clamp(view_request.height(), 1, f.view_room);
+        stack_->setFixedHeight(std::max(f.strip, 1));
+        layout->setStretch(0, 0);
+        layout->setStretch(layout->indexOf(view_), 1);
+    } else {
+        stack_->setMinimumHeight(f.strip);
+        stack_->setMaximumHeight(QWIDGETSIZE_MAX);
+        layout->setStretch(0, 1);
+        layout->setStretch(layout->indexOf(view_), 0);
+    }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    stack_->setMinimumHeight(f.strip);
     resize(f.width, h);
     // Inside the screen's free area, frame included.
     QScreen* scr = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
@@ -490,6 +487,7 @@ void MainWindow::after_handler() {
     stack_->setCurrentWidget(sh.start_pages_visible ? static_cast<QWidget*>(start_tabs_) : main_tabs_);
     // The full view hides the pages; a stopped multisession leaves them locked until the program ends.
     stack_->setVisible(!sh.full_view);
+    frame_->setVisible(!sh.full_view);
     main_tabs_->setEnabled(!wb_.loop.feature_pages_locked);
     if (sh.start_page_index >= 0 && sh.start_page_index < start_tabs_->count()) {
         start_tabs_->setCurrentIndex(sh.start_page_index);
@@ -502,7 +500,6 @@ void MainWindow::after_handler() {
         sh.main_page.clear();
     }
     updating_ = false;
-    if (wb_.vis.view_recreate_requested) fit_view_to_screen(nullptr);
     view_->apply_view_state();
     if (sh.geometry_changed || !fitted_once_ || !(fit_key() == fitted_)) fit_window();
     if (sh.window_hidden && isVisible()) hide();
@@ -581,6 +578,10 @@ QWidget* MainWindow::build_control(int index) {
                 if (updating_) return;
                 wb_.controls.set_text(name, t.toStdString());
                 run(wb_.controls.table().rows()[static_cast<std::size_t>(index)].on_change);
+            });
+            // Enter sets the typed value where the box has a "set" of its own.
+            connect(e, &QLineEdit::returnPressed, this, [this, index] {
+                run(wb_.controls.table().rows()[static_cast<std::size_t>(index)].on_set);
             });
             w = e;
             break;

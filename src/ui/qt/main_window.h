@@ -53,10 +53,14 @@ public:
     // Applies the shell state after a handler ran.
     void after_handler();
 
-    // Sizes the window from the screen: the control strip as tall as its tallest page needs at
-    // the window's width (as far as the screen allows), the view below it shrunk to what is
-    // left of the screen, and the whole window moved inside the screen's free area.
-    void fit_window();
+    // Sizes the window from the screen. Without the view: the control strip as tall as its
+    // tallest page needs at the window's width (as far as the screen allows). With the view: the
+    // strip as tall as the classic pages (the view's top edge 212 pixels below the window's top;
+    // a taller page scrolls), the view below it at the size asked for (`view_request`, pixels;
+    // empty: its size now) as far as the screen has room. Then the whole window is moved inside
+    // the screen's free area. The view takes whatever room the window has below the strip, so a
+    // resize of the window by the user resizes the view.
+    void fit_window(QSize view_request = QSize());
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -76,7 +80,6 @@ private:
     QWidget* page_widget(const std::string& page);
     QWidget* composite_page(const std::string& page, QTabWidget*& sub_tabs, const char* sub_tabs_name);
     Fit compute_fit(bool view_on, int view_width) const;
-    void fit_view_to_screen(const Fit* known);
     int needed_height(const QWidget* w, int width, bool tab_page = false) const;
     int strip_height(int stack_width, int budget, bool* all_fit) const;
 
@@ -101,7 +104,7 @@ private:
     struct FitKey {
         bool start_pages = true;
         bool view_on = false;
-        int view_w = 0, view_h = 0;
+        bool full_view = false;
         QRect screen;
         bool operator==(const FitKey&) const = default;
     };

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,18 @@ void ViewHost::attach(Workbench* wb) {
 }
 
 void ViewHost::create_view(int W, int H, bool, bool, double, double) {
-    if (W > 0 && H > 0) setFixedSize(W, H);
+    // A view of its own (no main window around it) takes the size itself.
+    if (isWindow() && W > 0 && H > 0) resize(W, H);
     update();
+}
+
+void ViewHost::resizeEvent(QResizeEvent* e) {
+    QOpenGLWidget::resizeEvent(e);
+    // The size the window gave is the size the hit tests and the boxes use.
+    if (wb_ && !isHidden()) {
+        view_size_changed(*wb_, width(), height());
+        request_frame();
+    }
 }
 
 void ViewHost::initializeGL() {
@@ -85,7 +96,9 @@ void ViewHost::apply_view_state() {
         if (vs.render3d) {
             create_view(vs.opengl_3d_width_val, vs.opengl_3d_height_val, vs.full_opengl, vs.GLpersp, vs.perspective_near,
                         vs.perspective_far);
+            const QSize want(vs.opengl_3d_width_val, vs.opengl_3d_height_val);
             show();
+            emit sizeRequested(want);
         } else {
             hide();
         }

@@ -27,8 +27,10 @@ public:
     // Draw this workbench's frames; nullptr shows an empty view.
     void attach(Workbench* wb);
 
-    // Sizes the view W x H pixels. The full-window, perspective and plane arguments are kept for
-    // the caller's bookkeeping: the projection stays orthographic.
+    // Asks for a view of W x H pixels: the main window lays the view out in the room below its
+    // pages, so the size it gets is reported back through resizeEvent. The full-window,
+    // perspective and plane arguments are kept for the caller's bookkeeping: the projection
+    // stays orthographic.
     void create_view(int W, int H, bool full_window, bool perspective, double near_plane, double far_plane);
 
     // Runs the frame request and schedules a repaint when a frame is due. Also applies what the
@@ -41,11 +43,18 @@ public:
     std::vector<std::uint8_t> capture_3d_actual_function(bool invert);
 
     QTimer& timer1() { return timer1_; }
+
+signals:
+    // The view opened or asked for a new size (pixels); the main window fits itself around it.
+    void sizeRequested(QSize size);
+
+public:
     std::int32_t frames_drawn() const { return frames_drawn_; }
 
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    void resizeEvent(QResizeEvent* e) override;
     void paintGL() override;
 
     // The hand: pointer, wheel, keys, enter and leave, focus. Each event becomes a plain value

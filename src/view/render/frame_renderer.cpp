@@ -565,7 +565,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     draw_selector_ring(s);
     if (!s.help_line.empty()) {
         Batch t;
-        draw_text(s, out, t, s.help_line, -1.5 * s.W / std::max(s.H, 1) + 0.05, -1.44, 0.045);
+        draw_text(s, out, t, s.help_line, -1.5 * s.W / std::max(s.H, 1) + 0.05, -1.44, 0.05);
         t.flush({1, 1, 1, 1});
     }
     glDisable(GL_BLEND);

@@ -135,23 +135,25 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     const double x_left = g.scene_x(-2.0), x_right = g.scene_x(2.0);
     thread_local TextBatch batch;
 
-    for (const TraceCaptionDraw& c : o.captions) text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.04, c.colour);
+    // Text heights are scene units (a view height is 3), so they grow with the view and the
+    // screen's pixel ratio: 0.05 is 14 device pixels on a view 840 pixels high.
+    for (const TraceCaptionDraw& c : o.captions) text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.05, c.colour);
 
     if (R >= L && s.target_events > 0) {
         const double xa = g.scene_x(trace_x(L + s.values_slider_value, L, R));
         const double xb = g.scene_x(trace_x(L + s.values2_slider_value, L, R));
-        const double y = s.white_lines_end1 + 0.02, h = 0.04;
+        const double y = s.white_lines_end1 + 0.02, h = 0.05, gap = 0.07;
         const std::array<float, 4> white{1, 1, 1, 1};
         text(s, out, batch, o.left_time, xa - text_width(o.left_time, h) / 2, y, h, white);
-        text(s, out, batch, o.right_time, xb - text_width(o.right_time, h) / 2, y + 0.06, h, white);
-        text(s, out, batch, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, h) / 2, y + 0.12, h,
+        text(s, out, batch, o.right_time, xb - text_width(o.right_time, h) / 2, y + gap, h, white);
+        text(s, out, batch, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, h) / 2, y + 2 * gap, h,
              {1, 1, 0.6f, 1});
     }
 
     batch.flush();
     if (o.values.empty()) return;
     // The value box: one line per value, caption then the readings at the left and right lines.
-    const double h = 0.035, line = 0.055;
+    const double h = 0.045, line = 0.07;
     std::size_t cap = 0, val = 0;
     for (const ValueLineDraw& v : o.values) {
         cap = std::max(cap, v.caption.size());

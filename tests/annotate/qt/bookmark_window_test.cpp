@@ -109,7 +109,7 @@ TEST(BookmarkWindow, BandSurvivesSavingAndLoadingAgain) {
     click(w, "convertnow");
     ASSERT_TRUE(wait_for(
         [&] { return wb.loop.phase == LoopPhase::Running && !loop.decoding() && !loop_has_pending_work(wb); }, 180000));
-    click(w, "go_3d");  // "Show data": the view closed with "Load new file"
+    // The view closed with "Load new file" and opens again with the new load.
     ASSERT_TRUE(wait_for([&] { return idle(wb, loop, w); }, 60000));
     settle();
     EXPECT_TRUE(wb.vis.trace_view.bookmark_bands.empty());

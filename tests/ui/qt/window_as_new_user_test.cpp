@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -53,8 +54,10 @@ void shot(const QWidget& w, const std::string& name) {
     const_cast<QScreen*>(s)->grabWindow(0).save(file);
 }
 
-// Names of the shown, enabled controls that a user could not reach without scrolling: outside
-// the window or clipped by any box that holds them. The window itself must lie on the screen.
+// Names of the shown, enabled controls that a user could not reach: outside the window or
+// clipped by any box that holds them once the page they are on is scrolled to them (with the view
+// open the pages keep the classic strip's height and scroll). The window itself must lie on the
+// screen.
 std::vector<std::string> unreachable_controls(const MainWindow& w, const Workbench& wb) {
     std::vector<std::string> bad;
     const QRect screen = w.screen()->geometry();
@@ -62,6 +65,13 @@ std::vector<std::string> unreachable_controls(const MainWindow& w, const Workben
     for (const ControlDef& d : wb.controls.table().rows()) {
         QWidget* c = w.widget(d.name);
         if (c == nullptr || !c->isVisible() || !c->isEnabled()) continue;
+        // The user scrolls the page to the control, as the scroll bar beside the page offers.
+        for (QWidget* p = c->parentWidget(); p != nullptr; p = p->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                QWidget* cell = w.cell(d.name);
+                scroll->ensureWidgetVisible(cell != nullptr && scroll->widget()->isAncestorOf(cell) ? cell : c, 0, 0);
+            }
+        }
         QRect r(QPoint(0, 0), c->size());
         for (QWidget* p = c; p != &w && p->parentWidget() != nullptr; p = p->parentWidget()) {
             r.translate(p->pos());
@@ -218,18 +228,16 @@ TEST(WindowAsANewUserMeetsIt, ControlsFitTheViewRedrawsAndSavingSaysWhere) {
     EXPECT_TRUE(wb.controls.enabled("select_file_to_convert_button"));
     shot(w, "5_load_new_file");
 
-    // The next file: the view opened automatically only the first time; "Show data" opens a
-    // fresh one with the new traces.
+    // The next file: the view opens with its traces as it did for the first file.
     t.fakes.files.choices.push_back({true, example_path().string(), 1});
     click(w, "select_file_to_convert_button");
     click(w, "convertnow");
-    ASSERT_TRUE(wait_for([&] { return wb.loop.phase == LoopPhase::Running && !loop.decoding() && !loop_has_pending_work(wb); },
-                         180000));
-    settle();
-    EXPECT_THAT(unreachable_controls(w, wb), ::testing::IsEmpty());
-    EXPECT_EQ(static_cast<QPushButton*>(w.widget("go_3d"))->text(), "Show data");
-    click(w, "go_3d");
-    ASSERT_TRUE(wait_for([&] { return !view->isHidden() && view->frames_drawn() > 0; }, 60000));
+    ASSERT_TRUE(wait_for(
+        [&] {
+            return wb.loop.phase == LoopPhase::Running && !loop.decoding() && !loop_has_pending_work(wb) &&
+                   !view->isHidden() && view->frames_drawn() > 0;
+        },
+        180000));
     settle();
     EXPECT_EQ(static_cast<QPushButton*>(w.widget("go_3d"))->text(), "Hide data");
     EXPECT_THAT(unreachable_controls(w, wb), ::testing::IsEmpty());
