@@ -29,7 +29,7 @@ struct GpsTable {
     std::vector<double> gps_long_lat_height;
     std::vector<std::int32_t> gps_accum_time;  // seconds of the day
     // Comma files: seconds from the previous fix (1000000 across more than one day). Raw files:
-    // seconds to the next fix.
+    // seconds to the next fix, counted through the day counter over midnight.
     std::vector<std::int32_t> gps_time_diff;
     std::vector<double> gps_dist;    // great-circle step to the next fix (the table's own unit, km)
     std::vector<double> gps_offset;  // longitude and latitude minus the centre of the box
@@ -66,7 +66,7 @@ struct GpsReadReport {
 // Great-circle distance in metres (haversine, radius 6371000 m) between two positions in degrees.
 double long_lat_to_distance(double long1, double lat1, double long2, double lat2);
 // The fix table's step between two positions, in its own unit (kilometres on a sphere of
-// 6732.79548 km); identical positions give exactly 0.
+// 6372.79548 km); identical positions give exactly 0.
 double gps_step_distance(double long1, double lat1, double long2, double lat2);
 
 // Reads a GPS raw file's bytes. Refuses (table unchanged) a file without "GS", a count below 0,
