@@ -25,7 +25,22 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
-// Content of a file of `letter` with n samples whose block k holds 1000 * k + sample.
+// A clock value the time planes hold, different in each clock channel: second, minute, hour,
+// day, month, year; -1 for the other channels.
+std::int32_t clock_block_value(int channel, std::int32_t i) {
+    switch (channel) {
+        case 10: return i % 60;
+        case 11: return (i + 7) % 60;
+        case 12: return (i + 3) % 24;
+        case 17: return 1 + i % 28;
+        case 58: return 1 + i % 12;
+        case 59: return 2020 + i % 10;
+        default: return -1;
+    }
+}
+
+// Content of a file of `letter` with n samples whose block k holds 1000 * k + sample, or in the
+// clock channels a clock (clock_block_value).
 RawFileContent make_content(char letter, std::int32_t n) {
     RawFileContent c;
     c.header.letter = letter;
@@ -33,7 +48,10 @@ RawFileContent make_content(char letter, std::int32_t n) {
     const auto channels = raw_body_channels(letter);
     for (std::size_t k = 0; k < channels.size(); ++k) {
         std::vector<std::int32_t> block(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(1000 * k) + i - 3;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t clock = clock_block_value(channels[k], i);
+            block[static_cast<std::size_t>(i)] = clock >= 0 ? clock : static_cast<std::int32_t>(1000 * k) + i - 3;
+        }
         c.blocks.push_back(block);
     }
     if (letter == 'V') c.header.source_name = "logger_17.bin";
@@ -111,7 +129,7 @@ TEST(ConvertedFile, EveryVariantWritesAndReadsBack) {
         for (std::size_t k = 0; k < channels.size(); ++k) {
             bool later = std::find(channels.begin() + static_cast<long>(k) + 1, channels.end(), channels[k]) != channels.end();
             if (!later && channels[k] != 13) {
-                EXPECT_EQ(t.wb.store.at(channels[k], 4), static_cast<int>(1000 * k) + 1) << c.letter << k;
+                EXPECT_EQ(t.wb.store.at(channels[k], 4), in.blocks[k][4]) << c.letter << k;
             }
         }
     }
