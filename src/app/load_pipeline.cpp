@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/bookmark_actions.h"
 #include "app/file_selection.h"
 #include "app/progress.h"
 #include "app/reset.h"
@@ -390,6 +391,7 @@ bool start_load(Workbench& wb) {
         return_to_start_pages(wb);
         return false;
     }
+    drop_bookmarks_outside_the_file(wb);
 
     const std::string path = control_text_or(c, ctl::textBox2, l.file_path);
     auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
