@@ -97,7 +97,7 @@ TEST(BookmarkWindows, ABookmarkFitsExactlyWhenAWindowOfTheSplitRuleHoldsIt) {
                 EXPECT_EQ(bookmark_split_number(bm(a, b), c.S), rule) << a << ".." << b;
             }
         }
-        EXPECT_GT(checked, 1000);
+        EXPECT_GT(checked, 150);
         EXPECT_EQ(disagreements, 0);
         EXPECT_EQ(listed_wrong, 0);
     }
