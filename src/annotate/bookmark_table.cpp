@@ -119,19 +119,46 @@ SampleWindow bookmark_split_window(std::int64_t split, std::int64_t split_size, 
     return w;
 }
 
+namespace {
+
+// The two splits whose windows can hold a sample x: the odd split of the split length x falls in
+// and the even split whose half-shifted window covers x (0 when x lies before the first one).
+// Odd windows tile the file, and so do even ones, so no other window of either kind holds x.
+struct SplitsAt {
+    std::int64_t odd = 0;
+    std::int64_t even = 0;
+};
+SplitsAt splits_at(std::int64_t x, std::int64_t split_size) {
+    const std::int64_t k = x / split_size;
+    const std::int64_t half = split_size / 2;
+    SplitsAt s;
+    s.odd = 2 * k + 1;
+    if (x >= k * split_size + half) {
+        s.even = 2 * k + 2;
+    } else if (k >= 1) {
+        s.even = 2 * k;
+    }
+    return s;
+}
+
+}  // namespace
+
 std::int64_t bookmark_split_number(const Bookmark& b, std::int64_t split_size) {
-    const std::int64_t half = std::max<std::int64_t>(1, split_size / 2);
-    std::int64_t q = std::max<std::int64_t>(0, b.start) / half + 1;
-    if (q % 2 == 0 && b.stop < (q / 2) * split_size) --q;
-    return q;
+    if (split_size < 1) return 1;
+    const std::int64_t start = std::max<std::int64_t>(0, b.start);
+    const SplitsAt at = splits_at(start, split_size);
+    // A start in the second half of its split length is listed in the even split that begins in
+    // that half, unless the odd split already holds the whole bookmark.
+    if (at.even == at.odd + 1 && !bookmark_split_window(at.odd, split_size, 0).contains(start, b.stop)) return at.even;
+    return at.odd;
 }
 
 bool bookmark_fits_a_split(const Bookmark& b, std::int64_t split_size, std::int64_t total_events) {
     if (b.start < 0 || b.stop < b.start || split_size < 1) return false;
     if (total_events > 0 && b.stop >= total_events) return false;
-    const std::int64_t q = bookmark_split_number(b, split_size);
-    for (std::int64_t s = std::max<std::int64_t>(1, q - 1); s <= q + 1; ++s)
-        if (bookmark_split_window(s, split_size, total_events).contains(b.start, b.stop)) return true;
+    const SplitsAt at = splits_at(b.start, split_size);
+    for (std::int64_t s : {at.odd, at.even})
+        if (s >= 1 && bookmark_split_window(s, split_size, total_events).contains(b.start, b.stop)) return true;
     return false;
 }
 

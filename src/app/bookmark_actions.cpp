@@ -134,6 +134,31 @@ void post_load_bookmarks(Workbench& wb) {
     refresh_split(wb, split_start(wb.split, wb.split.split_loaded_tb_value + 1));
 }
 
+void drop_bookmarks_outside_the_file(Workbench& wb) {
+    BookmarkTable& t = table(wb);
+    const std::int64_t total = wb.split.total_events;
+    if (t.empty() || total <= 0) return;
+    const std::int64_t S = split_size(wb);
+    // The message names the first few; a long list would not fit on the screen.
+    constexpr std::size_t named_at_most = 20;
+    std::string named;
+    std::size_t removed = 0;
+    t.erase_if([&](std::size_t, const Bookmark& b) {
+        if (bookmark_fits_a_split(b, S, total)) return false;
+        if (removed++ < named_at_most)
+            named += (named.empty() ? "" : ", ") + std::string("D'point ") + std::to_string(b.start + 1) + " to " +
+                     std::to_string(b.stop + 1);
+        return true;
+    });
+    if (removed == 0) return;
+    if (removed > named_at_most) named += " and " + std::to_string(removed - named_at_most) + " more";
+    clear_and_regenerate_channel78_with_sorted_bookmarks(wb, t.empty() ? -2 : 0);
+    const bool one = removed == 1;
+    wb.prompts().message(std::to_string(removed) + (one ? " bookmark removed as it does not" : " bookmarks removed as they do not") +
+                         " lie within a split of this data file (" + std::to_string(total) + " samples, split size " +
+                         std::to_string(S) + "): " + named);
+}
+
 bool bookmarks_autocreate_add_bookmark(Workbench& wb, std::int64_t start, std::int64_t stop, const char* limit_message) {
     BookmarkTable& t = table(wb);
     if (t.full()) {

@@ -20,6 +20,10 @@ void clear_and_regenerate_channel78_with_sorted_bookmarks(Workbench& wb, int sel
 void fill_bookmark_lines(Workbench& wb);
 // Post-load step of the pipeline: the table is sorted and the new split's channels are filled.
 void post_load_bookmarks(Workbench& wb);
+// At "Load data", once the file's samples and split size are fixed: bookmarks that no split
+// window of the file holds (loaded before the file, or kept from another file) are removed, and
+// one message names them.
+void drop_bookmarks_outside_the_file(Workbench& wb);
 
 // Appends a bookmark with the colour boxes' colour and the selected category. False (with
 // `limit_message` shown) when the table is full.

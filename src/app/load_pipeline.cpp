@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/bookmark_actions.h"
 #include "app/file_selection.h"
 #include "app/progress.h"
 #include "app/reset.h"
@@ -84,6 +85,19 @@ std::int64_t longest_split(const SplitState& sp) {
     for (std::int64_t s = 1; s <= splits; ++s) longest = std::max<std::int64_t>(longest, split_samples(sp, static_cast<int>(s)));
     return longest;
 }
+
+// The controls a header pass sets from the file it reads.
+constexpr ControlId header_pass_controls[] = {
+    ctl::freq_det_val, ctl::start_d, ctl::start_h, ctl::start_m, ctl::start_s, ctl::stop_d, ctl::stop_h, ctl::stop_m,
+    ctl::stop_s, ctl::textBox4, ctl::xfiles, ctl::interpolate_cb, ctl::label393, ctl::scale_column_acc_tb,
+    ctl::finger_set_frequency_groupbox, ctl::year_offset, ctl::month_offset, ctl::day_offset, ctl::light_level_cb,
+    ctl::disp_light, ctl::light_offset_slider, ctl::light_slider_val, ctl::number_GPS, ctl::GPS_left, ctl::GPS_right,
+    ctl::GPS_slide, ctl::bookmark_show_data, ctl::graph_bitwise_cb, ctl::load_goose_ECG_data,
+    ctl::goose_ecg_18sec_highlight_cb, ctl::goose_ecg_18sec_highlight_trackbar, ctl::goose_zero_vedba_at_18s_cb,
+    ctl::label611, ctl::goose_zero_vedba_at_18s_tb, ctl::goose_zero_vedba_at_18s_set, ctl::display_tab_mag_cb,
+    ctl::display_tab_temp_cb, ctl::display_tab_press_cb, ctl::CB2, ctl::CB3, ctl::CB4, ctl::CB5, ctl::disp_mag,
+    ctl::disp_dr_data, ctl::disp_temp, ctl::disp_behav_cascade, ctl::disp_press, ctl::disp_anlg, ctl::disp_anlg_sm,
+    ctl::disp_activity};
 
 // Back to the start pages with the file buttons usable, nothing of the load left running.
 void return_to_start_pages(Workbench& wb) {
@@ -400,6 +414,7 @@ bool start_load(Workbench& wb) {
         return_to_start_pages(wb);
         return false;
     }
+    drop_bookmarks_outside_the_file(wb);
 
     const std::string path = control_text_or(c, ctl::textBox2, l.file_path);
     auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
@@ -577,6 +592,18 @@ void end_pipeline(Workbench& wb) {
         wb.shell.exit_app = true;
         wb.shell.quit_now = true;
         return;
+    }
+    // What the header passes show goes back to its start value, so the next file starts from the
+    // rate, times and options a fresh program shows.
+    for (ControlId id : header_pass_controls) {
+        const int i = c.index_of(id.name());
+        if (i < 0) continue;
+        const ControlState& start = c.table().rows()[static_cast<std::size_t>(i)].initial;
+        c.set_text(i, start.text);
+        c.set_range(i, start.minimum, start.maximum);
+        c.set_value(i, start.value);
+        c.set_visible(i, start.visible);
+        c.set_enabled(i, start.enabled);
     }
     run_step(l.hooks.reset_base_variables, wb);
     set_text_if(c, ctl::eventsperfile, "1000000");

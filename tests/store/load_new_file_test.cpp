@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/file_kind_writers.h"
+#include "fixtures/logger_writer.h"
 #include "app/time_base.h"
 #include "app/load_pipeline.h"
 #include "app/main_loop.h"
@@ -116,6 +117,40 @@ TEST(LoadNewFile, TimeOffsetStartsAtTheWhiteLineOfTheLoadedSplit) {
     EXPECT_EQ(b.wb.store.at(ch::seconds_of_day, w + 5), at_line + 5);
     EXPECT_EQ(b.wb.store.at(ch::hour, w), 12);
     EXPECT_EQ(b.wb.store.at(ch::minute, w), 30);
+}
+
+// A 40 Hz logger file and then "Load new file": the rate, start and stop boxes and "Interpolate
+// undersampled data?" are back at their start values, and a converted file loaded next has the
+// channels it has in a fresh program (decimal seconds and angular velocity follow the rate box).
+TEST(LoadNewFile, TheNextFileStartsFromTheStartValuesOfTheHeaderPassControls) {
+    TempDir dir;
+    const std::string converted = write_raw(dir, "c.raw", 'S', 300);
+    TestBench fresh;
+    load_through_the_chooser(fresh, converted);
+
+    TestBench b;
+    fixtures::FixtureOptions o = fixtures::fixture_options_of(fixtures::FixtureLayout::SWL);
+    o.data_units = 10;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    fx.write(dir.file("first.txt"));
+    b.fakes.files.choices.push_back({true, dir.file("first.txt"), entry_txt});
+    press(b.wb, "select_file_to_convert_button");
+    press(b.wb, "convertnow");
+    run_pipeline(b.wb);
+    ASSERT_EQ(b.wb.loop.phase, LoopPhase::Running);
+    ASSERT_EQ(b.wb.controls.text("freq_det_val"), "40");
+    load_new_file(b);
+    for (const char* name : {"freq_det_val", "start_d", "start_h", "start_m", "start_s", "stop_d", "stop_h", "stop_m", "stop_s",
+                             "textBox4"}) {
+        EXPECT_EQ(b.wb.controls.text(name), b.wb.controls.table().at(name).initial.text) << name;
+    }
+    EXPECT_FALSE(b.wb.controls.visible("interpolate_cb"));
+
+    load_through_the_chooser(b, converted);
+    ASSERT_EQ(b.wb.store.target_events, fresh.wb.store.target_events);
+    for (int c : {40, 119, 10, 13})
+        for (std::int64_t i = 0; i < b.wb.store.target_events; ++i)
+            ASSERT_EQ(b.wb.store.at(c, i), fresh.wb.store.at(c, i)) << "channel " << c << " sample " << i;
 }
 
 }  // namespace
