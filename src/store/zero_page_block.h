@@ -1,7 +1,9 @@
 #pragma once
 // A block of trivially copyable elements taken from the system as zero pages. Taking memory
-// never writes it: calloc hands out large blocks as fresh pages from the kernel, which read as
-// zero and only become resident when written. Unlike a std::vector there is no loop over the
+// never writes it: large blocks are mapped straight from the kernel as fresh pages, which read as
+// zero and only become resident when written (calloc would do so only while the allocator maps
+// them itself; with a raised mmap threshold it clears reused heap memory instead, writing every
+// page). Small blocks come from calloc. Unlike a std::vector there is no loop over the
 // elements when the size changes (an empty per-element loop still costs a pass over hundreds of
 // millions of elements in instrumented builds), so the owner decides what to clear.
 // Copies are deep and as long as the source's size; moves hand the memory over.
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
 #include <type_traits>
 
 namespace vekt {
@@ -41,9 +44,17 @@ public:
     void take_fresh(std::size_t n) {
         release();
         if (n == 0) return;
-        void* p = std::calloc(n, sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        data_.reset(static_cast<T*>(p));
+        if (n > max_elements) throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        void* p = nullptr;
+        if (bytes >= mapped_from) {
+            p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+        } else {
+            p = std::calloc(n, sizeof(T));
+            if (p == nullptr) throw std::bad_alloc();
+        }
+        data_ = std::unique_ptr<T[], Free>(static_cast<T*>(p), Free{bytes >= mapped_from ? bytes : 0});
         size_ = capacity_ = n;
     }
     // Changes the size within the capacity without touching the memory: elements coming back
@@ -93,8 +104,16 @@ public:
     }
 
 private:
+    // Blocks of at least this many bytes are mapped; smaller ones share the heap.
+    static constexpr std::size_t mapped_from = std::size_t{256} * 1024;
+    static constexpr std::size_t max_elements = static_cast<std::size_t>(-1) / sizeof(T);
+    // Frees a calloc'd block, or unmaps a mapped one of `mapped_bytes`.
     struct Free {
-        void operator()(T* p) const { std::free(p); }
+        std::size_t mapped_bytes = 0;
+        void operator()(T* p) const {
+            if (mapped_bytes != 0) ::munmap(p, mapped_bytes);
+            else std::free(p);
+        }
     };
     void copy_from(const ZeroPageBlock& o) {
         if (o.size_ > capacity_) take_fresh(o.size_);
