@@ -83,11 +83,13 @@ void separate_captions(std::vector<TraceCaptionDraw>& captions) {
     // heights lie closer than one caption line. Rows sharing a zero line (temperature and pressure
     // by default) would otherwise print over each other: a later caption takes the nearest free
     // line, below its zero line first, then above.
+    // Lines one step apart count as free though float rounding may leave them a hair closer.
+    constexpr float slack = 1e-4f;
     std::vector<float> placed;
     placed.reserve(captions.size());
     const auto free_at = [&](float y) {
         return std::all_of(placed.begin(), placed.end(),
-                           [&](float p) { return std::abs(p - y) >= caption_line_height; });
+                           [&](float p) { return std::abs(p - y) >= caption_line_height - slack; });
     };
     for (TraceCaptionDraw& c : captions) {
         const float want = c.y;
