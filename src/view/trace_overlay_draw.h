@@ -18,7 +18,7 @@ struct StripQuad {
 
 struct TraceCaptionDraw {
     std::string text;
-    float y = 0;  // the trace's zero line
+    float y = 0;  // the trace's zero line, or the nearest line no other caption takes
     std::array<float, 4> colour{1, 1, 1, 1};
 };
 

@@ -78,6 +78,31 @@ int caption_role(int row) {
 
 }  // namespace
 
+void separate_captions(std::vector<TraceCaptionDraw>& captions) {
+    // Every caption starts at the traces' left edge, so two captions collide whenever their
+    // heights lie closer than one caption line. Rows sharing a zero line (temperature and pressure
+    // by default) would otherwise print over each other: a later caption takes the nearest free
+    // line, below its zero line first, then above.
+    // Lines one step apart count as free though float rounding may leave them a hair closer.
+    constexpr float slack = 1e-4f;
+    std::vector<float> placed;
+    placed.reserve(captions.size());
+    const auto free_at = [&](float y) {
+        return std::all_of(placed.begin(), placed.end(),
+                           [&](float p) { return std::abs(p - y) >= caption_line_height - slack; });
+    };
+    for (TraceCaptionDraw& c : captions) {
+        const float want = c.y;
+        float y = want;
+        for (int k = 1; !free_at(y); ++k) {
+            const float step = static_cast<float>((k + 1) / 2) * caption_line_height;
+            y = k % 2 == 1 ? want - step : want + step;
+        }
+        c.y = y;
+        placed.push_back(y);
+    }
+}
+
 std::string format_readout(double v) {
     if (!std::isfinite(v)) return "-";
     char buf[64];
@@ -178,6 +203,8 @@ void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, 
         c.colour = {dt.colour[0], dt.colour[1], dt.colour[2], 1.0f};
         o.captions.push_back(std::move(c));
     }
+
+    separate_captions(o.captions);
 
     o.values.clear();
     for (int r : s.value_box_rows) {

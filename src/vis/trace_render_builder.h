@@ -25,6 +25,14 @@ void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, 
 void fill_render_state_traces(RenderState& rs, const TraceDataState& s, const TracePlanes& planes,
                               const ColourScheme2d& scheme);
 
+// Scene height of one caption line: a caption is 0.05 high, so captions whose heights differ by
+// at least this much never touch.
+inline constexpr float caption_line_height = 0.06f;
+
+// Moves captions that would print over an earlier one to the nearest free line, below their zero
+// line first; captions already apart keep their place.
+void separate_captions(std::vector<TraceCaptionDraw>& captions);
+
 // A value as the value boxes write it: whole numbers without decimals, others with four.
 std::string format_readout(double v);
 

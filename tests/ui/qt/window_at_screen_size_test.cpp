@@ -139,6 +139,22 @@ void expect_traces_in_their_bands(MainWindow& w, const Workbench& wb, const std:
     EXPECT_GT(checked, 0) << when;
 }
 
+// The names of the example's traces as the frame draws them: all from the traces' left edge, so
+// two of them touch when their boxes (0.05 scene units high, the foot 0.015 above the caption's
+// height) share a row. No two may.
+void expect_trace_names_apart(const Workbench& wb, const std::string& when) {
+    const RenderState s = make_render_state(wb);
+    const auto& caps = s.trace_overlay.captions;
+    ASSERT_GE(caps.size(), 2u) << when;
+    for (std::size_t a = 0; a < caps.size(); ++a)
+        for (std::size_t b = a + 1; b < caps.size(); ++b) {
+            if (caps[a].text.empty() || caps[b].text.empty()) continue;
+            const bool share_rows = caps[a].y + 0.015 < caps[b].y + 0.065 && caps[b].y + 0.015 < caps[a].y + 0.065;
+            EXPECT_FALSE(share_rows) << when << ": " << caps[a].text << " at " << caps[a].y << " and "
+                                     << caps[b].text << " at " << caps[b].y;
+        }
+}
+
 // The view below the strip, covering at least 70 % of the window below it, wholly on the screen.
 void expect_view_fills_window(MainWindow& w, const std::string& when) {
     ViewHost* v = w.view();
@@ -220,6 +236,7 @@ void run_the_window(bool window_manager) {
     load_example(wb, sw.t, w, *sw.loop);
     expect_view_fills_window(w, "first load");
     expect_traces_in_their_bands(w, wb, "first load");
+    expect_trace_names_apart(wb, "first load");
     EXPECT_EQ(wb.vis.opengl_3d_width_val, w.view()->width());
     EXPECT_EQ(wb.vis.opengl_3d_height_val, w.view()->height());
     EXPECT_EQ(wb.controls.text("opengl_3d_height"), std::to_string(w.view()->height()));

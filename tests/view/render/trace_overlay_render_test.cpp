@@ -119,3 +119,67 @@ TEST(TraceOverlayRender, TracesStripsCaptionsAndValueBoxAreDrawnInSchemeColours)
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+// A caption's box as the frame draws it, in scene units: from the traces' left edge, 0.05 high
+// with its foot 0.015 above the caption's height, 0.035 wide per character.
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+Box caption_box(const TraceGeometry& g, const TraceCaptionDraw& c) {
+    const double x0 = g.scene_x(-2.0) + 0.02;
+    return {x0, c.y + 0.015, x0 + 0.035 * static_cast<double>(c.text.size()), c.y + 0.065};
+}
+
+bool intersect(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// After a load temperature and pressure share their zero line (offset 0.25): their names must
+// still stand apart, and no two trace names of the view may touch, at the 1366 x 768 view's size.
+TEST(TraceOverlayRender, TraceNamesNeverPrintOverEachOther) {
+    Scene sc(3000);
+    sc.rs.W = 1366;
+    sc.rs.H = 520;
+    const TraceGeometry g = trace_geometry(sc.rs);
+    const auto& caps = sc.rs.trace_overlay.captions;
+    int temperature = -1, pressure = -1;
+    for (std::size_t k = 0; k < caps.size(); ++k) {
+        if (caps[k].text == "Temperature") temperature = static_cast<int>(k);
+        if (caps[k].text == "Pressure") pressure = static_cast<int>(k);
+    }
+    ASSERT_GE(temperature, 0);
+    ASSERT_GE(pressure, 0);
+    // The first of them stays on the shared zero line, 0.25 * 3 - 1.5.
+    EXPECT_NEAR(caps[static_cast<std::size_t>(temperature)].y, -0.75, 1e-6);
+    for (std::size_t a = 0; a < caps.size(); ++a)
+        for (std::size_t b = a + 1; b < caps.size(); ++b)
+            EXPECT_FALSE(intersect(caption_box(g, caps[a]), caption_box(g, caps[b])))
+                << caps[a].text << " at " << caps[a].y << " and " << caps[b].text << " at " << caps[b].y;
+}
+
+// The placement rule on its own: apart captions keep their heights, a caption on a taken line goes
+// one line below, then one above, then two below.
+TEST(TraceOverlayRender, CaptionOnATakenLineTakesTheNearestFreeLine) {
+    const float d = caption_line_height;
+    struct Case {
+        std::vector<float> in, out;
+    };
+    const std::vector<Case> cases = {
+        {{0.0f, 0.5f, -0.5f}, {0.0f, 0.5f, -0.5f}},
+        {{-0.75f, -0.75f}, {-0.75f, -0.75f - d}},
+        {{-0.75f, -0.75f, -0.75f}, {-0.75f, -0.75f - d, -0.75f + d}},
+        {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, -d, d, -2 * d}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TraceCaptionDraw> caps;
+        for (float y : c.in) caps.push_back({"Name", y, {1, 1, 1, 1}});
+        separate_captions(caps);
+        ASSERT_EQ(caps.size(), c.out.size());
+        for (std::size_t k = 0; k < caps.size(); ++k) EXPECT_NEAR(caps[k].y, c.out[k], 1e-6) << k;
+    }
+}
+
+}  // namespace
+}  // namespace vekt
