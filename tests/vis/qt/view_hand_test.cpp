@@ -227,6 +227,8 @@ TEST(ViewHand, MarksMadeWithThePointerSurviveSwitchingSplitsFromTheNavigatorAndS
     wb.controls.set_text("textBox3", win.dir.path().string());
     wb.controls.set_text("split_filename", "hand");
     click(*win.w, "export_global_marked_events_button");
+    // The export runs on the loop driver's worker: wait for its end, not for a fixed time.
+    ASSERT_TRUE(wait_for([&] { return !wb.loop.long_step && !win.loop->stepping() && !loop_has_pending_work(wb); }, 120000));
     settle(200);
     std::string gme;
     for (const auto& e : std::filesystem::directory_iterator(win.dir.path()))
