@@ -84,10 +84,20 @@ inline bool idle(const Workbench& wb, const LoopDriver& loop, MainWindow& w) {
            !w.view()->isHidden() && w.view()->frames_drawn() > 0;
 }
 
+// With VEKT_FRAME_SHOTS set to a folder, every frame grabbed is also saved there (numbered), so
+// a failing probe can be looked at.
 inline QImage frame(MainWindow& w, int ms = 300) {
     w.view()->request_frame();
     settle(ms);
-    return w.view()->grabFramebuffer();
+    QImage img = w.view()->grabFramebuffer();
+    const QByteArray dir = qgetenv("VEKT_FRAME_SHOTS");
+    if (!dir.isEmpty()) {
+        static int shot = 0;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        img.save(QString::fromUtf8(dir) + "/" + QString::fromStdString(test ? test->name() : "frame").left(40) +
+                 QString("_%1.png").arg(++shot));
+    }
+    return img;
 }
 
 // ---- The hand ---------------------------------------------------------------------------------

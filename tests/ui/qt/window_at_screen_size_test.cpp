@@ -214,8 +214,9 @@ void type_and_enter(MainWindow& w, const std::string& name, const QString& text)
 void run_the_window(bool window_manager) {
     ASSERT_TRUE(std::filesystem::exists(example_recording_path()));
     WindowManager wm;
+    // The view is read from the screen, so no other test's window may lie over it.
+    if (qgetenv("VEKT_OWN_SCREEN").isEmpty()) GTEST_SKIP() << "needs an X server of its own (on_own_screen.sh)";
     if (window_manager) {
-        if (qgetenv("VEKT_OWN_SCREEN").isEmpty()) GTEST_SKIP() << "needs an X server of its own (on_own_screen.sh)";
         ASSERT_TRUE(wm.start()) << "openbox did not start";
         qputenv("VEKT_TEST_WM", "1");
     } else {

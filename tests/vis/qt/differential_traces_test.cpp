@@ -17,8 +17,10 @@
 namespace vekt::testing {
 namespace {
 
+// Within 28 of the colour in each component: between the white lines their band's light fill
+// lies over the traces.
 bool is_colour(QRgb p, int r, int g, int b) {
-    return std::abs(qRed(p) - r) < 24 && std::abs(qGreen(p) - g) < 24 && std::abs(qBlue(p) - b) < 24;
+    return std::abs(qRed(p) - r) < 28 && std::abs(qGreen(p) - g) < 28 && std::abs(qBlue(p) - b) < 28;
 }
 
 // Pixel row of scene height y: one scene unit is H/3 rows, y up, zero at row H div 2.
@@ -75,7 +77,7 @@ TEST(DifferentialTraces, AProcessedDifferentialIsDrawnAtItsValuesInItsColourAndU
         return std::pair<double, double>{*lo, *hi};
     };
     int columns = 0, lit = 0, placed = 0, spread = 0;
-    for (int px = column_at(0.4, W, H); px <= column_at(0.95, W, H); px += 3) {
+    for (int px = column_at(0.15, W, H); px <= column_at(0.7, W, H); px += 3) {
         const double centre = fraction_at(px, W, H) * static_cast<double>(n);
         std::vector<int> rows;
         for (int y = 0; y < H; ++y)
@@ -83,7 +85,8 @@ TEST(DifferentialTraces, AProcessedDifferentialIsDrawnAtItsValuesInItsColourAndU
         // Every lit pixel lies between the extremes of the samples around the column...
         const auto [lo, hi] = extremes(centre, std::max(3.0, 3 * per_column));
         ++columns;
-        // (the value box and the white-line texts lie over parts of the traces and tint them)
+        // (the white-line texts lie over parts of the traces; the columns taken start right of
+        // the trace's name and end left of the value box)
         if (rows.empty()) continue;
         ++lit;
         const bool inside = rows.front() >= row_of(hi, H) - 2 && rows.back() <= row_of(lo, H) + 2;

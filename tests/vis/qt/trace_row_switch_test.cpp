@@ -108,7 +108,7 @@ TEST(TraceRowSwitch, PitchRollAndHeadingAreSwitchedOnAtTheTraceControlCellAndDra
             return std::pair<double, double>{*lo, *hi};
         };
         int columns = 0, lit = 0, inside = 0, placed = 0;
-        for (int px = column_at(0.4, W, H); px <= column_at(0.95, W, H); px += 3) {
+        for (int px = column_at(0.05, W, H); px <= column_at(0.7, W, H); px += 3) {
             const double centre = fraction_at(px, W, H) * static_cast<double>(n);
             std::vector<int> lit_rows;
             for (int r = 0; r < H; ++r)

@@ -566,6 +566,8 @@ TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesid
         const QPoint pb = in_box(dr_error_graph_box, x, scaled(bearing[k], *blo, *bhi));
         const QPoint pr = in_box(dr_error_graph_box, x, scaled(range[k], *rlo, *rhi));
         if (std::abs(pb.y() - pr.y()) < 7) continue;  // the range series is drawn over the bearing's
+        // The slot's name and the white lines' times are drawn over the graph's foot.
+        if (count_if_near(before, pb, 2, white) > 0 || count_if_near(before, pr, 2, white) > 0) continue;
         ++apart;
         EXPECT_GE(count_if_near(img, pb, 1, graph_green), 1) << "bearing correction of segment " << k;
         EXPECT_GE(count_if_near(img, pr, 1, graph_red), 1) << "range error of segment " << k;

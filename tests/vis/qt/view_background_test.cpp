@@ -96,8 +96,9 @@ TEST(ViewBackground, TheCornerDrawsTheGradientOfItsValuesBehindEverything) {
             },
             20000));
         img = frame(*win.w);
-        // A few spots lie under the translucent black of the value boxes, black over the black
-        // of the plain view: there the background shows darker, never lighter or in another hue.
+        // Some spots lie under the translucent black of the value box, black over the black of
+        // the plain view (on a view of today's screen proportions it covers about a fifteenth of
+        // it): there the background shows darker, never lighter or in another hue.
         int off = 0;
         for (const Spot& s : spots) {
             const std::array<double, 3> e = expected(view, mode, s.y, H);
@@ -113,7 +114,7 @@ TEST(ViewBackground, TheCornerDrawsTheGradientOfItsValuesBehindEverything) {
                 EXPECT_TRUE(darker) << s.x << "," << s.y << " got " << got[0] << " " << got[1] << " " << got[2];
             }
         }
-        EXPECT_LT(off, static_cast<int>(spots.size()) / 50) << "of " << spots.size();
+        EXPECT_LT(off, static_cast<int>(spots.size()) / 10) << "of " << spots.size();
     }
     // The fourth press turns it off again.
     click_at(v, corner);

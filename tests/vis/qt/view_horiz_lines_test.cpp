@@ -111,7 +111,7 @@ TEST(ViewHand, CtrlAltPlacesTheHorizontalLinesAndTheHeightButtonsPutTheBandsBetw
         // "Right horizontal line" of the 2D colour scheme (listed there as blue, green, red:
         // 170, 210, 90 and 90, 255, 170).
         const QImage lines = frame(*win.w);
-        const int xc = column_at(0.9, W, H);
+        const int xc = column_at(0.6, W, H);
         EXPECT_TRUE(line_at(lines, xc, row1, 90, 210, 170)) << "first line";
         EXPECT_TRUE(line_at(lines, xc, row2, 170, 255, 90)) << "second line";
 
