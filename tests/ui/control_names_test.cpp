@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "controls/control_table.h"
-#include "app/control_areas.h"
+#include "app/common/control_areas.h"
 
 #ifndef VEKT_SOURCE_DIR
 #error "VEKT_SOURCE_DIR must name the program's source folder"

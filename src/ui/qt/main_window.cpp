@@ -21,16 +21,16 @@
 #include <QTabBar>
 #include <algorithm>
 
-#include "app/qt/gps_fix_table_window.h"
-#include "app/qt/help_window.h"
-#include "app/shell.h"
-#include "app/startup.h"
+#include "app/tracks/qt/gps_fix_table_window.h"
+#include "app/shell/qt/help_window.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup.h"
 #include "platform/qt/qt_platform.h"
-#include "app/qt/loop_driver.h"
+#include "app/shell/qt/loop_driver.h"
 #include "ui/page_layout.h"
 #include "ui/qt/cell_flow_layout.h"
 #include "ui/qt/view_host.h"
-#include "app/view_input.h"
+#include "app/view/view_input.h"
 #include "controls/control_names.h"
 
 namespace vekt {
