@@ -74,7 +74,15 @@ FILE_AREAS = {
 }
 
 # Control accessors: old name -> (new name, argument count kept; None keeps every argument).
-ACCESSORS = {}
+ACCESSORS = {
+    "set_text_if": ("set_control_text", None),
+    "set_enabled_if": ("set_control_enabled", None),
+    "set_visible_if": ("set_control_visible", None),
+    "set_checked_if": ("set_control_checked", None),
+    "set_value_if": ("set_control_value", None),
+    "control_text_or": ("control_text", 2),
+    "control_checked_or": ("control_checked", 2),
+}
 # The accessors' own declarations are written by hand.
 ACCESSOR_SKIP = {os.path.join("src", "controls", "control_access.h")}
 

@@ -28,7 +28,7 @@ int category_of_combo(const Workbench& wb) {
 // A colour box: 0..255, 0 when unparsable or negative, 255 above; the clamped value is written back.
 int clamp_colour_box(Workbench& wb, const std::string& name) {
     const int v = std::clamp(control_int_or(wb.controls, name, 0), 0, 255);
-    set_text_if(wb.controls, name, std::to_string(v));
+    set_control_text(wb.controls, name, std::to_string(v));
     return v;
 }
 
@@ -41,7 +41,7 @@ void redraw(Workbench& wb) {
 void refresh_split(Workbench& wb, std::int64_t first) {
     if (wb.store.target_events <= 0) return;
     const BookmarkTable& t = table(wb);
-    const bool by_category = control_checked_or(wb.controls, ctl::colour_2D_by_category_cb, false);
+    const bool by_category = control_checked(wb.controls, ctl::colour_2D_by_category_cb);
     fill_bookmarker_channel_with_markers(wb.store, t, first, by_category);
     fill_between_bookmarks_channel78(wb.store, t, first);
     const std::int64_t n = wb.store.target_events;
@@ -68,9 +68,9 @@ void refresh_split(Workbench& wb, std::int64_t first) {
 
 void set_range_boxes(Workbench& wb) {
     const std::size_t n = table(wb).size();
-    set_text_if(wb.controls, ctl::bookmark_export_start, n == 0 ? "" : "1");
-    set_text_if(wb.controls, ctl::bookmark_export_stop, n == 0 ? "" : std::to_string(n));
-    set_text_if(wb.controls, ctl::number_of_bookmarks_tb, std::to_string(n));
+    set_control_text(wb.controls, ctl::bookmark_export_start, n == 0 ? "" : "1");
+    set_control_text(wb.controls, ctl::bookmark_export_stop, n == 0 ? "" : std::to_string(n));
+    set_control_text(wb.controls, ctl::number_of_bookmarks_tb, std::to_string(n));
 }
 
 // 1-based range boxes as 0-based rows a..b inside the table; false on an empty table.
@@ -170,17 +170,17 @@ void bookmark_combo_val_changed(Workbench& wb) {
     const Bookmark& b = table(wb)[static_cast<std::size_t>(k)];
     constexpr ControlId boxes[3] = {ctl::bookmark_combo_x, ctl::bookmark_combo_y, ctl::bookmark_combo_z};
     for (int c = 0; c < 3; ++c)
-        set_text_if(wb.controls, boxes[c], std::to_string(std::lround(b.colour[static_cast<std::size_t>(c)] * 255.0)));
+        set_control_text(wb.controls, boxes[c], std::to_string(std::lround(b.colour[static_cast<std::size_t>(c)] * 255.0)));
     wb.controls.set_selected(ctl::bookmark_enabled, b.enabled != 0 ? 1 : 0);
     wb.mirrors.bookmark_enabled_val = b.enabled != 0 ? 1 : 0;
     const int cat = std::clamp(b.category, 0, bookmark_category_total - 1);
     wb.controls.set_selected(ctl::bookmark_category_combo, cat);
     constexpr ControlId cboxes[3] = {ctl::bookmark_categ_combo_x, ctl::bookmark_categ_combo_y, ctl::bookmark_categ_combo_z};
     for (int c = 0; c < 3; ++c)
-        set_text_if(wb.controls, cboxes[c],
+        set_control_text(wb.controls, cboxes[c],
                     std::to_string(table(wb).categories[static_cast<std::size_t>(cat)].rgb[static_cast<std::size_t>(c)]));
     // "Jump to bookmark (if in split)": the window around the bookmark, white lines at its edges.
-    if (control_checked_or(wb.controls, ctl::bookmark_show_live_cb, false) && split_loaded(wb)) {
+    if (control_checked(wb.controls, ctl::bookmark_show_live_cb) && split_loaded(wb)) {
         const std::int64_t first = bookmark_split_first(wb);
         const std::int64_t n = wb.store.target_events;
         if (b.start >= first && b.stop < first + n) {
@@ -189,8 +189,8 @@ void bookmark_combo_val_changed(Workbench& wb) {
             w.Right_extreme_value = std::min<std::int64_t>(n - 1, b.stop - first + 100);
             w.values_slider_value = 0;
             w.values2_slider_value = 0;
-            set_value_if(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
-            set_value_if(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
+            set_control_value(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
+            set_control_value(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
             update_slider_bar_checkboxes(wb, WindowBar::Left);
             redraw(wb);
         }
@@ -219,7 +219,7 @@ void update_bookmark_categories_list_function(Workbench& wb) {
     BookmarkTable& t = table(wb);
     std::vector<std::string> names;
     for (int k = 0; k < bookmark_category_total; ++k) {
-        std::string n = control_text_or(wb.controls, category_boxes[k], "");
+        std::string n = control_text(wb.controls, category_boxes[k]);
         t.categories[static_cast<std::size_t>(k)].name = n;
         names.push_back(std::move(n));
     }
@@ -234,14 +234,14 @@ void update_bookmark_categories_list_function(Workbench& wb) {
     set_items_keeping_selection(wb, ctl::delete_bookmark_actions_combo,
                                 {"Delete bookmarks < size (datapoints)", "Delete bookmarks in range and category: " + name,
                                  "Delete bookmarks in range", "Delete ALL bookmarks", "Delete current selected bookmark"});
-    set_text_if(wb.controls, ctl::bookmarks_mark_events_category_button,
+    set_control_text(wb.controls, ctl::bookmarks_mark_events_category_button,
                 "\"Mark Events\" for all Bookmarks of category: " + name + " in range to its enabled number");
 }
 
 namespace {
 // Sorts, rebuilds, and keeps the selected bookmark selected when "Lock to current Bookmark" is on.
 void after_edit(Workbench& wb, int k) {
-    const bool lock = control_checked_or(wb.controls, ctl::bookmark_lock_cb, true);
+    const bool lock = control_checked(wb.controls, ctl::bookmark_lock_cb);
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, lock ? k : -1);
 }
 }  // namespace
@@ -324,8 +324,8 @@ void clear_all_bookmarks(Workbench& wb, bool query) {
         return;
     table(wb).clear();
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, -2);
-    set_text_if(wb.controls, ctl::bookmark_export_start, "");
-    set_text_if(wb.controls, ctl::bookmark_export_stop, "");
+    set_control_text(wb.controls, ctl::bookmark_export_start, "");
+    set_control_text(wb.controls, ctl::bookmark_export_stop, "");
 }
 
 void delete_bookmark_do_action(Workbench& wb) {
@@ -398,8 +398,8 @@ void category_display_changed(Workbench& wb) {
         ctl::bookmark_categ_cb_m, ctl::bookmark_categ_cb_n};
     for (int k = 0; k < bookmark_category_total; ++k) {
         BookmarkCategory& c = table(wb).categories[static_cast<std::size_t>(k)];
-        c.enabled_2d = control_checked_or(wb.controls, cb2d[k], true);
-        c.enabled_3d = control_checked_or(wb.controls, cb3d[k], true);
+        c.enabled_2d = control_checked(wb.controls, cb2d[k]);
+        c.enabled_3d = control_checked(wb.controls, cb3d[k]);
     }
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, selected_bookmark(wb));
 }

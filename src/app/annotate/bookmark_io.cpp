@@ -26,7 +26,7 @@ constexpr std::uint64_t largest_ethogram_file = 512ull << 20;
 
 void raise_counter(Workbench& wb) {
     const int counter = control_int_or(wb.controls, ctl::split_counter, 50);
-    set_text_if(wb.controls, ctl::split_counter, std::to_string(counter + 1));
+    set_control_text(wb.controls, ctl::split_counter, std::to_string(counter + 1));
 }
 
 bool write_bytes(const std::filesystem::path& p, const char* data, std::size_t n) {
@@ -43,7 +43,7 @@ void take_categories(Workbench& wb, const std::array<std::string, bookmark_categ
         ctl::bm_categ_a, ctl::bm_categ_b, ctl::bm_categ_c, ctl::bm_categ_d, ctl::bm_categ_e, ctl::bm_categ_f, ctl::bm_categ_g,
         ctl::bm_categ_h, ctl::bm_categ_i, ctl::bm_categ_j, ctl::bm_categ_k, ctl::bm_categ_l, ctl::bm_categ_m, ctl::bm_categ_n};
     for (std::size_t k = 0; k < bookmark_category_total; ++k) {
-        set_text_if(wb.controls, boxes[k], names[k]);
+        set_control_text(wb.controls, boxes[k], names[k]);
         wb.bookmarks.table.categories[k].rgb = colours[k];
     }
     update_bookmark_categories_list_function(wb);
@@ -54,9 +54,9 @@ void take_categories(Workbench& wb, const std::array<std::string, bookmark_categ
 std::string save_bookmarks(Workbench& wb) {
     BookmarkTable& t = wb.bookmarks.table;
     if (t.empty()) return {};
-    const std::string folder = control_text_or(wb.controls, ctl::textBox3, paths::home_folder());
-    const std::string base = control_text_or(wb.controls, ctl::split_filename, "Filename");
-    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "0");
+    const std::string folder = control_text(wb.controls, ctl::textBox3);
+    const std::string base = control_text(wb.controls, ctl::split_filename);
+    const std::string counter = control_text(wb.controls, ctl::split_counter);
     const auto bmk = output_file_in_folder(folder, base, "_bookmarks_", counter, ".bmk");
     const auto txt = output_file_in_folder(folder, base, "_bookmarks_", counter, ".txt");
     if (!bmk || !txt) {
@@ -83,7 +83,7 @@ std::string save_bookmarks(Workbench& wb) {
         wb.prompts().message("Unable to write the bookmark files in " + folder, caption, MessageIcon::Error);
         return {};
     }
-    if (control_checked_or(wb.controls, ctl::confirms, false)) wb.prompts().message("Bookmark (bmk) file saved");
+    if (control_checked(wb.controls, ctl::confirms)) wb.prompts().message("Bookmark (bmk) file saved");
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, bmk->string());
     raise_counter(wb);
     return bmk->string();
@@ -137,7 +137,7 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const int rate = samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "1"));
+    const int rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
     const EthogramImport r = import_ethogram(text, wb.store.day_counter_info(), wb.split.total_events, rate,
                                              t.capacity - static_cast<std::int64_t>(t.size()));
     if (r.has_categories) take_categories(wb, r.names, r.colours);
@@ -170,7 +170,7 @@ bool load_heart_rate_file(Workbench& wb, const std::string& path) {
             if (i >= first && i < first + n) wb.store.at(analogue, i - first) = rate;
     }
     if (!r.message.empty()) wb.prompts().message(r.message, caption, MessageIcon::Warning);
-    set_checked_if(wb.controls, ctl::CB5, true);
+    set_control_checked(wb.controls, ctl::CB5, true);
     wb.prompts().message(std::to_string(r.matches.size()) + " heartrate points loaded");
     wb.requests.opengl_state_change = true;
     return true;

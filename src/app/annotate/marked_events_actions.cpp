@@ -81,10 +81,10 @@ constexpr int any_high = std::numeric_limits<int>::max();
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
 std::string export_path(const Workbench& wb, const std::string& kind, const std::string& ext, std::string& shown) {
-    const std::string name = control_text_or(wb.controls, ctl::split_filename, "");
-    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "");
+    const std::string name = control_text(wb.controls, ctl::split_filename);
+    const std::string counter = control_text(wb.controls, ctl::split_counter);
     shown = safe_name_part(name + kind + counter + ext);
-    return join_in_folder(control_text_or(wb.controls, ctl::textBox3, ""), shown);
+    return join_in_folder(control_text(wb.controls, ctl::textBox3), shown);
 }
 
 bool exists(const std::string& path) {
@@ -162,7 +162,7 @@ void hist_of_marked_events(Workbench& wb, std::int64_t start, std::int64_t stop)
 
 void update_ME_label_array(Workbench& wb) {
     for (std::size_t k = 0; k < wb.marks.MarkedEvents_labels.size(); ++k)
-        wb.marks.MarkedEvents_labels[k] = control_text_or(wb.controls, marked_event_label_boxes[k], "");
+        wb.marks.MarkedEvents_labels[k] = control_text(wb.controls, marked_event_label_boxes[k]);
 }
 
 // ---- Clearing and marking ----------------------------------------------------------------------
@@ -296,9 +296,9 @@ void set_band_width_mode(Workbench& wb, bool less) {
     wb.marks.band_width_less = less;
     ControlModel& c = wb.controls;
     const char* word = less ? "less" : "greater";
-    set_text_if(c, ctl::clear_me_white_lines_proximity_button,
+    set_control_text(c, ctl::clear_me_white_lines_proximity_button,
                 std::string("Clear Marked Events between white lines with band-width ") + word + " than X of ME value Y");
-    set_text_if(c, ctl::clear_me_whole_file_proximity_button,
+    set_control_text(c, ctl::clear_me_whole_file_proximity_button,
                 std::string("Clear Marked Events whole file with band-width ") + word + " than X of ME value Y");
 }
 
@@ -359,7 +359,7 @@ void bitwise_send_me_button_actual(Workbench& wb) {
     if (!tied_to_whole_file(wb)) return;
     marked_events_write_back(wb);
     send_marks_to_flag_layer(wb.store.marked_events_global, flags_global(wb), layer, value,
-                             control_checked_or(wb.controls, ctl::bitwise_send_merge_cb, false));
+                             control_checked(wb.controls, ctl::bitwise_send_merge_cb));
     marked_events_reload(wb);
     refresh_bitwise_flags(wb);
 }
@@ -436,12 +436,12 @@ public:
         ended_ = true;
     }
 
-    void show(Workbench& wb) override { set_value_if(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
+    void show(Workbench& wb) override { set_control_value(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
 
     void finish(Workbench& wb) override {
-        set_visible_if(wb.controls, ctl::stop_export_button, false);
+        set_control_visible(wb.controls, ctl::stop_export_button, false);
         if (!ended_) {
-            set_value_if(wb.controls, ctl::save_data_progress_bar, 0);
+            set_control_value(wb.controls, ctl::save_data_progress_bar, 0);
             say(wb, error_.empty() ? "Marked events export stopped: " + gme_ + " was not written." : error_);
             return;
         }
@@ -513,11 +513,11 @@ void global_marked_events_export_actual(Workbench& wb) {
                             Answer::No)
         return;
     const auto& g = wb.store.marked_events_global;
-    const bool listing = control_checked_or(wb.controls, ctl::save_omit_headers_cb, false);
+    const bool listing = control_checked(wb.controls, ctl::save_omit_headers_cb);
     ControlModel& c = wb.controls;
-    set_value_if(c, ctl::save_data_progress_bar, 0);
-    set_visible_if(c, ctl::stop_export_button, true);
-    set_enabled_if(c, ctl::stop_export_button, true);
+    set_control_value(c, ctl::save_data_progress_bar, 0);
+    set_control_visible(c, ctl::stop_export_button, true);
+    set_control_enabled(c, ctl::stop_export_button, true);
     start_long_step(wb, std::make_shared<GlobalMarkedEventsExport>(std::vector<std::uint8_t>(g.begin(), g.end()),
                                                                    wb.marks.MarkedEvents_labels, wb.split.total_events, path,
                                                                    listing ? path.substr(0, path.size() - 4) + ".csv" : ""));
@@ -539,7 +539,7 @@ void load_global_marked_events_actual(Workbench& wb) {
     }
     for (std::size_t k = 0; k < f.labels.size() && k < wb.marks.MarkedEvents_labels.size(); ++k) {
         wb.marks.MarkedEvents_labels[k] = f.labels[k];
-        set_text_if(wb.controls, marked_event_label_boxes[k], f.labels[k]);
+        set_control_text(wb.controls, marked_event_label_boxes[k], f.labels[k]);
     }
     auto& g = wb.store.marked_events_global;
     if (f.values.size() > g.size()) {

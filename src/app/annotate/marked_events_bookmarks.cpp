@@ -202,7 +202,7 @@ void copy_marked_event_labels_to_bookmark_categories(Workbench& wb) {
     static constexpr ControlId names[9] = {ctl::bm_categ_a, ctl::bm_categ_b, ctl::bm_categ_c, ctl::bm_categ_d, ctl::bm_categ_e,
                                          ctl::bm_categ_f, ctl::bm_categ_g, ctl::bm_categ_h, ctl::bm_categ_i};
     for (int k = 0; k < 9; ++k)
-        set_text_if(wb.controls, names[k], control_text_or(wb.controls, marked_event_label_boxes[static_cast<std::size_t>(k)], ""));
+        set_control_text(wb.controls, names[k], control_text(wb.controls, marked_event_label_boxes[static_cast<std::size_t>(k)]));
     update_bookmark_categories_list_function(wb);
 }
 

@@ -349,9 +349,9 @@ std::vector<MagCorrectionEntry> whole_file_mag_offsets(const Workbench& wb) {
 
 std::string export_tdo_file_actual(Workbench& wb) {
     const TdoFile f = gather(wb);
-    const std::string folder = control_text_or(wb.controls, ctl::textBox3, paths::home_folder());
-    const std::string base = control_text_or(wb.controls, ctl::split_filename, "Filename");
-    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "0");
+    const std::string folder = control_text(wb.controls, ctl::textBox3);
+    const std::string base = control_text(wb.controls, ctl::split_filename);
+    const std::string counter = control_text(wb.controls, ctl::split_counter);
     const auto path = output_file_in_folder(folder, base, "_tdo_", counter, ".tdo");
     if (!path) {
         say(wb, "The file name \"" + base + "\" cannot be used: it must not contain a folder or \"..\".",

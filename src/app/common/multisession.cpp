@@ -42,10 +42,10 @@ void initialise_multi_session_button_Click_1(Workbench& wb) {
     auto& c = wb.controls;
     MultisessionState& m = wb.multisession;
     if (m.stopped || m.multi_header_file) return;
-    const bool header_only = control_checked_or(c, ctl::multisession_header_file_only_cb, false);
-    const std::string folder = control_text_or(c, ctl::textBox3, ".");
-    const std::string name = control_text_or(c, ctl::split_filename, "Filename");
-    const std::string counter = control_text_or(c, ctl::split_counter, "0");
+    const bool header_only = control_checked(c, ctl::multisession_header_file_only_cb);
+    const std::string folder = control_text(c, ctl::textBox3);
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string counter = control_text(c, ctl::split_counter);
     auto header = output_file_in_folder(folder, name, "_multi_header_", counter, ".txt");
     auto master = output_file_in_folder(folder, name, "_multi_master_", counter, ".txt");
     if (!header || !master) {
@@ -72,17 +72,17 @@ void initialise_multi_session_button_Click_1(Workbench& wb) {
     m.header_path = header->string();
     m.master_path = header_only ? std::string() : master->string();
 
-    set_visible_if(c, ctl::close_program_button, false);
-    set_checked_if(c, ctl::multi_header_cb, true);
+    set_control_visible(c, ctl::close_program_button, false);
+    set_control_checked(c, ctl::multi_header_cb, true);
     wb.mirrors.multi_header_cb_val = 1;
-    set_visible_if(c, ctl::multi_header_desc, true);
+    set_control_visible(c, ctl::multi_header_desc, true);
     c.set_text(ctl::multi_button, "Stop multisession");
     c.set_visible(ctl::multi_button, true);
     c.set_enabled(ctl::multi_button, true);
-    set_checked_if(c, ctl::output_raw_cb, false);
-    set_enabled_if(c, ctl::initialise_multi_session_button, false);
-    set_enabled_if(c, ctl::save_data_button, true);
-    set_enabled_if(c, ctl::save_extended_cb, false);
+    set_control_checked(c, ctl::output_raw_cb, false);
+    set_control_enabled(c, ctl::initialise_multi_session_button, false);
+    set_control_enabled(c, ctl::save_data_button, true);
+    set_control_enabled(c, ctl::save_extended_cb, false);
 
     const auto& h = wb.loop.hooks;
     write_title_line(*hf, h.multisession_header_titles ? h.multisession_header_titles(wb) : std::string());
@@ -95,8 +95,8 @@ void multi_button_Click(Workbench& wb) {
     trace(wb, "multi_button_Click");
     auto& c = wb.controls;
     MultisessionState& m = wb.multisession;
-    if (!control_checked_or(c, ctl::multi_header_cb, false) || !m.multi_header_file) {
-        set_visible_if(c, ctl::multi_box, true);
+    if (!control_checked(c, ctl::multi_header_cb) || !m.multi_header_file) {
+        set_control_visible(c, ctl::multi_box, true);
         return;
     }
     bool good = true;
@@ -111,7 +111,7 @@ void multi_button_Click(Workbench& wb) {
     close(m.multi_header_file);
     close(m.multi_master_file);
     m.stopped = true;
-    set_checked_if(c, ctl::multi_header_cb, false);
+    set_control_checked(c, ctl::multi_header_cb, false);
     wb.mirrors.multi_header_cb_val = 0;
     if (good) {
         wb.platform.tray->show_balloon("", "File(s) created", 3000);
@@ -119,19 +119,19 @@ void multi_button_Click(Workbench& wb) {
         wb.prompts().message("The multisession tables could not be written completely: " + m.header_path, "Multisession",
                              MessageIcon::Error);
     }
-    set_enabled_if(c, ctl::output_progress_groupbox, false);
-    set_visible_if(c, ctl::close_program_button, true);
-    set_enabled_if(c, ctl::multi_button, false);
+    set_control_enabled(c, ctl::output_progress_groupbox, false);
+    set_control_visible(c, ctl::close_program_button, true);
+    set_control_enabled(c, ctl::multi_button, false);
     wb.loop.feature_pages_locked = true;
-    set_enabled_if(c, ctl::bm_integrate_cb, true);
-    set_enabled_if(c, ctl::bm_integrate_listbox, true);
-    set_enabled_if(c, ctl::bm_integrate_baseline_tb, true);
-    set_visible_if(c, ctl::multisession_close_label, true);
+    set_control_enabled(c, ctl::bm_integrate_cb, true);
+    set_control_enabled(c, ctl::bm_integrate_listbox, true);
+    set_control_enabled(c, ctl::bm_integrate_baseline_tb, true);
+    set_control_visible(c, ctl::multisession_close_label, true);
 }
 
 void multi_header_desc_CheckedChanged(Workbench& wb) {
-    const bool on = control_checked_or(wb.controls, ctl::multi_header_desc, false);
-    set_visible_if(wb.controls, ctl::multi_box, on);
+    const bool on = control_checked(wb.controls, ctl::multi_header_desc);
+    set_control_visible(wb.controls, ctl::multi_box, on);
 }
 
 }  // namespace vekt

@@ -98,7 +98,7 @@ void note_result(ExportState& ex, std::int32_t l, SaveResult r) {
 }
 
 void show_status(Workbench& wb) {
-    set_text_if(wb.controls, ctl::export_all_status_tb, batch_progress_text(wb));
+    set_control_text(wb.controls, ctl::export_all_status_tb, batch_progress_text(wb));
 }
 
 // Saves samples lo..hi of the loaded split l with the white lines on them ("Selection"), or the
@@ -118,9 +118,9 @@ StepSave batch_save(Workbench& wb, std::int32_t l, std::int64_t lo, std::int64_t
         in.values_slider_value = lo;
         in.values2_slider_value = hi;
         // Only "Selection" ticked: the export takes the white lines.
-        set_checked_if(c, ctl::save_split_cb, false);
-        set_checked_if(c, ctl::extremes_cb, false);
-        set_checked_if(c, kSelection, true);
+        set_control_checked(c, ctl::save_split_cb, false);
+        set_control_checked(c, ctl::extremes_cb, false);
+        set_control_checked(c, kSelection, true);
         wb.mirrors.extremes_cb_value = 0;
         wb.traces.window.values_slider_value = lo;
         wb.traces.window.values2_slider_value = hi;
@@ -144,7 +144,7 @@ StepSave batch_save(Workbench& wb, std::int32_t l, std::int64_t lo, std::int64_t
 void collect_stats(Workbench& wb, std::int32_t l) {
     console(wb, "Continuous stats split --> " + std::to_string(l));
     const auto& h = wb.exporting.batch_hooks;
-    if (h.collect_split_stats) h.collect_split_stats(wb, control_checked_or(wb.controls, ctl::all_file_stats_per_minute_cb, false));
+    if (h.collect_split_stats) h.collect_split_stats(wb, control_checked(wb.controls, ctl::all_file_stats_per_minute_cb));
 }
 
 void copy_handover(Workbench& wb, Visualisation& v, std::int64_t r) {
@@ -314,9 +314,9 @@ void end_run(Workbench& wb, bool stopped) {
     ex.batch_stop_requested = false;
     // A stopped by-days run ends here too: later saves are no longer named by the day.
     ex.load_and_split_by_day_max_events = false;
-    set_text_if(c, ctl::export_all_tb1, "1");
-    set_visible_if(c, ctl::stop_export_button, false);
-    set_visible_if(c, ctl::export_all_status_tb, false);
+    set_control_text(c, ctl::export_all_tb1, "1");
+    set_control_visible(c, ctl::stop_export_button, false);
+    set_control_visible(c, ctl::export_all_status_tb, false);
     ex.time_series_go_pressed = false;
     ex.dr_continuous_export_economise_on_redraw_vis = false;
     wb.prompts().message(run_summary(ex, stopped));
@@ -350,7 +350,7 @@ void choose_next(Workbench& wb) {
     r.selecting_data_split_value = s;
     // With more than one split length the chosen split is loaded before the next step.
     if (split_lengths(wb) > 1) r.load_new_data = true;
-    set_text_if(wb.controls, ctl::export_all_tb1, std::to_string((s + 1) / 2));
+    set_control_text(wb.controls, ctl::export_all_tb1, std::to_string((s + 1) / 2));
     show_status(wb);
     if (wb.loop.wake) wb.loop.wake();
 }
@@ -382,9 +382,9 @@ void begin_batch_run(Workbench& wb, std::int64_t planned) {
     ex.pending_save_job.reset();
     ex.batch_files_planned = planned;
     ControlModel& c = wb.controls;
-    set_visible_if(c, ctl::stop_export_button, true);
-    set_enabled_if(c, ctl::stop_export_button, true);
-    set_visible_if(c, ctl::export_all_status_tb, true);
+    set_control_visible(c, ctl::stop_export_button, true);
+    set_control_enabled(c, ctl::stop_export_button, true);
+    set_control_visible(c, ctl::export_all_status_tb, true);
     show_status(wb);
 }
 
@@ -402,8 +402,8 @@ void clear_batch_run_flags(Workbench& wb) {
     ex.batch_stop_requested = false;
     wb.requests.load_and_save_all_data = false;
     wb.requests.load_new_data = false;
-    set_visible_if(wb.controls, ctl::stop_export_button, false);
-    set_visible_if(wb.controls, ctl::export_all_status_tb, false);
+    set_control_visible(wb.controls, ctl::stop_export_button, false);
+    set_control_visible(wb.controls, ctl::export_all_status_tb, false);
 }
 
 std::string batch_progress_text(const Workbench& wb) {
@@ -431,7 +431,7 @@ void export_all_data_actual(Workbench& wb) {
     ctx.total_samples = wb.split.total_events;
     ctx.initial_events_per_file = wb.split.initial_events_per_file;
     ctx.event_range_export = ex.save_specific_events;
-    const SplitListResult r = parse_split_list(control_text_or(c, ctl::textBox15, "0"), ctx);
+    const SplitListResult r = parse_split_list(control_text(c, ctl::textBox15), ctx);
     if (r.syntax_error) wb.prompts().message("Please check your syntax");
     ex.split_list = r.marks;
     ex.batch_syntax_error = r.syntax_error;
@@ -459,11 +459,11 @@ void export_all_data_actual(Workbench& wb) {
     const std::int64_t T = wb.store.target_events;
     wb.traces.window.Left_extreme_value = 0;
     wb.traces.window.Right_extreme_value = std::max<std::int64_t>(T - 1, 0);
-    set_value_if(c, ctl::Left_extreme, 0);
-    set_value_if(c, ctl::Right_extreme, static_cast<int>(T - 1));
-    set_checked_if(c, ctl::save_split_cb, false);
-    set_checked_if(c, ctl::extremes_cb, false);
-    set_checked_if(c, kSelection, true);
+    set_control_value(c, ctl::Left_extreme, 0);
+    set_control_value(c, ctl::Right_extreme, static_cast<int>(T - 1));
+    set_control_checked(c, ctl::save_split_cb, false);
+    set_control_checked(c, ctl::extremes_cb, false);
+    set_control_checked(c, kSelection, true);
     wb.mirrors.save_split_cb_val = 0;
     wb.mirrors.extremes_cb_value = 0;
     ex.range_box_seen = {false, true, false};
@@ -500,13 +500,13 @@ void load_and_save_all_data_function(Workbench& wb) {
     // 2. A plain export takes the whole split unless a search or bookmark run drives the batch.
     if (!ex.expression_build_bookmark_whole_file_cb_val_do && !ex.time_series_range_entire_file_cb_val &&
         !ex.export_all_bookmarks_all_splits) {
-        set_checked_if(c, ctl::save_split_cb, true);
+        set_control_checked(c, ctl::save_split_cb, true);
         wb.mirrors.save_split_cb_val = 1;
         ex.range_box_seen[0] = true;
     }
     // 4.
     r.load_and_save_all_data = true;
-    set_text_if(c, ctl::export_all_tb1, std::to_string((r.selecting_data_split_value + 1) / 2));
+    set_control_text(c, ctl::export_all_tb1, std::to_string((r.selecting_data_split_value + 1) / 2));
     // A starter that did not count its splits: a plain run visits the n odd splits.
     if (ex.batch_files_planned <= 0) ex.batch_files_planned = std::max<std::int32_t>(1, split_lengths(wb));
     // 5.

@@ -86,9 +86,9 @@ struct BookmarkFile {
 // keeps an existing file (the candidates then count as exported, so that a run moves on).
 std::optional<BookmarkFile> plan_bookmark_file(Workbench& wb, const std::vector<std::size_t>& rows, std::int64_t first) {
     BookmarkTable& t = table(wb);
-    const std::string folder = control_text_or(wb.controls, ctl::textBox3, paths::home_folder());
-    const std::string base = control_text_or(wb.controls, ctl::split_filename, "Filename");
-    const std::string counter = control_text_or(wb.controls, ctl::split_counter, "0");
+    const std::string folder = control_text(wb.controls, ctl::textBox3);
+    const std::string base = control_text(wb.controls, ctl::split_filename);
+    const std::string counter = control_text(wb.controls, ctl::split_counter);
     const auto path = output_file_in_folder(folder, base, "_multi_raw_from_bookmarks_", counter, ".raw");
     if (!path) {
         wb.prompts().message("The file name \"" + base + "\" cannot be used: it must not contain a folder or \"..\".");
@@ -173,7 +173,7 @@ void conclude_bookmark_file(Workbench& wb, const BookmarkFile& f, bool written) 
         return;
     }
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, f.path.string());
-    set_text_if(wb.controls, ctl::split_counter, std::to_string(control_int_or(wb.controls, ctl::split_counter, 50) + 1));
+    set_control_text(wb.controls, ctl::split_counter, std::to_string(control_int_or(wb.controls, ctl::split_counter, 50) + 1));
 }
 
 // The loaded split's candidates of the range; empty when there are none.
@@ -234,13 +234,13 @@ public:
         ended_ = true;
     }
 
-    void show(Workbench& wb) override { set_value_if(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
+    void show(Workbench& wb) override { set_control_value(wb.controls, ctl::save_data_progress_bar, percent_.load()); }
 
     void finish(Workbench& wb) override {
         ControlModel& c = wb.controls;
-        set_visible_if(c, ctl::stop_export_button, false);
+        set_control_visible(c, ctl::stop_export_button, false);
         if (!ended_) {
-            set_value_if(c, ctl::save_data_progress_bar, 0);
+            set_control_value(c, ctl::save_data_progress_bar, 0);
             end_one_split_export(wb, "Bookmark export stopped: " + file_.path.string() + " was not written.");
             return;
         }
@@ -322,9 +322,9 @@ void start_one_split_export(Workbench& wb) {
         return;
     }
     ControlModel& c = wb.controls;
-    set_value_if(c, ctl::save_data_progress_bar, 0);
-    set_visible_if(c, ctl::stop_export_button, true);
-    set_enabled_if(c, ctl::stop_export_button, true);
+    set_control_value(c, ctl::save_data_progress_bar, 0);
+    set_control_visible(c, ctl::stop_export_button, true);
+    set_control_enabled(c, ctl::stop_export_button, true);
     start_long_step(wb, std::make_shared<OneSplitBookmarkExport>(wb.store, std::move(*f)));
 }
 

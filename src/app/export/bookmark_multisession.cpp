@@ -51,19 +51,19 @@ const ControlId kLockedWhileRunning[] = {
 constexpr ControlId kRangeBoxes[] = {ctl::save_split_cb, ctl::extremes_cb, ctl::save_between_white_lines_cb, ctl::output_raw_cb};
 
 void set_save_buttons(Workbench& wb, bool on) {
-    set_enabled_if(wb.controls, ctl::bookmark_multisession_save_button, on);
-    set_enabled_if(wb.controls, ctl::bookmark_multisession_save_category_button, on);
+    set_control_enabled(wb.controls, ctl::bookmark_multisession_save_button, on);
+    set_control_enabled(wb.controls, ctl::bookmark_multisession_save_category_button, on);
 }
 
 // "Between the white lines" as the only export range, with the choices enabled or not; the
 // in-view record and the exclusivity check see the same.
 void range_between_white_lines(Workbench& wb, bool enabled) {
     ControlModel& c = wb.controls;
-    set_checked_if(c, ctl::save_between_white_lines_cb, true);
-    set_checked_if(c, ctl::save_split_cb, false);
-    set_checked_if(c, ctl::extremes_cb, false);
-    set_checked_if(c, ctl::output_raw_cb, false);
-    for (ControlId b : kRangeBoxes) set_enabled_if(c, b, enabled);
+    set_control_checked(c, ctl::save_between_white_lines_cb, true);
+    set_control_checked(c, ctl::save_split_cb, false);
+    set_control_checked(c, ctl::extremes_cb, false);
+    set_control_checked(c, ctl::output_raw_cb, false);
+    for (ControlId b : kRangeBoxes) set_control_enabled(c, b, enabled);
     wb.mirrors.save_split_cb_val = 0;
     wb.mirrors.extremes_cb_value = 0;
     wb.mirrors.output_raw_cb_val = 0;
@@ -75,10 +75,10 @@ void range_between_white_lines(Workbench& wb, bool enabled) {
 void show_running(Workbench& wb, bool running) {
     ControlModel& c = wb.controls;
     wb.exporting.bookmark_multisession_activated = running;
-    set_visible_if(c, ctl::bookmarks_set_header_paramaters_groupbox, !running);
-    set_text_if(c, ctl::bookmark_initialise_multisession_button, running ? "Stop BM multisession" : kStartCaption);
-    for (ControlId n : kLockedWhileRunning) set_enabled_if(c, n, !running);
-    set_visible_if(c, ctl::close_program_button, !running);
+    set_control_visible(c, ctl::bookmarks_set_header_paramaters_groupbox, !running);
+    set_control_text(c, ctl::bookmark_initialise_multisession_button, running ? "Stop BM multisession" : kStartCaption);
+    for (ControlId n : kLockedWhileRunning) set_control_enabled(c, n, !running);
+    set_control_visible(c, ctl::close_program_button, !running);
     set_save_buttons(wb, running);
 }
 
@@ -131,9 +131,9 @@ void start(Workbench& wb) {
     ControlModel& c = wb.controls;
     BookmarkMultisessionState& bm = wb.multisession.bookmark;
     const bool summaries_only = c.checked(ctl::bookmark_export_summaries_to_multisession_header_cb);
-    const std::string folder = control_text_or(c, ctl::textBox3, ".");
-    const std::string name = control_text_or(c, ctl::split_filename, "Filename");
-    const std::string counter = control_text_or(c, ctl::split_counter, "0");
+    const std::string folder = control_text(c, ctl::textBox3);
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string counter = control_text(c, ctl::split_counter);
     const auto header = output_file_in_folder(folder, name, "_bookmark_multi_header_", counter, ".txt");
     const auto master = output_file_in_folder(folder, name, "_bookmark_multi_master_", counter, ".txt");
     if (!header || !master) {
@@ -270,7 +270,7 @@ BookmarkTableOptions bookmark_table_options(Workbench& wb, const SaveInputs& in)
     o.marked_used = bm.used;
     o.integral_item = bm.bm_integral_channel;
     o.integral_baseline = bm.bm_integral_baseline_val;
-    o.ground_pressure = parse_int_or(control_text_or(c, ctl::ground_pressure, "1000"), 1000);
+    o.ground_pressure = parse_int_or(control_text(c, ctl::ground_pressure), 1000);
     o.pressure_string = safe_cell_text(in.pressure_string);
     o.vecsum_force_power = in.vecsum_force_power_cb_val;
     o.magxoff = in.magxoff;

@@ -37,13 +37,13 @@ bool parse_sample(const std::string& text, std::int64_t& out) {
 void save_total_set_start(Workbench& wb) {
     const std::int64_t x = left_line_sample(wb);
     wb.exporting.save_total_event_start = x;
-    set_text_if(wb.controls, ctl::save_total_event_start_tb, std::to_string(x));
+    set_control_text(wb.controls, ctl::save_total_event_start_tb, std::to_string(x));
 }
 
 void save_total_set_stop(Workbench& wb) {
     const std::int64_t x = left_line_sample(wb);
     wb.exporting.save_total_event_stop = x;
-    set_text_if(wb.controls, ctl::save_total_event_stop_tb, std::to_string(x));
+    set_control_text(wb.controls, ctl::save_total_event_stop_tb, std::to_string(x));
 }
 
 void save_total_event_start_tb_set_button_Click(Workbench& wb) { save_total_set_start(wb); }
@@ -57,8 +57,8 @@ void save_total_event_button_actual(Workbench& wb) {
         return;
     }
     std::int64_t S = 0, P = 0;
-    if (!parse_sample(control_text_or(wb.controls, ctl::save_total_event_start_tb, "0"), S) ||
-        !parse_sample(control_text_or(wb.controls, ctl::save_total_event_stop_tb, "0"), P) || S < 0 || P < 0) {
+    if (!parse_sample(control_text(wb.controls, ctl::save_total_event_start_tb), S) ||
+        !parse_sample(control_text(wb.controls, ctl::save_total_event_stop_tb), P) || S < 0 || P < 0) {
         wb.prompts().message("Please set the first and the last Datapoint with the \"Set\" buttons.");
         return;
     }
@@ -77,7 +77,7 @@ void save_total_event_button_actual(Workbench& wb) {
     // ends at the file's end.
     if (P > total) P = total;
     const EventRangeSplits sp = event_range_splits(S, P - 1, wb.split.initial_events_per_file);
-    set_text_if(wb.controls, ctl::textBox15, "a" + std::to_string(sp.first) + "-" + std::to_string(sp.last));
+    set_control_text(wb.controls, ctl::textBox15, "a" + std::to_string(sp.first) + "-" + std::to_string(sp.last));
     ex.save_specific_events = true;
     ex.save_specific_events_stop_early = false;
     ex.save_specific_events_start_split = static_cast<std::int32_t>(sp.first);

@@ -39,7 +39,7 @@ ControlDef disabled(ControlDef d) {
 }
 
 void show_group(Workbench& wb, bool on) {
-    for (ControlId name : group_members) set_visible_if(wb.controls, name, on);
+    for (ControlId name : group_members) set_control_visible(wb.controls, name, on);
 }
 
 void console_line(Workbench& wb, const std::string& line) {
@@ -78,13 +78,13 @@ void start_by_days_run(Workbench& wb) {
     Requests& r = wb.requests;
     auto& c = wb.controls;
     const int days = st.how_many_splits;
-    set_text_if(c, ctl::eventsperfile, std::to_string(st.load_and_split_by_day_max_events_array[0]));
+    set_control_text(c, ctl::eventsperfile, std::to_string(st.load_and_split_by_day_max_events_array[0]));
     ex.load_and_split_by_day_max_events = true;
     show_group(wb, false);
-    set_enabled_if(c, ctl::convertnow, false);
+    set_control_enabled(c, ctl::convertnow, false);
     r.load_and_save_all_data = true;
     wb.split.number_of_files = days;
-    set_text_if(c, ctl::xfiles, std::to_string(days));
+    set_control_text(c, ctl::xfiles, std::to_string(days));
     ex.selecting_data_split_value_store = r.selecting_data_split_value;
     r.selecting_data_split_value = 1;
     // Day k is split 2k + 1: the batch visits the odd splits, one per day, from day 1 on (split
@@ -99,9 +99,9 @@ void start_by_days_run(Workbench& wb) {
     ex.batch_hooks.by_days_prepare_split = [](Workbench& w, std::int32_t next) { (void)by_days_before_next_split(w, next); };
     begin_batch_run(wb, days);
     // Every file holds its whole day.
-    set_checked_if(c, ctl::save_split_cb, true);
-    set_checked_if(c, ctl::extremes_cb, false);
-    set_checked_if(c, ctl::save_between_white_lines_cb, false);
+    set_control_checked(c, ctl::save_split_cb, true);
+    set_control_checked(c, ctl::extremes_cb, false);
+    set_control_checked(c, ctl::save_between_white_lines_cb, false);
     if (!wb.loop.hooks.batch_step) wb.loop.hooks.batch_step = load_and_save_all_data_function;
     st.load_pending = true;
     convertnow_Click_1(wb);
@@ -117,7 +117,7 @@ void start_by_days_run(Workbench& wb) {
 // part-way through a pass and no longer hold the logger's own day counter, so a second go needs
 // the file read afresh.
 void stop_while_dating(Workbench& wb, const std::string& step) {
-    set_enabled_if(wb.controls, ctl::load_export_by_days_button, false);
+    set_control_enabled(wb.controls, ctl::load_export_by_days_button, false);
     show_group(wb, false);
     wb.prompts().message("Export by days stopped at \"" + step +
                          "\": no file was written. To split the file by days, choose it again with \"Load new file\".");
@@ -142,17 +142,17 @@ public:
     // group box and "Cancel" are, follows the five passes together.
     void show(Workbench& wb) override {
         const int k = step_.load(), percent = percent_.load();
-        set_text_if(wb.controls, ctl::split_load_progress_bar_tb, captions[k]);
-        set_value_if(wb.controls, ctl::split_load_progress_bar, percent);
-        set_value_if(wb.controls, ctl::start_page_progress_bar, done_ ? 100 : (100 * k + percent) / pass_count);
+        set_control_text(wb.controls, ctl::split_load_progress_bar_tb, captions[k]);
+        set_control_value(wb.controls, ctl::split_load_progress_bar, percent);
+        set_control_value(wb.controls, ctl::start_page_progress_bar, done_ ? 100 : (100 * k + percent) / pass_count);
     }
 
     void finish(Workbench& wb) override {
         ControlModel& c = wb.controls;
         wb.by_days.dating = false;
-        set_visible_if(c, ctl::split_load_progress_bar, false);
-        set_enabled_if(c, ctl::cancel_long_step_button, false);
-        set_visible_if(c, ctl::stop_export_button, false);
+        set_control_visible(c, ctl::split_load_progress_bar, false);
+        set_control_enabled(c, ctl::cancel_long_step_button, false);
+        set_control_visible(c, ctl::stop_export_button, false);
         if (!done_) {
             stop_while_dating(wb, captions[step_.load()]);
             return;
@@ -247,7 +247,7 @@ DayStartEntry read_day_start(const ControlModel& c) {
     s.minute = clamp_int(box_or(c, ctl::load_export_by_days_minutes_tb, 0));
     s.second = clamp_int(box_or(c, ctl::load_export_by_days_seconds_tb, 0));
     s.start_sample = box_or(c, ctl::load_export_by_days_event_start_tb, 0);
-    s.add_time_values = control_checked_or(c, ctl::load_export_by_days_event_time_offset_cb, false);
+    s.add_time_values = control_checked(c, ctl::load_export_by_days_event_time_offset_cb);
     if (s.hour < 0 || s.hour > 23 || s.minute < 0 || s.minute > 59 || s.second < 0 || s.second > 59) {
         e.ok = false;
         e.problem = "Please enter a start time of 0-23 hours, 0-59 minutes and 0-59 seconds.";
@@ -305,12 +305,12 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     }
     const DayStartEntry e = read_day_start(c);
     const DayStart& s = e.start;
-    set_text_if(c, ctl::year_offset, std::to_string(s.date.year));
-    set_text_if(c, ctl::month_offset, std::to_string(s.date.month));
-    set_text_if(c, ctl::day_offset, std::to_string(s.date.day));
-    set_text_if(c, ctl::load_export_by_days_hours_tb, std::to_string(s.hour));
-    set_text_if(c, ctl::load_export_by_days_minutes_tb, std::to_string(s.minute));
-    set_text_if(c, ctl::load_export_by_days_seconds_tb, std::to_string(s.second));
+    set_control_text(c, ctl::year_offset, std::to_string(s.date.year));
+    set_control_text(c, ctl::month_offset, std::to_string(s.date.month));
+    set_control_text(c, ctl::day_offset, std::to_string(s.date.day));
+    set_control_text(c, ctl::load_export_by_days_hours_tb, std::to_string(s.hour));
+    set_control_text(c, ctl::load_export_by_days_minutes_tb, std::to_string(s.minute));
+    set_control_text(c, ctl::load_export_by_days_seconds_tb, std::to_string(s.second));
     if (!e.ok) {
         wb.prompts().message(e.problem);
         return;
@@ -330,12 +330,12 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     // The passes walk the whole file on the worker; the load progress bar shows how far they got,
     // and "Stop export" (or "Cancel" on the start page) ends them at their next report.
     wb.by_days.dating = true;
-    set_visible_if(c, ctl::split_load_progress_bar, true);
-    set_value_if(c, ctl::split_load_progress_bar, 0);
-    set_value_if(c, ctl::start_page_progress_bar, 0);
-    set_visible_if(c, ctl::stop_export_button, true);
-    set_enabled_if(c, ctl::stop_export_button, true);
-    set_enabled_if(c, ctl::cancel_long_step_button, true);
+    set_control_visible(c, ctl::split_load_progress_bar, true);
+    set_control_value(c, ctl::split_load_progress_bar, 0);
+    set_control_value(c, ctl::start_page_progress_bar, 0);
+    set_control_visible(c, ctl::stop_export_button, true);
+    set_control_enabled(c, ctl::stop_export_button, true);
+    set_control_enabled(c, ctl::cancel_long_step_button, true);
     start_long_step(wb, std::make_shared<DatingPasses>(p, s, total));
 }
 
@@ -344,7 +344,7 @@ void by_days_or_default_split_geometry(Workbench& wb) {
     SplitState& sp = wb.split;
     ByDaysState& st = wb.by_days;
     // A file under analysis cannot be split by days again: the button waits for the next file.
-    set_enabled_if(wb.controls, ctl::load_export_by_days_button, false);
+    set_control_enabled(wb.controls, ctl::load_export_by_days_button, false);
     show_group(wb, false);
     sp.day_sample_counts.clear();
     apply_split_size(wb.controls, sp, f, loads_whole_file(f));
@@ -368,8 +368,8 @@ void by_days_or_default_split_geometry(Workbench& wb) {
     sp.number_of_files = sp.file_count = n;
     sp.max_halves = sp.number_of_splits_in_file = number_of_splits(n);
     sp.remainder_events = sp.day_sample_counts.back();
-    set_text_if(wb.controls, ctl::eventsperfile, std::to_string(sp.day_sample_counts.front()));
-    set_text_if(wb.controls, ctl::xfiles, std::to_string(n));
+    set_control_text(wb.controls, ctl::eventsperfile, std::to_string(sp.day_sample_counts.front()));
+    set_control_text(wb.controls, ctl::xfiles, std::to_string(n));
 }
 
 bool by_days_before_next_split(Workbench& wb, std::int32_t s) {
@@ -386,7 +386,7 @@ bool by_days_before_next_split(Workbench& wb, std::int32_t s) {
     console_line(wb, "target_events in: " + std::to_string(wb.store.target_events));
     // The split switch takes the split's length from the same day table (`split_length`); the
     // store keeps the loaded day's layout until then.
-    set_text_if(wb.controls, ctl::eventsperfile, std::to_string(count));
+    set_control_text(wb.controls, ctl::eventsperfile, std::to_string(count));
     wb.split.events_per_file = count;
     console_line(wb, "target_events out: " + std::to_string(count));
     return true;

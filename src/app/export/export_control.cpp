@@ -26,12 +26,12 @@ bool multisession_free(ControlId box) {
 }
 
 void set_all_choices(Workbench& wb, bool on) {
-    for (const SaveChoice& c : save_choices()) set_checked_if(wb.controls, c.box, on);
+    for (const SaveChoice& c : save_choices()) set_control_checked(wb.controls, c.box, on);
 }
 
 void protect_choices(Workbench& wb, bool enabled) {
     for (const SaveChoice& c : save_choices())
-        if (!multisession_free(c.box)) set_enabled_if(wb.controls, c.box, enabled);
+        if (!multisession_free(c.box)) set_control_enabled(wb.controls, c.box, enabled);
 }
 
 }  // namespace
@@ -40,19 +40,19 @@ void check_for_save_request_checkboxes(Workbench& wb) {
     ControlModel& c = wb.controls;
     ExportState& ex = wb.exporting;
     std::array<bool, 3> now{};
-    for (std::size_t k = 0; k < range_boxes.size(); ++k) now[k] = control_checked_or(c, range_boxes[k], false);
+    for (std::size_t k = 0; k < range_boxes.size(); ++k) now[k] = control_checked(c, range_boxes[k]);
     // The first box found newly ticked wins; the other two are cleared.
     for (std::size_t k = 0; k < range_boxes.size(); ++k) {
         if (!now[k] || ex.range_box_seen[k]) continue;
         for (std::size_t j = 0; j < range_boxes.size(); ++j) {
             if (j == k) continue;
-            set_checked_if(c, range_boxes[j], false);
+            set_control_checked(c, range_boxes[j], false);
             now[j] = false;
         }
         break;
     }
-    if (!now[0] && !now[1] && !now[2] && !control_checked_or(c, ctl::output_raw_cb, false)) {
-        set_checked_if(c, range_boxes[0], true);
+    if (!now[0] && !now[1] && !now[2] && !control_checked(c, ctl::output_raw_cb)) {
+        set_control_checked(c, range_boxes[0], true);
         now[0] = true;
     }
     ex.range_box_seen = now;
@@ -79,8 +79,8 @@ void save_tab_type_of_save_combo_changed(Workbench& wb) {
 }
 
 void save_button_Click(Workbench& wb) {
-    set_checked_if(wb.controls, ctl::silent_save, true);
-    set_checked_if(wb.controls, ctl::next_portion_cb, true);
+    set_control_checked(wb.controls, ctl::silent_save, true);
+    set_control_checked(wb.controls, ctl::next_portion_cb, true);
 }
 
 void export_all_raw_Click(Workbench& wb) { wb.requests.export_all_bookmarks_as_raw_val = true; }
@@ -93,19 +93,19 @@ void stop_export_button_Click(Workbench& wb) {
         // A long step runs ("Split file - Go!" dating the file, a bookmark or marked-events export
         // writing its file): it ends at its next report.
         stop_long_step(wb);
-        set_enabled_if(wb.controls, ctl::stop_export_button, false);
+        set_control_enabled(wb.controls, ctl::stop_export_button, false);
         return;
     }
     if (ex.pending_save_job && ex.pending_save_single) {
         // The one file of "Save data": the worker stops at its next look and removes the file.
         ex.pending_save_job->cancel = true;
-        set_enabled_if(wb.controls, ctl::stop_export_button, false);
+        set_control_enabled(wb.controls, ctl::stop_export_button, false);
         return;
     }
     if (!wb.requests.load_and_save_all_data) return;
     wb.exporting.batch_stop_requested = true;
-    set_enabled_if(wb.controls, ctl::stop_export_button, false);
-    set_text_if(wb.controls, ctl::export_all_status_tb, "Stopping after the current file...");
+    set_control_enabled(wb.controls, ctl::stop_export_button, false);
+    set_control_text(wb.controls, ctl::export_all_status_tb, "Stopping after the current file...");
     if (wb.loop.wake) wb.loop.wake();
 }
 

@@ -384,8 +384,8 @@ void save_data_button_Click(Workbench& wb) {
     ex.pending_save_job = std::shared_ptr<SaveJob>(std::move(job));
     ex.pending_save_single = true;
     set_progress(wb, ex.pending_save_job->in, 0, 0.0);
-    set_visible_if(wb.controls, ctl::stop_export_button, true);
-    set_enabled_if(wb.controls, ctl::stop_export_button, true);
+    set_control_visible(wb.controls, ctl::stop_export_button, true);
+    set_control_enabled(wb.controls, ctl::stop_export_button, true);
     if (wb.loop.wake) wb.loop.wake();
 }
 
@@ -395,7 +395,7 @@ SaveResult complete_single_save(Workbench& wb) {
     ex.pending_save_job.reset();
     ex.pending_save_single = false;
     // "Stop export" belongs to batch runs otherwise.
-    if (!wb.requests.load_and_save_all_data) set_visible_if(wb.controls, ctl::stop_export_button, false);
+    if (!wb.requests.load_and_save_all_data) set_control_visible(wb.controls, ctl::stop_export_button, false);
     if (!job) return SaveResult::NotAvailable;
     const SaveResult r = finish_save_job(wb, *job);
     if (r == SaveResult::Cancelled) {

@@ -25,7 +25,7 @@ ControlDef radio_button(std::string name, std::string caption, std::string page,
 }  // namespace
 
 void show_keller_depth_choice_panel(ControlModel& c, bool visible) {
-    for (ControlId name : keller_depth_choice_controls) set_visible_if(c, name, visible);
+    for (ControlId name : keller_depth_choice_controls) set_control_visible(c, name, visible);
 }
 
 void keller_depth_choice_set_button_Click(Workbench& wb) {

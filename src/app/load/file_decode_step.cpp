@@ -46,7 +46,7 @@ void prepare_time_base(Workbench& wb) {
     const VektHeader& h = wb.input.vekt_header;
     wb.time.vekt_has_time_channels = f.vekt_file && (h.time_present || h.date_time_present);
     wb.time.combined_analogue_local = f.vekt_file ? std::clamp(h.combined_analogue, 0, 16) : 0;
-    wb.time.goose_ecg = control_checked_or(wb.controls, ctl::load_goose_ECG_data, false);
+    wb.time.goose_ecg = control_checked(wb.controls, ctl::load_goose_ECG_data);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void prepare_file_decoding(Workbench& wb) {
             "recalculate\" button");
     }
     wb.loop.undersampled_raw = false;
-    wb.loop.column_divisor = column_scale(control_text_or(wb.controls, ctl::scale_column_acc_tb, ""));
+    wb.loop.column_divisor = column_scale(control_text(wb.controls, ctl::scale_column_acc_tb));
     if (wb.input.flags.raw && wb.input.raw_header.variant == 'U') {
         const Answer a = wb.prompts().ask_yes_no("Create smoothed Mag channels?",
                                                  "Undersampled Mag data. Do you still wish to generate smoothed Mag data?",

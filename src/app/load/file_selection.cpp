@@ -170,7 +170,7 @@ void after_header_pass(Workbench& wb, bool cancelled, bool load_after) {
     if (count > 0) {
         for (ControlId b : {ctl::load_gps_raw_file, ctl::load_gps_multi_raw_file, ctl::preload_imasen_file_button,
                               ctl::load_dr_gps_raw_file, ctl::preload_elevation_data}) {
-            set_enabled_if(c, b, false);
+            set_control_enabled(c, b, false);
         }
         if (!in.flags.vic) {
             for (ControlId b : file_choice_buttons()) c.set_enabled(b, false);
@@ -215,15 +215,15 @@ void select_data_file(Workbench& wb, bool load_after) {
         const std::string folder = paths::desktop_folder();
         c.set_text(ctl::textBox3, folder);
         c.set_text(ctl::primary_panel_working_dir_tb, folder);
-        set_text_if(c, ctl::merge_file_set_working_directory_tb, folder);
-        set_text_if(c, ctl::merge_csv_files_working_directory_tb, folder);
+        set_control_text(c, ctl::merge_file_set_working_directory_tb, folder);
+        set_control_text(c, ctl::merge_csv_files_working_directory_tb, folder);
         in.working_folder = folder;
     }
 
     const std::filesystem::path p(choice.path);
     const std::string name = p.filename().string();
     std::string folder = choice.path.substr(0, choice.path.size() - name.size());
-    set_text_if(c, ctl::save_file_name_tb, name);
+    set_control_text(c, ctl::save_file_name_tb, name);
     c.set_text(ctl::qm_filename_tb, name);
     c.set_text(ctl::qm_filename_tb2, folder);
     c.set_text(ctl::textBox2, choice.path);
@@ -234,8 +234,8 @@ void select_data_file(Workbench& wb, bool load_after) {
     if (!in.flags.col_file && !in.flags.lidar) {
         sniff_file_family(name, in);
     } else if (in.flags.col_file) {
-        set_visible_if(c, ctl::go_3d, false);
-        for (const CoverPanel& cp : column_covers) set_visible_if(c, cp.name, true);
+        set_control_visible(c, ctl::go_3d, false);
+        for (const CoverPanel& cp : column_covers) set_control_visible(c, cp.name, true);
         in.column_cover_positions.clear();
         for (const CoverPanel& cp : column_covers) in.column_cover_positions.push_back({cp.name, cp.x, cp.y});
     }

@@ -174,7 +174,7 @@ std::shared_ptr<HeaderPassJob> begin_header_pass(Workbench& wb, bool on_worker) 
     in.pressure_in_bar = false;
     in.do_not_calc_heading = false;
     // The 18-second clock belongs to comma files only; their pass ticks the box again.
-    set_checked_if(c, ctl::load_goose_ECG_data, false);
+    set_control_checked(c, ctl::load_goose_ECG_data, false);
     in.total_samples = 0;
     in.freq_ctr = 0;
     in.hours_est = 0;
@@ -250,7 +250,7 @@ namespace {
 
 // The bar of the start page, where the file was chosen, and the load bars.
 void show_header_pass_percent(Workbench& wb, int percent) {
-    for (ControlId bar : {ctl::start_page_progress_bar, ctl::progressBar1, ctl::progressBar2}) set_value_if(wb.controls, bar, percent);
+    for (ControlId bar : {ctl::start_page_progress_bar, ctl::progressBar1, ctl::progressBar2}) set_control_value(wb.controls, bar, percent);
 }
 
 }  // namespace
@@ -290,7 +290,7 @@ void analyse_textfile_then(Workbench& wb, AfterHeaderPass after) {
         job->after = std::move(after);
         show_header_pass_percent(wb, 0);
         wb.loop.header_pass = std::move(job);
-        set_enabled_if(wb.controls, ctl::cancel_long_step_button, true);
+        set_control_enabled(wb.controls, ctl::cancel_long_step_button, true);
         if (wb.loop.wake) wb.loop.wake();
         return;
     }
@@ -314,7 +314,7 @@ void complete_header_pass(Workbench& wb) {
     std::shared_ptr<HeaderPassJob> job = std::move(wb.loop.header_pass);
     wb.loop.header_pass.reset();
     if (!job) return;
-    set_enabled_if(wb.controls, ctl::cancel_long_step_button, false);
+    set_control_enabled(wb.controls, ctl::cancel_long_step_button, false);
     job->handed.serve(wb.prompts(), wb.platform.console);  // the last console lines
     finish_header_pass(wb, *job);
     const bool cancelled = job->cx->cancelled;
@@ -337,7 +337,7 @@ void set_header_pass_poke(HeaderPassJob& job, std::function<void(int)> poke) {
 }
 
 void cancel_long_step_button_Click(Workbench& wb) {
-    set_enabled_if(wb.controls, ctl::cancel_long_step_button, false);
+    set_control_enabled(wb.controls, ctl::cancel_long_step_button, false);
     if (wb.by_days.dating) {
         stop_export_button_Click(wb);
         return;

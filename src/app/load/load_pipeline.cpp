@@ -39,8 +39,8 @@ void console_line(Workbench& wb, const std::string& line) {
 void progress_caption(Workbench& wb, const char* caption, int value) {
     wb.loop.split_load_caption = caption;
     wb.loop.split_load_progress = value;
-    set_text_if(wb.controls, ctl::split_load_progress_bar_tb, caption);
-    set_value_if(wb.controls, ctl::split_load_progress_bar, value);
+    set_control_text(wb.controls, ctl::split_load_progress_bar_tb, caption);
+    set_control_value(wb.controls, ctl::split_load_progress_bar, value);
 }
 
 // Samples of the split decoded so far, from the worker's atomic counters only. The logger decoders
@@ -96,11 +96,11 @@ void return_to_start_pages(Workbench& wb) {
     l.load_requested = false;
     l.start_pages_shown = true;
     wb.shell.in_analyis_mode = false;
-    for (ControlId name : file_choice_buttons()) set_enabled_if(c, name, true);
-    set_text_if(c, ctl::select_file_to_convert_button, "Select data file");
-    set_enabled_if(c, ctl::convertnow, true);
-    set_visible_if(c, ctl::close_program_button, true);
-    set_enabled_if(c, ctl::close_program_button, true);
+    for (ControlId name : file_choice_buttons()) set_control_enabled(c, name, true);
+    set_control_text(c, ctl::select_file_to_convert_button, "Select data file");
+    set_control_enabled(c, ctl::convertnow, true);
+    set_control_visible(c, ctl::close_program_button, true);
+    set_control_enabled(c, ctl::close_program_button, true);
 }
 
 // A whole-file array sized for the file's samples (zeros), or false after telling the user it
@@ -188,7 +188,7 @@ void post_load_chain(Workbench& wb) {
     l.event_25_percent = wb.split.initial_events_per_file / 4;
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;
-    set_value_if(c, ctl::Left_extreme, 0);
+    set_control_value(c, ctl::Left_extreme, 0);
     wb.split.current_split = wb.split.split_loaded_tb_value;
 
     const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
@@ -205,17 +205,17 @@ void post_load_chain(Workbench& wb) {
     progress_caption(wb, "Calculate decimal seconds for the timing", 60);
     if (source == ClockSource::None) {
         calculate_decimal_seconds_over_range_of_events(
-            s, 0, s.target_events, samples_per_second_from_text(control_text_or(c, ctl::freq_det_val, "800")));
+            s, 0, s.target_events, samples_per_second_from_text(control_text(c, ctl::freq_det_val)));
     } else {
         calculate_decimal_seconds(wb);
     }
 
     wb.split.split_loaded_tb_value = split_number;
-    set_text_if(c, ctl::split_loaded_tb, std::to_string(split_number));
+    set_control_text(c, ctl::split_loaded_tb, std::to_string(split_number));
     if (wb.time.auto_start_date) set_start_date(wb);
     wb.split.total_loaded = total_loaded_after(wb.split, split_number);
     c.set_text(ctl::total_loaded, std::to_string(wb.split.total_loaded));
-    if (wb.split.max_halves <= 1) set_enabled_if(c, ctl::convertnow, false);
+    if (wb.split.max_halves <= 1) set_control_enabled(c, ctl::convertnow, false);
     {
         ProgressCounts counts = load_progress_counts(wb, 0);
         counts.ctr_1000000 = s.ctr_1000000;
@@ -239,15 +239,15 @@ void post_load_chain(Workbench& wb) {
     run_step(h.derive_channels, wb);
     run_step(h.gps_synchronise, wb);
     l.first_load = true;
-    set_visible_if(c, ctl::split_load_progress_bar, false);
+    set_control_visible(c, ctl::split_load_progress_bar, false);
     run_step(h.differential_channels, wb);
     run_step(h.derive_late, wb);
     // "Show data" opens and closes the view from every load on (column files have none).
-    if (!wb.input.flags.col_file) set_visible_if(c, ctl::go_3d, true);
+    if (!wb.input.flags.col_file) set_control_visible(c, ctl::go_3d, true);
     if (!l.first_ever_open3d) {
         l.first_ever_open3d = true;
         run_step(h.open_view_first_time, wb);
-        set_checked_if(c, ctl::display_2d_traces_cb, false);
+        set_control_checked(c, ctl::display_2d_traces_cb, false);
     }
     console_line(wb, "");
     console_line(wb, "Entering main loop");
@@ -346,9 +346,9 @@ bool start_load(Workbench& wb) {
     wb.shell.exit_main_loop = false;  // a request left over from the start pages does not end this load
 
     {
-        int v = parse_int_or(control_text_or(c, ctl::numvisualisations, "18"), 8);
+        int v = parse_int_or(control_text(c, ctl::numvisualisations), 8);
         v = std::clamp(v, 1, 18);
-        set_text_if(c, ctl::numvisualisations, std::to_string(v));
+        set_control_text(c, ctl::numvisualisations, std::to_string(v));
         l.maxNumberOfVisualisations = v;
         console_line(wb, "maxNumberOfVisualisations --> " + std::to_string(v));
     }
@@ -359,7 +359,7 @@ bool start_load(Workbench& wb) {
         l.sphere_mesh_built = true;
     }
     {
-        double f = parse_double_or(control_text_or(c, ctl::freq_det_val, "800"), 800.0);
+        double f = parse_double_or(control_text(c, ctl::freq_det_val), 800.0);
         l.global_sampling_freq = std::isfinite(f) ? static_cast<std::int32_t>(std::clamp(f, -2e9, 2e9)) : 800;
         wb.time.global_sampling_freq = l.global_sampling_freq;
         if (l.global_sampling_freq == 1) {
@@ -368,7 +368,7 @@ bool start_load(Workbench& wb) {
         }
     }
     wb.base.store.first_split_loaded = true;
-    for (ControlId name : file_choice_buttons()) set_enabled_if(c, name, false);
+    for (ControlId name : file_choice_buttons()) set_control_enabled(c, name, false);
     wb.shell.in_analyis_mode = true;
     // Every load starts from the drop-down lists' first choices, whatever the last file left.
     initialise_combo_boxes(wb);
@@ -376,7 +376,7 @@ bool start_load(Workbench& wb) {
     wb.shell.render3d = false;
 
     run_step(h.prepare_split_geometry ? h.prepare_split_geometry : Step(default_split_geometry), wb);
-    set_visible_if(c, ctl::close_program_button, true);
+    set_control_visible(c, ctl::close_program_button, true);
     c.set_visible(ctl::disp_press_metres, true);
     // Working arrays are taken by the code that uses them, sized for the split when it runs.
     wb.base.window.split_loaded_arrays_created = 1;
@@ -391,7 +391,7 @@ bool start_load(Workbench& wb) {
         return false;
     }
 
-    const std::string path = control_text_or(c, ctl::textBox2, l.file_path);
+    const std::string path = control_text(c, ctl::textBox2);
     auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
     if (!in->is_open()) {
         wb.prompts().message("Unable to open file");
@@ -423,7 +423,7 @@ bool start_load(Workbench& wb) {
     c.set_value(ctl::Right_extreme, target - 1);
 
     wb.split.split_loaded_tb_value = 0;
-    set_text_if(c, ctl::split_loaded_tb, "0");
+    set_control_text(c, ctl::split_loaded_tb, "0");
     c.set_text(ctl::total_loaded, "0");
     run_step(h.position_input, wb);
     l.total_percentage_complete = 0;
@@ -431,7 +431,7 @@ bool start_load(Workbench& wb) {
     initialise_progress_bars(wb);
     l.toggle_overlay = 1;
     progress_caption(wb, "Loading data", 0);
-    set_visible_if(c, ctl::split_load_progress_bar, true);
+    set_control_visible(c, ctl::split_load_progress_bar, true);
     l.progress.reset(target);
     l.phase = LoopPhase::Loading;
     block_store_actions(wb, true);
@@ -472,8 +472,8 @@ void decode_split(DecodeJob& job) {
 void show_decoding_progress(Workbench& wb) {
     const std::int64_t decoded = samples_decoded_so_far(wb);
     const ProgressCounts counts = load_progress_counts(wb, decoded);
-    set_value_if(wb.controls, ctl::split_load_progress_bar, progress_percent(decoded, counts.target_events));
-    set_value_if(wb.controls, ctl::start_page_progress_bar, progress_percent(decoded, counts.target_events));
+    set_control_value(wb.controls, ctl::split_load_progress_bar, progress_percent(decoded, counts.target_events));
+    set_control_value(wb.controls, ctl::start_page_progress_bar, progress_percent(decoded, counts.target_events));
     update_window_and_progress_bars(wb, counts);
 }
 
@@ -513,7 +513,7 @@ void leave_main_loop(Workbench& wb) {
         return;
     }
     r.next_portion = r.previous_split_trigger = r.set_split_enabled = false;
-    set_checked_if(wb.controls, ctl::next_portion_cb, false);
+    set_control_checked(wb.controls, ctl::next_portion_cb, false);
     if (!r.load_new_data) return;  // nothing requested: stay in the loop with the split as it is
     // A request past the last split (a bookmark ending at the file's very end can name split
     // 2n) is served by the last split; the store is never read or written past its capacity.
@@ -527,7 +527,7 @@ void leave_main_loop(Workbench& wb) {
     wb.store.target_events = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
     wb.store.ctr_1000000 = 0;
     wb.split.split_loaded_tb_value = s - 1;
-    set_text_if(wb.controls, ctl::split_loaded_tb, std::to_string(s - 1));
+    set_control_text(wb.controls, ctl::split_loaded_tb, std::to_string(s - 1));
     const std::int32_t last = std::max(0, wb.store.target_events - 1);
     // Slots that follow the loaded data take the whole new split.
     VisState& vs = wb.vis;
@@ -549,7 +549,7 @@ void leave_main_loop(Workbench& wb) {
     ++wb.base.store.suffix;
     if (l.decode_config.kind == DecoderKind::record) {
         progress_caption(wb, "Loading data", 0);
-        set_visible_if(wb.controls, ctl::split_load_progress_bar, true);
+        set_control_visible(wb.controls, ctl::split_load_progress_bar, true);
     }
     l.progress.reset(wb.store.target_events);
     l.phase = LoopPhase::Loading;
@@ -569,11 +569,11 @@ void end_pipeline(Workbench& wb) {
         return;
     }
     run_step(l.hooks.reset_base_variables, wb);
-    set_text_if(c, ctl::eventsperfile, "1000000");
+    set_control_text(c, ctl::eventsperfile, "1000000");
     run_step(l.hooks.forget_gps, wb);
     l.values_slider_movement_only = true;
-    set_text_if(c, ctl::gps_sync_tb1, "0");
-    set_text_if(c, ctl::gps_sync_tb2, "0");
+    set_control_text(c, ctl::gps_sync_tb1, "0");
+    set_control_text(c, ctl::gps_sync_tb2, "0");
     // The clock corrections belong to the file; the rate estimate runs once per program run.
     const bool guessed = wb.time.best_guess_frequency_done;
     wb.time = TimeState{};

@@ -75,7 +75,7 @@ bool change_test_without_key(const Workbench& wb) {
 
 bool leave_condition(const Workbench& wb) {
     const Requests& r = wb.requests;
-    return control_checked_or(wb.controls, ctl::next_portion_cb, false) || r.next_portion || wb.shell.exit_main_loop ||
+    return control_checked(wb.controls, ctl::next_portion_cb) || r.next_portion || wb.shell.exit_main_loop ||
            wb.shell.exit_app || r.previous_split_trigger || r.set_split_enabled || r.load_new_data;
 }
 
@@ -106,9 +106,9 @@ void serve_request_flags(Workbench& wb) {
         constexpr ControlId boxes[3] = {ctl::acc_cor_x, ctl::acc_cor_y, ctl::acc_cor_z};
         constexpr ControlId sliders[3] = {ctl::accx_offset_slider, ctl::accy_offset_slider, ctl::accz_offset_slider};
         for (int k = 0; k < 3; ++k) {
-            double v = parse_double_or(control_text_or(wb.controls, boxes[k], "0"), 0.0);
+            double v = parse_double_or(control_text(wb.controls, boxes[k]), 0.0);
             if (!(v >= -0.25 && v <= 0.25)) v = 0.0;
-            set_value_if(wb.controls, sliders[k], static_cast<int>(v * 1000.0) + 250);
+            set_control_value(wb.controls, sliders[k], static_cast<int>(v * 1000.0) + 250);
         }
     }
     r.which_3d_continuous_update = 0;  // the histogram surface is not built
@@ -168,7 +168,7 @@ void change_pass(Workbench& wb) {
     r.apply_median_filter = false;  // the pressure and magnetometer median filters are not built
     l.first_load = false;
     l.reset_graphics = false;
-    set_checked_if(c, ctl::pressure_smooth_set_cb, false);
+    set_control_checked(c, ctl::pressure_smooth_set_cb, false);
 
     // 8. - 10.
     resync(wb);
@@ -178,7 +178,7 @@ void change_pass(Workbench& wb) {
     r.opengl_state_change = false;
 
     // 11. - 13.
-    if (control_checked_or(c, ctl::sync_2d_3d_cb, false)) run_step(h.render_tick, wb);
+    if (control_checked(c, ctl::sync_2d_3d_cb)) run_step(h.render_tick, wb);
     wb.base.window.form_size_width = wb.shell.window_width;
     wb.base.window.form_size_height = wb.shell.window_height;
     l.first_draw_undersample = true;
@@ -223,7 +223,7 @@ PassResult main_loop_pass(Workbench& wb) {
         --l.toggle_overlay;
         l.reset_graphics = true;
     }
-    if (!control_checked_or(c, ctl::save_on_load_cb, false)) set_enabled_if(c, ctl::save_data_button, true);
+    if (!control_checked(c, ctl::save_on_load_cb)) set_control_enabled(c, ctl::save_data_button, true);
     // The three export range boxes stay mutually exclusive.
     check_for_save_request_checkboxes(wb);
 

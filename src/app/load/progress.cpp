@@ -26,21 +26,21 @@ void initialise_progress_bars(Workbench& wb) {
 void update_window_and_progress_bars(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_window_and_progress_bars");
     const int split = progress_percent(c.ctr_1000000, c.target_events);
-    set_value_if(wb.controls, ctl::progressBar1, split);
-    set_value_if(wb.controls, ctl::time_series_progress_bar, split);
+    set_control_value(wb.controls, ctl::progressBar1, split);
+    set_control_value(wb.controls, ctl::time_series_progress_bar, split);
     if (c.time_series_whole_file_run && c.time_series_total_splits_event_count != nullptr) {
         std::int64_t& n = *c.time_series_total_splits_event_count;
         n = std::min(n, c.total_events);
-        set_value_if(wb.controls, ctl::time_series_progress_bar_full, std::clamp(progress_percent(n, c.total_events), 0, 100));
+        set_control_value(wb.controls, ctl::time_series_progress_bar_full, std::clamp(progress_percent(n, c.total_events), 0, 100));
     }
-    set_value_if(wb.controls, ctl::progressBar2, progress_percent(c.total_percentage_complete, c.total_events));
+    set_control_value(wb.controls, ctl::progressBar2, progress_percent(c.total_percentage_complete, c.total_events));
     wb.controls.set_text(ctl::saved_events_count, std::to_string(c.ctr_1000000));
 }
 
 void update_progress_bar_and_event_counter(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_progress_bar_and_event_counter");
-    set_value_if(wb.controls, ctl::progressBar1, 100);
-    if (c.number_of_files == 1) set_value_if(wb.controls, ctl::progressBar2, 100);
+    set_control_value(wb.controls, ctl::progressBar1, 100);
+    if (c.number_of_files == 1) set_control_value(wb.controls, ctl::progressBar2, 100);
     wb.controls.set_text(ctl::saved_events_count, std::to_string(c.ctr_1000000));
 }
 

@@ -26,7 +26,7 @@ void smoothing_window(Workbench& wb) {
     const int v = std::clamp(parsed, 2, 450);
     if (v != parsed || c.text(ctl::textBox1) != std::to_string(v)) {
         c.set_text(ctl::textBox1, std::to_string(v));
-        set_value_if(c, ctl::vedba_slider, v);
+        set_control_value(c, ctl::vedba_slider, v);
         // The slider's own mirror follows the written-back value.
         const int i = c.index_of(ctl::vedba_slider);
         if (i >= 0) {
@@ -65,7 +65,7 @@ void resync(Workbench& wb) {
     smoothing_window(wb);
     // 10. Without the 2D traces window the overlay is always a separate window.
     if (!c.checked(ctl::display_2d_traces_cb)) {
-        set_checked_if(c, ctl::overlay_separate, true);
+        set_control_checked(c, ctl::overlay_separate, true);
         wb.mirrors.overlay_separate_val = 1;
     }
 }

@@ -36,11 +36,11 @@ std::int64_t white_line_in_split(const Workbench& wb) {
 CivilDate read_date_boxes(Workbench& wb) {
     auto& c = wb.controls;
     auto read = [&](ControlId name, int fallback) {
-        std::string t = control_text_or(c, name, std::to_string(fallback));
+        std::string t = control_text(c, name);
         int v = parse_int_or(t, -1);
         if (v < 0) {
             v = fallback;
-            set_text_if(c, name, std::to_string(v));
+            set_control_text(c, name, std::to_string(v));
         }
         return v;
     };
@@ -125,7 +125,7 @@ std::int64_t split_base(const Workbench& wb, int k) {
 }
 
 void create_synthetic_clock(Workbench& wb, ClockSource source) {
-    const int rate = samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "800"));
+    const int rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
     if (source == ClockSource::SyntheticSplit) {
         write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
         const std::int64_t n = wb.store.target_events;
@@ -237,7 +237,7 @@ void calculate_decimal_seconds(Workbench& wb) {
         general = all_zero;
     }
     if (general)
-        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "800")));
+        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val)));
     if (wb.time.subtract_decimal_seconds > 0) subtract_decimal_seconds_from_split(s, wb.time.subtract_decimal_seconds);
 }
 
@@ -249,9 +249,9 @@ void determine_actual_sampling_frequency(Workbench& wb) {
     if (!rate) return;
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, *rate);
-    set_text_if(wb.controls, ctl::estimated_sampling_freq_tb, std::string(buf, r.ptr));
-    set_visible_if(wb.controls, ctl::estimated_sampling_freq_tb, true);
-    set_visible_if(wb.controls, ctl::estimated_sampling_freq_label, true);
+    set_control_text(wb.controls, ctl::estimated_sampling_freq_tb, std::string(buf, r.ptr));
+    set_control_visible(wb.controls, ctl::estimated_sampling_freq_tb, true);
+    set_control_visible(wb.controls, ctl::estimated_sampling_freq_label, true);
 }
 
 void set_start_date(Workbench& wb) {
@@ -291,8 +291,8 @@ void set_start_date_for_tdo(Workbench& wb) {
 void prepare_time_offset(Workbench& wb) {
     trace(wb, "prepare_time_offset");
     auto& c = wb.controls;
-    for (ControlId name : {ctl::hour_offset, ctl::minute_offset, ctl::second_offset}) set_enabled_if(c, name, false);
-    set_enabled_if(c, ctl::offset_set, false);
+    for (ControlId name : {ctl::hour_offset, ctl::minute_offset, ctl::second_offset}) set_control_enabled(c, name, false);
+    set_control_enabled(c, ctl::offset_set, false);
     TimeState& t = wb.time;
     t.hour_offset_val = control_int_or(c, ctl::hour_offset, 0);
     t.minute_offset_val = control_int_or(c, ctl::minute_offset, 0);
@@ -308,7 +308,7 @@ void do_time_offset(Workbench& wb) {
     TimeState& t = wb.time;
     DayCounterInfo& p = wb.store.day_counter_info();
     const bool zero_time = t.tdo_time_adjust_mode == 2;
-    const bool ticked = control_checked_or(wb.controls, ctl::time_offset_at_whiteline_cb, true);
+    const bool ticked = control_checked(wb.controls, ctl::time_offset_at_whiteline_cb);
     if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
     if (!t.loading_tdo) t.tdo_left_white_line_value = white_line_in_split(wb);
     const std::int64_t n = p.samples;
@@ -365,14 +365,14 @@ void set_zero_time_fn(Workbench& wb) {
     t.tdo_left_white_line_value = w;
     t.tdo_time_adjust_mode = 2;
     if (w < wb.store.target_events) {
-        set_text_if(c, ctl::hour_offset, int_text(-wb.store.at(ch::hour, w)));
-        set_text_if(c, ctl::minute_offset, int_text(-wb.store.at(ch::minute, w)));
-        set_text_if(c, ctl::second_offset, int_text(-wb.store.at(ch::second, w)));
+        set_control_text(c, ctl::hour_offset, int_text(-wb.store.at(ch::hour, w)));
+        set_control_text(c, ctl::minute_offset, int_text(-wb.store.at(ch::minute, w)));
+        set_control_text(c, ctl::second_offset, int_text(-wb.store.at(ch::second, w)));
         t.subtract_decimal_seconds = wb.store.at(ch::decimal_seconds, w) / 1000.0;
     }
     prepare_time_offset(wb);
-    set_enabled_if(c, ctl::set_zero_time, false);
-    set_enabled_if(c, ctl::offset_set, false);
+    set_control_enabled(c, ctl::set_zero_time, false);
+    set_control_enabled(c, ctl::offset_set, false);
 }
 
 void recalculate_global_timing(Workbench& wb) {
@@ -435,15 +435,15 @@ void set_start_date_button_Click(Workbench& wb) { set_start_date_actual(wb); }
 void set_zero_time_Click(Workbench& wb) { set_zero_time_fn(wb); }
 
 void set_acc_sampled_frequency_button_Click(Workbench& wb) {
-    wb.time.global_sampling_freq = samples_per_second_from_text(control_text_or(wb.controls, ctl::freq_det_val, "800"));
+    wb.time.global_sampling_freq = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
     wb.loop.global_sampling_freq = wb.time.global_sampling_freq;
 }
 
 void accept_manual_frequency_button_Click(Workbench& wb) {
-    int v = parse_int_or(control_text_or(wb.controls, ctl::enter_frequency_tb, "40"), 40);
+    int v = parse_int_or(control_text(wb.controls, ctl::enter_frequency_tb), 40);
     if (v < 1) v = 1;
-    set_text_if(wb.controls, ctl::freq_det_val, std::to_string(v));
-    set_visible_if(wb.controls, ctl::finger_set_frequency_groupbox, false);
+    set_control_text(wb.controls, ctl::freq_det_val, std::to_string(v));
+    set_control_visible(wb.controls, ctl::finger_set_frequency_groupbox, false);
 }
 
 }  // namespace vekt

@@ -72,16 +72,16 @@ void reset_base_variables(Workbench& wb) {
     sh.full_view = false;
 
     // 1. Size boxes from the screen limits.
-    set_text_if(wb.controls, ctl::width_textbox, std::to_string(horiz));
-    set_text_if(wb.controls, ctl::height_textbox, std::to_string(vert - 80));
-    set_text_if(wb.controls, ctl::main_form_max_width_tb, std::to_string(horiz));
-    set_text_if(wb.controls, ctl::main_form_max_height_tb, std::to_string(vert));
+    set_control_text(wb.controls, ctl::width_textbox, std::to_string(horiz));
+    set_control_text(wb.controls, ctl::height_textbox, std::to_string(vert - 80));
+    set_control_text(wb.controls, ctl::main_form_max_width_tb, std::to_string(horiz));
+    set_control_text(wb.controls, ctl::main_form_max_height_tb, std::to_string(vert));
     const std::string wl = "Width (max " + std::to_string(horiz) + ")";
     const std::string hl = "Height (max " + std::to_string(vert) + ")";
-    set_text_if(wb.controls, ctl::res_width1_label, wl);
-    set_text_if(wb.controls, ctl::res_width2_label, wl);
-    set_text_if(wb.controls, ctl::res_height1_label, hl);
-    set_text_if(wb.controls, ctl::res_height2_label, hl);
+    set_control_text(wb.controls, ctl::res_width1_label, wl);
+    set_control_text(wb.controls, ctl::res_width2_label, wl);
+    set_control_text(wb.controls, ctl::res_height1_label, hl);
+    set_control_text(wb.controls, ctl::res_height2_label, hl);
 
     // 3. No title-bar close; serial-port lists.
     sh.control_box_removed = true;

@@ -152,7 +152,7 @@ bool gps_overlay(Workbench& wb, const MenuPress& p) {
     if (!wb.gps.gps_link_extremes) {
         sync_gps_data(wb);
         wb.gps.gps_link_extremes = true;
-        set_checked_if(wb.controls, ctl::gps_link_extremes_cb, true);
+        set_control_checked(wb.controls, ctl::gps_link_extremes_cb, true);
         link_gps_data(wb);
     }
     Visualisation& z = slot_of(wb, p);

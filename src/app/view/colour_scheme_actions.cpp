@@ -17,7 +17,7 @@ namespace {
 // A scheme file is one line of 339 small integers; anything much larger is not one.
 constexpr std::uintmax_t largest_scheme_file = 64 * 1024;
 
-std::string control_text_or(const Workbench& wb, ControlId name, const std::string&) { return wb.controls.text(name); }
+std::string control_text(const Workbench& wb, ControlId name) { return wb.controls.text(name); }
 
 void show_selected_role(Workbench& wb) {
     Colours2dState& c = wb.colours2d;
@@ -90,9 +90,9 @@ bool colour_scheme_save_to(Workbench& wb, const std::string& path) {
 }
 
 std::string colour_scheme_save_Click(Workbench& wb) {
-    const std::string folder = control_text_or(wb, ctl::textBox3, paths::home_folder());
-    const std::string split = control_text_or(wb, ctl::split_filename, "Filename");
-    const std::string counter = control_text_or(wb, ctl::split_counter, "0");
+    const std::string folder = control_text(wb, ctl::textBox3);
+    const std::string split = control_text(wb, ctl::split_filename);
+    const std::string counter = control_text(wb, ctl::split_counter);
     const std::string path = colourscheme_file_path(folder, split, counter);
 
     if (!colour_scheme_save_to(wb, path)) return {};

@@ -36,7 +36,7 @@ bool call_opengl_create(Workbench& wb) {
     vs.sampling_frequency = control_int_or(wb.controls, ctl::freq_det_val, 800);
     vs.autospin_frame_limit = control_int_or(wb.controls, ctl::opengl_autorotate_max_frames, 10000);
     if (!vs.render3d) return false;
-    const bool autospin = control_checked_or(wb.controls, ctl::opengl_autospin, false);
+    const bool autospin = control_checked(wb.controls, ctl::opengl_autospin);
     const bool due = std::exchange(wb.requests.frame_due, false);
     if (vs.big_loop && !autospin && !vs.mouse_move && !wb.requests.opengl_state_change && !vs._3d_menu_anim && !due)
         return false;
@@ -53,10 +53,10 @@ void frame_presented(Workbench& wb) {
     wb.requests.opengl_state_change = false;
     background_fade_step(wb);
     if (vs.update_counter >= vs.autospin_frame_limit) {
-        set_checked_if(wb.controls, ctl::opengl_autospin, false);
+        set_control_checked(wb.controls, ctl::opengl_autospin, false);
         vs.update_counter = 0;
     }
-    if (!control_checked_or(wb.controls, ctl::opengl_autospin, false)) vs.update_counter = 0;
+    if (!control_checked(wb.controls, ctl::opengl_autospin)) vs.update_counter = 0;
 }
 
 namespace {
@@ -90,7 +90,7 @@ void go_no_go_3d(Workbench& wb) {
             vs.timer1_enabled = true;
             vs.timer1_interval = 30;
         }
-        set_text_if(wb.controls, ctl::go_3d, "Hide data");
+        set_control_text(wb.controls, ctl::go_3d, "Hide data");
         int W = vs.opengl_3d_width_val, H = vs.opengl_3d_height_val;
         if (!vs.opengl_started) {
             W = control_int_or(wb.controls, ctl::opengl_3d_width, default_view_width);
@@ -99,8 +99,8 @@ void go_no_go_3d(Workbench& wb) {
                 W = default_view_width;
                 H = default_view_height;
             }
-            set_text_if(wb.controls, ctl::opengl_3d_width, std::to_string(W));
-            set_text_if(wb.controls, ctl::opengl_3d_height, std::to_string(H));
+            set_control_text(wb.controls, ctl::opengl_3d_width, std::to_string(W));
+            set_control_text(wb.controls, ctl::opengl_3d_height, std::to_string(H));
         }
         set_view_size(vs, W, H);
         vs.view_recreate_requested = true;
@@ -117,14 +117,14 @@ void go_no_go_3d(Workbench& wb) {
     } else {
         vs.view_recreate_requested = true;
         vs.timer1_interval = 20;
-        set_text_if(wb.controls, ctl::go_3d, "Show data");
+        set_control_text(wb.controls, ctl::go_3d, "Show data");
         vs.render3d = false;
         set_view_size(vs, default_view_width, default_view_height);
         vs.window_width = narrowest_window;
         vs.window_height = window_height_without_view;
         vs.big_loop = false;
         vs.timer1_enabled = false;
-        set_checked_if(wb.controls, ctl::opengl_autospin, false);
+        set_control_checked(wb.controls, ctl::opengl_autospin, false);
         vs.update_counter = 0;
         calculate_xy_object_position(vs, vs.opengl_3d_width_val, vs.opengl_3d_height_val);
     }

@@ -124,8 +124,8 @@ bool act_jump_to_data(Workbench& wb, const MenuPress& p) {
     w.Centre_bar_value = w.Left_extreme_value + (w.Right_extreme_value - w.Left_extreme_value) / 2;
     w.values_slider_value = 0;
     w.values2_slider_value = w.Right_extreme_value - w.Left_extreme_value;
-    set_value_if(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
-    set_value_if(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
+    set_control_value(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
+    set_control_value(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
     show_white_lines_on_sliders(wb);
     create_marked_events_new_vis(wb);
     update_text_value_boxes_with_slider_and_time_position(wb);

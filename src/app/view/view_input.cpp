@@ -65,8 +65,8 @@ TracePointer locate(const Workbench& wb, const PointerInput& in) {
 // The window controls show the window's owner, `TraceDataState::window`.
 void show_window_on_controls(Workbench& wb) {
     const TraceWindow& w = wb.traces.window;
-    set_value_if(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
-    set_value_if(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
+    set_control_value(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
+    set_control_value(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
 }
 
 // After the visible window changed: bars in order, window refreshed, readouts, marked-event

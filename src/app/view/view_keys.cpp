@@ -51,7 +51,7 @@ void animate_white_line(Workbench& wb, int, const Modifiers&) {
 
 // The function trace goes to the console.
 void open_trace_console(Workbench& wb, int, const Modifiers&) {
-    set_checked_if(wb.controls, ctl::debug_console_fns, true);
+    set_control_checked(wb.controls, ctl::debug_console_fns, true);
     wb.mirrors.debug_console_fns_val = 1;
     bring_up_console_fn();
 }

@@ -161,7 +161,7 @@ bool create_vis_preset(Workbench& wb) {
         show_vis_limit_message(wb);
         return false;
     }
-    set_value_if(wb.controls, ctl::vedba_slider, 2);
+    set_control_value(wb.controls, ctl::vedba_slider, 2);
     const VisEnv env = vis_env(wb);
     const CreateArgs args[4] = {
         {.kind = 2, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 7, .assign_axis_3 = 9},

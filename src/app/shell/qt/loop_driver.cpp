@@ -143,10 +143,10 @@ void LoopDriver::step() {
 
 void LoopDriver::start_decode() {
     emit storeBusy(true);
-    set_enabled_if(wb_.controls, ctl::cancel_long_step_button, true);
+    set_control_enabled(wb_.controls, ctl::cancel_long_step_button, true);
     // "Stop export" stays usable while a batch run loads its next split.
     if (wb_.requests.load_and_save_all_data && !wb_.exporting.batch_stop_requested)
-        set_enabled_if(wb_.controls, ctl::stop_export_button, true);
+        set_control_enabled(wb_.controls, ctl::stop_export_button, true);
     worker_done_ = false;
     progress_.start();
     // The worker gets the split's decoding job and nothing else of the workbench.
@@ -176,7 +176,7 @@ void LoopDriver::progress_tick() {
     }
     if (saving_) {
         if (const auto& job = wb_.exporting.pending_save_job) {
-            set_value_if(wb_.controls, ctl::save_data_progress_bar, job->percent.load());
+            set_control_value(wb_.controls, ctl::save_data_progress_bar, job->percent.load());
             if (exit_requested(wb_)) job->cancel = true;
         }
         return;
@@ -189,7 +189,7 @@ void LoopDriver::start_save() {
     // The store belongs to the job until it ends: no pass runs, store-touching buttons are off.
     saving_ = true;
     block_store_actions(wb_, true);
-    set_enabled_if(wb_.controls, ctl::stop_export_button,
+    set_control_enabled(wb_.controls, ctl::stop_export_button,
                    wb_.exporting.pending_save_single || !wb_.exporting.batch_stop_requested);
     emit storeBusy(true);
     progress_.start();
@@ -224,7 +224,7 @@ void LoopDriver::start_header_pass() {
     // responsive, and "Cancel" stops the pass.
     analysing_ = true;
     block_store_actions(wb_, true);
-    set_enabled_if(wb_.controls, ctl::cancel_long_step_button, true);
+    set_control_enabled(wb_.controls, ctl::cancel_long_step_button, true);
     emit storeBusy(true);
     progress_.start();
     std::shared_ptr<HeaderPassJob> job = wb_.loop.header_pass;
@@ -266,7 +266,7 @@ void LoopDriver::run_long_step() {
     stepping_ = true;
     const bool stop_usable = wb_.controls.enabled(ctl::stop_export_button);
     block_store_actions(wb_, true);
-    set_enabled_if(wb_.controls, ctl::stop_export_button, stop_usable);
+    set_control_enabled(wb_.controls, ctl::stop_export_button, stop_usable);
     emit storeBusy(true);
     progress_.start();
     std::shared_ptr<LongStep> step = wb_.loop.long_step;
@@ -305,7 +305,7 @@ void LoopDriver::decode_finished() {
     if (worker_.joinable()) worker_.join();
     job_.reset();
     progress_.stop();
-    set_enabled_if(wb_.controls, ctl::cancel_long_step_button, false);
+    set_control_enabled(wb_.controls, ctl::cancel_long_step_button, false);
     finish_split_load(wb_);
     emit storeBusy(false);
     if (wb_.shell.quit_now) {
