@@ -40,8 +40,6 @@ void show_fallback(ControlModel& c, ControlId name, double fallback) {
     if (unparsable(c, name)) c.set_text(name, number_text(fallback));
 }
 
-bool present(const ControlModel& c, ControlId name) { return c.index_of(name) >= 0; }
-
 // A window box held to lo..hi (`fallback` when unparsable), shown in the box and on its slider,
 // and kept in the mirror.
 void take_window_box(ControlModel& c, ControlId box, ControlId slider, int fallback, int lo, int hi, int& mirror) {
@@ -85,12 +83,8 @@ HeadingSettings heading_settings_from(const ControlModel& c) {
     HeadingSettings s;
     double* offsets[3] = {&s.pitch_offset, &s.roll_offset, &s.correction};
     for (int k = 0; k < 3; ++k)
-        *offsets[k] = present(c, heading_offset_boxes[k]) ? box_or(c, heading_offset_boxes[k], 0.0) : 0.0;
+        *offsets[k] = box_or(c, heading_offset_boxes[k], 0.0);
     for (std::size_t t = 0; t < 3; ++t) {
-        if (!present(c, aav_boxes[t])) {
-            s.aav[t].reset();
-            continue;
-        }
         const int v = parse_int_or(c.text(aav_boxes[t]), 5);
         s.aav[t] = v < 2 ? 5 : v;
     }
@@ -101,7 +95,7 @@ HeadingSettings heading_settings_from(const ControlModel& c) {
 void show_heading_outcome(ControlModel& c, const HeadingSettings& s, const HeadingOutcome& o) {
     if (o.computed) {
         for (ControlId box : heading_offset_boxes)
-            if (present(c, box)) show_fallback(c, box, 0.0);
+            show_fallback(c, box, 0.0);
         for (std::size_t t = 0; t < 3; ++t)
             if (s.aav[t]) c.set_text(aav_boxes[t], std::to_string(*s.aav[t]));
     }
@@ -110,7 +104,7 @@ void show_heading_outcome(ControlModel& c, const HeadingSettings& s, const Headi
 
 VedbaSettings vedba_settings_from(const ControlModel& c) {
     VedbaSettings s;
-    if (present(c, ctl::magnetometer_smoothing)) s.magnetometer_smoothing = c.value(ctl::magnetometer_smoothing);
+    s.magnetometer_smoothing = c.value(ctl::magnetometer_smoothing);
     for (std::size_t a = 0; a < 3; ++a) {
         s.offset_sliders[a] = c.value(offset_sliders[a]);
         s.offset_boxes[a] = parse_double_or(c.text(offset_boxes[a]), 0.0);

@@ -16,6 +16,7 @@
 #include "channels/variance_ppam.h"
 #include "channels/white_line_stats.h"
 #include "app/common/control_areas.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -45,8 +46,7 @@ const ControlTable& own_controls() {
 
 // Copies one control into its mirror so a reaction computes from the new setting.
 void pull(Workbench& wb, ControlId name) {
-    const int i = wb.controls.index_of(name);
-    if (i < 0) return;
+    const int i = declared_control(wb.controls, name.name());
     const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
     if (def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
 }
@@ -59,8 +59,7 @@ void pull_shown(Workbench& wb, ControlId slider, ControlId box, const int& mirro
 
 // The sampling rate is the file page's frequency box, read each time it is needed.
 void refresh_rate(Workbench& wb) {
-    if (wb.controls.index_of(ctl::freq_det_val) >= 0)
-        wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text(ctl::freq_det_val), wb.derived.facts.sampling_rate);
+    wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text(ctl::freq_det_val), wb.derived.facts.sampling_rate);
 }
 
 void recalc(Workbench& wb) {
@@ -81,8 +80,7 @@ void redraw(Workbench& wb) {
 void resync_channel_mirrors(Workbench& wb) {
     for (const ControlDef& def : own_controls().rows()) {
         if (!def.mirror) continue;
-        const int i = wb.controls.index_of(def.name);
-        if (i >= 0) def.mirror.assign(wb.controls.state(i), wb.mirrors);
+        def.mirror.assign(wb.controls.state(declared_control(wb.controls, def.name)), wb.mirrors);
     }
 }
 
@@ -194,10 +192,7 @@ void react_set_vedba_level(Workbench& wb, int) {
     c.set_value(ctl::vedba_slider, v);
     c.set_checked(ctl::set_vedba_level_cb, false);
     wb.mirrors.smooth_Range = v;
-    if (c.index_of(ctl::magnetometer_smoothing_tb) >= 0 && c.index_of(ctl::magnetometer_smoothing) >= 0) {
-        const int w = std::clamp(parse_int_or(c.text(ctl::magnetometer_smoothing_tb), 2), 2, 500);
-        c.set_value(ctl::magnetometer_smoothing, w);
-    }
+    c.set_value(ctl::magnetometer_smoothing, std::clamp(parse_int_or(c.text(ctl::magnetometer_smoothing_tb), 2), 2, 500));
     react_acc_smoothing(wb, 0);
 }
 
@@ -433,8 +428,7 @@ bool channel_change_pass(Workbench& wb) {
     // (the re-tick rule, the offset sliders) does not trigger a second reaction in this pass.
     std::vector<std::pair<void (*)(Workbench&, int), int>> due;
     for (const ChannelReaction& r : channel_reactions()) {
-        const int i = wb.controls.index_of(r.control);
-        if (i < 0) continue;
+        const int i = declared_control(wb.controls, r.control.name());
         const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
         if (!def.watched || !def.mirror || !def.mirror.differs(wb.controls.state(i), wb.mirrors)) continue;
         const std::pair<void (*)(Workbench&, int), int> key{r.react, r.arg};

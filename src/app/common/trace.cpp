@@ -19,13 +19,11 @@ std::string format_trace_line(std::int64_t t, const char* routine) {
 }
 
 void trace(Workbench& wb, const char* routine) {
-    if (wb.controls.index_of(ctl::debug_capture_fn) >= 0 && wb.controls.checked(ctl::debug_capture_fn)) {
+    if (wb.controls.checked(ctl::debug_capture_fn)) {
         ++wb.trace.debug_textbox_counter;
         wb.trace.debug_textbox_fn_list = std::to_string(wb.trace.debug_textbox_counter) + " " + routine + "\r\n" +
                                          wb.trace.debug_textbox_fn_list;
-        if (wb.controls.index_of(ctl::debug_textbox_fn_list) >= 0) {
-            wb.controls.set_text(ctl::debug_textbox_fn_list, wb.trace.debug_textbox_fn_list);
-        }
+        wb.controls.set_text(ctl::debug_textbox_fn_list, wb.trace.debug_textbox_fn_list);
     }
     if (wb.mirrors.debug_console_fns_val != 0 && wb.platform.console != nullptr) {
         auto now = wb.platform.clock != nullptr ? wb.platform.clock->now() : std::chrono::system_clock::now();
@@ -41,7 +39,7 @@ void trace(Workbench& wb, const char* routine) {
 void debug_clear_Click(Workbench& wb) {
     trace(wb, "debug_clear_Click");
     wb.trace.debug_textbox_fn_list = " ";
-    if (wb.controls.index_of(ctl::debug_textbox_fn_list) >= 0) wb.controls.set_text(ctl::debug_textbox_fn_list, " ");
+    wb.controls.set_text(ctl::debug_textbox_fn_list, " ");
 }
 
 void debug_console_fns_CheckedChanged(Workbench& wb) {

@@ -84,9 +84,8 @@ SaveResult write_converted_export(Workbench& wb, const SaveInputs& in, const std
             if (s.at(40, i) == 0 && ++k % step == 0) rows.push_back(static_cast<std::int32_t>(i));
     } else {
         const ControlModel& c = wb.controls;
-        const bool marked_only = (c.index_of(ctl::save_expression_builder_marked_events_cb) >= 0 &&
-                                  c.checked(ctl::save_expression_builder_marked_events_cb)) ||
-                                 (c.index_of(ctl::save_tagged_only_cb) >= 0 && c.checked(ctl::save_tagged_only_cb));
+        const bool marked_only = c.checked(ctl::save_expression_builder_marked_events_cb) ||
+                                 c.checked(ctl::save_tagged_only_cb);
         for (std::int64_t i = lo; i < hi; ++i) {
             bool pass = true;
             if (marked_only) pass = s.at(86, i) != 0 || s.at(87, i) != 0;

@@ -25,16 +25,6 @@ namespace {
 
 const char* const kCreationError = "File creation error. Disk full?";
 
-bool has(const ControlModel& c, ControlId name) { return c.index_of(name) >= 0; }
-
-std::string text_or(const ControlModel& c, ControlId name, const std::string&) { return c.text(name); }
-// A box whose name is put together at run time; `fallback` when there is none of that name.
-std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return c.index_of(name) >= 0 ? c.text(name) : fallback;
-}
-// Every handle names a declared box.
-bool checked_or(const ControlModel& c, ControlId name, bool) { return c.checked(name); }
-
 // Whole-file number of split n's first sample (n counted from 1, E samples per split length, the
 // split size fixed when the load started), by the one split rule.
 std::int64_t split_first_sample(std::int64_t n, std::int64_t e) {
@@ -57,7 +47,7 @@ std::int64_t undersampling_interval(int r, double f) {
 
 void set_progress(Workbench& wb, const SaveInputs& in, int percent, double fraction) {
     wb.exporting.export_progress = fraction;
-    if (has(wb.controls, ctl::save_data_progress_bar)) wb.controls.set_value(ctl::save_data_progress_bar, percent);
+    wb.controls.set_value(ctl::save_data_progress_bar, percent);
     if (in.progress) in.progress(percent, fraction);
 }
 
@@ -90,7 +80,6 @@ bool confirm_overwrite(Workbench& wb, const std::string& path, const std::string
 }
 
 void raise_export_counter(Workbench& wb) {
-    if (!has(wb.controls, ctl::split_counter)) return;
     int counter = parse_int_or(wb.controls.text(ctl::split_counter), 50);
     wb.controls.set_text(ctl::split_counter, std::to_string(counter + 1));
 }
@@ -102,10 +91,10 @@ void report_files_created(Workbench& wb, const std::string& path) {
 SaveInputs save_inputs_from_controls(const Workbench& wb) {
     const ControlModel& c = wb.controls;
     SaveInputs in;
-    in.working_folder = text_or(c, ctl::textBox3, in.working_folder);
-    in.freq_det_text = text_or(c, ctl::freq_det_val, in.freq_det_text);
-    in.loaded_file_path = text_or(c, ctl::textBox2, in.loaded_file_path);
-    in.split_number = parse_int_or(text_or(c, ctl::split_loaded_tb, "1"), 1);
+    in.working_folder = control_text(c, ctl::textBox3);
+    in.freq_det_text = control_text(c, ctl::freq_det_val);
+    in.loaded_file_path = control_text(c, ctl::textBox2);
+    in.split_number = parse_int_or(control_text(c, ctl::split_loaded_tb), 1);
     // Split positions come from the split size fixed at load time, not from the editable box.
     in.initial_events_per_file = wb.split.initial_events_per_file;
     in.events_per_file = wb.split.initial_events_per_file;
@@ -128,27 +117,22 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     in.dual_keller = f.dual_keller;
     in.new_flywire_2 = f.new_flywire_2;
     in.fly_wire_loaded = f.fly_wire_loaded;
-    in.confirms = checked_or(c, ctl::confirms, false);
+    in.confirms = c.checked(ctl::confirms);
     // GPS: fixes loaded, the split's slice of the whole-file fix marks, the dead-reckoned positions.
     in.gps = wb.gps.gps;
     in.gps_full_sync_gps_number = wb.gps.gps_full_sync_gps_number_split;
     in.gps_full_sync_first = split_start(wb.split, std::max(wb.split.split_loaded_tb_value, 1));
     in.new_3d_dr_array_export = wb.exporting.new_3d_dr_array_export;
-    in.gps_save_single_instance = checked_or(c, ctl::gps_save_single_instance_cb, false);
-    in.bookmarks_populate_behaviour = checked_or(c, ctl::bookmarks_populate_behaviour_cb, false);
-    in.multi_header = checked_or(c, ctl::multi_header_cb, false) || wb.mirrors.multi_header_cb_val != 0;
-    in.multisession_header_file_only = checked_or(c, ctl::multisession_header_file_only_cb, false);
-    for (std::size_t k = 0; k < 10; ++k) {
-        const std::string b = "beh" + std::to_string(k + 1);
-        in.behaviour_names[k] = text_or(c, b, in.behaviour_names[k]);
-        in.behaviour_multipliers[k] = text_or(c, b + "_sub", in.behaviour_multipliers[k]);
-    }
+    in.gps_save_single_instance = c.checked(ctl::gps_save_single_instance_cb);
+    in.bookmarks_populate_behaviour = c.checked(ctl::bookmarks_populate_behaviour_cb);
+    in.multi_header = c.checked(ctl::multi_header_cb) || wb.mirrors.multi_header_cb_val != 0;
+    in.multisession_header_file_only = c.checked(ctl::multisession_header_file_only_cb);
     for (std::size_t k = 0; k < 16; ++k) {
-        in.bitwise_labels[k] = text_or(c, combined_analogue_label_boxes[k], in.bitwise_labels[k]);
+        in.bitwise_labels[k] = control_text(c, combined_analogue_label_boxes[k]);
     }
     // Differentials: one column (or statistics group) per item of the page's view list, read from
     // the split's rows. The rows stay put while a save runs: store actions are blocked meanwhile.
-    if (c.table().index_of(ctl::differential_channels_channels_view_cbl) >= 0) {
+    {
         const std::vector<std::string>& items = c.state(ctl::differential_channels_channels_view_cbl).items;
         const std::vector<std::vector<float>>& rows = wb.differentials.rows;
         for (std::size_t k = 0; k < items.size() && k < rows.size(); ++k) {
@@ -164,19 +148,19 @@ std::string save_file_name(Workbench& wb, const SaveInputs& in, const std::int32
     const ExportState& ex = wb.exporting;
     const std::string n = std::to_string(in.split_number);
     std::string k;
-    if (checked_or(c, ctl::save_split_cb, false)) k = "_split#" + n + "_";
+    if (c.checked(ctl::save_split_cb)) k = "_split#" + n + "_";
     if (wb.mirrors.extremes_cb_value != 0) k = "_extremes_split#" + n + "_";
-    if (checked_or(c, ctl::save_between_white_lines_cb, false) && !ex.export_all_splits_alternate_25_75)
+    if (c.checked(ctl::save_between_white_lines_cb) && !ex.export_all_splits_alternate_25_75)
         k = "_selection_split#" + n + "_";
     if (ex.export_all_splits_alternate_25_75)
-        k = checked_or(c, ctl::exclude_splitx_filename_cb, false) ? "_" : "_continuous_export_split#" + n + "_";
-    if (checked_or(c, ctl::save_undersample_cb, false)) k += "_undersampled_split#" + n + "_";
+        k = c.checked(ctl::exclude_splitx_filename_cb) ? "_" : "_continuous_export_split#" + n + "_";
+    if (c.checked(ctl::save_undersample_cb)) k += "_undersampled_split#" + n + "_";
     if (in.half_sample_export) k += "_halfsampled_split#" + n + "_";
     if (ex.load_and_split_by_day_max_events && first_sample_date != nullptr)
         k += "Dated_" + std::to_string(first_sample_date[0]) + "_" + std::to_string(first_sample_date[1]) + "_" +
              std::to_string(first_sample_date[2]) + "_Suffix_";
-    const std::string name = text_or(c, ctl::split_filename, "Filename");
-    const std::string counter = text_or(c, ctl::split_counter, "0");
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string counter = control_text(c, ctl::split_counter);
     return safe_name_part(name + k + counter + (wb.mirrors.output_raw_cb_val != 0 ? ".raw" : ".txt"));
 }
 
@@ -206,11 +190,11 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     const ExportMirrors& m = wb.mirrors;
 
     // 4. Range.
-    const bool undersampled = checked_or(c, ctl::save_undersample_cb, false);
+    const bool undersampled = c.checked(ctl::save_undersample_cb);
     const bool half = !undersampled && in.half_sample_export;
-    const bool full_box = checked_or(c, ctl::save_split_cb, false);
+    const bool full_box = c.checked(ctl::save_split_cb);
     const bool extremes = m.extremes_cb_value != 0;
-    const bool selection = checked_or(c, ctl::save_between_white_lines_cb, false);
+    const bool selection = c.checked(ctl::save_between_white_lines_cb);
     const int r = std::clamp(m.data_resolution_value, 1, 300);
     const std::int64_t L = in.Left_extreme_value, R = in.Right_extreme_value;
     const std::int64_t w1 = std::min(in.values_slider_value, in.values2_slider_value);
@@ -294,19 +278,19 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
     job->in = in;
     job->path = path;
     job->file_name = file_name;
-    job->write_header = !checked_or(c, ctl::save_omit_headers_cb, false);
-    job->extended = checked_or(c, ctl::save_extended_cb, true);
+    job->write_header = !c.checked(ctl::save_omit_headers_cb);
+    job->extended = c.checked(ctl::save_extended_cb);
     job->multisession = in.multi_header;
     job->o = export_split_first_sample(wb, in);
     job->counter = ex.multi_counter;
-    job->file_name_cell = safe_cell_text(text_or(c, ctl::save_file_name_tb, ""));
+    job->file_name_cell = safe_cell_text(control_text(c, ctl::save_file_name_tb));
     job->lo = ex.min_value;
     job->hi = ex.max_value;
     job->undersampled = undersampled;
     job->half = half;
     job->undersampling_interval = undersampling_interval(r, f);
     job->marked_only =
-        checked_or(c, ctl::save_expression_builder_marked_events_cb, false) || checked_or(c, ctl::save_tagged_only_cb, false);
+        c.checked(ctl::save_expression_builder_marked_events_cb) || c.checked(ctl::save_tagged_only_cb);
     job->in_between = ex.export_non_bm_data;
     job->dr_run = ex.dr_continuous_calc_export_to_split_x_running;
     ex.save_running = true;
@@ -357,7 +341,7 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
         return SaveResult::Failed;
     }
     ex.save_filename = job.path;
-    if (has(c, ctl::save_filename)) c.set_text(ctl::save_filename, job.path);
+    c.set_text(ctl::save_filename, job.path);
     if (job.converted) {
         // A converted file adds no multisession rows. Its bar last moved at a whole 10,000 values.
         set_progress(wb, job.in, 100, 1.0);

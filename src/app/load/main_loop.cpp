@@ -35,8 +35,7 @@ bool row_differs(const Workbench& wb, int i) {
 }
 
 bool named_differs(const Workbench& wb, ControlId name) {
-    const int i = wb.controls.index_of(name);
-    return i >= 0 && row_differs(wb, i);
+    return row_differs(wb, declared_control(wb.controls, name.name()));
 }
 
 bool any_watched_control_differs(const Workbench& wb) {

@@ -47,7 +47,7 @@ void check_for_resolution_file(Workbench& wb) {
         }
     }
     auto set = [&wb](ControlId name, int value) {
-        if (wb.controls.index_of(name) >= 0) wb.controls.set_text(name, std::to_string(value));
+        wb.controls.set_text(name, std::to_string(value));
     };
     if (v[0] > 0) {
         // The view is never larger than the screen allows, nor smaller than one pixel.
@@ -58,17 +58,17 @@ void check_for_resolution_file(Workbench& wb) {
         set(ctl::main_form_max_width_tb, v[2]);
         set(ctl::main_form_max_height_tb, v[3]);
     }
-    if (wb.controls.index_of(ctl::debug_console) >= 0) wb.controls.set_checked(ctl::debug_console, v[4] > 0);
+    wb.controls.set_checked(ctl::debug_console, v[4] > 0);
 }
 
 void save_resolution_template_button_Click(Workbench& wb) {
     trace(wb, "save_resolution_template_button_Click");
     auto box = [&wb](ControlId name) {
-        return wb.controls.index_of(name) >= 0 ? parse_int_or(wb.controls.text(name), 0) : 0;
+        return parse_int_or(wb.controls.text(name), 0);
     };
     const std::array<int, 5> v = {box(ctl::width_textbox), box(ctl::height_textbox), box(ctl::main_form_max_width_tb),
                                   box(ctl::main_form_max_height_tb),
-                                  wb.controls.index_of(ctl::debug_console) >= 0 && wb.controls.checked(ctl::debug_console) ? 1 : 0};
+                                  wb.controls.checked(ctl::debug_console) ? 1 : 0};
     std::error_code ec;
     std::filesystem::create_directories(wb.base.window.ini_newDir, ec);
     const std::string path = template_path(wb);

@@ -37,16 +37,6 @@ namespace vekt {
 
 namespace {
 
-bool has(const ControlModel& c, const std::string& name) { return c.index_of(name) >= 0; }
-
-void set_text_when(ControlModel& c, const std::string& name, const std::string& text) {
-    if (has(c, name)) c.set_text(name, text);
-}
-
-std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return has(c, name) ? c.text(name) : fallback;
-}
-
 bool read_whole_file(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -98,18 +88,18 @@ std::string exact_text(double v) {
 void show_fix_count(Workbench& wb) {
     ControlModel& c = wb.controls;
     const GpsState& g = wb.gps;
-    set_text_when(c, ctl::number_GPS, std::to_string(g.table.GPS_coords));
+    set_control_text(c, ctl::number_GPS, std::to_string(g.table.GPS_coords));
     for (ControlId bar : {ctl::GPS_left, ctl::GPS_right, ctl::GPS_slide, ctl::gps_ptp_slider})
-        if (has(c, bar)) c.set_range(bar, 0, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
-    if (has(c, ctl::GPS_right)) c.set_value(ctl::GPS_right, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
-    if (has(c, ctl::GPS_slide)) c.set_value(ctl::GPS_slide, static_cast<int>(g.table.GPS_coords / 2));
+        c.set_range(bar, 0, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
+    c.set_value(ctl::GPS_right, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
+    c.set_value(ctl::GPS_slide, static_cast<int>(g.table.GPS_coords / 2));
     // The coordinate-limit boxes start at the track's extremes, so "Apply GPS filter" keeps
     // everything until the user narrows them.
     const GpsTable& t = g.table;
-    set_text_when(c, ctl::gps_long_min_lim_val_tb, exact_text(t.min_long));
-    set_text_when(c, ctl::gps_long_max_lim_val_tb, exact_text(t.max_long));
-    set_text_when(c, ctl::gps_lat_min_lim_val_tb, exact_text(t.min_lat));
-    set_text_when(c, ctl::gps_lat_max_lim_val_tb, exact_text(t.max_lat));
+    set_control_text(c, ctl::gps_long_min_lim_val_tb, exact_text(t.min_long));
+    set_control_text(c, ctl::gps_long_max_lim_val_tb, exact_text(t.max_long));
+    set_control_text(c, ctl::gps_lat_min_lim_val_tb, exact_text(t.min_lat));
+    set_control_text(c, ctl::gps_lat_max_lim_val_tb, exact_text(t.max_lat));
 }
 
 }  // namespace
@@ -146,7 +136,7 @@ bool pre_load_gps_data(Workbench& wb) {
     } else {
         rep = read_gps_comma_text(bytes, g.import_gps_type == 3, table);
     }
-    set_text_when(c, ctl::gps_resample_tb, std::to_string(rep.rejected_lines.size()));
+    set_control_text(c, ctl::gps_resample_tb, std::to_string(rep.rejected_lines.size()));
     if (!rep.message.empty()) wb.prompts().message(rep.message, "GPS", rep.ok ? MessageIcon::Information : MessageIcon::Warning);
     if (!rep.ok || table.GPS_coords <= 0) return false;
 
@@ -158,11 +148,11 @@ bool pre_load_gps_data(Workbench& wb) {
     g.gps_full_sync_done = false;
     g.full = GpsFullSync{};
     g.gps_full_sync_gps_number_split.clear();
-    if (has(c, ctl::export_GPS)) c.set_enabled(ctl::export_GPS, true);
-    if (has(c, ctl::gps_table)) c.set_enabled(ctl::gps_table, true);
-    set_text_when(c, ctl::GPS_yes_no, "Yes");
+    c.set_enabled(ctl::export_GPS, true);
+    c.set_enabled(ctl::gps_table, true);
+    set_control_text(c, ctl::GPS_yes_no, "Yes");
     show_fix_count(wb);
-    if (g.gps_environ_loaded && has(c, ctl::gps_environ_combo)) {
+    if (g.gps_environ_loaded) {
         std::vector<std::string> names;
         for (const std::string& n : g.table.environ_names)
             if (!n.empty()) names.push_back(n);
@@ -175,7 +165,7 @@ bool pre_load_gps_data(Workbench& wb) {
         c.set_enabled(ctl::gps_environ_selecting_specific_behaviour_values_cb, true);
     }
     for (ControlId b : {ctl::load_gps_raw_file, ctl::load_dr_gps_raw_file, ctl::load_gps_multi_raw_file})
-        if (has(c, b)) c.set_enabled(b, false);
+        c.set_enabled(b, false);
     create_gps_3d_array_data(wb);
     return true;
 }
@@ -211,7 +201,7 @@ void load_new_gps_button_Click(Workbench& wb) {
 void forget_gps(Workbench& wb) {
     wb.gps = GpsState{};
     ControlModel& c = wb.controls;
-    if (has(c, ctl::gps_table)) {
+    {
         c.set_checked(ctl::gps_table, false);
         c.set_enabled(ctl::gps_table, false);
     }
@@ -230,7 +220,7 @@ void sync_gps_data(Workbench& wb) {
     const std::int64_t T = wb.store.target_events;
     const std::int64_t origin = wb.time.tdo_left_white_line_value;
     g.gps_resync_done = true;
-    if (has(c, ctl::save_gps_long_lat_alt)) {
+    {
         c.set_enabled(ctl::save_gps_long_lat_alt, true);
         c.set_checked(ctl::save_gps_long_lat_alt, true);
     }
@@ -250,13 +240,13 @@ void sync_gps_data(Workbench& wb) {
             why += (t.dated() ? "," : ":") + std::string(" the split's samples from ") +
                    date_text(st.at(17, from), st.at(58, from), st.at(59, from)) + " to " +
                    date_text(st.at(17, std::max(from, to - 1)), st.at(58, std::max(from, to - 1)), st.at(59, std::max(from, to - 1)));
-        set_text_when(c, ctl::gps_sync_label, why);
+        set_control_text(c, ctl::gps_sync_label, why);
         if (wb.platform.console != nullptr) wb.platform.console->write_line(why);
     } else {
-        set_text_when(c, ctl::gps_sync_label, "Sync complete");
+        set_control_text(c, ctl::gps_sync_label, "Sync complete");
     }
     determine_gps_qm_in_memory(wb);
-    if (has(c, ctl::gps_perform_full_sync)) c.set_visible(ctl::gps_perform_full_sync, true);
+    c.set_visible(ctl::gps_perform_full_sync, true);
     refresh_marks_slice(wb);
 }
 
@@ -272,12 +262,12 @@ void determine_gps_qm_in_memory(Workbench& wb) {
             g.gps_ptp_loaded_stop_val = c19[i];
         }
     const std::string a = std::to_string(g.gps_ptp_loaded_start_val), b = std::to_string(g.gps_ptp_loaded_stop_val);
-    set_text_when(c, ctl::gps_ptp_loaded_start, a);
-    set_text_when(c, ctl::gps_ptp_loaded_stop, b);
-    set_text_when(c, ctl::gps_window_range_start, a);
-    set_text_when(c, ctl::gps_window_range_stop, b);
-    set_text_when(c, ctl::gps_ptp_current, a);
-    if (has(c, ctl::gps_ptp_slider)) {
+    set_control_text(c, ctl::gps_ptp_loaded_start, a);
+    set_control_text(c, ctl::gps_ptp_loaded_stop, b);
+    set_control_text(c, ctl::gps_window_range_start, a);
+    set_control_text(c, ctl::gps_window_range_stop, b);
+    set_control_text(c, ctl::gps_ptp_current, a);
+    {
         c.set_range(ctl::gps_ptp_slider, g.gps_ptp_loaded_start_val, std::max(g.gps_ptp_loaded_start_val, g.gps_ptp_loaded_stop_val));
         c.set_value(ctl::gps_ptp_slider, g.gps_ptp_loaded_start_val);
     }
@@ -297,24 +287,24 @@ void link_gps_data(Workbench& wb) {
             g.gps_last_coord = c19[i];
         }
     ControlModel& c = wb.controls;
-    set_text_when(c, ctl::gps_3dwindow_range_start, std::to_string(g.gps_first_coord));
-    set_text_when(c, ctl::gps_3dwindow_range_stop, std::to_string(g.gps_last_coord));
-    set_text_when(c, ctl::gps_window_range_start, std::to_string(g.gps_first_coord));
-    set_text_when(c, ctl::gps_window_range_stop, std::to_string(g.gps_last_coord));
+    set_control_text(c, ctl::gps_3dwindow_range_start, std::to_string(g.gps_first_coord));
+    set_control_text(c, ctl::gps_3dwindow_range_stop, std::to_string(g.gps_last_coord));
+    set_control_text(c, ctl::gps_window_range_start, std::to_string(g.gps_first_coord));
+    set_control_text(c, ctl::gps_window_range_stop, std::to_string(g.gps_last_coord));
 }
 
 void calculate_gps_mean_vel(Workbench& wb) {
     GpsState& g = wb.gps;
     if (!g.gps || wb.store.target_events <= 0) return;
     ensure_index(wb);
-    const int step = std::clamp(parse_int_or(text_or(wb.controls, ctl::gps_vel_stepping_tb, "1"), 1), 1, 50);
+    const int step = std::clamp(parse_int_or(control_text(wb.controls, ctl::gps_vel_stepping_tb), 1), 1, 50);
     calculate_gps_mean_vel(g.table, g.index, wb.store, step);
     smooth_gps_vel(wb);
 }
 
 void smooth_gps_vel(Workbench& wb) {
     if (wb.store.target_events <= 0) return;
-    const int w = std::clamp(parse_int_or(text_or(wb.controls, ctl::gps_mean_velocity_window_tb, "3"), 3), 3, 10000);
+    const int w = std::clamp(parse_int_or(control_text(wb.controls, ctl::gps_mean_velocity_window_tb), 3), 3, 10000);
     smooth_gps_vel(wb.store, w);
     rebuild_dead_reckoning_slots(wb);
 }
@@ -345,7 +335,7 @@ void sync_total_gps(Workbench& wb) {
         console->write_line("End full GPS sync");
     }
     g.gps_full_sync_done = true;
-    set_text_when(c, ctl::gps_perform_full_sync, "Full sync complete");
+    set_control_text(c, ctl::gps_perform_full_sync, "Full sync complete");
     refresh_marks_slice(wb);
 }
 
@@ -362,8 +352,8 @@ void take_new_table(Workbench& wb, GpsTable table) {
     g.index_built = false;
     g.gps_first_coord = 0;
     g.gps_last_coord = static_cast<std::int32_t>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0));
-    for (ControlId box : {ctl::gps_3dwindow_range_start, ctl::gps_window_range_start}) set_text_when(c, box, std::to_string(g.gps_first_coord));
-    for (ControlId box : {ctl::gps_3dwindow_range_stop, ctl::gps_window_range_stop}) set_text_when(c, box, std::to_string(g.gps_last_coord));
+    for (ControlId box : {ctl::gps_3dwindow_range_start, ctl::gps_window_range_start}) set_control_text(c, box, std::to_string(g.gps_first_coord));
+    for (ControlId box : {ctl::gps_3dwindow_range_stop, ctl::gps_window_range_stop}) set_control_text(c, box, std::to_string(g.gps_last_coord));
     show_fix_count(wb);
     const bool split_synced = g.gps_resync_done, whole_synced = g.gps_full_sync_done;
     g.gps_full_sync_done = false;
@@ -375,7 +365,7 @@ void take_new_table(Workbench& wb, GpsTable table) {
 }
 
 double limit_box(const ControlModel& c, ControlId name) {
-    return parse_double_or(text_or(c, name, "0"), 0.0);
+    return parse_double_or(control_text(c, name), 0.0);
 }
 
 }  // namespace
@@ -422,10 +412,10 @@ void gps_resample_button_Click(Workbench& wb) {
         };
         console->write_line("Number of seconds from " + when(0) + " to " + when(n) + " = " + std::to_string(t.GPS_coords));
     }
-    set_text_when(c, ctl::gps_resample_tb, std::to_string(t.GPS_coords));
+    set_control_text(c, ctl::gps_resample_tb, std::to_string(t.GPS_coords));
     take_new_table(wb, std::move(t));
     g.gps_link_extremes = false;
-    if (has(c, ctl::gps_link_extremes_cb)) c.set_checked(ctl::gps_link_extremes_cb, false);
+    c.set_checked(ctl::gps_link_extremes_cb, false);
 }
 
 // ---- Point-to-point stepping and the GPS window export ------------------------------------
@@ -434,8 +424,8 @@ void gps_ptp_display_data(Workbench& wb) {
     ControlModel& c = wb.controls;
     const std::int64_t T = wb.store.target_events;
     if (T <= 0) return;
-    const int fix = parse_int_or(text_or(c, ctl::gps_ptp_current, "1"), 1);
-    const int width = std::max(parse_int_or(text_or(c, ctl::gps_ptp_window, "40"), 40), 2);
+    const int fix = parse_int_or(control_text(c, ctl::gps_ptp_current), 1);
+    const int width = std::max(parse_int_or(control_text(c, ctl::gps_ptp_window), 40), 2);
     const std::int32_t* c19 = wb.store.channel(19);
     std::int64_t at = -1;
     for (std::int64_t i = 0; i < T; ++i)
@@ -463,26 +453,26 @@ void gps_export_windows_Click(Workbench& wb) {
         wb.prompts().message("No data loaded to save.");
         return;
     }
-    g.gps_ptp_loaded_start_val = parse_int_or(text_or(c, ctl::gps_ptp_loaded_start, "1"), 1);
-    g.gps_ptp_loaded_stop_val = parse_int_or(text_or(c, ctl::gps_ptp_loaded_stop, ""), static_cast<int>(g.table.GPS_coords));
+    g.gps_ptp_loaded_start_val = parse_int_or(control_text(c, ctl::gps_ptp_loaded_start), 1);
+    g.gps_ptp_loaded_stop_val = parse_int_or(control_text(c, ctl::gps_ptp_loaded_stop), static_cast<int>(g.table.GPS_coords));
     for (ControlId off : {ctl::output_raw_cb, ctl::save_undersample_cb, ctl::save_split_cb})
-        if (has(c, off)) c.set_checked(off, false);
+        c.set_checked(off, false);
     for (ControlId on : {ctl::save_between_white_lines_cb, ctl::extremes_cb})
-        if (has(c, on)) c.set_checked(on, true);
-    const std::string name = text_or(c, ctl::split_filename, "Filename");
-    const std::string counter = text_or(c, ctl::split_counter, "0");
+        c.set_checked(on, true);
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string counter = control_text(c, ctl::split_counter);
     const std::string shown = safe_name_part(name + "_GPS windows_" + counter + ".txt");
-    const std::string path = join_in_folder(text_or(c, ctl::textBox3, ""), shown);
+    const std::string path = join_in_folder(control_text(c, ctl::textBox3), shown);
     SaveInputs in = save_inputs_from_controls(wb);
     sync_save_params(c, wb.mirrors, in.gps);
     if (!confirm_overwrite(wb, path, shown)) return;
 
-    int r0 = parse_int_or(text_or(c, ctl::gps_window_range_start, ""), g.gps_ptp_loaded_start_val);
-    int r1 = parse_int_or(text_or(c, ctl::gps_window_range_stop, ""), g.gps_ptp_loaded_stop_val);
+    int r0 = parse_int_or(control_text(c, ctl::gps_window_range_start), g.gps_ptp_loaded_start_val);
+    int r1 = parse_int_or(control_text(c, ctl::gps_window_range_stop), g.gps_ptp_loaded_stop_val);
     r0 = std::max(r0, g.gps_ptp_loaded_start_val);
     r1 = std::min(r1, g.gps_ptp_loaded_stop_val);
-    set_text_when(c, ctl::gps_window_range_start, std::to_string(r0));
-    set_text_when(c, ctl::gps_window_range_stop, std::to_string(r1));
+    set_control_text(c, ctl::gps_window_range_start, std::to_string(r0));
+    set_control_text(c, ctl::gps_window_range_stop, std::to_string(r1));
 
     TableWriter w;
     const std::string part = path + ".part";
@@ -494,14 +484,14 @@ void gps_export_windows_Click(Workbench& wb) {
     setup.store = &wb.store;
     setup.mirrors = &wb.mirrors;
     setup.in = &in;
-    setup.extended = has(c, ctl::save_extended_cb) ? c.checked(ctl::save_extended_cb) : true;
+    setup.extended = c.checked(ctl::save_extended_cb);
     setup.o = export_split_first_sample(wb, in);
-    setup.file_name_cell = text_or(c, ctl::save_file_name_tb, "");
+    setup.file_name_cell = control_text(c, ctl::save_file_name_tb);
     TextTable table(setup);
     table.write_header(w);
     std::int32_t* saved = wb.store.channel(46);
     for (int fix = r0; fix < r1; ++fix) {
-        set_text_when(c, ctl::gps_ptp_current, std::to_string(fix + 1));
+        set_control_text(c, ctl::gps_ptp_current, std::to_string(fix + 1));
         gps_ptp_display_data(wb);
         const TraceWindow& tw = wb.traces.window;
         const std::int64_t L = std::clamp<std::int64_t>(tw.Left_extreme_value + tw.values_slider_value, 0, T);
@@ -524,8 +514,8 @@ void gps_export_windows_Click(Workbench& wb) {
         return;
     }
     files_created(wb, path);
-    set_text_when(c, ctl::save_filename, path);
-    if (has(c, ctl::confirms) && c.checked(ctl::confirms)) wb.prompts().message("File created: " + path);
+    set_control_text(c, ctl::save_filename, path);
+    if (c.checked(ctl::confirms)) wb.prompts().message("File created: " + path);
     raise_export_counter(wb);
 }
 
@@ -534,8 +524,8 @@ void gps_export_windows_Click(Workbench& wb) {
 void export_gps_datafiles(Workbench& wb, bool increment) {
     ControlModel& c = wb.controls;
     const GpsTable& t = wb.gps.table;
-    const std::string folder = text_or(c, ctl::textBox3, "");
-    const GpsExportNames names = gps_export_names(text_or(c, ctl::split_filename, "Filename"), text_or(c, ctl::split_counter, "0"));
+    const std::string folder = control_text(c, ctl::textBox3);
+    const GpsExportNames names = gps_export_names(control_text(c, ctl::split_filename), control_text(c, ctl::split_counter));
     const bool raw = t.kind == GpsFileKind::Raw;
     const std::string txt = join_in_folder(folder, names.txt), csv = join_in_folder(folder, names.csv);
     const std::string rawp = join_in_folder(folder, names.raw), kml = join_in_folder(folder, names.kml);
@@ -543,7 +533,7 @@ void export_gps_datafiles(Workbench& wb, bool increment) {
     if (raw) targets.push_back(rawp);
     // Asked when any of the files exists: No leaves every one of them as it was.
     if (!ask_overwrite_any(wb, targets, "Overwrite existing gps files? (" + txt + ", txt, kml, raw)")) return;
-    const std::int32_t count = parse_int_or(text_or(c, ctl::number_GPS, "0"), 0);
+    const std::int32_t count = parse_int_or(control_text(c, ctl::number_GPS), 0);
     std::string error;
     bool ok = write_file_replacing(txt, gps_text_listing(t), error) && write_file_replacing(csv, gps_comma_file(t), error);
     if (ok && raw) {
@@ -555,7 +545,7 @@ void export_gps_datafiles(Workbench& wb, bool increment) {
         wb.prompts().message(error, "Save GPS", MessageIcon::Warning);
         return;
     }
-    if (has(c, ctl::confirms) && c.checked(ctl::confirms)) wb.prompts().message("GPS files saved. Please check.");
+    if (c.checked(ctl::confirms)) wb.prompts().message("GPS files saved. Please check.");
     if (increment) raise_export_counter(wb);
     files_created(wb, txt);
 }
@@ -816,7 +806,7 @@ void continuous_calc_and_export_to_split_x_dr(Workbench& wb, int v) {
     }
     z.split_origin = wb.split.split_loaded_tb_value;
     ex.batch_hooks.dead_reckon_split = [](Workbench& wb2, std::int32_t) { dead_reckon_handover_split(wb2); };
-    set_text_when(wb.controls, ctl::textBox15, "ac-");
+    set_control_text(wb.controls, ctl::textBox15, "ac-");
     export_all_data_actual(wb);
     if (!wb.requests.load_and_save_all_data) {
         ex.dr_continuous_calc_export_to_split_x_running = false;
@@ -836,11 +826,11 @@ void write_dr_file(Workbench& wb, int v, DrFile kind) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;
     ControlModel& c = wb.controls;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    const std::string name = text_or(c, ctl::split_filename, "Filename"), counter = text_or(c, ctl::split_counter, "0");
+    const std::string name = control_text(c, ctl::split_filename), counter = control_text(c, ctl::split_counter);
     const bool kml = kind == DrFile::Kml;
     const std::string file = kml ? dr_kml_name(name, counter)
                                  : (kind == DrFile::Comma ? dr_comma_name(name, counter) : dr_correction_name(name, counter));
-    const std::string path = join_in_folder(text_or(c, ctl::textBox3, ""), file);
+    const std::string path = join_in_folder(control_text(c, ctl::textBox3), file);
     if (!ask_overwrite_any(wb, {path}, "Overwrite existing dead reckoned file? (" + name + (kml ? ", kml)" : ", csv)"))) return;
     const DrTrackView view{z.dr_track.longitude, z.dr_track.latitude, z.dr_track.height};
     const bool absolute = z.dr_settings.dr_altitude_metres || z.dr_kml_export;

@@ -18,6 +18,7 @@
 #include "input/gps_filter.h"
 #include "platform/paths.h"
 #include "vis/gps_display.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -27,19 +28,9 @@ namespace {
 constexpr const char* limits_page = "Coord limits";
 constexpr const char* elevation_page = "Elevation";
 
-bool has(const ControlModel& c, const std::string& name) { return c.index_of(name) >= 0; }
-
-std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return has(c, name) ? c.text(name) : fallback;
-}
-
-void set_text_when(ControlModel& c, const std::string& name, const std::string& text) {
-    if (has(c, name)) c.set_text(name, text);
-}
-
 // A box holding a finite number; false when it does not.
-bool box_number(const ControlModel& c, const std::string& name, double& v) {
-    const std::string t = text_or(c, name, "");
+bool box_number(const ControlModel& c, ControlId name, double& v) {
+    const std::string t = control_text(c, name);
     const double nan = std::nan("");
     v = parse_double_or(t, nan);
     return std::isfinite(v);
@@ -72,8 +63,8 @@ bool grid_from_boxes(Workbench& wb, ElevationLimits& g, bool need_lat_divisions)
     g.long_max = v[1];
     g.lat_min = v[2];
     g.lat_max = v[3];
-    const int dl = parse_int_or(text_or(c, ctl::divisions_long_tb, ""), -1);
-    const int da = parse_int_or(text_or(c, ctl::divisions_lat_tb, ""), -1);
+    const int dl = parse_int_or(control_text(c, ctl::divisions_long_tb), -1);
+    const int da = parse_int_or(control_text(c, ctl::divisions_lat_tb), -1);
     if (dl < 1 || (need_lat_divisions && da < 1)) {
         wb.prompts().message("Please give the grid's divisions as whole numbers above 0.", "Elevation grid", MessageIcon::Warning);
         return false;
@@ -85,7 +76,7 @@ bool grid_from_boxes(Workbench& wb, ElevationLimits& g, bool need_lat_divisions)
 
 std::string elevation_file_path(const Workbench& wb) {
     const ControlModel& c = wb.controls;
-    return join_in_folder(text_or(c, ctl::textBox3, ""), "elev_" + text_or(c, ctl::split_filename, "Filename") + "_data_.csv");
+    return join_in_folder(control_text(c, ctl::textBox3), "elev_" + control_text(c, ctl::split_filename) + "_data_.csv");
 }
 
 bool read_text(const std::string& path, std::string& out) {
@@ -94,7 +85,6 @@ bool read_text(const std::string& path, std::string& out) {
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
-
 
 }  // namespace
 
@@ -135,8 +125,8 @@ void create_gps_graph_arrays_new_vis(Workbench& wb, int v) {
         const double lim[4] = {r.longitude_min, r.longitude_max, r.latitude_min, r.latitude_max};
         constexpr ControlId shown[4] = {ctl::gps_long_min_val_tb, ctl::gps_long_max_val_tb, ctl::gps_lat_min_val_tb, ctl::gps_lat_max_val_tb};
         for (int k = 0; k < 4; ++k) {
-            set_text_when(c, limit_boxes[k], exact(lim[k]));
-            set_text_when(c, shown[k], exact(lim[k]));
+            set_control_text(c, limit_boxes[k], exact(lim[k]));
+            set_control_text(c, shown[k], exact(lim[k]));
         }
     }
     wb.requests.opengl_state_change = true;
@@ -161,7 +151,7 @@ void create_gps_3d_array_data(Workbench& wb) {
     }
     if (!wb.gps.gps_environ_loaded || n <= 0) return;
     ColourMapState& maps = wb.vis.colour_maps;
-    const int m = has(wb.controls, ctl::gps_environ_col_combo) ? std::max(0, wb.controls.selected(ctl::gps_environ_col_combo)) : 0;
+    const int m = std::max(0, wb.controls.selected(ctl::gps_environ_col_combo));
     const std::size_t at = static_cast<std::size_t>(m) * colourmap_steps * 3;
     std::vector<double> map(colourmap_steps * 3, 0.0);
     if (at + map.size() <= maps.colourmap_bank_array.size() && m >= colourmap_builtin_maps) {
@@ -175,7 +165,7 @@ void create_gps_3d_array_data(Workbench& wb) {
 
 void gps_visualiser_percentage_increase(Workbench& wb) {
     ControlModel& c = wb.controls;
-    const double pct = parse_double_or(text_or(c, ctl::gps_visualiser_percentage_increase_tb, ""), 0.0);
+    const double pct = parse_double_or(control_text(c, ctl::gps_visualiser_percentage_increase_tb), 0.0);
     for (int pair = 0; pair < 2; ++pair) {
         double lo = 0, hi = 0;
         if (!box_number(c, limit_boxes[2 * pair], lo) || !box_number(c, limit_boxes[2 * pair + 1], hi)) continue;
@@ -207,7 +197,7 @@ void gps_visualiser_create_file(Workbench& wb) {
     ElevationLimits g;
     if (!grid_from_boxes(wb, g, true)) return;
     const std::vector<std::string> parts = elevation_request_files(g);
-    const std::string folder = text_or(c, ctl::textBox3, ""), name = text_or(c, ctl::split_filename, "Filename");
+    const std::string folder = control_text(c, ctl::textBox3), name = control_text(c, ctl::split_filename);
     std::vector<std::string> paths;
     for (std::size_t k = 0; k < parts.size(); ++k) paths.push_back(join_in_folder(folder, "GPS_Grid_data_" + name + "_" + std::to_string(k) + ".txt"));
     if (!ask_overwrite_any(wb, paths, "Overwrite existing gps files? (" + paths.front() + ", txt, kml, raw)")) return;
@@ -225,7 +215,7 @@ void gps_visualiser_reload_file(Workbench& wb) {
     ElevationLimits g;
     if (!grid_from_boxes(wb, g, true)) return;
     const FileChoice choice = wb.platform.files->open_file("Open elevation reply", {"Elevation txt files (*.txt)"},
-                                                           text_or(wb.controls, ctl::textBox3, paths::home_folder()), 0);
+                                                           control_text(wb.controls, ctl::textBox3), 0);
     if (!choice.accepted) return;
     std::string reply;
     if (!read_text(choice.path, reply)) {
@@ -265,10 +255,10 @@ void preload_elevation_data(Workbench& wb) {
     }
     c.set_enabled(ctl::preload_elevation_data, false);
     const ElevationGrid& e = d.elevation;
-    set_text_when(c, ctl::long_min_val_tb, exact(e.elevation_long_min));
-    set_text_when(c, ctl::long_max_val_tb, exact(e.elevation_long_max));
-    set_text_when(c, ctl::lat_min_val_tb, exact(e.elevation_lat_min));
-    set_text_when(c, ctl::lat_max_val_tb, exact(e.elevation_lat_max));
+    set_control_text(c, ctl::long_min_val_tb, exact(e.elevation_long_min));
+    set_control_text(c, ctl::long_max_val_tb, exact(e.elevation_long_max));
+    set_control_text(c, ctl::lat_min_val_tb, exact(e.elevation_lat_min));
+    set_control_text(c, ctl::lat_max_val_tb, exact(e.elevation_lat_max));
     create_elevation_matrix(e, d.elevation_sub_sample, d.elev_vertices, d.elev_vertices_col);
     if (wb.gps.gps) create_gps_3d_array_data(wb);
 }

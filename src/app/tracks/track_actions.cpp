@@ -13,17 +13,12 @@
 #include "export/gps_export.h"
 #include "export/save_inputs.h"
 #include "export/track_exports.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
 
 namespace vekt {
 
 namespace {
-
-bool has(const ControlModel& c, const std::string& name) { return c.index_of(name) >= 0; }
-
-std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return has(c, name) ? c.text(name) : fallback;
-}
 
 std::string two(int v) {
     char b[16];
@@ -38,7 +33,6 @@ std::string sample_time(const ChannelStore& st, std::int64_t i) {
     return two(at(12)) + ":" + two(at(11)) + ":" + two(at(10)) + " " + two(at(17)) + "/" + two(at(58)) + "/" +
            std::to_string(2000 + at(59));
 }
-
 
 }  // namespace
 
@@ -68,7 +62,7 @@ void create_centripetal_vis(Workbench& wb, int v) {
     in.start = start;
     in.end = end;
     in.velocity = t.centripetal_velocity;
-    in.frequency = parse_double_or(text_or(wb.controls, ctl::freq_det_val, ""), 40.0);
+    in.frequency = parse_double_or(control_text(wb.controls, ctl::freq_det_val), 40.0);
     if (!(in.frequency > 0)) in.frequency = 40.0;
     in.scale = wb.base.view.centripetal_scale;
     build_centripetal_track(in, t, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},
@@ -81,9 +75,9 @@ void create_centripetal_vis(Workbench& wb, int v) {
 void which_3d_centripetal_export(Workbench& wb, int v) {
     if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 17) return;
     ControlModel& c = wb.controls;
-    const std::string name = text_or(c, ctl::split_filename, "Filename");
-    const std::string file = centripetal_export_name(name, text_or(c, ctl::split_counter, "0"));
-    const std::string path = join_in_folder(text_or(c, ctl::textBox3, ""), file);
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string file = centripetal_export_name(name, control_text(c, ctl::split_counter));
+    const std::string path = join_in_folder(control_text(c, ctl::textBox3), file);
     if (!ask_overwrite_any(wb, {path}, "Overwrite existing centripetal track data file? (" + name + ", csv)")) return;
     std::string error;
     if (!write_file_replacing(path, centripetal_export_text(wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal), error)) {

@@ -12,6 +12,7 @@
 #include "export/save_inputs.h"
 #include "export/track_exports.h"
 #include "view/trace_planes.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -23,10 +24,6 @@ constexpr int turning_point_row = 25;
 constexpr int ch_hour = 12, ch_minute = 11, ch_second = 10, ch_day = 17, ch_month = 58, ch_year = 59;
 
 bool store_ready(const Workbench& wb) { return wb.store.target_events > 0 && !wb.store.graph_data.empty(); }
-
-std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return c.index_of(name) >= 0 ? c.text(name) : fallback;
-}
 
 // Marks of the track that shows its turns (`turning_points_on`), value v = its marker size.
 void mark_turns(Workbench& wb, const Visualisation& z, const std::vector<std::uint8_t>& flags) {
@@ -143,8 +140,8 @@ void export_dr_turning_point_summaries(Workbench& wb, int v) {
     if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != 11) return;
     const Visualisation& z = vs.myViz[static_cast<std::size_t>(v)];
     ControlModel& c = wb.controls;
-    const std::string name = text_or(c, ctl::split_filename, "Filename");
-    const std::string path = join_in_folder(text_or(c, ctl::textBox3, ""), turning_point_summaries_name(name));
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string path = join_in_folder(control_text(c, ctl::textBox3), turning_point_summaries_name(name));
     if (!ask_overwrite_any(wb, {path}, "Overwrite existing summaries file? (" + name + ", csv)")) return;
 
     const TurningPoints& tp = wb.derived.turning;

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "vis/axis_labels.h"
 #include "vis/colour_maps.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -23,23 +24,15 @@ namespace {
 constexpr const char* import_caption = "Import colour maps";
 constexpr const char* export_caption = "Export colour maps";
 
-bool has(const ControlModel& c, const std::string& name) { return c.index_of(name) >= 0; }
-
-std::string text_or(const ControlModel& c, const std::string& name, const std::string& fallback) {
-    return has(c, name) ? c.text(name) : fallback;
-}
-
 ColourMapState& maps(Workbench& wb) { return wb.vis.colour_maps; }
 
 // The built-in names, entry 0 selected.
 void reset_list(ControlModel& c, ControlId name) {
-    if (!has(c, name)) return;
     c.set_items(name, {"Jet", "Gray", "Rev-Gray"});
     c.set_selected(name, 0);
 }
 
 void append_to_list(ControlModel& c, ControlId name, const std::string& item) {
-    if (!has(c, name)) return;
     std::vector<std::string> items = c.state(name).items;
     items.push_back(item);
     const int keep = c.selected(name);
@@ -51,8 +44,7 @@ void append_to_list(ControlModel& c, ControlId name, const std::string& item) {
 void read_designer_sliders(Workbench& wb) {
     const auto& names = colourmap_designer_controls();
     for (std::size_t k = 0; k < names.size(); ++k) {
-        const int i = wb.controls.index_of(names[k]);
-        if (i < 0) continue;
+        const int i = declared_control(wb.controls, names[k]);
         const ControlDef& d = wb.controls.table().rows()[static_cast<std::size_t>(i)];
         if (d.mirror) d.mirror.assign(wb.controls.state(i), wb.mirrors);
     }
@@ -119,13 +111,13 @@ void colourmap_designer_changed(Workbench& wb) {
 void colourmap_adjust_sliders_to_selected_colourmap(Workbench& wb) {
     ColourMapState& s = maps(wb);
     ControlModel& c = wb.controls;
-    if (has(c, ctl::opengl_colourmap_combo)) wb.mirrors.opengl_colourmap_combo_val = c.selected(ctl::opengl_colourmap_combo);
+    wb.mirrors.opengl_colourmap_combo_val = c.selected(ctl::opengl_colourmap_combo);
     const int m = wb.mirrors.opengl_colourmap_combo_val;
     if (m >= colourmap_builtin_maps && m < static_cast<int>(s.colourmap_names.size())) {
         const ColourmapRecord& r = s.colourmap_gen_values[static_cast<std::size_t>(m)];
         const auto& names = colourmap_designer_controls();
         for (std::size_t k = 0; k < names.size(); ++k)
-            if (has(c, names[k])) c.set_value(names[k], r[k]);
+            c.set_value(names[k], r[k]);
         read_designer_sliders(wb);
     } else {
         // A built-in map has no band record: the designer's colours go to black, its sliders and
@@ -139,7 +131,7 @@ void colourmap_adjust_sliders_to_selected_colourmap(Workbench& wb) {
 void opengl_colourmap_add_new_actual(Workbench& wb) {
     ColourMapState& s = maps(wb);
     if (s.colourmap_names.size() >= static_cast<std::size_t>(colourmap_bank_maps)) return;
-    const std::string name = text_or(wb.controls, ctl::opengl_colourmap_maps_tb, "User defined name");
+    const std::string name = control_text(wb.controls, ctl::opengl_colourmap_maps_tb);
     if (!store_colourmap(s, name)) return;
     for (ControlId list : colourmap_list_controls()) append_to_list(wb.controls, list, name);
     wb.requests.opengl_state_change = true;
@@ -204,19 +196,18 @@ void opengl_colourmap_import_actual(Workbench& wb) {
 std::string opengl_colourmap_export_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
     ColourMapState& s = maps(wb);
-    if (!has(c, ctl::opengl_colourmap_combo)) return {};
     const std::vector<std::string>& items = c.state(ctl::opengl_colourmap_combo).items;
     if (items.size() <= 1) return {};
     const std::size_t M = std::min<std::size_t>(items.size() - 1, colourmap_bank_maps - 1);
-    const std::vector<std::string>* names = has(c, ctl::opengl_dubai_colourmap) ? &c.state(ctl::opengl_dubai_colourmap).items : nullptr;
+    const std::vector<std::string>* names = &c.state(ctl::opengl_dubai_colourmap).items;
     std::vector<ColourmapFileMap> out(M);
     for (std::size_t m = 1; m <= M; ++m) {
         out[m - 1].name = names != nullptr && m < names->size() ? (*names)[m] : items[m];
         out[m - 1].record = s.colourmap_gen_values[m];
     }
-    const std::string counter = text_or(c, ctl::split_counter, "0");
-    const std::string file = "colourmap_" + text_or(c, ctl::split_filename, "Filename") + "_data_" + counter + ".csv";
-    const std::string path = join_in_folder(text_or(c, ctl::textBox3, paths::home_folder()), file);
+    const std::string counter = control_text(c, ctl::split_counter);
+    const std::string file = "colourmap_" + control_text(c, ctl::split_filename) + "_data_" + counter + ".csv";
+    const std::string path = join_in_folder(control_text(c, ctl::textBox3), file);
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&
         wb.prompts().ask_yes_no("Overwrite existing colourmap file? (" + file + ", csv)", "Overwrite?", MessageIcon::Question) !=

@@ -17,8 +17,6 @@ namespace {
 // A scheme file is one line of 339 small integers; anything much larger is not one.
 constexpr std::uintmax_t largest_scheme_file = 64 * 1024;
 
-std::string control_text(const Workbench& wb, ControlId name) { return wb.controls.text(name); }
-
 void show_selected_role(Workbench& wb) {
     Colours2dState& c = wb.colours2d;
     Rgb8 col = c.scheme.role(c.colourscheme_2d_val);
@@ -90,14 +88,13 @@ bool colour_scheme_save_to(Workbench& wb, const std::string& path) {
 }
 
 std::string colour_scheme_save_Click(Workbench& wb) {
-    const std::string folder = control_text(wb, ctl::textBox3);
-    const std::string split = control_text(wb, ctl::split_filename);
-    const std::string counter = control_text(wb, ctl::split_counter);
+    const std::string folder = wb.controls.text(ctl::textBox3);
+    const std::string split = wb.controls.text(ctl::split_filename);
+    const std::string counter = wb.controls.text(ctl::split_counter);
     const std::string path = colourscheme_file_path(folder, split, counter);
 
     if (!colour_scheme_save_to(wb, path)) return {};
-    if (wb.controls.index_of(ctl::split_counter) >= 0)
-        wb.controls.set_text(ctl::split_counter, std::to_string(parse_int_or(counter, 50) + 1));
+    wb.controls.set_text(ctl::split_counter, std::to_string(parse_int_or(counter, 50) + 1));
     return path;
 }
 

@@ -143,9 +143,7 @@ void enable_new_3d_system(Workbench& wb) {
     if (vs.opengl_new_system_enable) {
         initialise_ab_store(vs);
         // Every slot finds its axis labels present, also one created later.
-        const std::string view_list = ctl::differential_channels_channels_view_cbl;
-        static const std::vector<std::string> none;
-        reconstruct_all_axis_labels(vs, wb.controls.index_of(view_list) >= 0 ? wb.controls.state(view_list).items : none);
+        reconstruct_all_axis_labels(vs, wb.controls.state(ctl::differential_channels_channels_view_cbl).items);
         vs.view_recreate_requested = true;
     }
     wb.requests.opengl_state_change = true;

@@ -145,9 +145,7 @@ constexpr PanelActionRow action_rows[] = {
 
 const ControlDef* control_of(const Workbench& wb, const PanelActionRow* r) {
     if (r == nullptr || !r->control) return nullptr;
-    const ControlTable& t = wb.controls.table();
-    const int i = t.index_of(*r->control);
-    return i >= 0 ? &t.rows()[static_cast<std::size_t>(i)] : nullptr;
+    return &wb.controls.table().rows()[static_cast<std::size_t>(declared_control(wb.controls, r->control->name()))];
 }
 
 void run(Workbench& wb, const Handler& h) {
@@ -287,7 +285,7 @@ bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modif
             if (wb.traces.which_3d_show_2d_trace) {
                 release_engaged(wb);
                 wb.vis._2d_graphs_controllable = true;
-                if (wb.controls.index_of(ctl::display_2d_traces_cb) >= 0) wb.controls.set_checked(ctl::display_2d_traces_cb, false);
+                wb.controls.set_checked(ctl::display_2d_traces_cb, false);
             }
             return true;
         case CornerButton::ScreenCapture:
@@ -333,7 +331,7 @@ bool press_corner(Workbench& wb, CornerButton b, PressButton button, const Modif
                 const char* q = "Undo magnetometer corrections";
                 if (wb.prompts().ask_yes_no(q, q) != Answer::Yes) return true;
                 for (ControlId box : mag_correction_boxes)
-                    if (wb.controls.index_of(box) >= 0) wb.controls.set_text(box, "0");
+                    wb.controls.set_text(box, "0");
                 return true;
             }
             if (m.shift && !m.ctrl && !m.alt) {

@@ -96,7 +96,6 @@ bool _3d_2d_actuate_smoothing(Workbench& wb) {
         wb.traces.differential_smoothing_window = std::max(1, static_cast<int>(t.at(row, tf_window)));
         wb.derived.calc_differentials = true;
     } else if (const std::string slider = smoothing_slider_of_row(row); !slider.empty()) {
-        if (wb.controls.index_of(slider) < 0) return false;
         ControlState& st = wb.controls.state(slider);
         const int lo = st.minimum;
         wb.controls.set_value(slider, lo);
@@ -193,7 +192,7 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     in.magzoff = wb.derived.magzoff;
     in.disp_press_metres = wb.mirrors.disp_press_metres_val;
     in.keller = wb.derived.facts.keller ? 1 : 0;
-    if (wb.controls.index_of(ctl::ground_pressure) >= 0) in.ground_pressure = wb.controls.text(ctl::ground_pressure);
+    in.ground_pressure = wb.controls.text(ctl::ground_pressure);
     WhiteLineStats& st = in.stats;
     st.acc_sm_mean = r.mean_static;
     st.acc_variance = r.var_acc;

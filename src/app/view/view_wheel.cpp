@@ -37,7 +37,7 @@ void set_category(Workbench& wb, double v) {
     const int k = static_cast<int>(v);
     for (ControlId combo : {ctl::bookmark_category_combo, ctl::time_series_expression_builder_bookmark_category_combo,
                               ctl::expression_build_bookmark_categories_combo})
-        if (wb.controls.index_of(combo) >= 0) wb.controls.set_selected(combo, k);
+        wb.controls.set_selected(combo, k);
 }
 
 // Ctrl over the marked-events band button: every positive mark between the white lines moves by

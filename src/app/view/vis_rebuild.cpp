@@ -129,14 +129,13 @@ void animate_left_white_line_pass(Workbench& wb) {
     // The step box of the animation page is not built: its start value "1".
     WhiteLineAnimation a;
     a.animate_step = "1";
-    a.slider_max = c.index_of(ctl::values_slider) >= 0 ? c.state(ctl::values_slider).maximum
-                                                    : static_cast<std::int32_t>(std::max<std::int64_t>(0, wb.store.target_events - 1));
+    a.slider_max = c.state(ctl::values_slider).maximum;
     const VisBuilderRegistry reg = make_vis_builders(wb);
     const bool running = animate_white_line_step(wb.vis, reg, w, a);
     t.values_slider_value = w.values_slider_value;
     t.values2_slider_value = w.values2_slider_value;
-    if (c.index_of(ctl::values_slider) >= 0) c.set_value(ctl::values_slider, w.values_slider_value);
-    if (c.index_of(ctl::values2_slider) >= 0) c.set_value(ctl::values2_slider, w.values2_slider_value);
+    c.set_value(ctl::values_slider, w.values_slider_value);
+    c.set_value(ctl::values2_slider, w.values2_slider_value);
     if (!running) r.animate_left_white_line = false;
     wb.requests.opengl_state_change = true;
 }

@@ -170,8 +170,7 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     timer1_.setObjectName("timer1");
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] {
-        const int i = wb_.controls.index_of(ctl::opengl_polling_interval);
-        const int ms = i >= 0 ? render_interval_ms(wb_.controls.state(i).text) : 50;
+        const int ms = render_interval_ms(wb_.controls.text(ctl::opengl_polling_interval));
         if (timer1_.interval() != ms) timer1_.setInterval(ms);
         view_->update();
     });
@@ -397,7 +396,7 @@ void MainWindow::fit_view_to_screen(const Fit* known) {
     vs.ortho_marker_y = H / 4;
     wb_.traces.opengl_3d_width_val = W;
     for (const auto& [box, v] : {std::pair{ctl::opengl_3d_width, W}, std::pair{ctl::opengl_3d_height, H}}) {
-        if (wb_.controls.index_of(box) >= 0) wb_.controls.set_text(box, std::to_string(v));
+        wb_.controls.set_text(box, std::to_string(v));
     }
     vs.view_recreate_requested = true;
     ++wb_.requests.redraw_screen;
@@ -462,8 +461,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::after_handler() {
     ShellState& sh = wb_.shell;
     setWindowOpacity(sh.window_opacity);
-    const int close_cb = wb_.controls.index_of(ctl::close_app_cb);
-    if (close_cb >= 0 && wb_.controls.state(close_cb).value != 0 && !sh.main_loop_running) sh.exit_app = true;
+    if (wb_.controls.checked(ctl::close_app_cb) && !sh.main_loop_running) sh.exit_app = true;
     if (sh.quit_now || sh.exit_app) {
         if (tray_ != nullptr) tray_->set_visible(false);
         QApplication::quit();
@@ -513,8 +511,7 @@ void MainWindow::after_handler() {
         help->show();
     }
     sync_gps_fix_table();
-    const int serial = wb_.controls.index_of(ctl::serial_listen_realtime);
-    const bool listen = serial >= 0 && wb_.controls.state(serial).value != 0;
+    const bool listen = wb_.controls.checked(ctl::serial_listen_realtime);
     if (listen != timer2_.isActive()) {
         if (listen) {
             timer2_.start();
@@ -532,8 +529,7 @@ void MainWindow::after_handler() {
 }
 
 void MainWindow::sync_gps_fix_table() {
-    const int box = wb_.controls.index_of(ctl::gps_table);
-    const bool want = box >= 0 && wb_.controls.state(box).value != 0;
+    const bool want = wb_.controls.checked(ctl::gps_table);
     if (want && gps_fix_table_.isNull()) {
         gps_fix_table_ = new GpsFixTableWindow(wb_, [this](const Handler& h) { run(h); }, this);
         gps_fix_table_->setAttribute(Qt::WA_DeleteOnClose, false);
