@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,9 @@
 #endif
 
 #ifdef VEKT_COUNT_ALLOCATIONS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook registration (its header ships with clang only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace vekt {
