@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -12,8 +12,8 @@
 
 #include "channels/acceleration.h"
 #include "channels/magnetometer.h"
-#include "app/channel_settings.h"
-#include "app/derived_channels.h"
+#include "app/channels/channel_settings.h"
+#include "app/channels/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
 #include "channels/variance_ppam.h"

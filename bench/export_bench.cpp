@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/raw_file.h"
-#include "app/save.h"
+#include "app/export/save.h"
 #include "support/test_support.h"
 
 namespace {

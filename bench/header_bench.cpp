@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/logger_writer.h"
-#include "app/header_pass.h"
+#include "app/load/header_pass.h"
 #include "input/header_analysis.h"
 #include "support/test_support.h"
 

@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/frame_request.h"
-#include "app/view_after_load.h"
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/frame_request.h"
+#include "app/load/view_after_load.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "fixtures/synthetic_split.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/heap_reuse.h"

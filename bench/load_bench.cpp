@@ -20,10 +20,10 @@
 
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 #include "support/test_support.h"
 #include "ui/qt/view_host.h"
 #include "view/render/frame_renderer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "channels/mag_calibration.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and every colour of the bank stays a number from 0 to 1.
 #include <cmath>
 
-#include "app/colour_map_actions.h"
+#include "app/view/colour_map_actions.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 // Colour-scheme files through "Load colour scheme": the file chosen in the chooser is read into the
 // scheme; every role keeps a colour of 0..255 whatever the file holds.
-#include "app/colour_scheme_actions.h"
+#include "app/view/colour_scheme_actions.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

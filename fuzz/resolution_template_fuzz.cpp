@@ -3,9 +3,9 @@
 #include <array>
 #include <filesystem>
 
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "fuzz_support.h"
-#include "app/resolution_template.h"
+#include "app/shell/resolution_template.h"
 #include "controls/control_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,8 +9,8 @@
 
 #include "fuzz_entries.h"
 #include "fuzz_support.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 
 namespace {
 

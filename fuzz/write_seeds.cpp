@@ -24,7 +24,7 @@
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "fuzz_entries.h"
-#include "app/resolution_template.h"
+#include "app/shell/resolution_template.h"
 
 namespace fs = std::filesystem;
 

@@ -20,32 +20,32 @@ inline int declared_control(const ControlModel& c, std::string_view name) {
     return i;
 }
 
-inline std::string control_text_or(const ControlModel& c, std::string_view name, std::string_view) {
+inline std::string control_text(const ControlModel& c, std::string_view name) {
     return c.state(declared_control(c, name)).text;
 }
 // The box's integer value; `fallback` when its text is not an integer.
 inline int control_int_or(const ControlModel& c, std::string_view name, int fallback) {
     return parse_int_or(c.state(declared_control(c, name)).text, fallback);
 }
-inline bool control_checked_or(const ControlModel& c, std::string_view name, bool) {
+inline bool control_checked(const ControlModel& c, std::string_view name) {
     return c.state(declared_control(c, name)).value != 0;
 }
-inline void set_enabled_if(ControlModel& c, std::string_view name, bool on) { c.set_enabled(declared_control(c, name), on); }
-inline void set_visible_if(ControlModel& c, std::string_view name, bool on) { c.set_visible(declared_control(c, name), on); }
-inline void set_text_if(ControlModel& c, std::string_view name, std::string_view text) {
+inline void set_control_enabled(ControlModel& c, std::string_view name, bool on) { c.set_enabled(declared_control(c, name), on); }
+inline void set_control_visible(ControlModel& c, std::string_view name, bool on) { c.set_visible(declared_control(c, name), on); }
+inline void set_control_text(ControlModel& c, std::string_view name, std::string_view text) {
     c.set_text(declared_control(c, name), text);
 }
-inline void set_checked_if(ControlModel& c, std::string_view name, bool on) { c.set_checked(declared_control(c, name), on); }
-inline void set_value_if(ControlModel& c, std::string_view name, int v) { c.set_value(declared_control(c, name), v); }
+inline void set_control_checked(ControlModel& c, std::string_view name, bool on) { c.set_checked(declared_control(c, name), on); }
+inline void set_control_value(ControlModel& c, std::string_view name, int v) { c.set_value(declared_control(c, name), v); }
 
 // The same by handle.
-inline std::string control_text_or(const ControlModel& c, ControlId id, std::string_view) { return c.text(id); }
+inline std::string control_text(const ControlModel& c, ControlId id) { return c.text(id); }
 inline int control_int_or(const ControlModel& c, ControlId id, int fallback) { return parse_int_or(c.text(id), fallback); }
-inline bool control_checked_or(const ControlModel& c, ControlId id, bool) { return c.checked(id); }
-inline void set_enabled_if(ControlModel& c, ControlId id, bool on) { c.set_enabled(id, on); }
-inline void set_visible_if(ControlModel& c, ControlId id, bool on) { c.set_visible(id, on); }
-inline void set_text_if(ControlModel& c, ControlId id, std::string_view text) { c.set_text(id, text); }
-inline void set_checked_if(ControlModel& c, ControlId id, bool on) { c.set_checked(id, on); }
-inline void set_value_if(ControlModel& c, ControlId id, int v) { c.set_value(id, v); }
+inline bool control_checked(const ControlModel& c, ControlId id) { return c.checked(id); }
+inline void set_control_enabled(ControlModel& c, ControlId id, bool on) { c.set_enabled(id, on); }
+inline void set_control_visible(ControlModel& c, ControlId id, bool on) { c.set_visible(id, on); }
+inline void set_control_text(ControlModel& c, ControlId id, std::string_view text) { c.set_text(id, text); }
+inline void set_control_checked(ControlModel& c, ControlId id, bool on) { c.set_checked(id, on); }
+inline void set_control_value(ControlModel& c, ControlId id, int v) { c.set_value(id, v); }
 
 }  // namespace vekt

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 
 namespace vekt {
 

@@ -2,7 +2,7 @@
 // Cells of the settings menu that only the wheel works: a press on them does nothing, so they stay
 // out of the press table (view/settings_menu_cells.h) and the press walks past them, but they are
 // laid out, drawn and hovered with the same grid and the same test. Their values and steps are the
-// rows of app/menu_wheel.*.
+// rows of app/view/menu_wheel.*.
 #include <span>
 
 #include "view/settings_menu_cells.h"

@@ -8,7 +8,7 @@
 
 #include "annotate/bookmark_ethogram.h"
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 
 namespace vekt::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "input/raw_file.h"
 
 namespace vekt::testing {

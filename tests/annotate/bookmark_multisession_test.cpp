@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "export/save_choices.h"
 #include "export/bookmark_tables.h"
 #include "fixtures/example_recording.h"

@@ -8,8 +8,8 @@
 
 #include "annotate/bookmark_stats.h"
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
-#include "app/trace_window_actions.h"
+#include "app/common/workbench.h"
+#include "app/view/trace_window_actions.h"
 
 namespace vekt::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "annotate/bookmark_support.h"
 #include "annotate/bookmark_table.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "controls/control_names.h"
 
 namespace vekt::testing {

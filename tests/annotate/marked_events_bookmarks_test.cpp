@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
-#include "app/time_base.h"
+#include "app/common/workbench.h"
+#include "app/load/time_base.h"
 
 namespace vekt::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "fixtures/example_recording.h"
 
 namespace vekt::testing {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "annotate/global_marked_events.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

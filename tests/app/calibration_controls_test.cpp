@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 
 namespace vekt::testing {
 namespace {

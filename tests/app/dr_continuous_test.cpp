@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
-#include "app/batch_export.h"
+#include "app/export/batch_export.h"
 #include "app/dr_support.h"
-#include "app/gps_actions.h"
-#include "app/load_pipeline.h"
-#include "app/workbench.h"
+#include "app/tracks/gps_actions.h"
+#include "app/load/load_pipeline.h"
+#include "app/common/workbench.h"
 #include "export/save_choices.h"
 #include "fixtures/synthetic_stream.h"
 #include "vis/vis_slots.h"

@@ -16,10 +16,10 @@
 
 #include "annotate/bookmark_support.h"
 #include "app/dr_support.h"
-#include "app/gps_actions.h"
-#include "app/load_pipeline.h"
-#include "app/turning_point_actions.h"
-#include "app/workbench.h"
+#include "app/tracks/gps_actions.h"
+#include "app/load/load_pipeline.h"
+#include "app/tracks/turning_point_actions.h"
+#include "app/common/workbench.h"
 #include "fixtures/example_recording.h"
 #include "vis/vis_slots.h"
 

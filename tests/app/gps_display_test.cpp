@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "vis/colour_maps.h"
 #include "vis/vis_slots.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 
 namespace vekt::testing {
 namespace {

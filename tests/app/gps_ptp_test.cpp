@@ -9,7 +9,7 @@
 #include <string>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 
 namespace vekt::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
-#include "app/gps_actions.h"
+#include "app/common/workbench.h"
+#include "app/tracks/gps_actions.h"
 #include "vis/vis_slots.h"
 
 namespace vekt::testing {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "input/gps_fixes.h"
 
 namespace vekt::testing {

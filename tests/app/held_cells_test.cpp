@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "support/menu_hand.h"
 #include "vis/interaction_state.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
-#include "app/frame_request.h"
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/frame_request.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "channels/fixed_point.h"
 #include "store/channel_table.h"
 #include "support/kml_points.h"

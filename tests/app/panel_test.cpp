@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/panel_actions.h"
-#include "app/workbench.h"
+#include "app/view/panel_actions.h"
+#include "app/common/workbench.h"
 #include "support/menu_hand.h"
 #include "view/panel_widgets.h"
 

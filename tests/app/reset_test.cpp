@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reset.h"
+#include "app/shell/reset.h"
 #include "support/test_support.h"
 
 namespace vekt {

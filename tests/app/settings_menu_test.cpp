@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings_menu_actions.h"
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/settings_menu_actions.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "support/menu_hand.h"
 #include "support/test_support.h"
 #include "view/settings_menu_cells.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/shell.h"
-#include "app/control_areas.h"
-#include "app/splash_state.h"
+#include "app/shell/shell.h"
+#include "app/common/control_areas.h"
+#include "app/shell/splash_state.h"
 #include "support/test_support.h"
 
 namespace vekt {

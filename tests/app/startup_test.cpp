@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/startup.h"
+#include "app/shell/startup.h"
 #include "support/test_support.h"
 
 namespace vekt {

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "app/progress.h"
-#include "app/trace.h"
+#include "app/load/progress.h"
+#include "app/common/trace.h"
 #include "input/vec.h"
 #include "support/test_support.h"
 

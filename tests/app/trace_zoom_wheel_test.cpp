@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "vis/interaction_state.h"
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
-#include "app/frame_request.h"
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/frame_request.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "support/kml_points.h"
 #include "support/menu_hand.h"
 #include "view/settings_menu_cells.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "annotate/bookmark_support.h"
-#include "app/track_actions.h"
-#include "app/workbench.h"
+#include "app/tracks/track_actions.h"
+#include "app/common/workbench.h"
 #include "vis/vis_slots.h"
 
 namespace vekt::testing {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/load/main_loop.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "store/channel_table.h"
 #include "support/trackball_expectations.h"
 #include "support/menu_hand.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/view_input.h"
-#include "app/view_keys.h"
-#include "app/workbench.h"
+#include "app/view/view_input.h"
+#include "app/view/view_keys.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "vis/interaction_state.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "channel_fixture.h"
-#include "app/channel_settings.h"
-#include "app/load_pipeline.h"
+#include "app/channels/channel_settings.h"
+#include "app/load/load_pipeline.h"
 #include "channels/acceleration.h"
 #include "channels/fixed_point.h"
 #include "support/test_support.h"

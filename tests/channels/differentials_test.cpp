@@ -13,9 +13,9 @@
 
 #include "channels/differentials.h"
 #include "channels/turning_points.h"
-#include "app/frame_request.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/view/frame_request.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -14,9 +14,9 @@
 
 #include "channels/mag_calibration.h"
 #include "fixtures/example_recording.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
-#include "app/view_input.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/view/view_input.h"
 #include "vis/interaction_state.h"
 #include "support/test_support.h"
 

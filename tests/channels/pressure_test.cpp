@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "channel_fixture.h"
-#include "app/channel_handlers.h"
-#include "app/channel_settings.h"
-#include "app/derived_channels.h"
+#include "app/channels/channel_handlers.h"
+#include "app/channels/channel_settings.h"
+#include "app/channels/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/pressure.h"
 

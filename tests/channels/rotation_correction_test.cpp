@@ -15,8 +15,8 @@
 
 #include "channels/grm_file.h"
 #include "channels/rotation_correction.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include "fixtures/logger_writer.h"
 #include "input/slow_sensor_interpolation.h"
 #include "input/split_decoder.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "channel_fixture.h"
-#include "app/channel_settings.h"
-#include "app/derived_channels.h"
+#include "app/channels/channel_settings.h"
+#include "app/channels/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/variance_ppam.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "channel_fixture.h"
-#include "app/derived_channels.h"
+#include "app/channels/derived_channels.h"
 #include "channels/fixed_point.h"
 #include "channels/white_line_stats.h"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/colour_scheme_actions.h"
+#include "app/view/colour_scheme_actions.h"
 #include "support/test_support.h"
 
 namespace vekt {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/batch_export.h"
+#include "app/export/batch_export.h"
 #include "export/save_choices.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/batch_export.h"
-#include "app/event_range_export.h"
-#include "app/export_control.h"
+#include "app/export/batch_export.h"
+#include "app/export/event_range_export.h"
+#include "app/export/export_control.h"
 #include "export/save_choices.h"
 #include "export/save_job.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/load_pipeline.h"
+#include "app/load/load_pipeline.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "app/export_by_days.h"
-#include "app/batch_export.h"
+#include "app/shell/shell.h"
+#include "app/export/export_by_days.h"
+#include "app/export/batch_export.h"
 #include "support/by_days_columns.h"
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/file_selection.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/file_selection.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -15,8 +15,8 @@
 
 #include "export/save_choices.h"
 #include "fixtures/example_recording.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

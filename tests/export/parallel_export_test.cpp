@@ -17,8 +17,8 @@
 
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

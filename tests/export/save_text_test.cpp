@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/save.h"
-#include "app/save_choice_controls.h"
+#include "app/export/save.h"
+#include "app/export/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "support/test_support.h"

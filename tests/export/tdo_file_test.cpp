@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/time_base.h"
+#include "app/load/time_base.h"
 #include "export/tdo_file.h"
 #include "store/channel_table.h"
 #include "support/sector_load.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_export.h"
+#include "app/export/batch_export.h"
 #include "input/raw_file.h"
 #include "export/save_choices.h"
 #include "export/split_list.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 #include "vis/value_readouts.h"

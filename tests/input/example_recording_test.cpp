@@ -13,7 +13,7 @@
 #include "fixtures/example_recording.h"
 #include "input/decode_layout.h"
 #include "input/decoders.h"
-#include "app/header_pass.h"
+#include "app/load/header_pass.h"
 #include "input/header_analysis.h"
 #include "support/test_support.h"
 #include "input/slow_sensor_interpolation.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fixtures/logger_writer.h"
-#include "app/file_selection.h"
+#include "app/load/file_selection.h"
 #include "input/header_analysis.h"
 #include "support/test_support.h"
 

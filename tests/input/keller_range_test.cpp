@@ -1,6 +1,6 @@
 // The Keller range: a Keller depth sensor does not record its full-scale range, so the user is
 // asked for it when such a file is chosen, and the load scales the pressure by the answer.
-#include "app/keller_range.h"
+#include "app/load/keller_range.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt {

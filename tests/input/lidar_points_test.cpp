@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_selection.h"
+#include "app/load/file_selection.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/multisession.h"
+#include "app/common/multisession.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

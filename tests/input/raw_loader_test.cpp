@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "input/raw_file.h"
-#include "app/save.h"
+#include "app/export/save.h"
 #include "export/save_choices.h"
 #include "export/save_job.h"
 #include "input/raw_loader.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/time_base.h"
+#include "app/load/time_base.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/file_selection.h"
+#include "app/load/file_selection.h"
 #include "support/test_support.h"
 
 namespace vekt {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/resolution_template.h"
+#include "app/shell/resolution_template.h"
 #include "support/test_support.h"
 
 namespace vekt {

@@ -7,12 +7,12 @@
 
 #include "fixtures/example_recording.h"
 #include "input/decode_layout.h"
-#include "app/file_selection.h"
+#include "app/load/file_selection.h"
 #include "input/slow_sensor_interpolation.h"
 #include "input/split_decoder.h"
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 #include "vis/trace_render_builder.h"
 

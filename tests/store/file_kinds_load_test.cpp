@@ -14,10 +14,10 @@
 
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
-#include "app/time_base.h"
+#include "app/load/time_base.h"
 #include "input/time_state.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "support/orientation_expectations.h"
 #include "support/slow_sensor_expectations.h"

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/file_selection.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
-#include "app/startup.h"
+#include "app/load/file_selection.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/shell/startup.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "store/channel_store.h"

@@ -9,9 +9,9 @@
 
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

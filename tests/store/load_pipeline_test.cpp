@@ -11,12 +11,12 @@
 
 #include "fixtures/logger_writer.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
-#include "app/shell.h"
-#include "app/frame_request.h"
+#include "app/shell/shell.h"
+#include "app/view/frame_request.h"
 
 namespace vekt::testing {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "fixtures/synthetic_stream.h"
 #include "controls/control_access.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
-#include "app/resync.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/load/resync.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

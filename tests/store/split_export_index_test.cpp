@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "annotate/global_marked_events.h"
-#include "app/batch_export.h"
-#include "app/save.h"
+#include "app/export/batch_export.h"
+#include "app/export/save.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
-#include "app/file_selection.h"
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/file_selection.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

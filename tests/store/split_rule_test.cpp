@@ -3,7 +3,7 @@
 
 #include "input/input_state.h"
 #include "store/channel_table.h"
-#include "app/split_controls.h"
+#include "app/load/split_controls.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fixtures/synthetic_stream.h"
-#include "app/time_base.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/time_base.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "store/split_state.h"
 #include "view/visualisation.h"
 #include "support/test_support.h"

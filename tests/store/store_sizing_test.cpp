@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include "fixtures/logger_writer.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/sector_load.h"
 #include "support/test_support.h"
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 
 namespace vekt::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "fixtures/logger_writer.h"
 #include "input/header_analysis.h"
 #include "store/channel_table.h"

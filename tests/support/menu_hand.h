@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/view_input.h"
-#include "app/workbench.h"
+#include "app/view/view_input.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "fixtures/logger_writer.h"
 #include "support/test_support.h"
 

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "fixtures/example_recording.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 
 namespace vekt::testing {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "platform/fake/fake_platform.h"
 
 namespace vekt::testing {

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/qt/loop_driver.h"
-#include "app/workbench.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
+#include "app/common/workbench.h"
 #include "platform/qt/qt_platform.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"

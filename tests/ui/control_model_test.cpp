@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/mirrors.h"
+#include "app/common/mirrors.h"
 #include "controls/control_model.h"
-#include "app/control_areas.h"
+#include "app/common/control_areas.h"
 
 namespace vekt {
 namespace {

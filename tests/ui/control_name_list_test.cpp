@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_areas.h"
+#include "app/common/control_areas.h"
 #include "controls/control_model.h"
 #include "controls/control_names.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "controls/control_table.h"
-#include "app/control_areas.h"
+#include "app/common/control_areas.h"
 
 #ifndef VEKT_SOURCE_DIR
 #error "VEKT_SOURCE_DIR must name the program's source folder"
@@ -114,8 +114,8 @@ const std::set<std::string>& model_members() {
 // Free helpers whose second argument is a control's name.
 const std::set<std::string>& name_helpers() {
     static const std::set<std::string> h = {
-        "has_control",    "control_text_or", "control_int_or", "control_checked_or", "set_enabled_if",
-        "set_visible_if", "set_text_if",     "set_checked_if", "set_value_if",
+        "has_control",    "control_text", "control_int_or", "control_checked", "set_control_enabled",
+        "set_control_visible", "set_control_text",     "set_control_checked", "set_control_value",
     };
     return h;
 }
@@ -481,7 +481,7 @@ TEST(ControlNames, ScannerFindsEveryKindOfUse) {
         void f(Workbench& wb, ControlModel& c) {
             c.set_enabled("convertnow", true);                 // declared
             wb.controls.text("no_such_box");                   // member call
-            set_text_if(wb.controls, "misspelt_box", "x");     // helper, second argument
+            set_control_text(wb.controls, "misspelt_box", "x");     // helper, second argument
             control_int_or(cx.controls(), "helper_nested", 3); // helper with a call as first argument
             c.value("opengl_colourmap_red_slider_" + std::to_string(i));  // stem of a declared name
             c.value("bad_stem_" + std::to_string(i));

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "controls/control_table.h"
-#include "app/control_areas.h"
+#include "app/common/control_areas.h"
 
 namespace vekt {
 namespace {

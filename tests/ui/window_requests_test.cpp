@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "fixtures/example_recording.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 
 namespace vekt::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/view_input.h"
+#include "app/view/view_input.h"
 #include "support/test_support.h"
 #include "view/view_hit_cells.h"
 #include "vis/interaction_state.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_request.h"
-#include "app/workbench.h"
+#include "app/view/frame_request.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "vis/axis_labels.h"
 

@@ -113,8 +113,8 @@ TEST_F(ChannelSelection, SubtractionAndScaling) {
 }  // namespace
 }  // namespace vekt
 
-#include "app/channel_axes.h"
-#include "app/workbench.h"
+#include "app/channels/channel_axes.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "vis/vis_slots.h"
 

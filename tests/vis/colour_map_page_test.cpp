@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/workbench.h"
+#include "app/load/main_loop.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

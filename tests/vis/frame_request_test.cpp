@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "support/test_support.h"
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 #include "vis/vis_slots.h"
 
 namespace vekt {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "app/derived_channels.h"
-#include "app/trace_window_actions.h"
+#include "app/channels/derived_channels.h"
+#include "app/view/trace_window_actions.h"
 
 namespace vekt {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/view_wheel.h"
+#include "app/view/view_wheel.h"
 #include "vis/trace_zoom.h"
 
 namespace vekt::testing {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fixtures/example_recording.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "support/test_support.h"
 #include "vis/trace_render_builder.h"
 

@@ -3,9 +3,9 @@
 // one whose tracking is off keeps what it had.
 #include <gtest/gtest.h>
 
-#include "app/main_loop.h"
-#include "app/vis_rebuild.h"
-#include "app/workbench.h"
+#include "app/load/main_loop.h"
+#include "app/view/vis_rebuild.h"
+#include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "vis/vis_slots.h"
 

@@ -2,11 +2,11 @@
 
 #include <QEventLoop>
 
-#include "app/qt/splash_window.h"
-#include "app/workbench.h"
+#include "app/shell/qt/splash_window.h"
+#include "app/common/workbench.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/system_services.h"
-#include "app/qt/loop_driver.h"
+#include "app/shell/qt/loop_driver.h"
 #include "ui/qt/main_window.h"
 
 namespace vekt {

@@ -21,16 +21,16 @@
 #include <QTabBar>
 #include <algorithm>
 
-#include "app/qt/gps_fix_table_window.h"
-#include "app/qt/help_window.h"
-#include "app/shell.h"
-#include "app/startup.h"
+#include "app/tracks/qt/gps_fix_table_window.h"
+#include "app/shell/qt/help_window.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup.h"
 #include "platform/qt/qt_platform.h"
-#include "app/qt/loop_driver.h"
+#include "app/shell/qt/loop_driver.h"
 #include "ui/page_layout.h"
 #include "ui/qt/cell_flow_layout.h"
 #include "ui/qt/view_host.h"
-#include "app/view_input.h"
+#include "app/view/view_input.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -176,8 +176,7 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     timer1_.setObjectName("timer1");
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] {
-        const int i = wb_.controls.index_of(ctl::opengl_polling_interval);
-        const int ms = i >= 0 ? render_interval_ms(wb_.controls.state(i).text) : 50;
+        const int ms = render_interval_ms(wb_.controls.text(ctl::opengl_polling_interval));
         if (timer1_.interval() != ms) timer1_.setInterval(ms);
         view_->update();
     });
@@ -459,8 +458,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::after_handler() {
     ShellState& sh = wb_.shell;
     setWindowOpacity(sh.window_opacity);
-    const int close_cb = wb_.controls.index_of(ctl::close_app_cb);
-    if (close_cb >= 0 && wb_.controls.state(close_cb).value != 0 && !sh.main_loop_running) sh.exit_app = true;
+    if (wb_.controls.checked(ctl::close_app_cb) && !sh.main_loop_running) sh.exit_app = true;
     if (sh.quit_now || sh.exit_app) {
         if (tray_ != nullptr) tray_->set_visible(false);
         QApplication::quit();
@@ -510,8 +508,7 @@ void MainWindow::after_handler() {
         help->show();
     }
     sync_gps_fix_table();
-    const int serial = wb_.controls.index_of(ctl::serial_listen_realtime);
-    const bool listen = serial >= 0 && wb_.controls.state(serial).value != 0;
+    const bool listen = wb_.controls.checked(ctl::serial_listen_realtime);
     if (listen != timer2_.isActive()) {
         if (listen) {
             timer2_.start();
@@ -529,8 +526,7 @@ void MainWindow::after_handler() {
 }
 
 void MainWindow::sync_gps_fix_table() {
-    const int box = wb_.controls.index_of(ctl::gps_table);
-    const bool want = box >= 0 && wb_.controls.state(box).value != 0;
+    const bool want = wb_.controls.checked(ctl::gps_table);
     if (want && gps_fix_table_.isNull()) {
         gps_fix_table_ = new GpsFixTableWindow(wb_, [this](const Handler& h) { run(h); }, this);
         gps_fix_table_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/qt/gps_fix_table_window.h"
-#include "app/workbench.h"
+#include "app/tracks/qt/gps_fix_table_window.h"
+#include "app/common/workbench.h"
 
 namespace vekt {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/workbench.h"
+#include "app/common/workbench.h"
 #include "view/render/frame_renderer.h"
-#include "app/frame_request.h"
-#include "app/view_input.h"
+#include "app/view/frame_request.h"
+#include "app/view/view_input.h"
 #include "vis/interaction_state.h"
 
 namespace vekt {

@@ -58,7 +58,7 @@ protected:
     void paintGL() override;
 
     // The hand: pointer, wheel, keys, enter and leave, focus. Each event becomes a plain value
-    // for the view's input handlers (app/view_input.h), then a frame is requested.
+    // for the view's input handlers (app/view/view_input.h), then a frame is requested.
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

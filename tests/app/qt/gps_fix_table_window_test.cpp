@@ -16,9 +16,9 @@
 #include <memory>
 #include <sstream>
 
-#include "app/qt/gps_fix_table_window.h"
-#include "app/qt/gps_track_view.h"
-#include "app/workbench.h"
+#include "app/tracks/qt/gps_fix_table_window.h"
+#include "app/tracks/qt/gps_track_view.h"
+#include "app/common/workbench.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"

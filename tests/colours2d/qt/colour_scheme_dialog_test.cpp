@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QSlider>
 
-#include "app/qt/colour_scheme_dialog.h"
+#include "app/view/qt/colour_scheme_dialog.h"
 #include "support/test_support.h"
 
 namespace vekt {

@@ -7,13 +7,13 @@
 
 #include <filesystem>
 
-#include "app/batch_export.h"
-#include "app/export_control.h"
+#include "app/export/batch_export.h"
+#include "app/export/export_control.h"
 #include "export/save_choices.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
-#include "app/qt/loop_driver.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/load_pipeline.h"
+#include "app/load/load_pipeline.h"
 #include "support/by_days_columns.h"
 #include "fixtures/logger_writer.h"
 #include "support/gui_thread_prompts.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "annotate/global_marked_events.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "fixtures/logger_writer.h"
 #include "input/raw_file.h"
 #include "support/gui_thread_prompts.h"

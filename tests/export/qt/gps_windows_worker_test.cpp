@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "annotate/bookmark_support.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "fixtures/logger_writer.h"
 #include "support/gui_thread_prompts.h"
 #include "support/view_hand.h"

@@ -14,8 +14,8 @@
 #include <set>
 #include <string>
 
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
 #include "support/view_hand.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/load_pipeline.h"
+#include "app/load/load_pipeline.h"
 #include "fixtures/logger_writer.h"
 #include "support/gui_thread_prompts.h"
 #include "support/view_hand.h"

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "fixtures/file_kind_writers.h"
-#include "app/main_loop.h"
-#include "app/qt/loop_driver.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
 #include "support/gui_thread_prompts.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"

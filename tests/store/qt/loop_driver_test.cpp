@@ -10,11 +10,11 @@
 #include <ctime>
 #include <thread>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "fixtures/synthetic_stream.h"
-#include "app/load_pipeline.h"
-#include "app/main_loop.h"
-#include "app/qt/loop_driver.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_selection.h"
-#include "app/load_pipeline.h"
+#include "app/load/file_selection.h"
+#include "app/load/load_pipeline.h"
 #include "fixtures/logger_writer.h"
 #include "support/view_hand.h"
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
 

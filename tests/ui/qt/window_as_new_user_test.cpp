@@ -31,8 +31,8 @@
 
 #include "fixtures/example_recording.h"
 #include "platform/qt/qt_platform.h"
-#include "app/main_loop.h"
-#include "app/qt/loop_driver.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 #include "fixtures/example_recording.h"
 #include "support/view_hand.h"
 #include "view/panel_widgets.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 #include "support/view_hand.h"
 
 namespace vekt::testing {

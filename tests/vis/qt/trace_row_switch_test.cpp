@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 #include "colours2d/colour_scheme.h"
 #include "support/view_hand.h"
 

@@ -11,8 +11,8 @@
 #include "fixtures/synthetic_split.h"
 #include "support/test_support.h"
 #include "ui/qt/view_host.h"
-#include "app/frame_request.h"
-#include "app/trace_window_actions.h"
+#include "app/view/frame_request.h"
+#include "app/view/trace_window_actions.h"
 
 namespace vekt {
 namespace {

@@ -7,7 +7,7 @@
 #include "fixtures/synthetic_split.h"
 #include "support/test_support.h"
 #include "ui/qt/view_host.h"
-#include "app/frame_request.h"
+#include "app/view/frame_request.h"
 #include "vis/qt/view_image_tiff.h"
 
 namespace vekt {

@@ -18,9 +18,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/qt/loop_driver.h"
-#include "app/workbench.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
+#include "app/common/workbench.h"
 #include "platform/qt/qt_platform.h"
 #include "store/split_state.h"
 #include "support/qt_wait.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/panel_actions.h"
+#include "app/view/panel_actions.h"
 #include "support/view_hand.h"
 #include "view/panel_widgets.h"
 #include "vis/interaction_state.h"

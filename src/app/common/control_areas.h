@@ -1,0 +1,44 @@
+#pragma once
+// Each area of the program declares its own controls in its own file; the main window table is
+// these lists in this order. Append new areas at the end: the order is part of the
+// control-settings file format.
+#include "controls/control_table.h"
+
+namespace vekt {
+
+// The complete table of the main window, built once from the lists below.
+const ControlTable& main_window_controls();
+
+void add_shell_controls(ControlTable& table);    // app/shell/shell_controls.cpp
+void add_input_controls(ControlTable& table);    // app/load/input_controls.cpp
+void add_decode_controls(ControlTable& table);   // app/load/decode_controls.cpp
+void add_store_controls(ControlTable& table);    // app/load/store_controls.cpp
+void add_channel_controls(ControlTable& table);  // app/channels/channel_controls.cpp
+void add_view_controls(ControlTable& table);     // app/view/vis_controls.cpp
+void add_export_controls(ControlTable& table);   // app/export/export_controls.cpp
+void add_export_by_days_controls(ControlTable& table);  // app/export/export_by_days.cpp
+void add_layout_controls(ControlTable& table);  // app/shell/layout_controls.cpp: rows of areas not built yet
+void add_bookmark_controls(ControlTable& table);  // app/annotate/bookmark_controls.cpp (brings rows of the above onto its page)
+void add_marked_events_controls(ControlTable& table);  // app/annotate/marked_events_controls.cpp
+void add_rotation_controls(ControlTable& table);  // app/calibration/rotation_controls.cpp
+void add_mag_calibration_controls(ControlTable& table);  // app/calibration/mag_calibration_controls.cpp
+void add_differential_controls(ControlTable& table);  // app/channels/differential_controls.cpp
+void add_gps_controls(ControlTable& table);  // app/tracks/gps_controls.cpp
+void add_bookmark_multisession_controls(ControlTable& table);  // app/export/bookmark_multisession.cpp
+void add_marked_events_colour_controls(ControlTable& table);  // app/annotate/marked_events_colours.cpp
+void add_colour_map_controls(ControlTable& table);  // app/view/colour_map_controls.cpp (brings the map lists onto its page)
+void add_track_controls(ControlTable& table);  // app/tracks/track_actions.cpp: the tortuosity page
+void add_gps_display_controls(ControlTable& table);  // app/tracks/gps_display_actions.cpp: elevation grid, fix table
+void add_gps_environ_controls(ControlTable& table);  // app/tracks/gps_environ_actions.cpp: environment search, sea roughness
+void add_gps_track_controls(ControlTable& table);  // app/tracks/gps_track_controls.cpp: the track picture's marks and colours
+void add_tdo_controls(ControlTable& table);  // app/calibration/tdo_actions.cpp: the time/date/offsets file
+void add_gps_ptp_controls(ControlTable& table);  // app/tracks/gps_controls.cpp: the rest of point-to-point stepping
+void add_bookmark_display_controls(ControlTable& table);  // app/annotate/bookmark_controls.cpp: the bookmark bands' switches
+void add_late_mag_calibration_controls(ControlTable& table);  // app/calibration/mag_calibration_controls.cpp: ellipsoid boxes, "Save centroids"
+void add_marked_events_options_controls(ControlTable& table);  // app/annotate/marked_events_controls.cpp: "Options"
+
+// Handlers of the shell for controls that other areas declare (the working-folder button and
+// "Load new file" on the file pages). Runs after every area has added its rows.
+void attach_shell_handlers(ControlTable& table);  // app/shell/shell_controls.cpp
+
+}  // namespace vekt

@@ -1,0 +1,449 @@
+#include "app/load/time_base.h"
+
+#include "store/parallel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "app/common/workbench.h"
+#include "controls/control_access.h"
+#include "store/split_state.h"
+#include "controls/control_names.h"
+#include "store/zero_channels.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+
+std::string int_text(std::int64_t v) { return std::to_string(v); }
+
+// The split-relative sample of the left white line, kept inside the split. The trace window holds
+// the line as the user placed it (an offset from its left edge).
+std::int64_t white_line_in_split(const Workbench& wb) {
+    const TraceWindow& tw = wb.traces.window;
+    std::int64_t w = tw.values_slider_value + tw.Left_extreme_value;
+    const std::int64_t n = wb.store.target_events;
+    return std::clamp<std::int64_t>(w, 0, std::max<std::int64_t>(0, n - 1));
+}
+
+// Year, month and day from the three date boxes; unparsable boxes fall back to 2024-01-01 and
+// the fallback is written back.
+CivilDate read_date_boxes(Workbench& wb) {
+    auto& c = wb.controls;
+    auto read = [&](ControlId name, int fallback) {
+        std::string t = control_text(c, name);
+        int v = parse_int_or(t, -1);
+        if (v < 0) {
+            v = fallback;
+            set_control_text(c, name, std::to_string(v));
+        }
+        return v;
+    };
+    int y = read(ctl::year_offset, 2024);
+    int m = read(ctl::month_offset, 1);
+    int d = read(ctl::day_offset, 1);
+    if (m < 1 || m > 12) m = 1;
+    d = std::clamp(d, 1, days_in_month(m, y));
+    return {y, m, d};
+}
+
+// Walks the planes from `from` on and turns the day counter into calendar dates starting at
+// `start`: every change of the counter advances the date by one day; with a duty cycle, after
+// every `on` recorded days the date also jumps `off` days. Jump samples are recorded.
+void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_jumps) {
+    DayCounterInfo& p = wb.store.day_counter_info();
+    const std::int64_t n = p.samples;
+    if (from >= n) return;
+    std::int64_t days = days_from_civil(start.year, start.month, start.day);
+    std::uint16_t previous = p.day[static_cast<std::size_t>(from)];
+    std::int32_t recorded_days = 1;
+    const int on = wb.time.duty_cycle_on_days, off = wb.time.duty_cycle_off_days;
+    for (std::int64_t i = from; i < n; ++i) {
+        const std::uint16_t counter = p.day[static_cast<std::size_t>(i)];
+        if (counter != previous) {
+            previous = counter;
+            ++days;
+            ++recorded_days;
+            if (on > 0 && off > 0 && (recorded_days - 1) % on == 0) {
+                days += off;
+                if (record_jumps) wb.time.daily_duty_cycle_jump_points.push_back(i);
+            }
+        }
+        write_plane_date(p, i, civil_from_days(days));
+    }
+}
+
+void copy_split_dates(Workbench& wb, int k) {
+    ChannelStore& s = wb.store;
+    const DayCounterInfo& p = wb.store.day_counter_info();
+    const std::int64_t base = split_base(wb, k);
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto w = static_cast<std::size_t>(base + i);
+        s.at(ch::day, i) = p.day[w];
+        s.at(ch::month, i) = p.month[w];
+        s.at(ch::year, i) = p.year[w] + 2000;
+    }
+    recompute_seconds_of_day(s);
+}
+
+// Shifts whole-file samples [from, to) by `delta` seconds with full calendar carries.
+void shift_planes(DayCounterInfo& p, std::int64_t from, std::int64_t to, std::int64_t delta) {
+    to = std::min(to, p.samples);
+    for (std::int64_t i = std::max<std::int64_t>(0, from); i < to; ++i)
+        set_plane_epoch_seconds(p, i, plane_epoch_seconds(p, i) + delta);
+}
+
+// Total seconds of a correction point since 1970.
+std::int64_t point_epoch(const time_correction_points& t, int i) {
+    return days_from_civil(t.year[i], t.month[i], t.day[i]) * seconds_per_day + t.hour[i] * 3600LL +
+           t.minute[i] * 60LL + t.second[i];
+}
+
+// Writes fractional epoch time `t` into whole-file sample i of the planes (calendar form).
+void set_plane_time_fraction(DayCounterInfo& p, std::int64_t i, double t) {
+    const auto whole = static_cast<std::int64_t>(std::floor(t));
+    const CivilDate d = civil_from_days(floor_div(whole, seconds_per_day));
+    write_plane_date(p, i, d);
+    const std::int64_t sod = whole - floor_div(whole, seconds_per_day) * seconds_per_day;
+    const auto s = static_cast<std::size_t>(i);
+    p.hour[s] = static_cast<std::uint8_t>(sod / 3600);
+    p.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
+    p.second[s] = static_cast<std::uint8_t>(sod % 60);
+}
+
+}  // namespace
+
+std::int64_t split_base(const Workbench& wb, int k) {
+    const std::int64_t p = std::max<std::int64_t>(0, static_cast<std::int64_t>(wb.split.split_loaded_tb_value) - k);
+    return split_start(wb.split, p + 1);
+}
+
+void create_synthetic_clock(Workbench& wb, ClockSource source) {
+    const int rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    if (source == ClockSource::SyntheticSplit) {
+        write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
+        const std::int64_t n = wb.store.target_events;
+        wb.store.day_counter_info().allocate(n, 1, 24);
+        DayCounterInfo& p = wb.store.day_counter_info();
+        for (std::int64_t i = 0; i < n; ++i) {
+            const auto s = static_cast<std::size_t>(i);
+            p.second[s] = static_cast<std::uint8_t>(wb.store.at(ch::second, i));
+            p.minute[s] = static_cast<std::uint8_t>(wb.store.at(ch::minute, i));
+            p.hour[s] = static_cast<std::uint8_t>(wb.store.at(ch::hour, i));
+            p.day[s] = static_cast<std::uint16_t>(wb.store.at(ch::day, i));
+            p.month[s] = 1;
+            p.year[s] = 24;
+        }
+        return;
+    }
+    if (source != ClockSource::SyntheticWhole) return;
+    if (!wb.time.col_timing_created) {
+        build_synthetic_clock_planes(wb.store.day_counter_info(), wb.split.total_events, rate);
+        wb.time.col_timing_created = true;
+    }
+    transfer_day_counter_and_create_accumulated_seconds(wb, 0);
+    ChannelStore& s = wb.store;
+    for (std::int64_t i = 0; i < s.target_events; ++i) {
+        s.at(ch::decimal_seconds, i) = s.at(ch::seconds_of_day, i);
+        s.at(ch::goose_block, i) = 0;
+    }
+}
+
+void copy_split_annotations_in(Workbench& wb, int k) {
+    ChannelStore& s = wb.store;
+    const WholeFileArrays& w = wb.whole;
+    const std::int64_t base = split_base(wb, k);
+    const std::int64_t m = s.target_events;
+    const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
+    const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
+    const std::int32_t high_mask = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
+    // A channel that holds nothing takes only the samples that are not zero: copying a file's
+    // unmarked samples would make its memory resident for zeros.
+    const bool marks_empty = channel_holds_nothing(s, ch::marked_events);
+    const bool nodes_empty = channel_holds_nothing(s, ch::cascade_node);
+    for (std::int64_t i = 0; i < m; ++i) {
+        const auto x = static_cast<std::size_t>(base + i);
+        if (within(s.marked_events_global, i) && (!marks_empty || s.marked_events_global[x] != 0))
+            s.at(ch::marked_events, i) = s.marked_events_global[x];
+        if (within(w.behavioural_cascade_array, i) && (!nodes_empty || w.behavioural_cascade_array[x] != 0))
+            s.at(ch::cascade_node, i) = w.behavioural_cascade_array[x];
+        if (within(w.global_bitwise_matrix, i)) {
+            const std::int32_t whole_bits = w.global_bitwise_matrix[x];
+            std::int32_t& ch = s.at(ch::bitwise, i);
+            ch = lowbits == 0 ? whole_bits : ((ch & ~high_mask) | (whole_bits & high_mask));
+        }
+    }
+}
+
+void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
+    trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
+    ChannelStore& s = wb.store;
+    const std::int64_t base = split_base(wb, k);
+    // Copy only what the planes hold: a split reaching past them keeps zeros there.
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, s.time_plane_samples() - base));
+    // The split's samples only, in blocks: planes not built yet are not built for a split load.
+    // The blocks go to the cores, each with its own buffers; the channels are written for the
+    // first time here, and taking their fresh pages is shared out with them.
+    constexpr std::int64_t block = 64 * 1024;
+    std::int32_t* c_day = s.channel(ch::day);
+    std::int32_t* c_second = s.channel(ch::second);
+    std::int32_t* c_minute = s.channel(ch::minute);
+    std::int32_t* c_hour = s.channel(ch::hour);
+    std::int32_t* c_month = s.channel(ch::month);
+    std::int32_t* c_year = s.channel(ch::year);
+    parallel_blocks((n + block - 1) / block, 1, [&](std::int64_t b0, std::int64_t b1) {
+        const auto m = static_cast<std::size_t>(std::min(n, block));
+        std::vector<std::uint16_t> day(m);
+        std::vector<std::uint8_t> bytes(5 * m);
+        const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
+                                 bytes.data() + 4 * m};
+        for (std::int64_t from = b0 * block; from < std::min(n, b1 * block); from += block) {
+            const std::int64_t len = std::min(block, n - from);
+            s.copy_time_planes(base + from, len, out);
+            for (std::int64_t j = 0; j < len; ++j) {
+                const auto x = static_cast<std::size_t>(j);
+                c_day[from + j] = out.day[x];
+                c_second[from + j] = out.second[x];
+                c_minute[from + j] = out.minute[x];
+                c_hour[from + j] = out.hour[x];
+                c_month[from + j] = out.month[x];
+                c_year[from + j] = out.year[x] + 2000;
+            }
+        }
+    });
+    copy_split_annotations_in(wb, k);
+    recompute_seconds_of_day(s);
+}
+
+void calculate_decimal_seconds(Workbench& wb) {
+    trace(wb, "calculate_decimal_seconds");
+    ChannelStore& s = wb.store;
+    bool general = true;
+    if (wb.time.vekt_has_time_channels) {
+        const auto& dec = wb.store.day_counter_info().decimals;
+        const std::int64_t base = split_base(wb, 0);
+        for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
+            s.at(ch::decimal_seconds, i) = dec[static_cast<std::size_t>(base + i)];
+        // Files whose stored milliseconds are all zero at the start fall back to the general rule.
+        bool all_zero = true;
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(4, s.target_events); ++i)
+            all_zero = all_zero && s.at(ch::decimal_seconds, i) == 0;
+        general = all_zero;
+    }
+    if (general)
+        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val)));
+    if (wb.time.subtract_decimal_seconds > 0) subtract_decimal_seconds_from_split(s, wb.time.subtract_decimal_seconds);
+}
+
+void determine_actual_sampling_frequency(Workbench& wb) {
+    TimeState& t = wb.time;
+    if (t.best_guess_frequency_done || !t.best_guess_frequency_possible) return;
+    t.best_guess_frequency_done = true;
+    const std::optional<double> rate = estimate_sampling_frequency(wb.store);
+    if (!rate) return;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, *rate);
+    set_control_text(wb.controls, ctl::estimated_sampling_freq_tb, std::string(buf, r.ptr));
+    set_control_visible(wb.controls, ctl::estimated_sampling_freq_tb, true);
+    set_control_visible(wb.controls, ctl::estimated_sampling_freq_label, true);
+}
+
+void set_start_date(Workbench& wb) {
+    if (wb.time.date_has_been_set) return;
+    trace(wb, "set_start_date");
+    wb.time.date_has_been_set = true;
+    walk_dates(wb, 0, read_date_boxes(wb), false);
+    copy_split_dates(wb, 1);
+}
+
+void set_start_date_actual(Workbench& wb) {
+    trace(wb, "set_start_date_actual");
+    const CivilDate date = read_date_boxes(wb);
+    DayCounterInfo& p = wb.store.day_counter_info();
+    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), p.samples);
+    wb.time.tdo_left_white_line_value = w;
+    wb.time.daily_duty_cycle_jump_points.clear();
+    for (std::int64_t i = 0; i < w; ++i) write_plane_date(p, i, date);
+    walk_dates(wb, w, date, true);
+    copy_split_dates(wb, 1);
+}
+
+void set_start_date_for_tdo(Workbench& wb) {
+    trace(wb, "set_start_date_for_tdo");
+    const CivilDate date = read_date_boxes(wb);
+    wb.time.date_has_been_set = true;
+    if (!wb.time.adjust_all_time) {
+        DayCounterInfo& p = wb.store.day_counter_info();
+        const std::int64_t stored = wb.time.tdo_left_white_line_value;
+        const std::int64_t w = std::clamp<std::int64_t>(stored == 0 ? 1 : stored, 0, p.samples);
+        for (std::int64_t i = 0; i < w; ++i) write_plane_date(p, i, date);
+        walk_dates(wb, w, date, false);
+    }
+    copy_split_dates(wb, 1);
+}
+
+void prepare_time_offset(Workbench& wb) {
+    trace(wb, "prepare_time_offset");
+    auto& c = wb.controls;
+    for (ControlId name : {ctl::hour_offset, ctl::minute_offset, ctl::second_offset}) set_control_enabled(c, name, false);
+    set_control_enabled(c, ctl::offset_set, false);
+    TimeState& t = wb.time;
+    t.hour_offset_val = control_int_or(c, ctl::hour_offset, 0);
+    t.minute_offset_val = control_int_or(c, ctl::minute_offset, 0);
+    t.second_offset_val = control_int_or(c, ctl::second_offset, 0);
+    t.total_offset_val = (static_cast<std::int64_t>(t.hour_offset_val) * 60 + t.minute_offset_val) * 60 + t.second_offset_val;
+    t.offset_day_counter = 0;
+    do_time_offset(wb);
+    t.time_date_offsets_applied = true;
+}
+
+void do_time_offset(Workbench& wb) {
+    trace(wb, "do_time_offset");
+    TimeState& t = wb.time;
+    DayCounterInfo& p = wb.store.day_counter_info();
+    const bool zero_time = t.tdo_time_adjust_mode == 2;
+    const bool ticked = control_checked(wb.controls, ctl::time_offset_at_whiteline_cb);
+    if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
+    if (!t.loading_tdo) t.tdo_left_white_line_value = white_line_in_split(wb);
+    const std::int64_t n = p.samples;
+
+    if (t.loading_tdo && t.adjust_all_time) {
+        shift_planes(p, 0, n, t.tdo_diff_days * seconds_per_day + t.tdo_time_difference_in_seconds);
+    } else if (zero_time || t.tdo_time_adjust_mode == 0) {
+        // The offset moves every sample of the file (zero time: the white-line sample becomes
+        // 00:00:00, whatever the "at white line" box says).
+        shift_planes(p, 0, n, t.total_offset_val);
+        // The planes keep whole seconds; the decimal subtraction (zero time) is applied to each
+        // split as it loads, with its borrow, by calculate_decimal_seconds.
+        transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+        if (t.subtract_decimal_seconds > 0) calculate_decimal_seconds(wb);
+        return;
+    } else {
+        // The entered time is the true time of the white-line sample W.
+        const std::int64_t w = t.loading_tdo ? t.tdo_left_white_line_value
+                                             : split_base(wb, 1) + t.tdo_left_white_line_value;
+        if (w >= 0 && w < n) {
+            const auto ws = static_cast<std::size_t>(w);
+            for (std::int64_t i = 0; i < w; ++i) {
+                const auto x = static_cast<std::size_t>(i);
+                p.hour[x] = p.hour[ws];
+                p.minute[x] = p.minute[ws];
+                p.second[x] = p.second[ws];
+            }
+            t.tdo_left_white_line_value_day = p.day[ws];
+            t.tdo_left_white_line_value_month = p.month[ws];
+            t.tdo_left_white_line_value_year = p.year[ws] + 2000;
+            const std::int64_t w_time = p.hour[ws] * 3600LL + p.minute[ws] * 60LL + p.second[ws];
+            t.tdo_time_difference_in_seconds = t.total_offset_val - w_time;
+            shift_planes(p, w, n, t.tdo_time_difference_in_seconds);
+            if (!t.loading_tdo) {
+                // The white-line sample starts a whole second: take its decimals off the rest.
+                const std::int64_t wl = t.tdo_left_white_line_value;
+                if (wl < wb.store.target_events) {
+                    // Refresh the split's clock first so that the borrow works on shifted times.
+                    transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+                    subtract_decimal_seconds_from_split(wb.store, wb.store.at(ch::decimal_seconds, wl) / 1000.0, wl);
+                    return;
+                }
+            }
+        }
+    }
+    transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+}
+
+void set_zero_time_fn(Workbench& wb) {
+    trace(wb, "set_zero_time_fn");
+    TimeState& t = wb.time;
+    auto& c = wb.controls;
+    const std::int64_t w = white_line_in_split(wb);
+    t.tdo_left_white_line_value = w;
+    t.tdo_time_adjust_mode = 2;
+    if (w < wb.store.target_events) {
+        set_control_text(c, ctl::hour_offset, int_text(-wb.store.at(ch::hour, w)));
+        set_control_text(c, ctl::minute_offset, int_text(-wb.store.at(ch::minute, w)));
+        set_control_text(c, ctl::second_offset, int_text(-wb.store.at(ch::second, w)));
+        t.subtract_decimal_seconds = wb.store.at(ch::decimal_seconds, w) / 1000.0;
+    }
+    prepare_time_offset(wb);
+    set_control_enabled(c, ctl::set_zero_time, false);
+    set_control_enabled(c, ctl::offset_set, false);
+}
+
+void recalculate_global_timing(Workbench& wb) {
+    trace(wb, "recalculate_global_timing");
+    time_correction_points& t = wb.time.time_Correction_Points;
+    DayCounterInfo& p = wb.store.day_counter_info();
+    const std::int64_t total = p.samples;
+    const int count = std::clamp(t.count, 0, max_time_correction_points);
+    auto console = [&](const std::string& line) {
+        if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
+    };
+    int first_good = -1, last_good = -1;
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::int64_t n = t.sample[i + 1] - t.sample[i];
+        console("number data points between markers --> " + std::to_string(n));
+        const std::int64_t seconds = point_epoch(t, i + 1) - point_epoch(t, i);
+        console("Number of seconds --> " + std::to_string(seconds));
+        // Points without samples between them, or out of time order, give no rate: skip them.
+        if (n <= 0 || seconds <= 0) {
+            t.seconds_per_sample[i] = 0;
+            console("Time correction points " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                    " are not in increasing order; this segment is left unchanged");
+            continue;
+        }
+        const double sps = static_cast<double>(seconds) / static_cast<double>(n);
+        t.seconds_per_sample[i] = sps;
+        const double origin = static_cast<double>(point_epoch(t, i));
+        const std::int64_t from = std::max<std::int64_t>(0, t.sample[i]);
+        const std::int64_t to = std::min(total, t.sample[i + 1]);
+        for (std::int64_t j = from; j < to; ++j)
+            set_plane_time_fraction(p, j, origin + static_cast<double>(j - t.sample[i]) * sps);
+        if (first_good < 0) first_good = i;
+        last_good = i;
+    }
+    if (first_good >= 0 && t.extrapolate_back != 0) {
+        const double sps = t.seconds_per_sample[first_good];
+        const double origin = static_cast<double>(point_epoch(t, first_good));
+        const std::int64_t from = std::min(total, t.sample[first_good]);
+        for (std::int64_t j = from - 1; j >= 0; --j)
+            set_plane_time_fraction(p, j, origin - static_cast<double>(t.sample[first_good] - j) * sps);
+    }
+    if (last_good >= 0 && t.extrapolate_forward != 0) {
+        const int last = last_good + 1;
+        const double sps = t.seconds_per_sample[last_good];
+        const double origin = static_cast<double>(point_epoch(t, last));
+        for (std::int64_t j = std::max<std::int64_t>(0, t.sample[last]); j < total; ++j)
+            set_plane_time_fraction(p, j, origin + static_cast<double>(j - t.sample[last]) * sps);
+    }
+    transfer_day_counter_and_create_accumulated_seconds(wb, 1);
+    calculate_decimal_seconds(wb);
+}
+
+void offset_set_Click(Workbench& wb) {
+    set_start_date_actual(wb);
+    prepare_time_offset(wb);
+}
+
+void set_start_date_button_Click(Workbench& wb) { set_start_date_actual(wb); }
+
+void set_zero_time_Click(Workbench& wb) { set_zero_time_fn(wb); }
+
+void set_acc_sampled_frequency_button_Click(Workbench& wb) {
+    wb.time.global_sampling_freq = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    wb.loop.global_sampling_freq = wb.time.global_sampling_freq;
+}
+
+void accept_manual_frequency_button_Click(Workbench& wb) {
+    int v = parse_int_or(control_text(wb.controls, ctl::enter_frequency_tb), 40);
+    if (v < 1) v = 1;
+    set_control_text(wb.controls, ctl::freq_det_val, std::to_string(v));
+    set_control_visible(wb.controls, ctl::finger_set_frequency_groupbox, false);
+}
+
+}  // namespace vekt

@@ -1,0 +1,52 @@
+#pragma once
+// The time base of the loaded split: the clock channels copied from the whole-file planes, the
+// decimal seconds, the synthetic clock of files without one, the rate estimate, and the user's
+// corrections (start date, time offset, zero time, correction points).
+#include <cstdint>
+#include <string>
+
+#include "input/calendar.h"
+#include "input/clock.h"
+#include "app/common/pipeline_hooks.h"
+
+namespace vekt {
+
+struct Workbench;
+struct ChannelStore;
+struct DayCounterInfo;
+
+// Whole-file number of the first sample of the loaded split; k = 0 while the split box still
+// shows the 0-based number (during loading), 1 afterwards.
+std::int64_t split_base(const Workbench& wb, int k);
+
+// Builds whichever synthetic clock the loaded file needs (post-load step of the pipeline).
+void create_synthetic_clock(Workbench& wb, ClockSource source);
+
+void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k);
+// Channels 87 (marked events), 169 (cascade node) and the user layers of 161 (flags above the
+// embedded ones) of the loaded split from their whole-file arrays, at split_base(wb, k). The
+// split switch writes the same channels back to the same place. Splits by days included.
+void copy_split_annotations_in(Workbench& wb, int k);
+
+void calculate_decimal_seconds(Workbench& wb);
+void determine_actual_sampling_frequency(Workbench& wb);
+
+void set_start_date(Workbench& wb);
+void set_start_date_actual(Workbench& wb);
+// The date of the offset boxes from the stored white-line sample on (a time/date/offsets file
+// being read): the samples before it take the date itself, later ones advance with the day
+// counter. With `adjust_all_time` the whole-file dates are left alone.
+void set_start_date_for_tdo(Workbench& wb);
+void prepare_time_offset(Workbench& wb);
+void do_time_offset(Workbench& wb);
+void set_zero_time_fn(Workbench& wb);
+void recalculate_global_timing(Workbench& wb);
+
+// Button handlers of the time controls.
+void offset_set_Click(Workbench& wb);
+void set_start_date_button_Click(Workbench& wb);
+void set_zero_time_Click(Workbench& wb);
+void set_acc_sampled_frequency_button_Click(Workbench& wb);
+void accept_manual_frequency_button_Click(Workbench& wb);
+
+}  // namespace vekt

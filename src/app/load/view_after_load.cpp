@@ -1,0 +1,51 @@
+#include "app/load/view_after_load.h"
+
+#include <algorithm>
+
+#include "app/common/workbench.h"
+#include "view/trace_planes.h"
+#include "vis/trace_data.h"
+#include "vis/trace_table.h"
+#include "app/view/trace_window_actions.h"
+#include "vis/value_readouts.h"
+#include "vis/interaction_state.h"
+
+namespace vekt {
+
+void refresh_view_after_load(Workbench& wb) {
+    const std::int32_t n = wb.store.target_events;
+    if (n <= 0) return;
+    VisState& vs = wb.vis;
+    // The settings menu starts each load at its place beside the traces.
+    wb.interaction().menu.anchor.menu_x = -1.5;
+    wb.interaction().menu.anchor.menu_y = 0.8;
+    TraceDataState& tr = wb.traces;
+    if (tr.table.rows() == 0) {
+        initialise_3d_2d_amp_offs_sliders(tr.table, 0);
+        create_3d_2d_smoothing_channels(tr.table, false, {}, {});
+        create_2d_in_3d_channel_labels(tr.overlay, false, {});
+    }
+    // The pitch, roll and heading traces plot angle / 360, or the angle's cosine where their
+    // row's circular box (field 25) is ticked.
+    TraceFeedSettings feed;
+    feed.pitch_cosine = tr.table.has_row(8) && tr.table.at(8, tf_group3_ticks) != 0.0f;
+    feed.roll_cosine = tr.table.has_row(9) && tr.table.at(9, tf_group3_ticks) != 0.0f;
+    feed.heading_cosine = tr.table.has_row(10) && tr.table.at(10, tf_group3_ticks) != 0.0f;
+    vs.trace_planes.allocate(n, 0);
+    transfer_graph_data_to_double(vs.trace_planes, wb.store, feed);
+    tr.opengl_3d_width_val = vs.opengl_3d_width_val > 0 ? vs.opengl_3d_width_val : 1111;
+    // A freshly loaded split is shown whole, with the white lines a quarter in from each end.
+    tr.window.Left_extreme_value = 0;
+    tr.window.Right_extreme_value = n - 1;
+    tr.window.Centre_bar_value = n / 2;
+    tr.window.values_slider_value = n / 4;
+    tr.window.values2_slider_value = std::max(n - 1 - n / 4, n / 4);
+    // Strips, x positions and the automatic scales and baselines follow the new window; without
+    // them the pressure, acceleration and magnetometer traces sit far outside the view.
+    recalc_3d_accel_trace(tr, wb.store, wb.colours2d.scheme);
+    show_white_lines_on_sliders(wb);
+    update_text_value_boxes_with_slider_and_time_position(wb);
+    wb.requests.opengl_state_change = true;
+}
+
+}  // namespace vekt

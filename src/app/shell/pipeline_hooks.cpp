@@ -1,0 +1,123 @@
+#include "app/common/pipeline_hooks.h"
+
+#include <algorithm>
+
+#include "app/annotate/bookmark_actions.h"
+#include "app/view/colour_map_actions.h"
+#include "app/view/vis_rebuild.h"
+#include "app/export/bookmark_export.h"
+#include "app/channels/differential_actions.h"
+#include "app/tracks/gps_actions.h"
+#include "app/calibration/mag_calibration_actions.h"
+#include "app/shell/reset.h"
+#include "app/calibration/rotation_actions.h"
+#include "app/shell/shell.h"
+#include "app/common/workbench.h"
+#include "app/channels/derived_channels.h"
+#include "app/export/batch_export.h"
+#include "app/export/export_by_days.h"
+#include "app/export/multisession_tables.h"
+#include "app/load/file_decode_step.h"
+#include "app/load/logger_decode_step.h"
+#include "app/load/sphere_mesh.h"
+#include "app/calibration/tdo_actions.h"
+#include "view/stroke_font.h"
+#include "app/view/frame_request.h"
+#include "app/view/trace_window_actions.h"
+#include "app/load/view_after_load.h"
+
+namespace vekt {
+
+PipelineHooks default_pipeline_hooks() {
+    PipelineHooks h;
+    // The reset ends a batch run as well.
+    h.reset_base_variables = [](Workbench& wb) {
+        reset_base_variables(wb);
+        clear_batch_run_flags(wb);
+        forget_tdo(wb);
+    };
+    h.prepare_split_geometry = by_days_or_default_split_geometry;
+    h.position_input = prepare_file_decoding;
+    h.decode_split = decode_file_split;
+    h.clock_source = clock_source_of_layout;
+    // Sensor clean-up of a fresh split: saturated magnetometer Y, slow-sensor step holds.
+    h.mag_y_cleanup = mag_y_cleanup_step;
+    h.interpolate_slow_sensors = interpolate_slow_sensors_step;
+    // Whole-file rotation correction of the sensor axes, from the decoded values.
+    h.rotate_correct_whole = rotate_correct_whole_step;
+    h.build_sphere_mesh = [](Workbench& wb) { build_sphere_mesh(wb.containers); };
+    // The bookmark channels, bands and coverage of every split loaded.
+    h.post_load_bookmarks = post_load_bookmarks;
+    h.drop_bookmarks_outside_file = drop_bookmarks_outside_the_file;
+    h.enter_full_view = enter_full_view;
+    h.leave_full_view = leave_full_view;
+    h.export_all_bookmarks_raw = export_all_bookmarks_as_raw;
+    // GPS fixes onto every split loaded, the whole-file marks and the mean velocity.
+    install_gps_pipeline_steps(h);
+
+    // Derived channels, each at its place of the post-load chain: the pressure extremes before
+    // resync, the smoothed pressure family after it, then the acceleration family and orientation
+    // (which apply the acceleration scale boxes themselves), and last the late channels.
+    h.mean_pressure = mean_pressure_after_load;
+    h.pressure_filters = smooth_pressure_after_load;
+    h.min_max_pressure = min_max_pressure_after_load;
+    h.derive_channels = derive_all_after_load;
+    h.derive_late = [](Workbench& wb) {
+        derive_late_after_load(wb);
+        speed_mag_after_load(wb);
+    };
+    h.differential_channels = differential_channels_after_load;
+    h.area_reactions = [](Workbench& wb) {
+        channel_change_pass(wb);
+        serve_rebuild_request(wb);
+    };
+
+    // The stroke font of the view's texts, the colour-map bank and the designer's current map.
+    h.create_font_and_colourmaps = [](Workbench& wb) {
+        create_font_array(wb.vis.font);
+        create_colourmaps_for_load(wb);
+    };
+    // Visible window = the whole split.
+    h.reset_slider_bars = [](Workbench& wb) { reset_slider_bars(wb); };
+
+    // Window and view: the analysis pages replace the start pages, the view opens after the
+    // first load and its traces follow every loaded split.
+    h.select_analysis_pages = [](Workbench& wb) {
+        return_to_main_app(wb);
+        tdo_loading_available(wb);
+    };
+    // The whole-file magnetometer offsets restored from a time/date/offsets file.
+    h.global_mag_corrections = whole_file_mag_offsets;
+    h.open_view_first_time = go_3d_function;
+    h.rebuild_visualisations = [](Workbench& wb) {
+        refresh_view_after_load(wb);
+        rebuild_after_load(wb);
+    };
+
+    // Main loop. A frame asked for while something the view shows changed is drawn by the view
+    // after the pass.
+    h.request_frame = [](Workbench& wb) {
+        if (wb.requests.opengl_state_change) wb.requests.frame_due = true;
+    };
+    // The visible window after a change pass: bars kept in order, window refreshed, bar boxes
+    // rewritten.
+    h.update_slider_bar_checkboxes = [](Workbench& wb) {
+        if (wb.store.target_events <= 0) return;
+        update_slider_bar_checkboxes(wb, WindowBar::Left);
+        rebuild_after_visible_window_change(wb);
+    };
+    // The view reads the white lines and the visible window from their one owner
+    // (`TraceDataState::window`); what follows the white lines is rebuilt here.
+    h.resync_white_lines = [](Workbench& wb) { rebuild_after_white_lines_moved(wb); };
+    h.render_tick = [](Workbench& wb) {
+        if (call_3d_render_routine(wb)) wb.requests.frame_due = true;
+    };
+    // Batch runs over the splits of a file (split list, event range, by days).
+    h.batch_step = load_and_save_all_data_function;
+    // Title lines of the multisession tables.
+    h.multisession_header_titles = multisession_header_titles;
+    h.multisession_master_titles = multisession_master_titles;
+    return h;
+}
+
+}  // namespace vekt

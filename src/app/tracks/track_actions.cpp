@@ -1,0 +1,159 @@
+#include "app/tracks/track_actions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/common/control_areas.h"
+#include "app/tracks/gps_actions.h"
+#include "app/export/save.h"
+#include "app/view/vis_rebuild.h"
+#include "app/common/workbench.h"
+#include "channels/tortuosity.h"
+#include "export/gps_export.h"
+#include "export/save_inputs.h"
+#include "export/track_exports.h"
+#include "controls/control_access.h"
+#include "controls/control_names.h"
+
+namespace vekt {
+
+namespace {
+
+std::string two(int v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+// "hh:mm:ss dd/mm/yyyy" of split sample i from the clock channels.
+std::string sample_time(const ChannelStore& st, std::int64_t i) {
+    if (i < 0 || i >= st.target_events) return "";
+    const auto at = [&](int ch) { return st.channel(ch)[i]; };
+    return two(at(12)) + ":" + two(at(11)) + ":" + two(at(10)) + " " + two(at(17)) + "/" + two(at(58)) + "/" +
+           std::to_string(at(59));
+}
+
+}  // namespace
+
+void create_centripetal_vis(Workbench& wb, int v) {
+    Visualisation* const slot = tracking_slot(wb, v, 17);
+    if (slot == nullptr) return;
+    Visualisation& z = *slot;
+    const ChannelStore& st = wb.store;
+    const std::int64_t T = st.target_events;
+    std::int64_t start = z.event_start, end = z.event_end;
+    if (z.use_white_lines) {
+        const TraceWindow& w = wb.traces.window;
+        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
+        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+    }
+    start = std::clamp<std::int64_t>(start, 0, T);
+    end = std::clamp<std::int64_t>(end, start, T);
+    VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(v)];
+    CentripetalTrack& t = b.centripetal;
+    // The slot's point block holds one point per sample of a split and the origin.
+    const std::size_t points = static_cast<std::size_t>(end - start + 1);
+    if (b.new_3d_data_array.size() < 3 * points) b.new_3d_data_array.resize_zeroed(3 * points);
+    if (b.new_3d_data_colour_array.size() < 4 * points) b.new_3d_data_colour_array.resize_zeroed(4 * points);
+    CentripetalInputs in;
+    in.vesba_sm = st.channel_span(65);
+    in.roll_sm = st.channel_span(68);
+    in.start = start;
+    in.end = end;
+    in.velocity = t.centripetal_velocity;
+    in.frequency = parse_double_or(control_text(wb.controls, ctl::freq_det_val), 40.0);
+    if (!(in.frequency > 0)) in.frequency = 40.0;
+    in.scale = wb.base.view.centripetal_scale;
+    build_centripetal_track(in, t, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},
+                            {b.new_3d_data_colour_array.data(), b.new_3d_data_colour_array.size()});
+    t.centripetal_labels = {sample_time(st, start), sample_time(st, end > start ? end - 1 : start)};
+    z.point_count = t.point_count;
+    wb.requests.opengl_state_change = true;
+}
+
+void which_3d_centripetal_export(Workbench& wb, int v) {
+    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 17) return;
+    ControlModel& c = wb.controls;
+    const std::string name = control_text(c, ctl::split_filename);
+    const std::string file = centripetal_export_name(name, control_text(c, ctl::split_counter));
+    const std::string path = join_in_folder(control_text(c, ctl::textBox3), file);
+    if (!ask_overwrite_any(wb, {path}, "Overwrite existing centripetal track data file? (" + name + ", csv)")) return;
+    std::string error;
+    if (!write_file_replacing(path, centripetal_export_text(wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal), error)) {
+        wb.prompts().message(error, "Centripetal track", MessageIcon::Warning);
+        return;
+    }
+    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
+    raise_export_counter(wb);
+}
+
+void gps_tortuosity_calculate_Click(Workbench& wb) {
+    const ChannelStore& st = wb.store;
+    const GpsTable& t = wb.gps.table;
+    const std::int64_t T = st.target_events;
+    if (T <= 0 || st.graph_data.empty() || !wb.gps.gps) {
+        wb.prompts().message("Please load a data file and a GPS file first.");
+        return;
+    }
+    // The fixes put onto the loaded split, in fix order.
+    std::int64_t lo = 0, hi = 0;
+    const std::int32_t* c19 = st.channel(19);
+    for (std::int64_t i = 0; i < T; ++i)
+        if (c19[i] > 0) {
+            if (lo == 0 || c19[i] < lo) lo = c19[i];
+            hi = std::max<std::int64_t>(hi, c19[i]);
+        }
+    hi = std::min<std::int64_t>(hi, t.GPS_coords);
+    std::vector<double> lon, lat;
+    for (std::int64_t f = lo; f >= 1 && f <= hi; ++f) {
+        lon.push_back(t.longitude(f - 1));
+        lat.push_back(t.latitude(f - 1));
+    }
+    if (lon.size() < 2) {
+        wb.prompts().message("The loaded split holds fewer than two GPS fixes: no tortuosity.");
+        return;
+    }
+    fill_tortuosity_surface(lon, lat, wb.tortuosity);
+    if (wb.controls.checked(ctl::tort_surface_smoothing_cb)) tort_set_surface_smoothing(wb);
+    find_maximum_watershed(wb);
+    wb.requests.opengl_state_change = true;
+}
+
+void tort_set_surface_smoothing(Workbench& wb) {
+    ControlModel& c = wb.controls;
+    int w = parse_int_or(c.text(ctl::tort_surface_smoothing_tb), 4);
+    if (w < 2) w = 4;
+    c.set_text(ctl::tort_surface_smoothing_tb, std::to_string(w));
+    wb.base.view.tort_surface_smoothing_tb_val = w;
+    vekt::tort_set_surface_smoothing(wb.tortuosity, w);
+    find_maximum_watershed(wb);
+}
+
+void find_maximum_watershed(Workbench& wb) {
+    vekt::find_maximum_watershed(wb.tortuosity);
+    ControlModel& c = wb.controls;
+    c.set_text(ctl::tort_max_height_tb, gps_number(wb.tortuosity.tort_max_height_watershed, 8));
+    c.set_text(ctl::tort_max_height_average_tb, gps_number(wb.tortuosity.tort_max_height_watershed_average, 8));
+}
+
+void add_track_controls(ControlTable& t) {
+    const char* page = tortuosity_page;
+    t.add(button(ctl::gps_tortuosity_calculate, "Set", page)).on_click = gps_tortuosity_calculate_Click;
+    t.add(text_box(ctl::tort_surface_smoothing_tb, "Surface smoothing", page, "4"));
+    t.add(button(ctl::tort_surface_smoothing_set, "Set", page)).on_click = [](Workbench& wb) { tort_set_surface_smoothing(wb); };
+    t.add(check_box(ctl::tort_surface_smoothing_cb, "Smooth surface", page, false)).on_change = [](Workbench& wb) {
+        if (wb.controls.checked(ctl::tort_surface_smoothing_cb)) tort_set_surface_smoothing(wb);
+    };
+    t.add(check_box(ctl::tort_watershed_cb, "Maximum height", page, false)).on_change = [](Workbench& wb) {
+        if (wb.controls.checked(ctl::tort_watershed_cb)) find_maximum_watershed(wb);
+    };
+    ControlDef peak = text_box(ctl::tort_max_height_tb, "Maximum", page, "0");
+    peak.initial.enabled = false;
+    t.add(std::move(peak));
+    ControlDef smooth_peak = text_box(ctl::tort_max_height_average_tb, "Maximum smoothed", page, "0");
+    smooth_peak.initial.enabled = false;
+    t.add(std::move(smooth_peak));
+}
+
+}  // namespace vekt

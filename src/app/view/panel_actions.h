@@ -1,0 +1,60 @@
+#pragma once
+// What the widgets of the in-view control panels and the corner buttons do (the widgets
+// themselves, their places and pages, are the table of view/panel_widgets.h). A widget acts
+// through the window control it stands for: a push button runs that button's own click handler,
+// a check button ticks that box, a text field edits that box and a wheel number shows its value
+// there, so the panel and the window's pages always read the same settings.
+#include <optional>
+#include <span>
+
+#include "app/view/view_input.h"
+#include "view/panel_widgets.h"
+#include "view/view_hit_cells.h"
+#include "controls/control_names.h"
+
+namespace vekt {
+
+struct Workbench;
+
+// The window control a widget stands for, and anything the press runs besides.
+struct PanelActionRow {
+    int number;
+    std::optional<ControlId> control;  // none: the widget stands for no control
+    void (*extra)(Workbench& wb);    // run after the control's own handler, or null
+};
+std::span<const PanelActionRow> panel_action_rows();
+const PanelActionRow* panel_action_row(int number);
+
+// Whether a press on the widget does anything at all in this program (wheel numbers, lists and
+// widgets whose operation the program does not have take no press).
+bool panel_widget_has_action(const Workbench& wb, const PanelWidget& w);
+
+// The open panel, if any (at most one is open).
+std::optional<Panel> open_panel(const Workbench& wb);
+// The pages of the panels shown now (tabs, modes, the save mode).
+PanelPages panel_pages(const Workbench& wb);
+
+// A press on a panel's bar button (or the date-and-time button): that panel opens or closes;
+// opening it closes the others, ends editing in every text field, selects the input and output
+// panel's Input tab and returns the differentials panel's lists to their first rows.
+void toggle_panel(Workbench& wb, ViewAction bar_button);
+
+// Recomputes the hovered widget of the open panel and the hovered corner button.
+void panel_hover(Workbench& wb, const PointerInput& in);
+void clear_panel_hover(Workbench& wb);
+
+// A press on the open panel's hovered widget: its action, once. True when the press landed on a
+// widget (it then goes no further, whether or not the widget answers a press).
+bool panel_press(Workbench& wb, const PointerInput& in, PressButton button);
+
+// A press on a corner button. True when the press landed on one.
+bool corner_press(Workbench& wb, const PointerInput& in, PressButton button);
+
+// A key while a text field of a panel is being edited: digits, sign, point and letters type into
+// it, Backspace removes the last character, Enter ends editing. True when the key was taken.
+bool panel_key(Workbench& wb, int key, Modifiers mods);
+
+// The background's fade-in: one step per frame while it runs (36 down to 2 in steps of 2).
+void background_fade_step(Workbench& wb);
+
+}  // namespace vekt

@@ -1,0 +1,290 @@
+// Gathers the frame's drawing state from the workbench.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/common/workbench.h"
+#include "app/view/frame_request.h"
+#include "app/view/panel_actions.h"
+#include "app/view/settings_menu_actions.h"
+#include "app/tracks/dr_panel_actions.h"
+#include "vis/interaction_state.h"
+#include "vis/trace_render_builder.h"
+
+namespace vekt {
+
+namespace {
+
+// The traces shown after a load until the trace table takes over their layout: trace row,
+// plane, amplitude, scale, offset, baseline, colour; `auto_scale` rows scale the visible window's
+// range to one view unit.
+struct DefaultTrace {
+    int row;
+    int plane;
+    float amplitude, scale, offset, baseline;
+    Rgba colour;
+    bool auto_scale;
+};
+
+constexpr DefaultTrace default_traces[] = {
+    {0, 0, 0.087f, 1.f, 0.443f, 0.f, {1.f, 0.3f, 0.3f, 1.f}, false},   // acceleration x, y, z (g)
+    {0, 1, 0.087f, 1.f, 0.443f, 0.f, {0.3f, 1.f, 0.3f, 1.f}, false},
+    {0, 2, 0.087f, 1.f, 0.443f, 0.f, {0.4f, 0.6f, 1.f, 1.f}, false},
+    {2, 12, 0.15f, 1.f, 0.25f, 0.f, {1.f, 0.6f, 0.2f, 1.f}, true},     // temperature
+    {3, 13, 0.24f, 1.f, 0.25f, 0.f, {0.3f, 0.9f, 0.9f, 1.f}, true},    // pressure
+    {4, 15, 0.1f, 1.f, 0.033f, 0.f, {0.9f, 0.9f, 0.3f, 1.f}, false},   // VeDBA
+};
+
+TrackPointsDraw points_of(const ZeroBuffer<double>& xyz, const ZeroBuffer<float>& rgba, std::int32_t count, float size) {
+    return {{xyz.data(), xyz.size()}, {rgba.data(), rgba.size()}, 0, count, size};
+}
+
+// The layers of a dead-reckoned track its switches show: the curtain (the white-line position
+// "stack"), one line every `dr_stack_step` points; the height profile of a profile mode; the
+// correction hairs; the error graph and the speed plot when they were built.
+void dr_layers_of(const Visualisation& z, const VisSlotBlocks& b, TrackSceneDraw& d) {
+    const DrSceneLayers& L = b.dr_layers;
+    if (z.dr_show_white_line_position == 2)
+        d.curtain = {{b.new_3d_data_array_dr_stack.data(), b.new_3d_data_array_dr_stack.size()},
+                     {b.new_3d_data_array_dr_stack_colour.data(), b.new_3d_data_array_dr_stack_colour.size()},
+                     L.stack_count, std::max(z.dr_stack_step, 1), 3, 4, 1.f, 1.f, {}};
+    if (z.dr_profile_mode == 1 || z.dr_profile_mode == 2)
+        d.profile = {{b.new_3d_data_array_dr_height_map.data(), b.new_3d_data_array_dr_height_map.size()},
+                     {b.new_3d_data_array_dr_height_map_colour.data(), b.new_3d_data_array_dr_height_map_colour.size()},
+                     L.height_map_count, 1, 2, 3, 0.8f, 1.f, dr_profile_box};
+    if (z.dr_correction_hairs_b)
+        d.hairs = {L.dr_correction_hairs_3d, L.dr_correction_hairs_3d_colour,
+                   static_cast<std::int32_t>(L.dr_correction_hairs_3d.size() / 6), 1, 3, 4, 1.f, 2.f, {}};
+    const DrErrorGraph& g = L.error_graph;
+    if (z.dr_bearing_range_error_graph && g.segments > 0) {
+        const std::span<const float> colour(g.dr_bearing_range_error_data_colour);
+        d.error_bearing = {g.dr_bearing_range_error_data, colour.first(4), 0, g.segments, true, 2.f, dr_error_graph_box};
+        d.error_range = {g.dr_bearing_range_error_data, colour.last(4), g.segments, g.segments, true, 2.f, dr_error_graph_box};
+    }
+    const DrSpeedPlot& sp = L.speed_plot;
+    if (z.dr_vedba_gps_speed)
+        d.speed_plot = {sp.vedba_gps_spd_plot_data, sp.vedba_gps_spd_plot_data_colour, 0, sp.dr_speed_plot_count, false, 4.f,
+                        dr_speed_plot_box};
+    const auto add = [&d](const std::vector<TrackText>& t) { d.texts.insert(d.texts.end(), t.begin(), t.end()); };
+    if (z.dr_long_lat_labels_2) add(L.axis_texts);
+    if (z.dr_bearing_range_error_graph || z.dr_vedba_gps_speed) add(L.graph_texts);
+    if (z.dr_show_bookmark_categories) add(L.bookmark_texts);
+    if (z.turning_points_shown) add(L.turning_texts);
+}
+
+// The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows; a GPS track stands on
+// the terrain of a loaded elevation grid and casts its shadow when the slot's switch is on.
+TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std::size_t i) {
+    const Visualisation& z = vs.myViz[i];
+    const VisSlotBlocks& b = vs.slot_blocks[i];
+    TrackSceneDraw d;
+    const auto px = [](std::int32_t v) { return static_cast<float>(std::max(v, 1)); };
+    switch (z.kind) {
+        case 9:
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count, px(z.point_size));
+            if (gd.elevation.elevation_data_loaded) d.terrain = {gd.elev_vertices, gd.elev_vertices_col};
+            if (z.gps_shadow) {
+                d.shadow = d.track;
+                d.shadow.points = {b.new_3d_data_array_shadow_gps.data(), b.new_3d_data_array_shadow_gps.size()};
+                d.shadow.colours = gps_shadow_colour;
+                d.shadow.one_colour = true;
+            }
+            break;
+        case 11:
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(z.glyph_size));
+            if (z.dr_overlay_gps)
+                d.overlay = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count,
+                                      px(z.dr_gps_point_size));
+            dr_layers_of(z, b, d);
+            break;
+        case 17:
+            // Point 0 is the origin, then one point per sample of the track.
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, b.centripetal.point_count + 1, px(z.point_size));
+            break;
+        default: break;
+    }
+    return d;
+}
+
+// Why the white lines stay put while a band-height mode is on: the presses that would move them
+// set the band's edges instead.
+std::string band_mode_notice(const VisState& vs) {
+    const char* band = vs.white_lines_adjust_height ? "White lines"
+                       : vs.bookmarks_adjust_height ? "Bookmarks"
+                       : vs.marked_events_adjust_height ? "Marked Events"
+                                                        : nullptr;
+    const char* button = vs.white_lines_adjust_height ? "WL" : vs.bookmarks_adjust_height ? "BM" : "ME";
+    if (band == nullptr) return {};
+    return std::string("White lines held: the ") + band + " band height controls are on (clicks set the band edges). Left click \"" +
+           button + "\" to end them.";
+}
+
+constexpr const char* trace_control_help =
+    "Left click to enable amplitude/offset/smoothing and individual channel toggle controls   "
+    "Ctrl + Left click to toggle graph item   Ctrl + Right click to toggle off all channels in list";
+
+}  // namespace
+
+RenderState make_render_state(const Workbench& wb) {
+    const VisState& vs = wb.vis;
+    const TraceViewState& tv = vs.trace_view;
+    RenderState s;
+    s.W = vs.opengl_3d_width_val;
+    s.H = vs.opengl_3d_height_val;
+    s.font = &vs.font;
+    s.target_events = wb.store.target_events;
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t last = std::max(s.target_events - 1, 0);
+    s.Left_extreme_value = static_cast<std::int32_t>(std::clamp<std::int64_t>(w.Left_extreme_value, 0, last));
+    s.Right_extreme_value = static_cast<std::int32_t>(std::clamp<std::int64_t>(w.Right_extreme_value, s.Left_extreme_value, last));
+    s.values_slider_value = static_cast<std::int32_t>(w.values_slider_value);
+    s.values2_slider_value = static_cast<std::int32_t>(w.values2_slider_value);
+    s.trace_left = tv._3d_2d_trace_left;
+    s.trace_width = tv._3d_2d_trace_width;
+    s.white_lines_end1 = tv._3d_white_lines_end1;
+    s.white_lines_end2 = tv._3d_white_lines_end2;
+    s.white_line_fill = static_cast<float>(tv.white_line_fill_strength) / 100.f;
+    s.line_thickness = std::max(1, wb.shell.thickness_value);
+    s.bookmarks_end1 = tv._3d_bookmarks_end1;
+    s.bookmarks_end2 = tv._3d_bookmarks_end2;
+    s.show_traces = tv.which_3d_show_2d_trace && s.target_events > 0;
+    s.buttons = tv.buttons;
+    s.bar_shown = vs.which_3d_engaged == 0;
+    s.white_lines_mode = vs.white_lines_adjust_height;
+    s.bookmarks_mode = vs.bookmarks_adjust_height;
+    s.marked_events_mode = vs.marked_events_adjust_height;
+    {
+        const TraceTable& t = wb.traces.table;
+        const int row = tv.which_3d_2d_graphs_controls;
+        s.trace_control_hovered = tv.which_3d_2d_graphs_controls_ready;
+        s.trace_control_locked = tv.which_3d_2d_graphs_controls_locked;
+        if (row >= 0 && static_cast<std::size_t>(row) < t._3d_2d_smoothing_channels.size())
+            s.trace_control_row = t._3d_2d_smoothing_channels[static_cast<std::size_t>(row)];
+        s.trace_control_row_on = row >= 0 && static_cast<std::size_t>(row) < t._3d_2d_channels_enabled.size() &&
+                                 t._3d_2d_channels_enabled[static_cast<std::size_t>(row)] != 0;
+    }
+
+    const TracePlanes& tp = vs.trace_planes;
+    const bool table_layout = wb.traces.table.rows() > 0;
+    if (s.show_traces && !table_layout && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+        for (const auto& d : default_traces) {
+            if (d.plane >= tp.plane_count()) continue;
+            TraceDraw t;
+            t.y = tp.plane(d.plane);
+            t.summary = &tp.summary(d.plane);
+            t.count = s.target_events;
+            t.amplitude = d.amplitude;
+            t.scale = d.scale;
+            t.offset = d.offset;
+            t.baseline = d.baseline;
+            t.colour = d.colour;
+            if (d.auto_scale) {
+                const ColumnRange r = t.summary->size() > s.Right_extreme_value
+                                          ? t.summary->range(t.y, s.Left_extreme_value, s.Right_extreme_value + 1)
+                                          : ColumnRange{*std::min_element(t.y + s.Left_extreme_value, t.y + s.Right_extreme_value + 1),
+                                                        *std::max_element(t.y + s.Left_extreme_value, t.y + s.Right_extreme_value + 1)};
+                const float span = r.hi - r.lo;
+                t.baseline = r.lo;
+                // A flat window gets one unit of span instead of an infinite scale.
+                t.scale = span > 0.f ? 1.f / span : 1.f;
+            }
+            s.traces.push_back(t);
+        }
+    }
+
+    // Once the trace table is initialised it lays the traces out and colours them from the 2D
+    // colour scheme; strips, captions, value boxes and white-line times come with it.
+    if (s.show_traces && table_layout && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+        s.traces = build_trace_draws(wb.traces, tp, wb.colours2d.scheme);
+        for (TraceDraw& t : s.traces) t.count = s.target_events;
+        build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay);
+    }
+
+    const BookmarkDisplay& bd = tv.bookmark_display;
+    if (!bd.hidden)
+        for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba, b.tag});
+    s.bookmark_limit_lines = bd.limit_lines;
+    s.bookmark_fill = bd.fill;
+    s.bookmark_enhance = bd.enhance;
+    s.bookmark_tags = bd.tags;
+    // A horizontal line at the view's top edge (1.5, where a reset puts both) has not been placed.
+    const HorizLineState& hz = wb.traces.horiz;
+    const float heights[2] = {hz.horiz_white_line1_f, hz.horiz_white_line2_f};
+    for (int k = 0; k < 2; ++k) {
+        if (!(std::abs(heights[k]) < 1.5f)) continue;
+        const auto c = wb.colours2d.scheme.role_f(75 + k);  // "Left horizontal line", "Right horizontal line"
+        s.horiz_lines.push_back({heights[k], {c[0], c[1], c[2], 1.f}});
+    }
+
+    NavigatorDraw& nv = s.navigator;
+    nv.enabled = tv._3d_2d_split_navigate_enabled;
+    nv.selected = tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+    nv.hovered = tv.which_3d_2d_graphs_split_navigate_split_hit_val;
+    nv.load_ready = tv.which_3d_2d_graphs_split_navigate_load_controls_ready;
+    nv.cancel_ready = tv.which_3d_2d_graphs_split_navigate_cancel_controls_ready;
+    nv.left_tri_ready = tv.which_3d_2d_graphs_split_navigate_left_tri_ready;
+    nv.right_tri_ready = tv.which_3d_2d_graphs_split_navigate_right_tri_ready;
+    nv.start_text = vs.split_start_text;
+    nv.bookmark_hist = tv.hist_of_bookmarks_split;
+    nv.marked_events_hist = wb.marks.hist_of_marked_events_split;
+    nv.number_of_files = static_cast<std::int32_t>(std::max<std::int64_t>(wb.split.number_of_files, 1));
+    nv.loaded = std::max(wb.split.split_loaded_tb_value - 1, 0);
+
+    s.vis_slots = std::span<const Visualisation>(vs.myViz.data(), static_cast<std::size_t>(std::max(vs.myVizCreated, 0)));
+    s.track_scenes.resize(s.vis_slots.size());
+    for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, wb.gps_display, i);
+    s.dr_panel = dr_panel_draw(wb);
+    s.which_3d_engaged = vs.which_3d_engaged;
+    const InteractionState& ist = wb.interaction();
+    s.ring_open = vs.which_3d_main_menu && vs.new_selector_menu;
+    s.ring_hovered = ist.ring.new_selector_menu_button_val - 1;
+    s.ring_previewed = ist.ring.new_selector_menu_found_val == 999 ? -1 : ist.ring.new_selector_menu_found_val;
+    s.menu_context = settings_menu_context(wb);
+    s.menu_shown = !s.ring_open && s.menu_context.slot != nullptr;
+    s.menu_anchor = ist.menu.anchor;
+    s.menu_hovered = ist.menu.hovered;
+    if (s.ring_open) {
+        if (!ist.ring.refused.empty()) s.help_line = ist.ring.refused;
+        else if (s.ring_hovered >= 0) s.help_line = ring_item_caption(s.ring_hovered);
+    } else if (s.menu_shown && s.menu_hovered >= 0) {
+        s.help_line = settings_menu_cells()[static_cast<std::size_t>(s.menu_hovered)]->caption;
+    }
+    // The open panel beside the traces and the corner buttons.
+    const std::optional<Panel> panel = open_panel(wb);
+    s.panel_open = panel.has_value() && s.show_traces && vs.which_3d_engaged == 0;
+    if (panel) s.open_panel = *panel;
+    s.panel_pages = panel_pages(wb);
+    s.panels = &ist.panels;
+    s.corners_shown = true;
+    // The background from the corner's mode and the values its wheel sets.
+    const CornerState& corner = ist.panels.corner;
+    const ViewStart& view = wb.base.view;
+    BackgroundSettings bg;
+    bg.mode = corner.which_3d_bkgd_enabled;
+    bg.intensity = view.which_3d_bkgd_intensity;
+    bg.red = view.which_3d_bkgd_col1;
+    bg.green = view.which_3d_bkgd_col2;
+    bg.blue = view.which_3d_bkgd_col3;
+    bg.gradient = view.which_3d_bkgd_grad;
+    bg.fading = corner.which_3d_bkgd_enabled_first;
+    bg.fade_value = corner.which_3d_bkgd_intensity_first_val;
+    s.background = background_draw(bg);
+    if (s.help_line.empty() && s.panel_open && ist.panels.hovered > 0)
+        s.help_line = panel_widget(ist.panels.hovered).caption;
+    if (s.help_line.empty() && ist.panels.hovered_corner >= 0)
+        s.help_line = corner_cells()[static_cast<std::size_t>(ist.panels.hovered_corner)].caption;
+    if (s.help_line.empty() && s.show_traces && s.bar_shown && s.trace_control_hovered) s.help_line = trace_control_help;
+    if (s.help_line.empty() && s.show_traces) s.help_line = band_mode_notice(vs);
+    // The pointer sensitivity the wheel just set, until the pointer moves.
+    if (wb.base.view.which_3d_adjust_wheel_sensitivity)
+        s.help_line = "Mouse sensitivity: " + std::to_string(std::max(wb.base.view.mouse_sensitivity, 1));
+    s.read_pixels = vs.read_pixels;
+    // While input is refused the view says why.
+    if (!wb.interaction().notice.empty()) s.help_line = wb.interaction().notice;
+    return s;
+}
+
+}  // namespace vekt
