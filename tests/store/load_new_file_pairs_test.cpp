@@ -85,8 +85,6 @@ const std::set<std::string_view>& kept_across_files() {
         "merge_csv_files_working_directory_tb",
         // The sample-rate estimate runs once per program run and stays shown as it was.
         "estimated_sampling_freq_tb", "estimated_sampling_freq_label",
-        // The split navigator's "Next" after a column-text file: not yet put back (known leftover).
-        "next_portion",
     };
     return names;
 }

@@ -326,6 +326,13 @@ SaveResult finish_save_job(Workbench& wb, SaveJob& job) {
     ExportState& ex = wb.exporting;
     job.progress = nullptr;
     ex.rows_written = job.rows;
+    if (job.cancel && !job.cancelled && !job.failed) {
+        // "Stop export" was pressed after the worker's last look but before its file was shown
+        // as written: the user asked for no file, so the finished one goes.
+        std::error_code ec;
+        std::filesystem::remove(job.path, ec);
+        job.cancelled = true;
+    }
     if (job.cancelled) {
         ex.save_running = false;
         return SaveResult::Cancelled;

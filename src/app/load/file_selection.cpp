@@ -239,6 +239,9 @@ void select_data_file(Workbench& wb, bool load_after) {
         sniff_file_family(name, in);
     } else if (in.flags.col_file) {
         set_control_visible(c, ctl::go_3d, false);
+        // The split navigator's "Next" stays off until the file loads, as choosing its working
+        // folder leaves it; a folder chosen for an earlier file is not asked for again.
+        set_control_enabled(c, ctl::next_portion, false);
         for (const CoverPanel& cp : column_covers) set_control_visible(c, cp.name, true);
         in.column_cover_positions.clear();
         for (const CoverPanel& cp : column_covers) in.column_cover_positions.push_back({cp.name, cp.x, cp.y});

@@ -86,7 +86,7 @@ std::int64_t longest_split(const SplitState& sp) {
 }
 
 // The controls a header pass or a load sets from the file it reads (the vekt flag-layer labels
-// among them).
+// among them, and the split navigator's "Next", which a column-text file leaves off).
 constexpr ControlId header_pass_controls[] = {
     ctl::freq_det_val, ctl::start_d, ctl::start_h, ctl::start_m, ctl::start_s, ctl::stop_d, ctl::stop_h, ctl::stop_m,
     ctl::stop_s, ctl::textBox4, ctl::xfiles, ctl::interpolate_cb, ctl::label393, ctl::scale_column_acc_tb,
@@ -97,7 +97,8 @@ constexpr ControlId header_pass_controls[] = {
     ctl::label611, ctl::goose_zero_vedba_at_18s_tb, ctl::goose_zero_vedba_at_18s_set, ctl::display_tab_mag_cb,
     ctl::display_tab_temp_cb, ctl::display_tab_press_cb, ctl::CB2, ctl::CB3, ctl::CB4, ctl::CB5, ctl::disp_mag,
     ctl::disp_dr_data, ctl::disp_temp, ctl::disp_behav_cascade, ctl::disp_press, ctl::disp_anlg, ctl::disp_anlg_sm,
-    ctl::disp_activity, ctl::offset_set, ctl::time_series_progress_bar, ctl::combined_analogue_label1_tb, ctl::combined_analogue_label2_tb,
+    ctl::disp_activity, ctl::offset_set, ctl::time_series_progress_bar, ctl::next_portion, ctl::combined_analogue_label1_tb,
+    ctl::combined_analogue_label2_tb,
     ctl::combined_analogue_label3_tb, ctl::combined_analogue_label4_tb, ctl::combined_analogue_label5_tb,
     ctl::combined_analogue_label6_tb, ctl::combined_analogue_label7_tb, ctl::combined_analogue_label8_tb,
     ctl::combined_analogue_label9_tb, ctl::combined_analogue_label10_tb, ctl::combined_analogue_label11_tb,
