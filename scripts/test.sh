@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (those that need a display under Xvfb). The fuzz
-# targets replay their seeds there; a clang build with libFuzzer then replays them again and runs
-# each target for a short while (20 s) from its seeds.
+# UndefinedBehaviorSanitizer, and runs every test (those that need a display under Xvfb), then
+# runs them again on an optimised build. The fuzz targets replay their seeds in both; a clang
+# build with libFuzzer then replays them again and runs each target for a short while (20 s)
+# from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +13,13 @@ lean=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWIT
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKT_WERROR=ON -DVEKT_SANITIZE=ON "${lean[@]}"
 cmake --build build-test -j "$(nproc)"
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+# The same suite on an optimised build, as the workbench itself is built: what the sanitizers'
+# allocator or timing hide shows here. GCC 12's flow warnings at -O3 report false overflows in
+# the standard library's inlined copies, so warnings do not stop this build (the build above
+# holds them as errors).
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEKT_WERROR=OFF -DVEKT_BENCH=OFF
+cmake --build build-release-test -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-release-test --output-on-failure -j "$(nproc)"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DVEKT_FUZZ=ON -DVEKT_BENCH=OFF -DVEKT_WERROR=OFF
 cmake --build build-fuzz-test -j "$(nproc)" --target fuzz_all
