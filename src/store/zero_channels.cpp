@@ -1,7 +1,11 @@
 #include "store/zero_channels.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <sys/mman.h>
@@ -27,21 +31,45 @@ namespace {
 
 // Whether pages that are not resident may be taken as zero: never with swap (such a page may be
 // out on disk with values in it), nor when the plain path is asked for.
+// Swap is asked of the system at most every quarter second: a value box reads single samples
+// many times a frame, and swap switched on takes effect within that time.
 bool trust_residency() {
     if (read_every_page.load(std::memory_order_relaxed)) return false;
+    static std::atomic<std::int64_t> asked_at{std::numeric_limits<std::int64_t>::min()};
+    static std::atomic<bool> no_swap{false};
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const std::int64_t then = asked_at.load(std::memory_order_acquire);
+    if (then != std::numeric_limits<std::int64_t>::min() && now - then < 250) return no_swap.load(std::memory_order_relaxed);
     struct sysinfo info {};
-    return ::sysinfo(&info) == 0 && info.totalswap == 0;
+    const bool none = ::sysinfo(&info) == 0 && info.totalswap == 0;
+    no_swap.store(none, std::memory_order_relaxed);
+    asked_at.store(now, std::memory_order_release);
+    return none;
+}
+
+std::uintptr_t page_size() {
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    return page;
 }
 
 bool holds_nothing(const std::int32_t* a, const std::int32_t* b) {
     if (b <= a) return true;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t page = page_size();
     if (static_cast<std::intptr_t>(page) <= 0 || !trust_residency()) return !any_nonzero(a, b);
     const auto first = reinterpret_cast<std::uintptr_t>(a), last = reinterpret_cast<std::uintptr_t>(b);
     const auto cover = first & ~(page - 1);
     const auto pages = static_cast<std::size_t>((((last + page - 1) & ~(page - 1)) - cover) / page);
-    std::vector<unsigned char> resident(pages, 0);
-    if (::mincore(reinterpret_cast<void*>(cover), pages * page, resident.data()) != 0) return !any_nonzero(a, b);
+    // A few pages (a single sample, a short span) are asked about without a heap buffer.
+    std::array<unsigned char, 64> few{};
+    std::vector<unsigned char> many;
+    unsigned char* resident = few.data();
+    if (pages > few.size()) {
+        many.assign(pages, 0);
+        resident = many.data();
+    }
+    if (::mincore(reinterpret_cast<void*>(cover), pages * page, resident) != 0) return !any_nonzero(a, b);
     for (std::size_t k = 0; k < pages; ++k) {
         if ((resident[k] & 1) == 0) continue;
         const auto from = std::max(first, cover + k * page), to = std::min(last, cover + (k + 1) * page);

@@ -278,7 +278,7 @@ namespace {
 // A swatch painted with the colour of its three boxes (clamped as "Set" clamps them).
 void paint_swatch(Workbench& wb, ControlId swatch, ControlId r, ControlId g, ControlId b) {
     const int rgb = (clamp_colour_box(wb, r) << 16) | (clamp_colour_box(wb, g) << 8) | clamp_colour_box(wb, b);
-    if (wb.controls.index_of(swatch) >= 0) wb.controls.set_background(swatch, rgb);
+    wb.controls.set_background(swatch, rgb);
 }
 }  // namespace
 

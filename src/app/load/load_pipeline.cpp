@@ -602,9 +602,8 @@ void end_pipeline(Workbench& wb) {
     // What the header passes show goes back to its start value, so the next file starts from the
     // rate, times and options a fresh program shows.
     for (ControlId id : header_pass_controls) {
-        const int i = c.index_of(id.name());
-        if (i < 0) continue;
-        const ControlState& start = c.table().rows()[static_cast<std::size_t>(i)].initial;
+        const ControlState& start = c.table().at(id).initial;
+        const int i = c.index_of(id);
         c.set_text(i, start.text);
         c.set_range(i, start.minimum, start.maximum);
         c.set_value(i, start.value);
