@@ -82,6 +82,7 @@ struct SlotAnimation {
 // engaged slot's) and clears the request.
 struct MenuRequests {
     bool export_dr_kml_data_new_vis_go = false;
+    bool export_dr_track_go = false;  // the dead-reckoned track's comma file
     bool export_dr_gps_correction_bearing_and_range_go = false;
     bool export_turning_point_summaries_from_dr_go = false;
     bool which_3d_centripetal_export_ready_go = false;

@@ -206,12 +206,10 @@ bool kml_export(Workbench& wb, const MenuPress& p) {
 }
 
 // The dead-reckoned track's comma file, requested by its cell's press and written at the
-// release like the other exports of the menu (one pointer: one request at a time).
-bool export_dr_track_go = false;
-
+// release like the other exports of the menu.
 bool track_comma_export(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
-    export_dr_track_go = true;
+    wb.vis.menu_requests.export_dr_track_go = true;
     return true;
 }
 
@@ -336,7 +334,7 @@ void run_track_menu_requests(Workbench& wb) {
     // Each request runs once, cleared before it runs so that a question it asks cannot repeat it.
     if (std::exchange(r.export_turning_point_summaries_from_dr_go, false) && engaged) export_dr_turning_point_summaries(wb, v);
     if (std::exchange(r.export_dr_kml_data_new_vis_go, false) && engaged) export_dr_kml_data(wb, v);
-    if (std::exchange(export_dr_track_go, false) && engaged) export_dr_comma_data(wb, v);
+    if (std::exchange(r.export_dr_track_go, false) && engaged) export_dr_comma_data(wb, v);
     if (std::exchange(r.export_dr_gps_correction_bearing_and_range_go, false) && engaged) export_dr_correction_data(wb, v);
     if (std::exchange(r.which_3d_centripetal_export_ready_go, false) && engaged) which_3d_centripetal_export(wb, v);
 }
