@@ -10,6 +10,7 @@
 #include "annotate/bookmark_support.h"
 #include "app/common/workbench.h"
 #include "app/view/hist_1d2d_actions.h"
+#include "app/view/settings_menu_actions.h"
 #include "vis/vis_slots.h"
 
 namespace vekt::testing {
@@ -88,6 +89,23 @@ TEST_F(HistBadInput, ValuesThatAreNotNumbersDrawNothing) {
     set_white_lines(wb, 60, 90);
     EXPECT_EQ(scene(odd).grid.total_count, 0);
     EXPECT_TRUE(scene(odd).mesh.vertices.empty());
+}
+
+// The subtraction makes a slot: with the board full it is refused with the limit's message and
+// leaves every slot as it was.
+TEST_F(HistBadInput, SubtractionWithTheBoardFullIsRefusedWithTheLimitsMessage) {
+    wb.vis.maxNumberOfVisualisations = 2;
+    const MenuHandler act = settings_menu_action("which_3d_1d2d_hist_log_amp_ready");
+    ASSERT_NE(act, nullptr);
+    MenuPress p;
+    p.slot = good;
+    p.mods.ctrl = true;
+    EXPECT_TRUE(act(wb, p));
+    EXPECT_EQ(wb.vis.myVizCreated, 2);
+    EXPECT_EQ(b.fakes.prompts.last_text(), vis_limit_message(2));
+    EXPECT_FALSE(slot(good).hist_subtract_on);
+    EXPECT_EQ(slot(good).subtract_partner_ident, 0);
+    EXPECT_EQ(slot(odd).subtract_owner_ident, 0);
 }
 
 }  // namespace
