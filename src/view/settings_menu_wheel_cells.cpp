@@ -7,7 +7,7 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17});
+constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17}), hist = kinds_of({4});
 
 bool value_rows(const MenuContext& c) { return c.held; }
 bool options(const MenuContext& c) { return c.options_page; }
@@ -39,6 +39,13 @@ constexpr MenuCell wheel_cells[] = {
     // Centripetal track.
     {"which_3d_centripetal_velocity_adjust_ready", 0, 5, h, h, centripetal, nullptr, "V",
      "Assumed speed, m/s (wheel; Shift: ten times faster)"},
+
+    // 1D/2D histogram.
+    {"which_3d_1d2d_hist_bins_x_selected_ready", 2, 3, h, h, hist, options_tracking, "Bx",
+     "Bins along x (wheel; Ctrl: y the same; Ctrl + Shift: every histogram)"},
+    {"which_3d_1d2d_hist_bins_y_selected_ready", 2, 4, h, h, hist, options_tracking, "By", "Bins along y (wheel)"},
+    {"which_3d_toggle_divide_ready", 2, 10, h, h, hist, options, "Dv",
+     "Data selection: islands, line division, cells (wheel)"},
 };
 
 }  // namespace

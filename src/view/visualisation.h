@@ -99,6 +99,33 @@ struct VisHistogram {
     std::int32_t subtract_owner_ident = 0;
     std::int32_t difference_ident = 0;
     bool is_hist_difference = false;
+    bool difference_exists = false;
+    // The 1D/2D histogram (kind 4). `hist_limits` 0..3 automatic x min, x max, y min, y max;
+    // 4..7 the full x and y ranges; 8..11 the user's x min, x max, y min, y max.
+    std::int32_t bins_x = 30;
+    std::int32_t bins_y = 30;
+    bool hist_is_2d = false;
+    bool hist_log_amp = false;
+    bool hist_lock_ranges = false;  // count inside the user range
+    bool hist_user_range_initialised = false;
+    double hist_user_bin_width_x = 0.0, hist_user_bin_width_y = 0.0;
+    double hist_bin_width_x = 1.0, hist_bin_width_y = 1.0;
+    bool hist_auto_below_user_x = false, hist_auto_beyond_user_y = false;
+    std::int32_t hist_total_count = 0;
+    double hist_plot_height = 0.0;
+    // Data selection: 0 island division (with island detection), 1 line division, 2 cell selection.
+    bool hist_data_selection = false;
+    std::int32_t hist_selection_kind = 1;
+    bool hist_island_detection = false;
+    std::int32_t hist_water_level = 50;  // percent of the largest height
+    std::int32_t selection_divider_value = 0;  // number of islands
+    std::int32_t hist_island = 1;              // chosen island, 1 .. number of islands
+    // Difference mode: the first histogram minus the second (reversed: the second minus the first),
+    // normalised to 0..1 in unit mode, else each side divided by its total when `hist_diff_by_total`.
+    bool hist_diff_reversed = false;
+    bool hist_diff_by_total = false;
+    bool hist_difference_unit = false;
+    double hist_diff_min = 0.0, hist_diff_max = 0.0;
 };
 
 // GPS (kind 9).

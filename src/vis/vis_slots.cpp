@@ -150,6 +150,7 @@ void VisSlotBlocks::allocate(std::int64_t epf, std::int64_t gps) {
     sky_sphere_log_new_vis.resize_zeroed(sky);
     sky_sphere_selected_new_vis.resize_zeroed(sky);
     sky_sphere_log_bool_new_vis.resize_zeroed(sky);
+    hist = {};
 }
 
 std::size_t VisSlotBlocks::allocated_bytes() const {

@@ -10,6 +10,7 @@
 #include "view/stroke_font.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
+#include "vis/hist_1d2d.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
@@ -59,6 +60,8 @@ struct VisSlotBlocks {
     // blocks so that they move with their slot.
     GpsSceneSlot gps_scene;
     CentripetalTrack centripetal;
+    // The last build of a 1D/2D histogram (kind 4): its cells, islands and drawing.
+    Hist1d2dScene hist;
     RotationCorrection rotation_correction;
     // The dead-reckoned track's curtain and profile counts, its graphs and correction hairs.
     DrSceneLayers dr_layers;

@@ -11,6 +11,7 @@
 #include "app/channels/channel_settings.h"
 #include "app/tracks/gps_actions.h"
 #include "app/tracks/gps_display_actions.h"
+#include "app/view/hist_1d2d_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/track_actions.h"
 #include "app/tracks/turning_point_actions.h"
@@ -93,6 +94,8 @@ bool colour_by_channel(Workbench& wb, int v) { return slot(wb, v).colour_by_chan
 bool one_colour(Workbench& wb, int v) { return !slot(wb, v).colour_by_channel; }
 bool wobbling(Workbench& wb, int v) { return slot(wb, v).auto_wobble; }
 bool rotating(Workbench& wb, int v) { return slot(wb, v).auto_rotate; }
+bool reset_held_tracking(Workbench& wb, int v) { return reset_held(wb, v) && tracking(wb, v); }
+bool is_histogram(Workbench& wb, int v) { return slot(wb, v).kind == 4; }
 bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) && slot(wb, v).dr_track_white_line; }
 
 // ---- Follow-ups --------------------------------------------------------------------------------
@@ -323,6 +326,17 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_centripetal_velocity_adjust_ready", MenuMods::NoCtrlShift, "assumed speed", MenuWheelStep::Add, 1, 300,
      true, false, 0.01, 50, false, centripetal_velocity, set_centripetal_velocity, centripetal_rebuild, nullptr,
      nullptr},
+    // 1D/2D histogram: bins a notch while the reset cell is held.
+    {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::None, "bins x", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
+     false, hist_bins_x, set_hist_bins_x, hist_rebuild, reset_held_tracking, nullptr},
+    {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::CtrlNoShift, "bins x and y", MenuWheelStep::Custom, 0, 1, false,
+     false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_square_bins},
+    {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::CtrlShift, "bins of every histogram", MenuWheelStep::Custom, 0, 1,
+     false, false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_all_bins},
+    {"which_3d_1d2d_hist_bins_y_selected_ready", MenuMods::None, "bins y", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
+     false, hist_bins_y, set_hist_bins_y, hist_rebuild, reset_held_tracking, nullptr},
+    {"which_3d_toggle_divide_ready", MenuMods::Any, "data selection kind", MenuWheelStep::Custom, 0, 1, false, false, 0,
+     2, true, nullptr, nullptr, nullptr, is_histogram, hist_selection_kind_step},
 };
 
 #undef SLOT
@@ -410,6 +424,7 @@ bool menu_mods_match(MenuMods rule, const Modifiers& m) {
         case MenuMods::NoCtrl: return !m.ctrl;
         case MenuMods::NoShift: return !m.shift;
         case MenuMods::Ctrl: return m.ctrl;
+        case MenuMods::CtrlShift: return m.ctrl && m.shift;
         case MenuMods::CtrlNoShift: return m.ctrl && !m.shift;
         case MenuMods::ShiftAny: return m.shift;
         case MenuMods::ShiftNoCtrl: return m.shift && !m.ctrl;
