@@ -1045,6 +1045,9 @@
     X(file_info_tb) \
     X(file_info_panel_close_button) \
     X(mag_clip_correct_cb) \
+    X(all_file_stats) \
+    X(all_file_stats_per_minute_tb) \
+    X(all_file_stats_include_median_cb) \
 
 // clang-format on
 

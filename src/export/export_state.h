@@ -15,6 +15,7 @@ namespace vekt {
 
 struct Workbench;
 struct SaveJob;
+class WholeFileStatsCollector;
 
 // Steps of a batch run that belong to other areas. Each may be empty: the batch then skips it.
 struct BatchHooks {
@@ -24,9 +25,11 @@ struct BatchHooks {
     // Dead-reckoning run with its in-view option, on a later split l: rebuild the engaged slot's
     // track over its new range from the hand-over start position.
     std::function<void(Workbench&, std::int32_t l)> dead_reckon_split;
-    // Whole-file statistics of a dead-reckoning run without its in-view option.
-    std::function<void(Workbench&, bool per_minute)> collect_split_stats;
-    std::function<void(Workbench&)> export_all_file_stats;
+    // Whole-file statistics of a dead-reckoning run without its in-view option. The collection
+    // returns true when it has taken the step over: it calls complete_batch_step once done. The
+    // export is told whether the run was stopped.
+    std::function<bool(Workbench&, bool per_minute)> collect_split_stats;
+    std::function<void(Workbench&, bool stopped)> export_all_file_stats;
     // Bookmark export over all splits: export the loaded split's bookmarks; pick the next split.
     std::function<void(Workbench&)> export_all_bookmarks_all_splits_function;
     std::function<std::int32_t(Workbench&, std::int32_t s)> bookmark_next_split;
@@ -128,6 +131,12 @@ struct ExportState {
     bool pending_save_single = false;
 
     BatchHooks batch_hooks;
+
+    // Whole-file statistics: the periods collected by the running (or last) run, the texts of the
+    // differential list it started with, and whether it ran out of memory.
+    std::shared_ptr<WholeFileStatsCollector> all_file_stats_timing;
+    std::vector<std::string> all_file_stats_differentials;
+    bool all_file_stats_failed = false;
 };
 
 }  // namespace vekt

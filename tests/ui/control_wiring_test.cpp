@@ -63,6 +63,8 @@ const std::map<std::string, std::string>& applied_by() {
         {"bookmarks_header_paramaters_max_event_cb", "bookmark_initialise_multisession_button"},
         {"bookmarks_header_paramaters_min_event_cb", "bookmark_initialise_multisession_button"},
         {"bookmarks_header_paramaters_range_cb", "bookmark_initialise_multisession_button"},
+        {"all_file_stats_per_minute_cb", "all_file_stats"},
+        {"all_file_stats_include_median_cb", "all_file_stats"},
     };
     return m;
 }

@@ -141,10 +141,13 @@ StepSave batch_save(Workbench& wb, std::int32_t l, std::int64_t lo, std::int64_t
 }
 
 // A dead-reckoning run without its in-view option gathers statistics instead of a file.
-void collect_stats(Workbench& wb, std::int32_t l) {
+// The collection may run on the worker: it then completes the step itself.
+StepSave collect_stats(Workbench& wb, std::int32_t l) {
     console(wb, "Continuous stats split --> " + std::to_string(l));
     const auto& h = wb.exporting.batch_hooks;
-    if (h.collect_split_stats) h.collect_split_stats(wb, control_checked(wb.controls, ctl::all_file_stats_per_minute_cb));
+    if (h.collect_split_stats && h.collect_split_stats(wb, control_checked(wb.controls, ctl::all_file_stats_per_minute_cb)))
+        return StepSave::Deferred;
+    return StepSave::Done;
 }
 
 void copy_handover(Workbench& wb, Visualisation& v, std::int64_t r) {
@@ -185,8 +188,7 @@ StepSave alternating_first(Workbench& wb, std::int32_t l, const SampleRange& rg,
     ex.dr_previous_continuous_export_stop = right;
     if (ex.export_all_data_by_split_list || ex.export_total_event_to_total_event || dr_view)
         return batch_save(wb, l, left, right, false);
-    collect_stats(wb, l);
-    return StepSave::Done;
+    return collect_stats(wb, l);
 }
 
 // A later split of an alternating run: from one past its 25 % sample to the hand-over.
@@ -226,8 +228,7 @@ StepSave alternating_later(Workbench& wb, std::int32_t l, SampleRange rg, bool l
     }
     if (dr_view || ex.export_all_data_by_split_list || ex.export_total_event_to_total_event)
         return batch_save(wb, l, rg.lo, rg.hi, false);
-    collect_stats(wb, l);
-    return StepSave::Done;
+    return collect_stats(wb, l);
 }
 
 // Selective export of the loaded split l.
@@ -296,9 +297,11 @@ void end_run(Workbench& wb, bool stopped) {
     r.selecting_data_split_value = ex.selecting_data_split_value_store;
     r.load_new_data = false;
     ex.export_all_splits_alternate_25_75 = false;
-    if (ex.dr_continuous_calc_export_to_split_x_running && !ex.dead_reckon_continuous_was_selected) {
+    // A statistics run writes its table (or says why not) instead of the closing message.
+    const bool stats_run = ex.dr_continuous_calc_export_to_split_x_running && !ex.dead_reckon_continuous_was_selected;
+    if (stats_run) {
         console(wb, "Export per minute stats!");
-        if (ex.batch_hooks.export_all_file_stats) ex.batch_hooks.export_all_file_stats(wb);
+        if (ex.batch_hooks.export_all_file_stats) ex.batch_hooks.export_all_file_stats(wb, stopped);
     }
     ex.dr_continuous_calc_export_to_split_x_running = false;
     ex.dead_reckon_continuous_was_selected = false;
@@ -319,7 +322,7 @@ void end_run(Workbench& wb, bool stopped) {
     set_control_visible(c, ctl::export_all_status_tb, false);
     ex.time_series_go_pressed = false;
     ex.dr_continuous_export_economise_on_redraw_vis = false;
-    wb.prompts().message(run_summary(ex, stopped));
+    if (!stats_run) wb.prompts().message(run_summary(ex, stopped));
     // The counts belong to this run only; the next starter begins from nothing (the number of
     // files written stays readable until then).
     clear_run_counts(ex);
@@ -495,6 +498,7 @@ void load_and_save_all_data_function(Workbench& wb) {
     Requests& r = wb.requests;
     ControlModel& c = wb.controls;
     if (ex.pending_save_job) return;  // the split's rows are still being written
+    if (wb.loop.long_step) return;    // a step on the worker (the split's statistics) holds the store
     // 1. The "exported" bytes of the bookmarks belong to the bookmark export over all splits,
     // which clears them itself when it starts.
     // 2. A plain export takes the whole split unless a search or bookmark run drives the batch.
@@ -524,6 +528,11 @@ void load_and_save_all_data_function(Workbench& wb) {
         return;
     }
     if (process_split(wb, wb.split.split_loaded_tb_value) == StepSave::Deferred) return;
+    after_processing(wb);
+}
+
+void complete_batch_step(Workbench& wb) {
+    if (!wb.requests.load_and_save_all_data) return;  // the run was ended meanwhile ("Load new file")
     after_processing(wb);
 }
 

@@ -33,6 +33,10 @@ void load_and_save_all_data_function(Workbench& wb);
 // and then calls this on the window's thread: it completes the save and the rest of the step.
 void complete_batch_save(Workbench& wb);
 
+// A batch step that handed its split's work to a long step: called on the window's thread once
+// that work has ended (a stop asked for meanwhile ends the run).
+void complete_batch_step(Workbench& wb);
+
 // "Exporting split k of n" for the running batch.
 std::string batch_progress_text(const Workbench& wb);
 

@@ -346,7 +346,10 @@ void set_header_pass_poke(HeaderPassJob& job, std::function<void(int)> poke) {
 
 void cancel_long_step_button_Click(Workbench& wb) {
     set_control_enabled(wb.controls, ctl::cancel_long_step_button, false);
-    if (wb.by_days.dating) {
+    // A long step, or a whole-file statistics run between its splits: stopped as "Stop export" stops it.
+    const ExportState& ex = wb.exporting;
+    const bool stats_run = ex.dr_continuous_calc_export_to_split_x_running && !ex.dead_reckon_continuous_was_selected;
+    if (wb.by_days.dating || wb.loop.long_step || stats_run) {
         stop_export_button_Click(wb);
         return;
     }

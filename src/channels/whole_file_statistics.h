@@ -1,0 +1,129 @@
+#pragma once
+// Whole-file statistics: mean, median, minimum, maximum and standard deviation of a fixed set of
+// channels (and of the differential channels) over every whole hour or minute of a recording,
+// with the mean resultant length r of the two heading channels.
+//
+// The recording arrives split by split. Consecutive splits overlap, and a period may run across
+// split edges, so the collector consumes whole-file samples strictly in order: the part of a split
+// already seen in the previous one is skipped, and the open period with its running sums is carried
+// on into the next split. A period starts at a boundary sample (milliseconds, seconds and, hourly,
+// minutes all 0) and ends at the next boundary whose hour (minute) follows on from it; that sample
+// belongs to both periods. Sums are kept in double; angles get a circular mean and their spread is
+// taken with the angular difference.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vekt {
+
+// One channel of the fixed table: store channel, divisor turning the stored integer into the
+// value, whether its mean is circular (degrees), and its column title.
+struct StatsChannel {
+    int channel;
+    float divisor;
+    bool circular;
+    const char* title;
+};
+
+inline constexpr int stats_fixed_channels = 36;
+inline constexpr int stats_per_column = 6;  // mean, median, minimum, maximum, SD, r
+
+const std::array<StatsChannel, stats_fixed_channels>& whole_file_stats_channels();
+
+// How one column of the statistics is computed.
+struct StatsColumn {
+    bool circular = false;  // degrees: circular mean, SD of the angular differences
+    bool r_value = false;   // the mean resultant length is reported
+};
+
+// The columns of the fixed table followed by `differentials` plain columns.
+std::vector<StatsColumn> whole_file_stats_columns(int differentials);
+
+// Where one column's values of a split come from: stored integers over a divisor, or floats.
+struct StatsSource {
+    const std::int32_t* ints = nullptr;
+    float divisor = 1.0f;
+    const float* floats = nullptr;
+};
+
+// The samples of one split.
+struct StatsSplit {
+    std::int64_t whole_start = 0;  // whole-file number of the split's sample 0
+    std::int64_t samples = 0;
+    // Clock of each sample: milliseconds, seconds, minutes, hours, day, month, full year.
+    const std::int32_t* millis = nullptr;
+    const std::int32_t* seconds = nullptr;
+    const std::int32_t* minutes = nullptr;
+    const std::int32_t* hours = nullptr;
+    const std::int32_t* days = nullptr;
+    const std::int32_t* months = nullptr;
+    const std::int32_t* years = nullptr;
+    std::vector<StatsSource> sources;  // one per column, in column order
+};
+
+// One period: its time (minute is -1 for an hourly period) and six numbers per column.
+struct StatsRecord {
+    int minute = -1, hour = 0, day = 0, month = 0, year = 0;
+    std::vector<double> cells;
+};
+
+// The six numbers of one column over values[0..n), computed directly (no running state): used for
+// single spans and by the tests of the routines.
+struct ColumnStats {
+    double mean = 0, median = 0, minimum = 0, maximum = 0, sd = 0, r = 0;
+};
+ColumnStats column_stats(const float* values, std::int64_t n, const StatsColumn& column, bool with_median);
+
+// Circular mean in degrees, [0, 360), of angles with sums S = sum of sines, C = sum of cosines.
+// Angles that cancel (resultant length 0) have no direction: 0 is returned.
+double circular_mean_degrees(double sum_sin, double sum_cos, std::int64_t n);
+// Angular difference a - b in degrees, in [-180, 180).
+double angular_difference(double a, double b);
+
+class WholeFileStatsCollector {
+public:
+    WholeFileStatsCollector(std::vector<StatsColumn> columns, bool per_minute, bool medians);
+
+    enum class Feed { Done, Stopped, OutOfMemory };
+    // Collects the periods of one split. `progress` (may be empty) hears the split's percent now
+    // and then and returns false to stop; a stopped split leaves the collector unusable for more.
+    Feed feed(const StatsSplit& split, const std::function<bool(int percent)>& progress = {});
+
+    const std::vector<StatsRecord>& records() const { return records_; }
+    std::size_t columns() const { return columns_.size(); }
+    bool per_minute() const { return per_minute_; }
+
+private:
+    struct Acc {
+        double shift = 0, sum = 0, sum_sq = 0, sum_sin = 0, sum_cos = 0;
+        float minimum = 0, maximum = 0;
+        std::vector<float> values;  // kept for medians and for the angular spread
+    };
+
+    bool is_boundary(const StatsSplit& s, std::int64_t i) const;
+    int unit(const StatsSplit& s, std::int64_t i) const;
+    bool follows(int next) const;
+    std::int64_t next_boundary(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
+    std::int64_t next_closing(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
+    void open_at(const StatsSplit& s, std::int64_t i);
+    void add(const StatsSplit& s, std::int64_t a, std::int64_t b);
+    void close_period();
+    std::uint64_t key() const;
+
+    std::vector<StatsColumn> columns_;
+    bool per_minute_ = false;
+    bool medians_ = false;
+    std::vector<Acc> acc_;
+    std::int64_t count_ = 0;
+    bool open_ = false;
+    int unit_ = 0;  // hour (minute) of the open period
+    StatsRecord current_;
+    std::int64_t cursor_ = -1;  // whole-file number of the next sample not yet consumed
+    std::unordered_set<std::uint64_t> seen_;
+    std::vector<StatsRecord> records_;
+};
+
+}  // namespace vekt

@@ -1,0 +1,334 @@
+// Whole-file statistics on plain values: the six numbers of a column against a direct float64
+// computation written here, circular cells of known angles, periods carried across split edges
+// and overlaps, and the text of the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "channels/whole_file_statistics.h"
+#include "export/whole_file_stats_table.h"
+
+namespace vekt {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---- Circular cells -------------------------------------------------------------------------
+
+TEST(WholeFileStatistics, HeadingsEitherSideOfNorthAverageToNorth) {
+    const std::vector<float> v{350.0f, 10.0f};
+    const ColumnStats s = column_stats(v.data(), 2, StatsColumn{true, true}, true);
+    EXPECT_NEAR(s.mean, 0.0, 1e-9);
+    EXPECT_NEAR(s.r, std::cos(10.0 * kPi / 180.0), 1e-9);
+    EXPECT_NEAR(s.r, 0.985, 5e-4);
+    // Each lies 10 degrees from the mean.
+    EXPECT_NEAR(s.sd, 10.0, 1e-9);
+    EXPECT_EQ(s.minimum, 10.0);
+    EXPECT_EQ(s.maximum, 350.0);
+}
+
+TEST(WholeFileStatistics, ConstantNegativePitchHasMean350AndNoSpread) {
+    const std::vector<float> v(1000, -10.0f);
+    const ColumnStats s = column_stats(v.data(), 1000, StatsColumn{true, false}, true);
+    EXPECT_NEAR(s.mean, 350.0, 1e-9);
+    EXPECT_NEAR(s.sd, 0.0, 1e-9);
+    EXPECT_EQ(s.median, -10.0);
+    EXPECT_EQ(s.r, 0.0);
+}
+
+TEST(WholeFileStatistics, CancellingAnglesGiveAFiniteMean) {
+    for (const std::vector<float>& v : {std::vector<float>{0.0f, 180.0f}, std::vector<float>{90.0f, 270.0f},
+                                        std::vector<float>{0.0f, 120.0f, 240.0f}}) {
+        const ColumnStats s = column_stats(v.data(), static_cast<std::int64_t>(v.size()), StatsColumn{true, true}, false);
+        EXPECT_TRUE(std::isfinite(s.mean));
+        EXPECT_GE(s.mean, 0.0);
+        EXPECT_LT(s.mean, 360.0);
+        EXPECT_TRUE(std::isfinite(s.sd));
+        EXPECT_NEAR(s.r, 0.0, 1e-9);
+    }
+}
+
+TEST(WholeFileStatistics, AngularDifferenceWraps) {
+    struct Case {
+        double a, b, d;
+    };
+    for (const Case& c : {Case{-10, 350, 0}, Case{350, 10, -20}, Case{10, 350, 20}, Case{180, 0, -180}, Case{0, 0, 0}})
+        EXPECT_NEAR(angular_difference(c.a, c.b), c.d, 1e-12) << c.a << " " << c.b;
+}
+
+// ---- Periods over splits --------------------------------------------------------------------
+
+// A recording made here: `rate` samples a second from a start time, with a plain column of large
+// offset (pressure-like), a plain column of small values, a heading and a pitch.
+struct Recording {
+    int rate = 4;
+    std::vector<std::int32_t> ms, s, mi, h, d, mo, y;
+    std::vector<std::int32_t> pressure, acc, heading, pitch;
+    std::int64_t size() const { return static_cast<std::int64_t>(ms.size()); }
+};
+
+Recording make_recording(int rate, int start_hour, int start_minute, std::int64_t seconds, std::uint32_t seed) {
+    Recording r;
+    r.rate = rate;
+    std::mt19937 g(seed);
+    std::uniform_int_distribution<std::int32_t> p(101000 * 1000, 102000 * 1000), a(-8000, 8000),
+        hd(340 * 4096, 380 * 4096), pt(-30 * 500, 20 * 500);
+    std::int64_t t = static_cast<std::int64_t>(start_hour) * 3600 + start_minute * 60;
+    for (std::int64_t k = 0; k < seconds; ++k, ++t) {
+        for (int q = 0; q < rate; ++q) {
+            r.ms.push_back(q * 1000 / rate);
+            r.s.push_back(static_cast<std::int32_t>(t % 60));
+            r.mi.push_back(static_cast<std::int32_t>(t / 60 % 60));
+            r.h.push_back(static_cast<std::int32_t>(t / 3600 % 24));
+            r.d.push_back(static_cast<std::int32_t>(14 + t / 86400));
+            r.mo.push_back(3);
+            r.y.push_back(2025);
+            r.pressure.push_back(p(g));
+            r.acc.push_back(a(g));
+            r.heading.push_back(hd(g) % (360 * 4096));
+            r.pitch.push_back(pt(g));
+        }
+    }
+    return r;
+}
+
+const std::vector<StatsColumn> kColumns{{false, false}, {false, false}, {true, true}, {true, false}};
+const float kDivisors[] = {100000.0f, 4096.0f, 4096.0f, 500.0f};
+
+std::vector<float> column_values(const Recording& r, int c, std::int64_t a, std::int64_t b) {
+    const std::vector<std::int32_t>* src[] = {&r.pressure, &r.acc, &r.heading, &r.pitch};
+    std::vector<float> out;
+    for (std::int64_t i = a; i <= b; ++i)
+        out.push_back(static_cast<float>((*src[c])[static_cast<std::size_t>(i)]) / kDivisors[c]);
+    return out;
+}
+
+// The expected records: every period from a boundary to the next boundary of the following hour
+// (minute), both samples included, computed directly in double.
+std::vector<StatsRecord> expected_records(const Recording& r, bool per_minute) {
+    std::vector<StatsRecord> out;
+    std::int64_t start = -1;
+    for (std::int64_t i = 0; i < r.size(); ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        if (r.ms[u] != 0 || r.s[u] != 0 || (!per_minute && r.mi[u] != 0)) continue;
+        if (start >= 0) {
+            StatsRecord rec;
+            const auto su = static_cast<std::size_t>(start);
+            rec.minute = per_minute ? r.mi[su] : -1;
+            rec.hour = r.h[su];
+            rec.day = r.d[su];
+            rec.month = r.mo[su];
+            rec.year = r.y[su];
+            for (int c = 0; c < 4; ++c) {
+                std::vector<float> v = column_values(r, c, start, i);
+                const double n = static_cast<double>(v.size());
+                double mean = 0, sd = 0, rr = 0;
+                if (kColumns[static_cast<std::size_t>(c)].circular) {
+                    double S = 0, C = 0;
+                    for (float x : v) {
+                        S += std::sin(x * kPi / 180);
+                        C += std::cos(x * kPi / 180);
+                    }
+                    mean = std::atan2(S / n, C / n) * 180 / kPi;
+                    if (mean < 0) mean += 360;
+                    rr = std::sqrt((S / n) * (S / n) + (C / n) * (C / n));
+                    for (float x : v) {
+                        double dd = std::remainder(static_cast<double>(x) - mean, 360.0);
+                        sd += dd * dd;
+                    }
+                } else {
+                    for (float x : v) mean += x;
+                    mean /= n;
+                    for (float x : v) sd += (x - mean) * (x - mean);
+                }
+                sd = std::sqrt(sd / n);
+                std::vector<float> sorted = v;
+                std::sort(sorted.begin(), sorted.end());
+                rec.cells.push_back(mean);
+                rec.cells.push_back(sorted[sorted.size() / 2]);
+                rec.cells.push_back(sorted.front());
+                rec.cells.push_back(sorted.back());
+                rec.cells.push_back(sd);
+                rec.cells.push_back(c == 2 ? rr : 0.0);
+            }
+            out.push_back(std::move(rec));
+        }
+        start = i;
+    }
+    return out;
+}
+
+StatsSplit split_of(const Recording& r, std::int64_t from, std::int64_t n) {
+    StatsSplit s;
+    s.whole_start = from;
+    s.samples = n;
+    const auto at = [&](const std::vector<std::int32_t>& v) { return v.data() + from; };
+    s.millis = at(r.ms);
+    s.seconds = at(r.s);
+    s.minutes = at(r.mi);
+    s.hours = at(r.h);
+    s.days = at(r.d);
+    s.months = at(r.mo);
+    s.years = at(r.y);
+    s.sources = {{at(r.pressure), kDivisors[0], nullptr},
+                 {at(r.acc), kDivisors[1], nullptr},
+                 {at(r.heading), kDivisors[2], nullptr},
+                 {at(r.pitch), kDivisors[3], nullptr}};
+    return s;
+}
+
+// The splits of a file of `total` samples with split size E: split p starts at (p div 2) * E plus
+// E div 2 when p is odd, consecutive splits overlapping by half.
+std::vector<std::pair<std::int64_t, std::int64_t>> overlapping_splits(std::int64_t total, std::int64_t E) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> out;
+    for (std::int64_t p = 0;; ++p) {
+        const std::int64_t start = (p / 2) * E + (p % 2 ? E / 2 : 0);
+        if (start >= total) break;
+        out.emplace_back(start, std::min(E, total - start));
+        if (start + E >= total) break;
+    }
+    return out;
+}
+
+void expect_records(const std::vector<StatsRecord>& got, const std::vector<StatsRecord>& want, bool medians) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].minute, want[k].minute);
+        EXPECT_EQ(got[k].hour, want[k].hour);
+        EXPECT_EQ(got[k].day, want[k].day);
+        ASSERT_EQ(got[k].cells.size(), want[k].cells.size());
+        for (std::size_t c = 0; c < got[k].cells.size(); ++c) {
+            const double w = (c % stats_per_column == 1 && !medians) ? 0.0 : want[k].cells[c];
+            EXPECT_NEAR(got[k].cells[c], w, 1e-7 * std::max(1.0, std::abs(w))) << "record " << k << " cell " << c;
+        }
+    }
+}
+
+struct PeriodCase {
+    const char* name;
+    int rate;
+    int start_hour, start_minute;
+    std::int64_t seconds;
+    bool per_minute;
+    std::int64_t split_size;  // samples
+    bool medians;
+};
+
+class WholeFileStatisticsPeriods : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(WholeFileStatisticsPeriods, EqualADirectComputationOverEveryPeriod) {
+    const PeriodCase& pc = GetParam();
+    const Recording r = make_recording(pc.rate, pc.start_hour, pc.start_minute, pc.seconds, 7);
+    WholeFileStatsCollector col(kColumns, pc.per_minute, pc.medians);
+    for (const auto& [from, n] : overlapping_splits(r.size(), pc.split_size))
+        ASSERT_EQ(col.feed(split_of(r, from, n)), WholeFileStatsCollector::Feed::Done);
+    const std::vector<StatsRecord> want = expected_records(r, pc.per_minute);
+    ASSERT_FALSE(want.empty());
+    expect_records(col.records(), want, pc.medians);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeFileStatisticsPeriods,
+    ::testing::Values(
+        // Hours across the edges of overlapping splits of about 40 minutes.
+        PeriodCase{"hours_in_short_splits", 2, 9, 40, 3 * 3600 + 600, false, 2 * 2400, true},
+        // The split is one sample shorter than an hour, so no hour fits in one split.
+        PeriodCase{"hours_longer_than_a_split", 1, 22, 30, 3 * 3600, false, 3599, true},
+        // A file shorter than one split: one split holds everything.
+        PeriodCase{"file_in_one_split", 1, 10, 59, 2 * 3600, false, 1000000, false},
+        // Minutes over midnight, medians off.
+        PeriodCase{"minutes_over_midnight", 4, 23, 57, 6 * 60 + 10, true, 4 * 150, false}),
+    [](const ::testing::TestParamInfo<PeriodCase>& i) { return std::string(i.param.name); });
+
+TEST(WholeFileStatistics, APeriodSeenTwiceGivesOneRecord) {
+    const Recording r = make_recording(1, 10, 0, 3600 + 2, 3);
+    WholeFileStatsCollector col(kColumns, false, false);
+    // The same hour handed over twice (a split fed again): the first is kept.
+    ASSERT_EQ(col.feed(split_of(r, 0, r.size())), WholeFileStatsCollector::Feed::Done);
+    ASSERT_EQ(col.feed(split_of(r, 0, r.size())), WholeFileStatsCollector::Feed::Done);
+    ASSERT_EQ(col.records().size(), 1u);
+    EXPECT_EQ(col.records()[0].hour, 10);
+}
+
+TEST(WholeFileStatistics, NoWholePeriodGivesNoRecord) {
+    const Recording r = make_recording(4, 10, 5, 1800, 5);
+    WholeFileStatsCollector col(kColumns, false, true);
+    ASSERT_EQ(col.feed(split_of(r, 0, r.size())), WholeFileStatsCollector::Feed::Done);
+    EXPECT_TRUE(col.records().empty());
+}
+
+TEST(WholeFileStatistics, AStopIsHonoured) {
+    const Recording r = make_recording(4, 10, 0, 3 * 3600, 5);
+    WholeFileStatsCollector col(kColumns, false, true);
+    int calls = 0;
+    EXPECT_EQ(col.feed(split_of(r, 0, r.size()), [&](int) { return ++calls < 2; }),
+              WholeFileStatsCollector::Feed::Stopped);
+}
+
+// The mean of a large offset summed in single precision drifts; the collector's must not.
+TEST(WholeFileStatistics, MeanOfALargeOffsetStaysExact) {
+    Recording r = make_recording(40, 10, 0, 3600 + 1, 9);
+    std::fill(r.pressure.begin(), r.pressure.end(), 101325 * 1000 + 17);
+    WholeFileStatsCollector col(kColumns, false, false);
+    ASSERT_EQ(col.feed(split_of(r, 0, r.size())), WholeFileStatsCollector::Feed::Done);
+    ASSERT_EQ(col.records().size(), 1u);
+    const double v = static_cast<float>(101325 * 1000 + 17) / 100000.0f;
+    EXPECT_DOUBLE_EQ(col.records()[0].cells[0], v);
+    EXPECT_NEAR(col.records()[0].cells[4], 0.0, 1e-9);
+}
+
+// ---- The table ------------------------------------------------------------------------------
+
+TEST(WholeFileStatsTable, NumbersInSixSignificantDigits) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{350, "350"}, Case{2025, "2025"}, Case{0.985, "0.985"},
+                          Case{1013.2517, "1013.25"}, Case{1234567, "1.23457e+06"}, Case{0.0001234567, "0.000123457"},
+                          Case{0.00001, "1e-05"}, Case{-10, "-10"}, Case{-0.0, "0"}}) {
+        std::string out;
+        append_stats_number(out, c.v);
+        EXPECT_EQ(out, c.text) << c.v;
+    }
+}
+
+TEST(WholeFileStatsTable, HeaderNamesEveryCell) {
+    const std::string h = whole_file_stats_header(false, {"Acc X d5"});
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_EQ(h.substr(h.size() - 2), "\r\n");
+    EXPECT_EQ(h.rfind("Hour,Day,Month,Year,Acc X Mean,Acc X Median,Acc X Min,Acc X Max,Acc X SD,"
+                      "Acc X r_value (Heading only),Acc Y Mean,",
+                      0),
+              0u);
+    EXPECT_NE(h.find(",Heading r_value (Heading only),"), std::string::npos);
+    EXPECT_NE(h.find(",Variance SD,Variance r_value (Heading only),Diff Acc X d5 Mean,Diff Acc X d5 Median,"
+                     "Diff Acc X d5 Min,Diff Acc X d5 Max,Diff Acc X d5 SD,\r\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(h.begin(), h.end(), ','), 4 + 36 * 6 + 5);
+    const std::string m = whole_file_stats_header(true, {});
+    EXPECT_EQ(m.rfind("Minute,Hour,Day,Month,Year,Acc X Mean,", 0), 0u);
+    EXPECT_EQ(std::count(m.begin(), m.end(), ','), 5 + 36 * 6);
+}
+
+TEST(WholeFileStatsTable, RowOfNoDifferentialsHolds220Numbers) {
+    StatsRecord rec;
+    rec.hour = 7;
+    rec.day = 2;
+    rec.month = 11;
+    rec.year = 2024;
+    rec.cells.assign(36 * 6, 0.5);
+    std::string row;
+    append_whole_file_stats_row(row, rec, false, 0);
+    EXPECT_EQ(row.rfind("7,2,11,2024,0.5,0.5,", 0), 0u);
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','), 4 + 216);
+    EXPECT_EQ(row.substr(row.size() - 3), ",\r\n");
+}
+
+}  // namespace
+}  // namespace vekt
