@@ -32,6 +32,7 @@ const ControlTable& main_window_controls() {
         add_bookmark_display_controls(t);
         add_late_mag_calibration_controls(t);
         add_marked_events_options_controls(t);
+        add_file_utility_controls(t);
         attach_shell_handlers(t);
         return t;
     }();
