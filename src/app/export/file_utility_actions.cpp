@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/common/long_step.h"
+#include "app/common/pipeline_hooks.h"
 #include "app/common/trace.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
@@ -500,6 +501,11 @@ void select_file_tab_to_csv_clear_button_Click(Workbench& wb) {
     trace(wb, "select_file_tab_to_csv_clear_button_Click");
     wb.utilities.convert_filenames.clear();
     wb.controls.set_text(ctl::select_file_tab_to_csv_tb, "");
+}
+
+void file_utility_working_directory_Click(Workbench& wb) {
+    trace(wb, "file_utility_working_directory_Click");
+    run_step(wb.loop.hooks.choose_working_directory, wb);
 }
 
 void file_utility_cancel_Click(Workbench& wb) {

@@ -42,6 +42,9 @@ void select_file_tab_to_csv_button_Click(Workbench& wb);
 void select_file_tab_to_csv_convert_button_Click(Workbench& wb);
 void select_file_tab_to_csv_clear_button_Click(Workbench& wb);
 
+// "Set working directory" of the merge pages: the program's working-directory choice.
+void file_utility_working_directory_Click(Workbench& wb);
+
 // Any of the tools' "Cancel" buttons: stops the running tool.
 void file_utility_cancel_Click(Workbench& wb);
 

@@ -78,7 +78,8 @@ void add_file_utility_controls(ControlTable& t) {
     add_button(t, ctl::csv_cut_cancel_button, "Cancel", kCsvCut, file_utility_cancel_Click);
 
     // "Merge .raw files".
-    add_button(t, ctl::merge_file_set_working_directory_button, "Set working directory", kMergeRaw, nullptr);
+    add_button(t, ctl::merge_file_set_working_directory_button, "Set working directory", kMergeRaw,
+               file_utility_working_directory_Click);
     add_button(t, ctl::merge_multiple_files_button, "Merge multiple .raw files", kMergeRaw, merge_multiple_files_button_Click);
     t.add(read_only(ctl::merge_multiple_files_tb, "files found", kMergeRaw, "0"));
     t.add(label(ctl::label976, "files found", kMergeRaw));
@@ -103,8 +104,10 @@ void add_file_utility_controls(ControlTable& t) {
     t.add(read_only(ctl::merge_csv_files_select_tb, "Files", kMergeCsv, ""));
     t.add(read_only(ctl::merge_csv_files_found_tb, "files found", kMergeCsv, "0"));
     t.add(label(ctl::label1004, "files found", kMergeCsv));
+    // Read by "Merge csv/tab files" when it starts.
     t.add(check_box(ctl::merge_csv_omit_cb, "Omit column headers from all but first file", kMergeCsv, false));
-    add_button(t, ctl::merge_csv_files_set_working_dir_button, "Set working directory", kMergeCsv, nullptr);
+    add_button(t, ctl::merge_csv_files_set_working_dir_button, "Set working directory", kMergeCsv,
+               file_utility_working_directory_Click);
     add_button(t, ctl::merge_csv_files_go_button, "Merge csv/tab files", kMergeCsv, merge_csv_files_go_button_Click);
     add_button(t, ctl::merge_csv_files_reset_button, "Reset", kMergeCsv, merge_csv_files_reset_button_Click);
     t.add(progress_bar(ctl::merge_csv_files_progress_bar, "Merge progress", kMergeCsv));

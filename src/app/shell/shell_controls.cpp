@@ -112,8 +112,6 @@ void attach_shell_handlers(ControlTable& t) {
     const std::pair<ControlId, Handler> clicks[] = {
         {ctl::set_working_directory_button, set_working_directory_button_Click},
         {ctl::bookmark_help_button, bookmark_help_Click},
-        {ctl::merge_file_set_working_directory_button, set_working_directory_button_Click},
-        {ctl::merge_csv_files_set_working_dir_button, set_working_directory_button_Click},
     };
     for (const auto& [name, handler] : clicks) {
         ControlDef* d = t.find(name);

@@ -3,6 +3,8 @@
 // a separator conversion there and back, the merge of converted files, each run on the worker
 // with its bar moving; "Cancel" pressed as a tool starts leaves no file.
 #include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,19 +40,46 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder)
 struct ToolWindow : ShownWindow {
     GuiThreadPrompts prompts;
     TempDir out;
-    std::vector<int> shown;  // values of the watched bar while a tool ran off the window thread
+    std::vector<int> shown;  // values of the watched bar
+    int while_running = 0;   // how many of them came while the tool ran off the window thread
     QMetaObject::Connection watch;
 
-    ToolWindow() { wb.platform.prompts = &prompts; }
+    // `loaded`: the example recording chosen and loaded first, as the pages of "Input/Output" are
+    // reached once a file is open; otherwise the start pages stay in front.
+    explicit ToolWindow(bool loaded) {
+        wb.platform.prompts = &prompts;
+        if (!loaded) return;
+        t.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
+        prompts.answers.push_back(Answer::No);
+        click(*w, "select_file_to_convert_button");
+        wb.controls.set_text("eventsperfile", "2000000");
+        click(*w, "convertnow");
+        EXPECT_TRUE(wait_for([&] { return idle(wb, *loop, *w); }, 180000));
+        settle();
+    }
     ~ToolWindow() { QObject::disconnect(watch); }
 
+    // The tab "Convert/Merge CSV/Tab files" of "Input/Output" clicked: the start pages come up.
+    void bring_up_start_pages() {
+        show_page_of(*w, "csv_cut_button");
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i) != "Convert/Merge CSV/Tab files") continue;
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+                if (tabs->currentIndex() != i) tabs->tabBar()->setCurrentIndex(i);
+            }
+        }
+        settle(300);
+    }
     bool over() const { return !wb.loop.long_step && !loop->stepping() && !loop_has_pending_work(wb); }
     void watch_bar(const char* name) {
         QObject::disconnect(watch);
         shown.clear();
+        while_running = 0;
         auto* bar = qobject_cast<QProgressBar*>(w->widget(name));
         watch = QObject::connect(bar, &QProgressBar::valueChanged, bar, [this](int v) {
-            if (loop->stepping()) shown.push_back(v);
+            shown.push_back(v);
+            while_running += loop->stepping();
         });
     }
     // `button` pressed and the tool let finish; true when it ended with `said`.
@@ -80,10 +109,11 @@ struct ToolWindow : ShownWindow {
 };
 
 // The bar moved through values between empty and full while the tool ran, forward only.
-void expect_the_bar_moved(const std::vector<int>& shown) {
+void expect_the_bar_moved(const std::vector<int>& shown, int while_running) {
     int between = 0;
     for (int v : shown) between += v > 0 && v < 100;
     EXPECT_GE(between, 2) << "bar values seen: " << shown.size();
+    EXPECT_GE(while_running, between);
     for (std::size_t k = 1; k < shown.size(); ++k) EXPECT_GE(shown[k], shown[k - 1]) << k;
 }
 
@@ -99,19 +129,19 @@ std::string data_sectors_of(const std::string& bytes) {
 }
 
 TEST(FileToolsWindow, SplitIntoThreePiecesKeepsTheHeaderAndEveryDataSectorOnce) {
-    ToolWindow tw;
+    ToolWindow tw(true);
     TempDir in;
     const std::string path = in.file("seal.txt");
-    fixtures::write_large_sector_file(path, 24'000);
+    fixtures::write_large_sector_file(path, 160'000);
     const std::string whole = read_text_file(path);
     tw.choose_file_to_split(path);
-    EXPECT_EQ(tw.wb.controls.text("split_file_original_events_tb"), std::to_string((24'000 - 1) * 54));
+    EXPECT_EQ(tw.wb.controls.text("split_file_original_events_tb"), std::to_string((160'000 - 1) * 54));
     tw.wb.controls.set_text("split_file_number_of_files_tb", "3");
     tw.watch_bar("split_file_full_progress");
     ASSERT_TRUE(wait_for([&] { return tw.over(); }));
     click(*tw.w, "split_file_go_button");
     ASSERT_TRUE(wait_for([&] { return tw.over(); }, 120000));
-    expect_the_bar_moved(tw.shown);
+    expect_the_bar_moved(tw.shown, tw.while_running);
     const auto pieces = files_in(tw.out.path());
     ASSERT_EQ(pieces.size(), 3u);
     std::string header = whole.substr(0, 1024);
@@ -130,7 +160,7 @@ TEST(FileToolsWindow, SplitIntoThreePiecesKeepsTheHeaderAndEveryDataSectorOnce) 
 }
 
 TEST(FileToolsWindow, CancelAsAToolStartsLeavesNoFile) {
-    ToolWindow tw;
+    ToolWindow tw(true);
     TempDir in;
     const std::string path = in.file("seal.txt");
     fixtures::write_large_sector_file(path, 24'000);
@@ -151,7 +181,7 @@ TEST(FileToolsWindow, CancelAsAToolStartsLeavesNoFile) {
 
 TEST(FileToolsWindow, TextCutKeepsEveryCharacterAndTheMergeGivesTheTableBack) {
     for (const std::string end : {"\n", "\r\n"}) {
-        ToolWindow tw;
+        ToolWindow tw(true);
         std::string title = "time,x,y" + end, table = title, first = title, second = title;
         for (int i = 0; i < 50000; ++i) {
             const std::string line = std::to_string(i) + "," + std::to_string(i % 97) + ",v" + std::to_string(i * 7) + end;
@@ -167,6 +197,7 @@ TEST(FileToolsWindow, TextCutKeepsEveryCharacterAndTheMergeGivesTheTableBack) {
         EXPECT_EQ(read_text_file(tw.out.file("walk_cut.csv")), first);
         EXPECT_EQ(read_text_file(tw.out.file("walk_cut2.csv")), second);
 
+        tw.bring_up_start_pages();
         tw.t.fakes.files.multiple.push_back({true, {tw.out.file("walk_cut.csv"), tw.out.file("walk_cut2.csv")}, 0});
         click(*tw.w, "merge_csv_files_select_button");
         EXPECT_EQ(tw.wb.controls.text("merge_csv_files_found_tb"), "2");
@@ -193,7 +224,7 @@ std::vector<std::vector<double>> values_of(const std::string& text, char sep) {
 }
 
 TEST(FileToolsWindow, SeparatorConversionThereAndBackGivesTheValuesBack) {
-    ToolWindow tw;
+    ToolWindow tw(false);
     std::string tabbed;
     for (int i = 0; i < 40000; ++i) tabbed += std::to_string(i) + "\t" + std::to_string(i * 0.25) + "\t-" + std::to_string(i % 13) + "\n";
     write_bytes(tw.out.file("dive.txt"), tabbed);
@@ -211,7 +242,7 @@ TEST(FileToolsWindow, SeparatorConversionThereAndBackGivesTheValuesBack) {
 }
 
 TEST(FileToolsWindow, MergeOfConvertedFilesJoinsTheirSamplesInOrder) {
-    ToolWindow tw;
+    ToolWindow tw(false);
     TempDir in;
     std::vector<std::string> paths;
     for (int k = 0; k < 3; ++k) {
