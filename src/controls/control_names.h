@@ -1048,6 +1048,62 @@
     X(all_file_stats) \
     X(all_file_stats_per_minute_tb) \
     X(all_file_stats_include_median_cb) \
+    X(split_qm_files_panel_button) \
+    X(split_qm_files_panel) \
+    X(split_qm_files_panel_close) \
+    X(split_file_select_file_button) \
+    X(split_file_filename_tb) \
+    X(split_file_simple_filename_tb) \
+    X(split_file_set_directory_button) \
+    X(split_file_working_directory_tb) \
+    X(split_file_original_events_tb) \
+    X(split_file_number_of_files_tb) \
+    X(split_file_events_per_file_tb) \
+    X(split_file_calculate_events_button) \
+    X(split_file_go_button) \
+    X(split_file_by_events_go_button) \
+    X(split_file_indiv_progress) \
+    X(split_file_full_progress) \
+    X(split_file_cancel_button) \
+    X(split_current_panel_button) \
+    X(split_current_panel) \
+    X(cut_file_at_total_event_tb) \
+    X(cut_file_at_total_event_button) \
+    X(split_file_at_sector_progress_bar) \
+    X(split_current_panel_close) \
+    X(split_current_cancel_button) \
+    X(csv_cut_button) \
+    X(csv_cut_filename_tb) \
+    X(csv_cut_line_tb) \
+    X(csv_cut_process_button) \
+    X(csv_cut_progress_bar) \
+    X(csv_cut_cancel_button) \
+    X(merge_file_set_working_directory_button) \
+    X(merge_multiple_files_button) \
+    X(merge_multiple_files_tb) \
+    X(label976) \
+    X(merge_files_list_tb) \
+    X(merge_files_reset_button) \
+    X(merge_files_progress_tb) \
+    X(label228) \
+    X(merge_files_progress_bar) \
+    X(merge_files_cancel_button) \
+    X(merge_csv_files_select_button) \
+    X(merge_csv_files_select_tb) \
+    X(merge_csv_files_found_tb) \
+    X(label1004) \
+    X(merge_csv_omit_cb) \
+    X(merge_csv_files_set_working_dir_button) \
+    X(merge_csv_files_go_button) \
+    X(merge_csv_files_reset_button) \
+    X(merge_csv_files_progress_bar) \
+    X(merge_csv_files_cancel_button) \
+    X(select_file_tab_to_csv_button) \
+    X(select_file_tab_to_csv_tb) \
+    X(select_file_tab_to_csv_convert_button) \
+    X(select_file_tab_to_csv_clear_button) \
+    X(select_file_tab_to_csv_progress_bar) \
+    X(select_file_tab_to_csv_cancel_button) \
 
 // clang-format on
 

@@ -52,6 +52,13 @@ struct FileChoice {
     int filter_index = 0;  // entry of the filter list the user left selected, counted from 0
 };
 
+// A choice of one or more files, in the order the dialog gives them.
+struct FileChoices {
+    bool accepted = false;
+    std::vector<std::string> paths;
+    int filter_index = 0;
+};
+
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -60,6 +67,16 @@ public:
                                  const std::string& initial_dir, int initial_filter = 0) = 0;
     virtual FileChoice save_file(const std::string& title, const std::vector<std::string>& filters,
                                  const std::string& initial_dir) = 0;
+    // A choice of one or more existing files. Choosers that offer one file at a time give that one.
+    virtual FileChoices open_files(const std::string& title, const std::vector<std::string>& filters,
+                                   const std::string& initial_dir, int initial_filter = 0) {
+        const FileChoice c = open_file(title, filters, initial_dir, initial_filter);
+        FileChoices m;
+        m.accepted = c.accepted;
+        m.filter_index = c.filter_index;
+        if (c.accepted) m.paths.push_back(c.path);
+        return m;
+    }
     virtual FileChoice choose_folder(const std::string& title, const std::string& initial_dir) = 0;
 };
 

@@ -74,6 +74,7 @@ struct PipelineHooks {
     // Asked for by an area that may not reach the one answering.
     Step drop_bookmarks_outside_file; // at "Load data": bookmarks no split of the file holds
     Step enter_full_view;             // the corner's full view: the pages go, the view grows
+    Step choose_working_directory;    // "Set working directory" of the merge pages
     Step leave_full_view;
 
     // End of the pipeline.

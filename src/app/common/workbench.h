@@ -15,6 +15,7 @@
 #include "colours2d/colours2d_state.h"
 #include "export/by_days_state.h"
 #include "export/export_state.h"
+#include "export/file_utility_state.h"
 #include "input/decode_state.h"
 #include "input/gps_state.h"
 #include "input/input_state.h"
@@ -76,6 +77,7 @@ struct Workbench {
     GpsState gps;              // GPS fix table, synchronisation and the GPS window
     GpsDisplayState gps_display;   // the GPS page's track, colour planes and the elevation grid
     TortuositySurface tortuosity;  // the tortuosity surface and its smoothing
+    FileUtilityState utilities;    // the file tools' chosen files and counts
 
     Prompts& prompts() { return *platform.prompts; }
 

@@ -115,6 +115,7 @@ PipelineHooks default_pipeline_hooks() {
     // Batch runs over the splits of a file (split list, event range, by days).
     h.batch_step = load_and_save_all_data_function;
     // Title lines of the multisession tables.
+    h.choose_working_directory = set_working_directory_button_Click;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;

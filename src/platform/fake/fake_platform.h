@@ -92,6 +92,17 @@ public:
     FileChoice choose_folder(const std::string& title, const std::string& initial_dir) override {
         return take(title, {}, initial_dir);
     }
+    // Choices of several files, in order; when empty, a choice of several files takes the next
+    // entry of `choices` as a choice of that one file.
+    std::deque<FileChoices> multiple;
+    FileChoices open_files(const std::string& title, const std::vector<std::string>& filters,
+                           const std::string& initial_dir, int initial_filter) override {
+        if (multiple.empty()) return FileChooser::open_files(title, filters, initial_dir, initial_filter);
+        asked.push_back({title, filters, initial_dir});
+        FileChoices c = multiple.front();
+        multiple.pop_front();
+        return c;
+    }
 
 private:
     FileChoice take(const std::string& title, const std::vector<std::string>& filters,

@@ -102,6 +102,22 @@ FileChoice QtFileChooser::open_file(const std::string& title, const std::vector<
     return run_file_dialog(dlg, list);
 }
 
+FileChoices QtFileChooser::open_files(const std::string& title, const std::vector<std::string>& filters,
+                                      const std::string& initial_dir, int initial_filter) {
+    const QStringList list = name_filters(filters);
+    QFileDialog dlg(parent_, qs(title), qs(initial_dir));
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setNameFilters(list);
+    if (initial_filter >= 0 && initial_filter < list.size()) dlg.selectNameFilter(list[initial_filter]);
+    const FileChoice first = run_file_dialog(dlg, list);
+    FileChoices c;
+    if (!first.accepted) return c;
+    c.accepted = true;
+    c.filter_index = first.filter_index;
+    for (const QString& f : dlg.selectedFiles()) c.paths.push_back(f.toStdString());
+    return c;
+}
+
 FileChoice QtFileChooser::save_file(const std::string& title, const std::vector<std::string>& filters,
                                     const std::string& initial_dir) {
     const QStringList list = name_filters(filters);

@@ -31,6 +31,8 @@ public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     FileChoice open_file(const std::string& title, const std::vector<std::string>& filters,
                          const std::string& initial_dir, int initial_filter) override;
+    FileChoices open_files(const std::string& title, const std::vector<std::string>& filters,
+                          const std::string& initial_dir, int initial_filter) override;
     FileChoice save_file(const std::string& title, const std::vector<std::string>& filters,
                          const std::string& initial_dir) override;
     FileChoice choose_folder(const std::string& title, const std::string& initial_dir) override;

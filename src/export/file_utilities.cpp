@@ -1,0 +1,705 @@
+// Split, cut, merge and separator conversion of whole files, streamed through large buffers with
+// 64-bit offsets; outputs go through temporary names renamed into place at the end.
+#include "export/file_utilities.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "input/raw_file.h"
+#include "platform/file_errors.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr std::size_t kBuffer = std::size_t{1} << 20;  // bytes per read and write
+constexpr const char* kPartSuffix = ".vekt-part";
+
+// A file opened for reading; closed on scope exit.
+class Source {
+public:
+    explicit Source(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error_ = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        size_ = static_cast<std::int64_t>(st.st_size);
+    }
+    ~Source() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    std::int64_t size() const { return size_; }
+    std::string open_message() const { return read_failure_message(path_, error_); }
+    std::string read_message() const { return "Unable to read file " + path_ + " (" + system_reason(error_) + ")."; }
+
+    // Reads exactly `n` bytes at `offset` (64-bit). False on a read error or an early end.
+    bool read_at(char* to, std::size_t n, std::int64_t offset) {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t r = ::pread(fd_, to + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                error_ = r < 0 ? errno : EIO;
+                return false;
+            }
+            done += static_cast<std::size_t>(r);
+        }
+        return true;
+    }
+    // Reads up to `n` bytes from the current position; the count read, -1 on error.
+    ssize_t read_some(char* to, std::size_t n) {
+        for (;;) {
+            const ssize_t r = ::read(fd_, to, n);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) error_ = errno;
+            return r;
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+    std::int64_t size_ = 0;
+};
+
+// The outputs of one run: each written under a temporary name in its own folder; `commit` renames
+// them all into place, and whatever is not committed is removed when the run ends.
+class Outputs {
+public:
+    ~Outputs() { discard(); }
+
+    // Opens a new output; -1 (and `message` set) when it cannot be created.
+    int create(const std::string& final_path) {
+        const std::string part = final_path + kPartSuffix;
+        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            message = write_failure_message(final_path, errno);
+            return -1;
+        }
+        files_.push_back({fd, part, final_path});
+        return fd;
+    }
+    // Writes all of `n` bytes to the output `fd`. False (and `message` set) on failure.
+    bool write(int fd, const char* from, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(fd, from + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                message = write_failure_message(final_of(fd), w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+    bool write(int fd, const std::string& s) { return write(fd, s.data(), s.size()); }
+    // Closes every output and renames it into place. False (and `message` set) when one fails;
+    // the outputs not yet renamed are then removed.
+    bool commit(std::vector<std::string>& written) {
+        for (File& f : files_) {
+            if (f.fd >= 0 && ::close(f.fd) != 0) {
+                f.fd = -1;
+                message = write_failure_message(f.final_path, errno);
+                return false;
+            }
+            f.fd = -1;
+        }
+        for (File& f : files_) {
+            if (::rename(f.part.c_str(), f.final_path.c_str()) != 0) {
+                message = write_failure_message(f.final_path, errno);
+                return false;
+            }
+            f.part.clear();
+            written.push_back(f.final_path);
+        }
+        files_.clear();
+        return true;
+    }
+    void discard() {
+        for (File& f : files_) {
+            if (f.fd >= 0) ::close(f.fd);
+            if (!f.part.empty()) ::unlink(f.part.c_str());
+        }
+        files_.clear();
+    }
+
+    std::string message;
+
+private:
+    struct File {
+        int fd;
+        std::string part, final_path;
+    };
+    std::string final_of(int fd) const {
+        for (const File& f : files_)
+            if (f.fd == fd) return f.final_path;
+        return {};
+    }
+    std::vector<File> files_;
+};
+
+int percent_of(std::int64_t done, std::int64_t total) {
+    if (total <= 0) return 100;
+    return static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
+}
+
+// Calls `progress` (when set) and tells whether to go on.
+bool go_on(const UtilityProgress& progress, int piece, int whole) { return !progress || progress(piece, whole); }
+
+UtilityResult failed(std::string message) {
+    UtilityResult r;
+    r.message = std::move(message);
+    return r;
+}
+
+UtilityResult stopped_result() {
+    UtilityResult r;
+    r.stopped = true;
+    r.message = "Stopped: no file was written.";
+    return r;
+}
+
+// Copies `n` bytes of `in` from `offset` to the output `fd`, reporting every buffer.
+bool copy_range(Source& in, std::int64_t offset, std::int64_t n, Outputs& out, int fd, std::vector<char>& buf,
+                const std::function<bool(std::int64_t)>& step, std::string& message) {
+    while (n > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(buf.size())));
+        if (!in.read_at(buf.data(), chunk, offset)) {
+            message = in.read_message();
+            return false;
+        }
+        if (!out.write(fd, buf.data(), chunk)) {
+            message = out.message;
+            return false;
+        }
+        offset += static_cast<std::int64_t>(chunk);
+        n -= static_cast<std::int64_t>(chunk);
+        if (!step(static_cast<std::int64_t>(chunk))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Logger sector files ----------------------------------------------------------------------
+
+int splittable_samples_per_sector(const std::string& code) {
+    if (code == "SWL" || code == "SWA") return 54;
+    if (code == "SQA") return 52;
+    if (code == "SPA") return 38;
+    return 0;
+}
+
+SectorFileCount count_sector_file(const std::string& path, const UtilityProgress& progress) {
+    SectorFileCount c;
+    Source in(path);
+    if (!in.ok()) {
+        c.message = in.open_message();
+        return c;
+    }
+    char header[utility_header_bytes];
+    if (in.size() < utility_header_bytes || !in.read_at(header, sizeof header, 0)) {
+        c.message = "Unable to open file " + path + " (it is shorter than the two header sectors of a logger file).";
+        return c;
+    }
+    c.code.assign(header + 512 + 494, 3);
+    c.samples_per_sector = splittable_samples_per_sector(c.code);
+    if (c.samples_per_sector == 0) {
+        c.message = "This file cannot currently be split; only the 40:13:4:4 ratio type of files can be broken down for now";
+        return c;
+    }
+    const std::int64_t sectors = (in.size() - utility_header_bytes) / utility_sector_bytes;
+    std::vector<char> buf(kBuffer);
+    const std::int64_t per_buffer = static_cast<std::int64_t>(kBuffer) / utility_sector_bytes;
+    unsigned char m10 = 0, m11 = 0;
+    int previous_hour = -1;
+    std::int64_t day = 0, last_change = 0;
+    std::int64_t s = 0;
+    bool ended = false;
+    while (s < sectors && !ended) {
+        const std::int64_t n = std::min(per_buffer, sectors - s);
+        if (!in.read_at(buf.data(), static_cast<std::size_t>(n * utility_sector_bytes),
+                        utility_header_bytes + s * utility_sector_bytes)) {
+            c.message = in.read_message();
+            return c;
+        }
+        for (std::int64_t k = 0; k < n; ++k) {
+            const auto* sec = reinterpret_cast<const unsigned char*>(buf.data() + k * utility_sector_bytes);
+            if (s == 0) {
+                m10 = sec[10];
+                m11 = sec[11];
+                if (m10 == 0 && m11 == 0) {
+                    c.empty = true;
+                    ended = true;
+                    break;
+                }
+            } else if (sec[10] != m10 || sec[11] != m11) {
+                ended = true;
+                break;
+            }
+            const int hour = sec[2];
+            if (previous_hour >= 0 && hour < previous_hour) {
+                ++day;
+                c.day_lines.push_back("Day counter [" + std::to_string(s + 1) + " " + std::to_string(s + 1 - last_change) +
+                                      "] : " + std::to_string(day));
+                last_change = s + 1;
+            }
+            previous_hour = hour;
+            ++s;
+        }
+        if (!go_on(progress, 0, percent_of(s, sectors))) {
+            c.stopped = true;
+            c.message = "Stopped: the count of " + path + " did not end.";
+            return c;
+        }
+    }
+    if (c.empty) {
+        c.message = "The file " + path + " holds no data (its first data sector has no recording markers).";
+        return c;
+    }
+    c.data_sectors = s;
+    c.events = s > 0 ? (s - 1) * c.samples_per_sector : 0;
+    c.ok = true;
+    return c;
+}
+
+std::int64_t split_events_per_piece(std::int64_t events, std::int64_t pieces, int samples_per_sector) {
+    if (pieces < 1) pieces = 1;
+    if (samples_per_sector < 1) samples_per_sector = 54;
+    const std::int64_t share = events / pieces;
+    return (share + samples_per_sector - 1) / samples_per_sector * samples_per_sector;
+}
+
+std::vector<std::int64_t> split_plan_by_count(const SectorFileCount& c, std::int64_t pieces) {
+    std::vector<std::int64_t> plan;
+    if (pieces < 1) pieces = 1;
+    const std::int64_t per = split_events_per_piece(c.events, pieces, c.samples_per_sector) / std::max(1, c.samples_per_sector);
+    std::int64_t left = c.data_sectors;
+    for (std::int64_t i = 0; i < pieces && left > 0; ++i) {
+        const std::int64_t n = i + 1 == pieces ? left : std::min(per, left);
+        if (n <= 0) break;
+        plan.push_back(n);
+        left -= n;
+    }
+    return plan;
+}
+
+std::vector<std::int64_t> split_plan_by_events(const SectorFileCount& c, std::int64_t events_per_piece) {
+    std::vector<std::int64_t> plan;
+    const std::int64_t per = std::max<std::int64_t>(1, events_per_piece / std::max(1, c.samples_per_sector));
+    for (std::int64_t left = c.data_sectors; left > 0; left -= std::min(per, left)) plan.push_back(std::min(per, left));
+    return plan;
+}
+
+UtilityResult split_sector_file(const std::string& input, const std::vector<SplitPiece>& pieces, bool mark,
+                                const UtilityProgress& progress) {
+    Source in(input);
+    if (!in.ok()) return failed(in.open_message());
+    char header[utility_header_bytes];
+    if (in.size() < utility_header_bytes || !in.read_at(header, sizeof header, 0))
+        return failed("Unable to open file " + input + " (it is shorter than the two header sectors of a logger file).");
+    if (mark) header[utility_cut_mark_offset] = 'C';
+    std::int64_t total = 0;
+    for (const SplitPiece& p : pieces) total += p.sectors;
+    if (utility_header_bytes + total * utility_sector_bytes > in.size())
+        return failed("The file " + input + " is shorter than its count: it changed since it was analysed.");
+    std::int64_t to_write = 0;
+    for (const SplitPiece& p : pieces) to_write += p.write ? p.sectors : 0;
+    Outputs out;
+    std::vector<char> buf(kBuffer);
+    std::int64_t offset = utility_header_bytes;
+    std::int64_t written = 0;
+    std::string message;
+    for (const SplitPiece& p : pieces) {
+        const std::int64_t bytes = p.sectors * utility_sector_bytes;
+        if (!p.write) {
+            offset += bytes;
+            continue;
+        }
+        const int fd = out.create(p.path);
+        if (fd < 0) return failed(out.message);
+        if (!out.write(fd, header, sizeof header)) return failed(out.message);
+        std::int64_t piece_done = 0;
+        const auto step = [&](std::int64_t n) {
+            piece_done += n;
+            written += n;
+            return go_on(progress, percent_of(piece_done, bytes), percent_of(written, to_write * utility_sector_bytes));
+        };
+        if (!copy_range(in, offset, bytes, out, fd, buf, step, message)) {
+            if (message.empty()) return stopped_result();
+            return failed(message);
+        }
+        offset += bytes;
+        if (!go_on(progress, 100, percent_of(written, to_write * utility_sector_bytes))) return stopped_result();
+    }
+    UtilityResult r;
+    if (!out.commit(r.written)) return failed(out.message);
+    r.ok = true;
+    return r;
+}
+
+UtilityResult cut_sector_file(const std::string& input, std::int64_t sector, const UtilityProgress& progress) {
+    Source in(input);
+    if (!in.ok()) return failed(in.open_message());
+    if (in.size() < utility_header_bytes)
+        return failed("Unable to open file " + input + " (it is shorter than the two header sectors of a logger file).");
+    const std::int64_t sectors = (in.size() - utility_header_bytes) / utility_sector_bytes;
+    const std::int64_t first = std::clamp<std::int64_t>(sector, 0, sectors);
+    std::vector<SplitPiece> pieces = {{input + "_0.txt", first, true}, {input + "_1.txt", sectors - first, true}};
+    return split_sector_file(input, pieces, false, progress);
+}
+
+// ---- Text tables -------------------------------------------------------------------------------
+
+namespace {
+
+// Reads a text file line by line (each line with its own end) through a large buffer.
+class LineReader {
+public:
+    explicit LineReader(Source& in) : in_(in), buf_(kBuffer) {}
+    // The next line with its line end (the last line may have none). False at the end or on a
+    // read error (`failed` then set).
+    bool next(std::string& line) {
+        line.clear();
+        for (;;) {
+            if (pos_ == len_) {
+                const ssize_t r = in_.read_some(buf_.data(), buf_.size());
+                if (r < 0) {
+                    failed = true;
+                    return false;
+                }
+                if (r == 0) return !line.empty();
+                pos_ = 0;
+                len_ = static_cast<std::size_t>(r);
+                read_ += r;
+            }
+            const char* start = buf_.data() + pos_;
+            const void* nl = std::memchr(start, '\n', len_ - pos_);
+            if (nl) {
+                const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
+                line.append(start, n);
+                pos_ += n;
+                return true;
+            }
+            line.append(start, len_ - pos_);
+            pos_ = len_;
+        }
+    }
+    std::int64_t bytes_read() const { return read_; }
+    bool failed = false;
+
+private:
+    Source& in_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0, len_ = 0;
+    std::int64_t read_ = 0;
+};
+
+bool has_line_end(const std::string& line) { return !line.empty() && line.back() == '\n'; }
+std::string line_end_of(const std::string& line) {
+    return line.size() >= 2 && line[line.size() - 2] == '\r' && has_line_end(line) ? "\r\n" : "\n";
+}
+
+}  // namespace
+
+UtilityResult cut_text_table(const std::string& input, std::int64_t lines, const std::string& first_output,
+                             const std::string& second_output, const UtilityProgress& progress) {
+    Source in(input);
+    if (!in.ok()) return failed(in.open_message());
+    if (lines < 0) lines = 0;
+    Outputs out;
+    const int a = out.create(first_output);
+    if (a < 0) return failed(out.message);
+    const int b = out.create(second_output);
+    if (b < 0) return failed(out.message);
+    LineReader reader(in);
+    std::string title, line;
+    if (reader.next(title) && !has_line_end(title)) title += "\n";
+    if (reader.failed) return failed(in.read_message());
+    if (!out.write(a, title) || !out.write(b, title)) return failed(out.message);
+    std::int64_t n = 0;
+    while (reader.next(line)) {
+        if (!out.write(n < lines ? a : b, line)) return failed(out.message);
+        ++n;
+        if ((n & 0x3fff) == 0 && !go_on(progress, 0, percent_of(reader.bytes_read(), in.size()))) return stopped_result();
+    }
+    if (reader.failed) return failed(in.read_message());
+    if (!go_on(progress, 100, 100)) return stopped_result();
+    UtilityResult r;
+    if (!out.commit(r.written)) return failed(out.message);
+    r.ok = true;
+    return r;
+}
+
+UtilityResult merge_text_tables(const std::vector<std::string>& inputs, bool omit_titles, const std::string& output,
+                                const UtilityProgress& progress) {
+    if (inputs.size() < 2) return failed("Please select 2 or more files to merge, and try again");
+    std::int64_t total = 0;
+    for (const std::string& p : inputs) {
+        Source s(p);
+        if (!s.ok()) return failed(s.open_message());
+        total += s.size();
+    }
+    Outputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed(out.message);
+    std::int64_t before = 0;
+    std::string line;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        Source in(inputs[i]);
+        if (!in.ok()) return failed(in.open_message());
+        LineReader reader(in);
+        std::int64_t n = 0;
+        std::string end = "\n";  // the file's own line end, for a last line that has none
+        while (reader.next(line)) {
+            const bool title = n++ == 0;
+            if (title) end = line_end_of(line);
+            if (title && omit_titles && i > 0) continue;
+            if (!has_line_end(line)) line += end;
+            if (!out.write(fd, line)) return failed(out.message);
+            if ((n & 0x3fff) == 0 &&
+                !go_on(progress, percent_of(reader.bytes_read(), in.size()), percent_of(before + reader.bytes_read(), total)))
+                return stopped_result();
+        }
+        if (reader.failed) return failed(in.read_message());
+        before += in.size();
+        if (!go_on(progress, 100, percent_of(before, total))) return stopped_result();
+    }
+    UtilityResult r;
+    if (!out.commit(r.written)) return failed(out.message);
+    r.ok = true;
+    return r;
+}
+
+std::string converted_table_path(const std::string& input, SeparatorChange change) {
+    const std::string stem = input.size() >= 3 ? input.substr(0, input.size() - 3) : std::string();
+    return stem + (change == SeparatorChange::CommaToTab ? "txt" : "csv");
+}
+
+UtilityResult convert_separators(const std::string& input, const std::string& output, SeparatorChange change,
+                                 const UtilityProgress& progress) {
+    Source in(input);
+    if (!in.ok()) return failed(in.open_message());
+    char from = '\t', to = ',';
+    if (change == SeparatorChange::CommaToTab) from = ',', to = '\t';
+    if (change == SeparatorChange::SemicolonToComma) from = ';', to = ',';
+    Outputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed(out.message);
+    std::vector<char> buf(kBuffer);
+    std::int64_t done = 0;
+    for (;;) {
+        const ssize_t r = in.read_some(buf.data(), buf.size());
+        if (r < 0) return failed(in.read_message());
+        if (r == 0) break;
+        std::replace(buf.begin(), buf.begin() + r, from, to);
+        if (!out.write(fd, buf.data(), static_cast<std::size_t>(r))) return failed(out.message);
+        done += r;
+        if (!go_on(progress, percent_of(done, in.size()), percent_of(done, in.size()))) return stopped_result();
+    }
+    UtilityResult r;
+    if (!out.commit(r.written)) return failed(out.message);
+    r.ok = true;
+    return r;
+}
+
+// ---- Converted data files ----------------------------------------------------------------------
+
+RawMergeList list_raw_merge_files(const std::vector<std::string>& paths) {
+    RawMergeList list;
+    if (paths.size() > raw_merge_max_files) {
+        list.message = "Please select at most " + std::to_string(raw_merge_max_files) + " files to merge (" +
+                       std::to_string(paths.size()) + " were selected).";
+        return list;
+    }
+    for (const std::string& p : paths) {
+        RawFileHeader h;
+        std::uint64_t body = 0;
+        std::string error;
+        if (!read_raw_header(p, h, body, error)) {
+            list.skipped.push_back(error);
+            continue;
+        }
+        const char l = h.letter;
+        const bool known = l == 'S' || l == 'U' || l == 'M' || l == 'V';
+        if (!known) {
+            list.skipped.push_back(p + ": converted data files of kind \"" + std::string(1, l) + "\" cannot be merged");
+            continue;
+        }
+        if (list.kind == 0) {
+            list.kind = l;
+        } else if (!(list.kind == 'V' && (l == 'S' || l == 'V')) && !(list.kind == l && l != 'V')) {
+            list.clash = true;
+            break;
+        }
+        if (l == 'V' && h.source_name.size() > raw_merge_max_source_name) {
+            list.message = "The source name held by " + p + " is longer than " + std::to_string(raw_merge_max_source_name) +
+                           " characters: the files cannot be merged.";
+            list.paths.clear();
+            return list;
+        }
+        list.paths.push_back(p);
+        list.samples.push_back(h.count);
+        list.bookmarks.push_back(static_cast<std::int32_t>(h.bookmarks.size()));
+        list.source_names.push_back(l == 'V' ? h.source_name : std::string());
+    }
+    if (list.kind == 'V' && list.paths.size() > raw_merge_max_named_files) {
+        list.message = "Please select at most " + std::to_string(raw_merge_max_named_files) +
+                       " named converted files to merge (" + std::to_string(list.paths.size()) + " were selected).";
+        list.paths.clear();
+        list.samples.clear();
+        list.bookmarks.clear();
+        list.source_names.clear();
+    }
+    return list;
+}
+
+std::vector<std::string> raw_merge_outputs(const std::vector<std::string>& paths, const std::string& folder) {
+    std::vector<std::string> names;
+    if (paths.size() < 2) return names;
+    std::string base = std::filesystem::path(paths[0]).filename().string();
+    base = base.size() >= 4 ? base.substr(0, base.size() - 4) : std::string();
+    const std::filesystem::path dir(folder);
+    for (std::size_t k = 1; k < paths.size(); ++k) {
+        const bool last = k + 1 == paths.size() && paths.size() > 2;
+        names.push_back((dir / (last ? std::string("full_merged.raw") : base + "_merged_" + std::to_string(k) + ".raw")).string());
+    }
+    return names;
+}
+
+namespace {
+
+bool named(char l) { return l == 'V' || l == 'W'; }
+
+// The sources of a file as a merged "W" file lists them.
+std::vector<RawSource> sources_of(const RawFileHeader& h) {
+    if (h.letter == 'W') return h.sources;
+    if (h.letter == 'V') return {RawSource{h.source_name, h.count}};
+    return {};
+}
+
+// A merged with B (in that order). False with `error` when they cannot be merged.
+bool merge_pair(RawFileContent& a, RawFileContent&& b, const std::string& b_path, std::string& error) {
+    const char la = a.header.letter, lb = b.header.letter;
+    const bool a_bm = la == 'M', b_bm = lb == 'M';
+    if (a_bm != b_bm) {
+        error = "only pure RAW files, OR pure bookmark-RAW files can be merged, not combinations of the two (" + b_path + ")";
+        return false;
+    }
+    const bool same_family = (la == lb) || (named(la) && named(lb)) || (named(la) && lb == 'S') || (la == 'S' && named(lb));
+    if (!same_family) {
+        error = b_path + ": a converted file of kind \"" + std::string(1, lb) + "\" cannot be merged with one of kind \"" +
+                std::string(1, la) + "\"";
+        return false;
+    }
+    const std::int64_t sum = std::int64_t{a.header.count} + b.header.count;
+    if (sum > std::numeric_limits<std::int32_t>::max()) {
+        error = "the merged file would hold more samples than a converted data file can count (" + std::to_string(sum) + ")";
+        return false;
+    }
+    char letter = 'S';
+    if (a_bm) letter = 'M';
+    else if (la == 'U' && lb == 'U') letter = 'U';
+    else if (named(la) && named(lb)) letter = 'W';
+    const auto out_channels = raw_body_channels(letter);
+    const auto a_channels = raw_body_channels(la);
+    const auto b_channels = raw_body_channels(lb);
+    std::vector<std::vector<std::int32_t>> blocks(out_channels.size());
+    for (std::size_t c = 0; c < out_channels.size(); ++c) {
+        const auto ia = std::find(a_channels.begin(), a_channels.end(), out_channels[c]);
+        const auto ib = std::find(b_channels.begin(), b_channels.end(), out_channels[c]);
+        if (ia == a_channels.end() || ib == b_channels.end()) {
+            error = b_path + ": the files do not hold the same channels";
+            return false;
+        }
+        std::vector<std::int32_t>& va = a.blocks[static_cast<std::size_t>(ia - a_channels.begin())];
+        std::vector<std::int32_t>& vb = b.blocks[static_cast<std::size_t>(ib - b_channels.begin())];
+        blocks[c].reserve(va.size() + vb.size());
+        blocks[c].insert(blocks[c].end(), va.begin(), va.end());
+        blocks[c].insert(blocks[c].end(), vb.begin(), vb.end());
+        std::vector<std::int32_t>().swap(va);
+        std::vector<std::int32_t>().swap(vb);
+    }
+    RawFileHeader h;
+    h.letter = letter;
+    h.count = static_cast<std::int32_t>(sum);
+    if (letter == 'W') {
+        h.sources = sources_of(a.header);
+        for (RawSource& s : sources_of(b.header)) h.sources.push_back(std::move(s));
+        for (const RawSource& s : h.sources) {
+            if (s.name.size() > raw_merge_max_source_name) {
+                error = "the source name \"" + s.name + "\" is longer than " + std::to_string(raw_merge_max_source_name) +
+                        " characters";
+                return false;
+            }
+        }
+    }
+    if (letter == 'M') {
+        h.category_names = a.header.category_names;
+        h.category_colours = a.header.category_colours;
+        h.bookmarks = std::move(a.header.bookmarks);
+        for (RawBookmark& bm : b.header.bookmarks) h.bookmarks.push_back(bm);
+    }
+    a.header = std::move(h);
+    a.blocks = std::move(blocks);
+    return true;
+}
+
+}  // namespace
+
+UtilityResult merge_raw_files(const std::vector<std::string>& paths, const std::string& folder,
+                              const std::vector<bool>& write, const UtilityProgress& progress) {
+    if (paths.size() < 2) return failed("Please select 2 or more files to merge, and try again");
+    const std::vector<std::string> names = raw_merge_outputs(paths, folder);
+    RawFileContent merged;
+    std::string error;
+    if (!read_raw_file(paths[0], merged, error)) return failed("Unable to open file " + error);
+    Outputs out;
+    for (std::size_t k = 1; k < paths.size(); ++k) {
+        if (!go_on(progress, 0, percent_of(static_cast<std::int64_t>(k - 1), static_cast<std::int64_t>(paths.size() - 1))))
+            return stopped_result();
+        RawFileContent next;
+        if (!read_raw_file(paths[k], next, error)) return failed("Unable to open file " + error);
+        if (!merge_pair(merged, std::move(next), paths[k], error)) return failed("The files cannot be merged: " + error);
+        if (!go_on(progress, 50, percent_of(static_cast<std::int64_t>(k - 1), static_cast<std::int64_t>(paths.size() - 1))))
+            return stopped_result();
+        if (!write.empty() && !write[k - 1]) continue;
+        const std::string& name = names[k - 1];
+        const int fd = out.create(name);
+        if (fd < 0) return failed(out.message);
+        const std::string part = name + kPartSuffix;
+        // The converted-file writer opens the path itself: it writes the temporary name.
+        if (!write_raw_file(part, merged)) return failed(write_failure_message(name, errno));
+        if (!go_on(progress, 100, percent_of(static_cast<std::int64_t>(k), static_cast<std::int64_t>(paths.size() - 1))))
+            return stopped_result();
+    }
+    UtilityResult r;
+    if (!out.commit(r.written)) return failed(out.message);
+    r.ok = true;
+    return r;
+}
+
+}  // namespace vekt

@@ -1,0 +1,22 @@
+#pragma once
+// What the file tools' pages remember between clicks: the counted sector file, the chosen filter
+// of the text-table dialogs and the lists of files to merge or convert.
+#include <string>
+#include <vector>
+
+#include "export/file_utilities.h"
+
+namespace vekt {
+
+struct FileUtilityState {
+    SectorFileCount split_count;     // the count of the file chosen to split
+    std::string split_counted_path;  // the file it belongs to ("" before any count)
+    int csv_tab_convert_file_index = 1;  // cut of a text table: 1 comma-separated, 2 tab-separated
+    RawMergeList raw_list;               // the listed converted files
+    bool merge_multi = false;            // a multiple merge is prepared
+    std::vector<std::string> merge_csv_filenames;
+    std::vector<std::string> convert_filenames;
+    SeparatorChange convert_change = SeparatorChange::TabToComma;
+};
+
+}  // namespace vekt
