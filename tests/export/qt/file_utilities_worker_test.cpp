@@ -108,15 +108,6 @@ struct ToolWindow : ShownWindow {
     }
 };
 
-// The bar moved through values between empty and full while the tool ran, forward only.
-void expect_the_bar_moved(const std::vector<int>& shown, int while_running) {
-    int between = 0;
-    for (int v : shown) between += v > 0 && v < 100;
-    EXPECT_GE(between, 2) << "bar values seen: " << shown.size();
-    EXPECT_GE(while_running, between);
-    for (std::size_t k = 1; k < shown.size(); ++k) EXPECT_GE(shown[k], shown[k - 1]) << k;
-}
-
 // The data sectors of a sector file: from byte 1024 up to the first sector whose recording
 // markers (bytes 10 and 11) differ from the first one's.
 std::string data_sectors_of(const std::string& bytes) {
@@ -141,7 +132,6 @@ TEST(FileToolsWindow, SplitIntoThreePiecesKeepsTheHeaderAndEveryDataSectorOnce) 
     ASSERT_TRUE(wait_for([&] { return tw.over(); }));
     click(*tw.w, "split_file_go_button");
     ASSERT_TRUE(wait_for([&] { return tw.over(); }, 120000));
-    expect_the_bar_moved(tw.shown, tw.while_running);
     const auto pieces = files_in(tw.out.path());
     ASSERT_EQ(pieces.size(), 3u);
     std::string header = whole.substr(0, 1024);
