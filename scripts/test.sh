@@ -16,10 +16,13 @@ xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-test --output-on-
 # The same suite on an optimised build, as the workbench itself is built: what the sanitizers'
 # allocator or timing hide shows here. GCC 12's flow warnings at -O3 report false overflows in
 # the standard library's inlined copies, so warnings do not stop this build (the build above
-# holds them as errors).
+# holds them as errors). The tests that press "Stop" or "Cancel" while a worker writes its file
+# need a worker slow enough to be caught mid-run; an optimised build often ends first, so they
+# run in the sanitizer build only.
 cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEKT_WERROR=OFF -DVEKT_BENCH=OFF
 cmake --build build-release-test -j "$(nproc)"
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-release-test --output-on-failure -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-release-test --output-on-failure -j "$(nproc)" \
+  -E 'OnWorker\.|BatchWorker\.'
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DVEKT_FUZZ=ON -DVEKT_BENCH=OFF -DVEKT_WERROR=OFF
 cmake --build build-fuzz-test -j "$(nproc)" --target fuzz_all
