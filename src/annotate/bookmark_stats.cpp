@@ -127,7 +127,11 @@ BookmarkStatValues bookmark_value_statistics(std::vector<double> v, std::int64_t
     if (m2 < 0) m2 += 360;
     r.bimodal_mean = m2 / 2.0;
     r.bimodal_r = std::hypot(s2, c2);
-    r.median = deg(std::atan(median_at_half(sines) / median_at_half(cosines)));
+    // The quadrant comes from the signs of both medians (a plain arctangent of their ratio would put
+    // a heading of 200 degrees at 20); into 0..360 as the mean.
+    double med = deg(std::atan2(median_at_half(sines), median_at_half(cosines)));
+    if (med < 0) med += 360;
+    r.median = med;
     return r;
 }
 

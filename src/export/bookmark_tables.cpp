@@ -144,14 +144,44 @@ const char* const kCircularMeanTitles[2][4] = {
      "Magnetic Heading Smooth bimoal Mean r value"},
 };
 
-// "H:M:S.ms d/m/yyyy" of split sample i, without leading zeros.
-std::string time_date_of(const ChannelStore& st, std::int64_t i) {
-    return std::to_string(st.at(12, i)) + ":" + std::to_string(st.at(11, i)) + ":" + std::to_string(st.at(10, i)) +
-           "." + std::to_string(st.at(40, i)) + " " + std::to_string(st.at(17, i)) + "/" +
-           std::to_string(st.at(58, i)) + "/" + std::to_string(st.at(59, i));
+// Clock of whole-file sample x from the time planes; false where the planes do not reach it.
+struct PlaneClock {
+    std::uint16_t day = 0;
+    std::uint8_t hour = 0, minute = 0, second = 0, month = 0, year = 0;
+};
+bool plane_clock(const ChannelStore& st, std::int64_t x, PlaneClock& c) {
+    if (x < 0 || x >= st.time_plane_samples()) return false;
+    st.copy_time_planes(x, 1, {&c.day, &c.hour, &c.minute, &c.second, &c.month, &c.year});
+    return true;
 }
 
-void stat_cells(TableWriter& w, const ChannelStore& st, Stat s, const BookmarkStatValues& v, bool circular) {
+// Days from 1 March of year 0 (proleptic Gregorian) of a day, month and year. A day counter larger
+// than the month's length simply counts on, so a plane that holds a running day counter in place
+// of the day of the month gives the right difference too.
+std::int64_t civil_days(std::int64_t y, std::int64_t m, std::int64_t d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
+}
+
+// "H:M:S.ms d/m/yyyy" of split sample i, without leading zeros; the date from the whole-file
+// planes at the sample's whole-file number (the split's own date channels where they do not reach).
+std::string time_date_of(const ChannelStore& st, std::int64_t o, std::int64_t i) {
+    std::string d = std::to_string(st.at(17, i)), m = std::to_string(st.at(58, i)), y = std::to_string(st.at(59, i));
+    PlaneClock c;
+    if (plane_clock(st, o + i, c)) {
+        d = std::to_string(c.day);
+        m = std::to_string(c.month);
+        y = std::to_string(2000 + static_cast<int>(c.year));
+    }
+    return std::to_string(st.at(12, i)) + ":" + std::to_string(st.at(11, i)) + ":" + std::to_string(st.at(10, i)) +
+           "." + std::to_string(st.at(40, i)) + " " + d + "/" + m + "/" + y;
+}
+
+void stat_cells(TableWriter& w, const ChannelStore& st, std::int64_t o, Stat s, const BookmarkStatValues& v, bool circular) {
     switch (s) {
         case Stat::Max: w.cell_real(v.max); break;
         case Stat::Min: w.cell_real(v.min); break;
@@ -166,8 +196,8 @@ void stat_cells(TableWriter& w, const ChannelStore& st, Stat s, const BookmarkSt
         case Stat::Median: w.cell_real(v.median); break;
         case Stat::StdDev: w.cell_real(v.stdev); break;
         case Stat::Variance: w.cell_real(v.stdev * v.stdev); break;
-        case Stat::MaxAt: w.cell_text(time_date_of(st, v.max_index)); break;
-        case Stat::MinAt: w.cell_text(time_date_of(st, v.min_index)); break;
+        case Stat::MaxAt: w.cell_text(time_date_of(st, o, v.max_index)); break;
+        case Stat::MinAt: w.cell_text(time_date_of(st, o, v.min_index)); break;
     }
 }
 
@@ -200,12 +230,25 @@ double bookmark_duration_seconds(const ChannelStore& st, std::int64_t a, std::in
     return t != 0.0 ? t - ma + mb : mb - ma;
 }
 
-double bookmark_integral(const ChannelStore& st, const BookmarkTableOptions& o, std::int64_t first, std::int64_t last) {
+double sample_span_seconds(const ChannelStore& st, std::int64_t o, std::int64_t a, std::int64_t b) {
+    PlaneClock ca, cb;
+    if (!plane_clock(st, o + a, ca) || !plane_clock(st, o + b, cb)) return bookmark_duration_seconds(st, a, b);
+    const auto day_seconds = [](const PlaneClock& c) { return c.hour * 3600.0 + c.minute * 60.0 + c.second; };
+    const std::int64_t days =
+        civil_days(2000 + cb.year, cb.month, cb.day) - civil_days(2000 + ca.year, ca.month, ca.day);
+    return static_cast<double>(days) * 86400.0 + day_seconds(cb) - day_seconds(ca) + st.at(40, b) / 1000.0 -
+           st.at(40, a) / 1000.0;
+}
+
+double bookmark_integral(const ChannelStore& st, const BookmarkTableOptions& o, std::int64_t first, std::int64_t last,
+                         std::int64_t whole_file_first) {
     if (!integral_on(o)) return 0.0;
     const BookmarkIntegralItem& it = kIntegralItems[o.integral_item];
     double sum = 0;
     for (std::int64_t i = first; i < last; ++i) {
-        const double dt = std::abs(static_cast<double>(st.at(40, i + 1)) - static_cast<double>(st.at(40, i))) / 1000.0;
+        // The real time between the two samples: from 975 ms of one second to 0 ms of the next is
+        // 25 ms, not 975.
+        const double dt = std::abs(sample_span_seconds(st, whole_file_first, i, i + 1));
         const double v0 = integrated_value(st, it, o, i) - o.integral_baseline;
         const double v1 = integrated_value(st, it, o, i + 1) - o.integral_baseline;
         sum += dt * (v0 + v1) / 2.0;
@@ -276,7 +319,7 @@ void write_bookmark_summary_row(TableWriter& w, const ChannelStore& st, const Bo
     w.cell_int(f.o + a + 1);
     w.cell_int(a + 1);
     w.cell_int(b - a + 1);
-    w.cell_real(bookmark_duration_seconds(st, a, b));
+    w.cell_real(sample_span_seconds(st, f.o, a, b));
     if (!o.short_layout) {
         w.cell_real(st.at(146, a) / k4096);
         w.cell_real(st.at(32, a) / 100000.0);
@@ -305,12 +348,14 @@ void write_bookmark_summary_row(TableWriter& w, const ChannelStore& st, const Bo
         w.cell_int(n);
         w.cell_real(vedba);
     }
-    if (integral_on(o)) w.cell_real(bookmark_integral(st, o, a, b));
+    if (integral_on(o)) w.cell_real(bookmark_integral(st, o, a, b, f.o));
     w.cell_real(o.ground_pressure);
     const std::int32_t* alt = st.channel(33);
     const auto [mn, mx] = std::minmax_element(alt + a, alt + b + 1);
     w.cell_real(alt[a] / 100.0);
-    w.cell_real(alt[b] / 100.0);
+    // "Altitude end" is read one sample before the bookmark's last; a bookmark of one sample has
+    // none before it and takes its own.
+    w.cell_real(alt[std::max(a, b - 1)] / 100.0);
     w.cell_real((static_cast<double>(*mx) - static_cast<double>(*mn)) / 100.0);
     if (o.range) w.cell_int(b - a);
     const std::vector<Stat> stats = ticked_stats(o.stats);
@@ -320,7 +365,7 @@ void write_bookmark_summary_row(TableWriter& w, const ChannelStore& st, const Bo
             std::vector<BookmarkStatValues> values;
             for (int ch : g.channels) values.push_back(bookmark_channel_statistics(st, ch, g.divisor, a, b, g.circular));
             for (Stat s : stats)
-                for (const BookmarkStatValues& v : values) stat_cells(w, st, s, v, g.circular);
+                for (const BookmarkStatValues& v : values) stat_cells(w, st, f.o, s, v, g.circular);
         }
         if (group_on(o, ctl::save_differentials)) {
             for (std::size_t d = 0; d < o.differential_names.size(); ++d) {
@@ -331,7 +376,7 @@ void write_bookmark_summary_row(TableWriter& w, const ChannelStore& st, const Bo
                         v.push_back(static_cast<std::uint64_t>(i) < p.size() ? p[static_cast<std::size_t>(i)] : 0.0);
                 }
                 const BookmarkStatValues sv = bookmark_value_statistics(std::move(v), a, false);
-                for (Stat s : stats) stat_cells(w, st, s, sv, false);
+                for (Stat s : stats) stat_cells(w, st, f.o, s, sv, false);
             }
         }
     }

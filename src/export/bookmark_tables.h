@@ -62,11 +62,18 @@ void write_bookmark_summary_row(TableWriter& w, const ChannelStore& st, const Bo
                                 const BookmarkRowFacts& f);
 
 // Trapezoid integral over consecutive samples of first..last of (value - baseline), the time
-// step taken from the milliseconds channel: |ch40(i + 1) - ch40(i)| / 1000 s.
-double bookmark_integral(const ChannelStore& st, const BookmarkTableOptions& o, std::int64_t first, std::int64_t last);
+// step of each pair the real time between them (sample_span_seconds); `whole_file_first` is the
+// whole-file number of the split's first sample.
+double bookmark_integral(const ChannelStore& st, const BookmarkTableOptions& o, std::int64_t first, std::int64_t last,
+                         std::int64_t whole_file_first);
 
-// Seconds between two samples from the seconds of the day and the milliseconds; a day boundary
-// between them adds 86400 s.
+// Seconds between two split samples from the seconds of the day and the milliseconds; a day
+// boundary between them adds 86400 s. Knows of one day boundary at most.
 double bookmark_duration_seconds(const ChannelStore& st, std::int64_t a, std::int64_t b);
+
+// Seconds from split sample a to split sample b, counting whole days from the whole-file date
+// planes (`o` is the whole-file number of the split's first sample), so spans of more than a day
+// come out right; the rule above where the planes do not reach the samples.
+double sample_span_seconds(const ChannelStore& st, std::int64_t o, std::int64_t a, std::int64_t b);
 
 }  // namespace vekt

@@ -20,6 +20,7 @@
 #include "export/save_choices.h"
 #include "export/bookmark_tables.h"
 #include "fixtures/example_recording.h"
+#include "fixtures/file_kind_writers.h"
 
 namespace vekt::testing {
 namespace {
@@ -276,6 +277,8 @@ TEST_F(OneSplitSession, FullAndShortLayoutsOfBothBookmarkTables) {
         expect_close(row[column(titles, "VeDBA Max")], vedba.max, "VeDBA Max");
         expect_close(row[column(titles, "VeDBA Mean")], vedba.mean, "VeDBA Mean");
         expect_close(row[column(titles, "Pitch Angle Mean")], pitch.mean, "Pitch Angle Mean");
+        expect_close(row[column(titles, "Altitude begin")], wb.store.at(33, a) / 100.0, "Altitude begin");
+        expect_close(row[column(titles, "Altitude end")], wb.store.at(33, e - 1) / 100.0, "Altitude end");
         EXPECT_EQ(std::find(titles.begin(), titles.end(), "Filename") != titles.end(), !k.short_layout);
         if (k.summaries_only) {
             EXPECT_FALSE(std::filesystem::exists(master()));
@@ -337,11 +340,18 @@ TEST_F(OneSplitSession, IntegralOfTheTickedChannelOverTheBookmark) {
     ASSERT_EQ(s.size(), 2u);
     const std::vector<std::string> titles = tab_cells(s[0]), row = tab_cells(s[1]);
     const std::int64_t a = wb.bookmarks.table[0].start, e = wb.bookmarks.table[0].stop;
+    // Each step's time is the real time between the two samples (seconds of the day plus the
+    // milliseconds): the step from the last sample of a second to the first of the next is short.
     double want = 0;
+    int second_changes = 0;
+    const auto at_seconds = [&](std::int64_t i) { return wb.store.at(13, i) + wb.store.at(40, i) / 1000.0; };
     for (std::int64_t i = a; i < e; ++i) {
-        const double dt = std::abs(wb.store.at(40, i + 1) - wb.store.at(40, i)) / 1000.0;
+        double dt = at_seconds(i + 1) - at_seconds(i);
+        if (dt < 0) dt += 86400.0;
+        if (wb.store.at(40, i + 1) < wb.store.at(40, i)) ++second_changes;
         want += dt * ((wb.store.at(9, i) / 4096.0 - 0.25) + (wb.store.at(9, i + 1) / 4096.0 - 0.25)) / 2.0;
     }
+    EXPECT_GT(second_changes, 0) << "the bookmark crosses the start of a second";
     expect_close(row[column(titles, "Integral of...VeDBA")], want, "integral");
     EXPECT_TRUE(c.enabled("bm_integrate_cb")) << "the stop frees the integral choice again";
 
@@ -408,6 +418,63 @@ TEST_F(OneSplitSession, OverwriteQuestionCoversBothTablesAndNoLeavesThemAlone) {
     }
 }
 
+// A bookmark of one sample at the split's first sample has no sample before its last: its
+// "Altitude end" is its own altitude.
+TEST_F(OneSplitSession, OneSampleBookmarkAtTheFirstSample) {
+    bookmark(0, 0);
+    session();
+    const auto s = crlf_lines(summary());
+    ASSERT_EQ(s.size(), 2u);
+    const std::vector<std::string> titles = tab_cells(s[0]), row = tab_cells(s[1]);
+    EXPECT_EQ(row[column(titles, "Number events")], "1");
+    expect_close(row[column(titles, "Altitude end")], wb.store.at(33, 0) / 100.0, "Altitude end");
+    expect_close(row[column(titles, "Duration(s)")], 0.0, "Duration(s)");
+}
+
+// A recording of more than a day (a column-text file at one sample a second, its clock made up
+// from 1 January 2024): a bookmark over 25 hours lasts 90,000 s, and the times of its extremes
+// carry the date of the day they fall on.
+TEST(BookmarkTablesLongRecording, DurationAndDatesOfABookmarkOverADay) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    ControlModel& c = wb.controls;
+    constexpr std::int32_t n = 92000;
+    ASSERT_TRUE(choose_file_kind(b, write_columns(dir, n), entry_col));
+    c.set_text("freq_det_val", "1");
+    press(wb, "convertnow");
+    ASSERT_EQ(wb.store.target_events, n) << "one split holds the whole recording";
+    c.set_text("textBox3", dir.path().string());
+    c.set_text("split_filename", "long");
+    choose_only(c, {"save_counter", "save_accel_x"});
+    for (const char* box : {"bookmarks_header_paramaters_max_cb", "bookmarks_header_paramaters_max_event_cb",
+                            "bookmarks_header_paramaters_min_event_cb"})
+        c.set_checked(box, true);
+    set_white_lines(wb, 1000, 91000);
+    press(wb, "bookmark_add_button");
+    press(wb, "bookmark_initialise_multisession_button");
+    press(wb, "bookmark_multisession_save_button");
+    press(wb, "bookmark_initialise_multisession_button");
+    const auto s = crlf_lines(dir.path() / "long_bookmark_multi_header_0.txt");
+    ASSERT_EQ(s.size(), 2u);
+    const std::vector<std::string> titles = tab_cells(s[0]), row = tab_cells(s[1]);
+    const std::int64_t a = wb.bookmarks.table[0].start, e = wb.bookmarks.table[0].stop;
+    // One second a sample, from midnight of 1 January 2024.
+    expect_close(row[column(titles, "Duration(s)")], static_cast<double>(e - a), "Duration(s)");
+    // Accel X rises with the sample number: its maximum is the bookmark's last sample, its
+    // minimum the first; each is written with the date of its own day.
+    const auto when = [](std::int64_t i) {
+        const std::int64_t t = i % 86400;
+        return std::to_string(t / 3600) + ":" + std::to_string(t / 60 % 60) + ":" + std::to_string(t % 60) + ".";
+    };
+    const std::string max_at = row[column(titles, "Accel X Max at time date event")];
+    const std::string min_at = row[column(titles, "Accel X Min at time date event")];
+    EXPECT_EQ(max_at.substr(0, when(e).size()), when(e)) << max_at;
+    EXPECT_EQ(max_at.substr(max_at.find(' ') + 1), "2/1/2024") << max_at;
+    EXPECT_EQ(min_at.substr(0, when(a).size()), when(a)) << min_at;
+    EXPECT_EQ(min_at.substr(min_at.find(' ') + 1), "1/1/2024") << min_at;
+}
+
 // Statistics of a one-sample bookmark are that sample; headings of 350 and 10 degrees average to 0.
 TEST(BookmarkTables, OneSampleAndCircularHeadings) {
     ChannelStore st;
@@ -430,6 +497,13 @@ TEST(BookmarkTables, OneSampleAndCircularHeadings) {
     EXPECT_LT(circle_distance(h.mean, 0.0, 360.0), 1e-9);
     EXPECT_NEAR(h.mean_r, std::cos(10.0 * std::acos(-1.0) / 180.0), 1e-12);
     EXPECT_LT(circle_distance(h.bimodal_mean, 0.0, 180.0), 1e-9);
+
+    // The median heading keeps its quadrant: headings around 200 degrees have a median near 200,
+    // not 20.
+    const std::int32_t south_west[] = {195 * 4096, 200 * 4096, 205 * 4096, 200 * 4096};
+    for (std::int64_t i = 0; i < 4; ++i) st.channel(133)[i] = south_west[i];
+    const BookmarkStatValues sw = bookmark_channel_statistics(st, 133, 4096, 0, 3, true);
+    EXPECT_NEAR(sw.median, 200.0, 5.0);
 }
 
 // Every statistics group is switched on by a "What to save" choice that exists.

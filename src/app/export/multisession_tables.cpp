@@ -7,6 +7,7 @@
 #include "app/common/workbench.h"
 #include "app/export/save.h"
 #include "app/export/save_choice_controls.h"
+#include "export/bookmark_tables.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "export/text_table.h"
@@ -26,15 +27,6 @@ constexpr const char* kStatTitles[] = {
     "Acc_y_Var",      "Acc_y_SD",       "Acc_z_Var",          "Acc_z_SD",               "Predominant freq Hz",
     "Smth press val", "Gnd air press",  "Altitude begin",     "Altitude end",           "Delta max/min altitude",
 };
-
-// "Duration(s)" between samples a and b from the seconds of the day (ch13) and the milliseconds
-// (ch40); a day boundary between them adds 86400 s.
-double duration_seconds(const ChannelStore& st, std::int64_t a, std::int64_t b) {
-    double t = static_cast<double>(st.at(13, b)) - static_cast<double>(st.at(13, a));
-    if (t < 0) t += 86400.0;
-    const double ma = st.at(40, a) / 1000.0, mb = st.at(40, b) / 1000.0;
-    return t != 0.0 ? t - ma + mb : mb - ma;
-}
 
 // Master-table sample selection of the undersampled box: the first sample of every second (every
 // (r - 3)-th second for r >= 4), plus, for r = 1, 2, 3, a sample whenever a tenth, a fifth or a
@@ -94,10 +86,11 @@ void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& fi
                      : std::string("0:0:0"));
     // Whole-file number of the first sample: the split's first sample by the split rule, so that
     // half-offset splits and splits by days count from where they really start.
-    w.cell_int(export_split_first_sample(wb, in) + lo + 1);
+    const std::int64_t o = export_split_first_sample(wb, in);
+    w.cell_int(o + lo + 1);
     w.cell_int(lo + 1);
     w.cell_int(hi - lo);
-    w.cell_real(have ? duration_seconds(st, first, last) : 0.0);
+    w.cell_real(have ? sample_span_seconds(st, o, first, last) : 0.0);
     for (std::size_t k = 0; k < 10; ++k)
         w.cell_int(static_cast<std::int64_t>(in.behaviour_selected[k]) * parse_int_or(in.behaviour_multipliers[k], 0));
 
