@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
+#include <numeric>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -184,6 +186,28 @@ TEST_F(MultisessionExport, HeaderAndMasterTablesHoldEveryExportOfTheSession) {
     expect_close(cell(second, "Sum VeSBA+"), vesbap.sum, "Sum VeSBA+");
     expect_close(cell(second, "VeSBA+_SD"), std::sqrt(vesbap.variance), "VeSBA+_SD");
     EXPECT_GT(vedba.sum, 0.0);
+    {
+        // The strongest component of VeDBA between the lines, by a plain discrete Fourier
+        // transform of the mean-free values.
+        std::vector<double> v;
+        for (std::int64_t i = 2600; i <= 3900; ++i) v.push_back(st.at(9, i) / 4096.0);
+        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+        const std::size_t n = v.size();
+        double best = 0;
+        std::size_t best_k = 0;
+        for (std::size_t k = 1; k <= n / 2; ++k) {
+            double re = 0, im = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                const double w = 2.0 * std::numbers::pi * static_cast<double>(k * j % n) / static_cast<double>(n);
+                re += (v[j] - mean) * std::cos(w);
+                im -= (v[j] - mean) * std::sin(w);
+            }
+            if (re * re + im * im > best) best = re * re + im * im, best_k = k;
+        }
+        ASSERT_GT(best_k, 0u);
+        expect_close(cell(second, "Predominant freq Hz"),
+                     static_cast<double>(best_k) * fixtures::example_rate_hz / static_cast<double>(n), "Predominant freq Hz");
+    }
     EXPECT_EQ(cell(second, "Smth press val"), std::to_string(wb.controls.value("pressure_smoothing_slider")));
     EXPECT_EQ(cell(second, "Gnd air press"), "1000");
     const Stats alt = stats(st, 33, 2600, 3900, 100);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "app/common/workbench.h"
 #include "app/export/save.h"
 #include "app/export/save_choice_controls.h"
+#include "channels/predominant_frequency.h"
 #include "export/bookmark_tables.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
@@ -66,6 +68,16 @@ private:
     std::int64_t last_ = 0;
 };
 
+// The predominant frequency of the dynamic acceleration (VeDBA) between the white lines.
+double predominant_vedba_hz(const ChannelStore& st, std::int64_t a, std::int64_t b, double rate_hz) {
+    a = std::max<std::int64_t>(a, 0);
+    b = std::min<std::int64_t>(b, static_cast<std::int64_t>(st.target_events) - 1);
+    if (b < a) return 0.0;
+    std::vector<double> v(static_cast<std::size_t>(b - a + 1));
+    for (std::size_t k = 0; k < v.size(); ++k) v[k] = st.at(9, a + static_cast<std::int64_t>(k)) / 4096.0;
+    return predominant_frequency_hz(v, rate_hz);
+}
+
 void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& file_name, TableWriter& w) {
     const ChannelStore& st = wb.store;
     const ExportState& ex = wb.exporting;
@@ -106,7 +118,7 @@ void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& fi
         vesba_var,            std::sqrt(vesba_var), r.animal_stat_mean,     r.animal_stat_sum_value,
         vesbap_var,           std::sqrt(vesbap_var), r.var_acc[0],          r.stan_dev_acc[0],
         r.var_acc[1],         r.stan_dev_acc[1],    r.var_acc[2],           r.stan_dev_acc[2],
-        0.0,  // predominant frequency: no frequency analysis of the window is made
+        predominant_vedba_hz(st, a, b, wb.time.global_sampling_freq),
     };
     for (double v : cells) w.cell_real(v);
 
