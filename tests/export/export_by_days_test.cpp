@@ -235,6 +235,59 @@ TEST(ByDaysControls, TheButtonShowsTheGroupAndCloseHidesIt) {
     EXPECT_FALSE(m.visible("load_export_by_days_years_tb"));
 }
 
+// "Select TDO file for acc/mag offsets" fills the panel from a time/date/offsets file: the time
+// and white-line sample and date of line 2, the offsets of line 3. A file that stops before line 8
+// is named and changes nothing.
+TEST(ByDaysControls, TheTdoFileFillsThePanelAndADamagedOneChangesNothing) {
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = 40;
+    o.keep_truth = false;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    TempDir dir;
+    const std::string path = dir.file("seal" + fx.extension);
+    fx.write(path);
+    TestBench b;
+    Workbench& wb = b.wb;
+    ControlModel& m = wb.controls;
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.input.select_data_file_selection = 2;
+    select_data_file_actual(wb);
+    b.fakes.files.choices.push_back({true, dir.path().string(), 0});
+    set_working_directory_button_Click(wb);
+    ASSERT_TRUE(m.enabled("load_export_by_days_button"));
+    m.table().at("load_export_by_days_button").on_click(wb);
+
+    const std::string head = "3, 7, 2016\r\n";
+    const std::string rest =
+        "0.125, -0.05, 0, 120, -40, 7, 1, 2, 3, 0, 0, 0, 0, 0, 0\r\n0, 0, 0\r\n0, 0, 0\r\n0, 0, 0, 0\r\n3600\r\n"
+        "0, 0, 0, 0\r\n";
+    const std::string good = dir.file("good.tdo"), damaged = dir.file("damaged.tdo");
+    std::ofstream(good, std::ios::binary) << head << "0, 9, 5, 30, 12000, 4, 8, 2016\r\n" << rest;
+    std::ofstream(damaged, std::ios::binary) << head << "0, 11, 0, 0, 500, 1, 1, 2020\r\n0, 0, 0\r\n";
+
+    b.fakes.files.choices.push_back({true, good, 0});
+    m.table().at("load_export_select_tdo_button").on_click(wb);
+    const std::map<std::string, std::string> want = {
+        {"load_export_by_days_tdo_tb", good},          {"load_export_by_days_hours_tb", "9"},
+        {"load_export_by_days_minutes_tb", "5"},       {"load_export_by_days_seconds_tb", "30"},
+        {"load_export_by_days_event_start_tb", "12000"}, {"load_export_by_days_days_tb", "4"},
+        {"load_export_by_days_months_tb", "8"},        {"load_export_by_days_years_tb", "2016"},
+        {"acc_cor_x", "0.125"},                        {"acc_cor_y", "-0.05"},
+        {"geomag_offset_x_tb", "120"},                 {"geomag_offset_y_tb", "-40"},
+        {"geomag_offset_z_tb", "7"},                   {"geomag_spd_offset_z_tb", "3"},
+    };
+    for (const auto& [box, text] : want) EXPECT_EQ(m.text(box), text) << box;
+    EXPECT_TRUE(m.checked("load_export_by_days_event_time_offset_cb")) << "mode 0 adds the time values";
+    EXPECT_EQ(m.value("accx_offset_slider"), 375);
+    EXPECT_EQ(wb.derived.magxoff, 120.0f);
+
+    b.fakes.files.choices.push_back({true, damaged, 0});
+    m.table().at("load_export_select_tdo_button").on_click(wb);
+    EXPECT_NE(b.fakes.prompts.last_text().find(damaged), std::string::npos) << b.fakes.prompts.last_text();
+    for (const auto& [box, text] : want) EXPECT_EQ(m.text(box), text) << box << " after the damaged file";
+}
+
 // The split rule places day k in split 2k + 1 right after the earlier days; the batch asks for
 // the days in turn and the run ends after the last one without asking for another split.
 TEST(ByDaysRun, SplitsFollowTheDayTableAndTheRunEndsAfterTheLastDay) {

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/load/time_base.h"
+#include "export/audio_trigger_file.h"
 #include "export/tdo_file.h"
 #include "store/channel_table.h"
 #include "support/sector_load.h"
@@ -463,6 +465,71 @@ TEST_F(TdoOnLoadedFile, WholeFileOffsetsAreInterpolatedOntoEverySplit) {
     choose_and_load(b, path, "1000");
     EXPECT_FALSE(wb.magcal.tdo_loaded);
     EXPECT_EQ(channels(3)[0], split1[0]);
+}
+
+// A recording with audio triggers: after its time/date/offsets file is read, "Create audio
+// triggers file?" Yes writes each trigger's date and time from the whole-file clock; No writes
+// nothing.
+TEST(AudioTriggerTimes, WrittenAfterTheTimeFileIsReadWhenTheUserSaysYes) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = 60;
+    o.audio_trigger_unit = 37;  // sector 37: more than a second past midnight of the start
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file("seal" + fx.extension);
+    fx.write(path);
+    choose_and_load(b, path, "1000");
+    ASSERT_EQ(fx.audio_triggers.size(), 1u);
+    ASSERT_EQ(wb.input.audio_trigger_samples, fx.audio_triggers);
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "seal");
+    wb.controls.set_text("split_counter", "4");
+    const std::string tdo = dir.file("plain.tdo");
+    write_all(tdo, head_lines() + "0\r\n" + tail_lines());
+
+    char want[64];
+    const auto t = static_cast<std::size_t>(fx.audio_triggers[0]);
+    std::snprintf(want, sizeof want, "%02d/%02d/%04d,%02d:%02d:%02d\r\n", fx.planes.day[t], fx.planes.month[t],
+                  2000 + fx.planes.year[t], fx.planes.hour[t], fx.planes.minute[t], fx.planes.second[t]);
+    const std::string triggers = dir.file("seal_audio_triggers_4.csv");
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        b.fakes.prompts.answers.push_back(answer);
+        b.fakes.files.choices.push_back({true, tdo, 0});
+        wb.controls.table().at("load_tdo_data_button").on_click(wb);
+        run_pipeline(wb);
+        const bool asked = std::any_of(b.fakes.prompts.shown.begin(), b.fakes.prompts.shown.end(),
+                                       [](const auto& p) { return p.text == "Create audio triggers file?"; });
+        EXPECT_TRUE(asked);
+        if (answer == Answer::No) {
+            EXPECT_FALSE(std::filesystem::exists(triggers));
+            EXPECT_EQ(wb.controls.text("split_counter"), "4");
+            continue;
+        }
+        EXPECT_EQ(read_text_file(triggers), std::string(want));
+        EXPECT_EQ(wb.controls.text("split_counter"), "5");
+    }
+}
+
+// Two triggers in one second give two equal lines; a trigger past the clock gives none.
+TEST(AudioTriggerTimes, LinesFromTheWholeFileClock) {
+    ChannelStore st;
+    DayCounterInfo& p = st.day_counter_info();
+    p.allocate(100, 5, 21);
+    for (std::size_t i = 0; i < 100; ++i) {
+        p.day[i] = 7;
+        p.hour[i] = 9;
+        p.minute[i] = 5;
+        p.second[i] = static_cast<std::uint8_t>(3 + i / 40);
+    }
+    const std::vector<std::int64_t> triggers = {10, 20, 45, 100, -1};
+    const AudioTriggerLines lines = format_audio_trigger_lines(st, triggers);
+    EXPECT_EQ(lines.text, "07/05/2021,09:05:03\r\n07/05/2021,09:05:03\r\n07/05/2021,09:05:04\r\n");
+    EXPECT_EQ(lines.written, 3);
+    EXPECT_EQ(lines.outside, 2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "export/audio_trigger_file.h"
 #include "export/tdo_file.h"
 #include "platform/file_errors.h"
 #include "platform/paths.h"
@@ -52,6 +53,11 @@ constexpr ControlId axis_combos[5] = {ctl::mag_heading_combo1, ctl::mag_heading_
 // The shortest text that reads back as v.
 std::string real_text(double v) {
     char buf[64];
+    // Whole numbers as they are typed: 30, not the shorter "3e+01".
+    if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
+        return buf;
+    }
     for (int digits = 1; digits < 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, v);
         if (std::strtod(buf, nullptr) == v) return buf;
@@ -358,6 +364,34 @@ std::vector<MagCorrectionEntry> whole_file_mag_offsets(const Workbench& wb) {
     return out;
 }
 
+std::string export_audio_triggers_timing(Workbench& wb) {
+    const std::string question = "Create audio triggers file?";
+    if (wb.prompts().ask_yes_no(question, question, MessageIcon::Question) != Answer::Yes) return {};
+    const std::string folder = control_text(wb.controls, ctl::textBox3);
+    const std::string base = control_text(wb.controls, ctl::split_filename);
+    const std::string counter = control_text(wb.controls, ctl::split_counter);
+    const auto path = output_file_in_folder(folder, base, "_audio_triggers_", counter, ".csv");
+    if (!path) {
+        say(wb, "The file name \"" + base + "\" cannot be used: it must not contain a folder or \"..\".",
+            MessageIcon::Warning);
+        return {};
+    }
+    if (!confirm_overwrite(wb, path->string(), path->filename().string())) return {};
+    const AudioTriggerLines lines = format_audio_trigger_lines(wb.store, wb.input.audio_trigger_samples);
+    if (int error = 0; !write_text(*path, lines.text, error)) {
+        wb.prompts().message(write_failure_message(path->string(), error), caption, MessageIcon::Error);
+        return {};
+    }
+    if (lines.outside > 0)
+        say(wb,
+            std::to_string(lines.outside) + " audio trigger(s) lie past the end of the recording's clock and are not in " +
+                path->string() + ".",
+            MessageIcon::Warning);
+    report_files_created(wb, path->string());
+    raise_export_counter(wb);
+    return path->string();
+}
+
 std::string export_tdo_file_actual(Workbench& wb) {
     const TdoFile f = gather(wb);
     const std::string folder = control_text(wb.controls, ctl::textBox3);
@@ -378,6 +412,57 @@ std::string export_tdo_file_actual(Workbench& wb) {
     report_files_created(wb, path->string());
     raise_export_counter(wb);
     return path->string();
+}
+
+void read_tdo_into_days_panel(Workbench& wb) {
+    const FileChoice choice =
+        wb.platform.files->open_file("Select TDO file for acc/mag offsets", {"TDO files (*.tdo)"}, paths::home_folder());
+    if (!choice.accepted) return;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_small_file(choice.path, largest_tdo_file, bytes, error)) {
+        say(wb, error, MessageIcon::Error);
+        return;
+    }
+    const TdoRead r = parse_tdo(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // The panel takes the time and the offsets (lines 1 to 8); a file that does not hold them all
+    // changes nothing.
+    if (r.lines < tdo_line::rotation) {
+        say(wb,
+            "The file " + choice.path + " is not a time/date/offsets file this panel can use: line " +
+                std::to_string(r.lines + 1) + (r.problem.empty() ? std::string(" is missing") : " (" + r.problem + ")") +
+                ". Nothing has been changed.",
+            MessageIcon::Warning);
+        return;
+    }
+    const TdoFile& f = r.file;
+    auto& c = wb.controls;
+    TimeState& t = wb.time;
+    c.set_text(ctl::load_export_by_days_tdo_tb, choice.path);
+    if (f.mode == 1) c.set_checked(ctl::load_export_by_days_event_time_offset_cb, false);
+    if (f.mode == 0) c.set_checked(ctl::load_export_by_days_event_time_offset_cb, true);
+    const ControlId time_boxes_days[3] = {ctl::load_export_by_days_hours_tb, ctl::load_export_by_days_minutes_tb,
+                                          ctl::load_export_by_days_seconds_tb};
+    for (std::size_t k = 0; k < 3; ++k) c.set_text(time_boxes_days[k], real_text(f.time[k]));
+    c.set_text(ctl::load_export_by_days_event_start_tb, std::to_string(f.white_line));
+    // A file that never stored a white-line date stands for the date correction's (line 1).
+    const bool own_date = f.white_line_day != 0 || f.white_line_month != 0 || f.white_line_year != 0;
+    t.tdo_left_white_line_value_day = own_date ? f.white_line_day : static_cast<std::int32_t>(f.date[0]);
+    t.tdo_left_white_line_value_month = own_date ? f.white_line_month : static_cast<std::int32_t>(f.date[1]);
+    t.tdo_left_white_line_value_year = own_date ? f.white_line_year : static_cast<std::int32_t>(f.date[2]);
+    c.set_text(ctl::load_export_by_days_days_tb, std::to_string(t.tdo_left_white_line_value_day));
+    c.set_text(ctl::load_export_by_days_months_tb, std::to_string(t.tdo_left_white_line_value_month));
+    c.set_text(ctl::load_export_by_days_years_tb, std::to_string(t.tdo_left_white_line_value_year));
+    t.tdo_time_difference_in_seconds = f.time_difference_in_seconds;
+    // The offsets go into their boxes and take effect as the days are loaded.
+    for (std::size_t k = 0; k < 3; ++k) {
+        c.set_text(acc_offset_boxes[k], real_text(f.acc_offset[k]));
+        c.set_text(mag_offset_boxes[k], std::to_string(f.mag_offset[k]));
+        c.set_text(speed_offset_boxes[k], std::to_string(f.speed_mag_offset[k]));
+    }
+    react_set_acc_offsets(wb, 0);
+    do_geomag_offsets(wb);
+    do_spd_mag_offsets(wb);
 }
 
 void load_tdo_actual(Workbench& wb) {
@@ -403,6 +488,8 @@ void load_tdo_actual(Workbench& wb) {
             }
             if (r.lines >= tdo_line::field_mean) wb.magcal.tdo_loaded = true;
             if (!raw) restore_time(wb, r);
+            // The triggers' corrected times, for matching them with the sound files.
+            if (!raw && !wb.input.audio_trigger_samples.empty()) (void)export_audio_triggers_timing(wb);
             restore_offsets(wb, r);
             restore_compass(wb, r);
             // The GPS fixes follow the restored time.

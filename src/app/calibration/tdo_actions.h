@@ -18,6 +18,12 @@ void file_info_panel_close_button_Click(Workbench& wb);
 // Writes the file; returns its path, empty when nothing was written.
 std::string export_tdo_file_actual(Workbench& wb);
 void load_tdo_actual(Workbench& wb);
+// "Select TDO file for acc/mag offsets" of the by-days panel: the file's time and white-line date
+// into the panel's boxes, its offsets into the offset boxes.
+void read_tdo_into_days_panel(Workbench& wb);
+// After a time/date/offsets file is applied to a recording with audio triggers: asks "Create audio
+// triggers file?" and writes "<name>_audio_triggers_<counter>.csv"; its path, or empty.
+std::string export_audio_triggers_timing(Workbench& wb);
 
 // "Load TDO file" works on the loaded file: it is offered once a file is in the main loop.
 void tdo_loading_available(Workbench& wb);

@@ -76,6 +76,7 @@ struct PipelineHooks {
     Step enter_full_view;             // the corner's full view: the pages go, the view grows
     Step choose_working_directory;    // "Set working directory" of the merge pages
     Step leave_full_view;
+    Step read_tdo_for_days;           // "Select TDO file for acc/mag offsets" of the by-days panel
 
     // End of the pipeline.
     Step reset_base_variables;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/common/pipeline_hooks.h"
 #include "app/load/split_controls.h"
 #include "app/common/workbench.h"
 #include "app/export/batch_export.h"
@@ -231,11 +232,7 @@ void load_export_by_days_button_Click(Workbench& wb) { show_group(wb, true); }
 
 void load_export_by_days_close_button_Click(Workbench& wb) { show_group(wb, false); }
 
-void load_export_select_tdo_button_Click(Workbench& wb) {
-    // The time/date/offsets reader fills this panel once it exists; until then the button says so
-    // instead of doing nothing.
-    wb.prompts().message("Reading a TDO file into this panel is not available in this version.");
-}
+void load_export_select_tdo_button_Click(Workbench& wb) { run_step(wb.loop.hooks.read_tdo_for_days, wb); }
 
 DayStartEntry read_day_start(const ControlModel& c) {
     DayStartEntry e;

@@ -116,6 +116,7 @@ PipelineHooks default_pipeline_hooks() {
     h.batch_step = load_and_save_all_data_function;
     // Title lines of the multisession tables.
     h.choose_working_directory = set_working_directory_button_Click;
+    h.read_tdo_for_days = read_tdo_into_days_panel;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;
