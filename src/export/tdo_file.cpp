@@ -13,6 +13,14 @@ namespace {
 
 constexpr int digits_date_time = 6, digits_calibration = 15, digits_rest = 8;
 
+bool reads_back(const std::string& s, double v) {
+    double r = 0;
+    const char* b = s.data();
+    if (!s.empty() && *b == '+') ++b;
+    const auto res = std::from_chars(b, s.data() + s.size(), r);
+    return res.ec == std::errc() && r == v;
+}
+
 class LineWriter {
 public:
     explicit LineWriter(std::string& out) : out_(out) {}
@@ -22,7 +30,13 @@ public:
         digits_ = digits;
         first_ = true;
     }
-    void real(double v) { field(TableWriter::format_real(v, false, digits_)); }
+    // The line's significant digits, or as many more as the value needs to read back as itself.
+    void real(double v) {
+        std::string s = TableWriter::format_real(v, false, digits_);
+        for (int d = digits_ + 1; d <= 17 && std::isfinite(v) && !reads_back(s, v); ++d)
+            s = TableWriter::format_real(v, false, d);
+        field(s);
+    }
     void integer(std::int64_t v) { field(std::to_string(v)); }
     void flag(bool b) { field(b ? "1" : "0"); }
     void end() { out_ += "\r\n"; }

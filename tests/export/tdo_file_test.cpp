@@ -82,13 +82,13 @@ TEST(TdoFileLayout, LinesCarryTheirSeparatorsDigitsAndLineEnds) {
     const std::string expected =
         "3, 7, 2016\r\n"
         "1, 9, 5, 0, 12000, 3, 7, 2016\r\n"
-        "0.333333, -0.05, 0, 120, -40, 7, 1, 2, 3, 0, 0, 0, 0, 0, 0\r\n"
-        "0.333333333333333, 2, 0\r\n"
+        "0.3333333333333333, -0.05, 0, 120, -40, 7, 1, 2, 3, 0, 0, 0, 0, 0, 0\r\n"
+        "0.3333333333333333, 2, 0\r\n"
         "0, 0, 0\r\n"
         "1.25, 0, 1, 0\r\n"
         "-3600\r\n"
         "370688, 0, 0, 1\r\n"
-        "0.33333333\r\n"
+        "0.3333333333333333\r\n"
         "-1,-1,-1,1,1,0,1,2,3,4,1,12.5,0\r\n"
         "1,2,0.5\r\n"
         "1,0\r\n"
@@ -112,6 +112,11 @@ TEST(TdoFileLayout, LinesCarryTheirSeparatorsDigitsAndLineEnds) {
     EXPECT_EQ(r.lines, 24);
     EXPECT_EQ(format_tdo(r.file), expected);
     EXPECT_EQ(r.file.rotate[0], 370688.0 / 4096.0);
+    // Values the line's digits cannot hold are written with the digits they need, so they read
+    // back as themselves.
+    EXPECT_EQ(r.file.acc_offset[0], 1.0 / 3.0);
+    EXPECT_EQ(r.file.ellipsoid_max[0], 1.0 / 3.0);
+    EXPECT_EQ(r.file.heading_correction, 1.0 / 3.0);
     EXPECT_EQ(r.file.info, "two..lines");
 }
 

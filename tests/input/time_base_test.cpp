@@ -216,6 +216,25 @@ TEST(TimeBase, StartDateFollowsTheBoxes) {
     EXPECT_EQ(b.wb.time.tdo_left_white_line_value, 3);
 }
 
+// A logger that slept through days: its day counter jumps, and the date jumps with it (one day
+// per change would put every later sample days early).
+TEST(TimeBase, StartDateFollowsADayCounterThatJumps) {
+    ClockBench b(10, 10);
+    b.logger_clock(2, 23, 59, 57);  // counter 1 for samples 0-5, 2 from sample 6
+    DayCounterInfo& p = b.wb.store.day_counter_info();
+    for (std::size_t i = 8; i < 10; ++i) p.day[i] = 5;  // three days without a record
+    b.wb.controls.set_text("year_offset", "2024");
+    b.wb.controls.set_text("month_offset", "2");
+    b.wb.controls.set_text("day_offset", "27");
+    set_start_date(b.wb);
+    const int want_day[] = {27, 27, 27, 27, 27, 27, 28, 28, 2, 2};  // 2024 is a leap year
+    const int want_month[] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3};
+    for (std::int64_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(b.ch(ch::day, i), want_day[i]) << i;
+        EXPECT_EQ(b.ch(ch::month, i), want_month[i]) << i;
+    }
+}
+
 TEST(TimeBase, ShiftingOffsetsCarryThroughTheCalendar) {
     ClockBench b(4, 4);
     b.logger_clock(1, 22, 30, 0);

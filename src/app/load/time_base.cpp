@@ -66,8 +66,11 @@ void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_j
     for (std::int64_t i = from; i < n; ++i) {
         const std::uint16_t counter = p.day[static_cast<std::size_t>(i)];
         if (counter != previous) {
+            // A counter that jumps (the logger slept through days) moves the date by the whole
+            // jump; any other change (a new day, or the day of the month starting again) by one.
+            const int step = counter > previous ? counter - previous : 1;
             previous = counter;
-            ++days;
+            days += step;
             ++recorded_days;
             if (on > 0 && off > 0 && (recorded_days - 1) % on == 0) {
                 days += off;
