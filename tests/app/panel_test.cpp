@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/load/load_pipeline.h"
 #include "app/view/panel_actions.h"
 #include "app/common/workbench.h"
 #include "support/menu_hand.h"
@@ -219,8 +220,7 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     // Widgets whose centre lies in an earlier widget of their page: the earlier one answers.
     const std::set<int> covered = {22, 70, 81, 96, 97, 98};
     // Widgets that answer no press: wheel numbers, lists, and operations this program does not
-    // have ("Load audio file", the rotation-matrix export, the per-minute statistics of the
-    // whole file).
+    // have ("Load audio file", the rotation-matrix export).
     std::set<int> silent;
     std::set<int> reached;
     std::vector<std::string> mismatches;
@@ -269,7 +269,7 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     for (const PanelWidget& w : panel_widgets())
         if (w.placed && (w.pattern == WidgetPattern::WheelNumber || w.pattern == WidgetPattern::Inert))
             expected_silent.insert(w.number);
-    for (int k : {170, 178, 180}) expected_silent.insert(k);
+    for (int k : {170, 178}) expected_silent.insert(k);
     for (int k : covered) expected_silent.erase(k);
     EXPECT_EQ(silent, expected_silent);
     EXPECT_GT(reached.size(), 120u);
@@ -384,6 +384,35 @@ TEST_F(Panels, TheTimeDateOffsetsButtonsWriteAndReadTheFile) {
     EXPECT_EQ(press_widget(169), std::vector<int>{169});
     EXPECT_EQ(wb.controls.text("file_info_tb"), "from the panel");
     EXPECT_TRUE(wb.magcal.tdo_loaded);
+}
+
+// "Export per minute stats whole file" of the panel runs the same statistics as the window's
+// "Stats whole file": the same table, byte for byte.
+TEST_F(Panels, TheWholeFileStatisticsButtonRunsTheWindowsStatistics) {
+    TempDir dir;
+    wb.controls.set_text("textBox3", dir.path().string());
+    wb.controls.set_text("split_filename", "panel");
+    wb.controls.set_text("split_counter", "1");
+    wb.controls.set_checked("all_file_stats_per_minute_cb", true);
+    wb.controls.set_text("all_file_stats_per_minute_tb", "1");
+    open(ViewAction::InputOutputPanel);
+    for (const PanelPages& g : page_sets(Panel::InputOutput))
+        if (panel_widget_shown(panel_widget(180), g)) {
+            show_pages(Panel::InputOutput, g);
+            break;
+        }
+    EXPECT_EQ(press_widget(180), std::vector<int>{180});
+    run_pipeline(wb, 100000);
+    ASSERT_FALSE(wb.requests.load_and_save_all_data);
+    wb.controls.table().at("all_file_stats").on_click(wb);
+    run_pipeline(wb, 100000);
+    std::vector<std::filesystem::path> tables;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) tables.push_back(e.path());
+    std::sort(tables.begin(), tables.end());
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].filename().string().rfind("panel_", 0), 0u);
+    EXPECT_GT(read_text_file(tables[0].string()).size(), 100u);
+    EXPECT_EQ(read_text_file(tables[0].string()), read_text_file(tables[1].string()));
 }
 
 TEST_F(Panels, CheckButtonsTickTheirBoxAndTabsSelectOneOfTheirGroup) {

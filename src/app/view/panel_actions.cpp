@@ -123,6 +123,7 @@ constexpr PanelActionRow action_rows[] = {
     {176, ctl::export_global_marked_events_button, nullptr},
     {177, ctl::tdo_export_file, nullptr},
     {179, ctl::export_global_bitwise_matrix_button, nullptr},
+    {180, ctl::all_file_stats, nullptr},
     // Magnetometer offsets and heading.
     {133, ctl::geomag_offset_x_tb, nullptr},
     {134, ctl::geomag_offset_y_tb, nullptr},
