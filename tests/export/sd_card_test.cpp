@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +93,48 @@ TEST(SdCard, GuidedExtractionEqualsDdOfTheRecordingUpToItsEndSector) {
     ASSERT_TRUE(dd_append(card.image, H + 3, 61, expected));
     EXPECT_TRUE(same_by_cmp(out.file("seal.txt"), expected));
     EXPECT_EQ(read_text_file(card.image), before);
+}
+
+TEST(SdCard, RecordingPastFourGigabytesIsReachedAndTheCardIsOpenedForReadingOnly) {
+    // A sparse 5 GB card whose partition begins past 4 GB: every position is past 32 bits.
+    TempDir d;
+    const std::string image = d.file("big.img");
+    constexpr std::int64_t start = 9'000'000, H = start + 5'000;
+    ASSERT_EQ(make_fat16_card(d, image, 10'000'000, start), "");
+    const auto fx = recording(40);
+    put_guided_recording(image, H, fx, "kRUV");
+    RawVolume v;
+    ASSERT_TRUE(v.open(image)) << v.open_error();
+    EXPECT_EQ(v.size_bytes(), 10'000'000LL * 512);
+    // The descriptor the card is read through is open for reading only.
+    int modes = 0, found = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) != std::filesystem::path(image)) continue;
+        std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+        std::string key;
+        while (info >> key)
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                modes |= static_cast<int>(std::stol(octal, nullptr, 8)) & O_ACCMODE;
+                ++found;
+            }
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(modes, O_RDONLY);
+
+    const CardHeader h = find_card_header(v, true, true);
+    ASSERT_TRUE(h.ok) << h.message;
+    EXPECT_EQ(h.area.partition_start, start);
+    EXPECT_EQ(h.header, H);
+    EXPECT_EQ(h.console[1], "KRUV at sector " + std::to_string(H * 512));
+    TempDir out;
+    const CardRun r = extract_card_recording(v, h, out.path().string(), "far");
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::string expected = out.file("expected");
+    ASSERT_TRUE(dd_append(image, H, 1, expected) && dd_append(image, H, 1, expected) && dd_append(image, H + 3, 41, expected));
+    EXPECT_TRUE(same_by_cmp(out.file("far.txt"), expected));
 }
 
 TEST(SdCard, SearchListsEveryRecordingWithItsLength) {

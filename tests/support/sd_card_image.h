@@ -29,9 +29,10 @@ inline std::string shell_quote(const std::string& s) {
     return q + "'";
 }
 
-// A card image of `total_sectors` zero sectors with its partition table and FAT16 file system.
-// The empty string on success, else what failed.
-inline std::string make_fat16_card(const TempDir& d, const std::string& image, std::int64_t total_sectors) {
+// A card image of `total_sectors` zero sectors (a sparse file) with its partition table and FAT16
+// file system from sector `start`. The empty string on success, else what failed.
+inline std::string make_fat16_card(const TempDir& d, const std::string& image, std::int64_t total_sectors,
+                                   std::int64_t start = card_partition_start) {
     {
         std::ofstream f(image, std::ios::binary);
     }
@@ -42,14 +43,14 @@ inline std::string make_fat16_card(const TempDir& d, const std::string& image, s
         t << "Logger started\r\nRecording written to the card sectors\r\n";
     }
     const std::string q = shell_quote(image), p = shell_quote(part);
-    if (run_shell("printf 'label: dos\\nstart=" + std::to_string(card_partition_start) + ", size=" +
+    if (run_shell("printf 'label: dos\\nstart=" + std::to_string(start) + ", size=" +
                   std::to_string(card_partition_sectors) + ", type=6\\n' | sfdisk -q --no-reread --no-tell-kernel " + q +
                   " >/dev/null 2>&1") != 0)
         return "sfdisk";
     if (run_shell("mkfs.fat -F 16 -s 1 -C " + p + " " + std::to_string(card_partition_sectors / 2) + " >/dev/null 2>&1") != 0)
         return "mkfs.fat";
     if (run_shell("mcopy -i " + p + " " + shell_quote(note) + " ::LOG.TXT") != 0) return "mcopy";
-    if (run_shell("dd if=" + p + " of=" + q + " bs=512 seek=" + std::to_string(card_partition_start) +
+    if (run_shell("dd if=" + p + " of=" + q + " bs=512 seek=" + std::to_string(start) +
                   " conv=notrunc status=none") != 0)
         return "dd";
     std::remove(part.c_str());
