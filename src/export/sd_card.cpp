@@ -67,20 +67,21 @@ private:
     std::vector<char> buf_;
 };
 
-// An output written through a buffer.
+// An output written through a 1 MB buffer.
 class Writer {
 public:
-    Writer(UtilityOutputs& out, int fd) : out_(out), fd_(fd) { buf_.reserve(kBlock * kSector); }
+    Writer(UtilityOutputs& out, int fd) : out_(out), fd_(fd), buf_(kBlock * kSector) {}
     // False once any write has failed (the output's message says why).
     bool put(const void* p, std::size_t n) {
-        const auto* c = static_cast<const char*>(p);
-        if (buf_.size() + n > buf_.capacity() && !flush()) return false;
-        buf_.insert(buf_.end(), c, c + n);
+        if (used_ + n > buf_.size() && !flush()) return false;
+        if (n > buf_.size()) return ok_ = out_.write(fd_, static_cast<const char*>(p), n);
+        std::memcpy(buf_.data() + used_, p, n);
+        used_ += n;
         return ok_;
     }
     bool flush() {
-        if (ok_ && !buf_.empty()) ok_ = out_.write(fd_, buf_.data(), buf_.size());
-        buf_.clear();
+        if (ok_ && used_ > 0) ok_ = out_.write(fd_, buf_.data(), used_);
+        used_ = 0;
         return ok_;
     }
 
@@ -88,6 +89,7 @@ private:
     UtilityOutputs& out_;
     int fd_;
     std::vector<char> buf_;
+    std::size_t used_ = 0;
     bool ok_ = true;
 };
 
