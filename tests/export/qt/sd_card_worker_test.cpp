@@ -132,5 +132,58 @@ TEST(SdCardWindow, CancelPressedAsTheExtractionStartsLeavesNoFile) {
     EXPECT_FALSE(cw.w->widget("extracted_data_panel2")->isVisible());
 }
 
+TEST(SdCardWindow, RecoveryGroupListsEveryRecordingCopiesTheChosenOneAndDumpsTheCard) {
+    CardWindow cw;
+    ASSERT_EQ(make_fat16_card(cw.cards, cw.image, 10'000), "");
+    struct Rec {
+        std::int64_t at;
+        int units;
+        std::uint8_t m10, m11;
+    };
+    const std::vector<Rec> recs = {{6'600, 40, 1, 106}, {7'100, 25, 2, 7}, {9'900, 7, 3, 9}};
+    for (const Rec& r : recs) {
+        fixtures::FixtureOptions o;
+        o.data_units = r.units;
+        o.marker_a = r.m10;
+        o.marker_b = r.m11;
+        o.keep_truth = false;
+        std::vector<std::uint8_t> bytes = fixtures::make_logger_fixture(o).bytes;
+        std::copy_n("kRuV", 4, bytes.begin());
+        put_card_sectors(cw.image, r.at, bytes);
+    }
+    const std::string disk = read_text_file(cw.image);
+
+    click(*cw.w, "extract_data_from_sd_card_button");
+    click(*cw.w, "data_recovery_show_groupbox_button");
+    ASSERT_TRUE(cw.w->widget("data_recovery_button")->isVisible());
+    cw.t.fakes.files.choices.push_back({true, cw.out.path().string(), 0});
+    click(*cw.w, "data_recovery_set_output_directory_button");
+    EXPECT_EQ(cw.wb.controls.text("data_recovery_directory_tb"), cw.out.path().string());
+    cw.prompts.choices.push_back(1);
+    cw.t.fakes.files.choices.push_back({true, cw.image, 0});
+    click(*cw.w, "data_recovery_button");
+    ASSERT_TRUE(wait_for([&] { return cw.over() && cw.w->widget("data_recovery_start_button")->isVisible(); }, 120000));
+    const std::vector<std::string> listed = cw.wb.controls.state("data_recovery_sectors_combo").items;
+    EXPECT_EQ(listed, (std::vector<std::string>{"40", "25", "7"}));
+    EXPECT_EQ(cw.wb.controls.selected("data_recovery_sectors_combo"), 2);
+    EXPECT_EQ(cw.wb.controls.text("data_recovery_dir_tb"), cw.image);
+
+    cw.wb.controls.set_selected("data_recovery_sectors_combo", 1);
+    click(*cw.w, "data_recovery_start_button");
+    ASSERT_TRUE(wait_for([&] { return cw.over() && cw.prompts.last_text() == card_done_message; }, 120000))
+        << cw.prompts.last_text();
+    std::string expected = disk.substr(7'100 * 512, 27 * 512);
+    std::string last = expected.substr(expected.size() - 512);
+    last[10] = last[11] = 0;
+    EXPECT_EQ(read_text_file(cw.out.file("text.txt")), expected + last);
+
+    click(*cw.w, "data_recovery_extract_sd_card_button");
+    ASSERT_TRUE(wait_for([&] { return cw.over() && cw.prompts.last_text().find("textrecov.txt") != std::string::npos; }, 120000))
+        << cw.prompts.last_text();
+    EXPECT_EQ(read_text_file(cw.out.file("textrecov.txt")), disk + disk.substr(disk.size() - 512));
+    EXPECT_EQ(read_text_file(cw.image), disk);
+    EXPECT_EQ(cw.prompts.off_thread, 0);
+}
+
 }  // namespace
 }  // namespace vekt::testing
