@@ -137,6 +137,37 @@ TEST(SdCard, RecordingPastFourGigabytesIsReachedAndTheCardIsOpenedForReadingOnly
     EXPECT_TRUE(same_by_cmp(out.file("far.txt"), expected));
 }
 
+TEST(SdCard, KsaRecordingIsExtractedUpToTheFirstSectorNotOfItsBlocks) {
+    Card card(9'000);
+    constexpr std::int64_t H = 7'000;
+    std::vector<std::uint8_t> header(512, ' ');
+    std::copy_n("kruvvK", 6, header.begin());
+    header[19] = 'q';
+    put_card_sectors(card.image, H, header);
+    put_card_sectors(card.image, H + 1, card_sector(' ', 'T', 'T'));
+    put_card_sectors(card.image, H + 2, card_sector('s', 0, 0));
+    for (std::int64_t s = H + 3; s <= H + 15; ++s) {
+        std::vector<std::uint8_t> b(512, static_cast<std::uint8_t>(s & 0x7f));
+        b[0] = s == H + 13 ? ';' : (s == H + 15 ? 'x' : ':');
+        b[7] = 'q';
+        if (s == H + 13) std::copy_n(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}.begin(), 6, b.begin() + 1);
+        put_card_sectors(card.image, s, b);
+    }
+    put_card_sectors(card.image, H + 16, card_sector(':', 'q', 'q'));
+    auto vp = card.open();
+    const CardHeader found = find_card_header(*vp, true, true);
+    ASSERT_TRUE(found.ok) << found.message;
+    EXPECT_TRUE(found.ksa);
+    TempDir out;
+    const CardRun r = extract_card_recording(*vp, found, out.path().string(), "seal");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(files_in(out.path()), std::vector<std::string>{"seal.ksa"});
+    const std::string disk = read_text_file(card.image);
+    EXPECT_EQ(read_text_file(out.file("seal.ksa")), disk.substr(H * 512, 512) + disk.substr((H + 2) * 512, 14 * 512));
+    EXPECT_EQ(r.sectors, 14);
+    EXPECT_NE(std::find(r.console.begin(), r.console.end(), "Transfer completed at --> 4/5/6 1:2:3"), r.console.end());
+}
+
 TEST(SdCard, SearchListsEveryRecordingWithItsLength) {
     Card card(12'000);
     struct Rec {
