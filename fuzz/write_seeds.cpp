@@ -142,6 +142,43 @@ void put_annotation_seeds(const fs::path& root) {
     put(root / "gps", "raw_resampled", std::string{0} + spaced);
 }
 
+// A card of 64 sectors: a boot sector, a header past it, the 'T','T' sector, data sectors with
+// their markers and an end sector; and the file tools' inputs behind their choosing byte.
+void put_file_tool_seeds(const fs::path& root) {
+    std::string card(64 * 512, '\0');
+    card[0] = static_cast<char>(0xEB);
+    card[14] = 2;   // reserved sectors
+    card[16] = 2;   // tables
+    card[22] = 3;   // sectors per table
+    const std::size_t h = 10 * 512;
+    card.replace(h, 4, "kruv");
+    card[h + 512 + 10] = 'T';
+    card[h + 512 + 11] = 'T';
+    for (std::size_t s = 13; s < 40; ++s) {
+        card[s * 512 + 10] = 0x5A;
+        card[s * 512 + 11] = static_cast<char>(s < 39 ? 0xA5 : 0x11);
+    }
+    put(root / "sd_card", "guided", card);
+    std::string recovery = card;
+    recovery.replace(0, 4, "KRUV");
+    put(root / "sd_card", "recovery", recovery);
+
+    std::string sectors(1024 + 6 * 512, ' ');
+    sectors.replace(512 + 494, 3, "SWL");
+    for (std::size_t s = 2; s < 8; ++s) {
+        sectors[s * 512 + 10] = 1;
+        sectors[s * 512 + 11] = static_cast<char>(s < 7 ? 106 : 0);
+    }
+    put(root / "file_tools", "sectors", std::string{4} + sectors);
+    put(root / "file_tools", "cut_lf", std::string{9} + "t,a,b\n1,2,3\n4,5,6\n7,8,9");
+    put(root / "file_tools", "cut_crlf", std::string{5} + "t,a,b\r\n1,2,3\r\n4,5,6\r\n");
+    put(root / "file_tools", "convert_tab", std::string{2} + "a\tb\r\n1\t2\r\n");
+    put(root / "file_tools", "convert_semicolon", std::string{10} + "a;b\n1;2\n");
+    vekt::testing::TempDir dir;
+    const std::string raw = bytes_of(write_raw(dir, "m.raw", 'S', 4));
+    put(root / "file_tools", "raw", std::string{3} + raw);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +296,6 @@ int main(int argc, char** argv) {
         "3,centroids\r\n0.1,0.5,-0.25,9,14,3,1,9,20,0,0\r\n-310.5,22,1e3,10,14,3,2,9,20,5,1013.25\r\n"
         "0,0,0,11,14,3,3,9,21,0,0\r\n");
     put(root / "centroid_csv", "one", "1\n1.5e2, -7 ,0.0001,1,2,3,4,5,6,7,8\n");
+    put_file_tool_seeds(root);
     return 0;
 }

@@ -1104,6 +1104,35 @@
     X(select_file_tab_to_csv_clear_button) \
     X(select_file_tab_to_csv_progress_bar) \
     X(select_file_tab_to_csv_cancel_button) \
+    X(extract_data_from_sd_card_button) \
+    X(extracted_data_panel) \
+    X(label1020) \
+    X(extracted_data_filename_tb) \
+    X(extracted_data_filename_button) \
+    X(extracted_data_cancel_button) \
+    X(extracted_data_panel2) \
+    X(label1021) \
+    X(extracted_sd_counter_tb) \
+    X(extracted_sd_progress_bar) \
+    X(extracted_sd_cancel_button) \
+    X(quick_extract_button) \
+    X(data_recovery_show_groupbox_button) \
+    X(data_recovery_groupbox) \
+    X(data_recovery_button) \
+    X(data_recovery_button_file) \
+    X(data_recovery_dir_tb) \
+    X(label909) \
+    X(data_recovery_sectors_combo) \
+    X(select_and_analyse_file_button) \
+    X(label957) \
+    X(data_recovery_sectors_searched_tb) \
+    X(data_recovery_set_output_directory_button) \
+    X(data_recovery_directory_tb) \
+    X(data_recovery_extract_sd_card_button) \
+    X(data_recovery_start_button) \
+    X(data_recovery_hide_groupbox_button) \
+    X(data_recovery_progress_bar) \
+    X(data_recovery_cancel_button) \
 
 // clang-format on
 

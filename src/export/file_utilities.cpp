@@ -14,6 +14,7 @@
 #include <limits>
 #include <utility>
 
+#include "export/utility_outputs.h"
 #include "input/raw_file.h"
 #include "platform/file_errors.h"
 
@@ -22,7 +23,6 @@ namespace vekt {
 namespace {
 
 constexpr std::size_t kBuffer = std::size_t{1} << 20;  // bytes per read and write
-constexpr const char* kPartSuffix = ".vekt-part";
 
 // A file opened for reading; closed on scope exit.
 class Source {
@@ -84,82 +84,7 @@ private:
     std::int64_t size_ = 0;
 };
 
-// The outputs of one run: each written under a temporary name in its own folder; `commit` renames
-// them all into place, and whatever is not committed is removed when the run ends.
-class Outputs {
-public:
-    ~Outputs() { discard(); }
-
-    // Opens a new output; -1 (and `message` set) when it cannot be created.
-    int create(const std::string& final_path) {
-        const std::string part = final_path + kPartSuffix;
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            message = write_failure_message(final_path, errno);
-            return -1;
-        }
-        files_.push_back({fd, part, final_path});
-        return fd;
-    }
-    // Writes all of `n` bytes to the output `fd`. False (and `message` set) on failure.
-    bool write(int fd, const char* from, std::size_t n) {
-        std::size_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(fd, from + done, n - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                message = write_failure_message(final_of(fd), w < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-    bool write(int fd, const std::string& s) { return write(fd, s.data(), s.size()); }
-    // Closes every output and renames it into place. False (and `message` set) when one fails;
-    // the outputs not yet renamed are then removed.
-    bool commit(std::vector<std::string>& written) {
-        for (File& f : files_) {
-            if (f.fd >= 0 && ::close(f.fd) != 0) {
-                f.fd = -1;
-                message = write_failure_message(f.final_path, errno);
-                return false;
-            }
-            f.fd = -1;
-        }
-        for (File& f : files_) {
-            if (::rename(f.part.c_str(), f.final_path.c_str()) != 0) {
-                message = write_failure_message(f.final_path, errno);
-                return false;
-            }
-            f.part.clear();
-            written.push_back(f.final_path);
-        }
-        files_.clear();
-        return true;
-    }
-    void discard() {
-        for (File& f : files_) {
-            if (f.fd >= 0) ::close(f.fd);
-            if (!f.part.empty()) ::unlink(f.part.c_str());
-        }
-        files_.clear();
-    }
-
-    std::string message;
-
-private:
-    struct File {
-        int fd;
-        std::string part, final_path;
-    };
-    std::string final_of(int fd) const {
-        for (const File& f : files_)
-            if (f.fd == fd) return f.final_path;
-        return {};
-    }
-    std::vector<File> files_;
-};
+using Outputs = UtilityOutputs;
 
 int percent_of(std::int64_t done, std::int64_t total) {
     if (total <= 0) return 100;
@@ -690,7 +615,7 @@ UtilityResult merge_raw_files(const std::vector<std::string>& paths, const std::
         const std::string& name = names[k - 1];
         const int fd = out.create(name);
         if (fd < 0) return failed(out.message);
-        const std::string part = name + kPartSuffix;
+        const std::string part = name + utility_part_suffix;
         // The converted-file writer opens the path itself: it writes the temporary name.
         if (!write_raw_file(part, merged)) return failed(write_failure_message(name, errno));
         if (!go_on(progress, 100, percent_of(static_cast<std::int64_t>(k), static_cast<std::int64_t>(paths.size() - 1))))

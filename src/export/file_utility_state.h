@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/file_utilities.h"
+#include "export/sd_card.h"
 
 namespace vekt {
 
@@ -17,6 +18,7 @@ struct FileUtilityState {
     std::vector<std::string> merge_csv_filenames;
     std::vector<std::string> convert_filenames;
     SeparatorChange convert_change = SeparatorChange::TabToComma;
+    std::vector<CardDataset> card_datasets;  // the recordings the card search found, in list order
 };
 
 }  // namespace vekt

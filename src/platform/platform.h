@@ -125,6 +125,20 @@ public:
     virtual std::vector<std::string> port_names() = 0;
 };
 
+// A removable block device of the machine (an SD card in its reader).
+struct BlockDevice {
+    std::string path;   // "/dev/sdb"
+    std::string model;  // as the device reports it, "" when it does not
+    std::int64_t bytes = 0;
+};
+
+// The removable block devices of the machine, for the choice of a card.
+class BlockDevices {
+public:
+    virtual ~BlockDevices() = default;
+    virtual std::vector<BlockDevice> removable() = 0;
+};
+
 // The desktop facilities one workbench uses. The workbench does not own them.
 struct Platform {
     Prompts* prompts = nullptr;
@@ -134,6 +148,7 @@ struct Platform {
     RandomSource* random = nullptr;
     Console* console = nullptr;
     SerialPorts* serial = nullptr;  // may be null: no ports
+    BlockDevices* block_devices = nullptr;  // may be null: no removable devices listed
 };
 
 }  // namespace vekt

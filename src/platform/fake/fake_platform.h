@@ -163,6 +163,12 @@ public:
     std::vector<std::string> port_names() override { return names; }
 };
 
+class ListedBlockDevices : public BlockDevices {
+public:
+    std::vector<BlockDevice> devices;
+    std::vector<BlockDevice> removable() override { return devices; }
+};
+
 // All fakes in one bundle, wired into a Platform.
 struct FakePlatform {
     ScriptedPrompts prompts;
@@ -172,8 +178,9 @@ struct FakePlatform {
     SeededRandom random;
     CapturedConsole console;
     ListedSerialPorts serial;
+    ListedBlockDevices block_devices;
     Platform platform() {
-        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial};
+        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices};
     }
 };
 

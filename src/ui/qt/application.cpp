@@ -5,6 +5,7 @@
 #include "app/shell/qt/splash_window.h"
 #include "app/common/workbench.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/block_devices.h"
 #include "platform/system_services.h"
 #include "app/shell/qt/loop_driver.h"
 #include "ui/qt/main_window.h"
@@ -27,7 +28,8 @@ int run_application(QApplication& app) {
     SystemRandom random;
     StdoutConsole console;
     QtSerialPorts serial;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial});
+    SysBlockDevices block_devices;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);

@@ -1,0 +1,107 @@
+// utilities/: the guided extraction of a recording filling a 1 GB card image, read from the page
+// cache, beside dd bs=1M copying the same image in the same run; and the split of a 1 GB sector
+// file into three pieces, beside a plain copy of its bytes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "export/file_utilities.h"
+#include "export/sd_card.h"
+#include "platform/raw_volume.h"
+#include "support/test_support.h"
+
+namespace {
+
+using vekt::testing::TempDir;
+
+constexpr std::int64_t kSectors = std::int64_t{1} << 21;  // 1 GB of 512-byte sectors
+
+// An unpartitioned card of kSectors: boot sector, a header at sector 64, its 'T','T' sector, one
+// settings sector, then data sectors to the end, the last with other markers.
+const std::string& card_image(const TempDir& d) {
+    static const std::string path = [&] {
+        const std::string p = d.file("card.img");
+        std::ofstream f(p, std::ios::binary);
+        std::vector<char> block(2048 * 512, 0);
+        for (std::int64_t s = 0; s < kSectors; s += 2048) {
+            for (std::int64_t k = 0; k < 2048; ++k) {
+                char* sec = block.data() + k * 512;
+                const std::int64_t n = s + k;
+                std::fill(sec, sec + 512, static_cast<char>(n & 0x7f));
+                sec[10] = 0x5A;
+                sec[11] = static_cast<char>(n + 1 == kSectors ? 0x11 : 0xA5);
+                if (n == 0) sec[0] = static_cast<char>(0xEB), sec[14] = 1, sec[16] = 2, sec[22] = 8;
+                if (n == 64) std::copy_n("KRUV", 4, sec);
+                if (n == 65) sec[10] = sec[11] = 'T';
+            }
+            f.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+        return p;
+    }();
+    return path;
+}
+
+double seconds_of(const std::string& command) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void utilities_extract_1GB_card(benchmark::State& state) {
+    static const TempDir d;
+    const std::string& image = card_image(d);
+    TempDir out;
+    seconds_of("cat '" + image + "' > /dev/null");  // into the page cache
+    double ours = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        vekt::RawVolume v;
+        v.open(image);
+        const auto t0 = std::chrono::steady_clock::now();
+        const vekt::CardHeader h = vekt::find_card_header(v, true, true);
+        const vekt::CardRun r = vekt::extract_card_recording(v, h, out.path().string(), "x");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bytes += r.sectors * 512;
+        if (!r.ok) state.SkipWithError(r.message.c_str());
+    }
+    const double dd = seconds_of("dd if='" + image + "' of='" + out.file("dd.img") + "' bs=1M status=none");
+    state.SetBytesProcessed(bytes);
+    state.counters["MB_per_s"] = static_cast<double>(bytes) / 1e6 / ours;
+    state.counters["dd_MB_per_s"] = static_cast<double>(kSectors * 512) / 1e6 / dd;
+    state.counters["time_vs_dd"] = ours / static_cast<double>(state.iterations()) / dd;
+}
+BENCHMARK(utilities_extract_1GB_card)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void utilities_split_1GB_file(benchmark::State& state) {
+    static const TempDir d;
+    const std::string& image = card_image(d);
+    // The card image read as a sector file: its first two sectors are the header.
+    const std::string input = d.file("sectors.txt");
+    if (!std::filesystem::exists(input)) std::filesystem::copy_file(image, input);
+    std::ofstream(input, std::ios::binary | std::ios::in | std::ios::out).seekp(512 + 494).write("SWL", 3);
+    TempDir out;
+    const std::int64_t data = kSectors - 2;
+    std::vector<vekt::SplitPiece> pieces = {{out.file("a.txt"), data / 3, true},
+                                            {out.file("b.txt"), data / 3, true},
+                                            {out.file("c.txt"), data - 2 * (data / 3), true}};
+    double ours = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const vekt::UtilityResult r = vekt::split_sector_file(input, pieces, true);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!r.ok) state.SkipWithError(r.message.c_str());
+    }
+    const double cp = seconds_of("cp '" + input + "' '" + out.file("copy") + "'");
+    state.SetBytesProcessed(state.iterations() * kSectors * 512);
+    state.counters["MB_per_s"] = static_cast<double>(kSectors * 512) * static_cast<double>(state.iterations()) / 1e6 / ours;
+    state.counters["cp_MB_per_s"] = static_cast<double>(kSectors * 512) / 1e6 / cp;
+}
+BENCHMARK(utilities_split_1GB_file)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,635 @@
+// The card tools on a SectorReader. Sectors are read in blocks of 2048 (1 MB) and written through
+// a 1 MB buffer; every position is a 64-bit sector number.
+#include "export/sd_card.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "export/utility_outputs.h"
+
+namespace vekt {
+
+const char* const card_no_header_message =
+    "No data found. Please check the file size of the text file. If it is larger than 1kB, then just click the Select "
+    "data file button and load it that way. Otherwise, please preserve the card and pass back for analysis. This "
+    "extract data button is for the newer version of the firmware whereby the text file remains small and the QM "
+    "writes the data directly into the card";
+const char* const card_no_data_message =
+    "There is no data present on this card. Please check that there is a green light indicating data collection in "
+    "progress. The device may have been in sleep mode at startup";
+const char* const card_done_message = "Data extracted; file created in your chosen folder";
+
+namespace {
+
+constexpr std::int64_t kSector = volume_sector_bytes;
+constexpr std::int64_t kBlock = 2048;  // sectors per read
+constexpr std::int64_t kReport = 2048;  // sectors between progress reports
+
+using Sector = const unsigned char*;
+
+// The card read forward from a sector, a block at a time.
+class SectorStream {
+public:
+    SectorStream(SectorReader& card, std::int64_t first) : card_(card), next_(first), buf_(kBlock * kSector) {}
+
+    // The next sector, or null at the end of the card (or on a read error: `failed`).
+    Sector next() {
+        if (at_ == have_) {
+            if (failed_) return nullptr;
+            have_ = card_.read(next_, kBlock, buf_.data());
+            at_ = 0;
+            base_ = next_;
+            if (have_ < 0) {
+                failed_ = true;
+                have_ = 0;
+                return nullptr;
+            }
+            if (have_ == 0) return nullptr;
+            next_ += have_;
+        }
+        position_ = base_ + at_;
+        return reinterpret_cast<Sector>(buf_.data() + (at_++) * kSector);
+    }
+    // Sector number of the sector `next` gave last.
+    std::int64_t position() const { return position_; }
+    bool failed() const { return failed_; }
+    std::string error() const { return card_.read_error(); }
+
+private:
+    SectorReader& card_;
+    std::int64_t next_, base_ = 0, position_ = -1;
+    std::int64_t have_ = 0, at_ = 0;
+    bool failed_ = false;
+    std::vector<char> buf_;
+};
+
+// An output written through a 1 MB buffer.
+class Writer {
+public:
+    Writer(UtilityOutputs& out, int fd) : out_(out), fd_(fd), buf_(kBlock * kSector) {}
+    // False once any write has failed (the output's message says why).
+    bool put(const void* p, std::size_t n) {
+        if (used_ + n > buf_.size() && !flush()) return false;
+        if (n > buf_.size()) return ok_ = out_.write(fd_, static_cast<const char*>(p), n);
+        std::memcpy(buf_.data() + used_, p, n);
+        used_ += n;
+        return ok_;
+    }
+    bool flush() {
+        if (ok_ && used_ > 0) ok_ = out_.write(fd_, buf_.data(), used_);
+        used_ = 0;
+        return ok_;
+    }
+
+private:
+    UtilityOutputs& out_;
+    int fd_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+bool read_one(SectorReader& card, std::int64_t s, unsigned char* to) {
+    return card.read(s, 1, reinterpret_cast<char*>(to)) == 1;
+}
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+           static_cast<std::uint32_t>(p[3]) << 24;
+}
+unsigned le16(const unsigned char* p) { return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8; }
+
+char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c); }
+
+bool carries(Sector s, unsigned char m10, unsigned char m11) { return s[10] == m10 && s[11] == m11; }
+
+int percent(std::int64_t done, std::int64_t total) {
+    if (total <= 0) return 100;
+    return static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
+}
+
+bool go_on(const CardProgress& p, std::int64_t sectors, int pc) { return !p || p(sectors, pc); }
+
+template <typename R>
+R failed(std::string message) {
+    R r;
+    r.message = std::move(message);
+    return r;
+}
+
+template <typename R>
+R stopped() {
+    R r;
+    r.stopped = true;
+    r.message = "Stopped: no file was written.";
+    return r;
+}
+
+std::string read_failure(SectorStream& in, std::int64_t at) {
+    return "Unable to read the SD card at sector " + std::to_string(at) + " (" + in.error() + "): no file was written.";
+}
+
+std::string ended_note(std::int64_t last, std::int64_t read) {
+    return "The card ends at sector " + std::to_string(last) + ", before the end of the recording: " + std::to_string(read) +
+           " sectors were read.";
+}
+
+}  // namespace
+
+bool card_header_signature(const unsigned char* s, bool orv_too) {
+    if (upper(s[0]) == 'K' && upper(s[1]) == 'R' && upper(s[2]) == 'U' && upper(s[3]) == 'V') return true;
+    return orv_too && card_orv_signature(s);
+}
+
+bool card_orv_signature(const unsigned char* s) { return upper(s[0]) == 'O' && upper(s[1]) == 'R' && upper(s[2]) == 'V'; }
+
+CardDataArea locate_card_data_area(SectorReader& card) {
+    CardDataArea a;
+    unsigned char s0[kSector];
+    if (!read_one(card, 0, s0)) {
+        a.message = card.sector_count() == 0 ? "The card holds no sectors: nothing can be read from it."
+                                             : "Unable to read the first sector of the card (" + card.read_error() + ").";
+        return a;
+    }
+    char hex[4];
+    for (int i = 0; i < 30; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", s0[i]);
+        a.first_bytes_hex += (i ? " " : "") + std::string(hex);
+    }
+    a.partitioned = s0[0] != 0xEB;
+    a.partition_start = a.partitioned ? le32(s0 + 454) : 0;
+    a.scan_start = a.partition_start;
+    unsigned char boot[kSector];
+    if (read_one(card, a.partition_start, boot))
+        a.scan_start = a.partition_start + le16(boot + 14) + static_cast<std::int64_t>(boot[16]) * le16(boot + 22);
+    a.ok = true;
+    return a;
+}
+
+CardHeader find_card_header(SectorReader& card, bool orv_too, bool need_first_data, const CardProgress& progress) {
+    CardHeader h;
+    h.area = locate_card_data_area(card);
+    if (!h.area.ok) {
+        h.message = h.area.message;
+        return h;
+    }
+    h.console.push_back(h.area.first_bytes_hex);
+    SectorStream in(card, h.area.scan_start);
+    for (std::int64_t k = 0; k < card_header_scan; ++k) {
+        const Sector s = in.next();
+        if (s == nullptr) break;
+        if (card_header_signature(s, orv_too)) {
+            h.header = in.position();
+            h.orv = !card_header_signature(s, false);
+            h.ksa = s[5] == 'K';
+            h.console.push_back(std::string(h.orv ? "ORV" : "KRUV") + " at sector " + std::to_string(h.header * kSector));
+            break;
+        }
+        if (k % kReport == 0 && !go_on(progress, k, percent(k, card_header_scan))) {
+            h.stopped = true;
+            h.message = "Stopped: no file was written.";
+            return h;
+        }
+    }
+    if (in.failed()) {
+        h.message = read_failure(in, in.position() + 1);
+        return h;
+    }
+    if (h.header < 0) {
+        h.message = card_no_header_message;
+        return h;
+    }
+    if (need_first_data) {
+        SectorStream tt(card, h.header);
+        for (std::int64_t n = 0; n < card_tt_scan; ++n) {
+            const Sector s = tt.next();
+            if (s == nullptr) break;
+            if (s[10] == 'T' && s[11] == 'T') {
+                h.first_data_distance = n;
+                break;
+            }
+        }
+        if (h.first_data_distance < 1) {
+            h.message = card_no_header_message;
+            return h;
+        }
+        h.console.push_back("Tea at" + std::to_string(h.first_data_distance));
+    }
+    h.ok = true;
+    return h;
+}
+
+std::string card_output_path(const std::string& folder, const std::string& name, bool ksa, int piece) {
+    const std::string file = piece <= 1 ? name + (ksa ? ".ksa" : ".txt") : name + "_" + std::to_string(piece) + ".txt";
+    return (std::filesystem::path(folder) / file).string();
+}
+
+CardRun extract_card_recording(SectorReader& card, const CardHeader& found, const std::string& folder,
+                               const std::string& name, std::int64_t limit, const CardProgress& progress) {
+    if (!found.ok || found.header < 0) return failed<CardRun>(card_no_header_message);
+    limit = std::max<std::int64_t>(1, limit);
+    const std::int64_t H = found.header, n = found.first_data_distance;
+    const std::int64_t total = card.sector_count();
+    unsigned char hdr[kSector];
+    if (!read_one(card, H, hdr)) return failed<CardRun>("Unable to read the header sector of the card again.");
+    UtilityOutputs out;
+    CardRun r;
+    auto report = [&](std::int64_t at) { return go_on(progress, r.sectors, percent(at - H, total - H)); };
+
+    if (found.ksa) {
+        const int fd = out.create(card_output_path(folder, name, true, 1));
+        if (fd < 0) return failed<CardRun>(out.message);
+        Writer w(out, fd);
+        w.put(hdr, kSector);
+        SectorStream in(card, H + n + 1);
+        Sector last = nullptr;
+        for (int k = 0; k < 2; ++k) {
+            last = in.next();
+            if (last == nullptr) break;
+            w.put(last, kSector);
+            ++r.sectors;
+        }
+        while (last != nullptr && (last[0] == ':' || last[0] == ';') && last[7] == hdr[19]) {
+            if (last[0] == ';') {
+                char t[96];
+                std::snprintf(t, sizeof t, "Transfer completed at --> %d/%d/%d %d:%d:%d", last[4], last[5], last[6], last[1],
+                              last[2], last[3]);
+                r.console.push_back(t);
+            }
+            if (r.sectors >= limit) {
+                r.note = "The recording goes on past " + std::to_string(limit) + " sectors: only those were extracted.";
+                break;
+            }
+            last = in.next();
+            if (last == nullptr) break;
+            if (!w.put(last, kSector)) return failed<CardRun>(out.message);
+            ++r.sectors;
+            if (r.sectors % kReport == 0 && !report(in.position())) return stopped<CardRun>();
+        }
+        if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+        if (last == nullptr) r.note = ended_note(total - 1, r.sectors);
+        if (!w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
+        r.ok = true;
+        r.console.push_back("Sectors extracted " + std::to_string(r.sectors));
+        return r;
+    }
+
+    const std::int64_t first = H + n + 2;
+    unsigned char m[kSector];
+    if (!read_one(card, first, m))
+        return failed<CardRun>("The card ends at sector " + std::to_string(total - 1) +
+                               ", before the first data sector of the recording: no file was written.");
+    if (m[10] == 0 && m[11] == 0) {
+        CardRun none = failed<CardRun>(card_no_data_message);
+        none.console.push_back("No data no data");
+        return none;
+    }
+    SectorStream in(card, first);
+    bool ended = false, end_of_card = false;
+    for (int piece = 1; !ended && !end_of_card; ++piece) {
+        const int fd = out.create(card_output_path(folder, name, false, piece));
+        if (fd < 0) return failed<CardRun>(out.message);
+        Writer w(out, fd);
+        w.put(hdr, kSector);
+        w.put(hdr, kSector);
+        for (std::int64_t in_file = 0; in_file < limit;) {
+            const Sector s = in.next();
+            if (s == nullptr) {
+                end_of_card = true;
+                break;
+            }
+            if (!w.put(s, kSector)) return failed<CardRun>(out.message);
+            ++in_file;
+            ++r.sectors;
+            if (!carries(s, m[10], m[11])) {
+                ended = true;
+                break;
+            }
+            if (r.sectors % kReport == 0 && !report(in.position())) return stopped<CardRun>();
+        }
+        if (!w.flush()) return failed<CardRun>(out.message);
+    }
+    if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+    if (end_of_card) r.note = ended_note(total - 1, r.sectors);
+    if (!report(total)) return stopped<CardRun>();
+    if (!out.commit(r.written)) return failed<CardRun>(out.message);
+    r.ok = true;
+    r.console.push_back("Sectors extracted " + std::to_string(r.sectors));
+    return r;
+}
+
+CardRun extract_card_emergency(SectorReader& card, const CardHeader& found, const std::string& folder,
+                               const CardProgress& progress) {
+    if (!found.ok || found.header < 0 || found.orv) return failed<CardRun>(card_no_header_message);
+    const std::int64_t H = found.header, total = card.sector_count();
+    // The two header sectors and the first data sector, whose markers the copy keeps.
+    unsigned char two[3 * kSector];
+    if (card.read(H, 3, reinterpret_cast<char*>(two)) != 3)
+        return failed<CardRun>("The card ends at sector " + std::to_string(total - 1) +
+                               ", before the first data sector of the recording: no file was written.");
+    const unsigned char m10 = two[2 * kSector + 10], m11 = two[2 * kSector + 11];
+    if (m10 == 0 && m11 == 0) {
+        CardRun none = failed<CardRun>(card_no_data_message);
+        none.console.push_back("No data no data");
+        return none;
+    }
+    UtilityOutputs out;
+    CardRun r;
+    SectorStream in(card, H + 2);
+    bool end_of_card = false;
+    const std::int64_t window_total = card_emergency_first + 2 + card_emergency_second;
+    auto filtered = [&](Writer& w, std::int64_t window) -> int {
+        std::int64_t skipped = 0;
+        for (std::int64_t k = 0; k < window; ++k) {
+            const Sector s = in.next();
+            if (s == nullptr) {
+                end_of_card = true;
+                break;
+            }
+            ++r.sectors;
+            if (carries(s, m10, m11)) {
+                if (!w.put(s, kSector)) return -1;
+            } else {
+                ++skipped;
+            }
+            if (r.sectors % kReport == 0 && !go_on(progress, r.sectors, percent(r.sectors, std::min(window_total, total - H))))
+                return 0;
+        }
+        if (skipped > 0) r.console.push_back("Skipped " + std::to_string(skipped));
+        return 1;
+    };
+    const std::string base = (std::filesystem::path(folder) / "2GB_emergency_extract").string();
+    int fd = out.create(base + ".txt");
+    if (fd < 0) return failed<CardRun>(out.message);
+    {
+        Writer w(out, fd);
+        w.put(two, 2 * kSector);
+        const int ok = filtered(w, card_emergency_first);
+        if (ok < 0) return failed<CardRun>(out.message);
+        if (ok == 0) return stopped<CardRun>();
+        if (!w.flush()) return failed<CardRun>(out.message);
+    }
+    if (!end_of_card && !in.failed()) {
+        const Sector a = in.next();
+        if (a == nullptr) {
+            end_of_card = true;
+        } else {
+            fd = out.create(base + "_2.txt");
+            if (fd < 0) return failed<CardRun>(out.message);
+            Writer w(out, fd);
+            w.put(a, kSector);
+            ++r.sectors;
+            if (const Sector b = in.next()) {
+                w.put(b, kSector);
+                ++r.sectors;
+                const int ok = filtered(w, card_emergency_second);
+                if (ok < 0) return failed<CardRun>(out.message);
+                if (ok == 0) return stopped<CardRun>();
+            } else {
+                end_of_card = true;
+            }
+            if (!w.flush()) return failed<CardRun>(out.message);
+        }
+    }
+    if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+    if (end_of_card) r.note = ended_note(total - 1, r.sectors);
+    if (!out.commit(r.written)) return failed<CardRun>(out.message);
+    r.ok = true;
+    r.console.push_back("Sectors extracted " + std::to_string(r.sectors));
+    return r;
+}
+
+CardSearch search_card_recordings(SectorReader& card, const CardProgress& progress) {
+    CardSearch c;
+    std::vector<std::int64_t> found;
+    {
+        SectorStream in(card, 0);
+        for (std::int64_t k = 0; k < card_search_scan; ++k) {
+            const Sector s = in.next();
+            if (s == nullptr) break;
+            if (k == 0) {
+                char hex[4];
+                std::string line;
+                for (int i = 0; i < 30; ++i) {
+                    std::snprintf(hex, sizeof hex, "%02X", s[i]);
+                    line += (i ? " " : "") + std::string(hex);
+                }
+                c.console.push_back(line);
+            }
+            if (!card_header_signature(s, false)) continue;
+            ++c.signatures;
+            if (found.size() < card_search_max) found.push_back(k);
+            c.console.push_back("stored : " + std::to_string(found.size()) + ") KRUV at sector " + std::to_string(k));
+        }
+        if (in.failed()) {
+            c.message = read_failure(in, in.position() + 1);
+            return c;
+        }
+    }
+    std::int64_t counted = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        CardDataset d{found[i], 0};
+        SectorStream in(card, d.header + 2);
+        unsigned char m10 = 0, m11 = 0;
+        for (Sector s = in.next(); s != nullptr; s = in.next()) {
+            if (d.sectors == 0) {
+                m10 = s[10];
+                m11 = s[11];
+            } else if (!carries(s, m10, m11)) {
+                break;
+            }
+            ++d.sectors;
+            if (++counted % kReport == 0 &&
+                !go_on(progress, counted, percent(static_cast<std::int64_t>(i), static_cast<std::int64_t>(found.size())))) {
+                c.stopped = true;
+                c.message = "Stopped: the search did not end.";
+                return c;
+            }
+        }
+        if (in.failed()) {
+            c.message = read_failure(in, in.position() + 1);
+            return c;
+        }
+        c.console.push_back("Counts: " + std::to_string(d.sectors));
+        c.datasets.push_back(d);
+    }
+    c.ok = true;
+    return c;
+}
+
+CardRun copy_card_recording(SectorReader& card, const CardDataset& dataset, const std::string& output,
+                            const CardProgress& progress) {
+    const std::int64_t want = dataset.sectors + 2;
+    UtilityOutputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed<CardRun>(out.message);
+    Writer w(out, fd);
+    CardRun r;
+    SectorStream in(card, dataset.header);
+    unsigned char last[kSector];
+    bool any = false;
+    for (; r.sectors < want; ++r.sectors) {
+        const Sector s = in.next();
+        if (s == nullptr) break;
+        if (!w.put(s, kSector)) return failed<CardRun>(out.message);
+        std::memcpy(last, s, kSector);
+        any = true;
+        if ((r.sectors + 1) % kReport == 0 && !go_on(progress, r.sectors + 1, percent(r.sectors + 1, want)))
+            return stopped<CardRun>();
+    }
+    if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+    if (!any) return failed<CardRun>("The card ends before sector " + std::to_string(dataset.header) + ": no file was written.");
+    if (r.sectors < want) r.note = ended_note(card.sector_count() - 1, r.sectors);
+    last[10] = 0;
+    last[11] = 0;
+    if (!w.put(last, kSector) || !w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
+    r.ok = true;
+    return r;
+}
+
+CardRun dump_card(SectorReader& card, const std::string& output, const CardProgress& progress) {
+    const std::int64_t total = card.sector_count();
+    if (total <= 0) return failed<CardRun>("The card holds no sectors: nothing can be read from it.");
+    UtilityOutputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed<CardRun>(out.message);
+    CardRun r;
+    std::vector<char> buf(kBlock * kSector);
+    std::int64_t got = 0;
+    while (r.sectors < total) {
+        got = card.read(r.sectors, kBlock, buf.data());
+        if (got < 0) return failed<CardRun>("Unable to read the SD card at sector " + std::to_string(r.sectors) + " (" +
+                                            card.read_error() + "): no file was written.");
+        if (got == 0) break;
+        if (!out.write(fd, buf.data(), static_cast<std::size_t>(got * kSector))) return failed<CardRun>(out.message);
+        r.sectors += got;
+        if (!go_on(progress, r.sectors, percent(r.sectors, total))) return stopped<CardRun>();
+    }
+    if (r.sectors < total) r.note = ended_note(r.sectors - 1, r.sectors);
+    if (got > 0 && !out.write(fd, buf.data() + (got - 1) * kSector, kSector)) return failed<CardRun>(out.message);
+    if (!out.commit(r.written)) return failed<CardRun>(out.message);
+    r.ok = true;
+    return r;
+}
+
+namespace {
+
+// The input of a repair: a regular file read as a volume.
+std::unique_ptr<RawVolume> open_input(const std::string& input, std::string& message) {
+    auto v = std::make_unique<RawVolume>();
+    if (!v->open(input)) {
+        message = v->open_error();
+        return nullptr;
+    }
+    if (v->sector_count() < 2) {
+        message = "The file " + input + " is shorter than the two header sectors of a logger file: nothing was repaired.";
+        return nullptr;
+    }
+    return v;
+}
+
+}  // namespace
+
+CardRun repair_sector_file(const std::string& input, const std::string& output, const CardProgress& progress) {
+    constexpr std::int64_t kFrom = 150, kMost = 4'194'153;
+    std::string message;
+    auto v = open_input(input, message);
+    if (!v) return failed<CardRun>(message);
+    const std::int64_t total = v->sector_count();
+    unsigned char first[kSector];
+    if (!read_one(*v, 0, first)) return failed<CardRun>("Unable to read file " + input + " (" + v->read_error() + ").");
+    UtilityOutputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed<CardRun>(out.message);
+    Writer w(out, fd);
+    w.put(first, kSector);
+    w.put(first, kSector);
+    CardRun r;
+    SectorStream in(*v, kFrom);
+    for (; r.sectors < kMost; ++r.sectors) {
+        const Sector s = in.next();
+        if (s == nullptr) break;
+        if (!w.put(s, kSector)) return failed<CardRun>(out.message);
+        if ((r.sectors + 1) % kReport == 0 && !go_on(progress, r.sectors + 1, percent(kFrom + r.sectors, total)))
+            return stopped<CardRun>();
+    }
+    if (in.failed()) return failed<CardRun>("Unable to read file " + input + " (" + in.error() + ").");
+    if (r.sectors < kMost)
+        r.note = "The file " + input + " ends after sector " + std::to_string(total - 1) + ": " + std::to_string(r.sectors) +
+                 " sectors were copied.";
+    const std::string zeros(kSector, '0');
+    if (!w.put(zeros.data(), kSector) || !w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
+    r.ok = true;
+    return r;
+}
+
+CardRun filter_sector_file_markers(const std::string& input, const std::string& output, const CardProgress& progress) {
+    constexpr std::int64_t kSkip = 262, kLeadIn = 50'000;
+    constexpr std::size_t kMostLines = 1000;
+    std::string message;
+    auto v = open_input(input, message);
+    if (!v) return failed<CardRun>(message);
+    const std::int64_t total = v->sector_count();
+    const std::int64_t data = 2 + kSkip;
+    CardRun r;
+    std::int64_t bad = 0;
+    auto bad_line = [&](std::int64_t index) {
+        if (++bad <= static_cast<std::int64_t>(kMostLines)) r.console.push_back("Bad sector at " + std::to_string(index));
+    };
+    auto bad_summary = [&] {
+        if (bad > static_cast<std::int64_t>(kMostLines))
+            r.console.push_back("... " + std::to_string(bad - static_cast<std::int64_t>(kMostLines)) + " more bad sectors");
+        bad = 0;
+    };
+    r.console.push_back("Starting first pass");
+    std::int64_t last_bad = -1;
+    {
+        SectorStream in(*v, data);
+        std::int64_t i = 0;
+        for (Sector s = in.next(); s != nullptr; s = in.next(), ++i) {
+            if (!carries(s, 1, 106)) {
+                bad_line(i);
+                if (i < kLeadIn) last_bad = i;
+            }
+            if (i % 10'000 == 0) r.console.push_back("Sectors: " + std::to_string(i));
+            if ((i + 1) % kReport == 0 && !go_on(progress, i + 1, percent(i, 2 * (total - data)))) return stopped<CardRun>();
+        }
+        if (in.failed()) return failed<CardRun>("Unable to read file " + input + " (" + in.error() + ").");
+    }
+    bad_summary();
+    const std::int64_t first_good = last_bad >= 0 ? last_bad + 3 : 0;
+    r.console.push_back("Finished. First good sector at " + std::to_string(first_good));
+    unsigned char head[2 * kSector];
+    if (v->read(0, 2, reinterpret_cast<char*>(head)) != 2) return failed<CardRun>("Unable to read file " + input + ".");
+    std::memcpy(head + kSector + 494, "SPA", 3);
+    UtilityOutputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed<CardRun>(out.message);
+    Writer w(out, fd);
+    w.put(head, 2 * kSector);
+    r.console.push_back("Starting second pass");
+    SectorStream in(*v, data + first_good);
+    std::int64_t i = first_good;
+    for (Sector s = in.next(); s != nullptr; s = in.next(), ++i) {
+        if (carries(s, 1, 106)) {
+            if (!w.put(s, kSector)) return failed<CardRun>(out.message);
+            ++r.sectors;
+        } else {
+            bad_line(i);
+        }
+        if ((i + 1) % kReport == 0 && !go_on(progress, r.sectors, percent(total - data + i, 2 * (total - data))))
+            return stopped<CardRun>();
+    }
+    if (in.failed()) return failed<CardRun>("Unable to read file " + input + " (" + in.error() + ").");
+    bad_summary();
+    r.console.push_back("Finished.");
+    if (!w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
+    r.ok = true;
+    return r;
+}
+
+}  // namespace vekt
