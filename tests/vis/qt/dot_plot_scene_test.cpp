@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,14 @@
 
 namespace vekt::testing {
 namespace {
+
+// The settings menu stands at (-1.5, 0.8) after a load: column c, row r at (-0.08 c, -0.08 r).
+QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+// The reset cell held (right press), then its first value row: the options page.
+void open_options_page(Window& win) {
+    click_at(win.view(), menu_cell(0, 0, win.W(), win.H()), Qt::RightButton);
+    click_at(win.view(), menu_cell(1, 0, win.W(), win.H()));
+}
 
 QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {
     return pixel_of(v.desk_x + v.size * x, v.desk_y + v.size * y, W, H);
@@ -114,6 +123,120 @@ TEST_F(DotScene, ClusteringRunsOnceForUnchangedInputs) {
     EXPECT_LE(wrong * 100, probed);
     rebuild_after_vedba(wb);
     EXPECT_EQ(s.cluster_runs, runs) << "unchanged points and nodes: no new run";
+}
+
+// The clustering cells: Ctrl on the cluster cell counts the mode round to random nodes, a plain
+// press (the reset cell held) switches clustering on, its wheel adds a node. Ctrl on the
+// marked-event cell writes each point's cluster into the marked events of its sample (0 for the
+// rest of the split); a later rebuild writes them again; Ctrl once more gives back the marks the
+// user had before the first write.
+TEST_F(DotScene, ClustersBecomeMarkedEventsAndTheEarlierMarksComeBack) {
+    const int v = win.make_engaged(2);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(z.cluster_mode, 0);
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_TRUE(z.clustering_on);
+    wheel(view, menu_cell(2, 13, W, H), true);
+    ASSERT_EQ(z.kmeans_node_count, 5);
+    const DotPlotScene& s = blocks(v).dots;
+    ASSERT_TRUE(s.kmeans.ran);
+    ASSERT_EQ(s.kmeans.nodes.size(), 15u);
+
+    const std::int64_t T = wb.store.target_events;
+    std::vector<std::int32_t> before(static_cast<std::size_t>(T));
+    for (std::int64_t i = 0; i < T; ++i) before[static_cast<std::size_t>(i)] = wb.store.at(87, i);
+
+    const auto expect_clusters_marked = [&](const char* when) {
+        std::vector<std::int32_t> want(static_cast<std::size_t>(T), 0);
+        ASSERT_EQ(s.last.refs.size(), static_cast<std::size_t>(z.point_count));
+        for (std::size_t p = 0; p < s.last.refs.size(); ++p)
+            want[static_cast<std::size_t>(z.event_start + s.last.refs[p])] = s.kmeans.grey[p] ? 0 : s.kmeans.node[p] + 1;
+        std::int64_t wrong = 0, marked = 0;
+        for (std::int64_t i = 0; i < T; ++i) {
+            wrong += wb.store.at(87, i) != want[static_cast<std::size_t>(i)];
+            marked += wb.store.at(87, i) > 0;
+        }
+        EXPECT_EQ(wrong, 0) << when;
+        EXPECT_GT(marked, 0) << when;
+    };
+    click_at(view, menu_cell(3, 5, W, H), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(z.kmeans_to_marked_events);
+    expect_clusters_marked("first write");
+    rebuild_after_vedba(wb);
+    expect_clusters_marked("second write");
+
+    click_at(view, menu_cell(3, 5, W, H), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_FALSE(z.kmeans_to_marked_events);
+    std::int64_t differ = 0;
+    for (std::int64_t i = 0; i < T; ++i) differ += wb.store.at(87, i) != before[static_cast<std::size_t>(i)];
+    EXPECT_EQ(differ, 0) << "the user's marks are back";
+}
+
+// Two cells share (3, 16): while clustering is on the loop-axis cell takes the press (with the
+// reset cell held), and only it; with clustering off the quadrant cell does.
+TEST_F(DotScene, CellsThatSharePositionsFireOnce) {
+    const int v = win.make_engaged(2);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_TRUE(z.clustering_on);
+    for (int row : {16, 17, 18}) click_at(view, menu_cell(3, row, W, H));
+    EXPECT_FALSE(z.kmeans_use_x);
+    EXPECT_FALSE(z.kmeans_use_y);
+    EXPECT_FALSE(z.kmeans_use_z);
+    EXPECT_FALSE(z.kmeans_quads_xy || z.kmeans_quads_xz || z.kmeans_quads_yz);
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_FALSE(z.clustering_on);
+    for (int row : {16, 17, 18}) click_at(view, menu_cell(3, row, W, H));
+    EXPECT_TRUE(z.kmeans_quads_xy && z.kmeans_quads_xz && z.kmeans_quads_yz);
+    EXPECT_FALSE(z.kmeans_use_x || z.kmeans_use_y || z.kmeans_use_z);
+}
+
+// The scale cell counts the modes round: data limits put every point within -0.5 .. 0.5 by its
+// axis's smallest and largest value; the copy-limits cell then makes those the user's, and the
+// third mode gives the same points. The marked-event wheel row filters: value 1 keeps only samples
+// marked 1, and a plot with none says so and draws nothing.
+TEST_F(DotScene, ScaleModesCopyLimitsAndTheMarkedEventFilter) {
+    const int v = win.make_engaged(2);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    click_at(view, menu_cell(2, 6, W, H));
+    ASSERT_EQ(z.scale_mode, 1);
+    const std::int64_t n = static_cast<std::int64_t>(z.event_end) - z.event_start + 1;
+    ASSERT_EQ(z.point_count, n);
+    std::array<double, 6> lim{1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
+    for (std::int64_t i = 0; i < n; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const double x = wb.store.at(14 + a, z.event_start + i) / 4096.0;
+            lim[static_cast<std::size_t>(2 * a)] = std::min(lim[static_cast<std::size_t>(2 * a)], x);
+            lim[static_cast<std::size_t>(2 * a + 1)] = std::max(lim[static_cast<std::size_t>(2 * a + 1)], x);
+        }
+    const auto check = [&](const char* when) {
+        const double* p = blocks(v).new_3d_data_array.data();
+        for (std::int64_t i = 0; i < n; i += 5)
+            for (int a = 0; a < 3; ++a) {
+                const double x = wb.store.at(14 + a, z.event_start + i) / 4096.0;
+                const double lo = lim[static_cast<std::size_t>(2 * a)], hi = lim[static_cast<std::size_t>(2 * a + 1)];
+                ASSERT_NEAR(p[i * 3 + a], hi == lo ? 0.0 : (x - lo) / (hi - lo) - 0.5, 1e-9) << when << " sample " << i << " axis " << a;
+            }
+    };
+    check("data limits");
+    click_at(view, menu_cell(2, 8, W, H));
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(z.auto_limits[8 + k], lim[k]);
+    click_at(view, menu_cell(2, 6, W, H));
+    ASSERT_EQ(z.scale_mode, 2);
+    check("user limits");
+
+    wheel(view, menu_cell(2, 14, W, H), true);
+    ASSERT_EQ(z.marked_events_value, 1);
+    std::int64_t ones = 0;
+    for (std::int64_t i = 0; i < n; ++i) ones += wb.store.at(87, z.event_start + i) == 1;
+    EXPECT_EQ(z.point_count, ones);
+    if (ones == 0) EXPECT_FALSE(blocks(v).dots.status.empty());
 }
 
 }  // namespace
