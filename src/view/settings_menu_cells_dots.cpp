@@ -7,7 +7,6 @@ namespace {
 constexpr double h = 0.03;  // half size of a grid cell
 constexpr KindSet dots = kinds_of({1, 2, 12});
 constexpr KindSet xy_xyz = kinds_of({1, 2});
-constexpr KindSet xy = kinds_of({1});
 constexpr KindSet xyz = kinds_of({2});
 
 bool options(const MenuContext& c) { return c.options_page; }
@@ -16,23 +15,20 @@ bool clustering_options(const MenuContext& c) { return options(c) && c.slot != n
 bool clustering_options_tracking(const MenuContext& c) { return clustering_options(c) && c.slot->tracking; }
 bool quadrants_shown(const MenuContext& c) { return options(c) && !clustering_options_tracking(c); }
 
+// The y cell (kind 1: one or two dimensions), the copy-limits cell and the marked-event cell are
+// rows shared with the histogram and the dead-reckoned track (their tables name the dot kinds).
 // Two cells share each of the positions (3, 16) .. (3, 18): the loop axes while clustering is on
 // and the slot tracks, the quadrants otherwise; never both, so a press has one action.
 constexpr MenuCell dot_cells[] = {
-    {"which_3d_channel_y_selected_ready", 2, 1, h, h, xy, options_tracking, "Y", "One or two dimensions"},
     {"which_3d_channel_col_selected_ready", 2, 3, h, h, dots, options_tracking, "C", "Colour by channel, or one colour"},
     {"which_3d_full_colour_selected_ready", 2, 5, h, h, xy_xyz, options_tracking, "FC", "Lock the colour range to the user's limits"},
     {"which_3d_AR_selected_ready", 2, 6, h, h, xy_xyz, options_tracking, "AR",
      "Scale: fixed half scale, data limits, user limits"},
     {"which_3d_dyn_colour_selected_ready", 2, 7, h, h, xy_xyz, options_tracking, "DC", "Colours from the current colour map"},
-    {"which_3d_copy_limits_selected_ready", 2, 8, h, h, xy_xyz, options_tracking, "CL",
-     "Copy the data limits into the user's limits"},
     {"which_3d_show_white_line_position_ready", 2, 10, h, h, xy_xyz, options, "WL", "Count the points before the left white line"},
     {"which_3d_xyzplot_radius_ready", 2, 11, h, h, xyz, options_tracking, "R", "Polar radius from the z channel"},
     {"which_3d_kmeans_cluster_ready", 2, 13, h, h, xyz, options_tracking, "K",
      "With the reset cell held: clustering on or off (Ctrl: random nodes, nodes by hand, density)"},
-    {"which_3d_dr_marked_events_ready", 2, 14, h, h, dots, options, "ME",
-     "Marked-event filter (wheel: 0 every sample, 1..9 that event, 10 any event); a cascade slot present: its filter"},
     {"which_3d_pitch_correct_rotate_ready", 2, 15, h, h, xyz, options, "P", "Turn the points by the smoothed pitch"},
     {"which_3d_highlight_clusters", 3, 4, h, h, xyz, options_tracking, "H", "Show one cluster (wheel: which)"},
     {"which_3d_convert_clusters_to_marked_events", 3, 5, h, h, xyz, options_tracking, "ME",

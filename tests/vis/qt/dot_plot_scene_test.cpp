@@ -89,40 +89,45 @@ TEST_F(DotScene, RingMadePlotsHoldTheirSamplesAndDrawThem) {
     }
 }
 
-// Clustering on with two nodes placed by hand: every point gets the cluster of its nearer node
-// after the passes, and a second rebuild with nothing changed does not run the clustering again.
-TEST_F(DotScene, ClusteringRunsOnceForUnchangedInputs) {
+// Clustering on with random nodes: each point's cluster is its nearer final node but for the few
+// the last pass carried across; pointer moves over the plot and a rebuild with nothing changed do
+// not run the clustering again, a node more does.
+TEST_F(DotScene, ClusteringRunsOnlyWhenItsInputsChange) {
     const int v = win.make_engaged(2);
-    release_engaged();
-    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    z.clustering_on = true;
-    z.cluster_mode = 1;
-    z.kmeans_nodes_added = 2;
-    z.kmeans_hand_x[0] = -0.2f, z.kmeans_hand_y[0] = 0.f, z.kmeans_hand_z[0] = 0.f;
-    z.kmeans_hand_x[1] = 0.2f, z.kmeans_hand_y[1] = 0.f, z.kmeans_hand_z[1] = 0.f;
-    rebuild_after_vedba(wb);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_TRUE(z.clustering_on);
+    ASSERT_EQ(z.cluster_mode, 0);
     const DotPlotScene& s = blocks(v).dots;
     ASSERT_TRUE(s.kmeans.ran);
-    const std::int64_t runs = s.cluster_runs;
-    ASSERT_GE(runs, 1);
-    // Each point's cluster is its nearer final node, but for the few (under one in a thousand)
-    // the last pass's move carried across.
-    int probed = 0, wrong = 0;
+    const std::size_t k = s.kmeans.nodes.size() / 3;
+    ASSERT_EQ(k, static_cast<std::size_t>(z.kmeans_node_count));
     const double* p = blocks(v).new_3d_data_array.data();
+    int probed = 0, wrong = 0;
     for (std::int32_t i = 0; i < z.point_count; i += 11) {
-        double d[2] = {0, 0};
-        const float* c[2][3] = {{&z.kmeans_centre_x[0], &z.kmeans_centre_y[0], &z.kmeans_centre_z[0]},
-                                {&z.kmeans_centre_x[1], &z.kmeans_centre_y[1], &z.kmeans_centre_z[1]}};
-        for (int j = 0; j < 2; ++j)
-            for (int a = 0; a < 3; ++a) d[j] += (p[i * 3 + a] - *c[j][a]) * (p[i * 3 + a] - *c[j][a]);
-        if (std::abs(d[0] - d[1]) < 1e-4) continue;
+        if (s.kmeans.grey[static_cast<std::size_t>(i)]) continue;
+        std::size_t best = 0;
+        double bd = 1e300;
+        for (std::size_t j = 0; j < k; ++j) {
+            double d = 0;
+            for (std::size_t a = 0; a < 3; ++a) d += std::pow(p[i * 3 + static_cast<std::int32_t>(a)] - s.kmeans.nodes[j * 3 + a], 2);
+            if (d < bd) bd = d, best = j;
+        }
         ++probed;
-        wrong += s.kmeans.cluster[static_cast<std::size_t>(i)] != (d[0] < d[1] ? 1 : 2);
+        wrong += s.kmeans.cluster[static_cast<std::size_t>(i)] != static_cast<std::int32_t>(best) + 1;
     }
     EXPECT_GE(probed, 50);
     EXPECT_LE(wrong * 100, probed);
+
+    const std::int64_t runs = s.cluster_runs;
+    for (int step = 0; step < 5; ++step) move(view, slot_pixel(z, -0.3 + 0.1 * step, 0.2, W, H));
     rebuild_after_vedba(wb);
     EXPECT_EQ(s.cluster_runs, runs) << "unchanged points and nodes: no new run";
+    wheel(view, menu_cell(2, 13, W, H), true);
+    EXPECT_EQ(s.cluster_runs, runs + 1);
 }
 
 // The clustering cells: Ctrl on the cluster cell counts the mode round to random nodes, a plain
