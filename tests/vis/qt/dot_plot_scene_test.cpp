@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/view/vis_rebuild.h"
+#include "store/split_state.h"
+#include "support/qt_wait.h"
 #include "support/view_hand.h"
+#include "view/view_hit_cells.h"
 #include "vis/vis_state.h"
 
 namespace vekt::testing {
@@ -241,7 +244,70 @@ TEST_F(DotScene, ScaleModesCopyLimitsAndTheMarkedEventFilter) {
     std::int64_t ones = 0;
     for (std::int64_t i = 0; i < n; ++i) ones += wb.store.at(87, z.event_start + i) == 1;
     EXPECT_EQ(z.point_count, ones);
-    if (ones == 0) EXPECT_FALSE(blocks(v).dots.status.empty());
+    if (ones == 0) {
+        EXPECT_FALSE(blocks(v).dots.status.empty());
+    }
+}
+
+// On a recording of several splits: the clusters written as marked events, the second split loaded
+// from the navigator and the first loaded back: the first split's marks are its clusters again;
+// Ctrl on the marked-event cell then gives back the whole file's earlier marks.
+TEST(DotSceneSplits, ClusterMarksSurviveASplitSwitchAndTheEarlierMarksComeBack) {
+    Window win("4000");
+    Workbench& wb = win.wb;
+    QWidget* view = win.view();
+    const int W = win.W(), H = win.H();
+    const int n = static_cast<int>(wb.split.number_of_files);
+    ASSERT_GE(n, 2);
+    std::vector<std::uint8_t> global_before(wb.store.marked_events_global.data(),
+                                            wb.store.marked_events_global.data() + wb.store.marked_events_global.size());
+    const int v = win.make_engaged(2);
+    open_options_page(win);
+    const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    const DotPlotScene& s = wb.vis.slot_blocks[static_cast<std::size_t>(v)].dots;
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_TRUE(z.clustering_on);
+    click_at(view, menu_cell(3, 5, W, H), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(z.kmeans_to_marked_events);
+    const std::int64_t T = wb.store.target_events;
+    std::vector<std::int32_t> marks(static_cast<std::size_t>(T));
+    for (std::int64_t i = 0; i < T; ++i) marks[static_cast<std::size_t>(i)] = wb.store.at(87, i);
+    std::int64_t marked = 0;
+    for (std::size_t p = 0; p < s.last.refs.size(); ++p) {
+        const std::int32_t want = s.kmeans.grey[p] ? 0 : s.kmeans.node[p] + 1;
+        ASSERT_EQ(marks[static_cast<std::size_t>(z.event_start + s.last.refs[p])], want) << "point " << p;
+        marked += want > 0;
+    }
+    ASSERT_GT(marked, 0);
+
+    const auto load_split = [&](int index) {
+        click_at(view, cell_pixel(ViewAction::SplitNavigation, W, H));
+        ASSERT_TRUE(wb.vis.trace_view._3d_2d_split_navigate_enabled);
+        const SplitCell c = navigator_split_cell(index, n);
+        click_at(view, pixel_of(c.x, c.y, W, H));
+        click_at(view, cell_pixel(ViewAction::NavigatorLoad, W, H));
+        ASSERT_TRUE(wait_for([&] { return idle(wb, *win.loop, *win.w) && wb.split.split_loaded_tb_value == index + 1; }, 120000));
+        settle();
+    };
+    load_split(1);
+    load_split(0);
+    ASSERT_EQ(wb.store.target_events, T);
+    for (std::int64_t i = 0; i < T; ++i) ASSERT_EQ(wb.store.at(87, i), marks[static_cast<std::size_t>(i)]) << "sample " << i;
+
+    if (wb.vis.which_3d_engaged != v + 1) {
+        click_at(view, pixel_of(z.desk_x, z.desk_y, W, H), Qt::LeftButton, Qt::ControlModifier);
+        ASSERT_EQ(wb.vis.which_3d_engaged, v + 1);
+    }
+    if (!wb.vis.which_3d_selected_reset_ready1_hold) open_options_page(win);
+    click_at(view, menu_cell(3, 5, W, H), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_FALSE(z.kmeans_to_marked_events);
+    ASSERT_EQ(static_cast<std::size_t>(wb.store.marked_events_global.size()), global_before.size());
+    std::int64_t differ = 0;
+    for (std::size_t i = 0; i < global_before.size(); ++i) differ += wb.store.marked_events_global[i] != global_before[i];
+    EXPECT_EQ(differ, 0);
+    for (std::int64_t i = 0; i < T; ++i) ASSERT_EQ(wb.store.at(87, i), global_before[static_cast<std::size_t>(split_start(wb.split, 1) + i)]);
 }
 
 }  // namespace
