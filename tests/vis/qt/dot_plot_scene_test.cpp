@@ -61,20 +61,27 @@ protected:
 
 // Each plot made with the ring holds one point per sample of its range at the channels' values
 // (fixed half scale), and the points are drawn where they stand.
-TEST_F(DotScene, RingMadePlotsHoldTheirSamplesAndDrawThem) {
+TEST(DotSceneKinds, RingMadePlotsHoldTheirSamplesAndDrawThem) {
     for (int kind : {2, 1, 12}) {
         SCOPED_TRACE(kind);
+        Window win{"1000000"};
+        Workbench& wb = win.wb;
+        const int W = win.W(), H = win.H();
         const QImage before = frame(*win.w);
         const int v = win.make_engaged(kind);
-        release_engaged();
-        const Visualisation& z = slot(v);
+        click_at(win.view(), pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
+        ASSERT_EQ(wb.vis.which_3d_engaged, 0);
+        const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+        const SlotAnimation& anim = wb.vis.slot_animation[static_cast<std::size_t>(v)];
+        ASSERT_TRUE(wait_for([&] { return anim.grow_steps_left == 0 && anim.board_steps_left == 0; }, 20000));
         ASSERT_EQ(z.kind, kind);
         ASSERT_EQ(z.scale_mode, 0);
         ASSERT_LT(z.event_start + 100, z.event_end);
         const std::int64_t n = static_cast<std::int64_t>(z.event_end) - z.event_start + 1;
         ASSERT_EQ(z.point_count, n);
-        EXPECT_TRUE(blocks(v).dots.status.empty()) << blocks(v).dots.status;
-        const double* p = blocks(v).new_3d_data_array.data();
+        const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(v)];
+        EXPECT_TRUE(b.dots.status.empty()) << b.dots.status;
+        const double* p = b.new_3d_data_array.data();
         for (std::int64_t i = 0; i < n; i += 7) {
             const std::int64_t s = z.event_start + i;
             EXPECT_NEAR(p[i * 3], wb.store.at(14, s) / 4096.0 * 0.5, 1e-9) << "sample " << s;
@@ -291,6 +298,8 @@ TEST(DotSceneSplits, ClusterMarksSurviveASplitSwitchAndTheEarlierMarksComeBack) 
         ASSERT_TRUE(wait_for([&] { return idle(wb, *win.loop, *win.w) && wb.split.split_loaded_tb_value == index + 1; }, 120000));
         settle();
     };
+    click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(wb.vis.which_3d_engaged, 0);
     load_split(1);
     load_split(0);
     ASSERT_EQ(wb.store.target_events, T);
