@@ -297,13 +297,16 @@ void clusters_into_marks(Workbench& wb, int v) {
         s.marks_saved = true;
     }
     const std::vector<std::int32_t> c = clusters_over_split(wb, v);
+    bool changed = false;
     for (std::int64_t i = 0; i < T; ++i) {
         const std::int32_t cl = c[static_cast<std::size_t>(i)];
-        if (z.kmeans_selected_node == 0)
-            st.at(87, i) = cl;
-        else if (cl == z.kmeans_selected_node)
-            st.at(87, i) = z.kmeans_convert_value;
+        std::int32_t& m = st.at(87, i);
+        const std::int32_t want = z.kmeans_selected_node == 0 ? cl : cl == z.kmeans_selected_node ? z.kmeans_convert_value : m;
+        changed |= m != want;
+        m = want;
     }
+    // Marks already in place: nothing to refresh (a refresh would ask for another pass).
+    if (!changed) return;
     marked_events_write_back(wb);
     refresh_marked_events(wb);
 }
@@ -322,12 +325,15 @@ void clusters_into_flags(Workbench& wb, int v) {
     for (int layer = first; layer <= last; ++layer) owned |= 1u << (layer - 1);
     const std::vector<std::int32_t> c = clusters_over_split(wb, v);
     const std::int64_t a = std::clamp<std::int64_t>(z.event_start, 0, T - 1), b = std::clamp<std::int64_t>(z.event_end, 0, T - 1);
+    bool changed = false;
     for (std::int64_t i = a; i <= b; ++i) {
         auto bits = static_cast<std::uint32_t>(st.at(161, i)) & ~owned;
         const std::int32_t cl = c[static_cast<std::size_t>(i)];
         if (cl > 0 && first + cl - 1 <= last) bits |= 1u << (first + cl - 2);
+        changed |= st.at(161, i) != static_cast<std::int32_t>(bits);
         st.at(161, i) = static_cast<std::int32_t>(bits);
     }
+    if (!changed) return;
     marked_events_write_back(wb);
     refresh_bitwise_flags(wb);
 }

@@ -295,7 +295,7 @@ TEST(DotSceneSplits, ClusterMarksSurviveASplitSwitchAndTheEarlierMarksComeBack) 
         const SplitCell c = navigator_split_cell(index, n);
         click_at(view, pixel_of(c.x, c.y, W, H));
         click_at(view, cell_pixel(ViewAction::NavigatorLoad, W, H));
-        ASSERT_TRUE(wait_for([&] { return idle(wb, *win.loop, *win.w) && wb.split.split_loaded_tb_value == index + 1; }, 120000));
+        ASSERT_TRUE(wait_for([&] { return idle(wb, *win.loop, *win.w) && wb.split.split_loaded_tb_value == index + 1; }, 60000)) << "split " << wb.split.split_loaded_tb_value << " busy " << !idle(wb, *win.loop, *win.w);
         settle();
     };
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
