@@ -571,10 +571,11 @@ bool quads_yz(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb
 // on or off. Its wheel steps the marked-event filter.
 bool marked_events_cell(Workbench& wb, const MenuPress& p) {
     if (!dot_slot(wb, p.slot)) return pass_on(settings_menu_track_actions(), wb, p, "which_3d_dr_marked_events_ready");
-    if (!left(p) || p.mods.ctrl || p.mods.alt || slot_at(wb, p.slot).kind != 2) return false;
+    if (!left(p) || p.mods.ctrl || p.mods.alt) return false;
     bool cascade = false;
     for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_at(wb, i).kind == 14;
-    if (!cascade) return false;
+    // Without a cascade slot (or on another dot kind) the press is the cell's and changes nothing.
+    if (!cascade || slot_at(wb, p.slot).kind != 2) return true;
     Visualisation& z = slot_at(wb, p.slot);
     z.cascade_filter = !z.cascade_filter;
     create_dot_plot_new_vis(wb, p.slot);
