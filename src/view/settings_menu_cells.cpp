@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "view/settings_menu_cells_frame.h"
+#include "view/settings_menu_cells_dots.h"
 #include "view/settings_menu_cells_hist.h"
 #include "view/settings_menu_cells_tracks.h"
 
@@ -59,7 +60,8 @@ constexpr const char* ring_captions[ring_items] = {
 std::span<const MenuCell> settings_menu_common_cells() { return common_cells; }
 
 std::vector<std::span<const MenuCell>> settings_menu_groups() {
-    return {settings_menu_common_cells(), settings_menu_frame_cells(), settings_menu_track_cells(), settings_menu_hist_cells()};
+    return {settings_menu_common_cells(), settings_menu_frame_cells(), settings_menu_track_cells(), settings_menu_hist_cells(),
+            settings_menu_dot_cells()};
 }
 
 const std::vector<const MenuCell*>& settings_menu_cells() {

@@ -6,6 +6,7 @@ namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
 constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17});
+constexpr KindSet dr_and_dots = kinds_of({1, 2, 11, 12});
 
 bool tracking(const MenuContext& c) { return c.slot != nullptr && c.slot->tracking; }
 bool options(const MenuContext& c) { return c.options_page; }
@@ -43,7 +44,9 @@ constexpr MenuCell track_cells[] = {
     {"which_3d_dr_vedba_limit_ready", 2, 11, h, h, dr, options_tracking, "VL", "Limit the VeDBA of a step"},
     {"which_3d_dr_vedba_threshold_coeff_ready", 2, 12, h, h, dr, options_tracking, "TC", "Step thresholds and coefficients"},
     {"which_3d_dr_height_graph_ready", 2, 13, h, h, dr, options_tracking, "Pr", "Height profile: off, beside, below"},
-    {"which_3d_dr_marked_events_ready", 2, 14, h, h, dr, options, "ME", "Step only at marked events, by their value"},
+    // Shared with the dot plots: there the wheel steps the marked-event filter.
+    {"which_3d_dr_marked_events_ready", 2, 14, h, h, dr_and_dots, options, "ME",
+     "Step only at marked events, by their value; dot plots: the marked-event filter (wheel)"},
     {"which_3d_dr_define_long_lat_alt_ready", 2, 16, h, h, dr, options, "LLA", "Start longitude, latitude and altitude"},
     {"which_3d_dr_long_lat_labels_ready", 2, 17, h, h, dr, options, "LL", "Longitude and latitude labels in a fixed box"},
     {"which_3d_dr_vector_ring_cross_ready", 2, 18, h, h, dr, options, "RC", "Ring and cross at the white line"},

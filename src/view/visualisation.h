@@ -86,6 +86,49 @@ struct VisClustering {
     std::vector<std::string> cluster_names;
     bool kmeans_consecutive = false;  // set at creation
     bool kmeans_consecutive_exists = false;
+    bool clustering_on = false;
+    std::int32_t cluster_mode = 1;        // 0 random nodes, 1 nodes placed by hand, 2 density clustering
+    std::int32_t kmeans_node_count = 4;   // random mode, 1 .. 50
+    std::int32_t kmeans_nodes_added = 0;  // hand-placed nodes
+    std::array<float, 50> kmeans_hand_x{}, kmeans_hand_y{}, kmeans_hand_z{};
+    std::array<float, 50> kmeans_centre_x{}, kmeans_centre_y{}, kmeans_centre_z{};
+    std::uint32_t kmeans_seed = 1;        // random nodes are drawn from this
+    bool kmeans_honing = false;           // show only cluster `kmeans_clusters`
+    std::int32_t kmeans_clusters = 1;
+    bool kmeans_node_radius_on = false;
+    float kmeans_node_radius = 0.1f;
+    double sphere_diameter = 0.25;
+    bool kmeans_to_marked_events = false;
+    std::int32_t kmeans_selected_node = 0;  // 0 every cluster
+    std::int32_t kmeans_convert_value = 1;
+    bool kmeans_convert_flag = false;
+    std::int32_t kmeans_flag_layer = 1;     // the flag layer of cluster 1 (cluster c: layer + c - 1, up to 16)
+    float dbc_epsilon = 0.2f;
+    bool dbc_disabled = false;
+    bool kmeans_add_node = false;         // presses in the plot place nodes
+    bool kmeans_realtime_honing = false;
+    bool kmeans_distant_loops = false;
+    bool loops_from_sphere_centre = false;
+    bool kmeans_use_x = true, kmeans_use_y = true, kmeans_use_z = true;
+    bool kmeans_quads_xy = false, kmeans_quads_xz = false, kmeans_quads_yz = false;
+};
+
+// Dot plots (kinds 1, 2 and 12).
+struct VisDotPlot {
+    float point_alpha = 0.5f;
+    double data_zoom = 1.0;
+    bool polar_radius = false, polar_radius_inverted = false;
+    bool pitch_correct = false;
+    bool depth_rate_weighting = false;
+    float depth_rate_factor = 0.1f;
+    bool cascade_filter = false;
+    std::int64_t cascade_filter_address = 0;
+    bool colour_range_locked = false;
+    bool two_d = true;              // kind 1: two-dimensional
+    std::int32_t colour_map = 0;    // the slot's map in the bank
+    bool origin_cleared = false;
+    std::int32_t white_line_point = 0;
+    std::array<double, 3> centroid{}, centroid_half{};
 };
 
 // 1D/2D and 3D histograms (kinds 4 and 8).
@@ -309,6 +352,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisHistogram, VisGps, VisCentripetal, VisNodeToNode, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisGps, VisCentripetal, VisNodeToNode, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

@@ -10,6 +10,7 @@
 #include "view/stroke_font.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
+#include "vis/dot_plot.h"
 #include "vis/hist_1d2d.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
@@ -62,6 +63,8 @@ struct VisSlotBlocks {
     CentripetalTrack centripetal;
     // The last build of a 1D/2D histogram (kind 4): its cells, islands and drawing.
     Hist1d2dScene hist;
+    // The last build of a dot plot (kinds 1, 2, 12) and its clustering.
+    DotPlotScene dots;
     RotationCorrection rotation_correction;
     // The dead-reckoned track's curtain and profile counts, its graphs and correction hairs.
     DrSceneLayers dr_layers;

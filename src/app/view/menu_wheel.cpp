@@ -11,6 +11,7 @@
 #include "app/channels/channel_settings.h"
 #include "app/tracks/gps_actions.h"
 #include "app/tracks/gps_display_actions.h"
+#include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/track_actions.h"
@@ -103,6 +104,14 @@ bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) 
 void dr_rebuild(Workbench& wb, int v) { create_dead_reckoned_arrays_new_vis(wb, v); }
 void gps_rebuild(Workbench& wb, int v) { create_gps_graph_arrays_new_vis(wb, v); }
 void centripetal_rebuild(Workbench& wb, int v) { create_centripetal_vis(wb, v); }
+// The marked-event value feeds the dead-reckoned track and the dot plots' filter.
+void marked_events_rebuild(Workbench& wb, int v) {
+    const int k = slot(wb, v).kind;
+    if (k == 11)
+        create_dead_reckoned_arrays_new_vis(wb, v);
+    else if (k == 1 || k == 2 || k == 12)
+        create_dot_plot_new_vis(wb, v);
+}
 void dot_plot_rebuild(Workbench& wb, int v) {
     if (slot(wb, v).kind == 2) rebuild_one_slot(wb, v, kind_set({2}));
 }
@@ -264,7 +273,7 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_dr_vedba_limit_ready", MenuMods::Any, "VeDBA limit", MenuWheelStep::Add, 1, 300, true, false, 0, 10,
      false, TRACK(dr_vedba_limit_value), dr_rebuild, nullptr, nullptr},
     {"which_3d_dr_marked_events_ready", MenuMods::None, "marked-event value", MenuWheelStep::Add, 1, 3, false, true, 0,
-     10, false, SLOT(marked_events_value), dr_rebuild, nullptr, nullptr},
+     10, false, SLOT(marked_events_value), marked_events_rebuild, nullptr, nullptr},
     {"which_3d_dr_cont_calc_and_export_to_split_ready", MenuMods::Any, "last split of the whole-file run",
      MenuWheelStep::Custom, 0, 1, true, true, 0, 0, false, nullptr, nullptr, nullptr, nullptr, export_split},
     {"which_3d_dr_gps_stepping_ready", MenuMods::Any, "GPS stepping", MenuWheelStep::Add, 1, 3, true, true, 1, 86400,
@@ -335,6 +344,15 @@ constexpr MenuWheelRow rows[] = {
      false, false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_all_bins},
     {"which_3d_1d2d_hist_bins_y_selected_ready", MenuMods::None, "bins y", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
      false, hist_bins_y, set_hist_bins_y, hist_rebuild, reset_held_tracking, nullptr},
+    // Dot plots and their clustering.
+    {"which_3d_kmeans_cluster_ready", MenuMods::NoCtrl, "random node count", MenuWheelStep::Add, 1, 3, false, true, 2, 50,
+     false, kmeans_node_count_of, set_kmeans_node_count, dot_plot_rebuild_slot, random_nodes_clustering, nullptr},
+    {"which_3d_highlight_clusters", MenuMods::Any, "cluster shown", MenuWheelStep::Add, 1, 3, true, true, 1, 50, false,
+     kmeans_cluster_shown, set_kmeans_cluster_shown, dot_plot_rebuild_slot, honing_on, nullptr},
+    {"which_3d_convert_clusters_to_marked_events", MenuMods::None, "cluster to convert", MenuWheelStep::Add, 1, 3, false,
+     true, 0, 50, false, kmeans_selected_node_of, set_kmeans_selected_node, nullptr, nullptr, nullptr},
+    {"which_3d_convert_clusters_to_marked_events", MenuMods::Ctrl, "marked-event value of the cluster", MenuWheelStep::Add,
+     1, 3, false, true, 1, 9, false, kmeans_convert_value_of, set_kmeans_convert_value, nullptr, nullptr, nullptr},
     {"which_3d_toggle_divide_ready", MenuMods::Any, "data selection kind", MenuWheelStep::Custom, 0, 1, false, false, 0,
      2, true, nullptr, nullptr, nullptr, is_histogram, hist_selection_kind_step},
 };

@@ -104,6 +104,23 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, b.centripetal.point_count + 1, px(z.point_size));
             break;
+        case 1:
+        case 2:
+        case 12: {
+            // The dot plot's points; a slot that draws nothing says why, across its top.
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));
+            if (!b.dots.status.empty()) {
+                TrackText t;
+                t.text = b.dots.status;
+                t.x = -1.0;
+                t.y = 0.9;
+                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+                t.colour = {1.f, 0.6f, 0.4f, 1.f};
+                d.texts.push_back(std::move(t));
+            }
+            break;
+        }
         case 4: {
             // The histogram's cells; a slot that draws nothing says why, across its top.
             d.shown = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/view/frame_menu_actions.h"
+#include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/tracks/track_menu_actions.h"
@@ -322,8 +323,10 @@ constexpr MenuActionRow common_actions[] = {
 std::span<const MenuActionRow> settings_menu_common_actions() { return common_actions; }
 
 std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
-    return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_track_actions(),
-            settings_menu_hist_actions()};
+    // The dot plots before the tracks and the histogram: the cells they share pass the other
+    // kinds' presses on.
+    return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_dot_actions(),
+            settings_menu_track_actions(), settings_menu_hist_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {

@@ -6,6 +6,7 @@
 #include "app/tracks/gps_actions.h"
 #include "app/tracks/gps_display_actions.h"
 #include "app/tracks/track_actions.h"
+#include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/common/workbench.h"
@@ -19,9 +20,12 @@ using SlotBuilder = void (*)(Workbench&, int);
 
 // Kinds whose builder exists. Kinds of vis_builder_names() missing here are passed over.
 constexpr std::pair<int, SlotBuilder> built_kinds[] = {
+    {1, create_dot_plot_new_vis},
+    {2, create_dot_plot_new_vis},
     {4, create_1d2d_hist_new_vis},
     {9, create_gps_graph_arrays_new_vis},
     {11, create_dead_reckoned_arrays_new_vis},
+    {12, create_dot_plot_new_vis},
     {17, create_centripetal_vis},
 };
 
