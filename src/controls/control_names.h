@@ -1104,6 +1104,16 @@
     X(select_file_tab_to_csv_clear_button) \
     X(select_file_tab_to_csv_progress_bar) \
     X(select_file_tab_to_csv_cancel_button) \
+    X(sound_base_freq_slider) \
+    X(sound_range_freq_slider) \
+    X(sound_expand_freq_slider) \
+    X(sound_base_freq_tb) \
+    X(sound_range_freq_tb) \
+    X(sound_expand_freq_tb) \
+    X(sound_live_cb) \
+    X(button33) \
+    X(sound_stop_playback_button) \
+    X(select_audio_file_button) \
 
 // clang-format on
 

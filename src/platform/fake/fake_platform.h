@@ -164,6 +164,32 @@ public:
 };
 
 // All fakes in one bundle, wired into a Platform.
+// A sound output that keeps what it was asked to play; `device` false answers as a machine
+// without an output device does.
+class RecordingAudio : public AudioOutput {
+public:
+    struct Played {
+        std::vector<std::int16_t> samples;
+        int channels = 0;
+        int rate = 0;
+    };
+    bool device = true;
+    bool is_playing = false;
+    int stops = 0;
+    std::vector<Played> played;
+    std::string play(std::vector<std::int16_t> samples, int channels, int rate) override {
+        if (!device) return "No audio output device";
+        played.push_back({std::move(samples), channels, rate});
+        is_playing = true;
+        return {};
+    }
+    void stop() override {
+        ++stops;
+        is_playing = false;
+    }
+    bool playing() const override { return is_playing; }
+};
+
 struct FakePlatform {
     ScriptedPrompts prompts;
     ScriptedFileChooser files;
@@ -172,8 +198,9 @@ struct FakePlatform {
     SeededRandom random;
     CapturedConsole console;
     ListedSerialPorts serial;
+    RecordingAudio audio;
     Platform platform() {
-        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial};
+        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &audio};
     }
 };
 

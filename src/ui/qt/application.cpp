@@ -4,6 +4,7 @@
 
 #include "app/shell/qt/splash_window.h"
 #include "app/common/workbench.h"
+#include "platform/qt/qt_audio.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/system_services.h"
 #include "app/shell/qt/loop_driver.h"
@@ -27,7 +28,8 @@ int run_application(QApplication& app) {
     SystemRandom random;
     StdoutConsole console;
     QtSerialPorts serial;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial});
+    QtAudioOutput audio;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &audio});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);
