@@ -88,7 +88,8 @@ TEST(AudioFiles, DamagedFilesAndFilesOfAnotherRateAreLeftOutWithAMessage) {
     cut.resize(cut.size() - 51);
     fixtures::write_bytes(t.dir.file("cut.wav"), cut);
     const std::string text = t.dir.file("notes.wav");
-    fixtures::write_bytes(text, {'n', 'o', 't', 'e', 's', '\n'});
+    const std::string notes = "field notes of the seal's dive, day one\n";
+    fixtures::write_bytes(text, std::vector<std::uint8_t>(notes.begin(), notes.end()));
     t.load({good, other_rate, t.dir.file("cut.wav"), text, t.dir.file("gone.wav")});
     Workbench& wb = t.wb;
     EXPECT_EQ(wb.loop.phase, LoopPhase::Running);

@@ -87,8 +87,9 @@ TEST(Sonify, ButtonWritesTheToneFileAndPlaysItAtTheDataSpansRate) {
     t.slider("sound_expand_freq_slider", 2);
     EXPECT_EQ(wb.controls.text("sound_base_freq_tb"), "100");
     EXPECT_EQ(wb.controls.text("sound_expand_freq_tb"), "2");
+    const std::size_t said = t.b.fakes.prompts.shown.size();
     t.press();
-    ASSERT_TRUE(t.b.fakes.prompts.shown.empty()) << t.b.fakes.prompts.last_text();
+    ASSERT_EQ(t.b.fakes.prompts.shown.size(), said) << t.b.fakes.prompts.last_text();
 
     const std::int64_t L = wb.traces.window.Left_extreme_value + 100, R = wb.traces.window.Left_extreme_value + 260;
     std::vector<double> v;

@@ -51,7 +51,7 @@ TEST(AudioFileReader, LoadsExactlyTheSamplesWritten) {
         EXPECT_EQ(a.layout.bytes_per_sample, c.spec.bits / 8);
         EXPECT_EQ(a.layout.rf64, c.spec.rf64);
         EXPECT_EQ(a.layout.data_size, static_cast<std::uint64_t>(c.frames * c.spec.channels * c.spec.bits / 8));
-        EXPECT_EQ(a.layout.data_start + a.layout.data_size, bytes.size());
+        EXPECT_EQ(a.layout.data_start + a.layout.data_size + (a.layout.data_size & 1), bytes.size());  // pad byte
         EXPECT_EQ(a.samples, written);
 
         AudioData m;

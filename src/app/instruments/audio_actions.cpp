@@ -10,6 +10,7 @@
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "input/audio_file.h"
+#include "input/clock.h"
 #include "platform/paths.h"
 #include "store/channel_table.h"
 #include "store/split_state.h"
@@ -129,7 +130,9 @@ void load_audio_files_actual(Workbench& wb) {
         wb.prompts().message("No date/time stamp match with data and audio file start");
         return;
     }
-    const int f = wb.input.global_sampling_freq;
+    const std::int64_t f = wb.time.global_sampling_freq > 0
+                               ? wb.time.global_sampling_freq
+                               : samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
     // Whole seconds of sound, each `f` logger samples, whatever the file's own rate.
     const std::int64_t seconds = static_cast<std::int64_t>(
         w.data_size / (static_cast<std::uint64_t>(w.sample_rate) * static_cast<std::uint64_t>(w.bytes_per_sample * w.channels)));
