@@ -156,6 +156,7 @@ void add_sonify_controls(ControlTable& t) {
         d->initial.items.clear();
         for (const SonifyOption& o : sonify_options()) d->initial.items.push_back(o.caption);
         d->initial.value = 0;
+        d->on_change = sound_settings_changed;  // the range boxes follow the channel
     }
     t.add(check_box(ctl::sound_live_cb, "Enable sound", kPage, false)).on_change = sound_settings_changed;
     t.add(button(ctl::button33, "Sonify", kPage)).on_click = button33_Click;

@@ -105,7 +105,9 @@ TEST(AudioStrip, SonifyOnTheSoundPageWritesItsFileAndNeverBlocks) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind("sound data Accel vectorial sum #1 playback rate ", 0), 0u);
     EXPECT_GT(std::filesystem::file_size(files[0]), 0u);
-    if (!a.audio.playing()) EXPECT_NE(a.t.fakes.prompts.last_text().find("No audio output device"), std::string::npos);
+    if (!a.audio.playing()) {
+        EXPECT_NE(a.t.fakes.prompts.last_text().find("No audio output device"), std::string::npos);
+    }
     a.audio.stop();
     EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
 }
