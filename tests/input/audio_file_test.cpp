@@ -61,7 +61,6 @@ TEST(AudioFileReader, LoadsExactlyTheSamplesWritten) {
     }
 }
 
-// A chunk of odd size before "fmt " is stepped over with its pad byte.
 TEST(AudioFileReader, StepsOverChunksByTheirSizes) {
     std::vector<std::uint8_t> b;
     const auto put = [&](const char* id) { b.insert(b.end(), id, id + 4); };
@@ -75,10 +74,14 @@ TEST(AudioFileReader, StepsOverChunksByTheirSizes) {
     put("RIFF");
     u32(0);
     put("WAVE");
+    // A chunk of odd size whose body begins with the word "data": a walk that steps by words
+    // instead of by chunk sizes takes it for the sample chunk.
     put("junk");
-    u32(3);
-    put("dat");  // three bytes "dat" and a pad byte 0: a word-stepping walk would see "data" here
-    b.back() = 0;
+    u32(9);
+    put("data");
+    u32(0x7FFFFFFF);
+    b.push_back('X');
+    b.push_back(0);  // pad byte
     put("fmt ");
     u32(16);
     u16(1);
@@ -100,7 +103,7 @@ TEST(AudioFileReader, StepsOverChunksByTheirSizes) {
     AudioData a;
     std::string error;
     ASSERT_TRUE(read_audio_file(path, a, error)) << error;
-    EXPECT_EQ(a.layout.data_start, 12u + 8 + 4 + 8 + 16 + 8);
+    EXPECT_EQ(a.layout.data_start, 12u + 8 + 10 + 8 + 16 + 8);
     EXPECT_EQ(a.samples, (std::vector<std::int32_t>{100, -200, 32767, -32768}));
 }
 
