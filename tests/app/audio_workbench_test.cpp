@@ -4,6 +4,7 @@
 // the logger clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -171,6 +172,63 @@ TEST(AudioFiles, LoadAudioFileMatchesTheNamesStartTimeToTheLoggerClock) {
     wb.controls.table().at("select_audio_file_button").on_click(wb);
     EXPECT_NE(t.b.fakes.prompts.last_text().find(broken), std::string::npos);
     EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+}  // namespace
+}  // namespace vekt::testing
+
+#include "app/view/view_input.h"
+
+namespace vekt::testing {
+namespace {
+
+// The pointer on the view at strip point (x from -2 to 2 across the strip, scene y).
+PointerInput at_strip(double x, double y, bool left = false, bool right = false) {
+    PointerInput in;
+    in.W = 1100;
+    in.H = 500;
+    const double sx = x * in.H / in.W;
+    in.px = static_cast<int>(std::lround(in.W / 2.0 + sx * in.H / 3.0));
+    in.py = static_cast<int>(std::lround(in.H / 2.0 - y * in.H / 3.0));
+    in.left = left;
+    in.right = right;
+    return in;
+}
+
+TEST(AudioStripHand, PressOpensTheStripDragMovesAMarkerTopButtonPlaysTheSpanBetweenThem) {
+    TriggerFile t(3);
+    const fixtures::WavSpec stereo{2, 8000, 16, false};
+    t.load({t.wav("a.wav", stereo, 1000)});
+    Workbench& wb = t.wb;
+    AudioVariables& av = wb.audio.audio_variables;
+    ASSERT_FALSE(av.panel_open);
+    panel1_MouseDown(wb, at_strip(0.5, 0.1), PressButton::Left);
+    panel1_MouseUp(wb, at_strip(0.5, 0.1), PressButton::Left);
+    ASSERT_TRUE(av.panel_open);
+    EXPECT_EQ(av.left_marker, -1.0f);
+    EXPECT_EQ(av.right_marker, 1.0f);
+
+    // Left marker dragged to strip x 0 with the left button held.
+    panel1_MouseMove(wb, at_strip(0.0, 0.1, true, false));
+    EXPECT_NEAR(av.left_marker, 0.0, 0.01);
+
+    // The top small button plays the frames between the markers (the strip shows the whole
+    // file: marker m is at fraction (m + 2) / 4 of it; 0 and 1 give frames 500 ... 750).
+    panel1_MouseDown(wb, at_strip(-2.055, 0.21), PressButton::Left);
+    ASSERT_EQ(t.b.fakes.audio.played.size(), 1u);
+    const std::vector<std::int32_t> all = fixtures::wav_test_samples(stereo, 1000);
+    const auto f0 = static_cast<std::ptrdiff_t>((av.left_marker + 2.0) / 4.0 * 1000);
+    EXPECT_NEAR(static_cast<double>(f0), 500, 3);
+    const std::vector<std::int16_t> expected(all.begin() + 2 * f0, all.begin() + 2 * 750);
+    EXPECT_EQ(t.b.fakes.audio.played[0].samples, expected);
+    EXPECT_EQ(t.b.fakes.audio.played[0].rate, 8000);
+    EXPECT_EQ(t.b.fakes.audio.played[0].channels, 2);
+    panel1_MouseDown(wb, at_strip(-2.055, -0.1), PressButton::Left);
+    EXPECT_FALSE(t.b.fakes.audio.playing());
+
+    // A press on the strip closes it again.
+    panel1_MouseDown(wb, at_strip(0.5, 0.1), PressButton::Left);
+    EXPECT_FALSE(av.panel_open);
 }
 
 }  // namespace
