@@ -67,13 +67,13 @@ TEST(AudioStrip, OpensDrawsMovesAMarkerPlaysAndStops) {
     EXPECT_GE(count_colour(img, bar, 1, 204, 128, 77), 9);
     EXPECT_GE(count_colour(img, a.strip(-1.0, 0.25), 2, 255, 255, 255), 3);
 
-    // The left marker dragged to strip x -0.5: its white line follows.
-    press(a.view(), a.strip(-1.5, 0.1), Qt::LeftButton);
-    move(a.view(), a.strip(-0.5, 0.1), Qt::LeftButton);
-    release(a.view(), a.strip(-0.5, 0.1), Qt::LeftButton);
-    EXPECT_NEAR(wb.audio.audio_variables.left_marker, -0.5, 0.02);
+    // The right marker dragged with the right button to strip x 0.5: its white line follows.
+    press(a.view(), a.strip(1.5, 0.1), Qt::RightButton);
+    move(a.view(), a.strip(0.5, 0.1), Qt::RightButton);
+    release(a.view(), a.strip(0.5, 0.1), Qt::RightButton);
+    EXPECT_NEAR(wb.audio.audio_variables.right_marker, 0.5, 0.02);
     img = frame(*a.w);
-    EXPECT_GE(count_colour(img, a.strip(-0.5, 0.25), 2, 255, 255, 255), 3);
+    EXPECT_GE(count_colour(img, a.strip(0.5, 0.25), 2, 255, 255, 255), 3);
     EXPECT_TRUE(wb.audio.audio_variables.panel_open);
 
     // Play (the top small button) and stop (the bottom one).
