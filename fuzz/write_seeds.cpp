@@ -23,6 +23,7 @@
 #include "fixtures/colour_map_files.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
+#include "fixtures/wav_writer.h"
 #include "fuzz_entries.h"
 #include "app/shell/resolution_template.h"
 
@@ -110,6 +111,20 @@ void put_annotation_seeds(const fs::path& root) {
     const auto grm = vekt::write_grm(rotations, assignment, marks);
     put(root / "grm_file", "own_file", std::string{1} + std::string(grm.begin(), grm.end()));
     put(root / "grm_file", "other_file", std::string{0} + std::string(grm.begin(), grm.end()));
+
+    // Wave files: mono and stereo, 16 and 24 bits, RIFF and RF64, and one cut short.
+    {
+        const fs::path tmp = root / "wav_tmp.wav";
+        const vekt::fixtures::WavSpec specs[] = {{1, 8000, 16, false}, {2, 44100, 24, false}, {2, 16000, 16, true}, {1, 8000, 24, true}};
+        int k = 0;
+        for (const auto& spec : specs) {
+            if (!vekt::fixtures::write_wav(tmp.string(), spec, vekt::fixtures::wav_test_samples(spec, 64))) continue;
+            const std::string wav = bytes_of(tmp.string());
+            put(root / "wav", "wav_" + std::to_string(k++), wav);
+            if (k == 1) put(root / "wav", "cut", wav.substr(0, wav.size() - 9));
+        }
+        fs::remove(tmp);
+    }
 
     // GPS: first byte 0 raw, 1 comma, 2 environment.
     vekt::GpsTable comma;

@@ -1133,6 +1133,16 @@
     X(data_recovery_hide_groupbox_button) \
     X(data_recovery_progress_bar) \
     X(data_recovery_cancel_button) \
+    X(sound_base_freq_slider) \
+    X(sound_range_freq_slider) \
+    X(sound_expand_freq_slider) \
+    X(sound_base_freq_tb) \
+    X(sound_range_freq_tb) \
+    X(sound_expand_freq_tb) \
+    X(sound_live_cb) \
+    X(button33) \
+    X(sound_stop_playback_button) \
+    X(select_audio_file_button) \
 
 // clang-format on
 

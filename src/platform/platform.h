@@ -139,6 +139,19 @@ public:
     virtual std::vector<BlockDevice> removable() = 0;
 };
 
+// The sound output (wave-out). Playing never blocks the caller: the samples are handed over and
+// play while the window runs.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Starts playing signed 16-bit `samples` (interleaved, `channels` per frame) at `rate` frames
+    // per second, in place of anything playing. An empty text when it plays; otherwise why not
+    // (no output device, a rate the device refuses).
+    virtual std::string play(std::vector<std::int16_t> samples, int channels, int rate) = 0;
+    virtual void stop() = 0;
+    virtual bool playing() const = 0;
+};
+
 // The desktop facilities one workbench uses. The workbench does not own them.
 struct Platform {
     Prompts* prompts = nullptr;
@@ -149,6 +162,7 @@ struct Platform {
     Console* console = nullptr;
     SerialPorts* serial = nullptr;  // may be null: no ports
     BlockDevices* block_devices = nullptr;  // may be null: no removable devices listed
+    AudioOutput* audio = nullptr;   // may be null: no sound output
 };
 
 }  // namespace vekt

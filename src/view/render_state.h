@@ -60,10 +60,22 @@ struct NavigatorDraw {
     std::string start_text;
     std::span<const std::int32_t> bookmark_hist;       // 400 bins over the selected split
     std::span<const std::int32_t> marked_events_hist;  // 400 bins
+    bool audio_triggers_present = false;
+    std::span<const std::int32_t> audio_triggers_hist;  // 400 bins: ticks under the navigator
+};
+
+// The in-view audio strip (scene x of the strip from -2 to 2 over 4 / aspect, y around 0).
+struct AudioStripDraw {
+    bool open = false;
+    float left_marker = -1.0f, right_marker = 1.0f;  // play markers, strip x
+    float window_left = -2.0f, window_right = 2.0f;  // the shown part of the sound, strip x of the file
+    float fill_alpha = 0.1f;                         // the white-line fill strength / 100
+    std::span<const float> waveform;                 // x, y pairs of the shown file (x -2 to 2)
 };
 
 struct RenderState {
     int W = 1111, H = 500;  // view size in pixels
+    AudioStripDraw audio_strip;
     const StrokeFont* font = nullptr;
     BackgroundDraw background;  // drawn first, behind everything
 

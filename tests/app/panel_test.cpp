@@ -220,7 +220,7 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     // Widgets whose centre lies in an earlier widget of their page: the earlier one answers.
     const std::set<int> covered = {22, 70, 81, 96, 97, 98};
     // Widgets that answer no press: wheel numbers, lists, and operations this program does not
-    // have ("Load audio file", the rotation-matrix export).
+    // have (the rotation-matrix export).
     std::set<int> silent;
     std::set<int> reached;
     std::vector<std::string> mismatches;
@@ -269,7 +269,7 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     for (const PanelWidget& w : panel_widgets())
         if (w.placed && (w.pattern == WidgetPattern::WheelNumber || w.pattern == WidgetPattern::Inert))
             expected_silent.insert(w.number);
-    for (int k : {170, 178}) expected_silent.insert(k);
+    for (int k : {178}) expected_silent.insert(k);
     for (int k : covered) expected_silent.erase(k);
     EXPECT_EQ(silent, expected_silent);
     EXPECT_GT(reached.size(), 120u);

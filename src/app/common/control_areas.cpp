@@ -35,6 +35,8 @@ const ControlTable& main_window_controls() {
         add_whole_file_stats_controls(t);
         add_file_utility_controls(t);
         add_sd_card_controls(t);
+        add_sonify_controls(t);
+        add_audio_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

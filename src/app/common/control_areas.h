@@ -39,6 +39,8 @@ void add_marked_events_options_controls(ControlTable& table);  // app/annotate/m
 void add_whole_file_stats_controls(ControlTable& table);  // app/export/whole_file_stats.cpp: "Stats whole file"
 void add_file_utility_controls(ControlTable& table);  // app/export/file_utility_controls.cpp: split, cut, merge, convert
 void add_sd_card_controls(ControlTable& table);  // app/export/sd_card_controls.cpp: SD-card extraction and recovery
+void add_sonify_controls(ControlTable& table);  // app/instruments/sonify_actions.cpp: the Sound page
+void add_audio_controls(ControlTable& table);  // app/instruments/audio_controls.cpp: "Load audio file"
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

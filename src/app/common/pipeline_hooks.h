@@ -59,6 +59,7 @@ struct PipelineHooks {
     Step gps_synchronise;
     Step differential_channels;       // differential channels and turning points
     Step derive_late;                 // PPAM, analogue smoothing, variance, audio trigger channel
+    Step audio_after_split;           // the wave files once per load, the audio trigger channel
     Step open_view_first_time;
     Step rebuild_visualisations;      // every slot that follows the loaded data
 

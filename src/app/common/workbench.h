@@ -16,6 +16,8 @@
 #include "export/by_days_state.h"
 #include "export/export_state.h"
 #include "export/file_utility_state.h"
+#include "export/sonify_file.h"
+#include "input/audio_state.h"
 #include "input/decode_state.h"
 #include "input/gps_state.h"
 #include "input/input_state.h"
@@ -78,6 +80,8 @@ struct Workbench {
     GpsDisplayState gps_display;   // the GPS page's track, colour planes and the elevation grid
     TortuositySurface tortuosity;  // the tortuosity surface and its smoothing
     FileUtilityState utilities;    // the file tools' chosen files and counts
+    AudioState audio;              // wave files beside the logger file, their strip and triggers
+    SoundState sound;              // the Sound page's file counter
 
     Prompts& prompts() { return *platform.prompts; }
 

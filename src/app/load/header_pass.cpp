@@ -182,6 +182,7 @@ std::shared_ptr<HeaderPassJob> begin_header_pass(Workbench& wb, bool on_worker) 
     in.hours_est = 0;
     in.start_date_known = false;
     in.audio_trigger_samples.clear();
+    wb.audio.audio_files_sequential_loaded = false;
     in.non_data_units.clear();
     in.gps_fixes.clear();
     in.command_string_actual.clear();

@@ -262,6 +262,7 @@ void post_load_chain(Workbench& wb) {
     set_control_visible(c, ctl::split_load_progress_bar, false);
     run_step(h.differential_channels, wb);
     run_step(h.derive_late, wb);
+    run_step(h.audio_after_split, wb);
     // "Show data" opens and closes the view from every load on (column files have none).
     if (!wb.input.flags.col_file) set_control_visible(c, ctl::go_3d, true);
     // Every file shows its traces once it has loaded, as the first one did: the view opens after

@@ -25,6 +25,7 @@
 #include "app/view/frame_request.h"
 #include "app/view/trace_window_actions.h"
 #include "app/load/view_after_load.h"
+#include "app/instruments/audio_actions.h"
 
 namespace vekt {
 
@@ -67,6 +68,7 @@ PipelineHooks default_pipeline_hooks() {
         speed_mag_after_load(wb);
     };
     h.differential_channels = differential_channels_after_load;
+    h.audio_after_split = audio_after_split_load;
     h.area_reactions = [](Workbench& wb) {
         channel_change_pass(wb);
         serve_rebuild_request(wb);

@@ -116,6 +116,7 @@ constexpr PanelActionRow action_rows[] = {
     {128, ctl::save_total_event_button, nullptr},
     {132, ctl::export_all_data, nullptr},
     {169, ctl::load_tdo_data_button, nullptr},
+    {170, ctl::select_audio_file_button, nullptr},
     {172, ctl::load_global_marked_events_button, nullptr},
     {173, ctl::load_global_rotation_button, nullptr},
     {174, ctl::load_global_bitwise_matrix_button, nullptr},

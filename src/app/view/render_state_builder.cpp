@@ -262,6 +262,21 @@ RenderState make_render_state(const Workbench& wb) {
     nv.start_text = vs.split_start_text;
     nv.bookmark_hist = tv.hist_of_bookmarks_split;
     nv.marked_events_hist = wb.marks.hist_of_marked_events_split;
+    nv.audio_triggers_present = !wb.input.audio_trigger_samples.empty();
+    nv.audio_triggers_hist = wb.audio.hist_of_audio_triggers_split;
+    {
+        const AudioVariables& av = wb.audio.audio_variables;
+        AudioStripDraw& as = s.audio_strip;
+        as.open = av.panel_open && nv.audio_triggers_present;
+        as.left_marker = av.left_marker;
+        as.right_marker = av.right_marker;
+        as.window_left = av.window_left;
+        as.window_right = av.window_right;
+        as.fill_alpha = s.white_line_fill;
+        const auto f = static_cast<std::size_t>(std::max(av.file_index, 0));
+        as.waveform = f < wb.audio.wave_data_f_array.size() ? std::span<const float>(wb.audio.wave_data_f_array[f])
+                                                             : std::span<const float>();
+    }
     nv.number_of_files = static_cast<std::int32_t>(std::max<std::int64_t>(wb.split.number_of_files, 1));
     nv.loaded = std::max(wb.split.split_loaded_tb_value - 1, 0);
 

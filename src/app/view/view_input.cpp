@@ -1,5 +1,7 @@
 #include "app/view/view_input.h"
 
+#include "input/audio_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,6 +51,60 @@ bool split_in_memory(const Workbench& wb) { return wb.store.target_events > 0 &&
 void frame(Workbench& wb) {
     wb.requests.opengl_state_change = true;
     wb.vis.mouse_move = true;
+}
+
+// The audio strip under the pointer, in strip units (x from -2 to 2 across the strip, scene x
+// times the view's aspect W / H) and scene y. Only a file with audio triggers has the strip.
+struct StripPointer {
+    double x = 0, y = 0;
+    bool in_strip = false;  // |y| <= 0.3 and |x| <= 2.1: a press here opens or closes the panel
+    bool on_markers = false;  // -0.24 < y <= 0.3 and |x| <= 2.1: the play markers follow the buttons
+};
+
+StripPointer strip_pointer(const Workbench& wb, const PointerInput& in) {
+    StripPointer p;
+    if (wb.input.audio_trigger_samples.empty() || in.mods.ctrl || in.mods.shift || in.mods.alt) return p;
+    const double W = std::max(in.W, 1), H = std::max(in.H, 1);
+    const double sx = (2.0 * in.px / W - 1.0) * 1.5 * W / H, sy = (1.0 - 2.0 * in.py / H) * 1.5;
+    p.x = sx * W / H;
+    p.y = sy;
+    p.in_strip = std::abs(sy) <= 0.3 && std::abs(p.x) <= 2.1;
+    p.on_markers = sy > -0.24 && sy <= 0.3 && std::abs(p.x) <= 2.1;
+    return p;
+}
+
+// A held button moves its play marker to the pointer; past the strip's ends (the end caps) the
+// marker goes to the end.
+void move_play_markers(Workbench& wb, const StripPointer& p, bool left, bool right) {
+    AudioVariables& av = wb.audio.audio_variables;
+    const float x = static_cast<float>(std::clamp(p.x, -2.0, 2.0));
+    if (left) av.left_marker = x;
+    if (right) av.right_marker = x;
+}
+
+// The sound of the shown file between the play markers, through the sound output. The markers
+// are strip x over the shown window of the file (window_left ... window_right of -2 ... 2).
+void play_between_markers(Workbench& wb) {
+    const AudioVariables& av = wb.audio.audio_variables;
+    const auto f = static_cast<std::size_t>(std::max(av.file_index, 0));
+    if (f >= wb.audio.audio_files_data.size()) {
+        wb.prompts().message("No audio file is loaded for the strip.");
+        return;
+    }
+    const AudioData& a = wb.audio.audio_files_data[f];
+    const auto fraction = [&](float m) {
+        const double x = (m + 2.0) / 4.0 * (av.window_right - av.window_left) + av.window_left;
+        return (x + 2.0) / 4.0;
+    };
+    std::vector<std::int16_t> sound = audio_span_16(a, fraction(av.left_marker), fraction(av.right_marker));
+    if (sound.empty()) return;
+    if (wb.platform.audio == nullptr) {
+        wb.prompts().message("No audio output device: the sound cannot be played.");
+        return;
+    }
+    const std::string why =
+        wb.platform.audio->play(std::move(sound), a.layout.channels, static_cast<int>(a.layout.sample_rate));
+    if (!why.empty()) wb.prompts().message(why);
 }
 
 // The traces take the pointer: shown, nothing engaged, the navigator closed.
@@ -215,6 +271,8 @@ void refresh_navigator_split(Workbench& wb, int p) {
     std::int64_t first = 0, last = 0;
     navigator_split_range(wb, p, first, last);
     hist_of_marked_events(wb, first, last);
+    if (!wb.input.audio_trigger_samples.empty())
+        wb.audio.hist_of_audio_triggers_split = trigger_histogram(wb.input.audio_trigger_samples, first, last);
     wb.vis.trace_view.hist_of_bookmarks_split = hist_of_bookmarks(wb.bookmarks.table, first, last);
 }
 
@@ -611,8 +669,11 @@ void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
     if (!in.left && !in.right) update_hover(wb, in);
     else if (wb.vis.trace_view._3d_2d_split_navigate_enabled) update_hover(wb, in);
     const bool inside = in.px >= 0 && in.py >= 0 && in.px < in.W && in.py < in.H;
-    if (inside && in.left && s.menu.title_drag) settings_menu_drag(wb, in);
-    else if (inside && (in.left || in.right)) drag_traces(wb, in);
+    const StripPointer strip = strip_pointer(wb, in);
+    const bool on_open_strip = wb.audio.audio_variables.panel_open && strip.in_strip;
+    if (on_open_strip && strip.on_markers && (in.left || in.right)) move_play_markers(wb, strip, in.left, in.right);
+    else if (inside && in.left && s.menu.title_drag) settings_menu_drag(wb, in);
+    else if (inside && (in.left || in.right) && !on_open_strip) drag_traces(wb, in);
     if (in.left || in.right) slot_drag_move(wb, in);
     s.mouse_x_location_store = in.px;
     s.mouse_y_location_store = in.py;
@@ -658,6 +719,49 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
         return;
     }
     if (button == PressButton::Other) return;
+
+    // A press on the audio strip: the left button opens or closes its panel (opened, its markers
+    // and window start at the whole strip); on the open panel the right button puts the right
+    // play marker at the pointer.
+    if (const StripPointer strip = strip_pointer(wb, in); strip.in_strip) {
+        AudioVariables& av = wb.audio.audio_variables;
+        // The panel's small buttons left of the strip: the top one plays the sound between the
+        // play markers, the bottom one stops it.
+        const bool button_column = av.panel_open && strip.x > -2.08 && strip.x < -2.03;
+        if (button == PressButton::Left && button_column && strip.y >= 0.18 && strip.y <= 0.24) {
+            play_between_markers(wb);
+            s.mouse_left_down = false;
+            s.mouse_down_sliders = false;
+            frame(wb);
+            return;
+        }
+        if (button == PressButton::Left && button_column && strip.y >= -0.13 && strip.y <= -0.08) {
+            if (wb.platform.audio != nullptr) wb.platform.audio->stop();
+            s.mouse_left_down = false;
+            s.mouse_down_sliders = false;
+            frame(wb);
+            return;
+        }
+        if (button == PressButton::Left) {
+            av.panel_open = !av.panel_open;
+            if (av.panel_open) {
+                av.left_marker = -1.0f;
+                av.right_marker = 1.0f;
+                av.window_left = -2.0f;
+                av.window_right = 2.0f;
+            }
+            s.mouse_left_down = false;
+            s.mouse_down_sliders = false;
+            frame(wb);
+            return;
+        }
+        if (av.panel_open && strip.on_markers) {
+            move_play_markers(wb, strip, false, true);
+            s.mouse_down_sliders = false;
+            frame(wb);
+            return;
+        }
+    }
 
     // The open selector ring takes the next left press: it closes, keeping the preview.
     if (button == PressButton::Left && selector_ring_open(wb)) {

@@ -169,6 +169,32 @@ public:
     std::vector<BlockDevice> removable() override { return devices; }
 };
 
+// A sound output that keeps what it was asked to play; `device` false answers as a machine
+// without an output device does.
+class RecordingAudio : public AudioOutput {
+public:
+    struct Played {
+        std::vector<std::int16_t> samples;
+        int channels = 0;
+        int rate = 0;
+    };
+    bool device = true;
+    bool is_playing = false;
+    int stops = 0;
+    std::vector<Played> played;
+    std::string play(std::vector<std::int16_t> samples, int channels, int rate) override {
+        if (!device) return "No audio output device";
+        played.push_back({std::move(samples), channels, rate});
+        is_playing = true;
+        return {};
+    }
+    void stop() override {
+        ++stops;
+        is_playing = false;
+    }
+    bool playing() const override { return is_playing; }
+};
+
 // All fakes in one bundle, wired into a Platform.
 struct FakePlatform {
     ScriptedPrompts prompts;
@@ -179,8 +205,9 @@ struct FakePlatform {
     CapturedConsole console;
     ListedSerialPorts serial;
     ListedBlockDevices block_devices;
+    RecordingAudio audio;
     Platform platform() {
-        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices};
+        return Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio};
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/shell/qt/splash_window.h"
 #include "app/common/workbench.h"
+#include "platform/qt/qt_audio.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/block_devices.h"
 #include "platform/system_services.h"
@@ -29,7 +30,8 @@ int run_application(QApplication& app) {
     StdoutConsole console;
     QtSerialPorts serial;
     SysBlockDevices block_devices;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices});
+    QtAudioOutput audio;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <string_view>
 
@@ -378,6 +379,61 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
     };
     hist(nv.bookmark_hist, 0.575, 0.04, {0.9f, 0.5f, 0.5f, 1});
     hist(nv.marked_events_hist, 0.38, 0.04, {0.5f, 0.9f, 0.5f, 1});
+    // Audio triggers of the selected split: a yellow tick where a bin holds one, grey where none.
+    if (nv.audio_triggers_present && nv.audio_triggers_hist.size() >= 400) {
+        Batch on, off;
+        for (int k = 0; k < 400; ++k) {
+            const double x = -1.0 + k / 200.0;
+            if (nv.audio_triggers_hist[static_cast<std::size_t>(k)] > 0) on.line(x, 0.01, x, 0.06);
+            else off.line(x, 0.01, x, 0.02);
+        }
+        off.flush({0.5f, 0.5f, 0.5f, 1});
+        on.flush({1, 1, 0, 1});
+    }
+}
+
+// The audio strip: the span between the play markers filled dark blue, the markers, the shown
+// window's bar and the waveform of the shown part stretched over the strip.
+void draw_audio_strip(const RenderState& s) {
+    const AudioStripDraw& a = s.audio_strip;
+    if (!a.open) return;
+    const double k = static_cast<double>(std::max(s.H, 1)) / std::max(s.W, 1);  // strip x to scene x
+    Batch fill, markers, bar, wave;
+    fill.quad(a.left_marker * k, -0.24, a.right_marker * k, 0.3);
+    fill.flush({0, 0, 0.3f, std::clamp(a.fill_alpha, 0.0f, 1.0f)});
+    markers.line(a.left_marker * k, 0.3, a.left_marker * k, -0.24);
+    markers.line(a.right_marker * k, 0.3, a.right_marker * k, -0.24);
+    markers.flush({1, 1, 1, 1});
+    bar.quad(a.window_left * k, -0.30, a.window_right * k, -0.24);
+    bar.flush({0.8f, 0.5f, 0.3f, 1});
+    // The panel's three small buttons left of the strip: play (top), middle, stop (bottom).
+    Batch buttons;
+    for (const auto& [lo, hi] : {std::pair{0.18, 0.24}, std::pair{0.02, 0.08}, std::pair{-0.13, -0.08}})
+        buttons.rect(-2.08 * k, lo, -2.03 * k, hi);
+    buttons.flush({0.8f, 0.8f, 0.8f, 1});
+    const double wl = a.window_left, wr = a.window_right;
+    if (a.waveform.size() < 4 || !(wr > wl)) return;
+    const std::size_t pairs = a.waveform.size() / 2;
+    std::size_t first = pairs, last = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const double x = a.waveform[2 * i];
+        if (x < wl || x > wr) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    if (first >= last) return;
+    // One pair in every n, 1 <= n <= 254, about 4000 drawn.
+    const std::size_t n = std::clamp<std::size_t>((last - first) / 4000, 1, 254);
+    double px = 0, py = 0;
+    bool have = false;
+    for (std::size_t i = first; i <= last; i += n) {
+        const double x = ((a.waveform[2 * i] - wl) / (wr - wl) * 4.0 - 2.0) * k, y = a.waveform[2 * i + 1];
+        if (have) wave.line(px, py, x, y);
+        px = x;
+        py = y;
+        have = true;
+    }
+    wave.flush({1, 1, 1, 0.5f});
 }
 
 void draw_slots(const RenderState& s, RenderOutputs& out) {
@@ -558,6 +614,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
         draw_open_panel(s, out);
     }
     draw_corner_buttons(s, out);
+    draw_audio_strip(s);
     if (s.navigator.enabled) draw_navigator(s, out);
     draw_slots(s, out);
     draw_settings_menu(s, out);

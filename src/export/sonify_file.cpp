@@ -1,0 +1,142 @@
+// The sonified tone and its big-endian raw file.
+#include "export/sonify_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+#include "store/channel_store.h"
+
+namespace vekt {
+
+namespace {
+
+double smallest(std::span<const double> v) {
+    double m = v[0];
+    for (double x : v) m = std::min(m, x);
+    return m;
+}
+
+std::int64_t samples_of(double f, int expand) {
+    return 1 + static_cast<std::int64_t>(360.0 * static_cast<double>(expand) / f);
+}
+
+}  // namespace
+
+std::int64_t sonify_sample_count(std::span<const double> values, const SonifySettings& s) {
+    if (values.empty()) return 0;
+    const double m = smallest(values);
+    std::int64_t n = 0;
+    for (double v : values) n += samples_of((v - m) * s.peak + s.base, s.expand);
+    return n;
+}
+
+std::vector<std::int16_t> sonify_tone(std::span<const double> values, const SonifySettings& s) {
+    std::vector<std::int16_t> out;
+    if (values.empty()) return out;
+    const double m = smallest(values);
+    out.resize(static_cast<std::size_t>(sonify_sample_count(values, s)));
+    std::size_t at = 0;
+    for (double v : values) {
+        const double f = (v - m) * s.peak + s.base;
+        const std::int64_t n = samples_of(f, s.expand);
+        // sin(k / 180 x f x pi): the phase step per sound sample is f degrees.
+        const double step = f / 180.0 * std::numbers::pi;
+        for (std::int64_t k = 0; k < n; ++k)
+            out[at++] = static_cast<std::int16_t>(std::sin(static_cast<double>(k) * step) * 32767.0);
+    }
+    return out;
+}
+
+std::int64_t sonify_playback_rate(std::int64_t sound_samples, std::int64_t data_samples, std::int64_t data_rate) {
+    if (sound_samples <= 0 || data_samples <= 0 || data_rate <= 0) return 0;
+    // N x F fits 64 bits for any tone that fits memory and any logger rate below 2^31.
+    return sound_samples * data_rate / data_samples;
+}
+
+bool write_sonify_file(const std::string& path, std::span<const std::int16_t> samples, std::string& error) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        error = "Unable to write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<unsigned char> block(std::min<std::size_t>(samples.size(), 1u << 16) * 2);
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < samples.size();) {
+        const std::size_t n = std::min(samples.size() - at, block.size() / 2);
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto u = static_cast<std::uint16_t>(samples[at + k]);
+            block[2 * k] = static_cast<unsigned char>(u >> 8);
+            block[2 * k + 1] = static_cast<unsigned char>(u & 0xFF);
+        }
+        ok = std::fwrite(block.data(), 1, 2 * n, f) == 2 * n;
+        at += n;
+    }
+    const int write_errno = errno;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        error = "Unable to write " + path + ": " + std::strerror(write_errno != 0 ? write_errno : EIO);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    return ok;
+}
+
+const std::vector<SonifyOption>& sonify_options() {
+    // The heading and the last four (light, marked events, activity, AAV) have no scale of their
+    // own; they take the acceleration's 4096 like the others.
+    static const std::vector<SonifyOption> table = {
+        {"Accel vectorial sum", 0, true, 4096},       {"Accel sm vectorial sum", 14, true, 4096},
+        {"Geomag vectorial sum", 3, true, 4096},      {"Geomag sm vectorial sum", 108, true, 4096},
+        {"Accel X", 0, false, 4096},                  {"Accel X smoothed", 14, false, 4096},
+        {"Accel Y", 1, false, 4096},                  {"Accel Y smoothed", 15, false, 4096},
+        {"Accel Z", 2, false, 4096},                  {"Accel Z smoothed", 16, false, 4096},
+        {"Geomag X", 3, false, 4096},                 {"Geomag X smoothed", 108, false, 4096},
+        {"Geomag X Normalised", 73, false, 4096},     {"Geomag X Median", 53, false, 4096},
+        {"Geomag Y", 4, false, 4096},                 {"Geomag Y smoothed", 109, false, 4096},
+        {"Geomag Y Normalised", 74, false, 4096},     {"Geomag Y Median", 54, false, 4096},
+        {"Geomag Z", 5, false, 1000},                 {"Geomag Z smoothed", 110, false, 4096},
+        {"Geomag Z Normalised", 75, false, 4096},     {"Geomag Z Median", 55, false, 4096},
+        {"Temperature", 6, false, 4096},              {"Pressure", 7, false, 4096},
+        {"Pressure smoothed", 32, false, 4096},       {"VeDBA", 9, false, 4096},
+        {"VeDBA smoothed", 111, false, 4096},         {"ODBA", 57, false, 4096},
+        {"ODBA smoothed", 128, false, 4096},          {"VeSBA", 28, false, 4096},
+        {"VeSBA smoothed", 65, false, 4096},          {"VeSBA+", 47, false, 4096},
+        {"VeSBA+ smoothed", 66, false, 4096},         {"Angular velocity", 119, false, 4096},
+        {"Analog", 8, false, 4096},                   {"Analog smoothed", 141, false, 4096},
+        {"Geomag vectorial sum", 137, false, 4096},   {"Geomag vectorial sum sm", 138, false, 4096},
+        {"Pitch", 140, false, 4096},                  {"Pitch smoothed", 67, false, 4096},
+        {"Roll", 61, false, 4096},                    {"Roll smoothed", 68, false, 4096},
+        {"Heading", 133, false, 4096},                {"Heading smoothed", 69, false, 4096},
+        {"Light level", 39, false, 4096},             {"Marked events", 87, false, 4096},
+        {"Activity", 146, false, 4096},               {"AAV", 114, false, 4096},
+    };
+    return table;
+}
+
+std::vector<double> sonify_values(const ChannelStore& store, const SonifyOption& option, std::int64_t first,
+                                  std::int64_t last) {
+    std::vector<double> v;
+    if (last <= first) return v;
+    v.reserve(static_cast<std::size_t>(last - first));
+    for (std::int64_t i = first; i < last; ++i) {
+        double x;
+        if (option.triple) {
+            const double a = store.at(option.channel, i), b = store.at(option.channel + 1, i),
+                         c = store.at(option.channel + 2, i);
+            x = std::sqrt(a * a + b * b + c * c);
+        } else {
+            x = store.at(option.channel, i);
+        }
+        v.push_back(x / option.divisor);
+    }
+    return v;
+}
+
+}  // namespace vekt
