@@ -61,6 +61,9 @@ AREAS = {
     "export": """save save_choice_controls raw_export batch_export event_range_export
         export_by_days export_control export_control_controls export_controls multisession_tables
         bookmark_export bookmark_multisession""",
+    # Live serial capture and the links between running copies and to TCP peers.
+    "instruments": """instruments_state serial_actions serial_controls serial_port_window link_actions
+        link_controls link_messages""",
     # The program's frame: window chrome, start-up and reset, the controls of areas not built
     # yet, help, splash, the loop's timer driver, the wiring of every area's pipeline steps.
     "shell": """shell shell_controls layout_controls startup reset resolution_template help_window

@@ -38,6 +38,7 @@ void add_late_mag_calibration_controls(ControlTable& table);  // app/calibration
 void add_marked_events_options_controls(ControlTable& table);  // app/annotate/marked_events_controls.cpp: "Options"
 void add_whole_file_stats_controls(ControlTable& table);  // app/export/whole_file_stats.cpp: "Stats whole file"
 void add_file_utility_controls(ControlTable& table);  // app/export/file_utility_controls.cpp: split, cut, merge, convert
+void add_serial_controls(ControlTable& table);  // app/instruments/serial_controls.cpp: the "Wireless" page
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -78,6 +78,7 @@ struct PipelineHooks {
     Step leave_full_view;
 
     // End of the pipeline.
+    Step close_instruments;           // the serial capture and the links the file made end with it
     Step reset_base_variables;
     Step forget_gps;
 

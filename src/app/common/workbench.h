@@ -38,6 +38,7 @@
 namespace vekt {
 
 struct InteractionState;
+struct InstrumentsState;
 
 struct Workbench {
     explicit Workbench(Platform platform, const ControlTable& table = main_window_controls());
@@ -78,6 +79,8 @@ struct Workbench {
     GpsDisplayState gps_display;   // the GPS page's track, colour planes and the elevation grid
     TortuositySurface tortuosity;  // the tortuosity surface and its smoothing
     FileUtilityState utilities;    // the file tools' chosen files and counts
+    // Live serial capture and links (app/instruments/instruments_state.h), made on first use.
+    std::shared_ptr<InstrumentsState> instruments;
 
     Prompts& prompts() { return *platform.prompts; }
 

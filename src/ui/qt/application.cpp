@@ -27,7 +27,8 @@ int run_application(QApplication& app) {
     SystemRandom random;
     StdoutConsole console;
     QtSerialPorts serial;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial});
+    QtNetwork network;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &network});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);
