@@ -18,12 +18,14 @@
 #include "channels/grm_file.h"
 #include "export/gps_export.h"
 #include "input/gps_fixes.h"
+#include "export/link_messages.h"
 #include "input/raw_file.h"
 #include "colours2d/colour_scheme.h"
 #include "fixtures/colour_map_files.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "fixtures/wav_writer.h"
+#include "fixtures/serial_lines.h"
 #include "fuzz_entries.h"
 #include "app/shell/resolution_template.h"
 
@@ -310,6 +312,28 @@ int main(int argc, char** argv) {
     put(root / "centroid_csv", "three",
         "3,centroids\r\n0.1,0.5,-0.25,9,14,3,1,9,20,0,0\r\n-310.5,22,1e3,10,14,3,2,9,20,5,1013.25\r\n"
         "0,0,0,11,14,3,3,9,21,0,0\r\n");
+    // Serial lines: layout-and-read-size byte, then the stream.
+    {
+        std::string lines;
+        for (int k = 0; k < 6; ++k) lines += serial_line(serial_stream_values(k)) + (k % 2 ? "\r\n" : "\n");
+        put(root / "serial_lines", "standard", std::string{26} + lines);
+        put(root / "serial_lines", "one_byte_reads", std::string{0} + lines + "1A500");
+        const std::string v = velostrum_line(serial_stream_values(1), serial_stream_values(2));
+        put(root / "serial_lines", "velostrum", std::string{1} + v + "\n" + v.substr(0, 30) + "\n" + v);
+    }
+    // Link messages: kind byte (0 window samples, 1 limits), then the message.
+    {
+        std::vector<std::uint8_t> m = vekt::pack_link_header({3, 1, 0, 0});
+        const std::vector<vekt::LinkRecord> recs(3, vekt::LinkRecord{999, 999, 999, 1.5, -2, 90, 0.25, 21.5, 1013.2, 3});
+        vekt::pack_link_records(m, recs);
+        put(root / "link_messages", "samples", std::string{0} + std::string(m.begin(), m.end()));
+        std::vector<std::uint8_t> one = vekt::pack_link_header({40, 7, 1, 1});
+        vekt::pack_link_records(one, std::span(recs).first(1));
+        put(root / "link_messages", "white_line_only", std::string{0} + std::string(one.begin(), one.end()));
+        const std::int32_t limits[] = {120, 4500};
+        const auto l = vekt::pack_link_limits(limits);
+        put(root / "link_messages", "limits", std::string{1} + std::string(l.begin(), l.end()));
+    }
     put(root / "centroid_csv", "one", "1\n1.5e2, -7 ,0.0001,1,2,3,4,5,6,7,8\n");
     put_file_tool_seeds(root);
     return 0;

@@ -61,8 +61,10 @@ AREAS = {
     "export": """save save_choice_controls raw_export batch_export event_range_export
         export_by_days export_control export_control_controls export_controls multisession_tables
         bookmark_export bookmark_multisession""",
-    # Instruments beside the logger: wave files and their triggers, sonification.
-    "instruments": """audio_actions audio_controls sonify_actions""",
+    # Instruments beside the logger: wave files and their triggers, sonification, live serial
+    # capture and the links to running copies and TCP peers.
+    "instruments": """audio_actions audio_controls sonify_actions instruments_state serial_actions
+        serial_controls serial_port_window link_actions link_controls link_messages""",
     # The program's frame: window chrome, start-up and reset, the controls of areas not built
     # yet, help, splash, the loop's timer driver, the wiring of every area's pipeline steps.
     "shell": """shell shell_controls layout_controls startup reset resolution_template help_window

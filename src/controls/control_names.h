@@ -1143,6 +1143,32 @@
     X(button33) \
     X(sound_stop_playback_button) \
     X(select_audio_file_button) \
+    X(realtime_set_events_buffer_tb) \
+    X(serial_init_button_realtime) \
+    X(serial_close_button_realtime) \
+    X(serial_live_capture_data) \
+    X(serial_live_clear_captured_data) \
+    X(realtime_graphs_update_tb) \
+    X(realtime_smoothing_tb) \
+    X(realtime_wireless_slide_cb) \
+    X(wireless_update_visuals_cb) \
+    X(lock_rhs_white_line_cb) \
+    X(wireless_velostrum_cb) \
+    X(serial_received_realtime) \
+    X(serial_live_accx_tb) \
+    X(serial_live_accy_tb) \
+    X(serial_live_accz_tb) \
+    X(serial_live_magx_tb) \
+    X(serial_live_magy_tb) \
+    X(serial_live_magz_tb) \
+    X(serial_live_acccorx_tb) \
+    X(serial_live_acccory_tb) \
+    X(serial_live_acccorz_tb) \
+    X(serial_live_magcorx_tb) \
+    X(serial_live_magcory_tb) \
+    X(serial_live_magcorz_tb) \
+    X(realtime_capture_calibration_rect) \
+    X(start_network_marked_events_cb) \
 
 // clang-format on
 

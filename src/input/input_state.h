@@ -234,6 +234,7 @@ struct InputState {
     int ksa_rate_code = 0;
 
     // Counting
+    bool realtime_wireless = false;  // the live serial buffer is the input: no file, no decoding
     std::int64_t total_samples = 0;  // the count written to textBox4 (max_number_of_events)
     std::uint8_t marker_a = 0, marker_b = 0;  // recording markers of the first unit
     DayTime start_time, stop_time;

@@ -4,7 +4,10 @@
 // scripted fakes in platform/fake.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,11 +121,68 @@ public:
     virtual void write_line(const std::string& line) = 0;
 };
 
-// Names of the serial ports of the machine.
+// An open serial port. Its bytes are read on the ports' reader thread (one for all ports,
+// started with the first opening) and handed to the handlers given at opening; nothing of it
+// waits on the caller's thread for data. Destroying it closes the port.
+class SerialConnection {
+public:
+    virtual ~SerialConnection() = default;
+    // Drops what waits in the port's input; later bytes still arrive.
+    virtual void discard_input() = 0;
+};
+
+// Called on the reader thread: bytes as they arrive, and once the port has gone (unplugged, the
+// far end closed) the system's reason. No call follows `on_closed`.
+struct SerialHandlers {
+    std::function<void(const char* bytes, std::size_t n)> on_bytes;
+    std::function<void(const std::string& reason)> on_closed;
+};
+
+struct SerialOpening {
+    std::unique_ptr<SerialConnection> port;  // null when the port could not be opened
+    bool refused = false;                    // another program holds the port, or no permission
+    std::string error;                       // the system's words for the failure
+};
+
+// The serial ports of the machine.
 class SerialPorts {
 public:
     virtual ~SerialPorts() = default;
     virtual std::vector<std::string> port_names() = 0;
+    // Opens `name` (a listed name or a device path) at `baud`, 8 data bits, no parity, 1 stop bit.
+    virtual SerialOpening open_port(const std::string& name, int baud, SerialHandlers handlers) {
+        (void)name;
+        (void)baud;
+        (void)handlers;
+        SerialOpening o;
+        o.error = "No serial port can be opened here";
+        return o;
+    }
+};
+
+// A byte stream to a peer: a TCP connection on the loopback address or a local socket. It is
+// served by the caller's event loop: `send` queues, the handlers run on the caller's thread, and
+// nothing waits for the peer. Destroying it closes the connection without a handler call.
+class PeerLink {
+public:
+    virtual ~PeerLink() = default;
+    virtual void send(const std::uint8_t* bytes, std::size_t n) = 0;
+    virtual bool connected() const = 0;
+};
+
+struct PeerHandlers {
+    std::function<void()> on_connected;
+    std::function<void(const std::uint8_t* bytes, std::size_t n)> on_bytes;
+    // The peer went away, refused the connection or sent past its end: the system's reason.
+    // No handler runs afterwards.
+    std::function<void(const std::string& reason)> on_closed;
+};
+
+class Network {
+public:
+    virtual ~Network() = default;
+    // Connects to `port` on 127.0.0.1 only.
+    virtual std::unique_ptr<PeerLink> connect_loopback(int port, PeerHandlers handlers) = 0;
 };
 
 // A removable block device of the machine (an SD card in its reader).
@@ -163,6 +223,7 @@ struct Platform {
     SerialPorts* serial = nullptr;  // may be null: no ports
     BlockDevices* block_devices = nullptr;  // may be null: no removable devices listed
     AudioOutput* audio = nullptr;   // may be null: no sound output
+    Network* network = nullptr;     // may be null: no links to peers
 };
 
 }  // namespace vekt

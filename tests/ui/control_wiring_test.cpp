@@ -19,8 +19,8 @@ namespace {
 // Shown controls whose behaviour comes with a later area, by name.
 const std::map<std::string, std::string>& not_wired_yet() {
     static const std::map<std::string, std::string> m = {
-        {"Serial_combobox_realtime", "the realtime serial capture is not built; the reset only lists the ports"},
-        {"serial_listen_realtime", "the realtime serial capture is not built; the window only runs its poll timer"},
+        {"Serial_combobox_realtime", "the port list the reset fills; \"Init comms\" opens the port chosen in it"},
+        {"serial_live_clear_captured_data", "\"Clear data\" is enabled by \"Set buffer\" and has no action"},
         {"opengl_box4_1d2d_histplot_x", "the histogram kinds are not built; the chooser offers their channels"},
         {"opengl_box4_1d2d_histplot_y", "the histogram kinds are not built; the chooser offers their channels"},
         {"opengl_even_select_3d_graph_combo_x", "the histogram kinds are not built; the chooser offers their channels"},
@@ -64,6 +64,11 @@ const std::map<std::string, std::string>& applied_by() {
         {"bookmarks_header_paramaters_max_event_cb", "bookmark_initialise_multisession_button"},
         {"bookmarks_header_paramaters_min_event_cb", "bookmark_initialise_multisession_button"},
         {"bookmarks_header_paramaters_range_cb", "bookmark_initialise_multisession_button"},
+        // Read by the serial poll while a capture runs, and by the port's reader for the layout.
+        {"realtime_wireless_slide_cb", "serial_live_capture_data"},
+        {"wireless_update_visuals_cb", "serial_live_capture_data"},
+        {"lock_rhs_white_line_cb", "serial_live_capture_data"},
+        {"wireless_velostrum_cb", "serial_init_button_realtime"},
         {"all_file_stats_per_minute_cb", "all_file_stats"},
         {"all_file_stats_include_median_cb", "all_file_stats"},
     };

@@ -37,6 +37,7 @@ const ControlTable& main_window_controls() {
         add_sd_card_controls(t);
         add_sonify_controls(t);
         add_audio_controls(t);
+        add_serial_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -41,6 +41,7 @@ void add_file_utility_controls(ControlTable& table);  // app/export/file_utility
 void add_sd_card_controls(ControlTable& table);  // app/export/sd_card_controls.cpp: SD-card extraction and recovery
 void add_sonify_controls(ControlTable& table);  // app/instruments/sonify_actions.cpp: the Sound page
 void add_audio_controls(ControlTable& table);  // app/instruments/audio_controls.cpp: "Load audio file"
+void add_serial_controls(ControlTable& table);  // app/instruments/serial_controls.cpp: the "Wireless" page
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

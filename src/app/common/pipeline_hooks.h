@@ -80,6 +80,7 @@ struct PipelineHooks {
     Step read_tdo_for_days;           // "Select TDO file for acc/mag offsets" of the by-days panel
 
     // End of the pipeline.
+    Step close_instruments;           // the serial capture and the links the file made end with it
     Step reset_base_variables;
     Step forget_gps;
 

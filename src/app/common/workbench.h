@@ -40,6 +40,7 @@
 namespace vekt {
 
 struct InteractionState;
+struct InstrumentsState;
 
 struct Workbench {
     explicit Workbench(Platform platform, const ControlTable& table = main_window_controls());
@@ -82,6 +83,8 @@ struct Workbench {
     FileUtilityState utilities;    // the file tools' chosen files and counts
     AudioState audio;              // wave files beside the logger file, their strip and triggers
     SoundState sound;              // the Sound page's file counter
+    // Live serial capture and links (app/instruments/instruments_state.h), made on first use.
+    std::shared_ptr<InstrumentsState> instruments;
 
     Prompts& prompts() { return *platform.prompts; }
 

@@ -423,21 +423,28 @@ bool start_load(Workbench& wb) {
     }
     run_step(l.hooks.drop_bookmarks_outside_file, wb);
 
-    const std::string path = control_text(c, ctl::textBox2);
-    auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
-    if (!in->is_open()) {
-        wb.prompts().message("Unable to open file");
-        return_to_start_pages(wb);
-        return false;
+    // The live serial buffer is a whole file that needs no input file and no decoding.
+    const bool live = wb.input.realtime_wireless;
+    if (!live) {
+        const std::string path = control_text(c, ctl::textBox2);
+        auto in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
+        if (!in->is_open()) {
+            wb.prompts().message("Unable to open file");
+            return_to_start_pages(wb);
+            return false;
+        }
+        l.file = std::move(in);
+        l.file_path = path;
+    } else {
+        l.file.reset();
+        l.file_path.clear();
     }
-    l.file = std::move(in);
-    l.file_path = path;
 
     // The store holds one split, or the whole file where it is one split.
     // It is sized for the longest split of this file, not for the split-size box: a small file
     // takes a small store, and a split switch never needs more.
     std::int64_t store_samples = std::max<std::int64_t>(longest_split(wb.split), 1);
-    if (loads_whole_file(wb.input.flags)) {
+    if (!live && loads_whole_file(wb.input.flags)) {
         // These loaders size the store again for the samples they really read, and every one of
         // their formats takes at least one byte a sample: a count larger than the file (a ".old"
         // file's fixed count, say) never takes more memory than the file can fill.
@@ -457,7 +464,7 @@ bool start_load(Workbench& wb) {
     wb.split.split_loaded_tb_value = 0;
     set_control_text(c, ctl::split_loaded_tb, "0");
     c.set_text(ctl::total_loaded, "0");
-    run_step(h.position_input, wb);
+    if (!live) run_step(h.position_input, wb);
     l.total_percentage_complete = 0;
     l.update_windows_5000_events_marker = 0;
     initialise_progress_bars(wb);
@@ -484,7 +491,7 @@ DecodeJob decode_job(Workbench& wb) {
                      l.column_divisor,
                      l.undersampled_raw,
                      l.progress,
-                     l.hooks.decode_split};
+                     wb.input.realtime_wireless ? nullptr : l.hooks.decode_split};
 }
 
 void decode_split(DecodeJob& job) {
@@ -593,6 +600,7 @@ void end_pipeline(Workbench& wb) {
     LoopState& l = wb.loop;
     auto& c = wb.controls;
     const bool new_file = wb.shell.exit_main_loop;
+    run_step(l.hooks.close_instruments, wb);
     return_to_start_pages(wb);
     if (!new_file) {
         if (wb.platform.tray != nullptr) wb.platform.tray->set_visible(false);

@@ -75,7 +75,7 @@ void settle_mini_pressure_step(Workbench& wb) {
 
 ClockSource clock_source_of_layout(const Workbench& wb) {
     const LayoutFlags& f = wb.input.flags;
-    if (f.raw) return ClockSource::None;
+    if (f.raw || wb.input.realtime_wireless) return ClockSource::None;
     if (f.finger_acc || f.csv) return ClockSource::SyntheticSplit;
     if (f.col_file || f.cap_file || f.cat_file) return ClockSource::SyntheticWhole;
     if (f.vekt_file && !(wb.input.vekt_header.date_present || wb.input.vekt_header.time_present ||

@@ -26,12 +26,18 @@
 #include "app/view/trace_window_actions.h"
 #include "app/load/view_after_load.h"
 #include "app/instruments/audio_actions.h"
+#include "app/instruments/link_actions.h"
+#include "app/instruments/serial_actions.h"
 
 namespace vekt {
 
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     // The reset ends a batch run as well.
+    h.close_instruments = [](Workbench& wb) {
+        close_serial_capture(wb);
+        close_links(wb);
+    };
     h.reset_base_variables = [](Workbench& wb) {
         reset_base_variables(wb);
         clear_batch_run_flags(wb);
@@ -72,6 +78,7 @@ PipelineHooks default_pipeline_hooks() {
     h.area_reactions = [](Workbench& wb) {
         channel_change_pass(wb);
         serve_rebuild_request(wb);
+        serve_links(wb);
     };
 
     // The stroke font of the view's texts, the colour-map bank and the designer's current map.

@@ -100,9 +100,9 @@ void add_shell_controls(ControlTable& t) {
     t.add(progress_bar(ctl::time_series_progress_bar, "Time series progress", "Behaviour builder", false));
     t.add(progress_bar(ctl::time_series_progress_bar_full, "Time series progress (whole file)", "Behaviour builder", false));
 
-    // Realtime serial page: the port list the reset fills.
-    t.add(combo_box(ctl::Serial_combobox_realtime, "Serial port", "Wireless", {}, 0));
-    t.add(text_box(ctl::realtime_set_events_buffer, "Events buffer", "Wireless", "1000"));
+    // Realtime serial page: the port list the reset fills; the page's actions are its own area's.
+    t.add(combo_box(ctl::Serial_combobox_realtime, "COM port", "Wireless", {}, 0));
+    t.add(button(ctl::realtime_set_events_buffer, "Set buffer", "Wireless"));
     t.add(check_box(ctl::serial_listen_realtime, "Listen", "Wireless", false));
     // Interval of the render timer, milliseconds (5..1000; anything else renders every 50 ms).
     t.add(text_box(ctl::opengl_polling_interval, "Render interval (ms)", "3 Dimensions", "30"));

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSerialPortInfo>
 
 namespace vekt {
 
@@ -136,11 +135,6 @@ FileChoice QtFileChooser::choose_folder(const std::string& title, const std::str
     return c;
 }
 
-std::vector<std::string> QtSerialPorts::port_names() {
-    std::vector<std::string> names;
-    for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) names.push_back(p.portName().toStdString());
-    return names;
-}
 
 QtTray::QtTray() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QWidget>
+
+#include <memory>
 
 #include "platform/platform.h"
 
@@ -41,9 +44,23 @@ private:
     QPointer<QWidget> parent_;
 };
 
+// Serial ports through Qt Serial Port; every open port is read on one reader thread, started
+// with the first opening and stopped with this object.
 class QtSerialPorts : public SerialPorts {
 public:
+    QtSerialPorts();
+    ~QtSerialPorts() override;
     std::vector<std::string> port_names() override;
+    SerialOpening open_port(const std::string& name, int baud, SerialHandlers handlers) override;
+
+private:
+    std::unique_ptr<QThread> reader_;
+};
+
+// TCP links on the loopback address through Qt Network.
+class QtNetwork : public Network {
+public:
+    std::unique_ptr<PeerLink> connect_loopback(int port, PeerHandlers handlers) override;
 };
 
 // The tray icon; where the desktop has no tray, balloons go to the status bar instead.

@@ -31,7 +31,8 @@ int run_application(QApplication& app) {
     QtSerialPorts serial;
     SysBlockDevices block_devices;
     QtAudioOutput audio;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio});
+    QtNetwork network;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio, &network});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);

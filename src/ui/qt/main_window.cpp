@@ -25,6 +25,7 @@
 #include "app/shell/qt/help_window.h"
 #include "app/shell/shell.h"
 #include "app/shell/startup.h"
+#include "app/instruments/serial_actions.h"
 #include "platform/qt/qt_platform.h"
 #include "app/shell/qt/loop_driver.h"
 #include "ui/page_layout.h"
@@ -182,6 +183,11 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
     });
     timer2_.setObjectName("timer2");
     timer2_.setInterval(10);
+    connect(&timer2_, &QTimer::timeout, this, [this] {
+        call_serial_listen_routine(wb_);
+        after_handler();
+        wake_loop();
+    });
     timer4_.setObjectName("timer4");
     timer4_.setInterval(3000);
     connect(&timer4_, &QTimer::timeout, this, [this] { ++wb_.requests.redraw_screen; });

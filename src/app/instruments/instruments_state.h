@@ -1,0 +1,68 @@
+#pragma once
+// State of the instruments: the live serial capture and the links to peers. The workbench holds
+// it through a pointer created on first use, so the record stays out of the common part.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "input/serial_records.h"
+#include "platform/platform.h"
+
+namespace vekt {
+
+struct Workbench;
+
+// What the serial reader thread hands to the window: decoded samples and the lines it saw.
+// The reader writes under `m`; the window's poll takes everything at once under `m`.
+struct SerialFeed {
+    std::mutex m;
+    std::vector<SerialSample> samples;  // decoded, oldest first, not yet taken
+    std::vector<std::string> lines;     // their texts, one per sample
+    std::string last_line;              // the last line received, decoded or not
+    SerialDecodeCounts counts;
+    bool closed = false;                // the port went away
+    std::string reason;
+    std::atomic<bool> velostrum{false};  // 12-field layout; read by the reader per line
+    // Reader thread only.
+    SerialLineSplitter splitter;
+};
+
+struct SerialLiveState {
+    std::shared_ptr<SerialFeed> feed;
+    std::unique_ptr<SerialConnection> port;
+    std::string port_name;
+    std::int32_t serial_listen_realtime_val = 0;
+    std::int32_t realtime_set_events_buffer_tb_val = 0;  // buffer length L
+    std::int32_t realtime_2d_update_counter = 0;
+    std::int64_t serial_realtime_exception_counter = 0;
+    std::int64_t samples_taken = 0;  // decoded samples the poll has served since the port opened
+    // The six indicator lines' x positions (acceleration X, Y, Z, magnetometer X, Y, Z).
+    std::int32_t indicator_x[6] = {122, 122, 122, 319, 319, 319};
+    double smoothed[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// What a peer's handlers report; they run on the window's thread between passes.
+struct PeerStatus {
+    bool connected = false;
+    bool closed = false;
+    std::string reason;
+};
+
+struct PeerState {
+    std::unique_ptr<PeerLink> link;
+    std::shared_ptr<PeerStatus> status;
+    std::int64_t messages_sent = 0;
+};
+
+struct InstrumentsState {
+    SerialLiveState serial;
+    PeerState marked_events;  // the TCP stream of the marked event under the left white line
+};
+
+// The instruments of `wb`, created on first use.
+InstrumentsState& instruments(Workbench& wb);
+
+}  // namespace vekt

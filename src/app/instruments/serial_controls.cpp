@@ -1,0 +1,61 @@
+// Controls of the "Wireless" page: the buffer, the port, listening and capturing, the smoothing
+// and correction boxes, the value boxes and the received line. The port list, "Set buffer" and
+// "Listen" rows stand earlier in the table; their actions are attached here.
+#include <stdexcept>
+
+#include "app/common/control_areas.h"
+#include "app/instruments/link_actions.h"
+#include "app/instruments/serial_actions.h"
+#include "controls/control_names.h"
+#include "controls/control_table.h"
+
+namespace vekt {
+namespace {
+
+constexpr const char* kPage = "Wireless";
+
+ControlDef off(ControlDef d) {
+    d.initial.enabled = false;
+    return d;
+}
+
+ControlDef& existing(ControlTable& t, ControlId name) {
+    ControlDef* d = t.find(name);
+    if (d == nullptr) throw std::logic_error(std::string("undeclared control: ") + std::string(name));
+    return *d;
+}
+
+}  // namespace
+
+void add_serial_controls(ControlTable& t) {
+    existing(t, ctl::realtime_set_events_buffer).on_click = realtime_set_events_buffer_Click;
+    existing(t, ctl::serial_listen_realtime).on_change = serial_listen_realtime_CheckedChanged;
+    existing(t, ctl::serial_listen_realtime).initial.enabled = false;
+    t.add(text_box(ctl::realtime_set_events_buffer_tb, "Set buffer", kPage, "1000"));
+    t.add(off(button(ctl::serial_init_button_realtime, "Init comms", kPage))).on_click = serial_init_button_realtime_Click;
+    t.add(off(button(ctl::serial_close_button_realtime, "Close port", kPage))).on_click = serial_close_button_realtime_Click;
+    t.add(off(button(ctl::serial_live_capture_data, "Capture data", kPage))).on_click = serial_live_capture_data_Click;
+    t.add(off(button(ctl::serial_live_clear_captured_data, "Clear data", kPage)));
+    t.add(text_box(ctl::realtime_graphs_update_tb, "Graphs update:", kPage, "1"));
+    t.add(text_box(ctl::realtime_smoothing_tb, "Smoothing", kPage, "3"));
+    t.add(check_box(ctl::realtime_wireless_slide_cb, "Slide when full?", kPage, true));
+    t.add(check_box(ctl::wireless_update_visuals_cb, "Update these visuals", kPage, true));
+    t.add(check_box(ctl::lock_rhs_white_line_cb, "Lock RHS white line", kPage, true));
+    t.add(check_box(ctl::wireless_velostrum_cb, "Velostrum", kPage, false));
+    t.add(text_box(ctl::serial_received_realtime, "Received data string", kPage, "001FFFA500D0B50005FFBDFF"));
+    const std::pair<ControlId, const char*> values[] = {
+        {ctl::serial_live_accx_tb, "Acc X"}, {ctl::serial_live_accy_tb, "Acc Y"}, {ctl::serial_live_accz_tb, "Acc Z"},
+        {ctl::serial_live_magx_tb, "Mag X"}, {ctl::serial_live_magy_tb, "Mag Y"}, {ctl::serial_live_magz_tb, "Mag Z"}};
+    for (const auto& [name, caption] : values) t.add(off(text_box(name, caption, kPage, "0")));
+    const std::pair<ControlId, const char*> corrections[] = {
+        {ctl::serial_live_acccorx_tb, "Acc correction X"}, {ctl::serial_live_acccory_tb, "Acc correction Y"},
+        {ctl::serial_live_acccorz_tb, "Acc correction Z"}, {ctl::serial_live_magcorx_tb, "Mag offset X"},
+        {ctl::serial_live_magcory_tb, "Mag offset Y"}, {ctl::serial_live_magcorz_tb, "Mag offset Z"}};
+    for (const auto& [name, caption] : corrections) t.add(text_box(name, caption, kPage, "0"));
+    t.add(progress_bar(ctl::realtime_capture_calibration_rect, "Capture progress", kPage));
+    // The marked-events stream starts only when the user ticks it while a file is analysed.
+    t.add(check_box(ctl::start_network_marked_events_cb, "Stream marked events (127.0.0.1:5555)", "Network in/out", false))
+        .on_change = start_network_marked_events_cb_CheckedChanged;
+}
+
+}  // namespace vekt

@@ -1,0 +1,193 @@
+// Live serial capture through the window: a pseudo-terminal pair made with socat, a writer
+// process feeding the logger's lines, "Set buffer", "Init comms", "Listen" and "Capture data"
+// pressed; every line reaches the channels once, in order; the port vanishing mid-capture
+// closes the capture with a message and the window keeps working.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/common/workbench.h"
+#include "app/instruments/instruments_state.h"
+#include "app/load/main_loop.h"
+#include "app/shell/qt/loop_driver.h"
+#include "fixtures/serial_lines.h"
+#include "support/qt_wait.h"
+#include "support/test_support.h"
+#include "app/instruments/qt/serial_pty.h"
+#include "ui/qt/main_window.h"
+
+namespace vekt::testing {
+namespace {
+
+void click(MainWindow& w, const char* name) {
+    auto* b = qobject_cast<QAbstractButton*>(w.widget(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+}
+
+std::int32_t expected_acc(std::int32_t raw) { return static_cast<std::int32_t>(std::trunc(raw / 16.0) * 0.012 * 4096.0); }
+
+struct LiveWindow {
+    TempDir dir;
+    PtyPair pty{dir.path()};
+    PortsWithPty ports{pty.port()};
+    TestBench t;
+    Workbench& wb = t.wb;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<LoopDriver> loop;
+
+    LiveWindow() {
+        wb.platform.serial = &ports;
+        wb.shell.settings_folder = dir.file("VEKT");
+        w = std::make_unique<MainWindow>(wb, nullptr);
+        loop = std::make_unique<LoopDriver>(wb);
+        w->attach_loop(*loop);
+        w->show();
+    }
+    ~LiveWindow() {
+        loop.reset();
+        w.reset();
+        wb.instruments.reset();  // the port closes before the reader thread stops
+    }
+
+    // "Set buffer" with `samples`, then the port opened and "Listen" ticked.
+    void open_and_listen(int samples, const char* smoothing) {
+        wb.controls.set_text("realtime_set_events_buffer_tb", std::to_string(samples));
+        wb.controls.set_text("realtime_smoothing_tb", smoothing);
+        click(*w, "realtime_set_events_buffer");
+        ASSERT_TRUE(wait_for([&] { return wb.loop.phase == LoopPhase::Running && !loop_has_pending_work(wb); }));
+        ASSERT_EQ(wb.store.target_events, samples);
+        const auto& items = wb.controls.state("Serial_combobox_realtime").items;
+        const auto at = std::find(items.begin(), items.end(), pty.port());
+        ASSERT_NE(at, items.end());
+        wb.controls.set_selected("Serial_combobox_realtime", static_cast<int>(at - items.begin()));
+        w->after_handler();
+        EXPECT_FALSE(w->widget("serial_listen_realtime")->isEnabled());
+        click(*w, "serial_init_button_realtime");
+        EXPECT_EQ(wb.controls.text("serial_received_realtime"), "Port opened");
+        EXPECT_FALSE(wb.controls.enabled("serial_init_button_realtime"));
+        click(*w, "serial_listen_realtime");
+        ASSERT_TRUE(wb.controls.checked("serial_listen_realtime"));
+    }
+};
+
+TEST(SerialCapture, PortsAreListedFromTheSystem) {
+    TempDir dir;
+    QtSerialPorts ports;
+    TestBench t;
+    t.wb.platform.serial = &ports;
+    t.wb.shell.settings_folder = dir.file("VEKT");
+    MainWindow w(t.wb, nullptr);
+    std::vector<std::string> system;
+    for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) system.push_back(p.portName().toStdString());
+    EXPECT_EQ(t.wb.controls.state("Serial_combobox_realtime").items, system);
+    EXPECT_EQ(t.wb.controls.enabled("realtime_set_events_buffer"), !system.empty());
+}
+
+TEST(SerialCapture, EveryLineArrivesInTheChannelsOnceInOrder) {
+    if (!QStandardPaths::findExecutable("socat").size()) GTEST_SKIP() << "socat is not installed";
+    LiveWindow lw;
+    ASSERT_TRUE(lw.pty.ready());
+    Workbench& wb = lw.wb;
+    lw.open_and_listen(1000, "1");
+    click(*lw.w, "serial_live_capture_data");
+    EXPECT_EQ(wb.controls.text("serial_live_capture_data"), "Finish");
+
+    // 400 lines in both letter cases and both line ends, with garbage and a 1 MB line among them.
+    constexpr int count = 400;
+    std::string stream;
+    for (int k = 0; k < count; ++k) {
+        stream += serial_line(serial_stream_values(k)) + (k % 2 ? "\r\n" : "\n");
+        if (k == 100) stream += "001FFFA500D0B50005FFBDFF\n";                  // 24 characters
+        if (k == 150) stream += "1A500g080FFFF0010FFF07FFF\n";                 // a g among the 25
+        if (k == 200) stream += std::string(1 << 20, 'A') + "\n";             // a line of 1 MB
+        if (k == 250) stream += std::string("\x01\xff\x00 garbage\r\n", 13);
+    }
+    const pid_t writer = start_writer(lw.pty.far_fd(), stream, {7, 40, 1, 26, 300, 13});
+    ASSERT_GT(writer, 0);
+    EXPECT_TRUE(writer_succeeded(writer));
+    ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_index >= count; }, 120000))
+        << wb.fixed.realtime_calibration_index;
+    // Anything more would be a line decoded twice.
+    QTest::qWait(200);
+    EXPECT_EQ(wb.fixed.realtime_calibration_index, count);
+    EXPECT_EQ(instruments(wb).serial.samples_taken, count);
+
+    int mismatched = 0;
+    for (int i = 0; i < count; ++i) {
+        const SerialLineValues v = serial_stream_values(i);
+        const std::int32_t want[] = {expected_acc(v.acc[0]), expected_acc(v.acc[1]), expected_acc(v.acc[2]),
+                                     static_cast<std::int32_t>(v.mag[0] / 1100.0 * 4096.0),
+                                     static_cast<std::int32_t>(v.mag[1] / 1100.0 * 4096.0),
+                                     static_cast<std::int32_t>(v.mag[2] / 980.0 * 4096.0), v.temperature * 100};
+        const int channels[] = {0, 1, 2, 3, 4, 5, 6};
+        for (int k = 0; k < 7; ++k) mismatched += wb.store.channel(channels[k])[i] != want[k];
+        mismatched += wb.store.channel(49)[i] != want[0] || wb.store.channel(14)[i] != want[0];
+        mismatched += wb.store.channel(55)[i] != want[5];
+        const double len = std::sqrt(double(want[0]) * want[0] + double(want[1]) * want[1] + double(want[2]) * want[2]);
+        mismatched += wb.store.channel(143)[i] != static_cast<std::int32_t>(len);
+        if (mismatched != 0) {
+            ADD_FAILURE() << "sample " << i << " differs from line " << i;
+            break;
+        }
+    }
+    EXPECT_EQ(wb.store.channel(6)[count], 0);  // nothing beyond the lines sent
+    // The page shows the last line's smoothed values and the line itself.
+    const SerialLineValues last = serial_stream_values(count - 1);
+    EXPECT_EQ(wb.controls.text("serial_received_realtime"), serial_line(last));
+    EXPECT_DOUBLE_EQ(std::stod(wb.controls.text("serial_live_accx_tb")),
+                     std::clamp(std::trunc(last.acc[0] / 16.0) * 0.012, -1.0, 1.0));
+    EXPECT_DOUBLE_EQ(std::stod(wb.controls.text("serial_live_magz_tb")), std::clamp(last.mag[2] / 980.0, -1.0, 1.0));
+    EXPECT_GT(wb.controls.value("realtime_capture_calibration_rect"), 0);
+
+    // "Finish" stops the capture: later lines move the indicators only.
+    click(*lw.w, "serial_live_capture_data");
+    EXPECT_EQ(wb.controls.text("serial_live_capture_data"), "Capture data");
+    const std::string more = serial_line(serial_stream_values(7)) + "\n";
+    ASSERT_EQ(::write(lw.pty.far_fd(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    ASSERT_TRUE(wait_for([&] { return instruments(wb).serial.samples_taken == count + 1; }, 60000));
+    EXPECT_EQ(wb.fixed.realtime_calibration_index, count);
+}
+
+TEST(SerialCapture, APortVanishingMidCaptureClosesTheCaptureWithAMessage) {
+    if (!QStandardPaths::findExecutable("socat").size()) GTEST_SKIP() << "socat is not installed";
+    LiveWindow lw;
+    ASSERT_TRUE(lw.pty.ready());
+    Workbench& wb = lw.wb;
+    lw.open_and_listen(500, "3");
+    click(*lw.w, "serial_live_capture_data");
+    std::string stream;
+    for (int k = 0; k < 50; ++k) stream += serial_line(serial_stream_values(k)) + "\n";
+    ASSERT_EQ(::write(lw.pty.far_fd(), stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_index == 50; }, 60000));
+
+    lw.pty.kill();
+    ASSERT_TRUE(wait_for([&] { return !lw.t.fakes.prompts.shown.empty(); }, 60000));
+    const std::string text = lw.t.fakes.prompts.last_text();
+    EXPECT_NE(text.find("The serial port " + lw.pty.port() + " has closed"), std::string::npos) << text;
+    EXPECT_NE(text.find("The capture has stopped"), std::string::npos) << text;
+    EXPECT_EQ(lw.t.fakes.prompts.shown.size(), 1u);
+    EXPECT_FALSE(wb.controls.checked("serial_listen_realtime"));
+    EXPECT_FALSE(wb.controls.enabled("serial_listen_realtime"));
+    EXPECT_TRUE(wb.controls.enabled("serial_init_button_realtime"));
+    EXPECT_EQ(wb.controls.text("serial_received_realtime"), "Port closed");
+    EXPECT_EQ(wb.controls.text("serial_live_capture_data"), "Capture data");
+    EXPECT_EQ(wb.fixed.realtime_calibration_running, 0);
+    // The samples captured are kept, and the window keeps serving its loop and its buttons.
+    EXPECT_EQ(wb.store.channel(6)[49], serial_stream_values(49).temperature * 100);
+    QTest::qWait(100);
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+    click(*lw.w, "serial_init_button_realtime");
+    EXPECT_EQ(lw.t.fakes.prompts.shown.size(), 2u);  // the port is gone: opening it again says why
+    EXPECT_NE(lw.t.fakes.prompts.last_text().find("cannot be opened"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vekt::testing
