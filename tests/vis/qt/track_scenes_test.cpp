@@ -357,6 +357,7 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     type(view, "0.3");
     QTest::keyClick(view, Qt::Key_Return);
     settle(100);
+    (void)wait_for([&] { return v.dr_settings.dr_step_threshold[0] == 0.3; });
     EXPECT_DOUBLE_EQ(v.dr_settings.dr_step_threshold[0], 0.3);
     EXPECT_FALSE(wb.vis.which_3d_view_dr_threshold_coeff) << "the panel closes with the value set";
     EXPECT_NEAR(t.path_length, expected_path(wb, v.event_start, v.event_end, 0.3, 0.05), t.path_length * 1e-3);
@@ -378,6 +379,8 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     type(view, "1");
     QTest::keyClick(view, Qt::Key_Enter);
     settle(100);
+    // A loaded machine may take longer than the settle to serve the keys.
+    (void)wait_for([&] { return v.dr_settings.dr_step_coefficient[0] == 0.1; });
     EXPECT_DOUBLE_EQ(v.dr_settings.dr_step_coefficient[0], 0.1);
     EXPECT_NEAR(t.path_length, expected_path(wb, v.event_start, v.event_end, 0.3, 0.1), t.path_length * 1e-3);
 
@@ -391,6 +394,7 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
         type(view, text);
         QTest::keyClick(view, Qt::Key_Return);
         settle(100);
+        (void)wait_for([&] { return !d.which_3d_dr_define_long_lat_alt; });
     };
     set_start(1, "-4.5");
     EXPECT_FALSE(d.which_3d_dr_define_long_lat_alt);
