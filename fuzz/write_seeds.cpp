@@ -117,10 +117,10 @@ void put_annotation_seeds(const fs::path& root) {
     // Wave files: mono and stereo, 16 and 24 bits, RIFF and RF64, and one cut short.
     {
         const fs::path tmp = root / "wav_tmp.wav";
-        const vekt::fixtures::WavSpec specs[] = {{1, 8000, 16, false}, {2, 44100, 24, false}, {2, 16000, 16, true}, {1, 8000, 24, true}};
+        const vekt::fixtures::WavFormat wav_formats[] = {{1, 8000, 16, false}, {2, 44100, 24, false}, {2, 16000, 16, true}, {1, 8000, 24, true}};
         int k = 0;
-        for (const auto& spec : specs) {
-            if (!vekt::fixtures::write_wav(tmp.string(), spec, vekt::fixtures::wav_test_samples(spec, 64))) continue;
+        for (const auto& wav_format : wav_formats) {
+            if (!vekt::fixtures::write_wav(tmp.string(), wav_format, vekt::fixtures::wav_test_samples(wav_format, 64))) continue;
             const std::string wav = bytes_of(tmp.string());
             put(root / "wav", "wav_" + std::to_string(k++), wav);
             if (k == 1) put(root / "wav", "cut", wav.substr(0, wav.size() - 9));

@@ -33,9 +33,9 @@ struct TriggerFile {
         fx.write(path);
         triggers = fx.audio_triggers;
     }
-    std::string wav(const std::string& name, const fixtures::WavSpec& spec, std::int64_t frames) {
+    std::string wav(const std::string& name, const fixtures::WavFormat& wav_format, std::int64_t frames) {
         const std::string p = dir.file(name);
-        EXPECT_TRUE(fixtures::write_wav(p, spec, fixtures::wav_test_samples(spec, frames)));
+        EXPECT_TRUE(fixtures::write_wav(p, wav_format, fixtures::wav_test_samples(wav_format, frames)));
         return p;
     }
     void load(const std::vector<std::string>& wavs) {
@@ -52,7 +52,7 @@ struct TriggerFile {
 TEST(AudioFiles, TriggeredFileAsksForTheSequenceOnceAndLoadsEveryFileWhole) {
     TriggerFile t(3);
     ASSERT_EQ(t.triggers.size(), 1u);
-    const fixtures::WavSpec mono{1, 8000, 16, false}, stereo24{2, 8000, 24, false}, rf{2, 8000, 16, true};
+    const fixtures::WavFormat mono{1, 8000, 16, false}, stereo24{2, 8000, 24, false}, rf{2, 8000, 16, true};
     const std::vector<std::string> wavs = {t.wav("a.wav", mono, 400), t.wav("b.wav", stereo24, 250),
                                            t.wav("c.wav", rf, 123)};
     t.load(wavs);
@@ -82,7 +82,7 @@ TEST(AudioFiles, TriggeredFileAsksForTheSequenceOnceAndLoadsEveryFileWhole) {
 
 TEST(AudioFiles, DamagedFilesAndFilesOfAnotherRateAreLeftOutWithAMessage) {
     TriggerFile t(5);
-    const fixtures::WavSpec mono{1, 8000, 16, false};
+    const fixtures::WavFormat mono{1, 8000, 16, false};
     const std::string good = t.wav("good.wav", mono, 300);
     const std::string other_rate = t.wav("fast.wav", {1, 44100, 16, false}, 300);
     std::vector<std::uint8_t> cut = fixtures::file_bytes(t.wav("cut.wav", mono, 300));
@@ -197,7 +197,7 @@ PointerInput at_strip(double x, double y, bool left = false, bool right = false)
 
 TEST(AudioStripHand, PressOpensTheStripDragMovesAMarkerTopButtonPlaysTheSpanBetweenThem) {
     TriggerFile t(3);
-    const fixtures::WavSpec stereo{2, 8000, 16, false};
+    const fixtures::WavFormat stereo{2, 8000, 16, false};
     t.load({t.wav("a.wav", stereo, 1000)});
     Workbench& wb = t.wb;
     AudioVariables& av = wb.audio.audio_variables;

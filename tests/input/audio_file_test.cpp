@@ -14,11 +14,11 @@
 namespace vekt {
 namespace {
 
-using fixtures::WavSpec;
+using fixtures::WavFormat;
 
 struct GoodCase {
     const char* name;
-    WavSpec spec;
+    WavFormat wav_format;
     std::int64_t frames;
 };
 
@@ -36,21 +36,21 @@ TEST(AudioFileReader, LoadsExactlyTheSamplesWritten) {
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.name) + ".wav");
-        const std::vector<std::int32_t> written = fixtures::wav_test_samples(c.spec, c.frames);
-        ASSERT_TRUE(fixtures::write_wav(path, c.spec, written));
+        const std::vector<std::int32_t> written = fixtures::wav_test_samples(c.wav_format, c.frames);
+        ASSERT_TRUE(fixtures::write_wav(path, c.wav_format, written));
         const std::vector<std::uint8_t> bytes = fixtures::file_bytes(path);
-        ASSERT_EQ(std::memcmp(bytes.data(), c.spec.rf64 ? "RF64" : "RIFF", 4), 0);
+        ASSERT_EQ(std::memcmp(bytes.data(), c.wav_format.rf64 ? "RF64" : "RIFF", 4), 0);
 
         AudioData a;
         std::string error;
         ASSERT_TRUE(read_audio_file(path, a, error)) << error;
         EXPECT_EQ(a.frames, c.frames);
-        EXPECT_EQ(a.layout.channels, c.spec.channels);
-        EXPECT_EQ(a.layout.sample_rate, c.spec.rate);
-        EXPECT_EQ(a.layout.bits_per_sample, c.spec.bits);
-        EXPECT_EQ(a.layout.bytes_per_sample, c.spec.bits / 8);
-        EXPECT_EQ(a.layout.rf64, c.spec.rf64);
-        EXPECT_EQ(a.layout.data_size, static_cast<std::uint64_t>(c.frames * c.spec.channels * c.spec.bits / 8));
+        EXPECT_EQ(a.layout.channels, c.wav_format.channels);
+        EXPECT_EQ(a.layout.sample_rate, c.wav_format.rate);
+        EXPECT_EQ(a.layout.bits_per_sample, c.wav_format.bits);
+        EXPECT_EQ(a.layout.bytes_per_sample, c.wav_format.bits / 8);
+        EXPECT_EQ(a.layout.rf64, c.wav_format.rf64);
+        EXPECT_EQ(a.layout.data_size, static_cast<std::uint64_t>(c.frames * c.wav_format.channels * c.wav_format.bits / 8));
         EXPECT_EQ(a.layout.data_start + a.layout.data_size + (a.layout.data_size & 1), bytes.size());  // pad byte
         EXPECT_EQ(a.samples, written);
 
@@ -115,7 +115,7 @@ struct BadCase {
 
 TEST(AudioFileReader, DamagedTruncatedAndForeignFilesGiveAMessageNamingTheFile) {
     testing::TempDir dir;
-    const WavSpec mono{1, 8000, 16, false};
+    const WavFormat mono{1, 8000, 16, false};
     const std::string good = dir.file("good.wav");
     ASSERT_TRUE(fixtures::write_wav(good, mono, fixtures::wav_test_samples(mono, 500)));
     const std::vector<std::uint8_t> base = fixtures::file_bytes(good);
@@ -124,7 +124,7 @@ TEST(AudioFileReader, DamagedTruncatedAndForeignFilesGiveAMessageNamingTheFile) 
     const std::size_t fmt = 12;  // libsndfile writes "fmt " first
     ASSERT_EQ(std::memcmp(base.data() + fmt, "fmt ", 4), 0);
 
-    const WavSpec rf{2, 8000, 16, true};
+    const WavFormat rf{2, 8000, 16, true};
     const std::string rf_path = dir.file("good_rf64.wav");
     ASSERT_TRUE(fixtures::write_wav(rf_path, rf, fixtures::wav_test_samples(rf, 200)));
     const std::vector<std::uint8_t> rf_base = fixtures::file_bytes(rf_path);
@@ -182,7 +182,7 @@ TEST(AudioFileReader, DamagedTruncatedAndForeignFilesGiveAMessageNamingTheFile) 
 
 TEST(AudioFileReader, SilentFileDrawsAFlatLineAndLoudOneSpansPlusMinusPointTwo) {
     testing::TempDir dir;
-    const WavSpec stereo{2, 8000, 16, false};
+    const WavFormat stereo{2, 8000, 16, false};
     const std::string silent = dir.file("silent.wav");
     ASSERT_TRUE(fixtures::write_wav(silent, stereo, std::vector<std::int32_t>(2 * 50, 0)));
     AudioData a;

@@ -33,11 +33,11 @@ struct AudioWindow : ShownWindow {
         const std::string logger = dir.file("seal" + fx.extension);
         fx.write(logger);
         // One second of a loud 440 Hz tone at 8000 frames per second.
-        const fixtures::WavSpec spec{1, 8000, 16, false};
+        const fixtures::WavFormat wav_format{1, 8000, 16, false};
         std::vector<std::int32_t> tone;
         for (int i = 0; i < 8000; ++i) tone.push_back(static_cast<std::int32_t>(std::lround(30000 * std::sin(i * 2 * M_PI * 440 / 8000))));
         const std::string wav = dir.file("song.wav");
-        EXPECT_TRUE(fixtures::write_wav(wav, spec, tone));
+        EXPECT_TRUE(fixtures::write_wav(wav, wav_format, tone));
         t.fakes.files.choices.push_back({true, logger, 1});
         t.fakes.files.multiple.push_back({true, {wav}, 0});
         click(*w, "select_file_to_convert_button");
