@@ -61,10 +61,12 @@ AREAS = {
     "export": """save save_choice_controls raw_export batch_export event_range_export
         export_by_days export_control export_control_controls export_controls multisession_tables
         bookmark_export bookmark_multisession""",
+    # The behaviour builder: its page's controls and actions, the whole-file search, rule-set files.
+    "rules": """rules_actions rules_controls rules_search rules_files""",
     # The program's frame: window chrome, start-up and reset, the controls of areas not built
     # yet, help, splash, the loop's timer driver, the wiring of every area's pipeline steps.
     "shell": """shell shell_controls layout_controls startup reset resolution_template help_window
-        pictures splash_window splash_state loop_driver""",
+        pictures splash_window splash_state loop_driver settings_file_actions""",
 }
 
 # Single files whose area differs from their stem's: the pipeline steps are declared for all

@@ -34,6 +34,8 @@ const ControlTable& main_window_controls() {
         add_marked_events_options_controls(t);
         add_whole_file_stats_controls(t);
         add_file_utility_controls(t);
+        add_rules_controls(t);
+        add_settings_file_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

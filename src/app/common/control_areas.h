@@ -38,6 +38,8 @@ void add_late_mag_calibration_controls(ControlTable& table);  // app/calibration
 void add_marked_events_options_controls(ControlTable& table);  // app/annotate/marked_events_controls.cpp: "Options"
 void add_whole_file_stats_controls(ControlTable& table);  // app/export/whole_file_stats.cpp: "Stats whole file"
 void add_file_utility_controls(ControlTable& table);  // app/export/file_utility_controls.cpp: split, cut, merge, convert
+void add_rules_controls(ControlTable& table);  // app/rules/rules_controls.cpp: the behaviour builder page
+void add_settings_file_controls(ControlTable& table);  // app/shell/settings_file_actions.cpp: "Save settings", "Load settings"
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

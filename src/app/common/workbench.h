@@ -6,6 +6,7 @@
 #include "app/common/process_containers.h"
 #include "app/common/shell_state.h"
 #include "annotate/bookmark_state.h"
+#include "annotate/rules/rule_state.h"
 #include "app/common/trace.h"
 #include "channels/derived_state.h"
 #include "channels/differentials.h"
@@ -78,6 +79,7 @@ struct Workbench {
     GpsDisplayState gps_display;   // the GPS page's track, colour planes and the elevation grid
     TortuositySurface tortuosity;  // the tortuosity surface and its smoothing
     FileUtilityState utilities;    // the file tools' chosen files and counts
+    RulesState rules;              // the behaviour builder's terms, stored expressions, running search
 
     Prompts& prompts() { return *platform.prompts; }
 
