@@ -150,7 +150,7 @@ TEST(ControlSettingsFile, SavedOnOneFileRestoresEveryControlOnAnother) {
     a.wb.controls.set_checked("expression_build_whole_file_cb", true);
     enter(a.wb, "bookmark_extend_tb", "17");
     a.wb.controls.set_checked("bookmark_extend_left_cb", true);
-    enter(a.wb, "eventsperfile", "5000");
+    a.wb.controls.set_text("eventsperfile", "5000");
     a.fakes.files.choices.push_back({true, dir.file("setup"), 0});
     press(a.wb, "save_settings_button");
     const std::string first = read_text_file(dir.file("setup.con"));

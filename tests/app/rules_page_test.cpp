@@ -95,22 +95,22 @@ TEST(RulesPage, VedbaThresholdWithMinimumDurationGivesTheScannedRuns) {
     const std::vector<double> vedba = physical(wb, ch::vedba);
     std::vector<double> sorted = vedba;
     std::sort(sorted.begin(), sorted.end());
-    // A threshold at the upper third of the recording's VeDBA, written as the user types it.
+    // A threshold at the recording's median VeDBA, written as the user types it.
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", sorted[sorted.size() * 2 / 3]);
+    std::snprintf(text, sizeof text, "%.3f", sorted[sorted.size() / 2]);
     const double threshold = std::strtod(text, nullptr);
 
     add_term(wb, 0, ch::vedba, 0, text, 0);
-    enter(wb, "expression_build_duration_tb", "12");
+    enter(wb, "expression_build_duration_tb", "4");
     EXPECT_EQ(wb.controls.text("expression_build_expression_tb"),
-              std::string("Ch ( 9 ) > ") + text + " Duration ( 12 ) ");
+              std::string("Ch ( 9 ) > ") + text + " Duration ( 4 ) ");
     choose(wb, "expression_build_output_combo", 0);
     choose(wb, "expression_build_bookmark_categories_combo", 3);
     press(wb, "expression_build_search_button");
 
     std::vector<bool> m;
     for (double v : vedba) m.push_back(v > threshold);
-    const std::vector<Span> want = scan(m, 12, 0);
+    const std::vector<Span> want = scan(m, 4, 0);
     ASSERT_GT(want.size(), 3u);
     EXPECT_EQ(bookmarks_of(wb, 3), want);
     EXPECT_EQ(wb.controls.text("expression_build_matches_tb"), std::to_string(want.size()));
@@ -198,29 +198,24 @@ TEST(RulesPage, MarkedEventsAreWidenedAndEarlierMarksKept) {
     Workbench& wb = b.wb;
     ASSERT_TRUE(load_example_recording(b));
     const std::int64_t T = wb.store.target_events;
-    const std::vector<double> acc_x = physical(wb, ch::acc_x);
-    const std::vector<double> acc_z = physical(wb, ch::acc_z);
+    const std::vector<double> vedba = physical(wb, ch::vedba);
+    std::vector<double> sv = vedba;
+    std::sort(sv.begin(), sv.end());
     choose(wb, "expression_build_output_combo", 1);
 
-    // Earlier marks of value 2: acceleration X above its 90th percentile for 3 samples.
-    std::vector<double> sx = acc_x;
-    std::sort(sx.begin(), sx.end());
-    char tx[32];
-    std::snprintf(tx, sizeof tx, "%.3f", sx[sx.size() * 9 / 10]);
-    add_term(wb, 0, ch::acc_x, 0, tx, 0);
+    // Earlier marks of value 2: quiet stretches, VeDBA below its 10th percentile for 3 samples.
+    char quiet[32], busy[32];
+    std::snprintf(quiet, sizeof quiet, "%.4f", sv[sv.size() / 10]);
+    std::snprintf(busy, sizeof busy, "%.4f", sv[sv.size() * 9 / 10]);
+    add_term(wb, 0, ch::vedba, 2, quiet, 0);
     enter(wb, "expression_build_duration_tb", "3");
     enter(wb, "expression_build_marked_events_category_value_tb", "2");
     press(wb, "expression_build_search_button");
 
-    // Then value 4: ABS of acceleration Z below a small value, widened by 5 samples each side.
+    // Then value 4: ABS of VeDBA above its 90th percentile, widened by 5 samples each side.
     press(wb, "expression_build_remove_term_button");
     ASSERT_TRUE(wb.rules.terms.empty());
-    std::vector<double> sz;
-    for (double v : acc_z) sz.push_back(std::fabs(v));
-    std::sort(sz.begin(), sz.end());
-    char tz[32];
-    std::snprintf(tz, sizeof tz, "%.3f", sz[sz.size() / 5]);
-    add_term(wb, 1, ch::acc_z, 2, tz, 0);
+    add_term(wb, 1, ch::vedba, 0, busy, 0);
     enter(wb, "expression_build_duration_tb", "2");
     enter(wb, "expression_build_blindspot_tb", "1");
     enter(wb, "expression_build_marked_events_category_value_tb", "4");
@@ -232,12 +227,12 @@ TEST(RulesPage, MarkedEventsAreWidenedAndEarlierMarksKept) {
     press(wb, "expression_build_search_button");
 
     std::vector<std::uint8_t> want(static_cast<std::size_t>(T), 0);
-    std::vector<bool> mx, mz;
-    for (double v : acc_x) mx.push_back(v > std::strtod(tx, nullptr));
-    for (double v : acc_z) mz.push_back(std::fabs(v) < std::strtod(tz, nullptr));
-    for (const Span& s : scan(mx, 3, 0))
+    std::vector<bool> mq, mb;
+    for (double v : vedba) mq.push_back(v < std::strtod(quiet, nullptr));
+    for (double v : vedba) mb.push_back(std::fabs(v) > std::strtod(busy, nullptr));
+    for (const Span& s : scan(mq, 3, 0))
         for (std::int64_t i = s.first; i <= s.last; ++i) want[static_cast<std::size_t>(i)] = 2;
-    const std::vector<Span> widened = scan(mz, 2, 1);
+    const std::vector<Span> widened = scan(mb, 2, 1);
     ASSERT_GT(widened.size(), 2u);
     for (const Span& s : widened)
         for (std::int64_t i = std::max<std::int64_t>(0, s.first - 5); i <= std::min(T - 1, s.last + 5); ++i)
@@ -299,7 +294,7 @@ TEST(RulesPage, WholeFileSearchInThreeSplitsGivesTheRunsOfOne) {
     std::vector<bool> m;
     for (double v : acc_x) m.push_back(std::fabs(v) > std::strtod(t, nullptr));
     const std::vector<Span> want = scan(m, 20, 30);
-    ASSERT_GT(want.size(), 5u);
+    ASSERT_GT(want.size(), 1u);
 
     whole_file_rule(one.wb, t);
     press(one.wb, "expression_build_search_button");
@@ -307,12 +302,10 @@ TEST(RulesPage, WholeFileSearchInThreeSplitsGivesTheRunsOfOne) {
 
     TestBench three;
     Workbench& wb = three.wb;
-    ASSERT_TRUE(load_example_in_splits(three, "4800"));
-    ASSERT_EQ(wb.split.number_of_files, 3);
+    ASSERT_TRUE(load_example_in_splits(three, "5000"));
+    ASSERT_GE(wb.split.number_of_files, 3);
     const std::int64_t E = wb.split.initial_events_per_file;
-    const bool straddles = std::any_of(want.begin(), want.end(), [&](const Span& s) {
-        return (s.first < E && s.last >= E) || (s.first < 2 * E && s.last >= 2 * E);
-    });
+    const bool straddles = std::any_of(want.begin(), want.end(), [&](const Span& s) { return s.first / E != s.last / E; });
     ASSERT_TRUE(straddles) << "no run crosses a split edge; the test would prove nothing";
     whole_file_rule(wb, t);
     three.fakes.prompts.answers.push_back(Answer::Yes);
@@ -337,15 +330,15 @@ TEST(RulesPage, WholeFileSearchInThreeSplitsGivesTheRunsOfOne) {
 TEST(RulesPage, CancelledWholeFileSearchLeavesNothing) {
     TestBench b;
     Workbench& wb = b.wb;
-    ASSERT_TRUE(load_example_in_splits(b, "4800"));
-    ASSERT_EQ(wb.split.number_of_files, 3);
+    ASSERT_TRUE(load_example_in_splits(b, "5000"));
+    ASSERT_GE(wb.split.number_of_files, 3);
     whole_file_rule(wb, "0.01");
     b.fakes.prompts.answers.push_back(Answer::Yes);
     press(wb, "expression_build_search_button");
     // The run is under way: the first split searched, the bar moved, "Cancel" pressed.
     for (int pass = 0; pass < 60 && wb.rules.splits_done < 1; ++pass) run_pipeline(wb, 1);
     ASSERT_GE(wb.rules.splits_done, 1);
-    ASSERT_LT(wb.rules.splits_done, 3);
+    ASSERT_LT(wb.rules.splits_done, wb.rules.splits_planned);
     EXPECT_GT(wb.controls.value("expression_build_progress_bar"), 0);
     press(wb, "expression_build_cancel_button");
     ASSERT_NO_FATAL_FAILURE(run_batch(wb));

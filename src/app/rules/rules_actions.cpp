@@ -444,8 +444,6 @@ void expression_build_store_expression(Workbench& wb) {
         return;
     }
     std::string name = control_text(wb.controls, ctl::expression_build_stored_expression_name_tb);
-    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }),
-               name.end());
     if (name.empty()) name = "Expression " + std::to_string(r.stored.size() + 1);
     StoredExpression e;
     e.name = rule_file_cell(name);
