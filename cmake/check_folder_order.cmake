@@ -11,7 +11,7 @@ list(LENGTH order n)
 # folder every area may use. An area includes, besides itself and app/common/, only the areas of
 # its row below; app/common/ includes no area. A new area gets a row (usually empty) from its
 # first file; a file lying loose in app/ belongs to no area and fails.
-set(app_areas common load view channels annotate tracks calibration export instruments shell)
+set(app_areas common load view channels annotate tracks calibration export instruments rules shell)
 set(app_common_uses)
 set(app_load_uses export shell view)
 set(app_view_uses annotate channels export tracks)
@@ -21,7 +21,8 @@ set(app_tracks_uses annotate export view)
 set(app_calibration_uses annotate channels export load tracks view)
 set(app_export_uses annotate load view)
 set(app_instruments_uses load view)
-set(app_shell_uses annotate calibration channels export instruments load tracks view)
+set(app_rules_uses annotate export load view)
+set(app_shell_uses annotate calibration channels export instruments load rules tracks view)
 file(GLOB_RECURSE files ${SRC}/*.cpp ${SRC}/*.h)
 set(bad "")
 foreach(f IN LISTS files)

@@ -28,6 +28,7 @@
 #include "fixtures/serial_lines.h"
 #include "fuzz_entries.h"
 #include "app/shell/resolution_template.h"
+#include "annotate/rules/rule_files.h"
 
 namespace fs = std::filesystem;
 
@@ -334,6 +335,22 @@ int main(int argc, char** argv) {
         const auto l = vekt::pack_link_limits(limits);
         put(root / "link_messages", "limits", std::string{1} + std::string(l.begin(), l.end()));
     }
+    put(root / "rule_parser", "terms",
+        "Ch ( \"VeDBA\" ) > 0.3 AND ABS (Ch ( 12 ) ) < 2 | ( Diff_Chan ( 1 ) >= -1 ) Duration ( 3 ) Blindspot ( 1 )");
+    put(root / "rule_parser", "bad", "Ch ( 9 ) > AND");
+    {
+        vekt::RuleSet rs;
+        rs.terms.push_back({0, 9, 0, "0.3", false});
+        rs.terms.push_back({1, 140, 2, "-20", true});
+        rs.stored.push_back({"Walking", "Ch ( 9 ) > 0.3 Duration ( 40 )", false, 3});
+        rs.stored.push_back({"Resting", "Ch ( 9 ) < 0.05", true, 0});
+        rs.duration = 40;
+        rs.blindspot = 2;
+        put(root / "rule_set", "two", vekt::write_rule_set(rs));
+    }
+    put(root / "control_settings", "some",
+        "VEKT control settings\r\neventsperfile\tT\t5000\r\nvekt_client\tC\t1\r\nnot_a_control\tN\t3\r\n"
+        "expression_build_output_combo\tN\t1\r\nexpression_build_whole_file_cb\tC\t1\r\n");
     put(root / "centroid_csv", "one", "1\n1.5e2, -7 ,0.0001,1,2,3,4,5,6,7,8\n");
     put_file_tool_seeds(root);
     return 0;

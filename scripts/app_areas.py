@@ -65,10 +65,12 @@ AREAS = {
     # capture and the links to running copies and TCP peers.
     "instruments": """audio_actions audio_controls sonify_actions instruments_state serial_actions
         serial_controls serial_port_window link_actions link_controls link_messages""",
+    # The behaviour builder: its page's controls and actions, the whole-file search, rule-set files.
+    "rules": """rules_actions rules_controls rules_search rules_files""",
     # The program's frame: window chrome, start-up and reset, the controls of areas not built
     # yet, help, splash, the loop's timer driver, the wiring of every area's pipeline steps.
     "shell": """shell shell_controls layout_controls startup reset resolution_template help_window
-        pictures splash_window splash_state loop_driver""",
+        pictures splash_window splash_state loop_driver settings_file_actions""",
 }
 
 # Single files whose area differs from their stem's: the pipeline steps are declared for all

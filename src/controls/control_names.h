@@ -946,6 +946,35 @@
     X(bookmarks_header_paramaters_min_event_cb) \
     X(bookmarks_header_paramaters_range_cb) \
     X(expression_build_marked_events_colours_button) \
+    X(expression_build_term_kind_combo) \
+    X(expression_build_channel_combo) \
+    X(expression_build_diffchan_combo) \
+    X(expression_build_diffchan_button) \
+    X(expression_build_compare_combo) \
+    X(expression_build_value_tb) \
+    X(expression_build_join_combo) \
+    X(expression_build_add_term_button) \
+    X(expression_build_remove_term_button) \
+    X(expression_build_duration_tb) \
+    X(expression_build_blindspot_tb) \
+    X(expression_build_expression_tb) \
+    X(expression_build_event_start_tb) \
+    X(expression_build_event_stop_tb) \
+    X(expression_build_whole_file_cb) \
+    X(expression_build_output_combo) \
+    X(expression_build_search_button) \
+    X(expression_build_matches_tb) \
+    X(expression_build_progress_bar) \
+    X(expression_build_cancel_button) \
+    X(expression_builder_expression_list_combo) \
+    X(expression_build_stored_expression_name_tb) \
+    X(expression_build_store_button) \
+    X(expression_build_stored_expression_load_button) \
+    X(expression_build_stored_expression_delete_button) \
+    X(expression_build_save_rules_button) \
+    X(expression_build_load_rules_button) \
+    X(save_settings_button) \
+    X(load_settings_button) \
     X(marked_events_colours_group) \
     X(marked_events_cols_1) \
     X(marked_events_cols_2) \

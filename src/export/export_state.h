@@ -35,6 +35,9 @@ struct BatchHooks {
     std::function<std::int32_t(Workbench&, std::int32_t s)> bookmark_next_split;
     // Whole-file time-series run or behaviour-builder search on the loaded split.
     std::function<void(Workbench&)> whole_file_search_step;
+    // The end of such a run (told whether it was stopped): it reports the run itself, in place of
+    // the export's closing message.
+    std::function<void(Workbench&, bool stopped)> whole_file_search_end;
 };
 
 struct ExportState {

@@ -224,6 +224,10 @@ void differential_channels_process_actual(Workbench& wb) {
     if (wb.controls.observer) wb.controls.observer(wb.controls.index_of(view_list));
     wb.controls.set_items(chooser, texts);
     wb.controls.set_items(tp_combo, texts);
+    // The behaviour builder's chooser: entry k is differential row k; "Enter" only with one there.
+    wb.controls.set_items(ctl::expression_build_diffchan_combo, texts);
+    wb.controls.set_selected(ctl::expression_build_diffchan_combo, 0);
+    wb.controls.set_enabled(ctl::expression_build_diffchan_button, n > 0);
     set_checked_items(wb, available, available_items(st), false);
     const int sel = n == 0 ? -1 : std::clamp(keep, 0, static_cast<int>(n) - 1);
     wb.controls.set_selected(chooser, sel);

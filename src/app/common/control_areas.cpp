@@ -38,6 +38,8 @@ const ControlTable& main_window_controls() {
         add_sonify_controls(t);
         add_audio_controls(t);
         add_serial_controls(t);
+        add_rules_controls(t);
+        add_settings_file_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

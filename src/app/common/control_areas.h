@@ -42,6 +42,8 @@ void add_sd_card_controls(ControlTable& table);  // app/export/sd_card_controls.
 void add_sonify_controls(ControlTable& table);  // app/instruments/sonify_actions.cpp: the Sound page
 void add_audio_controls(ControlTable& table);  // app/instruments/audio_controls.cpp: "Load audio file"
 void add_serial_controls(ControlTable& table);  // app/instruments/serial_controls.cpp: the "Wireless" page
+void add_rules_controls(ControlTable& table);  // app/rules/rules_controls.cpp: the behaviour builder page
+void add_settings_file_controls(ControlTable& table);  // app/shell/settings_file_actions.cpp: "Save settings", "Load settings"
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -6,6 +6,7 @@
 #include "app/common/process_containers.h"
 #include "app/common/shell_state.h"
 #include "annotate/bookmark_state.h"
+#include "annotate/rules/rule_state.h"
 #include "app/common/trace.h"
 #include "channels/derived_state.h"
 #include "channels/differentials.h"
@@ -85,6 +86,7 @@ struct Workbench {
     SoundState sound;              // the Sound page's file counter
     // Live serial capture and links (app/instruments/instruments_state.h), made on first use.
     std::shared_ptr<InstrumentsState> instruments;
+    RulesState rules;              // the behaviour builder's terms, stored expressions, running search
 
     Prompts& prompts() { return *platform.prompts; }
 

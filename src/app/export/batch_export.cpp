@@ -299,6 +299,8 @@ void end_run(Workbench& wb, bool stopped) {
     ex.export_all_splits_alternate_25_75 = false;
     // A statistics run writes its table (or says why not) instead of the closing message.
     const bool stats_run = ex.dr_continuous_calc_export_to_split_x_running && !ex.dead_reckon_continuous_was_selected;
+    // A whole-file search writes no file: its end reports what it found.
+    const bool search_run = ex.expression_build_bookmark_whole_file_cb_val_do && ex.batch_hooks.whole_file_search_end;
     if (stats_run) {
         console(wb, "Export per minute stats!");
         if (ex.batch_hooks.export_all_file_stats) ex.batch_hooks.export_all_file_stats(wb, stopped);
@@ -322,7 +324,11 @@ void end_run(Workbench& wb, bool stopped) {
     set_control_visible(c, ctl::export_all_status_tb, false);
     ex.time_series_go_pressed = false;
     ex.dr_continuous_export_economise_on_redraw_vis = false;
-    if (!stats_run) wb.prompts().message(run_summary(ex, stopped));
+    if (search_run) {
+        ex.batch_hooks.whole_file_search_end(wb, stopped);
+    } else if (!stats_run) {
+        wb.prompts().message(run_summary(ex, stopped));
+    }
     // The counts belong to this run only; the next starter begins from nothing (the number of
     // files written stays readable until then).
     clear_run_counts(ex);

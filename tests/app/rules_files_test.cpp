@@ -1,0 +1,238 @@
+// Rule-set files and control-settings files as a user makes them: the builder filled through its
+// page, "Save rule set" / "Save settings" through the chooser, the file loaded into a fresh window
+// and saved again to the same bytes; damaged files refused with nothing changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/common/workbench.h"
+#include "app/load/load_pipeline.h"
+#include "controls/control_table.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+void press(Workbench& wb, const char* name) {
+    ASSERT_TRUE(wb.controls.visible(name)) << name << " is hidden";
+    ASSERT_TRUE(wb.controls.enabled(name)) << name << " is disabled";
+    wb.controls.table().at(name).on_click(wb);
+}
+
+void choose(Workbench& wb, const char* combo, int entry) {
+    wb.controls.set_selected(combo, entry);
+    const auto& d = wb.controls.table().at(combo);
+    if (d.on_change) d.on_change(wb);
+}
+
+void enter(Workbench& wb, const char* box, const std::string& text) {
+    wb.controls.set_text(box, text);
+    const auto& d = wb.controls.table().at(box);
+    if (d.on_change) d.on_change(wb);
+    if (d.on_set) d.on_set(wb);
+}
+
+void add_term(Workbench& wb, int kind, int channel, int compare, const std::string& value, int join) {
+    choose(wb, "expression_build_term_kind_combo", kind);
+    choose(wb, "expression_build_channel_combo", channel);
+    choose(wb, "expression_build_compare_combo", compare);
+    enter(wb, "expression_build_value_tb", value);
+    choose(wb, "expression_build_join_combo", join);
+    press(wb, "expression_build_add_term_button");
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(RuleSetFile, SaveLoadSaveGivesTheSameBytes) {
+    TempDir dir;
+    TestBench a;
+    add_term(a.wb, 0, 9, 0, "0.3", 0);
+    add_term(a.wb, 1, 140, 2, "-20.5", 0);
+    add_term(a.wb, 0, 7, 4, "1e3", 1);
+    enter(a.wb, "expression_build_duration_tb", "40");
+    enter(a.wb, "expression_build_blindspot_tb", "3");
+    enter(a.wb, "expression_build_stored_expression_name_tb", "Dive\twith tab");
+    choose(a.wb, "expression_build_bookmark_categories_combo", 6);
+    press(a.wb, "expression_build_store_button");
+    enter(a.wb, "expression_build_expression_tb", "Ch ( \"VeDBA\" ) < 0.05 Duration ( 400 )");
+    enter(a.wb, "expression_build_stored_expression_name_tb", "Rest");
+    choose(a.wb, "expression_build_output_combo", 1);
+    press(a.wb, "expression_build_store_button");
+    const std::string expression = a.wb.controls.text("expression_build_expression_tb");
+
+    a.fakes.files.choices.push_back({true, dir.file("walking.txt"), 0});
+    press(a.wb, "expression_build_save_rules_button");
+    const std::string first = read_text_file(dir.file("exp_build_walking.txt"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.substr(0, 4), "43\r\n");
+    EXPECT_NE(first.find("Dive with tab\t0\t6\t"), std::string::npos);
+
+    TestBench b;
+    b.fakes.files.choices.push_back({true, dir.file("exp_build_walking.txt"), 0});
+    press(b.wb, "expression_build_load_rules_button");
+    EXPECT_EQ(b.wb.rules.terms, a.wb.rules.terms);
+    EXPECT_EQ(b.wb.rules.stored, a.wb.rules.stored);
+    EXPECT_EQ(b.wb.controls.text("expression_build_duration_tb"), "40");
+    EXPECT_EQ(b.wb.controls.state("expression_builder_expression_list_combo").items,
+              (std::vector<std::string>{"Dive with tab", "Rest"}));
+    choose(b.wb, "expression_builder_expression_list_combo", 1);
+    press(b.wb, "expression_build_stored_expression_load_button");
+    EXPECT_EQ(b.wb.controls.text("expression_build_expression_tb"), expression);
+    EXPECT_EQ(b.wb.controls.selected("expression_build_output_combo"), 1);
+
+    b.fakes.files.choices.push_back({true, dir.file("exp_build_again.txt"), 0});
+    press(b.wb, "expression_build_save_rules_button");
+    EXPECT_EQ(read_text_file(dir.file("exp_build_again.txt")), first);
+}
+
+TEST(RuleSetFile, DamagedFilesAreRefusedAndChangeNothing) {
+    TempDir dir;
+    TestBench a;
+    add_term(a.wb, 0, 9, 0, "0.3", 0);
+    a.fakes.files.choices.push_back({true, dir.file("exp_build_good.txt"), 0});
+    press(a.wb, "expression_build_save_rules_button");
+    const std::string good = read_text_file(dir.file("exp_build_good.txt"));
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"time series", "42\r\n"},
+        {"cut", good.substr(0, good.size() / 2)},
+        {"no line end", good.substr(0, good.size() - 2)},
+        {"bad term", "43\r\nterms\t1\r\n9\t9\t9\t9\tx\r\nexpressions\t0\r\nduration\t1\r\nblindspot\t0\r\n"},
+        {"huge count", "43\r\nterms\t99999999999\r\n"},
+        {"trailing", good + "more\r\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const std::string path = dir.file(std::string("exp_build_") + what + ".txt");
+        write_file(path, bytes);
+        a.fakes.prompts.shown.clear();
+        a.fakes.files.choices.push_back({true, path, 0});
+        press(a.wb, "expression_build_load_rules_button");
+        ASSERT_FALSE(a.fakes.prompts.shown.empty()) << what;
+        EXPECT_NE(a.fakes.prompts.last_text().find("The rule set was not loaded"), std::string::npos) << what;
+        ASSERT_EQ(a.wb.rules.terms.size(), 1u) << what;
+        EXPECT_EQ(a.wb.rules.terms[0].number, "0.3") << what;
+    }
+}
+
+// The controls a user sees: every kept control on a page other than the placeholders.
+std::vector<std::string> seen_state(const Workbench& wb) {
+    std::vector<std::string> out;
+    const auto& rows = wb.controls.table().rows();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const ControlDef& d = rows[k];
+        if (d.page == "Unused" || !d.initial.enabled) continue;
+        const ControlState& s = wb.controls.state(static_cast<int>(k));
+        switch (d.kind) {
+            case ControlKind::TextBox: out.push_back(d.name + "=" + s.text); break;
+            case ControlKind::CheckBox:
+            case ControlKind::RadioButton:
+            case ControlKind::ComboBox:
+            case ControlKind::Slider: out.push_back(d.name + "=" + std::to_string(s.value)); break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+TEST(ControlSettingsFile, SavedOnOneFileRestoresEveryControlOnAnother) {
+    TempDir dir;
+    TestBench a;
+    ASSERT_TRUE(load_example_recording(a));
+    // A set-up: boxes typed, ticks and selections changed on several pages.
+    enter(a.wb, "expression_build_value_tb", "0.25");
+    enter(a.wb, "expression_build_duration_tb", "33");
+    choose(a.wb, "expression_build_output_combo", 1);
+    a.wb.controls.set_checked("expression_build_whole_file_cb", true);
+    enter(a.wb, "bookmark_extend_tb", "17");
+    a.wb.controls.set_checked("bookmark_extend_left_cb", true);
+    a.wb.controls.set_text("eventsperfile", "5000");
+    a.fakes.files.choices.push_back({true, dir.file("setup"), 0});
+    press(a.wb, "save_settings_button");
+    const std::string first = read_text_file(dir.file("setup.con"));
+    ASSERT_EQ(first.rfind("VEKT control settings\r\n", 0), 0u);
+
+    TestBench b;
+    ASSERT_TRUE(load_example_recording(b));
+    b.fakes.files.choices.push_back({true, dir.file("setup.con"), 0});
+    press(b.wb, "load_settings_button");
+    EXPECT_EQ(seen_state(b.wb), seen_state(a.wb));
+    EXPECT_EQ(b.wb.controls.text("expression_build_duration_tb"), "33");
+    EXPECT_EQ(b.wb.controls.text("eventsperfile"), "5000");
+
+    b.fakes.files.choices.push_back({true, dir.file("again.con"), 0});
+    press(b.wb, "save_settings_button");
+    EXPECT_EQ(read_text_file(dir.file("again.con")), first);
+}
+
+TEST(ControlSettingsFile, OtherVersionsRestoreByNameAndReportTheRest) {
+    TempDir dir;
+    TestBench b;
+    const std::string untouched = b.wb.controls.text("bookmark_extend_tb");
+    // Controls in another order, one this window lacks, one of another kind, one past its list.
+    write_file(dir.file("old.con"),
+               "VEKT control settings\r\n"
+               "expression_build_duration_tb\tT\t12\r\n"
+               "wing_beat_filter_tb\tT\t4\r\n"
+               "expression_build_whole_file_cb\tC\t1\r\n"
+               "expression_build_value_tb\tC\t1\r\n"
+               "expression_build_output_combo\tN\t7\r\n"
+               "expression_build_expression_tb\tT\tCh ( 9 ) > 1\\tx\\\\y\r\n");
+    b.fakes.files.choices.push_back({true, dir.file("old.con"), 0});
+    press(b.wb, "load_settings_button");
+    EXPECT_EQ(b.wb.controls.text("expression_build_duration_tb"), "12");
+    EXPECT_TRUE(b.wb.controls.checked("expression_build_whole_file_cb"));
+    EXPECT_EQ(b.wb.controls.text("expression_build_value_tb"), "0");
+    EXPECT_EQ(b.wb.controls.selected("expression_build_output_combo"), 0);
+    EXPECT_EQ(b.wb.controls.text("expression_build_expression_tb"), "Ch ( 9 ) > 1\tx\\y");
+    EXPECT_EQ(b.wb.controls.text("bookmark_extend_tb"), untouched);
+    const std::string said = b.fakes.prompts.last_text();
+    EXPECT_NE(said.find("wing_beat_filter_tb"), std::string::npos) << said;
+    EXPECT_NE(said.find("expression_build_value_tb (another kind of control)"), std::string::npos) << said;
+    EXPECT_NE(said.find("expression_build_output_combo (entry 7 is not in its list)"), std::string::npos) << said;
+
+    // Damaged or foreign files: refused whole.
+    for (const std::string& bytes : {std::string(), std::string("43\r\nterms\t0\r\n"),
+                                     std::string("VEKT control settings\r\nexpression_build_duration_tb\tT\t99\r\nbroken\r\n"),
+                                     std::string("VEKT control settings\r\nexpression_build_duration_tb\tT\t99")}) {
+        write_file(dir.file("bad.con"), bytes);
+        b.fakes.prompts.shown.clear();
+        b.fakes.files.choices.push_back({true, dir.file("bad.con"), 0});
+        press(b.wb, "load_settings_button");
+        EXPECT_NE(b.fakes.prompts.last_text().find("The settings were not loaded"), std::string::npos) << bytes;
+        EXPECT_EQ(b.wb.controls.text("expression_build_duration_tb"), "12") << bytes;
+    }
+}
+
+// A window that has the link switches (the network instruments): a restored file lists the links
+// it asks for and switches none on without a Yes.
+TEST(ControlSettingsFile, LinksAreAskedForNeverSwitchedOnByTheFile) {
+    TempDir dir;
+    ControlTable table = main_window_controls();
+    table.add(check_box("vekt_primary_server", "Primary server", "Network", false));
+    table.add(check_box("vekt_client", "Client", "Network", false));
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        FakePlatform fakes;
+        Workbench wb(fakes.platform(), table);
+        write_file(dir.file("links.con"),
+                   "VEKT control settings\r\nvekt_client\tC\t1\r\nvekt_primary_server\tC\t1\r\n"
+                   "expression_build_duration_tb\tT\t5\r\n");
+        fakes.prompts.answers.push_back(answer);
+        fakes.files.choices.push_back({true, dir.file("links.con"), 0});
+        press(wb, "load_settings_button");
+        ASSERT_FALSE(fakes.prompts.shown.empty());
+        const auto& q = fakes.prompts.shown.back();
+        EXPECT_TRUE(q.question);
+        EXPECT_NE(q.text.find("vekt_client, vekt_primary_server"), std::string::npos) << q.text;
+        EXPECT_EQ(wb.controls.checked("vekt_client"), answer == Answer::Yes);
+        EXPECT_EQ(wb.controls.checked("vekt_primary_server"), answer == Answer::Yes);
+        EXPECT_EQ(wb.controls.text("expression_build_duration_tb"), "5");
+    }
+}
+
+}  // namespace
+}  // namespace vekt::testing

@@ -1,0 +1,351 @@
+// The behaviour builder page as a user works it: the example recording chosen and loaded, terms
+// put together with the page's controls, "Search" pressed, the matches read back as bookmarks or
+// marked events and compared with runs the test finds by its own scan of the loaded channels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/common/workbench.h"
+#include "app/load/load_pipeline.h"
+#include "store/channel_table.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+struct Span {
+    std::int64_t first, last;
+    bool operator==(const Span&) const = default;
+};
+
+void press(Workbench& wb, const char* name) {
+    ASSERT_TRUE(wb.controls.visible(name)) << name << " is hidden";
+    ASSERT_TRUE(wb.controls.enabled(name)) << name << " is disabled";
+    wb.controls.table().at(name).on_click(wb);
+}
+
+void choose(Workbench& wb, const char* combo, int entry) {
+    wb.controls.set_selected(combo, entry);
+    const auto& d = wb.controls.table().at(combo);
+    if (d.on_change) d.on_change(wb);
+}
+
+void enter(Workbench& wb, const char* box, const std::string& text) {
+    wb.controls.set_text(box, text);
+    const auto& d = wb.controls.table().at(box);
+    if (d.on_change) d.on_change(wb);
+    if (d.on_set) d.on_set(wb);
+}
+
+// One term through the page: kind, channel, comparison, value, join, "Add term".
+void add_term(Workbench& wb, int kind, int channel, int compare, const std::string& value, int join) {
+    choose(wb, "expression_build_term_kind_combo", kind);
+    choose(wb, "expression_build_channel_combo", channel);
+    choose(wb, "expression_build_compare_combo", compare);
+    enter(wb, "expression_build_value_tb", value);
+    choose(wb, "expression_build_join_combo", join);
+    press(wb, "expression_build_add_term_button");
+}
+
+// Runs of the test's own: matching samples bridged over gaps of at most `gap`, kept from `min`.
+std::vector<Span> scan(const std::vector<bool>& m, std::int64_t min, std::int64_t gap) {
+    std::vector<Span> out;
+    const auto n = static_cast<std::int64_t>(m.size());
+    for (std::int64_t i = 0; i < n;) {
+        if (!m[static_cast<std::size_t>(i)]) {
+            ++i;
+            continue;
+        }
+        std::int64_t last = i;
+        for (std::int64_t j = i + 1; j < n && j - last <= gap; ++j)
+            if (m[static_cast<std::size_t>(j)]) last = j;
+        if (last - i + 1 >= min) out.push_back({i, last});
+        i = last + 1;
+    }
+    return out;
+}
+
+std::vector<double> physical(const Workbench& wb, int c) {
+    std::vector<double> v;
+    const double s = channel_info(c).scale;
+    for (std::int64_t i = 0; i < wb.store.target_events; ++i) v.push_back(wb.store.at(c, i) / s);
+    return v;
+}
+
+std::vector<Span> bookmarks_of(const Workbench& wb, int category) {
+    std::vector<Span> out;
+    for (const Bookmark& b : wb.bookmarks.table) {
+        EXPECT_EQ(b.category, category);
+        out.push_back({b.start, b.stop});
+    }
+    return out;
+}
+
+TEST(RulesPage, VedbaThresholdWithMinimumDurationGivesTheScannedRuns) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_example_recording(b));
+    ASSERT_EQ(wb.split.number_of_files, 1);
+    const std::vector<double> vedba = physical(wb, ch::vedba);
+    std::vector<double> sorted = vedba;
+    std::sort(sorted.begin(), sorted.end());
+    // A threshold at the recording's median VeDBA, written as the user types it.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", sorted[sorted.size() / 2]);
+    const double threshold = std::strtod(text, nullptr);
+
+    add_term(wb, 0, ch::vedba, 0, text, 0);
+    enter(wb, "expression_build_duration_tb", "4");
+    EXPECT_EQ(wb.controls.text("expression_build_expression_tb"),
+              std::string("Ch ( 9 ) > ") + text + " Duration ( 4 ) ");
+    choose(wb, "expression_build_output_combo", 0);
+    choose(wb, "expression_build_bookmark_categories_combo", 3);
+    press(wb, "expression_build_search_button");
+
+    std::vector<bool> m;
+    for (double v : vedba) m.push_back(v > threshold);
+    const std::vector<Span> want = scan(m, 4, 0);
+    ASSERT_GT(want.size(), 3u);
+    EXPECT_EQ(bookmarks_of(wb, 3), want);
+    EXPECT_EQ(wb.controls.text("expression_build_matches_tb"), std::to_string(want.size()));
+}
+
+TEST(RulesPage, BadRulesAreReportedAndChangeNothing) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_example_recording(b));
+    std::vector<double> v = physical(wb, ch::vedba);
+    std::sort(v.begin(), v.end());
+    add_term(wb, 0, ch::vedba, 0, std::to_string(v[v.size() / 2]), 0);
+    press(wb, "expression_build_search_button");
+    const std::size_t before = wb.bookmarks.table.size();
+    ASSERT_GT(before, 0u);
+    struct Case {
+        const char* text;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {"Ch ( 9 ) >", "Error with expression! at character 11: expected a number"},
+        {"Ch ( \"Wing beat\" ) > 1", "\"Wing beat\" is not one"},
+        {"Ch ( 4000 ) > 1", "no channel 4000"},
+        {"Diff_Chan ( 0 ) > 1", "no differential 0"},
+        {"Ch ( 9 ) > -1", "every sample"},
+        {"", "Error with expression!"},
+    };
+    for (const Case& c : cases) {
+        wb.controls.set_text("expression_build_expression_tb", c.text);
+        b.fakes.prompts.shown.clear();
+        press(wb, "expression_build_search_button");
+        ASSERT_FALSE(b.fakes.prompts.shown.empty()) << c.text;
+        EXPECT_NE(b.fakes.prompts.last_text().find(c.message_part), std::string::npos)
+            << c.text << " -> " << b.fakes.prompts.last_text();
+        EXPECT_EQ(wb.bookmarks.table.size(), before) << c.text;
+    }
+    // A typed number that is not one is refused before it becomes a term.
+    b.fakes.prompts.shown.clear();
+    add_term(wb, 0, ch::vedba, 0, "0.3 AND Ch ( 1 ) > 2", 0);
+    EXPECT_EQ(wb.rules.terms.size(), 1u);
+    EXPECT_FALSE(b.fakes.prompts.shown.empty());
+}
+
+TEST(RulesPage, TermsAndStoreRefuseAtTheirLimits) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    for (int k = 0; k < 64; ++k) add_term(wb, 0, ch::vedba, 0, std::to_string(k), k % 2);
+    b.fakes.prompts.shown.clear();
+    add_term(wb, 0, ch::vedba, 0, "99", 0);
+    EXPECT_EQ(wb.rules.terms.size(), 64u);
+    EXPECT_NE(b.fakes.prompts.last_text().find("at most 64 terms"), std::string::npos) << b.fakes.prompts.last_text();
+    for (int k = 0; k < 500; ++k) {
+        enter(wb, "expression_build_stored_expression_name_tb", "E" + std::to_string(k));
+        wb.controls.set_text("expression_build_expression_tb", "Ch ( 9 ) > " + std::to_string(k));
+        press(wb, "expression_build_store_button");
+    }
+    ASSERT_EQ(wb.rules.stored.size(), 500u);
+    b.fakes.prompts.shown.clear();
+    enter(wb, "expression_build_stored_expression_name_tb", "One more");
+    press(wb, "expression_build_store_button");
+    EXPECT_EQ(wb.rules.stored.size(), 500u);
+    EXPECT_NE(b.fakes.prompts.last_text().find("at most 500 expressions"), std::string::npos);
+}
+
+TEST(RulesPage, RangeBoxesAreClampedToTheSplit) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_example_recording(b));
+    const std::int64_t T = wb.store.target_events;
+    add_term(wb, 0, ch::vedba, 2, "100", 0);  // every sample below 100 g ...
+    add_term(wb, 0, ch::vedba, 0, "0.05", 0);  // ... and above 0.05 g
+    enter(wb, "expression_build_event_start_tb", "-40");
+    enter(wb, "expression_build_event_stop_tb", std::to_string(T + 500));
+    press(wb, "expression_build_search_button");
+    EXPECT_EQ(wb.controls.text("expression_build_event_start_tb"), "0");
+    EXPECT_EQ(wb.controls.text("expression_build_event_stop_tb"), std::to_string(T - 1));
+    for (const Bookmark& bm : wb.bookmarks.table) {
+        EXPECT_GE(bm.start, 0);
+        EXPECT_LE(bm.stop, T - 1);
+    }
+}
+
+TEST(RulesPage, MarkedEventsAreWidenedAndEarlierMarksKept) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_example_recording(b));
+    const std::int64_t T = wb.store.target_events;
+    const std::vector<double> vedba = physical(wb, ch::vedba);
+    std::vector<double> sv = vedba;
+    std::sort(sv.begin(), sv.end());
+    choose(wb, "expression_build_output_combo", 1);
+
+    // Earlier marks of value 2: quiet stretches, VeDBA below its 10th percentile for 3 samples.
+    char quiet[32], busy[32];
+    std::snprintf(quiet, sizeof quiet, "%.4f", sv[sv.size() / 10]);
+    std::snprintf(busy, sizeof busy, "%.4f", sv[sv.size() * 9 / 10]);
+    add_term(wb, 0, ch::vedba, 2, quiet, 0);
+    enter(wb, "expression_build_duration_tb", "3");
+    enter(wb, "expression_build_marked_events_category_value_tb", "2");
+    press(wb, "expression_build_search_button");
+
+    // Then value 4: ABS of VeDBA above its 90th percentile, widened by 5 samples each side.
+    press(wb, "expression_build_remove_term_button");
+    ASSERT_TRUE(wb.rules.terms.empty());
+    add_term(wb, 1, ch::vedba, 0, busy, 0);
+    enter(wb, "expression_build_duration_tb", "2");
+    enter(wb, "expression_build_blindspot_tb", "1");
+    enter(wb, "expression_build_marked_events_category_value_tb", "4");
+    press(wb, "marked_events_button");
+    wb.controls.set_checked("bookmark_extend_cb", true);
+    enter(wb, "bookmark_extend_tb", "5");
+    wb.controls.set_checked("bookmark_extend_left_cb", true);
+    wb.controls.set_checked("bookmark_extend_right_cb", true);
+    press(wb, "expression_build_search_button");
+
+    std::vector<std::uint8_t> want(static_cast<std::size_t>(T), 0);
+    std::vector<bool> mq, mb;
+    for (double v : vedba) mq.push_back(v < std::strtod(quiet, nullptr));
+    for (double v : vedba) mb.push_back(std::fabs(v) > std::strtod(busy, nullptr));
+    for (const Span& s : scan(mq, 3, 0))
+        for (std::int64_t i = s.first; i <= s.last; ++i) want[static_cast<std::size_t>(i)] = 2;
+    const std::vector<Span> widened = scan(mb, 2, 1);
+    ASSERT_GT(widened.size(), 2u);
+    for (const Span& s : widened)
+        for (std::int64_t i = std::max<std::int64_t>(0, s.first - 5); i <= std::min(T - 1, s.last + 5); ++i)
+            want[static_cast<std::size_t>(i)] = 4;
+    ASSERT_NE(std::count(want.begin(), want.end(), 2), 0) << "no earlier mark is left outside the matches";
+    for (std::int64_t i = 0; i < T; ++i) {
+        ASSERT_EQ(wb.store.marked_events_global[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << i;
+        ASSERT_EQ(wb.store.at(ch::marked_events, i), want[static_cast<std::size_t>(i)]) << i;
+    }
+
+    // A value the box cannot hold is refused, not turned into another value.
+    wb.controls.set_text("expression_build_marked_events_category_value_tb", "12");
+    b.fakes.prompts.shown.clear();
+    press(wb, "expression_build_search_button");
+    ASSERT_FALSE(b.fakes.prompts.shown.empty());
+    EXPECT_NE(b.fakes.prompts.last_text().find("not one of 0..9"), std::string::npos);
+    for (std::int64_t i = 0; i < T; ++i)
+        ASSERT_EQ(wb.store.marked_events_global[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << i;
+}
+
+// The example chosen and loaded as a user does, with the split size box set first.
+bool load_example_in_splits(TestBench& b, const std::string& split_size) {
+    Workbench& wb = b.wb;
+    b.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
+    b.fakes.prompts.answers.push_back(Answer::No);
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    if (!wb.controls.enabled("convertnow")) return false;
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    run_pipeline(wb);
+    return wb.loop.phase == LoopPhase::Running;
+}
+
+// The rule of the whole-file tests, through the page: |acceleration X| above `t`, bridged over 30
+// samples, at least 20 samples long.
+void whole_file_rule(Workbench& wb, const std::string& t) {
+    add_term(wb, 1, ch::acc_x, 0, t, 0);
+    enter(wb, "expression_build_duration_tb", "20");
+    enter(wb, "expression_build_blindspot_tb", "30");
+    choose(wb, "expression_build_bookmark_categories_combo", 5);
+    wb.controls.set_checked("expression_build_whole_file_cb", true);
+}
+
+void run_batch(Workbench& wb) {
+    for (int pass = 0; pass < 60 && wb.requests.load_and_save_all_data; ++pass) run_pipeline(wb, 5);
+    ASSERT_FALSE(wb.requests.load_and_save_all_data) << "the search did not end";
+}
+
+TEST(RulesPage, WholeFileSearchInThreeSplitsGivesTheRunsOfOne) {
+    TestBench one;
+    ASSERT_TRUE(load_example_recording(one));
+    ASSERT_EQ(one.wb.split.number_of_files, 1);
+    const std::vector<double> acc_x = physical(one.wb, ch::acc_x);
+    std::vector<double> sx;
+    for (double v : acc_x) sx.push_back(std::fabs(v));
+    std::sort(sx.begin(), sx.end());
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", sx[sx.size() * 6 / 10]);
+    std::vector<bool> m;
+    for (double v : acc_x) m.push_back(std::fabs(v) > std::strtod(t, nullptr));
+    const std::vector<Span> want = scan(m, 20, 30);
+    ASSERT_GT(want.size(), 1u);
+
+    whole_file_rule(one.wb, t);
+    press(one.wb, "expression_build_search_button");
+    EXPECT_EQ(bookmarks_of(one.wb, 5), want);
+
+    TestBench three;
+    Workbench& wb = three.wb;
+    ASSERT_TRUE(load_example_in_splits(three, "5000"));
+    ASSERT_GE(wb.split.number_of_files, 3);
+    const std::int64_t E = wb.split.initial_events_per_file;
+    const bool straddles = std::any_of(want.begin(), want.end(), [&](const Span& s) { return s.first / E != s.last / E; });
+    ASSERT_TRUE(straddles) << "no run crosses a split edge; the test would prove nothing";
+    whole_file_rule(wb, t);
+    three.fakes.prompts.answers.push_back(Answer::Yes);
+    press(wb, "expression_build_search_button");
+    ASSERT_TRUE(three.fakes.prompts.shown.back().question);
+    EXPECT_EQ(three.fakes.prompts.shown.back().text, "Process entire file; this may take a while...?");
+    EXPECT_EQ(three.fakes.prompts.shown.back().caption, "Bookmark entire file?");
+    ASSERT_NO_FATAL_FAILURE(run_batch(wb));
+    EXPECT_EQ(bookmarks_of(wb, 5), want);
+    EXPECT_EQ(wb.controls.value("expression_build_progress_bar"), 100);
+    EXPECT_NE(three.fakes.prompts.last_text().find("Search done: " + std::to_string(want.size()) + " matches"),
+              std::string::npos)
+        << three.fakes.prompts.last_text();
+
+    // The same search again adds the same bookmarks once more, no more.
+    three.fakes.prompts.answers.push_back(Answer::Yes);
+    press(wb, "expression_build_search_button");
+    ASSERT_NO_FATAL_FAILURE(run_batch(wb));
+    EXPECT_EQ(wb.bookmarks.table.size(), 2 * want.size());
+}
+
+TEST(RulesPage, CancelledWholeFileSearchLeavesNothing) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_example_in_splits(b, "5000"));
+    ASSERT_GE(wb.split.number_of_files, 3);
+    whole_file_rule(wb, "0.01");
+    b.fakes.prompts.answers.push_back(Answer::Yes);
+    press(wb, "expression_build_search_button");
+    // The run is under way: the first split searched, the bar moved, "Cancel" pressed.
+    for (int pass = 0; pass < 60 && wb.rules.splits_done < 1; ++pass) run_pipeline(wb, 1);
+    ASSERT_GE(wb.rules.splits_done, 1);
+    ASSERT_LT(wb.rules.splits_done, wb.rules.splits_planned);
+    EXPECT_GT(wb.controls.value("expression_build_progress_bar"), 0);
+    press(wb, "expression_build_cancel_button");
+    ASSERT_NO_FATAL_FAILURE(run_batch(wb));
+    EXPECT_TRUE(wb.bookmarks.table.empty());
+    EXPECT_EQ(b.fakes.prompts.last_text(), "Search stopped: nothing was marked.");
+    EXPECT_TRUE(wb.controls.enabled("expression_build_search_button"));
+}
+
+}  // namespace
+}  // namespace vekt::testing
