@@ -63,7 +63,7 @@ std::vector<Span> scan(const std::vector<bool>& m, std::int64_t min, std::int64_
             continue;
         }
         std::int64_t last = i;
-        for (std::int64_t j = i + 1; j < n && j - last <= gap; ++j)
+        for (std::int64_t j = i + 1; j < n && j - last - 1 <= gap; ++j)
             if (m[static_cast<std::size_t>(j)]) last = j;
         if (last - i + 1 >= min) out.push_back({i, last});
         i = last + 1;
@@ -289,11 +289,17 @@ TEST(RulesPage, WholeFileSearchInThreeSplitsGivesTheRunsOfOne) {
     std::vector<double> sx;
     for (double v : acc_x) sx.push_back(std::fabs(v));
     std::sort(sx.begin(), sx.end());
+    // The threshold: the first of a few quantiles whose runs include one across a split edge of
+    // the 5000-sample splits loaded below.
     char t[32];
-    std::snprintf(t, sizeof t, "%.3f", sx[sx.size() * 6 / 10]);
-    std::vector<bool> m;
-    for (double v : acc_x) m.push_back(std::fabs(v) > std::strtod(t, nullptr));
-    const std::vector<Span> want = scan(m, 20, 30);
+    std::vector<Span> want;
+    for (int tenths : {6, 5, 4, 7, 3, 8}) {
+        std::snprintf(t, sizeof t, "%.3f", sx[sx.size() * static_cast<std::size_t>(tenths) / 10]);
+        std::vector<bool> m;
+        for (double v : acc_x) m.push_back(std::fabs(v) > std::strtod(t, nullptr));
+        want = scan(m, 20, 30);
+        if (std::any_of(want.begin(), want.end(), [](const Span& s) { return s.first / 5000 != s.last / 5000; })) break;
+    }
     ASSERT_GT(want.size(), 1u);
 
     whole_file_rule(one.wb, t);
