@@ -348,6 +348,13 @@ int main(int argc, char** argv) {
         rs.blindspot = 2;
         put(root / "rule_set", "two", vekt::write_rule_set(rs));
     }
+    {
+        vekt::TimeSeriesSet ts;
+        ts.series.push_back({"Burst then rest", 4, {{6, "Ch ( 9 ) > 0.3"}, {4, "Ch ( \"VeDBA\" ) < 0.05"}}});
+        ts.series.push_back({"Sway", 0, {{25, "Ch ( 0 ) > 0.1 | Ch ( 1 ) < -0.2"}}});
+        ts.step = 3;
+        put(root / "time_series", "two", vekt::write_time_series_set(ts));
+    }
     put(root / "control_settings", "some",
         "VEKT control settings\r\neventsperfile\tT\t5000\r\nvekt_client\tC\t1\r\nnot_a_control\tN\t3\r\n"
         "expression_build_output_combo\tN\t1\r\nexpression_build_whole_file_cb\tC\t1\r\n");

@@ -973,6 +973,24 @@
     X(expression_build_stored_expression_delete_button) \
     X(expression_build_save_rules_button) \
     X(expression_build_load_rules_button) \
+    X(time_series_combo) \
+    X(time_series_name_tb) \
+    X(time_series_segment_length_tb) \
+    X(time_series_add_segment_button) \
+    X(time_series_segments_combo) \
+    X(time_series_clear_segments_button) \
+    X(time_series_store_button) \
+    X(time_series_delete_button) \
+    X(time_series_step_tb) \
+    X(time_series_range_entire_file_cb) \
+    X(time_series_go_bookmark_button) \
+    X(time_series_all_button) \
+    X(expression_build_run_all_stored_button) \
+    X(use_for_live_tracking_button) \
+    X(expression_builder_time_series_live_track_cb) \
+    X(time_series_live_matches_tb) \
+    X(time_series_save_button) \
+    X(time_series_load_button) \
     X(save_settings_button) \
     X(load_settings_button) \
     X(marked_events_colours_group) \

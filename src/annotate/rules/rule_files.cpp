@@ -54,6 +54,9 @@ private:
     std::size_t p_ = 0;
 };
 
+// A name or text cell as the writer makes them: no CR or LF of its own.
+bool clean_cell(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
+
 RuleSetRead refuse(std::string why) { return {std::nullopt, std::move(why)}; }
 
 bool counted(Lines& in, const char* key, std::int64_t high, std::int64_t& n) {
@@ -117,7 +120,7 @@ RuleSetRead read_rule_set(std::string_view text) {
         const auto c = split_tabs(line);
         std::int64_t out = 0, cat = 0;
         if (c.size() != 4 || c[0].empty() || !whole(c[1], 0, 1, out) || !whole(c[2], 0, 13, cat) ||
-            c[3].size() > rules::max_rule_text)
+            c[3].size() > rules::max_rule_text || !clean_cell(c[0]) || !clean_cell(c[3]))
             return refuse("stored expression " + std::to_string(k + 1) + " cannot be read");
         StoredExpression e;
         e.name = std::string(c[0]);
@@ -129,6 +132,56 @@ RuleSetRead read_rule_set(std::string_view text) {
     if (!counted(in, "duration", 1'000'000'000, s.duration) || s.duration < 1) return refuse("the duration line cannot be read");
     if (!counted(in, "blindspot", 1'000'000'000, s.blindspot)) return refuse("the blindspot line cannot be read");
     if (!in.done()) return refuse("it goes on after its last line");
+    return {std::move(s), {}};
+}
+
+std::string write_time_series_set(const TimeSeriesSet& s) {
+    std::string out = std::string(time_series_first_line) + "\r\n";
+    out += "series\t" + std::to_string(s.series.size()) + "\r\n";
+    for (const TimeSeries& t : s.series) {
+        out += rule_file_cell(t.name) + "\t" + std::to_string(t.category) + "\t" + std::to_string(t.segments.size()) + "\r\n";
+        for (const TimeSeriesSegment& g : t.segments) out += std::to_string(g.length) + "\t" + rule_file_cell(g.text) + "\r\n";
+    }
+    out += "step\t" + std::to_string(s.step) + "\r\n";
+    return out;
+}
+
+TimeSeriesSetRead read_time_series_set(std::string_view text) {
+    const auto no = [](std::string why) { return TimeSeriesSetRead{std::nullopt, std::move(why)}; };
+    Lines in(text);
+    std::string_view line;
+    if (!in.next(line) || line != time_series_first_line)
+        return no("it is not a time-series file (its first line is not \"42\")");
+    TimeSeriesSet s;
+    std::int64_t n = 0;
+    if (!counted(in, "series", static_cast<std::int64_t>(max_time_series), n))
+        return no("the series count is missing or above " + std::to_string(max_time_series));
+    for (std::int64_t k = 0; k < n; ++k) {
+        if (!in.next(line)) return no("it ends inside the series");
+        const auto c = split_tabs(line);
+        std::int64_t cat = 0, m = 0;
+        if (c.size() != 3 || c[0].empty() || !clean_cell(c[0]) || !whole(c[1], 0, 13, cat) ||
+            !whole(c[2], 1, static_cast<std::int64_t>(max_time_series_segments), m))
+            return no("series " + std::to_string(k + 1) + " cannot be read");
+        TimeSeries t;
+        t.name = std::string(c[0]);
+        t.category = static_cast<int>(cat);
+        std::int64_t total = 0;
+        for (std::int64_t j = 0; j < m; ++j) {
+            if (!in.next(line)) return no("it ends inside series " + std::to_string(k + 1));
+            const auto g = split_tabs(line);
+            std::int64_t len = 0;
+            if (g.size() != 2 || !whole(g[0], 1, max_time_series_length, len) || g[1].empty() || !clean_cell(g[1]) ||
+                g[1].size() > rules::max_rule_text)
+                return no("segment " + std::to_string(j + 1) + " of series " + std::to_string(k + 1) + " cannot be read");
+            total += len;
+            t.segments.push_back({len, std::string(g[1])});
+        }
+        if (total > max_time_series_length) return no("series " + std::to_string(k + 1) + " is longer than the longest pattern");
+        s.series.push_back(std::move(t));
+    }
+    if (!counted(in, "step", max_time_series_length, s.step) || s.step < 1) return no("the step line cannot be read");
+    if (!in.done()) return no("it goes on after its last line");
     return {std::move(s), {}};
 }
 

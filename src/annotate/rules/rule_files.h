@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "annotate/rules/rule_state.h"
+#include "annotate/rules/time_series.h"
 
 namespace vekt {
 
@@ -37,6 +38,29 @@ struct RuleSetRead {
     std::string error;  // why the text was refused
 };
 RuleSetRead read_rule_set(std::string_view text);
+
+// The time-series file: plain text (C locale, CR LF), name beginning "time_series_", first line
+// "42":
+//   42
+//   series<TAB>n                then per series: name<TAB>category<TAB>m, then m lines:
+//                               length<TAB>rule text
+//   step<TAB>k
+inline constexpr const char* time_series_prefix = "time_series_";
+inline constexpr const char* time_series_first_line = "42";
+
+struct TimeSeriesSet {
+    std::vector<TimeSeries> series;
+    std::int64_t step = 1;
+    bool operator==(const TimeSeriesSet&) const = default;
+};
+
+std::string write_time_series_set(const TimeSeriesSet& s);
+
+struct TimeSeriesSetRead {
+    std::optional<TimeSeriesSet> set;
+    std::string error;
+};
+TimeSeriesSetRead read_time_series_set(std::string_view text);
 
 // A name or text made fit for one cell of the file: tabs, CR and LF become blanks.
 std::string rule_file_cell(std::string s);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "annotate/rules/rule_language.h"
+#include "annotate/rules/time_series.h"
 
 namespace vekt {
 
@@ -34,18 +35,42 @@ struct StoredExpression {
 inline constexpr std::size_t max_rule_builder_terms = 64;
 inline constexpr std::size_t max_stored_expressions = 500;
 
+// One search of a whole-file run: a rule, or a time series (one rule per segment), with what
+// its matches become. A run holds one search, or every stored expression or every time series
+// of a sequence, all fed the same splits in one pass.
+struct RunningSearch {
+    std::string name;
+    std::unique_ptr<rules::Rule> rule;
+    std::unique_ptr<rules::RunFinder> finder;
+    std::vector<rules::Rule> segment_rules;
+    std::unique_ptr<rules::SeriesFinder> series;
+    std::vector<rules::Run> found;
+    std::int64_t matched_samples = 0;  // rule searches: samples where the rule held
+    bool marked_events = false;
+    int category = 0;  // bookmark category 0..13
+    int value = 1;     // marked-event value 0..9
+};
+
 struct RulesState {
     std::vector<RuleTerm> terms;
     std::vector<StoredExpression> stored;
 
-    // The running whole-file search: its rule, the runs found so far and the one still open.
+    // Time series: the stored ones, the segments of the one being put together, and the markers
+    // of live tracking (one per segment of the series chosen for it, samples of the split).
+    std::vector<TimeSeries> series;
+    std::vector<TimeSeriesSegment> draft;
+    std::vector<TimeSeriesMarker> markers;
+    int live_series = -1;             // index into `series` the markers were made from
+    std::int64_t live_runs = 0;       // evaluations made under the pointer
+    std::int32_t marker_height = 200; // the pointer's y when the markers last moved
+    bool evaluating = false;
+
+    // The running whole-file search.
     bool whole_file_running = false;
-    std::string running_text;
-    std::unique_ptr<rules::Rule> running_rule;
-    std::unique_ptr<rules::RunFinder> finder;
-    std::vector<rules::Run> found;
-    std::int64_t matched_samples = 0;
+    bool time_series_run = false;     // the run's bar is the time-series bar
+    std::vector<RunningSearch> running;
     std::int64_t searched_samples = 0;
+    std::int64_t next_sample = -1;    // the first sample the next split must start at
     std::int64_t splits_planned = 0;
     std::int64_t splits_done = 0;
     bool failed = false;

@@ -78,6 +78,7 @@ struct PipelineHooks {
     Step choose_working_directory;    // "Set working directory" of the merge pages
     Step leave_full_view;
     Step read_tdo_for_days;           // "Select TDO file for acc/mag offsets" of the by-days panel
+    Step time_series_evaluate;        // live tracking: the markers' segments tested where they lie
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

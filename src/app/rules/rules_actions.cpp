@@ -21,13 +21,14 @@
 
 namespace vekt {
 
-namespace {
-
-bool split_loaded(const Workbench& wb) {
+bool builder_split_loaded(const Workbench& wb) {
     const ChannelStore& s = wb.store;
     return wb.loop.phase == LoopPhase::Running && s.target_events > 0 &&
            s.graph_data.size() >= static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(s.target_events);
 }
+
+namespace {
+
 
 bool iequal(const std::string& a, const char* b) {
     std::size_t k = 0;
@@ -43,7 +44,9 @@ int channel_by_name(const std::string& name) {
 }
 
 // The loaded split's channels and differential rows as the evaluator reads them.
-rules::RuleData split_data(const Workbench& wb) {
+}  // namespace
+
+rules::RuleData builder_split_data(const Workbench& wb) {
     rules::RuleData d;
     const ChannelStore& s = wb.store;
     d.count = s.target_events;
@@ -63,6 +66,9 @@ rules::RuleData split_data(const Workbench& wb) {
     };
     return d;
 }
+
+namespace {
+
 
 std::string term_text(const RuleTerm& t) {
     const std::string idx = std::to_string(t.index);
@@ -97,31 +103,41 @@ void list_stored(Workbench& wb, int select) {
 }
 
 // A non-negative whole number from a box; the box shows the value used.
-std::int64_t count_box(Workbench& wb, ControlId box, std::int64_t fallback, std::int64_t low, std::int64_t high) {
+}  // namespace
+
+std::int64_t builder_count_box(Workbench& wb, ControlId box, std::int64_t fallback, std::int64_t low, std::int64_t high) {
     std::int64_t v = parse_int_or(control_text(wb.controls, box), static_cast<int>(fallback));
     v = std::clamp(v, low, std::max(low, high));
     set_control_text(wb.controls, box, std::to_string(v));
     return v;
 }
 
+namespace {
+
+
 bool output_marked_events(const Workbench& wb) { return wb.controls.selected(ctl::expression_build_output_combo) == 1; }
 
-std::string runs_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " match" : " matches"); }
+}  // namespace
+
+std::string matches_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " match" : " matches"); }
 
 void show_progress(Workbench& wb) {
     const RulesState& r = wb.rules;
     const std::int64_t total = std::max<std::int64_t>(1, r.splits_planned);
-    set_control_value(wb.controls, ctl::expression_build_progress_bar,
-                      static_cast<int>(std::clamp<std::int64_t>(r.splits_done * 100 / total, 0, 100)));
+    const int percent = static_cast<int>(std::clamp<std::int64_t>(r.splits_done * 100 / total, 0, 100));
+    set_control_value(wb.controls, ctl::expression_build_progress_bar, percent);
+    if (r.time_series_run) set_control_value(wb.controls, ctl::time_series_progress_bar_full, percent);
 }
+
+namespace {
+
 
 void end_running(Workbench& wb) {
     RulesState& r = wb.rules;
     r.whole_file_running = false;
-    r.running_rule.reset();
-    r.finder.reset();
-    r.found.clear();
-    r.running_text.clear();
+    r.time_series_run = false;
+    r.running.clear();
+    r.next_sample = -1;
     set_control_enabled(wb.controls, ctl::expression_build_cancel_button, false);
     set_control_enabled(wb.controls, ctl::expression_build_search_button, true);
 }
@@ -155,8 +171,8 @@ void expression_builder_rebuild_expression(Workbench& wb) {
         if (k > 0) text += t.join_or ? " | " : "AND ";
         text += term_text(t);
     }
-    const std::int64_t d = count_box(wb, ctl::expression_build_duration_tb, 1, 1, 1'000'000'000);
-    const std::int64_t b = count_box(wb, ctl::expression_build_blindspot_tb, 0, 0, 1'000'000'000);
+    const std::int64_t d = builder_count_box(wb, ctl::expression_build_duration_tb, 1, 1, 1'000'000'000);
+    const std::int64_t b = builder_count_box(wb, ctl::expression_build_blindspot_tb, 0, 0, 1'000'000'000);
     if (!text.empty()) {
         if (d > 1) text += "Duration ( " + std::to_string(d) + " ) ";
         if (b > 0) text += "Blindspot ( " + std::to_string(b) + " ) ";
@@ -229,34 +245,40 @@ void expression_build_term_selected(Workbench& wb) {
     expression_builder_rebuild_expression(wb);
 }
 
-bool record_rule_matches(Workbench& wb, const std::vector<rules::Run>& runs) {
-    if (runs.empty()) return true;
-    if (!output_marked_events(wb)) {
-        BookmarkTable& t = wb.bookmarks.table;
-        if (static_cast<std::int64_t>(t.size() + runs.size()) > t.capacity) {
-            wb.prompts().message("Too many bookmarks. Limit set at " + std::to_string(t.capacity));
-            return false;
-        }
-        const int category = std::clamp(wb.controls.selected(ctl::expression_build_bookmark_categories_combo), 0,
-                                        bookmark_category_total - 1);
-        for (const rules::Run& r : runs) {
-            if (!bookmarks_autocreate_add_bookmark(wb, r.first, r.last, "Too many bookmarks.")) break;
-            t[t.size() - 1].category = category;
-        }
-        clear_and_regenerate_channel78_with_sorted_bookmarks(wb, -1);
-        return true;
-    }
-    // Marked events: the value box must hold 0..9 as typed; anything else is refused here rather
-    // than quietly marking with another value.
+bool builder_output(Workbench& wb, MatchOutput& o) {
+    o.marked_events = output_marked_events(wb);
+    o.category = std::clamp(wb.controls.selected(ctl::expression_build_bookmark_categories_combo), 0, bookmark_category_total - 1);
+    if (!o.marked_events) return true;
+    // The value box must hold 0..9 as typed; anything else is refused rather than quietly
+    // marking with another value.
     const std::string box = control_text(wb.controls, ctl::expression_build_marked_events_category_value_tb);
     const int value = parse_int_or(box, -1);
     if (value < 0 || value > 9 || std::to_string(value) != box) {
         wb.prompts().message("Marked event value \"" + box + "\" is not one of 0..9: nothing was marked.");
         return false;
     }
+    o.value = value;
+    return true;
+}
+
+bool record_runs(Workbench& wb, const std::vector<rules::Run>& runs, const MatchOutput& o) {
+    if (runs.empty()) return true;
+    if (!o.marked_events) {
+        BookmarkTable& t = wb.bookmarks.table;
+        if (static_cast<std::int64_t>(t.size() + runs.size()) > t.capacity) {
+            wb.prompts().message("Too many bookmarks. Limit set at " + std::to_string(t.capacity));
+            return false;
+        }
+        for (const rules::Run& r : runs) {
+            if (!bookmarks_autocreate_add_bookmark(wb, r.first, r.last, "Too many bookmarks.")) break;
+            t[t.size() - 1].category = o.category;
+        }
+        clear_and_regenerate_channel78_with_sorted_bookmarks(wb, -1);
+        return true;
+    }
     std::int64_t left = 0, right = 0;
     if (control_checked(wb.controls, ctl::bookmark_extend_cb)) {
-        const std::int64_t by = count_box(wb, ctl::bookmark_extend_tb, 10, 0, 1'000'000'000);
+        const std::int64_t by = builder_count_box(wb, ctl::bookmark_extend_tb, 10, 0, 1'000'000'000);
         if (control_checked(wb.controls, ctl::bookmark_extend_left_cb)) left = by;
         if (control_checked(wb.controls, ctl::bookmark_extend_right_cb)) right = by;
     }
@@ -266,16 +288,22 @@ bool record_rule_matches(Workbench& wb, const std::vector<rules::Run>& runs) {
     for (const rules::Run& r : runs) {
         const std::int64_t a = std::max<std::int64_t>(0, r.first - left);
         const std::int64_t b = std::min<std::int64_t>(n - 1, r.last + right);
-        for (std::int64_t i = a; i <= b; ++i) g[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
+        for (std::int64_t i = a; i <= b; ++i) g[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(o.value);
     }
     marked_events_reload(wb);
     refresh_marked_events(wb);
     return true;
 }
 
+bool record_rule_matches(Workbench& wb, const std::vector<rules::Run>& runs) {
+    MatchOutput o;
+    if (!builder_output(wb, o)) return false;
+    return record_runs(wb, runs, o);
+}
+
 void expression_build_search_button_function(Workbench& wb) {
     trace(wb, "expression_build_search_button_function");
-    if (!split_loaded(wb)) {
+    if (!builder_split_loaded(wb)) {
         wb.prompts().message("Please load a data file first.");
         return;
     }
@@ -286,11 +314,11 @@ void expression_build_search_button_function(Workbench& wb) {
         return;
     }
     const std::int64_t T = wb.store.target_events;
-    const std::int64_t from = count_box(wb, ctl::expression_build_event_start_tb, 0, 0, T - 1);
-    const std::int64_t to = count_box(wb, ctl::expression_build_event_stop_tb, static_cast<int>(T - 1), from, T - 1);
+    const std::int64_t from = builder_count_box(wb, ctl::expression_build_event_start_tb, 0, 0, T - 1);
+    const std::int64_t to = builder_count_box(wb, ctl::expression_build_event_stop_tb, static_cast<int>(T - 1), from, T - 1);
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(to - from + 1));
     std::string missing;
-    if (!rules::evaluate_rule(*p.rule, split_data(wb), from, to, mask, &missing)) {
+    if (!rules::evaluate_rule(*p.rule, builder_split_data(wb), from, to, mask, &missing)) {
         wb.prompts().message("Stuck with bad equation during search: this file has no " + missing + ".");
         return;
     }
@@ -317,7 +345,7 @@ void expression_build_search_button_actual(Workbench& wb) {
         wb.prompts().message("A run over the whole file is going on; press \"Cancel\" to end it first.");
         return;
     }
-    if (!split_loaded(wb)) {
+    if (!builder_split_loaded(wb)) {
         wb.prompts().message("Please load a data file first.");
         return;
     }
@@ -343,14 +371,29 @@ void expression_build_search_button_actual(Workbench& wb) {
     }
     if (wb.prompts().ask_yes_no("Process entire file; this may take a while...?", "Bookmark entire file?") != Answer::Yes)
         return;
+    MatchOutput o;
+    if (!builder_output(wb, o)) return;
+    RunningSearch search;
+    search.name = text;
+    search.finder = std::make_unique<rules::RunFinder>(p.rule->min_duration, p.rule->blindspot);
+    search.rule = std::make_unique<rules::Rule>(std::move(*p.rule));
+    search.marked_events = o.marked_events;
+    search.category = o.category;
+    search.value = o.value;
+    std::vector<RunningSearch> searches;
+    searches.push_back(std::move(search));
+    start_whole_file_run(wb, std::move(searches), false);
+}
+
+void start_whole_file_run(Workbench& wb, std::vector<RunningSearch> searches, bool time_series) {
+    ExportState& ex = wb.exporting;
+    const std::int64_t n = wb.split.number_of_files;
     RulesState& r = wb.rules;
     r.whole_file_running = true;
+    r.time_series_run = time_series;
     r.failed = false;
-    r.running_text = text;
-    r.finder = std::make_unique<rules::RunFinder>(p.rule->min_duration, p.rule->blindspot);
-    r.running_rule = std::make_unique<rules::Rule>(std::move(*p.rule));
-    r.found.clear();
-    r.matched_samples = 0;
+    r.running = std::move(searches);
+    r.next_sample = -1;
     r.searched_samples = 0;
     r.splits_planned = n;
     r.splits_done = 0;
@@ -371,36 +414,63 @@ void expression_build_search_button_actual(Workbench& wb) {
     if (wb.loop.wake) wb.loop.wake();
 }
 
+bool search_split(Workbench& wb, RunningSearch& s, std::int64_t from, std::int64_t to, std::int64_t first) {
+    const rules::RuleData d = builder_split_data(wb);
+    const std::size_t n = static_cast<std::size_t>(to - from + 1);
+    std::string missing;
+    if (s.rule) {
+        std::vector<std::uint8_t> mask(n);
+        if (!rules::evaluate_rule(*s.rule, d, from, to, mask, &missing)) {
+            wb.prompts().message("Stuck with bad equation during search: this file has no " + missing + ".");
+            return false;
+        }
+        s.matched_samples += count_ones(mask);
+        s.finder->feed(mask, first + from);
+        std::vector<rules::Run> closed = s.finder->take();
+        s.found.insert(s.found.end(), closed.begin(), closed.end());
+        return true;
+    }
+    std::vector<std::vector<std::uint8_t>> masks(s.segment_rules.size(), std::vector<std::uint8_t>(n));
+    std::vector<std::span<const std::uint8_t>> views;
+    for (std::size_t j = 0; j < masks.size(); ++j) {
+        if (!rules::evaluate_rule(s.segment_rules[j], d, from, to, masks[j], &missing)) {
+            wb.prompts().message("Stuck with bad equation during search: this file has no " + missing + ".");
+            return false;
+        }
+        views.emplace_back(masks[j]);
+    }
+    s.series->feed(views, first + from);
+    std::vector<rules::Run> closed = s.series->take();
+    s.found.insert(s.found.end(), closed.begin(), closed.end());
+    return true;
+}
+
 void expression_build_whole_file_step(Workbench& wb) {
     RulesState& r = wb.rules;
-    if (!r.whole_file_running || r.failed || !r.running_rule || !r.finder) return;
-    if (!split_loaded(wb)) {
+    if (!r.whole_file_running || r.failed || r.running.empty()) return;
+    if (!builder_split_loaded(wb)) {
         r.failed = true;
         return;
     }
     const std::int64_t T = wb.store.target_events;
     const std::int64_t first = loaded_split_start(wb);
     // The splits must follow each other without gap or overlap for an open run to carry on.
-    if (r.finder->next_sample() >= 0 && r.finder->next_sample() != first) {
+    if (r.next_sample >= 0 && r.next_sample != first) {
         r.failed = true;
         wb.prompts().message("Stuck with bad equation during search: split " + std::to_string(wb.split.split_loaded_tb_value) +
                              " does not follow the split searched before it.");
         wb.exporting.batch_stop_requested = true;
         return;
     }
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(T));
-    std::string missing;
-    if (!rules::evaluate_rule(*r.running_rule, split_data(wb), 0, T - 1, mask, &missing)) {
-        r.failed = true;
-        wb.prompts().message("Stuck with bad equation during search: this file has no " + missing + ".");
-        wb.exporting.batch_stop_requested = true;
-        return;
+    for (RunningSearch& s : r.running) {
+        if (!search_split(wb, s, 0, T - 1, first)) {
+            r.failed = true;
+            wb.exporting.batch_stop_requested = true;
+            return;
+        }
     }
-    r.matched_samples += count_ones(mask);
+    r.next_sample = first + T;
     r.searched_samples += T;
-    r.finder->feed(mask, first);
-    std::vector<rules::Run> closed = r.finder->take();
-    r.found.insert(r.found.end(), closed.begin(), closed.end());
     ++r.splits_done;
     show_progress(wb);
 }
@@ -408,16 +478,28 @@ void expression_build_whole_file_step(Workbench& wb) {
 void expression_build_whole_file_end(Workbench& wb, bool stopped) {
     RulesState& r = wb.rules;
     if (!r.whole_file_running) return;
-    if (stopped || r.failed || !r.finder) {
+    if (stopped || r.failed || r.running.empty()) {
         if (!r.failed) wb.prompts().message("Search stopped: nothing was marked.");
         end_running(wb);
         return;
     }
-    r.finder->finish();
-    std::vector<rules::Run> closed = r.finder->take();
-    std::vector<rules::Run> runs = std::move(r.found);
-    runs.insert(runs.end(), closed.begin(), closed.end());
-    const bool every = r.searched_samples > 0 && r.matched_samples == r.searched_samples;
+    std::vector<std::vector<rules::Run>> results;
+    std::int64_t new_bookmarks = 0;
+    for (RunningSearch& s : r.running) {
+        std::vector<rules::Run> runs = std::move(s.found);
+        if (s.finder) {
+            s.finder->finish();
+            std::vector<rules::Run> closed = s.finder->take();
+            runs.insert(runs.end(), closed.begin(), closed.end());
+            // A rule that holds everywhere marks nothing.
+            if (r.searched_samples > 0 && s.matched_samples == r.searched_samples) runs.clear();
+        }
+        if (!s.marked_events) new_bookmarks += static_cast<std::int64_t>(runs.size());
+        results.push_back(std::move(runs));
+    }
+    std::vector<RunningSearch> searches = std::move(r.running);
+    const bool every = searches.size() == 1 && searches[0].finder && r.searched_samples > 0 &&
+                       searches[0].matched_samples == r.searched_samples;
     r.splits_done = r.splits_planned;
     show_progress(wb);
     end_running(wb);
@@ -425,9 +507,22 @@ void expression_build_whole_file_end(Workbench& wb, bool stopped) {
         wb.prompts().message("The rule holds for every sample searched: nothing was marked.");
         return;
     }
-    if (!record_rule_matches(wb, runs)) return;
-    set_control_text(wb.controls, ctl::expression_build_matches_tb, std::to_string(runs.size()));
-    wb.prompts().message("Search done: " + runs_text(runs.size()) + " in the whole file.");
+    // Every result is recorded or none: the bookmark table must take them all.
+    const BookmarkTable& t = wb.bookmarks.table;
+    if (static_cast<std::int64_t>(t.size()) + new_bookmarks > t.capacity) {
+        wb.prompts().message("Too many bookmarks. Limit set at " + std::to_string(t.capacity));
+        return;
+    }
+    std::string report;
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < searches.size(); ++k) {
+        const RunningSearch& s = searches[k];
+        record_runs(wb, results[k], {s.marked_events, s.category, s.value});
+        total += results[k].size();
+        if (searches.size() > 1) report += "\n" + s.name + ": " + matches_text(results[k].size());
+    }
+    set_control_text(wb.controls, ctl::expression_build_matches_tb, std::to_string(total));
+    wb.prompts().message("Search done: " + matches_text(total) + " in the whole file." + report);
 }
 
 void expression_build_cancel(Workbench& wb) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "annotate/rules/rule_language.h"
+#include "annotate/rules/rule_state.h"
+#include "controls/control_names.h"
 
 namespace vekt {
 
@@ -47,6 +49,31 @@ rules::ParseResult parse_rule_text(const std::string& text);
 // category, or marked events of the current value widened by "Extend Marked Events by". False
 // (nothing changed) with a message when they cannot all be recorded.
 bool record_rule_matches(Workbench& wb, const std::vector<rules::Run>& runs);
+
+// What matches become: bookmarks of a category, or marked events of a value.
+struct MatchOutput {
+    bool marked_events = false;
+    int category = 0;
+    int value = 1;
+};
+// The builder's own output from its page; false (with a message) when the marked-event value box
+// holds no value of 0..9.
+bool builder_output(Workbench& wb, MatchOutput& o);
+bool record_runs(Workbench& wb, const std::vector<rules::Run>& runs, const MatchOutput& o);
+
+// Helpers of the builder's actions: whether a split is loaded, its channels for the evaluator, a
+// whole number from a box (clamped, written back), "N matches".
+bool builder_split_loaded(const Workbench& wb);
+rules::RuleData builder_split_data(const Workbench& wb);
+std::int64_t builder_count_box(Workbench& wb, ControlId box, std::int64_t fallback, std::int64_t low, std::int64_t high);
+std::string matches_text(std::size_t n);
+void show_progress(Workbench& wb);
+
+// Searches samples [from, to] of the loaded split (whose first sample is `first` in the whole
+// file) for one search, adding the runs it closes; false with a message when a channel is missing.
+bool search_split(Workbench& wb, RunningSearch& s, std::int64_t from, std::int64_t to, std::int64_t first);
+// Starts the batch run that feeds every split once to each search, recording all results at the end.
+void start_whole_file_run(Workbench& wb, std::vector<RunningSearch> searches, bool time_series);
 
 // The batch run's step for a whole-file search and its end.
 void expression_build_whole_file_step(Workbench& wb);

@@ -8,6 +8,7 @@
 #include "app/common/workbench.h"
 #include "app/rules/rules_actions.h"
 #include "app/rules/rules_files.h"
+#include "app/rules/time_series_actions.h"
 #include "controls/control_names.h"
 #include "store/channel_table.h"
 
@@ -69,6 +70,29 @@ void add_rules_controls(ControlTable& t) {
     on_click(t, button(ctl::expression_build_save_rules_button, "Save rule set", page), save_rule_set_file);
     on_click(t, button(ctl::expression_build_load_rules_button, "Load rule set", page), load_rule_set_file);
 
+    on_click(t, button(ctl::expression_build_run_all_stored_button, "Run all stored expressions", page),
+             expression_build_run_all_stored);
+
+    // Time series: segments from the expression above and a length, stored by name.
+    t.add(text_box(ctl::time_series_segment_length_tb, "Segment length (samples)", page, "10"));
+    on_click(t, button(ctl::time_series_add_segment_button, "Add segment", page), time_series_add_segment);
+    t.add(combo_box(ctl::time_series_segments_combo, "Segments", page, {}, 0));
+    on_click(t, button(ctl::time_series_clear_segments_button, "Clear segments", page), time_series_clear_segments);
+    t.add(text_box(ctl::time_series_name_tb, "Time series name", page, ""));
+    on_click(t, button(ctl::time_series_store_button, "Store time series", page), time_series_store);
+    t.add(combo_box(ctl::time_series_combo, "Time series", page, {}, 0));
+    on_click(t, button(ctl::time_series_delete_button, "Delete time series", page), time_series_delete);
+    t.add(text_box(ctl::time_series_step_tb, "Step (samples)", page, "1"));
+    t.add(check_box(ctl::time_series_range_entire_file_cb, "Time series over entire file", page, false));
+    on_click(t, button(ctl::time_series_go_bookmark_button, "Go bookmark", page), time_series_go_bookmark_actual);
+    on_click(t, button(ctl::time_series_all_button, "Run all time series", page), time_series_all);
+    on_click(t, button(ctl::use_for_live_tracking_button, "Use for live tracking", page), use_for_live_tracking_actual);
+    t.add(check_box(ctl::expression_builder_time_series_live_track_cb, "Live track (Ctrl + Shift over the traces)", page, false));
+    ControlDef& live = t.add(text_box(ctl::time_series_live_matches_tb, "Segments holding", page, ""));
+    live.initial.enabled = false;
+    on_click(t, button(ctl::time_series_save_button, "Save time series", page), save_time_series_file);
+    on_click(t, button(ctl::time_series_load_button, "Load time series", page), load_time_series_file);
+
     // Rows declared before this page existed: the term list and the category chooser come onto it.
     ControlDef& terms = existing(t, ctl::expression_builder_adjust_values_eqn_select_combo);
     terms.page = page;
@@ -79,6 +103,11 @@ void add_rules_controls(ControlTable& t) {
     categories.page = page;
     categories.caption = "Bookmark category";
     categories.initial.visible = true;
+    ControlDef& ts_categories = existing(t, ctl::time_series_expression_builder_bookmark_category_combo);
+    ts_categories.page = page;
+    ts_categories.caption = "Time series bookmark category";
+    ts_categories.initial.visible = true;
+    for (ControlId bar : {ctl::time_series_progress_bar, ctl::time_series_progress_bar_full}) existing(t, bar).initial.visible = true;
     ControlDef& value = existing(t, ctl::expression_build_marked_events_category_value_tb);
     value.initial.visible = true;
 }

@@ -28,6 +28,7 @@
 #include "app/instruments/audio_actions.h"
 #include "app/instruments/link_actions.h"
 #include "app/instruments/serial_actions.h"
+#include "app/rules/time_series_actions.h"
 
 namespace vekt {
 
@@ -126,6 +127,7 @@ PipelineHooks default_pipeline_hooks() {
     // Title lines of the multisession tables.
     h.choose_working_directory = set_working_directory_button_Click;
     h.read_tdo_for_days = read_tdo_into_days_panel;
+    h.time_series_evaluate = time_series_expression_builder_evaluate;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;

@@ -238,6 +238,12 @@ RenderState make_render_state(const Workbench& wb) {
     const BookmarkDisplay& bd = tv.bookmark_display;
     if (!bd.hidden)
         for (const auto& b : tv.bookmark_bands) s.bookmarks.push_back({b.first, b.last, b.rgba, b.tag});
+    // Time-series markers as bands of their own: green where the segment held at the last test.
+    for (std::size_t k = 0; k < wb.rules.markers.size(); ++k) {
+        const TimeSeriesMarker& m = wb.rules.markers[k];
+        const Rgba colour = m.matches ? Rgba{0.2f, 0.9f, 0.3f, 0.35f} : Rgba{1.0f, 0.55f, 0.1f, 0.35f};
+        s.bookmarks.push_back({m.sample, m.sample + m.length - 1, colour, "TS " + std::to_string(k + 1)});
+    }
     s.bookmark_limit_lines = bd.limit_lines;
     s.bookmark_fill = bd.fill;
     s.bookmark_enhance = bd.enhance;

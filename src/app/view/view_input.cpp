@@ -122,6 +122,25 @@ TracePointer locate(const Workbench& wb, const PointerInput& in) {
     return trace_pointer(in.px, in.py, in.W, in.H, tv._3d_2d_trace_left, tv._3d_2d_trace_width);
 }
 
+// Ctrl + Shift over the traces with time-series markers: the first marker goes to the sample
+// under the pointer, the others keep their distance from it, all inside the split; with live
+// tracking on, the markers' segments are tested where they now lie.
+void track_time_series(Workbench& wb, const PointerInput& in) {
+    const TracePointer t = locate(wb, in);
+    if (!t.in_columns) return;
+    const TraceWindow& w = wb.traces.window;
+    const auto sample = static_cast<std::int64_t>(
+        std::floor(static_cast<double>(w.Left_extreme_value) + window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value)));
+    RulesState& r = wb.rules;
+    move_time_series_markers(r.markers, sample, wb.store.target_events);
+    r.marker_height = in.py;
+    if (control_checked(wb.controls, ctl::expression_builder_time_series_live_track_cb) && !r.evaluating) {
+        run_step(wb.loop.hooks.time_series_evaluate, wb);
+        ++r.live_runs;
+    }
+    wb.requests.frame_due = true;
+}
+
 // The window controls show the window's owner, `TraceDataState::window`.
 void show_window_on_controls(Workbench& wb) {
     const TraceWindow& w = wb.traces.window;
@@ -669,6 +688,9 @@ void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
     if (!in.left && !in.right) update_hover(wb, in);
     else if (wb.vis.trace_view._3d_2d_split_navigate_enabled) update_hover(wb, in);
     const bool inside = in.px >= 0 && in.py >= 0 && in.px < in.W && in.py < in.H;
+    if (inside && in.mods.ctrl && in.mods.shift && !in.mods.alt && !in.left && !in.right && !wb.rules.markers.empty() &&
+        trace_gate(wb) && split_in_memory(wb))
+        track_time_series(wb, in);
     const StripPointer strip = strip_pointer(wb, in);
     const bool on_open_strip = wb.audio.audio_variables.panel_open && strip.in_strip;
     if (on_open_strip && strip.on_markers && (in.left || in.right)) move_play_markers(wb, strip, in.left, in.right);

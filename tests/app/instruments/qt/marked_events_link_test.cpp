@@ -3,6 +3,7 @@
 // is made only when the user ticks its switch; killing the listener leaves the window working
 // and says the link closed.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -50,9 +51,7 @@ while True:
     os.replace(sys.argv[1] + '.tmp', sys.argv[1])
 )";
 
-// Disabled for now: F1 sent to the view here does not reach the view's key table, so the line
-// never animates and the stream sends nothing; the key has to be delivered as the view gets it.
-TEST(MarkedEventsLink, DISABLED_AListenerReceivesTheMarkedEventUnderTheAnimatedLine) {
+TEST(MarkedEventsLink, AListenerReceivesTheMarkedEventUnderTheAnimatedLine) {
     if (QStandardPaths::findExecutable("python3").isEmpty()) GTEST_SKIP() << "python3 is not installed";
     TempDir dir;
     const std::string out = dir.file("received");
@@ -72,6 +71,7 @@ TEST(MarkedEventsLink, DISABLED_AListenerReceivesTheMarkedEventUnderTheAnimatedL
         LoopDriver loop(wb);
         w.attach_loop(loop);
         w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         t.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
         qobject_cast<QAbstractButton*>(w.widget("select_file_to_convert_button"))->click();
         qobject_cast<QAbstractButton*>(w.widget("convertnow"))->click();
@@ -95,8 +95,11 @@ TEST(MarkedEventsLink, DISABLED_AListenerReceivesTheMarkedEventUnderTheAnimatedL
         qobject_cast<QAbstractButton*>(w.widget("start_network_marked_events_cb"))->click();
         ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(out + ".accepted"); }, 30000));
         wb.requests.animate_left_white_line = false;
-        w.view()->setFocus();
-        QTest::keyClick(w.view(), Qt::Key_F1);
+        // F1 as the desktop sends it: to the view once the active window has given it the focus.
+        w.activateWindow();
+        w.view()->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(wait_for([&] { return w.view()->hasFocus(); }, 10000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
         ASSERT_TRUE(wait_for([&] { return wb.requests.animate_left_white_line || wb.traces.window.values_slider_value > 100; }, 30000))
             << "F1 did not start the animation";
         ASSERT_TRUE(wait_for([&] { return read_text_file(out).size() >= 2; }, 60000));
