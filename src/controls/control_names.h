@@ -991,6 +991,8 @@
     X(time_series_live_matches_tb) \
     X(time_series_save_button) \
     X(time_series_load_button) \
+    X(vekt_primary_server) \
+    X(vekt_client) \
     X(save_settings_button) \
     X(load_settings_button) \
     X(marked_events_colours_group) \

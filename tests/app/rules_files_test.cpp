@@ -208,13 +208,11 @@ TEST(ControlSettingsFile, OtherVersionsRestoreByNameAndReportTheRest) {
     }
 }
 
-// A window that has the link switches (the network instruments): a restored file lists the links
-// it asks for and switches none on without a Yes.
+// The link switches of the window: a restored file lists the links it asks for and switches none
+// on without a Yes.
 TEST(ControlSettingsFile, LinksAreAskedForNeverSwitchedOnByTheFile) {
     TempDir dir;
-    ControlTable table = main_window_controls();
-    table.add(check_box("vekt_primary_server", "Primary server", "Network", false));
-    table.add(check_box("vekt_client", "Client", "Network", false));
+    const ControlTable& table = main_window_controls();
     for (Answer answer : {Answer::No, Answer::Yes}) {
         FakePlatform fakes;
         Workbench wb(fakes.platform(), table);

@@ -71,6 +71,20 @@ const std::map<std::string, std::string>& applied_by() {
         {"wireless_velostrum_cb", "serial_init_button_realtime"},
         {"all_file_stats_per_minute_cb", "all_file_stats"},
         {"all_file_stats_include_median_cb", "all_file_stats"},
+        // The behaviour builder's choices, read by the button that uses them.
+        {"expression_build_term_kind_combo", "expression_build_add_term_button"},
+        {"expression_build_channel_combo", "expression_build_add_term_button"},
+        {"expression_build_diffchan_combo", "expression_build_add_term_button"},
+        {"expression_build_compare_combo", "expression_build_add_term_button"},
+        {"expression_build_join_combo", "expression_build_add_term_button"},
+        {"expression_build_whole_file_cb", "expression_build_search_button"},
+        {"expression_build_output_combo", "expression_build_search_button"},
+        {"expression_build_bookmark_categories_combo", "expression_build_search_button"},
+        {"expression_builder_expression_list_combo", "expression_build_stored_expression_load_button"},
+        {"time_series_expression_builder_bookmark_category_combo", "time_series_store_button"},
+        {"time_series_combo", "time_series_go_bookmark_button"},
+        {"time_series_range_entire_file_cb", "time_series_go_bookmark_button"},
+        {"expression_builder_time_series_live_track_cb", "use_for_live_tracking_button"},
     };
     return m;
 }

@@ -56,6 +56,10 @@ void add_serial_controls(ControlTable& t) {
     // The marked-events stream starts only when the user ticks it while a file is analysed.
     t.add(check_box(ctl::start_network_marked_events_cb, "Stream marked events (127.0.0.1:5555)", "Network in/out", false))
         .on_change = start_network_marked_events_cb_CheckedChanged;
+    // The switches of the links between two running copies: kept hidden; a settings file may name
+    // them, and restoring one asks before it is ticked.
+    t.add(check_box(ctl::vekt_primary_server, "Primary server", "Network in/out", false)).initial.visible = false;
+    t.add(check_box(ctl::vekt_client, "Client", "Network in/out", false)).initial.visible = false;
 }
 
 }  // namespace vekt

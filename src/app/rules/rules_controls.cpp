@@ -76,7 +76,7 @@ void add_rules_controls(ControlTable& t) {
     // Time series: segments from the expression above and a length, stored by name.
     t.add(text_box(ctl::time_series_segment_length_tb, "Segment length (samples)", page, "10"));
     on_click(t, button(ctl::time_series_add_segment_button, "Add segment", page), time_series_add_segment);
-    t.add(combo_box(ctl::time_series_segments_combo, "Segments", page, {}, 0));
+    t.add(combo_box(ctl::time_series_segments_combo, "Segments", page, {}, 0)).on_change = time_series_segment_selected;
     on_click(t, button(ctl::time_series_clear_segments_button, "Clear segments", page), time_series_clear_segments);
     t.add(text_box(ctl::time_series_name_tb, "Time series name", page, ""));
     on_click(t, button(ctl::time_series_store_button, "Store time series", page), time_series_store);

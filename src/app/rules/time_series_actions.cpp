@@ -143,6 +143,14 @@ void time_series_add_segment(Workbench& wb) {
     list_draft(wb);
 }
 
+void time_series_segment_selected(Workbench& wb) {
+    const int k = wb.controls.selected(ctl::time_series_segments_combo);
+    if (k < 0 || k >= static_cast<int>(wb.rules.draft.size())) return;
+    const TimeSeriesSegment& g = wb.rules.draft[static_cast<std::size_t>(k)];
+    set_control_text(wb.controls, ctl::expression_build_expression_tb, g.text);
+    set_control_text(wb.controls, ctl::time_series_segment_length_tb, std::to_string(g.length));
+}
+
 void time_series_clear_segments(Workbench& wb) {
     wb.rules.draft.clear();
     list_draft(wb);

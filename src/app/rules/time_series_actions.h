@@ -11,6 +11,8 @@ struct Workbench;
 
 void time_series_add_segment(Workbench& wb);
 void time_series_clear_segments(Workbench& wb);
+// A segment chosen in the list: its expression and length back into the boxes.
+void time_series_segment_selected(Workbench& wb);
 void time_series_store(Workbench& wb);
 void time_series_delete(Workbench& wb);
 void time_series_list(Workbench& wb, int select);
