@@ -143,7 +143,9 @@ TEST(Hist3d, EmptyRangesAndNonNumbersCountNothingAndDoNotCrash) {
         EXPECT_EQ(g.counts.size(), 64u) << k.what;
         Hist3dMesh m;
         build_hist3d_mesh(g, m);
-        if (k.total == 0) EXPECT_TRUE(m.vertices.empty()) << k.what;
+        if (k.total == 0) {
+            EXPECT_TRUE(m.vertices.empty()) << k.what;
+        }
     }
 }
 

@@ -127,7 +127,9 @@ TEST(DubaiSums, CountsAddUpAndPlanesNormalise) {
         ASSERT_NEAR(s.sums[p], (count[p] - cmin) / (cmax - cmin), 1e-6) << p;
         ASSERT_NEAR(s.sums[5 * P + p], (sum[p] - smin) / (smax - smin), 1e-6) << p;
         ASSERT_EQ(s.occupied[p], count[p] > 0 ? 1 : 0);
-        if (count[p] > 0) ASSERT_NEAR(s.log[p], (std::log(count[p]) - lmin) / (lmax - lmin), 1e-6);
+        if (count[p] > 0) {
+            ASSERT_NEAR(s.log[p], (std::log(count[p]) - lmin) / (lmax - lmin), 1e-6);
+        }
     }
     // The drawing: one square per occupied patch.
     SphereMesh m;

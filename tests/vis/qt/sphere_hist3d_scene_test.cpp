@@ -35,7 +35,7 @@ int coloured_in(const QImage& img, double x, double y, double half, int W, int H
     return n;
 }
 
-class SphereScene : public ::testing::Test {
+class SphereKinds : public ::testing::Test {
 protected:
     Window win{"1000000"};
     Workbench& wb = win.wb;
@@ -58,7 +58,7 @@ protected:
 // The 3D histogram counts Accel X, Y and Z smoothed over its range into 25^3 cells by the rule
 // i = int((v + h - min) / (max - min) x (n - 1)), h half a bin; its boxes show in the view; the
 // bins wheel row adds a bin; copy-limits and lock-ranges keep the counts.
-TEST_F(SphereScene, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
+TEST_F(SphereKinds, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
     const int v = win.make_engaged(8);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.kind, 8);
@@ -101,7 +101,7 @@ TEST_F(SphereScene, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
 // patch whose cap holds its acceleration direction (channels 0 .. 2); the counts over the range
 // add up to the samples given a patch; the patches show in the view; the logarithmic cell and the
 // resolution wheel row change what is drawn.
-TEST_F(SphereScene, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
+TEST_F(SphereKinds, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
     const int v = win.make_engaged(5);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.kind, 5);
@@ -142,7 +142,7 @@ TEST_F(SphereScene, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
 // The orientation sphere's points are the heading (channel 133 / 4096) and pitch (channel 140 /
 // 500) directions of its range, halved; the zero-pitch cell lays them on the equator. The ball's
 // points lie on the unit sphere pushed out by the height, halved.
-TEST_F(SphereScene, OrientationSphereAndBallPointsFollowTheirChannels) {
+TEST_F(SphereKinds, OrientationSphereAndBallPointsFollowTheirChannels) {
     const int v = win.make_engaged(6);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.kind, 6);
