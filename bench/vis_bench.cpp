@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "vis/dot_plot.h"
+#include "vis/hist_3d.h"
 #include "vis/kmeans.h"
+#include "vis/sphere_family.h"
 
 namespace {
 
@@ -71,5 +73,30 @@ void BM_DensityMillionPoints(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DensityMillionPoints)->Name("vis/density_1M")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The 3D histogram of the cloud's three axes into 25^3 cells, and the Dubai plot's assignment of
+// the cloud's directions to the patches of a resolution-100 tiling with the per-patch sums.
+void BM_Hist3dMillionPoints(benchmark::State& state) {
+    const std::vector<double>& c = cloud();
+    std::vector<double> x(points), y(points), z(points);
+    for (std::size_t p = 0; p < points; ++p) x[p] = c[p * 3], y[p] = c[p * 3 + 1], z[p] = c[p * 3 + 2];
+    for (auto _ : state) {
+        vekt::Hist3dInputs in;
+        in.x = x, in.y = y, in.z = z;
+        const vekt::Hist3dGrid g = vekt::bin_hist3d(in);
+        benchmark::DoNotOptimize(g.counts.data());
+    }
+}
+BENCHMARK(BM_Hist3dMillionPoints)->Name("vis/hist3d_1M")->Unit(benchmark::kMillisecond);
+
+void BM_SphereMillionPoints(benchmark::State& state) {
+    const vekt::SphereTiling t = vekt::make_sphere_tiling(100);
+    for (auto _ : state) {
+        const std::vector<std::int32_t> patch = vekt::assign_sphere_patches(t, cloud());
+        const vekt::DubaiSums s = vekt::accumulate_dubai(t.patches(), patch, {});
+        benchmark::DoNotOptimize(s.sums.data());
+    }
+}
+BENCHMARK(BM_SphereMillionPoints)->Name("vis/sphere_dubai_1M")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -169,6 +169,31 @@ struct VisHistogram {
     bool hist_diff_by_total = false;
     bool hist_difference_unit = false;
     double hist_diff_min = 0.0, hist_diff_max = 0.0;
+    // The 3D histogram (kind 8): bins per axis (n^3 cells at most 1,000,000), half a bin width per
+    // axis and the limits in use (x min, x max, y min, y max, z min, z max). `auto_limits` 0..5 hold
+    // the data's limits of the last build, 8..13 the user's.
+    std::int32_t hist3d_bins = 25;
+    double hist3d_half_bin_x = 0.0, hist3d_half_bin_y = 0.0, hist3d_half_bin_z = 0.0;
+    std::array<double, 6> hist3d_limits{};
+    bool hist3d_alt_view = false;
+};
+
+// The sphere family: ball (kind 3), Dubai plot (kind 5) and orientation sphere (kind 6).
+struct VisSphereFamily {
+    double ball_height_adjust = 100.0;  // kind 3: height modulation, percent
+    bool height_selected = false;       // kind 3: height range from the user limits
+    bool osphere_flag = false;          // kind 6: direction from the orientation quaternion
+    bool osphere_zero_pitch = false;    // kind 6: pitch ignored
+    bool osphere_time_radius = false;   // kind 6: radius grows with time (spiral)
+    std::int32_t dubai_tiling_resolution = 100;  // kind 5: tiling resolution R
+    bool dubai_marked_events_on = false;         // kind 5: only samples with a marked event
+    std::int32_t dubai_marked_events_value = 0;  // the event (0 any)
+    bool dubai_tiled = false;
+    double dubai_assigned_share = 0.0;  // share of the range's samples assigned to a patch
+    std::int32_t dubai_height_select = 0;  // the quantity that raises a patch, plane 0 .. 12
+    bool hist_log_amp_b = false;           // kind 5: patches raised by the logarithm of their count
+    std::int32_t dubai_spike_blocks = 1;   // 1 .. 5
+    bool dubai_threshold_on = false;
 };
 
 // GPS (kind 9).
@@ -352,6 +377,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisGps, VisCentripetal, VisNodeToNode, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

@@ -12,6 +12,8 @@
 #include "vis/gps_display.h"
 #include "vis/dot_plot.h"
 #include "vis/hist_1d2d.h"
+#include "vis/hist_3d.h"
+#include "vis/sphere_family.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
@@ -65,6 +67,9 @@ struct VisSlotBlocks {
     Hist1d2dScene hist;
     // The last build of a dot plot (kinds 1, 2, 12) and its clustering.
     DotPlotScene dots;
+    // The last build of a 3D histogram (kind 8) and of a sphere-family slot (kinds 3, 5, 6).
+    Hist3dScene hist3d;
+    SphereScene sphere;
     RotationCorrection rotation_correction;
     // The dead-reckoned track's curtain and profile counts, its graphs and correction hairs.
     DrSceneLayers dr_layers;

@@ -7,6 +7,7 @@
 
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
+#include "app/view/hist_3d_actions.h"
 #include "app/view/vis_rebuild.h"
 #include "app/view/vis_selector.h"
 #include "vis/channel_selection.h"
@@ -320,6 +321,7 @@ bool channel_y(Workbench& wb, const MenuPress& p) {
 }
 
 bool lock_ranges(Workbench& wb, const MenuPress& p) {
+    if (is_hist3d(wb, p.slot)) return hist3d_lock_ranges(wb, p);
     if (!left(p)) return false;
     Visualisation& z = slot_of(wb, p.slot);
     z.hist_lock_ranges = !z.hist_lock_ranges;
@@ -328,6 +330,7 @@ bool lock_ranges(Workbench& wb, const MenuPress& p) {
 }
 
 bool copy_limits(Workbench& wb, const MenuPress& p) {
+    if (is_hist3d(wb, p.slot)) return hist3d_copy_limits(wb, p);
     if (!left(p) || ctrl(p)) return false;
     Visualisation& z = slot_of(wb, p.slot);
     auto& L = z.hist_limits;

@@ -13,6 +13,8 @@
 #include "app/tracks/gps_display_actions.h"
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
+#include "app/view/hist_3d_actions.h"
+#include "app/view/sphere_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/track_actions.h"
 #include "app/tracks/turning_point_actions.h"
@@ -355,6 +357,15 @@ constexpr MenuWheelRow rows[] = {
      1, 3, false, true, 1, 9, false, kmeans_convert_value_of, set_kmeans_convert_value, nullptr, nullptr, nullptr},
     {"which_3d_toggle_divide_ready", MenuMods::Any, "data selection kind", MenuWheelStep::Custom, 0, 1, false, false, 0,
      2, true, nullptr, nullptr, nullptr, is_histogram, hist_selection_kind_step},
+    // 3D histogram and the sphere family.
+    {"which_3d_3d_hist_bins_selected_ready", MenuMods::Any, "3D histogram bins", MenuWheelStep::Add, 1, 3, false, true, 2,
+     100, false, hist3d_bins_of, set_hist3d_bins, hist3d_rebuild, is_hist3d, nullptr},
+    {"which_3d_ball_height_adjust_ready", MenuMods::Any, "ball height modulation", MenuWheelStep::Add, 5, 3, false, true, 0,
+     1000, false, ball_height_adjust_of, set_ball_height_adjust, sphere_rebuild, nullptr, nullptr},
+    {"which_3d_dubai_resolution_ready", MenuMods::Any, "tiling resolution", MenuWheelStep::Add, 5, 3, false, true, 8, 400,
+     false, dubai_resolution_of, set_dubai_resolution, dubai_retile, nullptr, nullptr},
+    {"which_3d_dubai_height_select_ready", MenuMods::Any, "patch height quantity", MenuWheelStep::Add, 1, 3, false, true, 0,
+     12, true, dubai_height_select_of, set_dubai_height_select, sphere_rebuild, nullptr, nullptr},
 };
 
 #undef SLOT

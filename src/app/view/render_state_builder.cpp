@@ -136,6 +136,42 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             }
             break;
         }
+        case 8:
+        case 5: {
+            // The 3D histogram's boxes or the Dubai plot's raised patches; a slot that draws
+            // nothing says why, across its top.
+            d.shown = true;
+            const bool hist3d = z.kind == 8;
+            if (hist3d) d.terrain = {b.hist3d.mesh.vertices, b.hist3d.mesh.colours};
+            else d.terrain = {b.sphere.mesh.vertices, b.sphere.mesh.colours};
+            const std::string& why = hist3d ? b.hist3d.status : b.sphere.status;
+            if (!why.empty()) {
+                TrackText t;
+                t.text = why;
+                t.x = -1.0;
+                t.y = 0.9;
+                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+                t.colour = {1.f, 0.6f, 0.4f, 1.f};
+                d.texts.push_back(std::move(t));
+            }
+            break;
+        }
+        case 3:
+        case 6: {
+            // The ball's and the orientation sphere's points.
+            d.shown = true;
+            d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));
+            if (!b.sphere.status.empty()) {
+                TrackText t;
+                t.text = b.sphere.status;
+                t.x = -1.0;
+                t.y = 0.9;
+                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+                t.colour = {1.f, 0.6f, 0.4f, 1.f};
+                d.texts.push_back(std::move(t));
+            }
+            break;
+        }
         default: break;
     }
     return d;

@@ -7,6 +7,8 @@
 #include "app/view/frame_menu_actions.h"
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
+#include "app/view/hist_3d_actions.h"
+#include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/tracks/track_menu_actions.h"
 #include "app/view/view_animation.h"
@@ -326,7 +328,8 @@ std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
     // The dot plots before the tracks and the histogram: the cells they share pass the other
     // kinds' presses on.
     return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_dot_actions(),
-            settings_menu_track_actions(), settings_menu_hist_actions()};
+            settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
+            settings_menu_sphere_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {

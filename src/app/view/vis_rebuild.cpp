@@ -8,6 +8,8 @@
 #include "app/tracks/track_actions.h"
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
+#include "app/view/hist_3d_actions.h"
+#include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/common/workbench.h"
 #include "controls/control_names.h"
@@ -22,7 +24,11 @@ using SlotBuilder = void (*)(Workbench&, int);
 constexpr std::pair<int, SlotBuilder> built_kinds[] = {
     {1, create_dot_plot_new_vis},
     {2, create_dot_plot_new_vis},
+    {3, calculate_opengl_ball_array_new_vis},
     {4, create_1d2d_hist_new_vis},
+    {5, sky_scraper_adjust_range_actual_function_new_vis},
+    {6, create_osphere_arrays_new_vis},
+    {8, determine_3d_hist_graph_arrays_new_vis},
     {9, create_gps_graph_arrays_new_vis},
     {11, create_dead_reckoned_arrays_new_vis},
     {12, create_dot_plot_new_vis},

@@ -1,0 +1,27 @@
+#pragma once
+// The 3D histogram slot (kind 8) on the workbench: its build from the slot's three channels and
+// range, and what its settings-menu cells and wheel rows do.
+#include <span>
+
+#include "app/view/settings_menu_actions.h"
+
+namespace vekt {
+
+struct Workbench;
+
+// Builds slot v when it is a kind-8 slot: counts the samples of its range into its block of
+// cells, keeps the limits, half bins and the largest and smallest count, and the drawing.
+void determine_3d_hist_graph_arrays_new_vis(Workbench& wb, int v);
+
+std::span<const MenuActionRow> settings_menu_hist3d_actions();
+// The lock-ranges and copy-limits cells of a kind-8 slot (the 1D/2D histogram passes them on).
+bool hist3d_lock_ranges(Workbench& wb, const MenuPress& p);
+bool hist3d_copy_limits(Workbench& wb, const MenuPress& p);
+
+// Wheel row of the bins cell.
+double hist3d_bins_of(Workbench& wb, int v);
+void set_hist3d_bins(Workbench& wb, int v, double x);
+void hist3d_rebuild(Workbench& wb, int v);
+bool is_hist3d(Workbench& wb, int v);
+
+}  // namespace vekt

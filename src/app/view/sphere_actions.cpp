@@ -1,0 +1,358 @@
+#include "app/view/sphere_actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/channels/channel_axes.h"
+#include "app/common/workbench.h"
+#include "vis/channel_selection.h"
+#include "vis/hist_1d2d.h"
+#include "vis/sphere_family.h"
+
+namespace vekt {
+
+namespace {
+
+Visualisation& slot_of(Workbench& wb, int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
+VisSlotBlocks& blocks_of(Workbench& wb, int v) { return wb.vis.slot_blocks[static_cast<std::size_t>(v)]; }
+bool live(const Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated; }
+
+struct Range {
+    std::int64_t start = 0, end = 0;
+};
+
+// The slot's range, or false with the reason it cannot be built.
+bool range_of(Workbench& wb, const Visualisation& z, Range& r, std::string& why) {
+    const ChannelStore& st = wb.store;
+    const std::int64_t T = st.target_events;
+    if (T <= 0 || st.graph_data.empty()) {
+        why = "No data loaded: nothing drawn";
+        return false;
+    }
+    r.start = z.event_start, r.end = z.event_end;
+    if (z.use_white_lines) {
+        const TraceWindow& w = wb.traces.window;
+        r.start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
+        r.end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+    }
+    if (r.start >= T || r.end > T) {
+        why = "The range reaches past the loaded split: nothing drawn";
+        return false;
+    }
+    r.start = std::max<std::int64_t>(r.start, 0);
+    r.end = std::clamp<std::int64_t>(r.end, r.start, T);
+    if (r.end - r.start < 2) {
+        why = "The range holds " + std::to_string(r.end - r.start) + " sample(s), too few for a sphere: nothing drawn";
+        return false;
+    }
+    return true;
+}
+
+void clear_points(Workbench& wb, int v, std::string why) {
+    slot_of(wb, v).point_count = 0;
+    SphereScene& s = blocks_of(wb, v).sphere;
+    s.mesh = {};
+    s.status = std::move(why);
+}
+
+// The heading (channel 133 / 4096) and pitch (channel 140 / 500) of a sample, degrees.
+double heading_at(const ChannelStore& st, std::int64_t i) { return st.at(133, i) / 4096.0; }
+double pitch_at(const ChannelStore& st, std::int64_t i) { return st.at(140, i) / 500.0; }
+
+// A colour value per point through the rainbow over its own range; one colour when the slot does
+// not colour by channel.
+void colour_points(Workbench& wb, int v, const std::vector<double>& values, bool by_channel) {
+    Visualisation& z = slot_of(wb, v);
+    VisSlotBlocks& b = blocks_of(wb, v);
+    const std::size_t n = values.size();
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (double c : values)
+        if (std::isfinite(c)) lo = any ? std::min(lo, c) : c, hi = any ? std::max(hi, c) : c, any = true;
+    for (std::size_t i = 0; i < n && 4 * i + 3 < b.new_3d_data_colour_array.size(); ++i) {
+        double rgba[4] = {1, 1, 1, 1};
+        if (by_channel) hist_rainbow(hi > lo ? (values[i] - lo) / (hi - lo) : 0.0, rgba);
+        else hist_rainbow(std::clamp(z.mono_colour, 0, 999) / 999.0, rgba);
+        for (std::size_t k = 0; k < 4; ++k) b.new_3d_data_colour_array[4 * i + k] = static_cast<float>(rgba[k]);
+    }
+}
+
+// The sensor vector of a sample as the Dubai tiling and the ball read it (each channel / 4096; the
+// magnetometer with its offsets taken off).
+void vector_at(const ChannelSelectionSources& src, const ChannelStore& st, int choice, std::int64_t i, double out[3]) {
+    int first = 0;
+    switch (choice) {
+        case 0: first = 0; break;
+        case 1: first = 14; break;
+        case 2: first = 3; break;
+        case 3: first = 108; break;
+        default: {
+            const auto p = osphere_point(heading_at(st, i), pitch_at(st, i), 1.0);
+            for (int k = 0; k < 3; ++k) out[k] = p[static_cast<std::size_t>(k)];
+            return;
+        }
+    }
+    for (int k = 0; k < 3; ++k) out[k] = get_channel_value(src, i, first + k, 4096.0);
+}
+
+void build_ball(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    VisSlotBlocks& b = blocks_of(wb, v);
+    Range r;
+    std::string why;
+    if (!range_of(wb, z, r, why)) return clear_points(wb, v, why);
+    const ChannelSelectionSources src = channel_selection_sources(wb);
+    const ChannelStore& st = wb.store;
+    const auto n = static_cast<std::size_t>(r.end - r.start);
+    if (b.new_3d_data_array.size() < 3 * n) return clear_points(wb, v, "The range is longer than the slot's point store: nothing drawn");
+    // Ball vectors: 0 static acceleration, 1 magnetometer, 2 smoothed magnetometer.
+    const int choice = std::clamp(z.channel_1, 0, 2) == 0 ? 1 : std::clamp(z.channel_1, 0, 2) == 1 ? 2 : 3;
+    std::vector<double> h(n), colour(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        h[i] = channel_selection_value(src, r.start + static_cast<std::int64_t>(i), std::clamp(z.channel_2, 0, 47), false);
+        colour[i] = channel_selection_value(src, r.start + static_cast<std::int64_t>(i), std::clamp(z.colour_channel, 0, 47), false);
+    }
+    double hmin = h.empty() ? 0 : *std::min_element(h.begin(), h.end()), hmax = h.empty() ? 0 : *std::max_element(h.begin(), h.end());
+    z.auto_limits[0] = hmin, z.auto_limits[1] = hmax;
+    if (z.height_selected) hmin = z.auto_limits[8], hmax = z.auto_limits[9];
+    for (std::size_t i = 0; i < n; ++i) {
+        double d[3];
+        vector_at(src, st, choice, r.start + static_cast<std::int64_t>(i), d);
+        const auto p = ball_point(d[0], d[1], d[2], h[i], hmin, hmax, z.ball_height_adjust);
+        // Drawn at half size, so that the height's push stays inside the slot.
+        for (std::size_t k = 0; k < 3; ++k) b.new_3d_data_array[3 * i + k] = 0.5 * p[k];
+    }
+    colour_points(wb, v, colour, z.colour_by_channel);
+    clear_points(wb, v, {});
+    z.point_count = static_cast<std::int32_t>(n);
+}
+
+void build_osphere(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    VisSlotBlocks& b = blocks_of(wb, v);
+    Range r;
+    std::string why;
+    if (!range_of(wb, z, r, why)) return clear_points(wb, v, why);
+    const ChannelSelectionSources src = channel_selection_sources(wb);
+    const ChannelStore& st = wb.store;
+    std::vector<std::int64_t> samples;
+    for (std::int64_t s = r.start; s < r.end; ++s) {
+        const std::int32_t m = st.at(87, s);
+        if (z.marked_events_value == 0 || m == z.marked_events_value) samples.push_back(s);
+    }
+    const std::size_t n = samples.size();
+    if (n == 0) return clear_points(wb, v, "No sample of the range carries the slot's marked event: nothing drawn");
+    if (b.new_3d_data_array.size() < 3 * n) return clear_points(wb, v, "The range is longer than the slot's point store: nothing drawn");
+    std::vector<double> colour(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t s = samples[i];
+        const double radius = z.osphere_time_radius ? static_cast<double>(i) / static_cast<double>(n > 1 ? n - 1 : 1) : 1.0;
+        const auto p = osphere_point(heading_at(st, s), z.osphere_zero_pitch ? 0.0 : pitch_at(st, s), radius);
+        for (std::size_t k = 0; k < 3; ++k) b.new_3d_data_array[3 * i + k] = p[k];
+        colour[i] = channel_selection_value(src, s, std::clamp(z.channel_1, 0, 47), false);
+    }
+    colour_points(wb, v, colour, z.colour_by_channel);
+    clear_points(wb, v, {});
+    z.point_count = static_cast<std::int32_t>(n);
+}
+
+// Lays out the tiling and gives every sample of the split its patch.
+void tile(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    SphereScene& s = blocks_of(wb, v).sphere;
+    const ChannelStore& st = wb.store;
+    const std::int64_t T = std::max<std::int64_t>(st.target_events, 0);
+    z.dubai_tiling_resolution = clamp_dubai_resolution(z.dubai_tiling_resolution);
+    s.tiling = make_sphere_tiling(z.dubai_tiling_resolution);
+    const ChannelSelectionSources src = channel_selection_sources(wb);
+    const int choice = std::clamp(z.channel_1, 0, 4);
+    std::vector<double> xyz(static_cast<std::size_t>(T) * 3);
+    for (std::int64_t i = 0; i < T; ++i) vector_at(src, st, choice, i, &xyz[static_cast<std::size_t>(i) * 3]);
+    s.patch_of = assign_sphere_patches(s.tiling, xyz);
+    s.tiled_vector = choice;
+    std::int64_t assigned = 0;
+    for (const std::int32_t p : s.patch_of) assigned += p >= 0;
+    z.dubai_assigned_share = T > 0 ? static_cast<double>(assigned) / static_cast<double>(T) : 0.0;
+    z.dubai_tiled = true;
+}
+
+void accumulate(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    SphereScene& s = blocks_of(wb, v).sphere;
+    Range r;
+    std::string why;
+    if (!range_of(wb, z, r, why)) {
+        s.sums = {};
+        return clear_points(wb, v, why);
+    }
+    const ChannelStore& st = wb.store;
+    if (!z.dubai_tiled || s.tiled_vector != std::clamp(z.channel_1, 0, 4) ||
+        static_cast<std::int64_t>(s.patch_of.size()) != st.target_events || s.tiling.resolution != clamp_dubai_resolution(z.dubai_tiling_resolution))
+        tile(wb, v);
+    const ChannelSelectionSources src = channel_selection_sources(wb);
+    const auto n = static_cast<std::size_t>(r.end - r.start);
+    std::array<std::vector<double>, dubai_planes - 1> q;
+    for (auto& plane : q) plane.resize(n);
+    std::vector<std::uint8_t> use(n, 1);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::int64_t i = r.start + static_cast<std::int64_t>(j);
+        q[0][j] = get_absolute_channel_value(src, i, 0);
+        q[1][j] = get_absolute_channel_value(src, i, 14);
+        q[2][j] = get_absolute_channel_value(src, i, 3);
+        q[3][j] = get_absolute_channel_value(src, i, 108);
+        q[4][j] = st.at(9, i) / 4096.0;
+        q[5][j] = st.at(57, i) / 4096.0;
+        q[6][j] = st.at(28, i) / 4096.0;
+        q[7][j] = st.at(47, i) / 4096.0;
+        q[8][j] = std::abs(st.at(62, i)) / 500.0;
+        q[9][j] = std::abs(st.at(63, i)) / 4096.0;
+        q[10][j] = std::abs(st.at(64, i)) / 4096.0;
+        q[11][j] = std::abs(st.at(61, i)) / 500.0;
+        if (z.dubai_marked_events_on) {
+            const std::int32_t m = st.at(87, i);
+            use[j] = m > 0 && (z.dubai_marked_events_value == 0 || m == z.dubai_marked_events_value);
+        }
+    }
+    std::array<std::span<const double>, dubai_planes - 1> spans;
+    for (std::size_t k = 0; k < q.size(); ++k) spans[k] = q[k];
+    const std::span<const std::int32_t> patches(s.patch_of.data() + r.start, n);
+    s.sums = accumulate_dubai(s.tiling.patches(), patches, spans, use);
+    clear_points(wb, v, {});
+    build_dubai_mesh(s.tiling, s.sums, z.dubai_height_select, z.hist_log_amp_b, s.mesh);
+    if (s.sums.counted == 0) s.status = "No sample of the range points into a patch: nothing drawn";
+}
+
+void finish(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    z.transition_pending = z.transition_started = false;
+    z.transition_progress = 100;
+    wb.requests.opengl_state_change = true;
+}
+
+bool left(const MenuPress& p) { return p.button == PressButton::Left; }
+bool of_kind(Workbench& wb, const MenuPress& p, int kind) { return left(p) && live(wb, p.slot) && slot_of(wb, p.slot).kind == kind; }
+
+bool dubai_log(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 5)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.hist_log_amp_b = !z.hist_log_amp_b;
+    sphere_rebuild(wb, p.slot);
+    return true;
+}
+bool dubai_spikes(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 5)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.dubai_spike_blocks = z.dubai_spike_blocks >= 5 ? 1 : z.dubai_spike_blocks + 1;
+    return true;
+}
+bool dubai_resolution(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 5)) return false;
+    dubai_retile(wb, p.slot);
+    return true;
+}
+bool dubai_marked(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 5)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.dubai_marked_events_on = !z.dubai_marked_events_on;
+    sphere_rebuild(wb, p.slot);
+    return true;
+}
+bool dubai_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, 5); }
+bool ball_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, 3); }
+bool ball_height_selected(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 3)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.height_selected = !z.height_selected;
+    sphere_rebuild(wb, p.slot);
+    return true;
+}
+bool osphere_zero_pitch(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 6)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.osphere_zero_pitch = !z.osphere_zero_pitch;
+    sphere_rebuild(wb, p.slot);
+    return true;
+}
+bool osphere_time_radius(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 6)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.osphere_time_radius = !z.osphere_time_radius;
+    sphere_rebuild(wb, p.slot);
+    return true;
+}
+bool osphere_colour_by(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, 6)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.colour_by_channel = !z.colour_by_channel;
+    sphere_rebuild(wb, p.slot);
+    return true;
+}
+
+constexpr MenuActionRow sphere_actions[] = {
+    {"which_3d_dubai_logarithmic_ready", dubai_log},
+    {"which_3d_dubai_spike_intensity_blocks_ready", dubai_spikes},
+    {"which_3d_dubai_resolution_ready", dubai_resolution},
+    {"which_3d_dubai_height_select_ready", dubai_height},
+    {"which_3d_dubai_marked_events_ready", dubai_marked},
+    {"which_3d_ball_height_adjust_ready", ball_height},
+    {"which_3d_height_selected_ready", ball_height_selected},
+    {"which_3d_osphere_zero_pitch_ready", osphere_zero_pitch},
+    {"which_3d_osphere_time_rad_ready", osphere_time_radius},
+    {"which_3d_osphere_colour_by_ready", osphere_colour_by},
+};
+
+}  // namespace
+
+void calculate_opengl_ball_array_new_vis(Workbench& wb, int v) {
+    if (!live(wb, v) || slot_of(wb, v).kind != 3) return;
+    build_ball(wb, v);
+    finish(wb, v);
+}
+
+void create_osphere_arrays_new_vis(Workbench& wb, int v) {
+    if (!live(wb, v) || slot_of(wb, v).kind != 6) return;
+    build_osphere(wb, v);
+    finish(wb, v);
+}
+
+void calculate_dubai_new_vis(Workbench& wb, int v) {
+    if (!live(wb, v) || slot_of(wb, v).kind != 5) return;
+    if (wb.store.target_events > 0 && !wb.store.graph_data.empty()) tile(wb, v);
+    accumulate(wb, v);
+    finish(wb, v);
+}
+
+void sky_scraper_adjust_range_actual_function_new_vis(Workbench& wb, int v) {
+    if (!live(wb, v) || slot_of(wb, v).kind != 5) return;
+    accumulate(wb, v);
+    finish(wb, v);
+}
+
+std::span<const MenuActionRow> settings_menu_sphere_actions() { return sphere_actions; }
+
+double ball_height_adjust_of(Workbench& wb, int v) { return slot_of(wb, v).ball_height_adjust; }
+void set_ball_height_adjust(Workbench& wb, int v, double x) { slot_of(wb, v).ball_height_adjust = x; }
+double dubai_resolution_of(Workbench& wb, int v) { return slot_of(wb, v).dubai_tiling_resolution; }
+void set_dubai_resolution(Workbench& wb, int v, double x) {
+    slot_of(wb, v).dubai_tiling_resolution = clamp_dubai_resolution(static_cast<std::int64_t>(x));
+}
+double dubai_height_select_of(Workbench& wb, int v) { return slot_of(wb, v).dubai_height_select; }
+void set_dubai_height_select(Workbench& wb, int v, double x) {
+    slot_of(wb, v).dubai_height_select = std::clamp(static_cast<int>(x), 0, dubai_planes - 1);
+}
+
+void sphere_rebuild(Workbench& wb, int v) {
+    if (!live(wb, v)) return;
+    switch (slot_of(wb, v).kind) {
+        case 3: calculate_opengl_ball_array_new_vis(wb, v); break;
+        case 5: sky_scraper_adjust_range_actual_function_new_vis(wb, v); break;
+        case 6: create_osphere_arrays_new_vis(wb, v); break;
+        default: break;
+    }
+}
+
+void dubai_retile(Workbench& wb, int v) { calculate_dubai_new_vis(wb, v); }
+
+}  // namespace vekt
