@@ -62,7 +62,7 @@ const Eigen::Vector3d per_word(4096.0 / 1100, 4096.0 / 1100, 4096.0 / 980);
 // A still start, a turn through a sphere, a turn through a turned ellipsoid, a still end.
 struct Turns {
     Eigen::Vector3d sphere_centre_words{825, -1100, 490};
-    double sphere_radius_words = 13475;
+    double sphere_radius_counts = 50000;
     Eigen::Vector3d ellipsoid_centre_words{-550, 275, 245};
     Eigen::Vector3d semi{9000, 6000, 7500};
     Eigen::Matrix3d R = Eigen::AngleAxisd(0.6, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix();
@@ -81,8 +81,12 @@ Turns write_turns(const TempDir& dir) {
                                 static_cast<int>(std::lround(w.z()))});
     };
     const auto dirs = directions(16, 32);
-    for (int k = 0; k < 4; ++k) hold(t.sphere_centre_words + t.sphere_radius_words * Eigen::Vector3d(1, 0, 0));
-    for (const auto& u : dirs) hold(t.sphere_centre_words + t.sphere_radius_words * u);
+    // A sphere in counts (the axes have their own words per unit).
+    auto on_sphere = [&t](const Eigen::Vector3d& u) {
+        return Eigen::Vector3d(t.sphere_centre_words + (t.sphere_radius_counts * u).cwiseQuotient(per_word));
+    };
+    for (int k = 0; k < 4; ++k) hold(on_sphere({1, 0, 0}));
+    for (const auto& u : dirs) hold(on_sphere(u));
     t.sphere_end = sample_of(readings.size());
     for (const auto& u : dirs) hold(t.ellipsoid_centre_words + t.R * t.semi.asDiagonal() * u);
     t.ellipsoid_end = sample_of(readings.size());
@@ -188,7 +192,7 @@ TEST(MagSphereTools, WholeFileOffsetsFromTheSubSpheresAreSeenAppliedAfterASplitS
     const Eigen::Vector3d c = s.head<3>();
     // The fitted centre is the sphere's (in units), within 0.2 % of its radius.
     const Eigen::Vector3d truth = t.sphere_centre_words.cwiseProduct(per_word) / 4096.0;
-    const double radius = t.sphere_radius_words * 4096.0 / 1100 / 4096.0;
+    const double radius = t.sphere_radius_counts / 4096.0;
     for (int a = 0; a < 3; ++a) EXPECT_NEAR(c[a], truth[a], 0.002 * radius) << a;
     // The offsets in force are 0: the correction takes the centre off, from the file's start on.
     std::array<std::int32_t, 3> add{};
