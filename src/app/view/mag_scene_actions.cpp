@@ -61,4 +61,30 @@ void create_magnetometry_sphere(Workbench& wb, bool ctrl) {
     rebuild_one_slot(wb, slot, all_builder_kinds());
 }
 
+namespace {
+
+bool reference_sphere_cell(Workbench& wb, const MenuPress& p) {
+    if (p.button != PressButton::Left || p.mods.ctrl || p.mods.alt) return false;
+    MagSphereTools& t = wb.vis.mag_tools;
+    t.reference_on = !t.reference_on;
+    refresh_mag_scenes(wb);
+    return true;
+}
+
+constexpr MenuActionRow mag_actions[] = {
+    {"which_3d_mag_sphere_ready", reference_sphere_cell},
+};
+
+}  // namespace
+
+std::span<const MenuActionRow> settings_menu_mag_actions() { return mag_actions; }
+
+double reference_sphere_radius_of(Workbench& wb, int) { return wb.vis.mag_tools.reference_radius; }
+void set_reference_sphere_radius(Workbench& wb, int, double r) {
+    MagSphereTools& t = wb.vis.mag_tools;
+    t.reference_radius = r;
+    t.reference_on = true;
+}
+void mag_scenes_changed(Workbench& wb, int) { refresh_mag_scenes(wb); }
+
 }  // namespace vekt

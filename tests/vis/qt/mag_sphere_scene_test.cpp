@@ -105,5 +105,48 @@ TEST(MagSphereScene, KeyMMakesTheMagnetometerSphereAndItsReferenceAndSyntheticSp
     EXPECT_EQ(win.t.fakes.prompts.last_text(), vis_limit_message(max_vis_slots));
 }
 
+// The settings menu stands at (-1.5, 0.8) after a load: column c, row r at (-0.08 c, -0.08 r).
+QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+
+int white_on_circle(const QImage& img, const Visualisation& z, double r, int W, int H) {
+    int n = 0;
+    for (int k = 0; k < 36; ++k) {
+        const double t = 2 * std::numbers::pi * (k + 0.5) / 36;
+        n += count_colour(img, turned(z, r * std::cos(t), r * std::sin(t), 0, W, H), 1, 255, 255, 255) > 0;
+    }
+    return n;
+}
+
+// The options page of the magnetometer sphere: its cell shows and hides the reference sphere, the
+// wheel on it steps the radius by 0.05 units.
+TEST(MagSphereScene, ItsMenuCellShowsTheReferenceSphereAndTheWheelStepsItsRadius) {
+    Window win{"1000000"};
+    Workbench& wb = win.wb;
+    const int W = win.W(), H = win.H();
+    key_on_view(win.view(), Qt::Key_M);
+    ASSERT_EQ(wb.vis.myVizCreated, 1);
+    const Visualisation& z = wb.vis.myViz[0];
+    const SlotAnimation& anim = wb.vis.slot_animation[0];
+    ASSERT_TRUE(wait_for([&] { return anim.grow_steps_left == 0 && anim.board_steps_left == 0; }, 20000));
+    ASSERT_EQ(wb.vis.which_3d_engaged, 1);
+    // The reset cell held (right press), then its first value row: the options page.
+    click_at(win.view(), menu_cell(0, 0, W, H), Qt::RightButton);
+    click_at(win.view(), menu_cell(1, 0, W, H));
+    EXPECT_FALSE(wb.vis.mag_tools.reference_on);
+    click_at(win.view(), menu_cell(4, 3, W, H));
+    ASSERT_TRUE(wb.vis.mag_tools.reference_on);
+    EXPECT_DOUBLE_EQ(wb.vis.mag_tools.reference_radius, 0.3);
+    EXPECT_GE(white_on_circle(frame(*win.w), z, 0.3 * 0.5, W, H), 30);
+
+    wheel(win.view(), menu_cell(4, 3, W, H), true);
+    EXPECT_NEAR(wb.vis.mag_tools.reference_radius, 0.35, 1e-12);
+    const QImage wider = frame(*win.w);
+    EXPECT_GE(white_on_circle(wider, z, 0.35 * 0.5, W, H), 30);
+
+    click_at(win.view(), menu_cell(4, 3, W, H));
+    EXPECT_FALSE(wb.vis.mag_tools.reference_on);
+    EXPECT_LE(white_on_circle(frame(*win.w), z, 0.35 * 0.5, W, H), 3);
+}
+
 }  // namespace
 }  // namespace vekt::testing
