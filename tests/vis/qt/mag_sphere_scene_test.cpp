@@ -18,10 +18,14 @@
 namespace vekt::testing {
 namespace {
 
+// A key typed on the view: the user first clicks into the window until the view has the focus
+// (another window on a shared screen may hold it for a moment).
 void key_on_view(QWidget* view, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    view->activateWindow();
-    view->setFocus(Qt::MouseFocusReason);
-    settle(100);
+    for (int attempt = 0; attempt < 50 && !view->hasFocus(); ++attempt) {
+        view->activateWindow();
+        view->setFocus(Qt::MouseFocusReason);
+        settle(100);
+    }
     ASSERT_TRUE(view->hasFocus());
     QTest::keyClick(view, k, m);
     settle(100);
