@@ -1218,6 +1218,20 @@
     X(serial_live_magcorz_tb) \
     X(realtime_capture_calibration_rect) \
     X(start_network_marked_events_cb) \
+    X(opengl_mag_find_r_button) \
+    X(opengl_mag_rotate_ellipse_button) \
+    X(opengl_mag_ellipse_correction_undo_button) \
+    X(opengl_mag_sphere_value) \
+    X(opengl_mag_sphere_radius_set_button) \
+    X(opengl_def_mag_sphere) \
+    X(which_3d_mag_synth_go) \
+    X(nop_capture) \
+    X(nop_red_tb) \
+    X(nop_green_tb) \
+    X(nop_blue_tb) \
+    X(nop_colour_set_button) \
+    X(all_mag_sphere_data_size_tb) \
+    X(all_mag_send_to_offset_algorithm_button) \
 
 // clang-format on
 

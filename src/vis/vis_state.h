@@ -14,6 +14,7 @@
 #include "vis/hist_1d2d.h"
 #include "vis/hist_3d.h"
 #include "vis/sphere_family.h"
+#include "vis/mag_scene.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
@@ -73,6 +74,8 @@ struct VisSlotBlocks {
     RotationCorrection rotation_correction;
     // The dead-reckoned track's curtain and profile counts, its graphs and correction hairs.
     DrSceneLayers dr_layers;
+    // The magnetometer sphere drawn over a dot plot of the magnetometer axes.
+    MagSlotScene mag;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;
@@ -144,6 +147,8 @@ struct VisState {
     bool magnetometry_sphere_request = false;
     bool magnetometry_sphere_request_ctrl = false;
     bool acceleration_sphere_request_ctrl = false;
+    // The magnetometer sphere tools (fit, captured points, reference and synthetic spheres).
+    MagSphereTools mag_tools;
 
     // Frame request and view state.
     bool render3d = false;

@@ -33,7 +33,8 @@ TEST(ViewKeys, EveryKeyOfTheViewHasItsRowsAndOtherKeysNone) {
         {'0', none, 1},       {'9', none, 1},           {key_backspace, none, 1},  {key_delete, none, 1},
         {'.', none, 1},       {'-', none, 1},           {key_f2, none, 1},         {key_f2, shift, 1},
         {key_f3, none, 1},    {key_f3, shift, 2},       {key_f4, none, 1},         {'a', none, 0},
-        {'/', none, 0},       {0x1000031 + 10, none, 0}, {'/', ctrl, 1},
+        {'/', none, 0},       {0x1000031 + 10, none, 0}, {'/', ctrl, 1},         {'M', none, 2},
+        {'M', ctrl, 3},
     };
     for (const Case& c : cases) EXPECT_EQ(rows_for(c.key, c.m), c.rows) << std::hex << c.key;
 }

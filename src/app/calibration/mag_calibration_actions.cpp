@@ -186,6 +186,8 @@ void remove_ellipsoid_correction(Workbench& wb) {
     reload_split(wb);
 }
 
+void show_ellipsoid_values(Workbench& wb) { show_ellipsoid(wb); }
+
 void ellipsoid_correction_other_splits(Workbench& wb) {
     MagCalibrationState& m = wb.magcal;
     wb.derived.mag_smoothing_source_x = 134;

@@ -26,6 +26,9 @@ void centroid_chosen(Workbench& wb);
 // The range method of the calibration changed: the view shows the new range.
 void mag_find_method_changed(Workbench& wb);
 
+// The ellipsoid boxes show the correction in use.
+void show_ellipsoid_values(Workbench& wb);
+
 // Post-load step: the ellipsoid correction of a freshly decoded (and rotated) split.
 void ellipsoid_correction_other_splits(Workbench& wb);
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/calibration/mag_calibration_actions.h"
+#include "app/calibration/mag_sphere_actions.h"
 #include "app/common/control_areas.h"
 #include "controls/control_names.h"
 
@@ -58,6 +59,25 @@ void add_mag_calibration_controls(ControlTable& t) {
     on_click(t, button(ctl::calc_speed_mag_offsets_button, "Calc speed mag offsets", page), determine_mag_speed_centroid);
     t.add(text_box(ctl::mag_speed_smooth_tb, "Speed magnetometer smoothing", page, "10"));
     on_click(t, button(ctl::mag_speed_smooth_set, "Set", page), create_smooth_mag_speed_channel);
+
+    // The magnetometer sphere tools.
+    on_click(t, button(ctl::opengl_mag_find_r_button, "Correct offset and locate ellipsoid end", page),
+             opengl_mag_find_r_button_actual);
+    on_click(t, button(ctl::opengl_mag_rotate_ellipse_button, "Apply ellipsoid correction", page),
+             opengl_mag_rotate_ellipse_button_actual);
+    on_click(t, button(ctl::opengl_mag_ellipse_correction_undo_button, "Undo / reset", page),
+             opengl_mag_ellipse_correction_undo_button_Click);
+    t.add(text_box(ctl::opengl_mag_sphere_value, "Mag sphere radius", page, "0.3"));
+    on_click(t, button(ctl::opengl_mag_sphere_radius_set_button, "Set", page), opengl_mag_sphere_radius_set_button_Click);
+    on_click(t, button(ctl::opengl_def_mag_sphere, "Calc mag white sphere radius", page), opengl_def_mag_sphere_Click);
+    on_click(t, button(ctl::which_3d_mag_synth_go, "Synthetic sphere", page), which_3d_mag_synth_go);
+    t.add(text_box(ctl::all_mag_sphere_data_size_tb, "Mag sub-sphere size (samples)", page, "200000"));
+    on_click(t, button(ctl::all_mag_send_to_offset_algorithm_button, "Whole-file mag offsets from sub-spheres", page),
+             all_mag_send_to_offset_algorithm);
+    // Point capture.
+    on_click(t, button(ctl::nop_capture, "Capture", "NOP"), nop_capture_Click);
+    for (ControlId n : {ctl::nop_red_tb, ctl::nop_green_tb, ctl::nop_blue_tb}) t.add(text_box(n, "Point colour (0-255)", "NOP", "255"));
+    on_click(t, button(ctl::nop_colour_set_button, "Set", "NOP"), nop_set_colour);
 
     ControlDef& centroids = existing(t, ctl::centroid_combo);
     centroids.caption = "Stored centroids";

@@ -1,4 +1,5 @@
 #include "app/view/dot_plot_actions.h"
+#include "app/view/mag_scene_actions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,7 +362,10 @@ bool restore_marks_before_clusters(Workbench& wb, int v) {
 void create_dot_plot_new_vis(Workbench& wb, int v) {
     if (v < 0 || v >= wb.vis.myVizCreated || !dot_kind(slot_of(wb, v).kind)) return;
     Visualisation& z = slot_of(wb, v);
-    if (z.tracking) build(wb, v);
+    if (z.tracking) {
+        build(wb, v);
+        build_mag_scene(wb, v);
+    }
     z.transition_pending = z.transition_started = false;
     z.transition_progress = 100;
     if (z.kind != 1) dot_plot_cluster_check(wb, v);

@@ -1,5 +1,7 @@
 #include "app/view/menu_wheel.h"
 
+#include "app/view/mag_scene_actions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -346,6 +348,9 @@ constexpr MenuWheelRow rows[] = {
      false, false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_all_bins},
     {"which_3d_1d2d_hist_bins_y_selected_ready", MenuMods::None, "bins y", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
      false, hist_bins_y, set_hist_bins_y, hist_rebuild, reset_held_tracking, nullptr},
+    // The magnetometer sphere: the reference sphere's radius, 0.05 units a step.
+    {"which_3d_mag_sphere_ready", MenuMods::Any, "reference sphere radius", MenuWheelStep::Add, 1, 60, false, false, 0.1, 5.0,
+     false, reference_sphere_radius_of, set_reference_sphere_radius, mag_scenes_changed, nullptr, nullptr},
     // Dot plots and their clustering.
     {"which_3d_kmeans_cluster_ready", MenuMods::NoCtrl, "random node count", MenuWheelStep::Add, 1, 3, false, true, 2, 50,
      false, kmeans_node_count_of, set_kmeans_node_count, dot_plot_rebuild_slot, random_nodes_clustering, nullptr},

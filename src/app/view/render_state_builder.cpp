@@ -72,6 +72,23 @@ void dr_layers_of(const Visualisation& z, const VisSlotBlocks& b, TrackSceneDraw
     if (z.turning_points_shown) add(L.turning_texts);
 }
 
+// The magnetometer sphere over a dot plot of the magnetometer axes: its points over the plot's,
+// the reference sphere's circles, and what is missing across the top, below the plot's own line.
+void mag_scene_of(const Visualisation& z, const MagSlotScene& m, TrackSceneDraw& d) {
+    if (!m.on) return;
+    d.overlay = {{m.points.data(), m.points.size()}, {m.colours.data(), m.colours.size()}, 0, m.point_count(),
+                 static_cast<float>(std::max(z.point_size, 3))};
+    d.hairs = {{m.lines.data(), m.lines.size()}, {m.line_colours.data(), m.line_colours.size()}, m.line_count(), 1, 3, 4, 1.f, 2.f, {}};
+    if (m.status.empty()) return;
+    TrackText t;
+    t.text = m.status;
+    t.x = -1.0;
+    t.y = 0.8;
+    t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+    t.colour = {1.f, 0.6f, 0.4f, 1.f};
+    d.texts.push_back(std::move(t));
+}
+
 // The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows; a GPS track stands on
 // the terrain of a loaded elevation grid and casts its shadow when the slot's switch is on.
 TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std::size_t i) {
@@ -119,6 +136,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
                 t.colour = {1.f, 0.6f, 0.4f, 1.f};
                 d.texts.push_back(std::move(t));
             }
+            mag_scene_of(z, b.mag, d);
             break;
         }
         case 4: {

@@ -1,5 +1,7 @@
 #include "app/view/settings_menu_actions.h"
 
+#include "app/view/mag_scene_actions.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -329,7 +331,7 @@ std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
     // kinds' presses on.
     return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_dot_actions(),
             settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
-            settings_menu_sphere_actions()};
+            settings_menu_sphere_actions(), settings_menu_mag_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {

@@ -1,5 +1,7 @@
 #include "app/view/view_keys.h"
 
+#include "app/view/mag_scene_actions.h"
+
 #include <string>
 #include <tuple>
 
@@ -68,6 +70,8 @@ void commit_number_pad(Workbench& wb, int, const Modifiers&) {
     frame(wb);
 }
 
+
+void magnetometry_sphere_key(Workbench& wb, int, const Modifiers& m) { create_magnetometry_sphere(wb, m.ctrl); }
 
 void control_flag(Workbench& wb, int, const Modifiers&) { ia(wb).keypressed_control = true; }
 
@@ -162,6 +166,7 @@ constexpr KeyRow rows[] = {
     {key_f4, KeyMods::Any, "GPS overlay on the first slot's dead-reckoned track", first_slot_dead_reckoning, gps_overlay_on},
     {key_f2, KeyMods::Shift, "toggle the quaternion heading of all data", nullptr, toggle_quaternion_heading},
     {key_f3, KeyMods::Any, "show or hide the settings menus", nullptr, toggle_settings_menus},
+    {'M', KeyMods::Any, "make a magnetometer sphere (Ctrl: of the unsmoothed magnetometer)", nullptr, magnetometry_sphere_key},
 };
 
 }  // namespace
