@@ -70,6 +70,11 @@ void utilities_extract_1GB_card(benchmark::State& state) {
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bytes += r.sectors * 512;
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        // Each run writes new files, as dd does below: replacing the last run's would make the
+        // file system write that out first.
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        state.ResumeTiming();
     }
     const double dd = seconds_of("dd if='" + image + "' of='" + out.file("dd.img") + "' bs=1M status=none");
     state.SetBytesProcessed(bytes);
@@ -97,6 +102,9 @@ void utilities_split_1GB_file(benchmark::State& state) {
         const vekt::UtilityResult r = vekt::split_sector_file(input, pieces, true);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        state.ResumeTiming();
     }
     const double cp = seconds_of("cp '" + input + "' '" + out.file("copy") + "'");
     state.SetBytesProcessed(state.iterations() * kSectors * 512);
@@ -136,6 +144,9 @@ void utilities_merge_1GB_tables(benchmark::State& state) {
         const vekt::UtilityResult r = vekt::merge_text_tables(pieces, true, out.file("merged.csv"));
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        state.ResumeTiming();
     }
     const double cat = seconds_of("cat" + all + " > '" + out.file("cat.csv") + "'");
     state.SetBytesProcessed(state.iterations() * bytes);
