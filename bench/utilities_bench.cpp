@@ -1,6 +1,7 @@
 // utilities/: the guided extraction of a recording filling a 1 GB card image, read from the page
 // cache, beside dd bs=1M copying the same image in the same run; and the split of a 1 GB sector
-// file into three pieces, beside a plain copy of its bytes.
+// file into three pieces, beside a plain copy of its bytes; the merge of three text tables of
+// 1 GB together, their titles after the first left out.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,6 +70,11 @@ void utilities_extract_1GB_card(benchmark::State& state) {
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bytes += r.sectors * 512;
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        // Each run writes new files, as dd does below: replacing the last run's would make the
+        // file system write that out first.
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        state.ResumeTiming();
     }
     const double dd = seconds_of("dd if='" + image + "' of='" + out.file("dd.img") + "' bs=1M status=none");
     state.SetBytesProcessed(bytes);
@@ -96,6 +102,9 @@ void utilities_split_1GB_file(benchmark::State& state) {
         const vekt::UtilityResult r = vekt::split_sector_file(input, pieces, true);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        state.ResumeTiming();
     }
     const double cp = seconds_of("cp '" + input + "' '" + out.file("copy") + "'");
     state.SetBytesProcessed(state.iterations() * kSectors * 512);
@@ -103,5 +112,47 @@ void utilities_split_1GB_file(benchmark::State& state) {
     state.counters["cp_MB_per_s"] = static_cast<double>(kSectors * 512) / 1e6 / cp;
 }
 BENCHMARK(utilities_split_1GB_file)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Three comma-separated tables, each with the title line, together 1 GB.
+std::vector<std::string> table_pieces(const TempDir& d) {
+    std::string block = "time,x,y\n";
+    for (int i = 0; block.size() < (std::size_t{1} << 20); ++i)
+        block += std::to_string(i) + "," + std::to_string(i % 97) + "," + std::to_string(-i * 3) + "\n";
+    std::vector<std::string> paths;
+    for (int k = 0; k < 3; ++k) {
+        paths.push_back(d.file("piece" + std::to_string(k) + ".csv"));
+        std::ofstream f(paths.back(), std::ios::binary);
+        f << "time,x,y\n";
+        for (std::int64_t written = 0; written < kSectors * 512 / 3; written += static_cast<std::int64_t>(block.size() - 9))
+            f.write(block.data() + 9, static_cast<std::streamsize>(block.size() - 9));
+    }
+    return paths;
+}
+
+void utilities_merge_1GB_tables(benchmark::State& state) {
+    static const TempDir d;
+    static const std::vector<std::string> pieces = table_pieces(d);
+    std::int64_t bytes = 0;
+    for (const std::string& p : pieces) bytes += static_cast<std::int64_t>(std::filesystem::file_size(p));
+    std::string all;
+    for (const std::string& p : pieces) all += " '" + p + "'";
+    seconds_of("cat" + all + " > /dev/null");  // into the page cache
+    TempDir out;
+    double ours = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const vekt::UtilityResult r = vekt::merge_text_tables(pieces, true, out.file("merged.csv"));
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!r.ok) state.SkipWithError(r.message.c_str());
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        state.ResumeTiming();
+    }
+    const double cat = seconds_of("cat" + all + " > '" + out.file("cat.csv") + "'");
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB_per_s"] = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1e6 / ours;
+    state.counters["cat_MB_per_s"] = static_cast<double>(bytes) / 1e6 / cat;
+}
+BENCHMARK(utilities_merge_1GB_tables)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace

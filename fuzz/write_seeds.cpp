@@ -195,6 +195,26 @@ void put_file_tool_seeds(const fs::path& root) {
     vekt::testing::TempDir dir;
     const std::string raw = bytes_of(write_raw(dir, "m.raw", 'S', 4));
     put(root / "file_tools", "raw", std::string{3} + raw);
+
+    // Records of 23 bytes (22 to a sector) with a shift of three bytes after the tenth.
+    std::string records(1024, ' ');
+    for (int k = 0; k < 60; ++k) {
+        std::string r(23, static_cast<char>(k));
+        r.front() = 0x5A;
+        r.back() = static_cast<char>(0xA5);
+        if (k == 10) records += "xyz";
+        records += r;
+        if (k % 22 == 21) records += std::string(6, '\0');
+    }
+    put(root / "file_tools_extra", "records", std::string{17 * 4} + records);
+    std::string etho;
+    for (int k = 0; k < 17; ++k) etho += "h" + std::to_string(k) + "\r\n";
+    etho += "999,300,400,1\r\n999,100,200,2\r\n999,300,450,3\r\n";
+    put(root / "file_tools_extra", "ethogram", std::string{1} + etho);
+    std::string accp;
+    for (int k = 0; k < 90; ++k) accp += "0.5\t-0.25\t1.0\t" + std::string(k % 4 == 0 ? "1013.25" : "") + "\r\n";
+    put(root / "file_tools_extra", "text_to_cap", std::string{2} + accp);
+    put(root / "file_tools_extra", "raw_pair", std::string{3} + raw);
 }
 
 }  // namespace

@@ -1153,6 +1153,27 @@
     X(select_file_tab_to_csv_clear_button) \
     X(select_file_tab_to_csv_progress_bar) \
     X(select_file_tab_to_csv_cancel_button) \
+    X(checkBox1) \
+    X(merge_file_a) \
+    X(merge_file_b) \
+    X(filenamea_tb) \
+    X(filenameb_tb) \
+    X(file_a_events) \
+    X(file_b_events) \
+    X(merge_file_a_bookmark_raw_cb) \
+    X(merge_file_b_bookmark_raw_cb) \
+    X(merge_multiple_999_ethograms_button) \
+    X(merge_multiple_999_ethograms_panel) \
+    X(merge_multiple_999_ethograms_select_files_button) \
+    X(merge_multiple_999_ethograms_list) \
+    X(merge_multiple_999_ethograms_convert_button) \
+    X(merge_multiple_999_ethograms_progress_bar) \
+    X(merge_multiple_999_ethograms_cancel_button) \
+    X(merge_multiple_999_ethograms_panel_close) \
+    X(checkBox2) \
+    X(pw_tb) \
+    X(text_to_cap_progress_bar) \
+    X(text_to_cap_cancel_button) \
     X(extract_data_from_sd_card_button) \
     X(extracted_data_panel) \
     X(label1020) \
@@ -1180,6 +1201,7 @@
     X(data_recovery_extract_sd_card_button) \
     X(data_recovery_start_button) \
     X(data_recovery_hide_groupbox_button) \
+    X(file_data_recovery_button) \
     X(data_recovery_progress_bar) \
     X(data_recovery_cancel_button) \
     X(sound_base_freq_slider) \

@@ -22,7 +22,7 @@ namespace vekt {
 
 namespace {
 
-constexpr std::size_t kBuffer = std::size_t{1} << 20;  // bytes per read and write
+constexpr std::size_t kBuffer = std::size_t{8} << 20;  // bytes per read and write
 
 // A file opened for reading; closed on scope exit.
 class Source {
@@ -49,6 +49,7 @@ public:
     Source& operator=(const Source&) = delete;
 
     bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     std::int64_t size() const { return size_; }
     std::string open_message() const { return read_failure_message(path_, error_); }
     std::string read_message() const { return "Unable to read file " + path_ + " (" + system_reason(error_) + ")."; }
@@ -107,18 +108,37 @@ UtilityResult stopped_result() {
     return r;
 }
 
-// Copies `n` bytes of `in` from `offset` to the output `fd`, reporting every buffer.
+// Copies `n` bytes of `in` from `offset` to the end of the output `fd`, reporting every buffer.
+// The bytes pass unchanged, so the kernel copies them between the files where it can
+// (copy_file_range); otherwise they go through `buf` by positioned reads and plain writes.
 bool copy_range(Source& in, std::int64_t offset, std::int64_t n, Outputs& out, int fd, std::vector<char>& buf,
                 const std::function<bool(std::int64_t)>& step, std::string& message) {
+    bool kernel_copy = true;
     while (n > 0) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(buf.size())));
-        if (!in.read_at(buf.data(), chunk, offset)) {
-            message = in.read_message();
-            return false;
+        std::size_t moved = 0;
+        if (kernel_copy) {
+            loff_t from = static_cast<loff_t>(offset);
+            while (moved < chunk) {
+                const ssize_t c = ::copy_file_range(in.fd(), &from, fd, nullptr, chunk - moved, 0);
+                if (c < 0 && errno == EINTR) continue;
+                if (c <= 0) break;
+                moved += static_cast<std::size_t>(c);
+            }
+            // A file system that cannot copy in the kernel (or a short source) takes the plain way
+            // from here on; what was copied stays.
+            if (moved < chunk) kernel_copy = false;
         }
-        if (!out.write(fd, buf.data(), chunk)) {
-            message = out.message;
-            return false;
+        if (moved < chunk) {
+            const std::size_t rest = chunk - moved;
+            if (!in.read_at(buf.data(), rest, offset + static_cast<std::int64_t>(moved))) {
+                message = in.read_message();
+                return false;
+            }
+            if (!out.write(fd, buf.data(), rest)) {
+                message = out.message;
+                return false;
+            }
         }
         offset += static_cast<std::int64_t>(chunk);
         n -= static_cast<std::int64_t>(chunk);
@@ -344,9 +364,6 @@ private:
 };
 
 bool has_line_end(const std::string& line) { return !line.empty() && line.back() == '\n'; }
-std::string line_end_of(const std::string& line) {
-    return line.size() >= 2 && line[line.size() - 2] == '\r' && has_line_end(line) ? "\r\n" : "\n";
-}
 
 }  // namespace
 
@@ -391,25 +408,48 @@ UtilityResult merge_text_tables(const std::vector<std::string>& inputs, bool omi
     Outputs out;
     const int fd = out.create(output);
     if (fd < 0) return failed(out.message);
+    std::vector<char> buf(kBuffer);
     std::int64_t before = 0;
-    std::string line;
+    std::string message;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         Source in(inputs[i]);
         if (!in.ok()) return failed(in.open_message());
-        LineReader reader(in);
-        std::int64_t n = 0;
-        std::string end = "\n";  // the file's own line end, for a last line that has none
-        while (reader.next(line)) {
-            const bool title = n++ == 0;
-            if (title) end = line_end_of(line);
-            if (title && omit_titles && i > 0) continue;
-            if (!has_line_end(line)) line += end;
-            if (!out.write(fd, line)) return failed(out.message);
-            if ((n & 0x3fff) == 0 &&
-                !go_on(progress, percent_of(reader.bytes_read(), in.size()), percent_of(before + reader.bytes_read(), total)))
-                return stopped_result();
+        // The title line: its line end is the file's own, and it is the part left out of every
+        // file but the first when titles are omitted.
+        std::int64_t title_end = 0;
+        std::string end = "\n";
+        while (title_end < in.size()) {
+            const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(in.size() - title_end, 1 << 16));
+            if (!in.read_at(buf.data(), chunk, title_end)) return failed(in.read_message());
+            const void* nl = std::memchr(buf.data(), '\n', chunk);
+            if (nl == nullptr) {
+                title_end += static_cast<std::int64_t>(chunk);
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buf.data());
+            if ((at > 0 && buf[at - 1] == '\r') ||
+                (at == 0 && title_end > 0 && in.read_at(buf.data(), 1, title_end - 1) && buf[0] == '\r'))
+                end = "\r\n";
+            title_end += static_cast<std::int64_t>(at) + 1;
+            break;
         }
-        if (reader.failed) return failed(in.read_message());
+        const std::int64_t from = omit_titles && i > 0 ? title_end : 0;
+        const std::int64_t n = in.size() - from;
+        std::int64_t done = 0;
+        const auto step = [&](std::int64_t k) {
+            done += k;
+            return go_on(progress, percent_of(done, n), percent_of(before + from + done, total));
+        };
+        // Every line passes unchanged with its own line end.
+        if (!copy_range(in, from, n, out, fd, buf, step, message)) {
+            if (message.empty()) return stopped_result();
+            return failed(message);
+        }
+        if (n > 0) {
+            char last = 0;
+            if (!in.read_at(&last, 1, in.size() - 1)) return failed(in.read_message());
+            if (last != '\n' && !out.write(fd, end)) return failed(out.message);
+        }
         before += in.size();
         if (!go_on(progress, 100, percent_of(before, total))) return stopped_result();
     }
@@ -621,6 +661,27 @@ UtilityResult merge_raw_files(const std::vector<std::string>& paths, const std::
         if (!go_on(progress, 100, percent_of(static_cast<std::int64_t>(k), static_cast<std::int64_t>(paths.size() - 1))))
             return stopped_result();
     }
+    UtilityResult r;
+    if (!out.commit(r.written)) return failed(out.message);
+    r.ok = true;
+    return r;
+}
+
+UtilityResult merge_raw_pair(const std::string& a, const std::string& b, const std::string& output,
+                             const UtilityProgress& progress) {
+    RawFileContent merged, next;
+    std::string error;
+    if (!read_raw_file(a, merged, error)) return failed("Unable to open file " + error);
+    if (!go_on(progress, 30, 30)) return stopped_result();
+    if (!read_raw_file(b, next, error)) return failed("Unable to open file " + error);
+    if (!go_on(progress, 60, 60)) return stopped_result();
+    if (!merge_pair(merged, std::move(next), b, error)) return failed("The files cannot be merged: " + error);
+    Outputs out;
+    const int fd = out.create(output);
+    if (fd < 0) return failed(out.message);
+    // The converted-file writer opens the path itself: it writes the temporary name.
+    if (!write_raw_file(output + utility_part_suffix, merged)) return failed(write_failure_message(output, errno));
+    if (!go_on(progress, 100, 100)) return stopped_result();
     UtilityResult r;
     if (!out.commit(r.written)) return failed(out.message);
     r.ok = true;

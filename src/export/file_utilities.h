@@ -141,6 +141,10 @@ RawMergeList list_raw_merge_files(const std::vector<std::string>& paths);
 UtilityResult merge_raw_files(const std::vector<std::string>& paths, const std::string& folder,
                               const std::vector<bool>& write, const UtilityProgress& progress = {});
 
+// Merges the pair `a`, `b` (in that order) into `output`.
+UtilityResult merge_raw_pair(const std::string& a, const std::string& b, const std::string& output,
+                             const UtilityProgress& progress = {});
+
 // The output names of `merge_raw_files`, in step order.
 std::vector<std::string> raw_merge_outputs(const std::vector<std::string>& paths, const std::string& folder);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/file_tools_extra.h"
 #include "export/file_utilities.h"
 #include "export/sd_card.h"
 
@@ -19,6 +20,13 @@ struct FileUtilityState {
     std::vector<std::string> convert_filenames;
     SeparatorChange convert_change = SeparatorChange::TabToComma;
     std::vector<CardDataset> card_datasets;  // the recordings the card search found, in list order
+    std::vector<RecordGroup> record_groups;  // recovery table of the record-alignment diagnostic
+    // "Merge .raw files" with two files: the pair chosen with "File A" and "File B" and what their
+    // heads say (sample count, bookmark file).
+    std::string pair_path[2];
+    std::int32_t pair_samples[2] = {0, 0};
+    bool pair_bookmarks[2] = {false, false};
+    std::vector<std::string> ethogram_filenames;
 };
 
 }  // namespace vekt

@@ -67,30 +67,90 @@ private:
     std::vector<char> buf_;
 };
 
-// An output written through a 1 MB buffer.
+// An output written through a 1 MB buffer. Sectors of an image file that pass unchanged may be
+// handed over by their position instead (`put_sector`): runs of them are copied by the kernel
+// from the image into the output, with plain reads and writes where the file systems cannot.
 class Writer {
 public:
     Writer(UtilityOutputs& out, int fd) : out_(out), fd_(fd), buf_(kBlock * kSector) {}
     // False once any write has failed (the output's message says why).
     bool put(const void* p, std::size_t n) {
+        if (run_count_ > 0 && !flush_run()) return false;
         if (used_ + n > buf_.size() && !flush()) return false;
         if (n > buf_.size()) return ok_ = out_.write(fd_, static_cast<const char*>(p), n);
         std::memcpy(buf_.data() + used_, p, n);
         used_ += n;
         return ok_;
     }
+    // Sector `s`, read from sector `at` of `card`, written unchanged.
+    bool put_sector(SectorReader& card, std::int64_t at, Sector s) {
+        const int image = card.image_descriptor();
+        if (image < 0 || !kernel_copy_) return put(s, kSector);
+        if (run_count_ > 0 && (run_image_ != image || run_first_ + run_count_ != at || run_count_ >= kRunLimit) &&
+            !flush_run())
+            return false;
+        if (run_count_ == 0) {
+            if (!flush()) return false;
+            run_image_ = image;
+            run_first_ = at;
+        }
+        ++run_count_;
+        return ok_;
+    }
     bool flush() {
         if (ok_ && used_ > 0) ok_ = out_.write(fd_, buf_.data(), used_);
         used_ = 0;
-        return ok_;
+        return flush_run();
     }
 
 private:
+    static constexpr std::int64_t kRunLimit = 16 * kBlock;  // sectors copied at once (16 MB)
+
+    bool flush_run() {
+        if (!ok_ || run_count_ == 0) {
+            run_count_ = 0;
+            return ok_;
+        }
+        loff_t from = static_cast<loff_t>(run_first_ * kSector);
+        std::int64_t left = run_count_ * kSector;
+        run_count_ = 0;
+        while (kernel_copy_ && left > 0) {
+            const ssize_t c = ::copy_file_range(run_image_, &from, fd_, nullptr, static_cast<std::size_t>(left), 0);
+            if (c < 0 && errno == EINTR) continue;
+            if (c <= 0) {
+                kernel_copy_ = false;
+                break;
+            }
+            left -= c;
+        }
+        // What the kernel did not copy goes the plain way.
+        while (left > 0) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf_.size())));
+            std::size_t got = 0;
+            while (got < n) {
+                const ssize_t r = ::pread(run_image_, buf_.data() + got, n - got, static_cast<off_t>(from) + static_cast<off_t>(got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) {
+                    out_.message = "Unable to read the card again at byte " + std::to_string(from + static_cast<loff_t>(got)) + ".";
+                    return ok_ = false;
+                }
+                got += static_cast<std::size_t>(r);
+            }
+            if (!(ok_ = out_.write(fd_, buf_.data(), n))) return false;
+            from += static_cast<loff_t>(n);
+            left -= static_cast<std::int64_t>(n);
+        }
+        return ok_;
+    }
+
     UtilityOutputs& out_;
     int fd_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
     bool ok_ = true;
+    bool kernel_copy_ = true;
+    int run_image_ = -1;
+    std::int64_t run_first_ = 0, run_count_ = 0;
 };
 
 bool read_one(SectorReader& card, std::int64_t s, unsigned char* to) {
@@ -302,7 +362,7 @@ CardRun extract_card_recording(SectorReader& card, const CardHeader& found, cons
                 end_of_card = true;
                 break;
             }
-            if (!w.put(s, kSector)) return failed<CardRun>(out.message);
+            if (!w.put_sector(card, in.position(), s)) return failed<CardRun>(out.message);
             ++in_file;
             ++r.sectors;
             if (!carries(s, m[10], m[11])) {

@@ -19,6 +19,9 @@ public:
     virtual std::int64_t read(std::int64_t first, std::int64_t count, char* to) = 0;
     // Why the last read failed, in words the user reads.
     virtual std::string read_error() const = 0;
+    // An image file's descriptor, from which sectors read unchanged may be copied by the kernel;
+    // -1 when there is none (a device or sectors in memory).
+    virtual int image_descriptor() const { return -1; }
 };
 
 // A block device or an image file.
@@ -43,6 +46,7 @@ public:
     std::int64_t size_bytes() const { return size_; }
     std::int64_t read(std::int64_t first, std::int64_t count, char* to) override;
     std::string read_error() const override { return read_error_; }
+    int image_descriptor() const override { return block_ ? -1 : fd_; }
 
 private:
     std::string path_;

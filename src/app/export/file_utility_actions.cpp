@@ -19,7 +19,9 @@
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "export/file_tools_extra.h"
 #include "export/file_utilities.h"
+#include "input/raw_file.h"
 #include "platform/file_errors.h"
 #include "platform/paths.h"
 
@@ -185,6 +187,104 @@ bool counted(Workbench& wb) {
     if (st.split_count.ok && st.split_counted_path == wb.controls.text(ctl::split_file_filename_tb)) return true;
     say(wb, "Please select a file to split first (\"Select file to split\").");
     return false;
+}
+
+// ---- "Merge .raw files" with two files -----------------------------------------------------------
+
+const std::vector<ControlId>& multi_merge_controls() {
+    static const std::vector<ControlId> v = {ctl::merge_multiple_files_button, ctl::label976, ctl::merge_files_list_tb,
+                                             ctl::merge_multiple_files_tb, ctl::merge_files_reset_button};
+    return v;
+}
+
+const std::vector<ControlId>& pair_controls() {
+    static const std::vector<ControlId> v = {ctl::merge_file_a, ctl::merge_file_b, ctl::filenamea_tb, ctl::filenameb_tb,
+                                             ctl::file_a_events, ctl::file_b_events, ctl::merge_file_a_bookmark_raw_cb,
+                                             ctl::merge_file_b_bookmark_raw_cb};
+    return v;
+}
+
+// "Merge the files" usable in the two-file mode: both counts above 0, the working directory set,
+// and both or neither a bookmark file.
+void update_pair_go(Workbench& wb) {
+    const FileUtilityState& st = wb.utilities;
+    std::error_code ec;
+    const std::string folder = wb.controls.text(ctl::merge_file_set_working_directory_tb);
+    const bool ready = st.pair_samples[0] > 0 && st.pair_samples[1] > 0 && !folder.empty() &&
+                       std::filesystem::is_directory(folder, ec) && st.pair_bookmarks[0] == st.pair_bookmarks[1];
+    wb.controls.set_enabled(ctl::merge_file_go, ready);
+}
+
+void choose_pair_file(Workbench& wb, int k) {
+    if (!free_to_start(wb) || wb.platform.files == nullptr) return;
+    const ControlId button = k == 0 ? ctl::merge_file_a : ctl::merge_file_b;
+    const FileChoice choice = wb.platform.files->open_file(k == 0 ? "File A" : "File B", {"raw files (*.raw)"},
+                                                          paths::home_folder());
+    if (!choice.accepted) return;
+    FileUtilityState& st = wb.utilities;
+    ControlModel& c = wb.controls;
+    c.set_background(button, kRed);
+    c.set_text(k == 0 ? ctl::filenamea_tb : ctl::filenameb_tb, choice.path);
+    st.pair_path[k] = choice.path;
+    st.pair_samples[k] = 0;
+    st.pair_bookmarks[k] = false;
+    RawFileHeader h;
+    std::uint64_t body = 0;
+    std::string error;
+    if (!read_raw_header(choice.path, h, body, error)) {
+        say(wb, "Unable to open file " + error);
+    } else if (h.letter != 'S' && h.letter != 'U' && h.letter != 'M') {
+        say(wb, "The file " + choice.path + " is a converted file of kind \"" + std::string(1, h.letter) +
+                    "\": only \"S\", \"U\" and bookmark (\"M\") files can be merged as a pair.");
+    } else {
+        st.pair_samples[k] = h.count;
+        st.pair_bookmarks[k] = h.letter == 'M';
+    }
+    c.set_text(k == 0 ? ctl::file_a_events : ctl::file_b_events, std::to_string(st.pair_samples[k]));
+    c.set_checked(k == 0 ? ctl::merge_file_a_bookmark_raw_cb : ctl::merge_file_b_bookmark_raw_cb, st.pair_bookmarks[k]);
+    c.set_background(button, kLime);
+    update_pair_go(wb);
+}
+
+// The merge of the pair into the working directory as <split_filename>_merged_<split_counter>.raw.
+void merge_pair_go(Workbench& wb) {
+    FileUtilityState& st = wb.utilities;
+    ControlModel& c = wb.controls;
+    update_pair_go(wb);
+    if (!c.enabled(ctl::merge_file_go)) {
+        say(wb, st.pair_samples[0] > 0 && st.pair_samples[1] > 0 && st.pair_bookmarks[0] != st.pair_bookmarks[1]
+                    ? "Please note that only pure RAW files, OR pure bookmark-RAW files can be merged, not combinations of "
+                      "the two."
+                    : "Please choose \"File A\" and \"File B\" and set the working directory first.");
+        return;
+    }
+    const std::string folder = c.text(ctl::merge_file_set_working_directory_tb);
+    const std::string name = c.text(ctl::split_filename) + "_merged_" + c.text(ctl::split_counter) + ".raw";
+    if (name.find('/') != std::string::npos) {
+        say(wb, "The file name \"" + name + "\" holds a folder separator: please change \"Filename\" on the save page.");
+        return;
+    }
+    const std::string output = (std::filesystem::path(folder) / name).string();
+    std::error_code ec;
+    if (std::filesystem::exists(output, ec) &&
+        wb.prompts().ask_yes_no("Overwrite existing file? " + name, "Overwrite?", MessageIcon::Question) != Answer::Yes)
+        return;
+    const std::string a = st.pair_path[0], b = st.pair_path[1];
+    const std::string shown = (std::filesystem::path(folder) / (c.text(ctl::split_filename) + "_merged_" +
+                                                               c.text(ctl::split_counter) + ".txt")).string();
+    start(
+        wb, [a, b, output](const UtilityProgress& p) { return merge_raw_pair(a, b, output, p); }, {},
+        {ctl::merge_files_progress_bar},
+        [shown](Workbench& w, const UtilityResult& r) {
+            w.controls.set_background(ctl::merge_file_a, 0xdcdcdc);
+            w.controls.set_background(ctl::merge_file_b, 0xdcdcdc);
+            if (report_failure(w, r, "The merge")) return;
+            w.controls.set_text(ctl::save_filename, shown);
+            if (w.controls.checked(ctl::confirms)) say(w, "File created: " + shown);
+            files_created(w, r.written);
+            const int counter = parse_int_or(w.controls.text(ctl::split_counter), 500);
+            w.controls.set_text(ctl::split_counter, std::to_string(counter + 1));
+        });
 }
 
 }  // namespace
@@ -359,6 +459,10 @@ void merge_file_go_Click(Workbench& wb) {
     trace(wb, "merge_file_go_Click");
     if (!free_to_start(wb)) return;
     FileUtilityState& st = wb.utilities;
+    if (!wb.controls.checked(ctl::checkBox1)) {
+        merge_pair_go(wb);
+        return;
+    }
     if (!st.merge_multi || st.raw_list.paths.size() < 2) {
         say(wb, "Please select 2 or more files to merge, and try again");
         return;
@@ -501,6 +605,118 @@ void select_file_tab_to_csv_clear_button_Click(Workbench& wb) {
     trace(wb, "select_file_tab_to_csv_clear_button_Click");
     wb.utilities.convert_filenames.clear();
     wb.controls.set_text(ctl::select_file_tab_to_csv_tb, "");
+}
+
+// ---- "Merge .raw files" with two files ---------------------------------------------------------
+
+void checkBox1_CheckStateChanged(Workbench& wb) {
+    trace(wb, "checkBox1_CheckStateChanged");
+    const bool multi = wb.controls.checked(ctl::checkBox1);
+    show_all(wb, multi_merge_controls(), multi);
+    show_all(wb, pair_controls(), !multi);
+    if (multi) {
+        wb.controls.set_enabled(ctl::merge_file_go, true);
+    } else {
+        update_pair_go(wb);
+    }
+}
+
+void merge_file_a_Click(Workbench& wb) {
+    trace(wb, "merge_file_a_Click");
+    choose_pair_file(wb, 0);
+}
+
+void merge_file_b_Click(Workbench& wb) {
+    trace(wb, "merge_file_b_Click");
+    choose_pair_file(wb, 1);
+}
+
+// ---- "Merge ML Ethograms" ----------------------------------------------------------------------
+
+namespace {
+
+const std::vector<ControlId>& ethogram_panel_controls() {
+    static const std::vector<ControlId> v = {
+        ctl::merge_multiple_999_ethograms_panel, ctl::merge_multiple_999_ethograms_select_files_button,
+        ctl::merge_multiple_999_ethograms_list, ctl::merge_multiple_999_ethograms_convert_button,
+        ctl::merge_multiple_999_ethograms_progress_bar, ctl::merge_multiple_999_ethograms_cancel_button,
+        ctl::merge_multiple_999_ethograms_panel_close};
+    return v;
+}
+
+}  // namespace
+
+void merge_multiple_999_ethograms_button_Click(Workbench& wb) { show_all(wb, ethogram_panel_controls(), true); }
+void merge_multiple_999_ethograms_panel_close_Click(Workbench& wb) { show_all(wb, ethogram_panel_controls(), false); }
+
+void merge_multiple_999_ethograms_select_files_button_Click(Workbench& wb) {
+    trace(wb, "merge_multiple_999_ethograms_select_files_button_Click");
+    if (wb.platform.files == nullptr) return;
+    const FileChoices choice = wb.platform.files->open_files("Select files to merge (chorono order top to bottom)",
+                                                            {"Ethogram csv files (*.csv)"}, paths::home_folder());
+    if (!choice.accepted) return;
+    wb.utilities.ethogram_filenames = choice.paths;
+    wb.controls.set_text(ctl::merge_multiple_999_ethograms_list, joined_lines(choice.paths));
+}
+
+void merge_multiple_999_ethograms_convert_button_Click(Workbench& wb) {
+    trace(wb, "merge_multiple_999_ethograms_convert_button_Click");
+    if (!free_to_start(wb)) return;
+    const std::vector<std::string> inputs = wb.utilities.ethogram_filenames;
+    if (inputs.empty()) {
+        say(wb, "Please select the ethograms to merge first.");
+        return;
+    }
+    const std::string output = merged_ethogram_path(inputs.front());
+    console(wb, "Starting ethogram --> " + inputs.front());
+    auto counts = std::make_shared<std::vector<std::int64_t>>();
+    start(
+        wb, [inputs, output, counts](const UtilityProgress& p) { return merge_ethograms(inputs, output, counts.get(), p); },
+        {}, {ctl::merge_multiple_999_ethograms_progress_bar},
+        [counts](Workbench& w, const UtilityResult& r) {
+            std::int64_t total = 0;
+            for (std::int64_t n : *counts) console(w, "Total Bookmarks read so far --> " + std::to_string(total += n));
+            if (report_failure(w, r, "The merge")) return;
+            say(w, "Merge complete");
+        });
+}
+
+// ---- The developer's text-to-CAP converter -----------------------------------------------------
+
+void checkBox2_CheckStateChanged(Workbench& wb) {
+    trace(wb, "checkBox2_CheckStateChanged");
+    ControlModel& c = wb.controls;
+    const bool show = !c.visible(ctl::pw_tb);
+    c.set_visible(ctl::pw_tb, show);
+    if (show || c.text(ctl::pw_tb) != "kiv") return;
+    if (!free_to_start(wb) || wb.platform.files == nullptr) return;
+    const FileChoice choice = wb.platform.files->open_file("Select file", {"txt files (*.txt)"}, paths::home_folder());
+    if (!choice.accepted) return;
+    const std::string input = choice.path;
+    const std::string rows = (std::filesystem::path(input).parent_path() / "text_re_press.txt").string();
+    const std::string cap = input + ".cap";
+    if (rows == input) {
+        say(wb, "The file to convert may not be named text_re_press.txt: the converter writes its rows under that name.");
+        return;
+    }
+    console(wb, "Save to: " + rows);
+    c.set_visible(ctl::text_to_cap_progress_bar, true);
+    c.set_visible(ctl::text_to_cap_cancel_button, true);
+    auto conversion = std::make_shared<CapConversion>();
+    start(
+        wb,
+        [input, rows, cap, conversion](const UtilityProgress& p) {
+            *conversion = convert_text_to_cap(input, rows, cap, p);
+            return conversion->result;
+        },
+        {}, {ctl::text_to_cap_progress_bar},
+        [conversion, cap](Workbench& w, const UtilityResult& r) {
+            w.controls.set_visible(ctl::text_to_cap_progress_bar, false);
+            w.controls.set_visible(ctl::text_to_cap_cancel_button, false);
+            if (report_failure(w, r, "The conversion")) return;
+            console(w, "Total lines written " + std::to_string(conversion->sectors * cap_rows_per_sector));
+            say(w, "Conversion complete: " + cap + " holds " + std::to_string(conversion->sectors) + " sectors.");
+        });
 }
 
 void file_utility_working_directory_Click(Workbench& wb) {

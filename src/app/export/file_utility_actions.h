@@ -32,6 +32,21 @@ void merge_multiple_files_button_Click(Workbench& wb);
 void merge_file_go_Click(Workbench& wb);
 void merge_files_reset_button_Click(Workbench& wb);
 
+// "Merge .raw files" with two files ("File A", "File B"), reached by clearing `checkBox1`.
+void checkBox1_CheckStateChanged(Workbench& wb);
+void merge_file_a_Click(Workbench& wb);
+void merge_file_b_Click(Workbench& wb);
+
+// "Merge ML Ethograms".
+void merge_multiple_999_ethograms_button_Click(Workbench& wb);
+void merge_multiple_999_ethograms_panel_close_Click(Workbench& wb);
+void merge_multiple_999_ethograms_select_files_button_Click(Workbench& wb);
+void merge_multiple_999_ethograms_convert_button_Click(Workbench& wb);
+
+// "Input/Output": the box of the developer's text-to-CAP converter, shown and hidden by
+// `checkBox2`; hiding it with the converter's word in it starts the conversion.
+void checkBox2_CheckStateChanged(Workbench& wb);
+
 // "Merge CSV Tab files".
 void merge_csv_files_select_button_Click(Workbench& wb);
 void merge_csv_files_go_button_Click(Workbench& wb);

@@ -17,6 +17,8 @@ constexpr const char* kCsvCut = "cut csv / tab delim files";
 constexpr const char* kMergeRaw = "Merge .raw files";
 constexpr const char* kMergeCsv = "Merge CSV Tab files";
 constexpr const char* kConvert = "Convert CSV Tab files";
+constexpr const char* kEthograms = "Merge ML Ethograms";
+constexpr const char* kInputOutput = "Input/Output";
 
 void add_button(ControlTable& t, ControlId name, const char* caption, const char* page, Handler h, bool visible = true) {
     t.add(button(name, caption, page, visible)).on_click = std::move(h);
@@ -91,6 +93,18 @@ void add_file_utility_controls(ControlTable& t) {
                 kMergeRaw));
     t.add(progress_bar(ctl::merge_files_progress_bar, "Merge progress", kMergeRaw));
     add_button(t, ctl::merge_files_cancel_button, "Cancel", kMergeRaw, file_utility_cancel_Click);
+    // Ticked: the multiple merge; cleared: the merge of two files chosen with "File A" and "File B".
+    t.add(check_box(ctl::checkBox1, "Merge multiple files", kMergeRaw, true)).on_change = checkBox1_CheckStateChanged;
+    add_button(t, ctl::merge_file_a, "File A", kMergeRaw, merge_file_a_Click, false);
+    add_button(t, ctl::merge_file_b, "File B", kMergeRaw, merge_file_b_Click, false);
+    t.add(read_only(ctl::filenamea_tb, "File A", kMergeRaw, "Filename A", false));
+    t.add(read_only(ctl::filenameb_tb, "File B", kMergeRaw, "Filename B", false));
+    t.add(read_only(ctl::file_a_events, "File A events", kMergeRaw, "0", false));
+    t.add(read_only(ctl::file_b_events, "File B events", kMergeRaw, "0", false));
+    ControlDef& bma = t.add(check_box(ctl::merge_file_a_bookmark_raw_cb, "Bookmark file?", kMergeRaw, false, false));
+    bma.initial.enabled = false;
+    ControlDef& bmb = t.add(check_box(ctl::merge_file_b_bookmark_raw_cb, "Bookmark file?", kMergeRaw, false, false));
+    bmb.initial.enabled = false;
     ControlDef* go = t.find(ctl::merge_file_go);
     if (go == nullptr || go->on_click) throw std::logic_error("merge_file_go: undeclared or handled twice");
     go->page = kMergeRaw;
@@ -121,6 +135,26 @@ void add_file_utility_controls(ControlTable& t) {
     add_button(t, ctl::select_file_tab_to_csv_clear_button, "Clear", kConvert, select_file_tab_to_csv_clear_button_Click);
     t.add(progress_bar(ctl::select_file_tab_to_csv_progress_bar, "Conversion progress", kConvert));
     add_button(t, ctl::select_file_tab_to_csv_cancel_button, "Cancel", kConvert, file_utility_cancel_Click);
+
+    // "Merge ML Ethograms": the panel opened by its button.
+    add_button(t, ctl::merge_multiple_999_ethograms_button, "Merge multiple ML ethograms", kEthograms,
+               merge_multiple_999_ethograms_button_Click);
+    add_group(t, ctl::merge_multiple_999_ethograms_panel, "Merge multiple sequential ethograms (999 type)", kEthograms, false);
+    add_button(t, ctl::merge_multiple_999_ethograms_select_files_button, "Select files to merge (chorono order top to bottom)",
+               kEthograms, merge_multiple_999_ethograms_select_files_button_Click, false);
+    t.add(read_only(ctl::merge_multiple_999_ethograms_list, "Files", kEthograms, "", false));
+    add_button(t, ctl::merge_multiple_999_ethograms_convert_button, "Merge", kEthograms,
+               merge_multiple_999_ethograms_convert_button_Click, false);
+    t.add(progress_bar(ctl::merge_multiple_999_ethograms_progress_bar, "Merge progress", kEthograms, false));
+    add_button(t, ctl::merge_multiple_999_ethograms_cancel_button, "Cancel", kEthograms, file_utility_cancel_Click, false);
+    add_button(t, ctl::merge_multiple_999_ethograms_panel_close, "Close", kEthograms,
+               merge_multiple_999_ethograms_panel_close_Click, false);
+
+    // "Input/Output": the developer's converter, its box shown and hidden by the check box.
+    t.add(check_box(ctl::checkBox2, "", kInputOutput, false)).on_change = checkBox2_CheckStateChanged;
+    t.add(text_box(ctl::pw_tb, "", kInputOutput, "", false));
+    t.add(progress_bar(ctl::text_to_cap_progress_bar, "Conversion progress", kInputOutput, false));
+    add_button(t, ctl::text_to_cap_cancel_button, "Cancel", kInputOutput, file_utility_cancel_Click, false);
 }
 
 }  // namespace vekt

@@ -15,6 +15,7 @@
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "export/file_tools_extra.h"
 #include "export/sd_card.h"
 #include "platform/block_devices.h"
 #include "platform/paths.h"
@@ -204,6 +205,8 @@ void show_group(Workbench& wb, bool on) {
                         ctl::data_recovery_extract_sd_card_button, ctl::data_recovery_hide_groupbox_button,
                         ctl::data_recovery_progress_bar, ctl::data_recovery_cancel_button})
         wb.controls.set_visible(c, on);
+    wb.controls.set_visible(ctl::file_data_recovery_button, on);
+    wb.controls.set_enabled(ctl::file_data_recovery_button, on);
     if (!on)
         for (ControlId c : {ctl::data_recovery_dir_tb, ctl::label909, ctl::data_recovery_sectors_combo,
                             ctl::data_recovery_start_button})
@@ -406,6 +409,35 @@ void data_recovery_button_file_Click(Workbench& wb) {
 void select_and_analyse_file_button_Click(Workbench& wb) {
     trace(wb, "select_and_analyse_file_button_Click");
     repair(wb, true, "testrun.txt", filter_sector_file_markers);
+}
+
+void file_data_recovery_button_Click(Workbench& wb) {
+    trace(wb, "file_data_recovery");
+    if (busy(wb)) return;
+    // The file chosen on the start page (also shown in `textBox2`, whose text before any choice is
+    // only a caption).
+    const std::string path = wb.input.file_path;
+    if (path.empty()) {
+        say(wb, "Please choose a data file first (\"Select data file\").");
+        return;
+    }
+    const LayoutFlags& f = wb.input.flags;
+    if (f.finger_acc || f.raw || f.old || f.cyto || f.col_file || f.csv || wb.input.samples_per_sector != 0 ||
+        wb.input.byte_length <= 5) {
+        say(wb, "The file " + path + " is not a logger file of records: its record alignment cannot be checked.");
+        return;
+    }
+    const RecordAlignment r = record_alignment(path, wb.input.byte_length);
+    if (!r.ok) {
+        say(wb, r.message);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k + 1 < r.groups.size(); ++k) lines.push_back("Pairs: " + record_group_text(r.groups[k]));
+    lines.push_back("--> Pairs: " + record_group_text(r.groups.back()));
+    console(wb, lines);
+    wb.utilities.record_groups = r.groups;
+    wb.input.flags.quilmar_recovery_file = true;
 }
 
 void sd_card_cancel_Click(Workbench& wb) {

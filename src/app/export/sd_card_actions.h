@@ -19,6 +19,9 @@ void data_recovery_start_button_Click(Workbench& wb);
 void data_recovery_extract_sd_card_button_Click(Workbench& wb);
 void data_recovery_button_file_Click(Workbench& wb);
 void select_and_analyse_file_button_Click(Workbench& wb);
+// The record-alignment diagnostic of the data file chosen on the start page: the runs of records
+// with the same first and last byte, on the console, kept as the file's recovery table.
+void file_data_recovery_button_Click(Workbench& wb);
 // The "Cancel" of a running card tool.
 void sd_card_cancel_Click(Workbench& wb);
 

@@ -1,6 +1,6 @@
 // Controls of the SD-card tools on "Load a data file". "Extract from SD card" is the visible way
 // in: it opens the extraction panel and shows the emergency extraction and the recovery group's
-// button, which start hidden.
+// button, which start hidden; the recovery group brings the record-alignment diagnostic.
 #include "app/common/control_areas.h"
 #include "app/export/sd_card_actions.h"
 #include "controls/control_names.h"
@@ -68,6 +68,9 @@ void add_sd_card_controls(ControlTable& t) {
     t.add(progress_bar(ctl::data_recovery_progress_bar, "Recovery progress", kPage, false));
     add_button(t, ctl::data_recovery_cancel_button, "Cancel", sd_card_cancel_Click);
     add_button(t, ctl::data_recovery_hide_groupbox_button, "Close", data_recovery_hide_groupbox_button_Click);
+    // The record-alignment diagnostic of the chosen data file; offered with the recovery group.
+    add_button(t, ctl::file_data_recovery_button, "Data recovery", file_data_recovery_button_Click);
+    t.find(ctl::file_data_recovery_button)->initial.enabled = false;
 }
 
 }  // namespace vekt
