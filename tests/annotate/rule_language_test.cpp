@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -155,6 +157,48 @@ TEST(RuleLanguage, EvaluatesAsTheSampleReadingDoes) {
         std::vector<std::uint8_t> m(10000 - 5);
         ASSERT_TRUE(evaluate_rule(*r.rule, d.view(), 5, 9999, m));
         for (std::size_t k = 0; k < m.size(); ++k) ASSERT_EQ(m[k] != 0, c.holds(k + 5)) << c.text << " at " << k + 5;
+    }
+}
+
+// Channel terms are compared on the stored integers; every stored value must give the answer of
+// the physical comparison (stored / scale against the number), also at the values next to the
+// threshold, at the ends of the int32 range and under ABS, for awkward scales and numbers.
+TEST(RuleLanguage, StoredValueComparisonsEqualThePhysicalOnesAtEveryEdge) {
+    const double scales[] = {1, 3, 7.3, 10, 4096, 0.1, 1e-3};
+    const char* numbers[] = {"0.3", "-20", "0.333333333333", "0", "-0", "2147483647", "-2147483648.5", "1e9", "12.5"};
+    const char* ops[] = {">", ">=", "<", "<=", "=", "!="};
+    for (double s : scales) {
+        for (const char* number : numbers) {
+            const double t = std::strtod(number, nullptr);
+            // The integers around the threshold in stored units, both signs, and the range's ends.
+            std::vector<std::int32_t> v = {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                                           0, 1, -1};
+            for (double c : {t * s, -t * s})
+                for (std::int64_t k = -3; k <= 3; ++k) {
+                    const double x = std::floor(c) + static_cast<double>(k);
+                    if (x >= -2147483648.0 && x <= 2147483647.0) v.push_back(static_cast<std::int32_t>(x));
+                }
+            Data d;
+            d.n = static_cast<std::int64_t>(v.size());
+            d.ch[3] = v;
+            d.scale[3] = s;
+            for (const char* op : ops)
+                for (const char* shape : {"Ch ( 3 )", "ABS ( Ch ( 3 ) )", "ABS ( ABS ( Ch ( 3 ) ) )"}) {
+                    const std::string text = std::string(shape) + " " + op + " " + number;
+                    const ParseResult r = parse_rule(text, by_name);
+                    ASSERT_TRUE(r.ok()) << text;
+                    std::vector<std::uint8_t> m(v.size());
+                    ASSERT_TRUE(evaluate_rule(*r.rule, d.view(), 0, d.n - 1, m));
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        double x = static_cast<double>(v[i]) / s;
+                        if (shape[0] == 'A') x = std::fabs(x);
+                        const std::string o = op;
+                        const bool want = o == ">" ? x > t : o == ">=" ? x >= t : o == "<" ? x < t : o == "<=" ? x <= t
+                                        : o == "=" ? x == t : x != t;
+                        ASSERT_EQ(m[i] != 0, want) << text << " scale " << s << " stored " << v[i];
+                    }
+                }
+        }
     }
 }
 

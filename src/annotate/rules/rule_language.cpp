@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vekt::rules {
 
@@ -288,6 +289,63 @@ void collect(const ExprNode& e, std::vector<int>& ch, std::vector<int>& df) {
     collect(*e.right, ch, df);
 }
 
+bool holds(Compare op, double v, double t) {
+    switch (op) {
+        case Compare::Greater: return v > t;
+        case Compare::GreaterEqual: return v >= t;
+        case Compare::Less: return v < t;
+        case Compare::LessEqual: return v <= t;
+        case Compare::Equal: return v == t;
+        case Compare::NotEqual: return v != t;
+    }
+    return false;
+}
+
+// A comparison of a stored value x with a number, made on x itself. The physical value x / s
+// (s > 0, correctly rounded) never decreases as x grows, so the stored values where
+// "x / s op t" holds are one interval [lo, hi] (for != the values outside the interval of =).
+// Found by bisection with the very division the plain comparison makes, so the answers are
+// the same for every x; the loop over the samples then compares integers only.
+struct StoredRange {
+    std::int64_t lo = 0, hi = -1;  // empty when lo > hi
+    bool outside = false;          // the comparison holds outside [lo, hi]
+};
+
+StoredRange stored_range(Compare op, double t, double s, std::int64_t low, std::int64_t high) {
+    const auto phys = [s](std::int64_t x) { return static_cast<double>(x) / s; };
+    // The first x in [low, high] where pred holds, pred false then true; high + 1 when never.
+    const auto first_true = [&](auto pred) {
+        std::int64_t a = low, b = high + 1;
+        while (a < b) {
+            const std::int64_t m = a + (b - a) / 2;
+            if (pred(m)) b = m;
+            else a = m + 1;
+        }
+        return a;
+    };
+    StoredRange r;
+    switch (op) {
+        case Compare::Greater:
+        case Compare::GreaterEqual:
+            r.lo = first_true([&](std::int64_t x) { return holds(op, phys(x), t); });
+            r.hi = high;
+            break;
+        case Compare::Less:
+        case Compare::LessEqual:
+            r.lo = low;
+            r.hi = first_true([&](std::int64_t x) { return !holds(op, phys(x), t); }) - 1;
+            break;
+        case Compare::Equal:
+        case Compare::NotEqual:
+            r.lo = first_true([&](std::int64_t x) { return phys(x) >= t; });
+            r.hi = first_true([&](std::int64_t x) { return phys(x) > t; }) - 1;
+            if (r.lo <= r.hi && !(phys(r.lo) == t)) r.hi = r.lo - 1;
+            r.outside = op == Compare::NotEqual;
+            break;
+    }
+    return r;
+}
+
 struct Evaluator {
     const RuleData& d;
     std::vector<std::vector<double>> values;    // one scratch per nesting level of ABS
@@ -318,7 +376,42 @@ struct Evaluator {
         for (std::int64_t k = 0; k < n; ++k) m[k] = op(v[k], t) ? 1 : 0;
     }
 
+    // A channel, or ABS of a channel, compared with a number: integer comparisons of the stored
+    // values. False when the term is of another shape.
+    bool stored_term(const ExprNode& e, std::int64_t from, std::int64_t n, std::uint8_t* out) {
+        const ValueNode* v = &e.value;
+        bool abs = false;
+        while (v->kind == ValueKind::Abs && v->inner) {
+            abs = true;
+            v = v->inner.get();
+        }
+        if (v->kind != ValueKind::Channel) return false;
+        const double s = d.scale(v->index);
+        const std::int32_t* p = d.channel(v->index) + from;
+        constexpr std::int64_t i32_low = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t i32_high = std::numeric_limits<std::int32_t>::max();
+        const StoredRange r = stored_range(e.op, e.number, s, abs ? 0 : i32_low, abs ? -i32_low : i32_high);
+        const std::uint8_t in = r.outside ? 0 : 1, out_of = r.outside ? 1 : 0;
+        if (r.lo > r.hi) {
+            std::fill(out, out + n, out_of);
+            return true;
+        }
+        if (abs) {
+            const auto lo = static_cast<std::uint32_t>(r.lo), hi = static_cast<std::uint32_t>(r.hi);
+            for (std::int64_t k = 0; k < n; ++k) {
+                const auto x = static_cast<std::uint32_t>(p[k]);
+                const std::uint32_t a = p[k] < 0 ? 0u - x : x;
+                out[k] = (a >= lo) & (a <= hi) ? in : out_of;
+            }
+        } else {
+            const auto lo = static_cast<std::int32_t>(r.lo), hi = static_cast<std::int32_t>(r.hi);
+            for (std::int64_t k = 0; k < n; ++k) out[k] = (p[k] >= lo) & (p[k] <= hi) ? in : out_of;
+        }
+        return true;
+    }
+
     void expr(const ExprNode& e, std::int64_t from, std::int64_t n, std::uint8_t* out, std::size_t level) {
+        if (e.kind == ExprNode::Kind::Term && stored_term(e, from, n, out)) return;
         if (e.kind == ExprNode::Kind::Term) {
             if (values.empty()) values.emplace_back(block);
             double* v = values[0].data();
