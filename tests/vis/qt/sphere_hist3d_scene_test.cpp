@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -26,14 +27,6 @@ bool coloured(QRgb p) {
     const int r = qRed(p), g = qGreen(p), b = qBlue(p);
     return std::max({r, g, b}) - std::min({r, g, b}) > 120;
 }
-// Strongly coloured pixels in the square of half side `half` (scene units) about (x, y).
-int coloured_in(const QImage& img, double x, double y, double half, int W, int H) {
-    const QPoint a = pixel_of(x - half, y + half, W, H), b = pixel_of(x + half, y - half, W, H);
-    int n = 0;
-    for (int py = std::max(a.y(), 0); py <= std::min(b.y(), img.height() - 1); ++py)
-        for (int px = std::max(a.x(), 0); px <= std::min(b.x(), img.width() - 1); ++px) n += coloured(img.pixel(px, py));
-    return n;
-}
 
 class SphereKinds : public ::testing::Test {
 protected:
@@ -44,14 +37,25 @@ protected:
     const Visualisation& slot(int v) const { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
     const VisSlotBlocks& blocks(int v) const { return wb.vis.slot_blocks[static_cast<std::size_t>(v)]; }
     double ch(int c, std::int64_t i, double div = 4096.0) const { return wb.store.at(c, i) / div; }
-    // The slot draws in its box far more coloured pixels than an empty box of the same size.
+    // The view just before each slot was made, to tell what the slot draws from what was there.
+    std::map<int, QImage> before;
+    int make(int kind) {
+        QImage was = frame(*win.w);
+        const int v = win.make_engaged(kind);
+        before[v] = std::move(was);
+        return v;
+    }
+    // The slot's box holds strongly coloured pixels that were not there before the slot was made.
     void expect_drawn(int v) {
         const Visualisation& z = slot(v);
         const QImage img = frame(*win.w);
-        const int inside = coloured_in(img, z.desk_x, z.desk_y, z.size, W, H);
-        const int outside = coloured_in(img, z.desk_x - 2.2 * z.size, z.desk_y - 0.2, z.size * 0.5, W, H);
-        EXPECT_GE(inside, 30) << "kind " << z.kind;
-        EXPECT_GT(inside, 5 * outside) << "kind " << z.kind;
+        const QImage& was = before.at(v);
+        const QPoint a = pixel_of(z.desk_x - z.size, z.desk_y + z.size, W, H), b = pixel_of(z.desk_x + z.size, z.desk_y - z.size, W, H);
+        int changed = 0;
+        for (int py = std::max(a.y(), 0); py <= std::min(b.y(), img.height() - 1); ++py)
+            for (int px = std::max(a.x(), 0); px <= std::min(b.x(), img.width() - 1); ++px)
+                changed += coloured(img.pixel(px, py)) && img.pixel(px, py) != was.pixel(px, py);
+        EXPECT_GE(changed, 30) << "kind " << z.kind;
     }
 };
 
@@ -59,7 +63,7 @@ protected:
 // i = int((v + h - min) / (max - min) x (n - 1)), h half a bin; its boxes show in the view; the
 // bins wheel row adds a bin; copy-limits and lock-ranges keep the counts.
 TEST_F(SphereKinds, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
-    const int v = win.make_engaged(8);
+    const int v = make(8);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.kind, 8);
     ASSERT_LT(z.event_start + 100, z.event_end);
@@ -102,7 +106,7 @@ TEST_F(SphereKinds, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
 // add up to the samples given a patch; the patches show in the view; the logarithmic cell and the
 // resolution wheel row change what is drawn.
 TEST_F(SphereKinds, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
-    const int v = win.make_engaged(5);
+    const int v = make(5);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.kind, 5);
     ASSERT_TRUE(z.dubai_tiled);
@@ -143,7 +147,7 @@ TEST_F(SphereKinds, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
 // 500) directions of its range, halved; the zero-pitch cell lays them on the equator. The ball's
 // points lie on the unit sphere pushed out by the height, halved.
 TEST_F(SphereKinds, OrientationSphereAndBallPointsFollowTheirChannels) {
-    const int v = win.make_engaged(6);
+    const int v = make(6);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.kind, 6);
     ASSERT_EQ(z.point_count, z.event_end - z.event_start);
@@ -162,7 +166,7 @@ TEST_F(SphereKinds, OrientationSphereAndBallPointsFollowTheirChannels) {
     ASSERT_TRUE(z.osphere_zero_pitch);
     for (std::int64_t i = 0; i < z.point_count; i += 11) ASSERT_NEAR(pts[static_cast<std::size_t>(i) * 3 + 1], 0.0, 1e-12);
 
-    const int b = win.make_engaged(3);
+    const int b = make(3);
     const Visualisation& y = slot(b);
     ASSERT_EQ(y.kind, 3);
     ASSERT_EQ(y.point_count, y.event_end - y.event_start);
