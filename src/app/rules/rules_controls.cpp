@@ -103,7 +103,11 @@ void add_rules_controls(ControlTable& t) {
     categories.page = page;
     categories.caption = "Bookmark category";
     categories.initial.visible = true;
+    // Both category choosers start with the category names of the bookmark page.
+    const std::vector<std::string> names = existing(t, ctl::bookmark_category_combo).initial.items;
+    categories.initial.items = names;
     ControlDef& ts_categories = existing(t, ctl::time_series_expression_builder_bookmark_category_combo);
+    ts_categories.initial.items = names;
     ts_categories.page = page;
     ts_categories.caption = "Time series bookmark category";
     ts_categories.initial.visible = true;
