@@ -95,10 +95,14 @@ TEST(MarkedEventsLink, AListenerReceivesTheMarkedEventUnderTheAnimatedLine) {
         qobject_cast<QAbstractButton*>(w.widget("start_network_marked_events_cb"))->click();
         ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(out + ".accepted"); }, 30000));
         wb.requests.animate_left_white_line = false;
-        // F1 as the desktop sends it: to the view once the active window has given it the focus.
-        w.activateWindow();
-        w.view()->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(wait_for([&] { return w.view()->hasFocus(); }, 10000));
+        // F1 as the desktop sends it: to the view once the active window has given it the focus
+        // (another window on a shared screen may hold the focus for a while: ask again).
+        for (int attempt = 0; attempt < 100 && !w.view()->hasFocus(); ++attempt) {
+            w.activateWindow();
+            w.view()->setFocus(Qt::MouseFocusReason);
+            QTest::qWait(100);
+        }
+        ASSERT_TRUE(w.view()->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
         ASSERT_TRUE(wait_for([&] { return wb.requests.animate_left_white_line || wb.traces.window.values_slider_value > 100; }, 30000))
             << "F1 did not start the animation";
