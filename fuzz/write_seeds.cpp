@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
         const std::string v = velostrum_line(serial_stream_values(1), serial_stream_values(2));
         put(root / "serial_lines", "velostrum", std::string{1} + v + "\n" + v.substr(0, 30) + "\n" + v);
     }
-    // Link messages: kind byte (0 window samples, 1 limits), then the message.
+    // Link messages: kind byte (0 window samples, 1 limits, 2 handshake replies), then the message.
     {
         std::vector<std::uint8_t> m = vekt::pack_link_header({3, 1, 0, 0});
         const std::vector<vekt::LinkRecord> recs(3, vekt::LinkRecord{999, 999, 999, 1.5, -2, 90, 0.25, 21.5, 1013.2, 3});
@@ -354,6 +354,11 @@ int main(int argc, char** argv) {
         const std::int32_t limits[] = {120, 4500};
         const auto l = vekt::pack_link_limits(limits);
         put(root / "link_messages", "limits", std::string{1} + std::string(l.begin(), l.end()));
+        // A peer's replies to the handshake: a wrong word, the ack, the echo; then a whole limits
+        // message to the receiving end.
+        std::vector<std::uint8_t> replies;
+        for (std::int32_t w : {0, 67, 3, 65, 2, 2, 120, 4500}) vekt::put_int32(replies, w);
+        put(root / "link_messages", "handshake", std::string{2} + std::string(replies.begin(), replies.end()));
     }
     put(root / "rule_parser", "terms",
         "Ch ( \"VeDBA\" ) > 0.3 AND ABS (Ch ( 12 ) ) < 2 | ( Diff_Chan ( 1 ) >= -1 ) Duration ( 3 ) Blindspot ( 1 )");

@@ -993,6 +993,9 @@
     X(time_series_load_button) \
     X(vekt_primary_server) \
     X(vekt_client) \
+    X(textBox19) \
+    X(transmit_data_button) \
+    X(transmit_live_cb) \
     X(save_settings_button) \
     X(load_settings_button) \
     X(marked_events_colours_group) \

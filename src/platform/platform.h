@@ -178,11 +178,41 @@ struct PeerHandlers {
     std::function<void(const std::string& reason)> on_closed;
 };
 
+// A listening local socket. Destroying it stops the listening; links it handed over stay theirs.
+class PeerServer {
+public:
+    virtual ~PeerServer() = default;
+};
+
+struct PeerServerHandlers {
+    // The handlers of each peer that connects, made before any of its bytes are read.
+    std::function<PeerHandlers()> handlers_for_peer;
+    std::function<void(std::unique_ptr<PeerLink> peer)> on_peer;
+};
+
 class Network {
 public:
     virtual ~Network() = default;
     // Connects to `port` on 127.0.0.1 only.
     virtual std::unique_ptr<PeerLink> connect_loopback(int port, PeerHandlers handlers) = 0;
+    // Listens on the local socket `name` in the user's own runtime folder, reachable by the same
+    // user only. Nothing, with `error` set, when the name is served by another copy or the
+    // socket cannot be made.
+    virtual std::unique_ptr<PeerServer> listen_local(const std::string& name, PeerServerHandlers handlers,
+                                                     std::string& error) {
+        (void)name;
+        (void)handlers;
+        error = "local sockets are not available here";
+        return nullptr;
+    }
+    // Connects to the local socket `name` of the same folder; a refusal arrives as `on_closed`.
+    virtual std::unique_ptr<PeerLink> connect_local(const std::string& name, PeerHandlers handlers) {
+        (void)name;
+        (void)handlers;
+        return nullptr;
+    }
+    // Where `name` lives, for peers outside the program.
+    virtual std::string local_path(const std::string& name) const { return name; }
 };
 
 // A removable block device of the machine (an SD card in its reader).

@@ -11,38 +11,12 @@
 #include "app/common/workbench.h"
 #include "app/load/load_pipeline.h"
 #include "controls/control_table.h"
+#include "app/rules_support.h"
+#include "support/page_hand.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-void press(Workbench& wb, const char* name) {
-    ASSERT_TRUE(wb.controls.visible(name)) << name << " is hidden";
-    ASSERT_TRUE(wb.controls.enabled(name)) << name << " is disabled";
-    wb.controls.table().at(name).on_click(wb);
-}
-
-void choose(Workbench& wb, const char* combo, int entry) {
-    wb.controls.set_selected(combo, entry);
-    const auto& d = wb.controls.table().at(combo);
-    if (d.on_change) d.on_change(wb);
-}
-
-void enter(Workbench& wb, const char* box, const std::string& text) {
-    wb.controls.set_text(box, text);
-    const auto& d = wb.controls.table().at(box);
-    if (d.on_change) d.on_change(wb);
-    if (d.on_set) d.on_set(wb);
-}
-
-void add_term(Workbench& wb, int kind, int channel, int compare, const std::string& value, int join) {
-    choose(wb, "expression_build_term_kind_combo", kind);
-    choose(wb, "expression_build_channel_combo", channel);
-    choose(wb, "expression_build_compare_combo", compare);
-    enter(wb, "expression_build_value_tb", value);
-    choose(wb, "expression_build_join_combo", join);
-    press(wb, "expression_build_add_term_button");
-}
 
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

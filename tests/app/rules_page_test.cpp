@@ -14,44 +14,12 @@
 #include "app/common/workbench.h"
 #include "app/load/load_pipeline.h"
 #include "store/channel_table.h"
+#include "app/rules_support.h"
+#include "support/page_hand.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-struct Span {
-    std::int64_t first, last;
-    bool operator==(const Span&) const = default;
-};
-
-void press(Workbench& wb, const char* name) {
-    ASSERT_TRUE(wb.controls.visible(name)) << name << " is hidden";
-    ASSERT_TRUE(wb.controls.enabled(name)) << name << " is disabled";
-    wb.controls.table().at(name).on_click(wb);
-}
-
-void choose(Workbench& wb, const char* combo, int entry) {
-    wb.controls.set_selected(combo, entry);
-    const auto& d = wb.controls.table().at(combo);
-    if (d.on_change) d.on_change(wb);
-}
-
-void enter(Workbench& wb, const char* box, const std::string& text) {
-    wb.controls.set_text(box, text);
-    const auto& d = wb.controls.table().at(box);
-    if (d.on_change) d.on_change(wb);
-    if (d.on_set) d.on_set(wb);
-}
-
-// One term through the page: kind, channel, comparison, value, join, "Add term".
-void add_term(Workbench& wb, int kind, int channel, int compare, const std::string& value, int join) {
-    choose(wb, "expression_build_term_kind_combo", kind);
-    choose(wb, "expression_build_channel_combo", channel);
-    choose(wb, "expression_build_compare_combo", compare);
-    enter(wb, "expression_build_value_tb", value);
-    choose(wb, "expression_build_join_combo", join);
-    press(wb, "expression_build_add_term_button");
-}
 
 // Runs of the test's own: matching samples bridged over gaps of at most `gap`, kept from `min`.
 std::vector<Span> scan(const std::vector<bool>& m, std::int64_t min, std::int64_t gap) {
@@ -69,13 +37,6 @@ std::vector<Span> scan(const std::vector<bool>& m, std::int64_t min, std::int64_
         i = last + 1;
     }
     return out;
-}
-
-std::vector<double> physical(const Workbench& wb, int c) {
-    std::vector<double> v;
-    const double s = channel_info(c).scale;
-    for (std::int64_t i = 0; i < wb.store.target_events; ++i) v.push_back(wb.store.at(c, i) / s);
-    return v;
 }
 
 std::vector<Span> bookmarks_of(const Workbench& wb, int category) {
@@ -253,19 +214,6 @@ TEST(RulesPage, MarkedEventsAreWidenedAndEarlierMarksKept) {
         ASSERT_EQ(wb.store.marked_events_global[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << i;
 }
 
-// The example chosen and loaded as a user does, with the split size box set first.
-bool load_example_in_splits(TestBench& b, const std::string& split_size) {
-    Workbench& wb = b.wb;
-    b.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
-    b.fakes.prompts.answers.push_back(Answer::No);
-    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
-    if (!wb.controls.enabled("convertnow")) return false;
-    wb.controls.set_text("eventsperfile", split_size);
-    wb.controls.table().at("convertnow").on_click(wb);
-    run_pipeline(wb);
-    return wb.loop.phase == LoopPhase::Running;
-}
-
 // The rule of the whole-file tests, through the page: |acceleration X| above `t`, bridged over 30
 // samples, at least 20 samples long.
 void whole_file_rule(Workbench& wb, const std::string& t) {
@@ -274,11 +222,6 @@ void whole_file_rule(Workbench& wb, const std::string& t) {
     enter(wb, "expression_build_blindspot_tb", "30");
     choose(wb, "expression_build_bookmark_categories_combo", 5);
     wb.controls.set_checked("expression_build_whole_file_cb", true);
-}
-
-void run_batch(Workbench& wb) {
-    for (int pass = 0; pass < 60 && wb.requests.load_and_save_all_data; ++pass) run_pipeline(wb, 5);
-    ASSERT_FALSE(wb.requests.load_and_save_all_data) << "the search did not end";
 }
 
 TEST(RulesPage, WholeFileSearchInThreeSplitsGivesTheRunsOfOne) {

@@ -21,15 +21,12 @@
 #include "app/common/workbench.h"
 #include "app/load/load_pipeline.h"
 #include "store/channel_table.h"
+#include "app/rules_support.h"
+#include "support/page_hand.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
 namespace {
-
-struct Span {
-    std::int64_t first, last;
-    bool operator==(const Span&) const = default;
-};
 
 // Every pattern start on the step grid, left to right, a match taking its whole stretch.
 std::vector<Span> brute_force(const std::vector<std::vector<bool>>& masks, const std::vector<std::int64_t>& lengths,
@@ -98,48 +95,11 @@ TEST(SeriesFinder, MarkersMoveTogetherInsideTheSplit) {
     }
 }
 
-void press(Workbench& wb, const char* name) {
-    ASSERT_TRUE(wb.controls.visible(name)) << name << " is hidden";
-    ASSERT_TRUE(wb.controls.enabled(name)) << name << " is disabled";
-    wb.controls.table().at(name).on_click(wb);
-}
-
-void enter(Workbench& wb, const char* box, const std::string& text) {
-    wb.controls.set_text(box, text);
-    const auto& d = wb.controls.table().at(box);
-    if (d.on_change) d.on_change(wb);
-    if (d.on_set) d.on_set(wb);
-}
-
-std::vector<double> physical(const Workbench& wb, int c) {
-    std::vector<double> v;
-    const double s = channel_info(c).scale;
-    for (std::int64_t i = 0; i < wb.store.target_events; ++i) v.push_back(wb.store.at(c, i) / s);
-    return v;
-}
-
 std::vector<Span> bookmarks_of(const Workbench& wb, int category) {
     std::vector<Span> out;
     for (const Bookmark& b : wb.bookmarks.table)
         if (b.category == category) out.push_back({b.start, b.stop});
     return out;
-}
-
-bool load_in_splits(TestBench& b, const std::string& split_size) {
-    Workbench& wb = b.wb;
-    b.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
-    b.fakes.prompts.answers.push_back(Answer::No);
-    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
-    if (!wb.controls.enabled("convertnow")) return false;
-    wb.controls.set_text("eventsperfile", split_size);
-    wb.controls.table().at("convertnow").on_click(wb);
-    run_pipeline(wb);
-    return wb.loop.phase == LoopPhase::Running;
-}
-
-void run_batch(Workbench& wb) {
-    for (int pass = 0; pass < 60 && wb.requests.load_and_save_all_data; ++pass) run_pipeline(wb, 5);
-    ASSERT_FALSE(wb.requests.load_and_save_all_data) << "the run did not end";
 }
 
 // The pattern of the tests: VeDBA above `busy` for 6 samples, then below `quiet` for 4, typed as
@@ -196,7 +156,7 @@ TEST(TimeSeriesPage, GoBookmarkOverOneSplitAndOverThreeSplitsGivesTheBruteForceM
 
     TestBench three;
     Workbench& wb = three.wb;
-    ASSERT_TRUE(load_in_splits(three, "5000"));
+    ASSERT_TRUE(load_example_in_splits(three, "5000"));
     ASSERT_GE(wb.split.number_of_files, 3);
     store_pattern(wb, p, "Burst then rest", 4);
     enter(wb, "time_series_step_tb", "3");
@@ -261,7 +221,7 @@ TEST(TimeSeriesPage, RunAllStoredExpressionsInOnePassAndCancelLeavesNothing) {
 
     TestBench three;
     Workbench& wb = three.wb;
-    ASSERT_TRUE(load_in_splits(three, "5000"));
+    ASSERT_TRUE(load_example_in_splits(three, "5000"));
     ASSERT_GE(wb.split.number_of_files, 3);
     store_both(wb);
     wb.controls.set_checked("expression_build_whole_file_cb", true);

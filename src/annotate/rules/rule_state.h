@@ -2,9 +2,12 @@
 // What the behaviour builder keeps between its actions: the terms the expression text is built
 // from, the stored expressions, and the runs a whole-file search has found so far (held back
 // until the last split is searched, so a stopped search leaves nothing behind).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annotate/rules/rule_language.h"
@@ -35,6 +38,20 @@ struct StoredExpression {
 inline constexpr std::size_t max_rule_builder_terms = 64;
 inline constexpr std::size_t max_stored_expressions = 500;
 
+// Files an item under its name: it replaces the item of the same name, or is appended while the
+// list holds fewer than `limit`. Returns its index, or -1 when the list is full.
+template <class T>
+int store_by_name(std::vector<T>& list, T item, std::size_t limit) {
+    auto same = std::find_if(list.begin(), list.end(), [&](const T& s) { return s.name == item.name; });
+    if (same != list.end()) {
+        *same = std::move(item);
+        return static_cast<int>(same - list.begin());
+    }
+    if (list.size() >= limit) return -1;
+    list.push_back(std::move(item));
+    return static_cast<int>(list.size()) - 1;
+}
+
 // One search of a whole-file run: a rule, or a time series (one rule per segment), with what
 // its matches become. A run holds one search, or every stored expression or every time series
 // of a sequence, all fed the same splits in one pass.
@@ -63,6 +80,10 @@ struct RulesState {
     int live_series = -1;             // index into `series` the markers were made from
     std::int64_t live_runs = 0;       // evaluations made under the pointer
     std::int32_t marker_height = 200; // the pointer's y when the markers last moved
+    // The tracked series' segments parsed once, each with the text it was parsed from: the
+    // pointer moves many times a second, and a segment stored again under the same name is
+    // parsed afresh when its text differs.
+    std::vector<std::pair<std::string, std::optional<rules::Rule>>> live_rules;
     bool evaluating = false;
 
     // The running whole-file search.

@@ -1,13 +1,16 @@
 #pragma once
 // State of the instruments: the live serial capture and the links to peers. The workbench holds
 // it through a pointer created on first use, so the record stays out of the common part.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "export/link_exchange.h"
 #include "input/serial_records.h"
 #include "platform/platform.h"
 
@@ -57,9 +60,46 @@ struct PeerState {
     std::int64_t messages_sent = 0;
 };
 
+// The links between running copies over local sockets: this copy's samples to a listener, the
+// limits of its visible window to the copies that follow it (one seat per client number), and
+// the limits of the copy this one follows.
+inline constexpr int copy_link_seats = 4;
+
+struct CopyLinkEvents {
+    std::vector<std::string> closed;  // what closed, for the next pass to report
+    std::optional<std::vector<std::int32_t>> limits;  // received from the followed copy
+    bool client_connected = false;
+};
+
+struct CopyLinksState {
+    std::shared_ptr<CopyLinkEvents> events = std::make_shared<CopyLinkEvents>();
+    // The samples of the visible window ("Transmit data", "Live").
+    std::unique_ptr<PeerServer> data_server;
+    std::unique_ptr<PeerLink> data_peer;
+    LinkSender data_sender;
+    struct Pending {
+        std::vector<std::uint8_t> head;
+        std::int32_t count = 0;
+        std::vector<std::uint8_t> body;
+    };
+    std::optional<Pending> data_waiting;  // made before a listener connected
+    std::array<std::int64_t, 3> live_sent{-1, -1, -1};  // window and white line last sent live
+    std::int64_t data_messages = 0;
+    // The primary copy's seats.
+    std::array<std::unique_ptr<PeerServer>, copy_link_seats> seat_servers;
+    std::array<std::unique_ptr<PeerLink>, copy_link_seats> seat_peers;
+    std::array<LinkSender, copy_link_seats> seat_senders;
+    std::array<std::int64_t, 2> limits_sent{-1, -1};
+    // This copy following another.
+    std::unique_ptr<PeerLink> client;
+    LimitsReceiver receiver;
+    std::int64_t limits_applied = 0;
+};
+
 struct InstrumentsState {
     SerialLiveState serial;
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
+    CopyLinksState copies;
 };
 
 // The instruments of `wb`, created on first use.

@@ -56,10 +56,14 @@ void add_serial_controls(ControlTable& t) {
     // The marked-events stream starts only when the user ticks it while a file is analysed.
     t.add(check_box(ctl::start_network_marked_events_cb, "Stream marked events (127.0.0.1:5555)", "Network in/out", false))
         .on_change = start_network_marked_events_cb_CheckedChanged;
-    // The switches of the links between two running copies: kept hidden; a settings file may name
-    // them, and restoring one asks before it is ticked.
-    t.add(check_box(ctl::vekt_primary_server, "Primary server", "Network in/out", false)).initial.visible = false;
-    t.add(check_box(ctl::vekt_client, "Client", "Network in/out", false)).initial.visible = false;
+    // The links between running copies are made only by these switches while a file is analysed;
+    // a settings file that names them asks before it ticks one, and they end with the file.
+    t.add(check_box(ctl::vekt_primary_server, "VEKT Server", "Network in/out", false)).on_change =
+        vekt_primary_server_CheckedChanged;
+    t.add(check_box(ctl::vekt_client, "VEKT Client #", "Network in/out", false)).on_change = vekt_client_CheckedChanged;
+    t.add(text_box(ctl::textBox19, "Client number (1-4)", "Network in/out", "1"));
+    t.add(button(ctl::transmit_data_button, "Transmit data", "Network in/out")).on_click = transmit_data_button_Click;
+    t.add(check_box(ctl::transmit_live_cb, "Live", "Network in/out", false)).on_change = transmit_live_cb_CheckedChanged;
 }
 
 }  // namespace vekt

@@ -545,19 +545,13 @@ void expression_build_store_expression(Workbench& wb) {
     e.text = rule_file_cell(text);
     e.marked_events = output_marked_events(wb);
     e.category = std::clamp(wb.controls.selected(ctl::expression_build_bookmark_categories_combo), 0, bookmark_category_total - 1);
-    auto same = std::find_if(r.stored.begin(), r.stored.end(), [&](const StoredExpression& s) { return s.name == name; });
-    if (same != r.stored.end()) {
-        *same = e;
-        list_stored(wb, static_cast<int>(same - r.stored.begin()));
-        return;
-    }
-    if (r.stored.size() >= max_stored_expressions) {
+    const int at = store_by_name(r.stored, std::move(e), max_stored_expressions);
+    if (at < 0) {
         wb.prompts().message("The store holds at most " + std::to_string(max_stored_expressions) +
                              " expressions; delete one before storing another.");
         return;
     }
-    r.stored.push_back(e);
-    list_stored(wb, static_cast<int>(r.stored.size()) - 1);
+    list_stored(wb, at);
 }
 
 void expression_build_stored_expression_load_button_function(Workbench& wb) {

@@ -176,19 +176,13 @@ void time_series_store(Workbench& wb) {
     t.name = name;
     t.category = std::clamp(wb.controls.selected(ctl::time_series_expression_builder_bookmark_category_combo), 0,
                             bookmark_category_total - 1);
-    auto same = std::find_if(r.series.begin(), r.series.end(), [&](const TimeSeries& s) { return s.name == name; });
-    if (same != r.series.end()) {
-        *same = std::move(t);
-        time_series_list(wb, static_cast<int>(same - r.series.begin()));
-        return;
-    }
-    if (r.series.size() >= max_time_series) {
+    const int at = store_by_name(r.series, std::move(t), max_time_series);
+    if (at < 0) {
         wb.prompts().message("The store holds at most " + std::to_string(max_time_series) +
                              " time series; delete one before storing another.");
         return;
     }
-    r.series.push_back(std::move(t));
-    time_series_list(wb, static_cast<int>(r.series.size()) - 1);
+    time_series_list(wb, at);
 }
 
 void time_series_delete(Workbench& wb) {
@@ -235,13 +229,18 @@ void time_series_expression_builder_evaluate(Workbench& wb) {
     const rules::RuleData d = builder_split_data(wb);
     const std::int64_t T = wb.store.target_events;
     int holding = 0;
+    r.live_rules.resize(t.segments.size());
     for (std::size_t j = 0; j < r.markers.size() && j < t.segments.size(); ++j) {
         TimeSeriesMarker& m = r.markers[j];
         m.matches = false;
-        const rules::ParseResult p = parse_rule_text(t.segments[j].text);
-        if (!p.ok() || m.sample < 0 || m.sample + m.length > T) continue;
+        auto& [text, rule] = r.live_rules[j];
+        if (!rule || text != t.segments[j].text) {
+            text = t.segments[j].text;
+            rule = parse_rule_text(text).rule;
+        }
+        if (!rule || m.sample < 0 || m.sample + m.length > T) continue;
         std::vector<std::uint8_t> mask(static_cast<std::size_t>(m.length));
-        if (!rules::evaluate_rule(*p.rule, d, m.sample, m.sample + m.length - 1, mask)) continue;
+        if (!rules::evaluate_rule(*rule, d, m.sample, m.sample + m.length - 1, mask)) continue;
         m.matches = std::all_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0; });
         holding += m.matches ? 1 : 0;
     }

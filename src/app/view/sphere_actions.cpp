@@ -234,13 +234,16 @@ void finish(Workbench& wb, int v) {
 bool left(const MenuPress& p) { return p.button == PressButton::Left; }
 bool of_kind(Workbench& wb, const MenuPress& p, int kind) { return left(p) && live(wb, p.slot) && slot_of(wb, p.slot).kind == kind; }
 
-bool dubai_log(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 5)) return false;
+// A cell that switches one of the slot's options and redraws it.
+template <int Kind, auto Option>
+bool toggle(Workbench& wb, const MenuPress& p) {
+    if (!of_kind(wb, p, Kind)) return false;
     Visualisation& z = slot_of(wb, p.slot);
-    z.hist_log_amp_b = !z.hist_log_amp_b;
+    z.*Option = !(z.*Option);
     sphere_rebuild(wb, p.slot);
     return true;
 }
+
 bool dubai_spikes(Workbench& wb, const MenuPress& p) {
     if (!of_kind(wb, p, 5)) return false;
     Visualisation& z = slot_of(wb, p.slot);
@@ -252,55 +255,20 @@ bool dubai_resolution(Workbench& wb, const MenuPress& p) {
     dubai_retile(wb, p.slot);
     return true;
 }
-bool dubai_marked(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 5)) return false;
-    Visualisation& z = slot_of(wb, p.slot);
-    z.dubai_marked_events_on = !z.dubai_marked_events_on;
-    sphere_rebuild(wb, p.slot);
-    return true;
-}
 bool dubai_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, 5); }
 bool ball_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, 3); }
-bool ball_height_selected(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 3)) return false;
-    Visualisation& z = slot_of(wb, p.slot);
-    z.height_selected = !z.height_selected;
-    sphere_rebuild(wb, p.slot);
-    return true;
-}
-bool osphere_zero_pitch(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 6)) return false;
-    Visualisation& z = slot_of(wb, p.slot);
-    z.osphere_zero_pitch = !z.osphere_zero_pitch;
-    sphere_rebuild(wb, p.slot);
-    return true;
-}
-bool osphere_time_radius(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 6)) return false;
-    Visualisation& z = slot_of(wb, p.slot);
-    z.osphere_time_radius = !z.osphere_time_radius;
-    sphere_rebuild(wb, p.slot);
-    return true;
-}
-bool osphere_colour_by(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 6)) return false;
-    Visualisation& z = slot_of(wb, p.slot);
-    z.colour_by_channel = !z.colour_by_channel;
-    sphere_rebuild(wb, p.slot);
-    return true;
-}
 
 constexpr MenuActionRow sphere_actions[] = {
-    {"which_3d_dubai_logarithmic_ready", dubai_log},
+    {"which_3d_dubai_logarithmic_ready", toggle<5, &Visualisation::hist_log_amp_b>},
     {"which_3d_dubai_spike_intensity_blocks_ready", dubai_spikes},
     {"which_3d_dubai_resolution_ready", dubai_resolution},
     {"which_3d_dubai_height_select_ready", dubai_height},
-    {"which_3d_dubai_marked_events_ready", dubai_marked},
+    {"which_3d_dubai_marked_events_ready", toggle<5, &Visualisation::dubai_marked_events_on>},
     {"which_3d_ball_height_adjust_ready", ball_height},
-    {"which_3d_height_selected_ready", ball_height_selected},
-    {"which_3d_osphere_zero_pitch_ready", osphere_zero_pitch},
-    {"which_3d_osphere_time_rad_ready", osphere_time_radius},
-    {"which_3d_osphere_colour_by_ready", osphere_colour_by},
+    {"which_3d_height_selected_ready", toggle<3, &Visualisation::height_selected>},
+    {"which_3d_osphere_zero_pitch_ready", toggle<6, &Visualisation::osphere_zero_pitch>},
+    {"which_3d_osphere_time_rad_ready", toggle<6, &Visualisation::osphere_time_radius>},
+    {"which_3d_osphere_colour_by_ready", toggle<6, &Visualisation::colour_by_channel>},
 };
 
 }  // namespace

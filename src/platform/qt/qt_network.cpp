@@ -1,7 +1,12 @@
-// TCP links to peers on the loopback address through Qt Network, served by the window's event
-// loop: connecting, writing and reading never wait.
+// Links to peers through Qt Network, served by the window's event loop: connecting, writing and
+// reading never wait. TCP links go to the loopback address only; local sockets live in the
+// user's own runtime folder and accept the same user only.
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
-#include <QPointer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTcpSocket>
 
 #include "platform/qt/qt_platform.h"
@@ -9,21 +14,21 @@
 namespace vekt {
 namespace {
 
+bool is_connected(const QTcpSocket& s) { return s.state() == QAbstractSocket::ConnectedState; }
+bool is_connected(const QLocalSocket& s) { return s.state() == QLocalSocket::ConnectedState; }
+
+// One link over a TCP or local socket it owns.
+template <class Socket>
 class QtPeerLink : public PeerLink {
 public:
-    QtPeerLink(int port, PeerHandlers h) : handlers_(std::move(h)) {
-        QTcpSocket* s = socket_.get();
-        QObject::connect(s, &QTcpSocket::connected, s, [this] {
+    QtPeerLink(std::unique_ptr<Socket> socket, PeerHandlers h) : handlers_(std::move(h)), socket_(std::move(socket)) {
+        Socket* s = socket_.get();
+        QObject::connect(s, &Socket::connected, s, [this] {
             if (handlers_.on_connected) handlers_.on_connected();
         });
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this] {
-            const QByteArray b = socket_->readAll();
-            if (!b.isEmpty() && handlers_.on_bytes)
-                handlers_.on_bytes(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size()));
-        });
-        QObject::connect(s, &QTcpSocket::errorOccurred, s, [this](QAbstractSocket::SocketError) { end(socket_->errorString()); });
-        QObject::connect(s, &QTcpSocket::disconnected, s, [this] { end("the peer closed the connection"); });
-        s->connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port));
+        QObject::connect(s, &Socket::readyRead, s, [this] { read_all(); });
+        QObject::connect(s, &Socket::errorOccurred, s, [this] { end(socket_->errorString()); });
+        QObject::connect(s, &Socket::disconnected, s, [this] { end("the peer closed the connection"); });
     }
     ~QtPeerLink() override {
         ended_ = true;
@@ -31,10 +36,17 @@ public:
         socket_->abort();
     }
     void send(const std::uint8_t* bytes, std::size_t n) override {
-        if (ended_ || socket_->state() != QAbstractSocket::ConnectedState) return;
+        if (ended_ || !is_connected(*socket_) || n == 0) return;
         socket_->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(n));
     }
-    bool connected() const override { return !ended_ && socket_->state() == QAbstractSocket::ConnectedState; }
+    bool connected() const override { return !ended_ && is_connected(*socket_); }
+    // Bytes that arrived before the link was handed over.
+    void read_all() {
+        if (ended_) return;
+        const QByteArray b = socket_->readAll();
+        if (!b.isEmpty() && handlers_.on_bytes)
+            handlers_.on_bytes(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size()));
+    }
 
 private:
     void end(const QString& reason) {
@@ -46,14 +58,86 @@ private:
     }
 
     PeerHandlers handlers_;
-    std::unique_ptr<QTcpSocket> socket_ = std::make_unique<QTcpSocket>();
+    std::unique_ptr<Socket> socket_;
     bool ended_ = false;
 };
+
+class QtPeerServer : public PeerServer {
+public:
+    explicit QtPeerServer(PeerServerHandlers h) : handlers_(std::move(h)) {
+        server_.setSocketOptions(QLocalServer::UserAccessOption);
+        QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] {
+            while (QLocalSocket* s = server_.nextPendingConnection()) {
+                s->setParent(nullptr);
+                auto link = std::make_unique<QtPeerLink<QLocalSocket>>(std::unique_ptr<QLocalSocket>(s),
+                                                                        handlers_.handlers_for_peer ? handlers_.handlers_for_peer() : PeerHandlers{});
+                // Bytes already taken in are read once the link has its owner (the call is
+                // dropped with the socket if the owner refuses the peer).
+                auto* raw = link.get();
+                if (s->bytesAvailable() > 0) QMetaObject::invokeMethod(s, [raw] { raw->read_all(); }, Qt::QueuedConnection);
+                if (handlers_.on_peer) handlers_.on_peer(std::move(link));
+            }
+        });
+    }
+    ~QtPeerServer() override { server_.close(); }
+    bool listen(const QString& path, std::string& error) {
+        if (server_.listen(path)) return true;
+        if (server_.serverError() == QAbstractSocket::AddressInUseError) {
+            // A socket file left by a copy that ended without closing it is replaced; one another
+            // running copy answers on is not.
+            QLocalSocket probe;
+            probe.connectToServer(path);
+            if (probe.waitForConnected(200)) {
+                probe.abort();
+                error = "another copy of the program serves it";
+                return false;
+            }
+            QLocalServer::removeServer(path);
+            if (server_.listen(path)) return true;
+        }
+        error = server_.errorString().toStdString();
+        return false;
+    }
+
+private:
+    PeerServerHandlers handlers_;
+    QLocalServer server_;
+};
+
+QString runtime_folder() {
+    // $XDG_RUNTIME_DIR (or Qt's own private fallback) is the user's alone.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return dir;
+}
 
 }  // namespace
 
 std::unique_ptr<PeerLink> QtNetwork::connect_loopback(int port, PeerHandlers handlers) {
-    return std::make_unique<QtPeerLink>(port, std::move(handlers));
+    auto s = std::make_unique<QTcpSocket>();
+    QTcpSocket* raw = s.get();
+    auto link = std::make_unique<QtPeerLink<QTcpSocket>>(std::move(s), std::move(handlers));
+    raw->connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port));
+    return link;
+}
+
+std::string QtNetwork::local_path(const std::string& name) const {
+    return (runtime_folder() + "/vekt-" + QString::fromStdString(name)).toStdString();
+}
+
+std::unique_ptr<PeerServer> QtNetwork::listen_local(const std::string& name, PeerServerHandlers handlers,
+                                                    std::string& error) {
+    auto server = std::make_unique<QtPeerServer>(std::move(handlers));
+    if (!server->listen(QString::fromStdString(local_path(name)), error)) return nullptr;
+    return server;
+}
+
+std::unique_ptr<PeerLink> QtNetwork::connect_local(const std::string& name, PeerHandlers handlers) {
+    auto s = std::make_unique<QLocalSocket>();
+    QLocalSocket* raw = s.get();
+    auto link = std::make_unique<QtPeerLink<QLocalSocket>>(std::move(s), std::move(handlers));
+    raw->connectToServer(QString::fromStdString(local_path(name)));
+    return link;
 }
 
 }  // namespace vekt

@@ -61,6 +61,10 @@ private:
 class QtNetwork : public Network {
 public:
     std::unique_ptr<PeerLink> connect_loopback(int port, PeerHandlers handlers) override;
+    std::unique_ptr<PeerServer> listen_local(const std::string& name, PeerServerHandlers handlers,
+                                             std::string& error) override;
+    std::unique_ptr<PeerLink> connect_local(const std::string& name, PeerHandlers handlers) override;
+    std::string local_path(const std::string& name) const override;
 };
 
 // The tray icon; where the desktop has no tray, balloons go to the status bar instead.

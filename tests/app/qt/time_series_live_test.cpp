@@ -71,6 +71,27 @@ TEST(TimeSeriesLive, CtrlShiftOverTheTracesMovesTheMarkersAndTheCountFollows) {
     EXPECT_GE(counts.size(), 2u) << "the count never changed along the traces";
     EXPECT_EQ(wb.rules.live_runs - runs_before, moves);
 
+    // The series stored again under its name with the segments swapped: the next move reads the
+    // new rules, not the ones tracking began with.
+    click(*win.w, "time_series_clear_segments_button");
+    wb.controls.set_text("expression_build_expression_tb", std::string("Ch ( 9 ) < ") + median);
+    wb.controls.set_text("time_series_segment_length_tb", "4");
+    click(*win.w, "time_series_add_segment_button");
+    wb.controls.set_text("expression_build_expression_tb", std::string("Ch ( 9 ) > ") + median);
+    wb.controls.set_text("time_series_segment_length_tb", "3");
+    click(*win.w, "time_series_add_segment_button");
+    click(*win.w, "time_series_store_button");
+    ASSERT_EQ(wb.rules.series.size(), 1u);
+    for (double f = 0.1; f < 0.9; f += 0.05) {
+        move(v, QPoint(column_at(f, W, H), H / 2), Qt::NoButton, Qt::ControlModifier | Qt::ShiftModifier);
+        const std::int64_t first = wb.rules.markers[0].sample;
+        bool down = true, up = true;
+        for (std::int64_t i = first; i < first + 4; ++i) down = down && vedba[static_cast<std::size_t>(i)] < m;
+        for (std::int64_t i = first + 4; i < first + 7; ++i) up = up && vedba[static_cast<std::size_t>(i)] > m;
+        ASSERT_EQ(wb.controls.text("time_series_live_matches_tb"), std::to_string((up ? 1 : 0) + (down ? 1 : 0)) + " of 2")
+            << "fraction " << f;
+    }
+
     // Without Ctrl + Shift the markers stay where they are.
     const std::int64_t kept = wb.rules.markers[0].sample;
     move(v, QPoint(column_at(0.5, W, H), H / 2));
