@@ -996,6 +996,9 @@
     X(textBox19) \
     X(transmit_data_button) \
     X(transmit_live_cb) \
+    X(realtime_median_filter_tb) \
+    X(realtime_run_median_all_channels) \
+    X(realtime_run_smooth_acc_only) \
     X(save_settings_button) \
     X(load_settings_button) \
     X(marked_events_colours_group) \

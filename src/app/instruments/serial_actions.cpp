@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
 #include "app/load/load_pipeline.h"
 #include "app/view/trace_window_actions.h"
+#include "vis/trace_data.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 
@@ -169,7 +171,8 @@ void realtime_set_events_buffer_Click(Workbench& wb) {
     c.set_text(ctl::textBox4, std::to_string(L));
     c.set_text(ctl::xfiles, "1");
     for (ControlId id : {ctl::serial_init_button_realtime, ctl::serial_close_button_realtime, ctl::serial_live_capture_data,
-                         ctl::serial_live_clear_captured_data})
+                         ctl::serial_live_clear_captured_data, ctl::realtime_run_median_all_channels,
+                         ctl::realtime_run_smooth_acc_only})
         c.set_enabled(id, true);
     c.set_enabled(ctl::serial_listen_realtime, false);
     instruments(wb).serial.realtime_set_events_buffer_tb_val = L;
@@ -250,6 +253,81 @@ void serial_live_capture_data_Click(Workbench& wb) {
     } else {
         stop_capture_button(wb);
     }
+}
+
+namespace {
+
+// The captured buffer's channels changed: the traces are summarised and drawn again.
+void buffer_changed(Workbench& wb) {
+    invalidate_trace_data(wb.traces);
+    wb.requests.opengl_state_change = true;
+}
+
+bool live_buffer(Workbench& wb) {
+    if (wb.input.realtime_wireless && wb.loop.phase == LoopPhase::Running && wb.store.target_events > 0) return true;
+    wb.prompts().message("The filters work on the live buffer: press \"Set buffer\" first.", "Wireless",
+                         MessageIcon::Information);
+    return false;
+}
+
+}  // namespace
+
+void realtime_run_smooth_acc_only_Click(Workbench& wb) {
+    if (!live_buffer(wb)) return;
+    const int n = smoothing_length(wb.controls);
+    const std::int64_t h = n / 2, E = wb.store.target_events;
+    if (h < 1) {
+        wb.prompts().message("The smooth filter needs a smoothing length of 2 or more.", "Wireless", MessageIcon::Warning);
+        return;
+    }
+    // Channel 14 + a holds the mean of channel a over the 2h samples i - h .. i + h - 1; the h
+    // samples at each end hold 0. Sums are taken in 64 bits so no sum of int32 values wraps.
+    for (int a = 0; a < 3; ++a) {
+        const std::int32_t* src = wb.store.channel(a);
+        std::int32_t* out = wb.store.channel(14 + a);
+        std::fill_n(out, E, 0);
+        if (E < 2 * h) continue;
+        std::int64_t sum = 0;
+        for (std::int64_t j = 0; j < 2 * h; ++j) sum += src[j];
+        for (std::int64_t i = h; i <= E - h - 1; ++i) {
+            if (i > h) sum += src[i + h - 1] - std::int64_t{src[i - h - 1]};
+            out[i] = static_cast<std::int32_t>(sum / (2 * h));
+        }
+    }
+    buffer_changed(wb);
+}
+
+void realtime_run_median_all_channels_Click(Workbench& wb) {
+    if (!live_buffer(wb)) return;
+    auto& c = wb.controls;
+    int w = parse_int_or(c.text(ctl::realtime_median_filter_tb), -1000000);
+    if (w == -1000000) {
+        w = 5;
+        c.set_text(ctl::realtime_median_filter_tb, "5");
+    }
+    const std::int64_t E = wb.store.target_events;
+    if (w < 1 || w > E) {
+        wb.prompts().message("The median window must be 1 to " + std::to_string(E) + " samples.", "Wireless",
+                             MessageIcon::Warning);
+        return;
+    }
+    // Window i - h .. i - h + w - 1, the median its element w / 2 in ascending order. An even
+    // window reaches one sample further right than left, so the last sample it can serve is
+    // E - w + h, not E - h - 1.
+    const std::int64_t h = (w - 1) / 2;
+    const std::int64_t last = std::min(E - h - 1, E - w + h);
+    constexpr int pairs[6][2] = {{49, 0}, {50, 1}, {51, 2}, {3, 53}, {4, 54}, {5, 55}};
+    std::vector<std::int32_t> win(static_cast<std::size_t>(w));
+    for (const auto& [from, to] : pairs) {
+        const std::vector<std::int32_t> src(wb.store.channel(from), wb.store.channel(from) + E);
+        std::int32_t* out = wb.store.channel(to);
+        for (std::int64_t i = h; i <= last; ++i) {
+            std::copy_n(src.begin() + (i - h), w, win.begin());
+            std::nth_element(win.begin(), win.begin() + w / 2, win.end());
+            out[i] = win[static_cast<std::size_t>(w / 2)];
+        }
+    }
+    buffer_changed(wb);
 }
 
 void call_serial_listen_routine(Workbench& wb) {

@@ -20,6 +20,10 @@ void serial_listen_realtime_CheckedChanged(Workbench& wb);
 void serial_close_button_realtime_Click(Workbench& wb);
 // "Capture data" / "Finish".
 void serial_live_capture_data_Click(Workbench& wb);
+// "Run smooth filter": channels 14-16 the running mean of the captured acceleration.
+void realtime_run_smooth_acc_only_Click(Workbench& wb);
+// "Run median filter": the captured acceleration and magnetometer channels median-filtered.
+void realtime_run_median_all_channels_Click(Workbench& wb);
 // The poll (`timer2`): takes what the reader decoded since the last poll. Never waits for data.
 void call_serial_listen_routine(Workbench& wb);
 // The file that made the live buffer ends: the port closes and the capture stops.

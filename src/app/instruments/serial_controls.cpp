@@ -38,6 +38,11 @@ void add_serial_controls(ControlTable& t) {
     t.add(off(button(ctl::serial_live_clear_captured_data, "Clear data", kPage)));
     t.add(text_box(ctl::realtime_graphs_update_tb, "Graphs update:", kPage, "1"));
     t.add(text_box(ctl::realtime_smoothing_tb, "Smoothing", kPage, "3"));
+    t.add(text_box(ctl::realtime_median_filter_tb, "Median window", kPage, "5"));
+    t.add(off(button(ctl::realtime_run_median_all_channels, "Run median filter", kPage))).on_click =
+        realtime_run_median_all_channels_Click;
+    t.add(off(button(ctl::realtime_run_smooth_acc_only, "Run smooth filter", kPage))).on_click =
+        realtime_run_smooth_acc_only_Click;
     t.add(check_box(ctl::realtime_wireless_slide_cb, "Slide when full?", kPage, true));
     t.add(check_box(ctl::wireless_update_visuals_cb, "Update these visuals", kPage, true));
     t.add(check_box(ctl::lock_rhs_white_line_cb, "Lock RHS white line", kPage, true));

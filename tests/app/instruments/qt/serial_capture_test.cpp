@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
@@ -187,6 +188,73 @@ TEST(SerialCapture, APortVanishingMidCaptureClosesTheCaptureWithAMessage) {
     click(*lw.w, "serial_init_button_realtime");
     EXPECT_EQ(lw.t.fakes.prompts.shown.size(), 2u);  // the port is gone: opening it again says why
     EXPECT_NE(lw.t.fakes.prompts.last_text().find("cannot be opened"), std::string::npos);
+}
+
+// The page's filters over a captured buffer: the median of an even window (its window reaches one
+// sample further right, so it stops one sample earlier at the end) and the running mean of the
+// acceleration, both against plain loops written here.
+TEST(SerialCapture, MedianAndSmoothFiltersWorkOnTheCapturedBuffer) {
+    if (!QStandardPaths::findExecutable("socat").size()) GTEST_SKIP() << "socat is not installed";
+    LiveWindow lw;
+    ASSERT_TRUE(lw.pty.ready());
+    Workbench& wb = lw.wb;
+    constexpr int E = 120;
+    lw.open_and_listen(E, "1");
+    // A full buffer stops the capture: every sample holds a line, up to the last.
+    click(*lw.w, "realtime_wireless_slide_cb");
+    ASSERT_FALSE(wb.controls.checked("realtime_wireless_slide_cb"));
+    click(*lw.w, "serial_live_capture_data");
+    std::string stream;
+    for (int k = 0; k < E; ++k) stream += serial_line(serial_stream_values(3 * k + 1)) + "\n";
+    ASSERT_EQ(::write(lw.pty.far_fd(), stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_running == 0; }, 60000));
+    ASSERT_NE(wb.store.channel(6)[E - 1], 0);
+    auto copy = [&](int ch) { return std::vector<std::int32_t>(wb.store.channel(ch), wb.store.channel(ch) + E); };
+
+    // Median of 4: samples 1 .. E - 3 take element 2 of the sorted window i - 1 .. i + 2.
+    std::vector<std::vector<std::int32_t>> before;
+    for (int ch : {49, 50, 51, 3, 4, 5, 0, 53}) before.push_back(copy(ch));
+    wb.controls.set_text("realtime_median_filter_tb", "4");
+    click(*lw.w, "realtime_run_median_all_channels");
+    const int pairs[6][2] = {{49, 0}, {50, 1}, {51, 2}, {3, 53}, {4, 54}, {5, 55}};
+    for (int p = 0; p < 6; ++p) {
+        const std::vector<std::int32_t>& src = before[static_cast<std::size_t>(p)];
+        const std::int32_t* out = wb.store.channel(pairs[p][1]);
+        for (int i = 1; i <= E - 3; ++i) {
+            std::vector<std::int32_t> win(src.begin() + i - 1, src.begin() + i + 3);
+            std::sort(win.begin(), win.end());
+            ASSERT_EQ(out[i], win[2]) << "channel " << pairs[p][1] << " sample " << i;
+        }
+    }
+    EXPECT_EQ(wb.store.channel(0)[0], before[6][0]);
+    EXPECT_EQ(wb.store.channel(0)[E - 2], before[6][E - 2]);
+    EXPECT_EQ(wb.store.channel(53)[E - 1], before[7][E - 1]);
+
+    // Running mean over 2h = 4 samples i - 2 .. i + 1 of the (now filtered) acceleration.
+    wb.controls.set_text("realtime_smoothing_tb", "5");
+    click(*lw.w, "realtime_run_smooth_acc_only");
+    for (int a = 0; a < 3; ++a) {
+        const std::vector<std::int32_t> src = copy(a);
+        const std::int32_t* out = wb.store.channel(14 + a);
+        for (int i = 0; i < E; ++i) {
+            std::int64_t want = 0;
+            if (i >= 2 && i <= E - 3) {
+                for (int j = i - 2; j <= i + 1; ++j) want += src[static_cast<std::size_t>(j)];
+                want /= 4;
+            }
+            ASSERT_EQ(out[i], want) << "axis " << a << " sample " << i;
+        }
+    }
+
+    // Lengths that give no filter are refused with a message and change nothing.
+    const std::vector<std::int32_t> kept = copy(14);
+    const std::size_t shown = lw.t.fakes.prompts.shown.size();
+    wb.controls.set_text("realtime_smoothing_tb", "1");
+    click(*lw.w, "realtime_run_smooth_acc_only");
+    wb.controls.set_text("realtime_median_filter_tb", "0");
+    click(*lw.w, "realtime_run_median_all_channels");
+    EXPECT_EQ(lw.t.fakes.prompts.shown.size(), shown + 2);
+    EXPECT_EQ(copy(14), kept);
 }
 
 }  // namespace
