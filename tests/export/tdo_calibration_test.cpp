@@ -1,7 +1,7 @@
 // The calibration the time/date/offsets file carries beyond the offsets: the ellipsoid correction,
 // the rotation of the whole file and the orientation choices, written with "Export Time/Date/
 // Offsets (.tdo) file", read back with "Load TDO file" on a fresh load of the same recording and
-// seen on a split switched to afterwards.
+// seen on a split switched to afterwards; and the acceleration offset a slider cannot show.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -318,6 +318,33 @@ TEST_F(TdoCalibration, EllipsoidValuesThatDescribeNoCorrectionApplyNone) {
         EXPECT_EQ(said, k.message);
         EXPECT_EQ(channels(wb, 3), decoded);
     }
+}
+
+// An acceleration offset beyond what its slider shows (+-0.25 g) stays in its box when the slider
+// is nudged: the slider does not replace a value it cannot show.
+TEST_F(TdoCalibration, NudgedSliderLeavesAnOffsetItCannotShow) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    open(b);
+    const std::string file = dir.file("offset.tdo");
+    std::ofstream(file, std::ios::binary)
+        << "0, 0, 0\r\n3, 0, 0, 0, 0, 0, 0, 0\r\n0.1, 0, 0.3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\r\n"
+        << "0, 0, 0\r\n0, 0, 0\r\n0, 0, 0, 0\r\n0\r\n0, 0, 0, 0\r\n0\r\n-1,-1,-1,1,1,0,0,0,0,0,0,0,0\r\n1,1,1\r\n1,0\r\n30\r\n"
+        << "0\r\n0\r\n\r\n0,0\r\n0\r\n0.5\r\n0\r\n0\r\n";
+    load_tdo(b, file);
+    EXPECT_EQ(wb.controls.value("accz_offset_slider"), 250);
+    EXPECT_EQ(wb.controls.text("acc_cor_z"), "0.3");
+    // Both sliders nudged by one step.
+    wb.controls.set_value("accz_offset_slider", 251);
+    wb.controls.set_value("accx_offset_slider", 351);
+    run_pipeline(wb);
+    EXPECT_EQ(wb.controls.text("acc_cor_z"), "0.3");
+    EXPECT_EQ(wb.controls.text("acc_cor_x"), "0.101");  // an offset the slider shows follows it
+    // The file written now keeps the offset.
+    const auto lines = tdo_fields(read_text_file(press_export(b)));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2][0], "0.101");
+    EXPECT_EQ(lines[2][2], "0.3");
 }
 
 }  // namespace
