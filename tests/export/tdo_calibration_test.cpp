@@ -320,6 +320,34 @@ TEST_F(TdoCalibration, EllipsoidValuesThatDescribeNoCorrectionApplyNone) {
     }
 }
 
+// A file that ends early or holds text where a number belongs: a message naming the file and the
+// line, and what comes before is restored.
+TEST_F(TdoCalibration, ShortOrDamagedFileIsNamedWithItsLine) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    open(b);
+    const std::string head = "0, 0, 0\r\n3, 0, 0, 0, 0, 0, 0, 0\r\n0, 0, 0, 55, -66, 77, 0, 0, 0, 0, 0, 0, 0, 0, 0\r\n"
+                             "4000, 4500, 3800\r\n";
+    struct Case {
+        std::string text, said;
+    };
+    const std::string file = dir.file("short.tdo");
+    for (const Case& k : {Case{head, "ends after line 4"}, Case{head + "0, x, 0\r\n", "line 5: not the numbers this line holds"},
+                          Case{head + "0, 0, 0\r\n0, 0, 0, 0\r\n0\r\n0, 0, 0, 0\r\n0\r\n-1,-1,-1,1,1,0,0,0,0,0,0,0,0\r\n"
+                                      "1,1,1\r\n1,0\r\n30\r\n1,99999999999,0\r\n",
+                               "line 14: not the numbers this line holds"}}) {
+        SCOPED_TRACE(k.said);
+        wb.controls.set_text("geomag_offset_x_tb", "0");
+        std::ofstream(file, std::ios::binary) << k.text;
+        load_tdo(b, file);
+        const std::string& last = b.fakes.prompts.shown.at(b.fakes.prompts.shown.size() - 2).text;
+        EXPECT_NE(last.find(file), std::string::npos) << last;
+        EXPECT_NE(last.find(k.said), std::string::npos) << last;
+        EXPECT_EQ(wb.controls.text("geomag_offset_x_tb"), "55");
+        EXPECT_EQ(num(wb.controls.text("geomag_ellipsoid_maxy_tb")), 4500.0);
+    }
+}
+
 // An acceleration offset beyond what its slider shows (+-0.25 g) stays in its box when the slider
 // is nudged: the slider does not replace a value it cannot show.
 TEST_F(TdoCalibration, NudgedSliderLeavesAnOffsetItCannotShow) {

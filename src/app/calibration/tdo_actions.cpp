@@ -574,6 +574,11 @@ void load_tdo_actual(Workbench& wb) {
                     "The file " + choice.path + " is not a complete time/date/offsets file (" + r.problem +
                         "); only what comes before that line has been restored.",
                     MessageIcon::Warning);
+            else if (r.lines < tdo_line::has_points || !r.points_complete)
+                say(wb,
+                    "The file " + choice.path + " ends after line " + std::to_string(r.lines) +
+                        ", before the time/date/offsets file is complete; only the lines it holds have been restored.",
+                    MessageIcon::Warning);
             take_values(wb, r);
             restore_calibration(wb, r, choice.path);
             const bool raw = converted_file(wb);
