@@ -2,8 +2,15 @@
 // with the 36 channels of the table, handed over in half-overlapping splits of 200,000 samples:
 // hourly periods without and with medians. The baseline is one plain pass summing every value of
 // every channel once, the least any statistics over the same data must read.
+//
+// The same at 10^8 samples (about 29 days): the recording handed over as a list of 100 splits of
+// 10^6 samples, each split made afresh in one reused buffer with the clock stopped (a recording of
+// that length does not fit in memory: 14.4 GB of channels). "split_list" is the plain run over the
+// split list, summing every value of every channel of each split once; the statistics runs take
+// the same splits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -91,5 +98,100 @@ void stats_baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * samples * vekt::stats_fixed_channels);
 }
 BENCHMARK(stats_baseline)->Name("stats/baseline_sum_36_channels_1M_samples")->Unit(benchmark::kMillisecond);
+
+constexpr std::int64_t long_samples = 100'000'000;
+constexpr std::int64_t long_split = 1'000'000;
+
+// One split of the long recording, samples [from, from + n): the clock at 40 Hz from 09:00 on day
+// 1 and channel values from a hash of sample and channel (0 .. 180,000, as the short recording's).
+struct LongSplit {
+    std::vector<std::int32_t> ms, s, mi, h, d, mo, y;
+    std::vector<std::vector<std::int32_t>> channels;
+    void make(std::int64_t from, std::int64_t n) {
+        for (auto* v : {&ms, &s, &mi, &h, &d, &mo, &y}) v->resize(static_cast<std::size_t>(n));
+        channels.resize(vekt::stats_fixed_channels);
+        for (std::int64_t k = 0; k < n; ++k) {
+            const std::int64_t i = from + k, ms_all = i * 25, t = 9 * 3600 + ms_all / 1000;
+            const auto j = static_cast<std::size_t>(k);
+            ms[j] = static_cast<std::int32_t>(ms_all % 1000);
+            s[j] = static_cast<std::int32_t>(t % 60);
+            mi[j] = static_cast<std::int32_t>(t / 60 % 60);
+            h[j] = static_cast<std::int32_t>(t / 3600 % 24);
+            d[j] = static_cast<std::int32_t>(1 + t / 86400);
+            mo[j] = 5;
+            y[j] = 2024;
+        }
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            auto& v = channels[c];
+            v.resize(static_cast<std::size_t>(n));
+            for (std::int64_t k = 0; k < n; ++k) {
+                std::uint64_t x = static_cast<std::uint64_t>(from + k) * 0x9E3779B97F4A7C15ull + c * 0xBF58476D1CE4E5B9ull;
+                x ^= x >> 31;
+                v[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(x % 180'001);
+            }
+        }
+    }
+    vekt::StatsSplit split(std::int64_t from, std::int64_t n) const {
+        vekt::StatsSplit out;
+        out.whole_start = from;
+        out.samples = n;
+        out.millis = ms.data();
+        out.seconds = s.data();
+        out.minutes = mi.data();
+        out.hours = h.data();
+        out.days = d.data();
+        out.months = mo.data();
+        out.years = y.data();
+        const auto& table = vekt::whole_file_stats_channels();
+        for (std::size_t c = 0; c < table.size(); ++c) out.sources.push_back({channels[c].data(), table[c].divisor, nullptr});
+        return out;
+    }
+};
+
+// Walks the split list; `work` runs on each split with the clock going.
+template <class Work>
+void over_split_list(benchmark::State& state, LongSplit& buffer, Work&& work) {
+    for (std::int64_t from = 0; from < long_samples; from += long_split) {
+        const std::int64_t n = std::min(long_split, long_samples - from);
+        state.PauseTiming();
+        buffer.make(from, n);
+        state.ResumeTiming();
+        work(buffer, from, n);
+    }
+}
+
+void long_split_list(benchmark::State& state) {
+    LongSplit buffer;
+    for (auto _ : state) {
+        double sum = 0;
+        over_split_list(state, buffer, [&sum](const LongSplit& b, std::int64_t, std::int64_t) {
+            for (const auto& c : b.channels)
+                for (std::int32_t x : c) sum += x;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * long_samples * vekt::stats_fixed_channels);
+}
+BENCHMARK(long_split_list)->Name("stats/split_list_36_channels_100M_samples")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void long_stats(benchmark::State& state, bool medians) {
+    LongSplit buffer;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        vekt::WholeFileStatsCollector col(vekt::whole_file_stats_columns(0), false, medians);
+        over_split_list(state, buffer,
+                        [&col](const LongSplit& b, std::int64_t from, std::int64_t n) { col.feed(b.split(from, n)); });
+        rows = col.records().size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * long_samples * vekt::stats_fixed_channels);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void long_hourly(benchmark::State& state) { long_stats(state, false); }
+BENCHMARK(long_hourly)->Name("stats/hourly_36_channels_100M_samples")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void long_hourly_medians(benchmark::State& state) { long_stats(state, true); }
+BENCHMARK(long_hourly_medians)->Name("stats/hourly_36_channels_100M_samples_medians")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "annotate/global_marked_events.h"
 #include "channels/grm_file.h"
 #include "export/gps_export.h"
+#include "export/tdo_file.h"
 #include "input/gps_fixes.h"
 #include "export/link_messages.h"
 #include "input/raw_file.h"
@@ -114,6 +115,30 @@ void put_annotation_seeds(const fs::path& root) {
     const auto grm = vekt::write_grm(rotations, assignment, marks);
     put(root / "grm_file", "own_file", std::string{1} + std::string(grm.begin(), grm.end()));
     put(root / "grm_file", "other_file", std::string{0} + std::string(grm.begin(), grm.end()));
+
+    // Time/date/offsets files: one with every line, an offset list and points, and one cut short.
+    {
+        vekt::TdoFile t;
+        t.date = {3, 7, 2016};
+        t.mode = 1;
+        t.acc_offset = {0.1, -0.05, 0.3};
+        t.mag_offset = {120, -40, 7};
+        t.ellipsoid_max = {4000, 4500, 3800};
+        t.max_ellipse = {0.3, 0.8, -0.5};
+        t.rotate = {12.5, -30, 0.5};
+        t.rotate_whole = true;
+        t.ellipsoid_correction_angle = 0.7;
+        t.has_mag_offsets = true;
+        t.mag_offsets = {{100, 0.5, -0.25, 0}, {700, 1, 0, 0.125}};
+        t.info = "Seal 14";
+        t.device_orientation = 2;
+        t.device_24_orientation = 17;
+        t.full_timing_correction = true;
+        t.points = {{12000, 3, 7, 2016, 9, 5, 0}};
+        const std::string tdo = vekt::format_tdo(t);
+        put(root / "tdo_file", "full", tdo);
+        put(root / "tdo_file", "cut", tdo.substr(0, tdo.size() / 2));
+    }
 
     // Wave files: mono and stereo, 16 and 24 bits, RIFF and RF64, and one cut short.
     {

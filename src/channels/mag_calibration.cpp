@@ -134,6 +134,70 @@ EllipsoidCorrection ellipsoid_from_parameters(const std::array<double, 3>& centr
     return e;
 }
 
+namespace {
+
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+Mat3 multiply(const Mat3& a, const Mat3& b) {
+    Mat3 out{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
+    return out;
+}
+
+// Rx(a2) Rz(a1) of a direction: the rotation that turns it onto +Y (for x >= 0).
+Mat3 onto_y(const std::array<double, 3>& m) {
+    const double rho = std::hypot(m[0], m[1]);
+    const double a1 = rho > 0 ? std::acos(std::clamp(m[1] / rho, -1.0, 1.0)) : 0.0;
+    const double len = std::hypot(m[0], m[1], m[2]);
+    const double a2 = -std::asin(std::clamp(m[2] / len, -1.0, 1.0));
+    const double c1 = std::cos(a1), s1 = std::sin(a1), c2 = std::cos(a2), s2 = std::sin(a2);
+    const Mat3 rz = {{{c1, -s1, 0}, {s1, c1, 0}, {0, 0, 1}}};
+    const Mat3 rx = {{{1, 0, 0}, {0, c2, -s2}, {0, s2, c2}}};
+    return multiply(rx, rz);
+}
+
+}  // namespace
+
+EllipsoidFrame ellipsoid_frame(const std::array<double, 9>& axes) {
+    Mat3 a{};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t i = 0; i < 3; ++i) a[k][i] = axes[3 * k + i];
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    // A right-handed frame whose axis 1 points to x >= 0.
+    if (det < 0)
+        for (double& v : a[0]) v = -v;
+    if (a[1][0] < 0)
+        for (std::size_t k : {0u, 1u})
+            for (double& v : a[k]) v = -v;
+    EllipsoidFrame f;
+    f.direction = a[1];
+    const Mat3 m = onto_y(f.direction);
+    // Ry(angle) = A M^T: its first column is (cos, 0, sin).
+    double c = 0, s = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        c += a[0][k] * m[0][k];
+        s += a[2][k] * m[0][k];
+    }
+    f.angle = std::atan2(s, c);
+    return f;
+}
+
+bool ellipsoid_axes(const EllipsoidFrame& frame, std::array<double, 9>& axes) {
+    const auto& d = frame.direction;
+    const double len = std::hypot(d[0], d[1], d[2]);
+    if (!(len > 0) || !std::isfinite(len) || !std::isfinite(frame.angle)) return false;
+    const double c = std::cos(frame.angle), s = std::sin(frame.angle);
+    const Mat3 ry = {{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}};
+    const Mat3 a = multiply(ry, onto_y(d));
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t i = 0; i < 3; ++i) axes[3 * k + i] = a[k][i];
+    return true;
+}
+
 std::array<double, 3> apply_ellipsoid(const EllipsoidCorrection& e, const std::array<double, 3>& p) {
     std::array<double, 3> d{p[0] - e.centre[0], p[1] - e.centre[1], p[2] - e.centre[2]};
     std::array<double, 3> out{};

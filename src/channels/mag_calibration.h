@@ -45,6 +45,22 @@ EllipsoidCorrection fit_ellipsoid(std::span<const std::array<double, 3>> points,
 EllipsoidCorrection ellipsoid_from_parameters(const std::array<double, 3>& centre, const std::array<double, 3>& radii,
                                               const std::array<double, 9>& axes);
 
+// The axes of an ellipsoid as the time/date/offsets file keeps them: `direction` is axis 1 (the
+// frame's Y, with x >= 0), `angle` (radians) the turn about it that brings axes 0 and 2 into place.
+// With a1 = acos(y / sqrt(x^2 + y^2)) (0 for a direction along Z) and a2 = -asin(z / |direction|),
+// the rows of Ry(angle) Rx(a2) Rz(a1) are the axes, where Rz(a) maps (x, y) to
+// (x cos a - y sin a, x sin a + y cos a), Rx(a) maps (y, z) to (y cos a - z sin a, z cos a + y sin a)
+// and Ry(a) maps (x, z) to (x cos a - z sin a, z cos a + x sin a). An axis may change its sign on
+// the way: the ellipsoid, and so its correction, stays the same.
+struct EllipsoidFrame {
+    std::array<double, 3> direction{};
+    double angle = 0;
+};
+EllipsoidFrame ellipsoid_frame(const std::array<double, 9>& axes);
+// The axes (unit axis k in entries 3k .. 3k + 2) of a frame; false for a zero or non-finite
+// direction or angle.
+bool ellipsoid_axes(const EllipsoidFrame& frame, std::array<double, 9>& axes);
+
 std::array<double, 3> apply_ellipsoid(const EllipsoidCorrection& e, const std::array<double, 3>& p);
 
 // Channels 147-149 = the correction of 134-136 (counts, rounded toward zero) and channels 3-5

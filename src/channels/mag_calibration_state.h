@@ -22,6 +22,10 @@ struct MagCalibrationState {
     // that file stored.
     bool tdo_loaded = false;
     double magnetic_vec_sum_mean = 0.5;
+    // The logger housing and its mounting (one of 24) last chosen for the heading; kept in the
+    // time/date/offsets file.
+    std::int32_t device_orientation_selection_value = 0;
+    std::int32_t device_24_orientation_value = 0;
 };
 
 }  // namespace vekt

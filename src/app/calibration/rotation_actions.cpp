@@ -251,4 +251,52 @@ void rotate_correct_whole_step(Workbench& wb) {
     ellipsoid_correction_other_splits(wb);
 }
 
+std::optional<std::array<double, 3>> whole_file_rotation(Workbench& wb) {
+    const RotationState& r = state_for_file(wb);
+    if (!r.global_rotation_applied || r.global_rotation_matrix.empty()) return std::nullopt;
+    const float k = r.global_rotation_matrix.front();
+    if (k < 1.0f || k > static_cast<float>(r.definitions.size())) return std::nullopt;
+    if (!std::ranges::all_of(r.global_rotation_matrix, [k](float v) { return v == k; })) return std::nullopt;
+    const RotationDefinition& d = r.definitions[static_cast<std::size_t>(k) - 1];
+    return std::array<double, 3>{d.x, d.y, d.z};
+}
+
+void assign_whole_file_rotation(Workbench& wb, const std::array<double, 3>& degrees) {
+    RotationState& r = state_for_file(wb);
+    auto same = [&degrees](const RotationDefinition& d) { return d.x == degrees[0] && d.y == degrees[1] && d.z == degrees[2]; };
+    auto found = std::ranges::find_if(r.definitions, same);
+    if (found == r.definitions.end()) {
+        if (r.definitions.size() >= max_rotation_definitions) {
+            say(wb, "Sorry, maximum of " + std::to_string(max_rotation_definitions) +
+                        " rotations already stored: the rotation of the whole file is not applied");
+            return;
+        }
+        RotationDefinition d;
+        d.x = degrees[0];
+        d.y = degrees[1];
+        d.z = degrees[2];
+        d.name = "Whole file";
+        r.definitions.push_back(d);
+        std::vector<std::string> items = wb.controls.state(combo).items;
+        // Shown as a definition read from a file.
+        items.push_back(file_rotation_entry(d));
+        refill_combo(wb, std::move(items), static_cast<int>(r.definitions.size()) - 1);
+        found = r.definitions.end() - 1;
+    } else {
+        wb.controls.set_selected(combo, static_cast<int>(found - r.definitions.begin()));
+    }
+    const int k = static_cast<int>(found - r.definitions.begin()) + 1;
+    // The marked-event value the samples are assigned through, as the whole-dataset button takes it.
+    int v = 1;
+    const std::string& t = wb.controls.text(ctl::rotation_correction_apply_global_marked_events_tb);
+    if (int typed = 0; std::from_chars(t.data(), t.data() + t.size(), typed).ptr == t.data() + t.size() && typed >= 1 &&
+                       typed <= 9)
+        v = typed;
+    ensure_assignment_arrays(r);
+    std::ranges::fill(r.global_rotation_matrix, static_cast<float>(k));
+    std::ranges::fill(r.global_rotation_matrix_marked_event_value, static_cast<std::uint8_t>(v));
+    r.global_rotation_applied = !r.global_rotation_matrix.empty();
+    reload_split(wb);
+}
+
 }  // namespace vekt

@@ -1,6 +1,9 @@
 #pragma once
 // The "Acc/Mag rotation correction" page: named rotation definitions, their assignment to the
 // whole file or to the samples of one marked-event value, undo, and the ".grm" file.
+#include <array>
+#include <optional>
+
 namespace vekt {
 
 struct Workbench;
@@ -21,5 +24,13 @@ void rotation_slider_changed(Workbench& wb);
 // Post-load step: rotates the freshly decoded split by its assigned definitions, then applies
 // the ellipsoid correction when it is required.
 void rotate_correct_whole_step(Workbench& wb);
+
+// The angles (degrees) of the definition every sample of the loaded file is assigned to, as
+// "Apply this rotation to whole dataset" leaves it; nothing while the samples are not all
+// assigned one definition.
+std::optional<std::array<double, 3>> whole_file_rotation(Workbench& wb);
+// Assigns a definition of these angles to every sample of the file, reusing a stored definition
+// with the same angles (so doing it twice changes nothing more), and reads the loaded split again.
+void assign_whole_file_rotation(Workbench& wb, const std::array<double, 3>& degrees);
 
 }  // namespace vekt

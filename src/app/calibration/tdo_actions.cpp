@@ -18,10 +18,12 @@
 #include "app/channels/derived_channels.h"
 #include "app/tracks/gps_actions.h"
 #include "app/calibration/mag_calibration_actions.h"
+#include "app/calibration/rotation_actions.h"
 #include "app/common/multisession.h"
 #include "app/export/save.h"
 #include "app/load/time_base.h"
 #include "app/view/vis_rebuild.h"
+#include "channels/mag_calibration.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
@@ -46,6 +48,8 @@ constexpr ControlId speed_offset_boxes[3] = {ctl::geomag_spd_offset_x_tb, ctl::g
                                              ctl::geomag_spd_offset_z_tb};
 constexpr ControlId ellipsoid_boxes[3] = {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb,
                                           ctl::geomag_ellipsoid_maxz_tb};
+constexpr ControlId rotation_sliders[3] = {ctl::opengl_rotate_selected_adjust_rotx, ctl::opengl_rotate_selected_adjust_roty,
+                                           ctl::opengl_rotate_selected_adjust_rotz};
 constexpr ControlId scale_boxes[3] = {ctl::acc_scale_x_tb, ctl::acc_scale_y_tb, ctl::acc_scale_z_tb};
 constexpr ControlId axis_combos[5] = {ctl::mag_heading_combo1, ctl::mag_heading_combo2, ctl::mag_heading_combo3,
                                       ctl::mag_heading_pitch_combo, ctl::mag_heading_roll_combo};
@@ -82,6 +86,31 @@ std::array<int*, 5> compass_signs(Workbench& wb) {
             &m.compass_5_neg_val};
 }
 
+// The ellipsoid correction in force as the file keeps it: the semi-axes along the frame's three
+// axes (line 4), the direction of axis 1 (line 5), the ratios of the semi-axes with the flags that
+// say which one is larger (line 6) and the turn of axes 0 and 2 about axis 1 (line 12). Its centre
+// is the magnetometer offsets of line 3, which locating the ellipsoid sets to it. Without a
+// correction in force line 4 holds what the boxes show and line 5 zeros, so reading the file
+// applies none.
+void gather_ellipsoid(const Workbench& wb, TdoFile& f) {
+    const MagCalibrationState& m = wb.magcal;
+    if (m.ellipsoid_correction_required && m.ellipsoid.valid) {
+        f.ellipsoid_max = m.ellipsoid.radii;
+        const EllipsoidFrame frame = ellipsoid_frame(m.ellipsoid.axes);
+        f.max_ellipse = frame.direction;
+        f.ellipsoid_correction_angle = frame.angle;
+    }
+    // The larger semi-axis over the smaller; the flag is set when the first one is the larger.
+    auto ratio = [](double first, double second, double& r, bool& first_larger) {
+        first_larger = first > second;
+        const double lo = std::min(first, second), hi = std::max(first, second);
+        r = lo > 0 ? hi / lo : 0.0;
+    };
+    ratio(f.ellipsoid_max[0], f.ellipsoid_max[1], f.ellipsoid_ratio_xy, f.ellipsoid_ratio_xy_bool);
+    ratio(f.ellipsoid_max[2], f.ellipsoid_max[1], f.ellipsoid_ratio_yz, f.ellipsoid_ratio_yz_bool);
+    f.ellipsoid_squash_ratio = wb.base.derived.ellipsoid_squash_ratio;
+}
+
 // What the window holds now, in the file's terms.
 TdoFile gather(Workbench& wb) {
     TdoFile f;
@@ -104,6 +133,16 @@ TdoFile gather(Workbench& wb) {
     f.white_line_month = t.tdo_left_white_line_value_month;
     f.white_line_year = t.tdo_left_white_line_value_year;
     f.time_difference_in_seconds = t.tdo_time_difference_in_seconds;
+    gather_ellipsoid(wb, f);
+    // The rotation the whole file is assigned, or else the angles the rotation tool shows.
+    if (const auto whole = whole_file_rotation(wb)) {
+        f.rotate = *whole;
+        f.rotate_whole = true;
+    } else {
+        for (std::size_t k = 0; k < 3; ++k) f.rotate[k] = wb.controls.value(rotation_sliders[k]) / 10.0;
+    }
+    f.device_orientation = wb.magcal.device_orientation_selection_value;
+    f.device_24_orientation = wb.magcal.device_24_orientation_value;
     f.heading_correction = wb.mirrors.heading_correction_val;
     const auto signs = compass_signs(wb);
     for (std::size_t k = 0; k < 5; ++k) {
@@ -235,6 +274,60 @@ void restore_offsets(Workbench& wb, const TdoRead& r) {
         calculate_magnetic_heading(wb);
         do_spd_mag_offsets(wb);
     }
+}
+
+// The loaded split is read again, so that what was restored reaches its channels.
+void reload_loaded_split(Workbench& wb) {
+    if (wb.requests.load_new_data || wb.loop.phase != LoopPhase::Running || wb.store.target_events <= 0) return;
+    wb.requests.selecting_data_split_value = std::max(1, wb.split.split_loaded_tb_value);
+    wb.requests.load_new_data = true;
+}
+
+// Lines 4, 5 and 12: the ellipsoid boxes, and with a direction in line 5 the ellipsoid correction
+// of every split from now on (centred on the magnetometer offsets of line 3).
+void restore_ellipsoid(Workbench& wb, const TdoRead& r, const std::string& path) {
+    const TdoFile& f = r.file;
+    if (r.lines >= tdo_line::ellipsoid_max)
+        for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(ellipsoid_boxes[k], real_text(f.ellipsoid_max[k]));
+    if (r.lines >= tdo_line::squash) wb.base.derived.ellipsoid_squash_ratio = f.ellipsoid_squash_ratio;
+    if (r.lines < tdo_line::max_ellipse || std::ranges::all_of(f.max_ellipse, [](double v) { return v == 0; })) return;
+    const EllipsoidFrame frame{f.max_ellipse, r.lines >= tdo_line::squash ? f.ellipsoid_correction_angle : 0.0};
+    std::array<double, 9> axes{};
+    const std::array<double, 3> centre = {static_cast<double>(f.mag_offset[0]), static_cast<double>(f.mag_offset[1]),
+                                          static_cast<double>(f.mag_offset[2])};
+    const EllipsoidCorrection e =
+        ellipsoid_axes(frame, axes) ? ellipsoid_from_parameters(centre, f.ellipsoid_max, axes) : EllipsoidCorrection{};
+    if (!e.valid) {
+        say(wb,
+            "The ellipsoid values of lines 4 and 5 of " + path +
+                " describe no ellipsoid (three semi-axes above 0 are needed): the ellipsoid correction is not applied.",
+            MessageIcon::Warning);
+        return;
+    }
+    wb.magcal.ellipsoid = e;
+    wb.magcal.ellipsoid_correction_required = true;
+    show_ellipsoid_values(wb);
+    reload_loaded_split(wb);
+}
+
+// Lines 4 to 8, 12 and 17 beyond the offsets: the ellipsoid correction, the rotation and the
+// orientation choices.
+void restore_calibration(Workbench& wb, const TdoRead& r, const std::string& path) {
+    const TdoFile& f = r.file;
+    if (r.lines >= tdo_line::orientation) {
+        wb.magcal.device_orientation_selection_value = f.device_orientation;
+        wb.magcal.device_24_orientation_value = f.device_24_orientation;
+    }
+    // A converted data file carries its calibration in its channels already.
+    if (converted_file(wb)) return;
+    restore_ellipsoid(wb, r, path);
+    if (r.lines < tdo_line::rotation) return;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double tenths = std::clamp(std::round(f.rotate[k] * 10.0), -1800.0, 1800.0);
+        wb.controls.set_value(rotation_sliders[k], static_cast<int>(tenths));
+    }
+    rotation_slider_changed(wb);
+    if (f.rotate_whole) assign_whole_file_rotation(wb, f.rotate);
 }
 
 void restore_compass(Workbench& wb, const TdoRead& r) {
@@ -463,6 +556,7 @@ void read_tdo_into_days_panel(Workbench& wb) {
     react_set_acc_offsets(wb, 0);
     do_geomag_offsets(wb);
     do_spd_mag_offsets(wb);
+    if (!converted_file(wb)) restore_ellipsoid(wb, r, choice.path);
 }
 
 void load_tdo_actual(Workbench& wb) {
@@ -480,7 +574,13 @@ void load_tdo_actual(Workbench& wb) {
                     "The file " + choice.path + " is not a complete time/date/offsets file (" + r.problem +
                         "); only what comes before that line has been restored.",
                     MessageIcon::Warning);
+            else if (r.lines < tdo_line::has_points || !r.points_complete)
+                say(wb,
+                    "The file " + choice.path + " ends after line " + std::to_string(r.lines) +
+                        ", before the time/date/offsets file is complete; only the lines it holds have been restored.",
+                    MessageIcon::Warning);
             take_values(wb, r);
+            restore_calibration(wb, r, choice.path);
             const bool raw = converted_file(wb);
             if (r.problem.empty() && !raw) {
                 wb.requests.load_new_data = true;

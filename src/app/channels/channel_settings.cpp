@@ -131,14 +131,22 @@ double offset_as_set_reads(const std::string& text) {
     return v >= -0.25 && v <= 0.25 ? std::lround(v * 1000.0) / 1000.0 : 0.0;
 }
 
+// An offset beyond what the slider shows (+-0.25 g), typed or restored from a file: moving the
+// slider must not silently replace it.
+bool beyond_slider(const std::string& text) {
+    const double v = parse_double_or(text, 0.0);
+    return std::isfinite(v) && std::abs(v) > 0.25;
+}
+
 }  // namespace
 
 void show_vedba_outcome(ControlModel& c, const VedbaSettings& s, const VedbaOutcome& o) {
     for (std::size_t a = 0; a < 3; ++a) {
         if (o.offset_sliders[a] != c.value(offset_sliders[a])) c.set_value(offset_sliders[a], o.offset_sliders[a]);
-        // A box is rewritten only where it disagrees with its slider as "Set" reads it (0 outside
-        // -0.25 .. 0.25 g): an offset the slider cannot show, restored from a file, stays in view.
-        if (o.offsets_from_sliders && offset_as_set_reads(c.text(offset_boxes[a])) != o.offsets[a])
+        // A box is rewritten only where it disagrees with its slider as "Set" reads it, and never
+        // while it holds an offset the slider cannot show.
+        if (o.offsets_from_sliders && !beyond_slider(c.text(offset_boxes[a])) &&
+            offset_as_set_reads(c.text(offset_boxes[a])) != o.offsets[a])
             c.set_text(offset_boxes[a], number_text(o.offsets[a]));
     }
     c.set_text(ctl::textBox1, std::to_string(o.smoothing));
