@@ -7,6 +7,11 @@ turning magnetometer field, pressure): rolling means for the static acceleration
 VeSBA, pitch, roll, smoothed pressure and altitude, then to_csv. Prints both and their ratios:
 derive as derived channel-samples per second, export as megabytes of file per second.
 
+The hourly statistics the same way: stats/hourly_36_channels_1M_samples (36 channels of 10^6
+samples at 40 Hz from 09:00, about seven hours, without medians) against
+groupby(hour).agg([mean, min, max, std]) over the same amount of data, printed as
+"statistics ratio <x>" (pandas time over VEKT time).
+
 Needs numpy and pandas from Debian (python3-numpy, python3-pandas), hence the system Python.
 Not part of the test suite.
 
@@ -72,6 +77,34 @@ def pandas_derive(df):
     return out
 
 
+STATS_SAMPLES = 1_000_000
+STATS_CHANNELS = 36
+
+
+def vekt_stats_seconds(bench):
+    out = subprocess.run(
+        [bench, "--benchmark_filter=stats/hourly_36_channels_1M_samples$", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    run = json.loads(out)["benchmarks"][0]
+    scale = {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[run["time_unit"]]
+    return run["real_time"] / scale, int(run["rows"])
+
+
+def pandas_stats_seconds():
+    rng = np.random.default_rng(11)
+    ms = np.arange(STATS_SAMPLES, dtype=np.int64) * 25
+    seconds = 9 * 3600 + ms // 1000
+    values = rng.integers(0, 360 * 500 + 1, size=(STATS_SAMPLES, STATS_CHANNELS)) / 4096.0
+    df = pd.DataFrame(values, columns=[f"c{k}" for k in range(STATS_CHANNELS)])
+    df["hour"] = seconds // 3600
+    best = math.inf
+    for _ in range(3):
+        t0 = time.perf_counter()
+        table = df.groupby("hour").agg(["mean", "min", "max", "std"])
+        best = min(best, time.perf_counter() - t0)
+    return best, len(table)
+
+
 def main():
     bench = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build-rel", "bench", "vekt_bench")
     derive_s, vekt_channels, vekt_export_mb_s, vekt_file_mb = vekt_figures(bench)
@@ -98,6 +131,11 @@ def main():
     print(f"export  VEKT   {vekt_file_mb:8.1f} MB at {vekt_export_mb_s:8.1f} MB/s")
     print(f"export  pandas {pandas_file_mb:8.1f} MB at {pandas_export_mb_s:8.1f} MB/s")
     print(f"export  ratio  {vekt_export_mb_s / pandas_export_mb_s:.1f}x")
+    vekt_stats_s, vekt_rows = vekt_stats_seconds(bench)
+    pandas_stats_s, pandas_rows = pandas_stats_seconds()
+    print(f"statistics VEKT   {vekt_rows} hourly rows of {STATS_CHANNELS} channels in {vekt_stats_s * 1e3:8.1f} ms")
+    print(f"statistics pandas {pandas_rows} hourly rows of {STATS_CHANNELS} channels in {pandas_stats_s * 1e3:8.1f} ms")
+    print(f"statistics ratio {pandas_stats_s / vekt_stats_s:.1f}")
     return 0 if math.isfinite(vekt_rate) else 1
 
 
