@@ -259,5 +259,44 @@ TEST_F(RoseNodeScene, NodeGraphIsMadeFromTheClusteredPlotPressed) {
     check("shorter paths");
 }
 
+// Alt + press on a dead-reckoned track's correction-hairs cell makes its bearing-error rose: named
+// "Bearing error", reading that track's GPS-corrected segments (binned by the dead-reckoned
+// bearing, weighted by the angle to the GPS bearing x 1000); a second press makes no second rose.
+TEST_F(RoseNodeScene, CorrectionHairsCellMakesTheTracksBearingErrorRose) {
+    const int dr = win.make_engaged(11);
+    open_options_page(win);
+    click_at(view, menu_cell(3, 20, W, H), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(wb.vis.myVizCreated, dr + 2);
+    const int v = dr + 1;
+    const Visualisation& z = slot(v);
+    ASSERT_EQ(z.kind, 7);
+    EXPECT_EQ(z.name, "Bearing error");
+    EXPECT_TRUE(z.bearing_error_link);
+    EXPECT_EQ(z.source_slot, dr);
+    EXPECT_TRUE(slot(dr).bearing_error_link);
+    const RoseResult& r = blocks(v).rose.rose;
+    const auto& segments = slot(dr).dr_track.segments;
+    std::vector<double> fine(static_cast<std::size_t>(2 * z.rose_bins), 0.0);
+    for (const DrSegment& s : segments) {
+        double e = std::fabs(std::fmod(s.dr_bearing - s.gps_bearing, 360.0));
+        if (e > 180) e = 360 - e;
+        double a = std::fmod(s.dr_bearing, 360.0);
+        if (a < 0) a += 360;
+        fine[std::min(static_cast<std::size_t>(a / (360.0 / (2 * z.rose_bins))), fine.size() - 1)] += e * 1000;
+    }
+    for (std::size_t k = 0; k < fine.size(); ++k) ASSERT_NEAR(r.fine[k], fine[k], 1e-6) << k;
+    EXPECT_EQ(r.group_samples[0], static_cast<std::int64_t>(segments.size()));
+    if (segments.empty()) {
+        EXPECT_EQ(blocks(v).rose.status, "The dead-reckoned track holds no GPS-corrected segments: no bearing errors to show");
+    }
+
+    click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
+    click_at(view, QPoint(slot(dr).screen_x, slot(dr).screen_y), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(wb.vis.which_3d_engaged, dr + 1);
+    open_options_page(win);
+    click_at(view, menu_cell(3, 20, W, H), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(wb.vis.myVizCreated, dr + 2);
+}
+
 }  // namespace
 }  // namespace vekt::testing
