@@ -167,6 +167,27 @@ TEST_F(RoseNodeScene, RoseBinsTheHeadingsOfItsRangeAndDrawsThem) {
     ASSERT_EQ(z.rose_bins, 145);
     expect_rose(v, 133, "one bin more");
 
+    // The switches of column 0: interrogate, compass points (wheel: line thickness), mean headings.
+    click_at(view, menu_cell(0, 1, W, H));
+    EXPECT_TRUE(z.roseplot_interrogate_b);
+    click_at(view, menu_cell(0, 2, W, H));
+    EXPECT_TRUE(z.compass_points_split);
+    wheel(view, menu_cell(0, 2, W, H), true);
+    EXPECT_EQ(z.roseplot_line_thickness, 2);
+    EXPECT_EQ(z.rose_bins, 145);
+    const QImage plain = frame(*win.w);
+    click_at(view, menu_cell(0, 5, W, H));
+    EXPECT_TRUE(z.roseplot_heading_mean_show);
+    // The mean heading is written to the right of the rose.
+    const QImage with_means = frame(*win.w);
+    const QPoint t0 = pixel_of(z.desk_x + z.size * 1.05, z.desk_y + z.size * 0.95, W, H),
+                 t1 = pixel_of(z.desk_x + z.size * 2.2, z.desk_y + z.size * 0.75, W, H);
+    int text = 0;
+    for (int py = std::max(t0.y(), 0); py <= std::min(t1.y(), with_means.height() - 1); ++py)
+        for (int px = std::max(t0.x(), 0); px <= std::min(t1.x(), with_means.width() - 1); ++px)
+            text += with_means.pixel(px, py) != plain.pixel(px, py);
+    EXPECT_GE(text, 10);
+
     open_options_page(win);
     ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
     wheel(view, menu_cell(2, 14, W, H), true);
@@ -177,6 +198,12 @@ TEST_F(RoseNodeScene, RoseBinsTheHeadingsOfItsRangeAndDrawsThem) {
     if (with_event_1 == 0) {
         EXPECT_EQ(blocks(v).rose.status, "No sample of the range carries marked event 1: no headings to show");
     }
+    // The every-event filter has no single group to interrogate: the cell refuses to switch.
+    for (int k = 0; k < 9; ++k) wheel(view, menu_cell(2, 14, W, H), true);
+    ASSERT_EQ(z.marked_events_value, 10);
+    expect_rose(v, 133, "every event");
+    click_at(view, menu_cell(0, 1, W, H));
+    EXPECT_TRUE(z.roseplot_interrogate_b);
 }
 
 // The clustered XYZ plot writes its clusters into the marked events; with another slot made after
