@@ -7,6 +7,7 @@
 #include "view/settings_menu_cells_dots.h"
 #include "view/settings_menu_cells_mag.h"
 #include "view/settings_menu_cells_hist.h"
+#include "view/settings_menu_cells_rose.h"
 #include "view/settings_menu_cells_spheres.h"
 #include "view/settings_menu_cells_tracks.h"
 
@@ -63,7 +64,8 @@ std::span<const MenuCell> settings_menu_common_cells() { return common_cells; }
 
 std::vector<std::span<const MenuCell>> settings_menu_groups() {
     return {settings_menu_common_cells(), settings_menu_frame_cells(), settings_menu_track_cells(), settings_menu_hist_cells(),
-            settings_menu_dot_cells(), settings_menu_sphere_cells(), settings_menu_mag_cells()};
+            settings_menu_dot_cells(), settings_menu_sphere_cells(), settings_menu_mag_cells(),
+            settings_menu_rose_node_cells()};
 }
 
 const std::vector<const MenuCell*>& settings_menu_cells() {

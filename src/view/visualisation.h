@@ -217,6 +217,27 @@ struct VisNodeToNode {
     std::int32_t n2n_source_slot = 0;  // set at creation
     std::int32_t n2n_target_slot = 0;  // set at creation
     bool n2n_linked = false;  // set at creation
+    bool n2n_flag = false;           // the start node has been chosen (by the first build or the wheel)
+    std::int32_t n2n_start_node = 1;  // marked-event value 1 .. 20 the sequences start at
+    std::int32_t n2n_max_nodes = 5;   // most visits per sequence, 2 .. 20
+};
+
+// Rose plot (kind 7). The bins and means are those of the last build.
+struct VisRose {
+    std::int32_t rose_bins = 144;            // merged bins, each 360 / bins degrees
+    bool rose_heading_unsmoothed = false;    // angles from the heading channel 133, not the smoothed 69
+    bool roseplot_heading_mean_show = false;  // the mean directions are written beside the rose
+    bool roseplot_interrogate_b = false;
+    std::int32_t roseplot_interrogate = 1;
+    std::int32_t roseplot_line_thickness = 1;  // 1 .. 4
+    bool compass_points_split = false;
+    std::array<std::int32_t, 10> rose_group_max{};    // largest merged bin of each group before normalising
+    std::array<std::int32_t, 10> rose_hist_max{};     // copy of those
+    std::array<std::int32_t, 10> rose_group_total{};  // total count of each group
+    std::array<double, 10> rose_mean_angle{};         // degrees, 0 .. 360
+    std::array<double, 10> rose_group_r{};            // mean resultant length
+    double rose_bi_mean_angle = 0.0;                  // axial mean of the filtered group, degrees
+    double rose_bi_mean_value = 0.0;                  // its r
 };
 
 // Lidar plot.
@@ -377,6 +398,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

@@ -151,6 +151,8 @@ void VisSlotBlocks::allocate(std::int64_t epf, std::int64_t gps) {
     sky_sphere_selected_new_vis.resize_zeroed(sky);
     sky_sphere_log_bool_new_vis.resize_zeroed(sky);
     hist = {};
+    rose = {};
+    node_graph = {};
 }
 
 std::size_t VisSlotBlocks::allocated_bytes() const {
@@ -310,12 +312,13 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
         std::fill(sel.begin(), sel.begin() + std::min<std::size_t>(sel.size(), sky_sphere_patches), 1);
     }
 
-    // A node-to-node graph links to the slot before it.
+    // A node-to-node graph links to the slot it is built from: the one named, else the slot before it.
     v.n2n_linked = false;
-    if (kind == 50 && slot >= 1) {
-        v.n2n_source_slot = slot - 1;
-        vs.myViz[slot - 1].n2n_target_slot = slot;
-        vs.myViz[slot - 1].n2n_linked = true;
+    const int n2n_from = a.n2n_source >= 0 && a.n2n_source < slot ? a.n2n_source : slot - 1;
+    if (kind == 50 && n2n_from >= 0) {
+        v.n2n_source_slot = n2n_from;
+        vs.myViz[static_cast<std::size_t>(n2n_from)].n2n_target_slot = slot;
+        vs.myViz[static_cast<std::size_t>(n2n_from)].n2n_linked = true;
     }
 
     v.split_origin = env.split_loaded;

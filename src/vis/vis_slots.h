@@ -35,6 +35,9 @@ struct CreateArgs {
     std::int32_t assign_axis_1 = 0, assign_axis_2 = 0, assign_axis_3 = 0;
     bool kmeans_is_consecutive_visual = false;
     bool bearing_error_roseplot = false;
+    // A node-to-node graph (kind 50): the slot it is built from and linked to; -1 the slot made
+    // just before it.
+    std::int32_t n2n_source = -1;
 };
 
 // The name a new slot of `kind` receives ("X or XY", "XYZ", ...; "General vis" for unknown kinds).

@@ -15,6 +15,8 @@
 #include "vis/hist_3d.h"
 #include "vis/sphere_family.h"
 #include "vis/mag_scene.h"
+#include "vis/node_graph.h"
+#include "vis/rose_plot.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
 #include "view/trace_view_state.h"
@@ -76,6 +78,9 @@ struct VisSlotBlocks {
     DrSceneLayers dr_layers;
     // The magnetometer sphere drawn over a dot plot of the magnetometer axes.
     MagSlotScene mag;
+    // The last build of a rose plot (kind 7) and of a node-to-node graph (kind 50).
+    RoseScene rose;
+    NodeGraphScene node_graph;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

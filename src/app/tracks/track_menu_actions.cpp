@@ -9,6 +9,7 @@
 #include "app/tracks/track_actions.h"
 #include "app/tracks/turning_point_actions.h"
 #include "app/common/workbench.h"
+#include "app/view/rose_node_actions.h"
 #include "controls/control_access.h"
 #include "vis/gps_display.h"
 #include "vis/track_scene.h"
@@ -225,6 +226,7 @@ bool correction_hairs(Workbench& wb, const MenuPress& p) {
         wb.vis.menu_requests.export_dr_gps_correction_bearing_and_range_go = true;
         return true;
     }
+    if (m.alt && !m.ctrl) return make_bearing_error_rose(wb, p.slot);
     return false;
 }
 
@@ -340,3 +342,4 @@ void run_track_menu_requests(Workbench& wb) {
 }
 
 }  // namespace vekt
+

@@ -16,6 +16,7 @@
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
+#include "app/view/rose_node_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/track_actions.h"
@@ -115,6 +116,8 @@ void marked_events_rebuild(Workbench& wb, int v) {
         create_dead_reckoned_arrays_new_vis(wb, v);
     else if (k == 1 || k == 2 || k == 12)
         create_dot_plot_new_vis(wb, v);
+    else if (k == 7 || k == 50)
+        rose_node_rebuild(wb, v);
 }
 void dot_plot_rebuild(Workbench& wb, int v) {
     if (slot(wb, v).kind == 2) rebuild_one_slot(wb, v, kind_set({2}));
@@ -371,6 +374,20 @@ constexpr MenuWheelRow rows[] = {
      false, dubai_resolution_of, set_dubai_resolution, dubai_retile, nullptr, nullptr},
     {"which_3d_dubai_height_select_ready", MenuMods::Any, "patch height quantity", MenuWheelStep::Add, 1, 3, false, true, 0,
      12, true, dubai_height_select_of, set_dubai_height_select, sphere_rebuild, nullptr, nullptr},
+    // Rose plot and node-to-node graph.
+    {"which_3d_roseplot_interrogate_ready", MenuMods::NoCtrl, "rose interrogate option", MenuWheelStep::Add, 1, 3, false,
+     true, 0, 9, false, SLOT(roseplot_interrogate), nullptr, is_rose, nullptr},
+    {"which_3d_roseplot_line_thickness_ready", MenuMods::None, "rose line thickness", MenuWheelStep::Add, 1, 3, false, true,
+     1, 4, false, SLOT(roseplot_line_thickness), nullptr, is_rose, nullptr},
+    {"which_3d_roseplot_line_thickness_ready", MenuMods::ShiftNoCtrl, "rose outline thickness", MenuWheelStep::Add, 1, 3,
+     false, true, 4, 90, false, SLOT(line_thickness), nullptr, is_rose, nullptr},
+    {"which_3d_roseplot_line_thickness_ready", MenuMods::CtrlNoShift, "rose bins", MenuWheelStep::Add, 1, 3, false, true,
+     rose_bins_min, rose_bins_max, false, rose_bins_of, set_rose_bins, rose_node_rebuild, is_rose, nullptr},
+    {"which_3d_node_to_node_select_start_node", MenuMods::Any, "start node", MenuWheelStep::Add, 1, 3, false, true, 1,
+     node_values, false, n2n_start_node_of, set_n2n_start_node, rose_node_rebuild, is_node_graph, nullptr},
+    {"which_3d_node_to_node_max_path_length", MenuMods::Any, "longest path", MenuWheelStep::Add, 1, 3, false, true,
+     node_max_path_min, node_max_path_max, false, n2n_max_nodes_of, set_n2n_max_nodes, rose_node_rebuild, is_node_graph,
+     nullptr},
 };
 
 #undef SLOT

@@ -174,6 +174,60 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             }
             break;
         }
+        case 7: {
+            // The rose's wedges and mean needles; the mean directions written beside it when
+            // asked; a rose with nothing binned says why, across its top.
+            d.shown = true;
+            d.terrain = {b.rose.mesh.vertices, b.rose.mesh.colours};
+            if (z.roseplot_heading_mean_show) {
+                for (std::size_t g = 0; g < b.rose.rose.group_samples.size(); ++g) {
+                    if (b.rose.rose.group_samples[g] == 0) continue;
+                    TrackText t;
+                    t.text = "Group " + std::to_string(g) + ": " + std::to_string(static_cast<int>(std::lround(z.rose_mean_angle[g]))) +
+                             " deg, r " + std::to_string(static_cast<int>(std::lround(z.rose_group_r[g] * 100))) + "%";
+                    t.x = 1.05;
+                    t.y = 0.9 - 0.1 * static_cast<double>(d.texts.size());
+                    t.height = 0.06;
+                    const auto c = rose_group_colour(static_cast<int>(g));
+                    t.colour = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), 1.f};
+                    d.texts.push_back(std::move(t));
+                }
+            }
+            if (!b.rose.status.empty()) {
+                TrackText t;
+                t.text = b.rose.status;
+                t.x = -1.0;
+                t.y = 0.9;
+                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+                t.colour = {1.f, 0.6f, 0.4f, 1.f};
+                d.texts.push_back(std::move(t));
+            }
+            break;
+        }
+        case 50: {
+            // The node-to-node graph's discs and bands, each node's value beside its disc; a graph
+            // without sequences says what is missing.
+            d.shown = true;
+            d.terrain = {b.node_graph.mesh.vertices, b.node_graph.mesh.colours};
+            for (const NodeLabel& l : b.node_graph.mesh.labels) {
+                TrackText t;
+                t.text = std::to_string(l.node);
+                t.x = l.x * 1.3 - 0.03;
+                t.y = l.y * 1.3 - 0.03;
+                t.height = 0.07;
+                d.texts.push_back(std::move(t));
+            }
+            if (!b.node_graph.status.empty()) {
+                TrackText t;
+                t.text = b.node_graph.status;
+                t.x = -1.0;
+                t.y = 0.9;
+                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+                t.colour = {1.f, 0.6f, 0.4f, 1.f};
+                d.texts.push_back(std::move(t));
+            }
+            break;
+        }
         case 3:
         case 6: {
             // The ball's and the orientation sphere's points.

@@ -10,6 +10,7 @@
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
+#include "app/view/rose_node_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/tracks/track_menu_actions.h"
@@ -327,9 +328,10 @@ constexpr MenuActionRow common_actions[] = {
 std::span<const MenuActionRow> settings_menu_common_actions() { return common_actions; }
 
 std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
-    // The dot plots before the tracks and the histogram: the cells they share pass the other
-    // kinds' presses on.
-    return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_dot_actions(),
+    // The dot plots before the tracks and the histogram, and the rose and node-to-node graph before
+    // the dot plots: the cells they share pass the other kinds' presses on.
+    return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_rose_node_actions(),
+            settings_menu_dot_actions(),
             settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
             settings_menu_sphere_actions(), settings_menu_mag_actions()};
 }

@@ -9,6 +9,7 @@
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
+#include "app/view/rose_node_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/common/workbench.h"
@@ -28,11 +29,13 @@ constexpr std::pair<int, SlotBuilder> built_kinds[] = {
     {4, create_1d2d_hist_new_vis},
     {5, sky_scraper_adjust_range_actual_function_new_vis},
     {6, create_osphere_arrays_new_vis},
+    {7, create_rose_plot_new_vis},
     {8, determine_3d_hist_graph_arrays_new_vis},
     {9, create_gps_graph_arrays_new_vis},
     {11, create_dead_reckoned_arrays_new_vis},
     {12, create_dot_plot_new_vis},
     {17, create_centripetal_vis},
+    {50, create_node_to_node_new_vis},
 };
 
 bool system_on(const Workbench& wb) { return wb.vis.opengl_new_system_enable; }
