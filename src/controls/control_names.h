@@ -1254,6 +1254,31 @@
     X(nop_colour_set_button) \
     X(all_mag_sphere_data_size_tb) \
     X(all_mag_send_to_offset_algorithm_button) \
+    X(fft_hist_bins) \
+    X(fft_hist_bins_tb) \
+    X(lock_hist_20Hz) \
+    X(hist_max_clamp) \
+    X(filter_low) \
+    X(filter_low_tb) \
+    X(filter_high) \
+    X(filter_high_tb) \
+    X(fft_filter_hist) \
+    X(fft_sweep_hist_range_slider) \
+    X(window_fft_button) \
+    X(display_fft_sweep_cb) \
+    X(fft_scrape_range_set) \
+    X(fft_scrape_width_set) \
+    X(fft_scrape_generate) \
+    X(fft_scrape_width_start) \
+    X(fft_scrape_width_stop) \
+    X(fft_scrape_line_start) \
+    X(fft_scrape_line_stop) \
+    X(fft_scrape_range_start_tb) \
+    X(fft_scrape_range_stop_tb) \
+    X(fft_scrape_width_tb) \
+    X(fft_scrape_integral_sum_tb) \
+    X(manual_zero_crossing_button) \
+    X(manual_zero_crossing_clear_button) \
 
 // clang-format on
 
