@@ -1279,6 +1279,24 @@
     X(fft_scrape_integral_sum_tb) \
     X(manual_zero_crossing_button) \
     X(manual_zero_crossing_clear_button) \
+    X(opengl_brain_cb) \
+    X(opengl_brain_neurons) \
+    X(opengl_brain_links) \
+    X(opengl_brain_interdist) \
+    X(opengl_brain_min) \
+    X(opengl_brain_max) \
+    X(opengl_brain_links_cb) \
+    X(opengl_brain_allowed_fails_tb) \
+    X(opengl_brain_percent_fail) \
+    X(opengl_brain_links_tb) \
+    X(opengl_brain_neurons_tb) \
+    X(opengl_brain_interdist_tb) \
+    X(opengl_brain_min_tb) \
+    X(opengl_brain_max_tb) \
+    X(opengl_brain_create_cycles_tb) \
+    X(opengl_brain_create_timer_tb) \
+    X(button19) \
+    X(enable_network_cb) \
 
 // clang-format on
 

@@ -10,6 +10,7 @@
 
 #include "input/serial_records.h"
 #include "platform/platform.h"
+#include "vis/brain_network.h"
 
 namespace vekt {
 
@@ -76,6 +77,8 @@ struct FftToolsState {
 
 struct InstrumentsState {
     FftToolsState fft;
+    BrainNetwork brain_network;
+    bool brain = false;  // a network exists
     int goose_zero_vedba_seconds = 3;  // "Zero geese VeDBA", 1 .. 100
     SerialLiveState serial;
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
