@@ -1260,6 +1260,49 @@
     X(nop_colour_set_button) \
     X(all_mag_sphere_data_size_tb) \
     X(all_mag_send_to_offset_algorithm_button) \
+    X(fft_hist_bins) \
+    X(fft_hist_bins_tb) \
+    X(lock_hist_20Hz) \
+    X(hist_max_clamp) \
+    X(filter_low) \
+    X(filter_low_tb) \
+    X(filter_high) \
+    X(filter_high_tb) \
+    X(fft_filter_hist) \
+    X(fft_sweep_hist_range_slider) \
+    X(window_fft_button) \
+    X(display_fft_sweep_cb) \
+    X(fft_scrape_range_set) \
+    X(fft_scrape_width_set) \
+    X(fft_scrape_generate) \
+    X(fft_scrape_width_start) \
+    X(fft_scrape_width_stop) \
+    X(fft_scrape_line_start) \
+    X(fft_scrape_line_stop) \
+    X(fft_scrape_range_start_tb) \
+    X(fft_scrape_range_stop_tb) \
+    X(fft_scrape_width_tb) \
+    X(fft_scrape_integral_sum_tb) \
+    X(manual_zero_crossing_button) \
+    X(manual_zero_crossing_clear_button) \
+    X(opengl_brain_cb) \
+    X(opengl_brain_neurons) \
+    X(opengl_brain_links) \
+    X(opengl_brain_interdist) \
+    X(opengl_brain_min) \
+    X(opengl_brain_max) \
+    X(opengl_brain_links_cb) \
+    X(opengl_brain_allowed_fails_tb) \
+    X(opengl_brain_percent_fail) \
+    X(opengl_brain_links_tb) \
+    X(opengl_brain_neurons_tb) \
+    X(opengl_brain_interdist_tb) \
+    X(opengl_brain_min_tb) \
+    X(opengl_brain_max_tb) \
+    X(opengl_brain_create_cycles_tb) \
+    X(opengl_brain_create_timer_tb) \
+    X(button19) \
+    X(enable_network_cb) \
 
 // clang-format on
 

@@ -85,6 +85,8 @@ const std::map<std::string, std::string>& applied_by() {
         {"time_series_combo", "time_series_go_bookmark_button"},
         {"time_series_range_entire_file_cb", "time_series_go_bookmark_button"},
         {"expression_builder_time_series_live_track_cb", "use_for_live_tracking_button"},
+        // The channel the scrape sweeps, read by "Generate".
+        {"fft_scrape_source", "fft_scrape_generate"},
     };
     return m;
 }

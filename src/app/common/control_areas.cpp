@@ -40,6 +40,8 @@ const ControlTable& main_window_controls() {
         add_serial_controls(t);
         add_rules_controls(t);
         add_settings_file_controls(t);
+        add_fft_controls(t);
+        add_network_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

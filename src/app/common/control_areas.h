@@ -44,6 +44,8 @@ void add_audio_controls(ControlTable& table);  // app/instruments/audio_controls
 void add_serial_controls(ControlTable& table);  // app/instruments/serial_controls.cpp: the "Wireless" page
 void add_rules_controls(ControlTable& table);  // app/rules/rules_controls.cpp: the behaviour builder page
 void add_settings_file_controls(ControlTable& table);  // app/shell/settings_file_actions.cpp: "Save settings", "Load settings"
+void add_fft_controls(ControlTable& table);  // app/instruments/fft_actions.cpp: the sweep and scrape pages
+void add_network_controls(ControlTable& table);  // app/instruments/network_actions.cpp: the network demonstration
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and
 // "Load new file" on the file pages). Runs after every area has added its rows.

@@ -79,6 +79,7 @@ struct PipelineHooks {
     Step leave_full_view;
     Step read_tdo_for_days;           // "Select TDO file for acc/mag offsets" of the by-days panel
     Step time_series_evaluate;        // live tracking: the markers' segments tested where they lie
+    Step recalc_vedba;                // "Zero geese VeDBA": the VeDBA family computed anew
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

@@ -13,6 +13,7 @@
 #include "export/link_exchange.h"
 #include "input/serial_records.h"
 #include "platform/platform.h"
+#include "vis/brain_network.h"
 
 namespace vekt {
 
@@ -96,7 +97,28 @@ struct CopyLinksState {
     std::int64_t limits_applied = 0;
 };
 
+// The FFT tools of the sweep and scrape pages.
+struct FftToolsState {
+    // Scrape: the range and width chosen with the white lines (split samples, both ends included)
+    // and the spectrum rows "Generate" made from them.
+    std::int64_t fft_scrape_range_start_val = 0;
+    std::int64_t fft_scrape_range_stop_val = -1;  // below the start: no range yet
+    std::int64_t fft_scrape_width_val = 0;
+    std::vector<double> fft_scrape_array;  // rows of fft_scrape_width_val magnitudes
+    std::int64_t fft_scrape_width_of_array = 0;  // the width the rows above were made with
+    std::vector<double> fft_integral;      // band integral, one per row
+    // Histogram of the sweep channel and its picture (0xRRGGBB, row 0 on top).
+    double hist_min_val = 0, hist_max_val = 0;
+    int fft_hist_width = 300, fft_hist_height = 150;
+    std::vector<std::uint32_t> fft_filtered_hist;
+    std::int64_t histograms_drawn = 0;
+};
+
 struct InstrumentsState {
+    FftToolsState fft;
+    BrainNetwork brain_network;
+    bool brain = false;  // a network exists
+    int goose_zero_vedba_seconds = 3;  // "Zero geese VeDBA", 1 .. 100
     SerialLiveState serial;
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
     CopyLinksState copies;

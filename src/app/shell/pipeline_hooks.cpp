@@ -13,6 +13,7 @@
 #include "app/calibration/rotation_actions.h"
 #include "app/shell/shell.h"
 #include "app/common/workbench.h"
+#include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
 #include "app/export/batch_export.h"
 #include "app/export/export_by_days.h"
@@ -128,6 +129,7 @@ PipelineHooks default_pipeline_hooks() {
     h.choose_working_directory = set_working_directory_button_Click;
     h.read_tdo_for_days = read_tdo_into_days_panel;
     h.time_series_evaluate = time_series_expression_builder_evaluate;
+    h.recalc_vedba = [](Workbench& wb) { recalc_vedba(wb); };
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;
