@@ -223,8 +223,8 @@ void add_fft_controls(ControlTable& t) {
     t.add(text_box(ctl::hist_max_clamp, "Hz", kSweepPage, "20"));
     for (auto [s, box, caption, start] : {std::tuple{ctl::filter_low, ctl::filter_low_tb, "Filter low", 0},
                                           std::tuple{ctl::filter_high, ctl::filter_high_tb, "Filter high", 20}}) {
-        t.add(slider(s, caption, kSweepPage, 0, 200, start)).on_change = [s, box](Workbench& wb) {
-            set_control_text(wb.controls, box, std::to_string(wb.controls.value(s)));
+        t.add(slider(s, caption, kSweepPage, 0, 200, start)).on_change = [slider_id = s, box_id = box](Workbench& wb) {
+            set_control_text(wb.controls, box_id, std::to_string(wb.controls.value(slider_id)));
         };
         t.add(text_box(box, caption, kSweepPage, std::to_string(start)));
     }

@@ -204,10 +204,13 @@ TEST(SerialCapture, MedianAndSmoothFiltersWorkOnTheCapturedBuffer) {
     click(*lw.w, "realtime_wireless_slide_cb");
     ASSERT_FALSE(wb.controls.checked("realtime_wireless_slide_cb"));
     click(*lw.w, "serial_live_capture_data");
+    ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_running != 0; }, 30000));
     std::string stream;
     for (int k = 0; k < E; ++k) stream += serial_line(serial_stream_values(3 * k + 1)) + "\n";
     ASSERT_EQ(::write(lw.pty.far_fd(), stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
-    ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_running == 0; }, 60000));
+    ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_index >= E && wb.fixed.realtime_calibration_running == 0; },
+                         60000))
+        << wb.fixed.realtime_calibration_index;
     ASSERT_NE(wb.store.channel(6)[E - 1], 0);
     auto copy = [&](int ch) { return std::vector<std::int32_t>(wb.store.channel(ch), wb.store.channel(ch) + E); };
 
