@@ -35,6 +35,19 @@ constexpr DefaultTrace default_traces[] = {
     {4, 15, 0.1f, 1.f, 0.033f, 0.f, {0.9f, 0.9f, 0.3f, 1.f}, false},   // VeDBA
 };
 
+// Why a slot draws nothing (or less than asked), written across its top from `y` down, as wide
+// as the slot allows.
+void say_why(TrackSceneDraw& d, const std::string& why, double y) {
+    if (why.empty()) return;
+    TrackText t;
+    t.text = why;
+    t.x = -1.0;
+    t.y = y;
+    t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
+    t.colour = {1.f, 0.6f, 0.4f, 1.f};
+    d.texts.push_back(std::move(t));
+}
+
 TrackPointsDraw points_of(const ZeroBuffer<double>& xyz, const ZeroBuffer<float>& rgba, std::int32_t count, float size) {
     return {{xyz.data(), xyz.size()}, {rgba.data(), rgba.size()}, 0, count, size};
 }
@@ -79,14 +92,7 @@ void mag_scene_of(const Visualisation& z, const MagSlotScene& m, TrackSceneDraw&
     d.overlay = {{m.points.data(), m.points.size()}, {m.colours.data(), m.colours.size()}, 0, m.point_count(),
                  static_cast<float>(std::max(z.point_size, 3))};
     d.hairs = {{m.lines.data(), m.lines.size()}, {m.line_colours.data(), m.line_colours.size()}, m.line_count(), 1, 3, 4, 1.f, 2.f, {}};
-    if (m.status.empty()) return;
-    TrackText t;
-    t.text = m.status;
-    t.x = -1.0;
-    t.y = 0.8;
-    t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-    t.colour = {1.f, 0.6f, 0.4f, 1.f};
-    d.texts.push_back(std::move(t));
+    say_why(d, m.status, 0.8);
 }
 
 // The points a track slot (GPS 9, dead-reckoned 11, centripetal 17) shows; a GPS track stands on
@@ -127,15 +133,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // The dot plot's points; a slot that draws nothing says why, across its top.
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));
-            if (!b.dots.status.empty()) {
-                TrackText t;
-                t.text = b.dots.status;
-                t.x = -1.0;
-                t.y = 0.9;
-                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-                t.colour = {1.f, 0.6f, 0.4f, 1.f};
-                d.texts.push_back(std::move(t));
-            }
+            say_why(d, b.dots.status, 0.9);
             mag_scene_of(z, b.mag, d);
             break;
         }
@@ -143,15 +141,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // The histogram's cells; a slot that draws nothing says why, across its top.
             d.shown = true;
             d.terrain = {b.hist.mesh.vertices, b.hist.mesh.colours};
-            if (!b.hist.status.empty()) {
-                TrackText t;
-                t.text = b.hist.status;
-                t.x = -1.0;
-                t.y = 0.9;
-                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-                t.colour = {1.f, 0.6f, 0.4f, 1.f};
-                d.texts.push_back(std::move(t));
-            }
+            say_why(d, b.hist.status, 0.9);
             break;
         }
         case 8:
@@ -163,15 +153,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             if (hist3d) d.terrain = {b.hist3d.mesh.vertices, b.hist3d.mesh.colours};
             else d.terrain = {b.sphere.mesh.vertices, b.sphere.mesh.colours};
             const std::string& why = hist3d ? b.hist3d.status : b.sphere.status;
-            if (!why.empty()) {
-                TrackText t;
-                t.text = why;
-                t.x = -1.0;
-                t.y = 0.9;
-                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-                t.colour = {1.f, 0.6f, 0.4f, 1.f};
-                d.texts.push_back(std::move(t));
-            }
+            say_why(d, why, 0.9);
             break;
         }
         case 7: {
@@ -193,15 +175,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
                     d.texts.push_back(std::move(t));
                 }
             }
-            if (!b.rose.status.empty()) {
-                TrackText t;
-                t.text = b.rose.status;
-                t.x = -1.0;
-                t.y = 0.9;
-                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-                t.colour = {1.f, 0.6f, 0.4f, 1.f};
-                d.texts.push_back(std::move(t));
-            }
+            say_why(d, b.rose.status, 0.9);
             break;
         }
         case 50: {
@@ -217,15 +191,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
                 t.height = 0.07;
                 d.texts.push_back(std::move(t));
             }
-            if (!b.node_graph.status.empty()) {
-                TrackText t;
-                t.text = b.node_graph.status;
-                t.x = -1.0;
-                t.y = 0.9;
-                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-                t.colour = {1.f, 0.6f, 0.4f, 1.f};
-                d.texts.push_back(std::move(t));
-            }
+            say_why(d, b.node_graph.status, 0.9);
             break;
         }
         case 3:
@@ -233,15 +199,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // The ball's and the orientation sphere's points.
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));
-            if (!b.sphere.status.empty()) {
-                TrackText t;
-                t.text = b.sphere.status;
-                t.x = -1.0;
-                t.y = 0.9;
-                t.height = std::min(0.08, 2.0 / std::max(track_text_width(t.text, 1.0), 1.0));
-                t.colour = {1.f, 0.6f, 0.4f, 1.f};
-                d.texts.push_back(std::move(t));
-            }
+            say_why(d, b.sphere.status, 0.9);
             break;
         }
         default: break;

@@ -207,7 +207,9 @@ TEST(SerialCapture, MedianAndSmoothFiltersWorkOnTheCapturedBuffer) {
     ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_running != 0; }, 30000));
     std::string stream;
     for (int k = 0; k < E; ++k) stream += serial_line(serial_stream_values(3 * k + 1)) + "\n";
-    ASSERT_EQ(::write(lw.pty.far_fd(), stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    const pid_t writer = start_writer(lw.pty.far_fd(), stream, {7, 40, 1, 26, 300, 13});
+    ASSERT_GT(writer, 0);
+    EXPECT_TRUE(writer_succeeded(writer));
     ASSERT_TRUE(wait_for([&] { return wb.fixed.realtime_calibration_index >= E && wb.fixed.realtime_calibration_running == 0; },
                          60000))
         << wb.fixed.realtime_calibration_index;
