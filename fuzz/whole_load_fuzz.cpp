@@ -18,18 +18,23 @@ vekt::testing::TestBench& session() {
     static std::unique_ptr<vekt::testing::TestBench> b;
     if (!b || b->wb.loop.phase != vekt::LoopPhase::Waiting || b->wb.shell.exit_app || b->wb.shell.quit_now)
         b = std::make_unique<vekt::testing::TestBench>();
-    // What the fakes recorded of the previous file is not kept.
-    vekt::FakePlatform& f = b->fakes;
-    f.prompts.shown.clear();
-    f.prompts.offered.clear();
-    f.prompts.colours_asked.clear();
-    f.prompts.answers.clear();
-    f.prompts.choices.clear();
-    f.files.choices.clear();
-    f.files.asked.clear();
-    f.tray.balloons.clear();
-    f.console.lines.clear();
     return *b;
+}
+
+// What the fakes recorded of a file is not kept: dropped at the end of the input that made it,
+// so an input frees what it allocated (libFuzzer runs an input again to look for a leak whenever
+// it ends with more allocations than it freed).
+void forget_records(vekt::testing::TestBench& b) {
+    vekt::FakePlatform& f = b.fakes;
+    f.prompts.shown = {};
+    f.prompts.offered = {};
+    f.prompts.colours_asked = {};
+    f.prompts.answers = {};
+    f.prompts.choices = {};
+    f.files.choices = {};
+    f.files.asked = {};
+    f.tray.balloons = {};
+    f.console.lines = {};
 }
 
 }  // namespace
@@ -47,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string split_size = std::to_string(1 + data[1] % 200);
     const std::string path = fuzz::write_chosen_file(e, data + 2, size - 2);
     Workbench& wb = b.wb;
-    if (!vekt::testing::choose_file_kind(b, path, e.entry)) return 0;
+    if (!vekt::testing::choose_file_kind(b, path, e.entry)) {
+        forget_records(b);
+        return 0;
+    }
     wb.controls.set_text("eventsperfile", split_size);
     wb.controls.table().at("convertnow").on_click(wb);
     run_pipeline(wb);
@@ -60,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wb.controls.table().at("reset_load_file_button").on_click(wb);
         run_pipeline(wb);
     }
+    forget_records(b);
     return 0;
 }

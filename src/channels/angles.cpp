@@ -172,7 +172,7 @@ void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, De
         smooth_roll_channel(store, m, d.trace_rows, d.roll_smoothing_temp, d.roll_cosines, d.roll_sines);
     });
     if (heading) angles.push_back([&store, &m, &d] { smooth_heading_channel(store, m, d); });
-    parallel_invoke(std::move(angles));
+    parallel_invoke(std::move(angles), store.target_events);
     d.traces_dirty = true;
     if (heading && !d.facts.before_main_loop) d.rebuild_visualisations = true;
 }

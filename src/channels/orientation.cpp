@@ -358,7 +358,7 @@ void tilt_orientation_channels(ChannelStore& store, const OrientationAxes& axes,
             }
         });
     }
-    parallel_invoke(std::move(tasks));
+    parallel_invoke(std::move(tasks), store.target_events);
     float carried = 0;
     for (const BlockEnd& e : ends) {
         if (with_heading)
@@ -427,7 +427,7 @@ HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSett
     std::vector<std::function<void()>> rates;
     rates.push_back([&store, &m] { calculate_aav(store, m); });
     rates.push_back([&store, &m] { calculate_angular_velocity(store, m); });
-    parallel_invoke(std::move(rates));
+    parallel_invoke(std::move(rates), store.target_events);
     d.calc_differentials = true;
     // PPAM last: its source may be any of the channels above, and it reads them as this pass left
     // them.

@@ -49,6 +49,7 @@ RangeBlocks::Entry& RangeBlocks::entry(const ChannelStore& st, int c) {
     e = Entry{};
     e.n = n;
     e.data = v;
+    e.probes.reserve(static_cast<std::size_t>(probe_count));
     for (std::int64_t k = 0; n > 0 && k < probe_count; ++k) e.probes.push_back(v[probe_index(k, n)]);
     const std::int64_t blocks = n / block;  // whole blocks only; the tail is read directly
     e.sum.resize(static_cast<std::size_t>(blocks));

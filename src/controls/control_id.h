@@ -10,14 +10,18 @@ namespace vekt {
 class ControlId {
 public:
     // For the list of names only; everything else takes the `ctl::` constants.
-    explicit constexpr ControlId(std::string_view name) : name_(name) {}
+    explicit constexpr ControlId(std::string_view name, int slot = -1) : name_(name), slot_(slot) {}
     constexpr std::string_view name() const { return name_; }
+    // The handle's place in the list of names: the table finds its row by it without hashing the
+    // name. -1 for a handle made outside the list.
+    constexpr int slot() const { return slot_; }
     // The rows of the control table are declared by handle: the row keeps the name as text.
     operator std::string() const { return std::string(name_); }
     friend constexpr bool operator==(ControlId a, ControlId b) { return a.name_ == b.name_; }
 
 private:
     std::string_view name_;
+    int slot_ = -1;
 };
 
 }  // namespace vekt

@@ -24,6 +24,12 @@ int ControlModel::checked_index(std::string_view name) const {
     return i;
 }
 
+int ControlModel::checked_index(ControlId id) const {
+    const int i = table_->index_of(id);
+    if (i < 0) throw std::out_of_range("unknown control: " + std::string(id.name()));
+    return i;
+}
+
 ControlState& ControlModel::state(std::string_view name) { return states_[static_cast<std::size_t>(checked_index(name))]; }
 
 const ControlState& ControlModel::state(std::string_view name) const {

@@ -56,24 +56,24 @@ public:
 
     // The same readers and writers by handle (`ctl::textBox1`): the way code names a control.
     // The string forms above stay for names put together at run time ("compass_" + n + "_neg").
-    int index_of(ControlId id) const { return index_of(id.name()); }
-    ControlState& state(ControlId id) { return state(id.name()); }
-    const ControlState& state(ControlId id) const { return state(id.name()); }
-    bool checked(ControlId id) const { return checked(id.name()); }
-    int value(ControlId id) const { return value(id.name()); }
-    int selected(ControlId id) const { return selected(id.name()); }
-    const std::string& text(ControlId id) const { return text(id.name()); }
-    bool visible(ControlId id) const { return visible(id.name()); }
-    bool enabled(ControlId id) const { return enabled(id.name()); }
-    void set_checked(ControlId id, bool ticked) { set_checked(id.name(), ticked); }
-    void set_value(ControlId id, int value) { set_value(id.name(), value); }
-    void set_selected(ControlId id, int index) { set_selected(id.name(), index); }
-    void set_text(ControlId id, std::string_view text) { set_text(id.name(), text); }
-    void set_visible(ControlId id, bool visible) { set_visible(id.name(), visible); }
-    void set_enabled(ControlId id, bool enabled) { set_enabled(id.name(), enabled); }
-    void set_items(ControlId id, std::vector<std::string> items) { set_items(id.name(), std::move(items)); }
-    void set_range(ControlId id, int minimum, int maximum) { set_range(id.name(), minimum, maximum); }
-    void set_background(ControlId id, int rgb) { set_background(id.name(), rgb); }
+    int index_of(ControlId id) const { return table_->index_of(id); }
+    ControlState& state(ControlId id) { return states_[static_cast<std::size_t>(checked_index(id))]; }
+    const ControlState& state(ControlId id) const { return states_[static_cast<std::size_t>(checked_index(id))]; }
+    bool checked(ControlId id) const { return state(id).value != 0; }
+    int value(ControlId id) const { return state(id).value; }
+    int selected(ControlId id) const { return state(id).value; }
+    const std::string& text(ControlId id) const { return state(id).text; }
+    bool visible(ControlId id) const { return state(id).visible; }
+    bool enabled(ControlId id) const { return state(id).enabled; }
+    void set_checked(ControlId id, bool ticked) { set_checked(checked_index(id), ticked); }
+    void set_value(ControlId id, int value) { set_value(checked_index(id), value); }
+    void set_selected(ControlId id, int index) { set_selected(checked_index(id), index); }
+    void set_text(ControlId id, std::string_view text) { set_text(checked_index(id), text); }
+    void set_visible(ControlId id, bool visible) { set_visible(checked_index(id), visible); }
+    void set_enabled(ControlId id, bool enabled) { set_enabled(checked_index(id), enabled); }
+    void set_items(ControlId id, std::vector<std::string> items) { set_items(checked_index(id), std::move(items)); }
+    void set_range(ControlId id, int minimum, int maximum) { set_range(checked_index(id), minimum, maximum); }
+    void set_background(ControlId id, int rgb) { set_background(checked_index(id), rgb); }
 
     // The same writers by row index (a valid index of the table), for code walking the rows.
     void set_checked(int index, bool ticked);
@@ -92,6 +92,7 @@ public:
 private:
     // The row index of the name; an unknown name throws std::out_of_range naming it.
     int checked_index(std::string_view name) const;
+    int checked_index(ControlId id) const;
     void changed(int index);
     const ControlTable* table_;
     std::vector<ControlState> states_;

@@ -1,6 +1,9 @@
 #include "controls/control_table.h"
 
+#include "controls/control_names.h"
+
 #include <charconv>
+#include <unordered_map>
 #include <stdexcept>
 
 
@@ -66,6 +69,14 @@ ControlDef progress_bar(std::string name, std::string caption, std::string page,
     return d;
 }
 
+ControlDef indicator(std::string name, std::string caption, std::string page, int minimum, int maximum, int start) {
+    ControlDef d = make(std::move(name), ControlKind::Indicator, std::move(caption), std::move(page), true);
+    d.initial.minimum = minimum;
+    d.initial.maximum = maximum;
+    d.initial.value = start;
+    return d;
+}
+
 namespace {
 
 // Leading and trailing blanks are allowed and a leading '+'; anything else makes the text
@@ -90,9 +101,30 @@ int parse_int_or(const std::string& text, int fallback) { return parse_or<int>(t
 
 double parse_double_or(const std::string& text, double fallback) { return parse_or<double>(text, fallback); }
 
+namespace {
+
+// The slot of each name of the list of handles.
+int slot_of(std::string_view name) {
+    static const std::unordered_map<std::string_view, int> slots = [] {
+        std::unordered_map<std::string_view, int> m;
+#define VEKT_CONTROL_SLOT(n) m.emplace(#n, ctl::slot::n);
+        VEKT_CONTROL_NAMES(VEKT_CONTROL_SLOT)
+#undef VEKT_CONTROL_SLOT
+        return m;
+    }();
+    const auto it = slots.find(name);
+    return it == slots.end() ? -1 : it->second;
+}
+
+}  // namespace
+
 ControlDef& ControlTable::add(ControlDef def) {
     if (index_.count(def.name) != 0) throw std::logic_error("duplicate control: " + def.name);
     index_.emplace(def.name, static_cast<int>(rows_.size()));
+    if (const int s = slot_of(def.name); s >= 0) {
+        if (static_cast<std::size_t>(s) >= by_slot_.size()) by_slot_.resize(static_cast<std::size_t>(s) + 1, -1);
+        by_slot_[static_cast<std::size_t>(s)] = static_cast<int>(rows_.size());
+    }
     rows_.push_back(std::move(def));
     return rows_.back();
 }

@@ -118,14 +118,27 @@ Pool& pool_for(int threads) {
 
 }  // namespace
 
+namespace {
+
+// The processor count, asked of the system once: the C library reads it from a system file at
+// every call, and the count is asked before every parallel step.
+int cores() {
+    static const int n = [] {
+        const unsigned hw = std::thread::hardware_concurrency();
+        return hw == 0 ? 1 : static_cast<int>(std::min(hw, 256u));
+    }();
+    return n;
+}
+
+}  // namespace
+
 int worker_threads() {
     if (const char* env = std::getenv("VEKT_THREADS")) {
         char* end = nullptr;
         const long v = std::strtol(env, &end, 10);
         if (end != env && *end == '\0' && v >= 1) return static_cast<int>(std::min(v, 256L));
     }
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw == 0 ? 1 : static_cast<int>(std::min(hw, 256u));
+    return cores();
 }
 
 void parallel_invoke(std::vector<std::function<void()>> tasks) {
@@ -135,7 +148,7 @@ void parallel_invoke(std::vector<std::function<void()>> tasks) {
         for (auto& t : tasks) t();
         return;
     }
-    Pool& pool = pool_for(std::thread::hardware_concurrency() > 0 ? static_cast<int>(std::thread::hardware_concurrency()) : threads);
+    Pool& pool = pool_for(cores());
     if (pool.size() == 0) {
         for (auto& t : tasks) t();
         return;

@@ -112,4 +112,31 @@ std::int32_t sample_or_zero(const ChannelStore& s, int c, std::int64_t i) {
     return holds_nothing(p, p + 1) ? 0 : *p;
 }
 
+SampleReader::SampleReader(const ChannelStore& store) : store_(store) {
+    const std::int64_t n = store.target_events;
+    if (n <= 0 || static_cast<std::int64_t>(store.graph_data.size()) < n * number_of_channels) return;
+    page_ = page_size();
+    trust_ = static_cast<std::intptr_t>(page_) > 0 && trust_residency();
+    if (!trust_) return;
+    // Up to 16 Ki pages (64 MiB of store) are asked about in one call; a larger store is asked
+    // page by page as its samples are read.
+    constexpr std::size_t most_pages = 16 * 1024;
+    const auto first = reinterpret_cast<std::uintptr_t>(store.graph_data.data());
+    const auto last = reinterpret_cast<std::uintptr_t>(store.graph_data.data() + n * number_of_channels);
+    cover_ = first & ~(page_ - 1);
+    const auto pages = static_cast<std::size_t>((((last + page_ - 1) & ~(page_ - 1)) - cover_) / page_);
+    if (pages > most_pages) return;
+    resident_.assign(pages, 0);
+    if (::mincore(reinterpret_cast<void*>(cover_), pages * page_, resident_.data()) != 0) resident_.clear();
+}
+
+std::int32_t SampleReader::operator()(int c, std::int64_t i) const {
+    if (!usable(store_, c) || i < 0 || i >= store_.target_events) return 0;
+    const std::int32_t* p = store_.channel(c) + i;
+    if (!trust_) return *p;
+    if (resident_.empty()) return holds_nothing(p, p + 1) ? 0 : *p;
+    const auto k = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) - cover_) / page_);
+    return k < resident_.size() && (resident_[k] & 1) == 0 ? 0 : *p;
+}
+
 }  // namespace vekt

@@ -6,6 +6,7 @@
 // only where it is not zero already.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "store/channel_store.h"
 
@@ -25,6 +26,21 @@ bool span_holds_nothing(const std::int32_t* data, std::int64_t n);
 void clear_channel(ChannelStore& store, int c);
 // Sample i of channel c: zero without reading when its page was never written.
 std::int32_t sample_or_zero(const ChannelStore& store, int c, std::int64_t i);
+
+// Single samples of many channels read one after another (the value readouts at the white
+// lines), each as sample_or_zero reads it. The residency of the store's pages is asked of the
+// system once for the whole store when it spans few pages, instead of once per sample.
+class SampleReader {
+public:
+    explicit SampleReader(const ChannelStore& store);
+    std::int32_t operator()(int c, std::int64_t i) const;
+
+private:
+    const ChannelStore& store_;
+    bool trust_ = false;              // pages that are not resident may be taken as zero
+    std::uintptr_t cover_ = 0, page_ = 0;
+    std::vector<unsigned char> resident_;  // one entry per page from cover_, when asked at once
+};
 
 // Reads every page as a system with swap must (the checks then cost the page faults they save
 // otherwise): the plain path the shortcuts are compared with.

@@ -42,23 +42,27 @@ std::vector<StripRun> build_runs(std::int64_t n, auto state_of) {
 
 // Channels 87, 18 and 82 at 64 spread samples: a new split or recomputed marks show up here
 // without a pass over the data (single edited marks need invalidate_marked_event_runs).
-std::vector<std::int32_t> run_probes(const ChannelStore& st) {
-    std::vector<std::int32_t> p;
+RunProbes run_probes(const ChannelStore& st) {
+    RunProbes p{};
     const std::int64_t n = st.target_events;
     if (n <= 0) return p;
-    p.reserve(3 * 64);
+    std::size_t at = 0, flag = 3 * 64;
     for (int c : {ch_marked_events, ch_gps_present, ch_gps_red_dot}) {
-        if (!store_has(st, c)) continue;
-        for (std::int64_t k = 0; k < 64; ++k) p.push_back(st.at(c, (k * (n - 1) / 63 + k * 7919) % n));
+        if (store_has(st, c)) {
+            p[flag] = 1;
+            for (std::int64_t k = 0; k < 64; ++k) p[at + static_cast<std::size_t>(k)] = st.at(c, (k * (n - 1) / 63 + k * 7919) % n);
+        }
+        at += 64;
+        ++flag;
     }
     return p;
 }
 
 void ensure_runs(TraceDataState& s, const ChannelStore& st) {
-    std::vector<std::int32_t> probes = run_probes(st);
+    const RunProbes probes = run_probes(st);
     if (s.runs_valid && s.runs_samples == st.target_events && s.runs_probes == probes) return;
     s.runs_samples = st.target_events;
-    s.runs_probes = std::move(probes);
+    s.runs_probes = probes;
     s.marked_event_runs.clear();
     s.gps_runs.clear();
     const std::int64_t n = st.target_events;

@@ -28,6 +28,9 @@ namespace vekt {
 struct ChannelStore;
 struct ColourScheme2d;
 
+// Channels 87, 18 and 82 at 64 spread samples each, then whether each channel is present.
+using RunProbes = std::array<std::int32_t, 3 * 64 + 3>;
+
 struct TraceWindow {
     std::int64_t Left_extreme_value = 0;
     std::int64_t Right_extreme_value = 0;
@@ -119,7 +122,7 @@ struct TraceDataState {
     std::vector<StripRun> gps_runs;
     bool runs_valid = false;
     std::int64_t runs_samples = 0;             // split length the runs were built for
-    std::vector<std::int32_t> runs_probes;     // channel 87, 18, 82 values at probe samples
+    RunProbes runs_probes{};                   // channel 87, 18, 82 values at probe samples
 
     // Block summaries per channel, built on first use after a change of the data.
     std::vector<SeriesSummary> channel_summaries = std::vector<SeriesSummary>(179);

@@ -126,16 +126,9 @@ const std::vector<LineRow>& line_rows() {
     return rows;
 }
 
-bool has_channel(const ChannelStore& st, int c) {
-    return st.target_events > 0 &&
-           static_cast<std::int64_t>(st.graph_data.size()) >= static_cast<std::int64_t>(c + 1) * st.target_events;
-}
-
 // A readout of a channel the file does not have is 0 without reading it: reading one sample of
 // a page nobody wrote would take a whole zeroed page (or a huge page) for it.
-double ch(const ChannelStore& st, int c, std::int64_t i) {
-    return has_channel(st, c) ? static_cast<double>(sample_or_zero(st, c, i)) : 0.0;
-}
+double ch(const SampleReader& st, int c, std::int64_t i) { return static_cast<double>(st(c, i)); }
 
 std::string two_digits(std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -186,7 +179,9 @@ void create_2d_in_3d_channel_labels(OverlayState& o, bool power_option,
     }
 }
 
-std::string sample_time_text(const ChannelStore& st, std::int64_t i) {
+namespace {
+
+std::string sample_time_text(const SampleReader& st, std::int64_t i) {
     const auto h = static_cast<std::int64_t>(ch(st, 12, i));
     const auto m = static_cast<std::int64_t>(ch(st, 11, i));
     const auto s = static_cast<std::int64_t>(ch(st, 10, i));
@@ -194,13 +189,13 @@ std::string sample_time_text(const ChannelStore& st, std::int64_t i) {
     return two_digits(h) + ":" + two_digits(m) + ":" + seconds_text(s, ms);
 }
 
-std::string sample_date_text(const ChannelStore& st, std::int64_t i) {
+std::string sample_date_text(const SampleReader& st, std::int64_t i) {
     return two_digits(static_cast<std::int64_t>(ch(st, 17, i))) + "/" +
            two_digits(static_cast<std::int64_t>(ch(st, 58, i))) + "/" +
            std::to_string(static_cast<std::int64_t>(ch(st, 59, i)));
 }
 
-std::int64_t sample_absolute_ms(const ChannelStore& st, std::int64_t i) {
+std::int64_t sample_absolute_ms(const SampleReader& st, std::int64_t i) {
     const auto day = static_cast<std::int64_t>(ch(st, 17, i));
     const auto month = static_cast<std::int64_t>(ch(st, 58, i));
     auto year = static_cast<std::int64_t>(ch(st, 59, i));
@@ -217,7 +212,7 @@ std::int64_t sample_absolute_ms(const ChannelStore& st, std::int64_t i) {
     return secs * 1000 + static_cast<std::int64_t>(ch(st, 40, i));
 }
 
-std::string time_difference_text(const ChannelStore& st, std::int64_t a, std::int64_t b) {
+std::string time_difference_text(const SampleReader& st, std::int64_t a, std::int64_t b) {
     if (b < a) std::swap(a, b);
     std::int64_t d = sample_absolute_ms(st, b) - sample_absolute_ms(st, a);
     // A clock that stepped back within a day (no date to tell the days apart) wraps once.
@@ -234,6 +229,18 @@ std::string time_difference_text(const ChannelStore& st, std::int64_t a, std::in
     return std::to_string(days) + ":" + two_digits(hours) + ":" + two_digits(minutes) + ":" + seconds_text(s, ms);
 }
 
+}  // namespace
+
+std::string sample_time_text(const ChannelStore& st, std::int64_t i) { return sample_time_text(SampleReader(st), i); }
+
+std::string sample_date_text(const ChannelStore& st, std::int64_t i) { return sample_date_text(SampleReader(st), i); }
+
+std::int64_t sample_absolute_ms(const ChannelStore& st, std::int64_t i) { return sample_absolute_ms(SampleReader(st), i); }
+
+std::string time_difference_text(const ChannelStore& st, std::int64_t a, std::int64_t b) {
+    return time_difference_text(SampleReader(st), a, b);
+}
+
 bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, const ChannelStore& st,
                                                            const ReadoutInputs& in) {
     OverlayState& o = s.overlay;
@@ -243,12 +250,13 @@ bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, co
     const std::int64_t iR = L + s.window.values2_slider_value;
     // Both white-line samples must lie inside the split (the lines are offsets from L).
     if (n <= 0 || iL < 0 || iR < 0 || iL >= n || iR >= n) return false;
+    const SampleReader rd(st);
     if (o.rows.size() < overlay_fixed_rows) create_2d_in_3d_channel_labels(o, false, {});
     for (OverlayRow& r : o.rows) r.values.clear();
     auto row = [&](int r) -> std::vector<double>& { return o.rows[static_cast<std::size_t>(r)].values; };
     auto at_lines = [&](int r, int c, double k) {
-        row(r).push_back(ch(st, c, iL) / k);
-        row(r).push_back(ch(st, c, iR) / k);
+        row(r).push_back(ch(rd, c, iL) / k);
+        row(r).push_back(ch(rd, c, iR) / k);
     };
     const std::int64_t lo = std::min(iL, iR), hi = std::max(iL, iR);
     const bool between = in.min_max_mean_options || s.which_3d_show_2d_trace;
@@ -264,7 +272,7 @@ bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, co
     for (const LineRow& lr : line_rows())
         for (const ChanDiv& cd : lr.channels) at_lines(lr.row, cd.channel, cd.k);
     if (in.orv_file) {
-        row(43) = {ch(st, 39, iL), ch(st, 39, iR)};
+        row(43) = {ch(rd, 39, iL), ch(rd, 39, iR)};
     } else {
         at_lines(43, 39, 4096);
     }
@@ -313,8 +321,8 @@ bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, co
     const int mag_rows[3][2] = {{15, 3}, {16, 108}, {17, 73}};
     for (const auto& mr : mag_rows)
         for (int a = 0; a < 3; ++a) {
-            row(mr[0]).push_back((ch(st, mr[1] + a, iL) - offs[a]) / 4096.0);
-            row(mr[0]).push_back((ch(st, mr[1] + a, iR) - offs[a]) / 4096.0);
+            row(mr[0]).push_back((ch(rd, mr[1] + a, iL) - offs[a]) / 4096.0);
+            row(mr[0]).push_back((ch(rd, mr[1] + a, iR) - offs[a]) / 4096.0);
         }
 
     // Pressure: bar, or metres with a Keller sensor, or pressure altitude without one.
@@ -326,8 +334,8 @@ bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, co
         if (in.keller == 0) return (1.0 - std::pow(std::max(raw / 100000.0 / p0, 0.0), 0.19029495718363465)) * 44330.0;
         return raw / 100000.0;
     };
-    row(20) = {pressure(ch(st, 7, iL)), pressure(ch(st, 7, iR)), w.pressure_min, w.pressure_max};
-    row(21) = {pressure(ch(st, 32, iL)), pressure(ch(st, 32, iR)), w.pressure_sm_min, w.pressure_sm_max};
+    row(20) = {pressure(ch(rd, 7, iL)), pressure(ch(rd, 7, iR)), w.pressure_min, w.pressure_max};
+    row(21) = {pressure(ch(rd, 32, iL)), pressure(ch(rd, 32, iR)), w.pressure_sm_min, w.pressure_sm_max};
 
     at_lines(24, 133, 4096);
     at_lines(24, 69, 4096);
@@ -379,11 +387,11 @@ bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, co
     }
 
     // Time texts.
-    o.trace_slider_time = sample_time_text(st, iL);
-    o.trace2_slider_time = sample_time_text(st, iR);
-    o.time_delta = time_difference_text(st, iL, iR);
-    o.trace_slider_time_extd = {sample_date_text(st, iL) + " " + o.trace_slider_time,
-                                sample_date_text(st, iR) + " " + o.trace2_slider_time, o.time_delta};
+    o.trace_slider_time = sample_time_text(rd, iL);
+    o.trace2_slider_time = sample_time_text(rd, iR);
+    o.time_delta = time_difference_text(rd, iL, iR);
+    o.trace_slider_time_extd = {sample_date_text(rd, iL) + " " + o.trace_slider_time,
+                                sample_date_text(rd, iR) + " " + o.trace2_slider_time, o.time_delta};
     o.trace_delta_Text = std::to_string(hi - lo);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,24 @@ TEST(ControlNameList, HandlesReachTheirRows) {
     EXPECT_FALSE(c.checked(ctl::interpolate_cb));
     EXPECT_EQ(ctl::freq_det_val.name(), "freq_det_val");
     EXPECT_EQ(main_window_controls().at(ctl::convertnow).caption, "Load data");
+
+    // Every handle finds its row by its place in the list, the same row its name finds.
+    const ControlTable& table = main_window_controls();
+#define VEKT_SAME_ROW(n) EXPECT_EQ(table.index_of(ctl::n), table.index_of(#n)) << #n;
+    VEKT_CONTROL_NAMES(VEKT_SAME_ROW)
+#undef VEKT_SAME_ROW
+
+    // A table without a handle's row answers -1 for it, as for its name, and the model's
+    // accessors by handle throw naming it.
+    ControlTable small;
+    ControlDef only;
+    only.name = "textBox4";
+    small.add(only);
+    EXPECT_EQ(small.index_of(ctl::textBox4), 0);
+    EXPECT_EQ(small.index_of(ctl::eventsperfile), -1);
+    EXPECT_EQ(small.index_of(ctl::close_program_button), -1);
+    ControlModel m(small);
+    EXPECT_THROW(m.text(ctl::eventsperfile), std::out_of_range);
 }
 
 }  // namespace
