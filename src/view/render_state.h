@@ -73,9 +73,23 @@ struct AudioStripDraw {
     std::span<const float> waveform;                 // x, y pairs of the shown file (x -2 to 2)
 };
 
+// The network demonstration: the points of the cube [-1, 1)^3 seen along z. Each point has a
+// row of `links_per_point` target slots of which its `amount` are used; links are drawn while
+// `links` is set, only those whose weight lies within [min_weight, max_weight].
+struct NetworkDraw {
+    bool shown = false;
+    bool links = false;
+    double min_weight = 0, max_weight = 1;
+    int links_per_point = 0;
+    std::span<const double> xyz;
+    std::span<const std::int32_t> connections, amount;
+    std::span<const double> weights;
+};
+
 struct RenderState {
     int W = 1111, H = 500;  // view size in pixels
     AudioStripDraw audio_strip;
+    NetworkDraw network;
     const StrokeFont* font = nullptr;
     BackgroundDraw background;  // drawn first, behind everything
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "view/render_state.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -80,6 +82,9 @@ struct PipelineHooks {
     Step read_tdo_for_days;           // "Select TDO file for acc/mag offsets" of the by-days panel
     Step time_series_evaluate;        // live tracking: the markers' segments tested where they lie
     Step recalc_vedba;                // "Zero geese VeDBA": the VeDBA family computed anew
+    Step determine_mag_centroid;      // "Correct mag" of the live page: offsets from the captured data
+    // The network demonstration as the view draws it (nothing while its display is off).
+    std::function<NetworkDraw(const Workbench&)> network_draw;
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

@@ -73,7 +73,32 @@ double clamp_hz(const Workbench& wb) {
     return c > 0 ? c : 1;
 }
 
+// The labels at the picture's pointer: frequency = x / width x the histogram's maximum (Hz x 100)
+// / 100, its period, and the count of the bin under x. A pointer at frequency 0 has no period:
+// written as 0 rather than infinity.
+void fft_hist_write_labels(FftToolsState& st) {
+    if (st.fft_hist_pointer_x < 0 || st.fft_hist_width <= 0) return;
+    const int x = std::clamp(st.fft_hist_pointer_x, 0, st.fft_hist_width - 1);
+    const double hz = static_cast<double>(x) / st.fft_hist_width * st.hist_max_val / kSweepScale;
+    const double period = hz > 0 ? 1 / hz : 0;
+    st.fft_hist_frequency_label = number_text(hz) + " Hz, " + number_text(period) + " s";
+    std::int32_t count = 0;
+    if (!st.fft_hist_counts.empty()) {
+        const auto bins = static_cast<std::int64_t>(st.fft_hist_counts.size());
+        count = st.fft_hist_counts[static_cast<std::size_t>(std::min<std::int64_t>(bins - 1, std::int64_t{x} * bins / st.fft_hist_width))];
+    }
+    st.fft_hist_value_label = "Value: " + std::to_string(count);
+    ++st.fft_hist_revision;
+}
+
 }  // namespace
+
+void fft_hist_point_at(Workbench& wb, int x) {
+    FftToolsState& st = instruments(wb).fft;
+    if (st.fft_filtered_hist.empty()) return;
+    st.fft_hist_pointer_x = std::clamp(x, 0, std::max(0, st.fft_hist_width - 1));
+    fft_hist_write_labels(st);
+}
 
 void fft_hist_display_graphs(Workbench& wb) {
     trace(wb, "fft_hist_display_graphs");
@@ -104,7 +129,10 @@ void fft_hist_display_graphs(Workbench& wb) {
     st.hist_min_val = h.min;
     st.hist_max_val = h.max;
     st.fft_filtered_hist = fft_histogram_picture(h, st.fft_hist_width, st.fft_hist_height);
+    st.fft_hist_counts = h.counts;
+    fft_hist_write_labels(st);
     ++st.histograms_drawn;
+    ++st.fft_hist_revision;
 }
 
 void fft_scrape_fft_integral(Workbench& wb) {
@@ -225,6 +253,10 @@ void add_fft_controls(ControlTable& t) {
                                           std::tuple{ctl::filter_high, ctl::filter_high_tb, "Filter high", 20}}) {
         t.add(slider(s, caption, kSweepPage, 0, 200, start)).on_change = [slider_id = s, box_id = box](Workbench& wb) {
             set_control_text(wb.controls, box_id, std::to_string(wb.controls.value(slider_id)));
+            // A moved filter writes the labels at the pointer, at the picture's left edge before any click.
+            FftToolsState& st = instruments(wb).fft;
+            if (st.fft_hist_pointer_x < 0 && !st.fft_filtered_hist.empty()) st.fft_hist_pointer_x = 0;
+            fft_hist_write_labels(st);
         };
         t.add(text_box(box, caption, kSweepPage, std::to_string(start)));
     }

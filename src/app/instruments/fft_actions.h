@@ -7,6 +7,8 @@ struct Workbench;
 
 // Builds the histogram of the sweep channel between the white lines and its picture.
 void fft_hist_display_graphs(Workbench& wb);
+// A click in the histogram's picture at column x: the frequency, period and count written there.
+void fft_hist_point_at(Workbench& wb, int x);
 // The scrape's band integral over the rows the sliders choose, into its box.
 void fft_scrape_fft_integral(Workbench& wb);
 

@@ -111,7 +111,13 @@ struct FftToolsState {
     double hist_min_val = 0, hist_max_val = 0;
     int fft_hist_width = 300, fft_hist_height = 150;
     std::vector<std::uint32_t> fft_filtered_hist;
+    std::vector<std::int32_t> fft_hist_counts;  // the bins the picture shows
     std::int64_t histograms_drawn = 0;
+    std::int64_t fft_hist_revision = 0;  // rises with every change of the picture or its labels
+    // The pointer in the picture (a column, -1 before the first click) and what is written there:
+    // the frequency and period of the column and the count of its bin.
+    int fft_hist_pointer_x = -1;
+    std::string fft_hist_frequency_label, fft_hist_value_label;
 };
 
 struct InstrumentsState {

@@ -52,6 +52,23 @@ void display_switched(Workbench& wb) {
 
 }  // namespace
 
+NetworkDraw network_draw(const Workbench& wb) {
+    NetworkDraw d;
+    const InstrumentsState* in = wb.instruments.get();
+    if (in == nullptr || !in->brain || !wb.controls.checked(ctl::opengl_brain_cb)) return d;
+    const BrainNetwork& n = in->brain_network;
+    d.shown = true;
+    d.links = wb.controls.checked(ctl::opengl_brain_links_cb);
+    d.min_weight = wb.controls.value(ctl::opengl_brain_min) / 1000.0;
+    d.max_weight = wb.controls.value(ctl::opengl_brain_max) / 1000.0;
+    d.links_per_point = n.links;
+    d.xyz = n.xyz;
+    d.connections = n.connections;
+    d.amount = n.amount;
+    d.weights = n.weights;
+    return d;
+}
+
 void generate_brain(Workbench& wb) {
     trace(wb, "generate_brain");
     ControlModel& c = wb.controls;

@@ -28,6 +28,7 @@
 #include "app/load/view_after_load.h"
 #include "app/instruments/audio_actions.h"
 #include "app/instruments/link_actions.h"
+#include "app/instruments/network_actions.h"
 #include "app/instruments/serial_actions.h"
 #include "app/rules/time_series_actions.h"
 
@@ -36,6 +37,8 @@ namespace vekt {
 PipelineHooks default_pipeline_hooks() {
     PipelineHooks h;
     // The reset ends a batch run as well.
+    h.network_draw = network_draw;
+    h.determine_mag_centroid = determine_mag_centroid;
     h.close_instruments = [](Workbench& wb) {
         close_serial_capture(wb);
         close_links(wb);

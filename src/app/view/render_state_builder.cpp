@@ -178,6 +178,20 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, b.rose.status, 0.9);
             break;
         }
+        case 16: {
+            // Parallel coordinates: every segment in its own colour, the highlighted lines raised
+            // in front; a build with nothing to draw says why.
+            d.shown = true;
+            const PcoordsScene& p = b.pcoords;
+            d.curtain.ends = p.ends;
+            d.curtain.colours = p.colours;
+            d.curtain.count = static_cast<std::int32_t>(p.ends.size() / 6);
+            d.curtain.dims = 3;
+            d.curtain.colour_dims = 4;
+            d.curtain.every_line = true;
+            say_why(d, p.status, 0.9);
+            break;
+        }
         case 50: {
             // The node-to-node graph's discs and bands, each node's value beside its disc; a graph
             // without sequences says what is missing.
@@ -349,6 +363,7 @@ RenderState make_render_state(const Workbench& wb) {
         as.waveform = f < wb.audio.wave_data_f_array.size() ? std::span<const float>(wb.audio.wave_data_f_array[f])
                                                              : std::span<const float>();
     }
+    if (wb.loop.hooks.network_draw) s.network = wb.loop.hooks.network_draw(wb);
     nv.number_of_files = static_cast<std::int32_t>(std::max<std::int64_t>(wb.split.number_of_files, 1));
     nv.loaded = std::max(wb.split.split_loaded_tb_value - 1, 0);
 

@@ -25,11 +25,14 @@
 #include "app/shell/qt/help_window.h"
 #include "app/shell/shell.h"
 #include "app/shell/startup.h"
+#include "app/instruments/fft_actions.h"
+#include "app/instruments/instruments_state.h"
 #include "app/instruments/serial_actions.h"
 #include "platform/qt/qt_platform.h"
 #include "app/shell/qt/loop_driver.h"
 #include "ui/page_layout.h"
 #include "ui/qt/cell_flow_layout.h"
+#include "ui/qt/indicator_strip.h"
 #include "ui/qt/view_host.h"
 #include "app/view/view_input.h"
 #include "controls/control_names.h"
@@ -134,7 +137,7 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
         QWidget* page = page_widget(d.page);
         QWidget* cell = w;
         if (d.kind == ControlKind::TextBox || d.kind == ControlKind::Slider || d.kind == ControlKind::ComboBox ||
-            d.kind == ControlKind::ProgressBar || d.kind == ControlKind::CheckedList) {
+            d.kind == ControlKind::ProgressBar || d.kind == ControlKind::CheckedList || d.kind == ControlKind::Indicator) {
             // The caption label stays beside its box: both share one cell of the page.
             cell = new QWidget();
             auto* row = new QHBoxLayout(cell);
@@ -514,6 +517,7 @@ void MainWindow::after_handler() {
         help->show();
     }
     sync_gps_fix_table();
+    sync_fft_hist_picture();
     const bool listen = wb_.controls.checked(ctl::serial_listen_realtime);
     if (listen != timer2_.isActive()) {
         if (listen) {
@@ -546,6 +550,24 @@ void MainWindow::sync_gps_fix_table() {
     } else if (want) {
         gps_fix_table_->refresh();
     }
+}
+
+void MainWindow::sync_fft_hist_picture() {
+    const FftToolsState& st = instruments(wb_).fft;
+    if (st.fft_hist_revision == fft_hist_shown_ || st.fft_filtered_hist.empty()) return;
+    fft_hist_shown_ = st.fft_hist_revision;
+    if (fft_hist_picture_.isNull()) {
+        fft_hist_picture_ = new PictureWindow(
+            "fft_filtered_hist", [this](int x) { run([x](Workbench& wb) { fft_hist_point_at(wb, x); }); }, this);
+    }
+    PictureContent c;
+    c.width = st.fft_hist_width;
+    c.height = st.fft_hist_height;
+    c.pixels = &st.fft_filtered_hist;
+    c.pointer_x = st.fft_hist_pointer_x;
+    if (st.fft_hist_pointer_x >= 0) c.labels = {st.fft_hist_frequency_label, st.fft_hist_value_label};
+    fft_hist_picture_->show_content(c);
+    fft_hist_picture_->show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -634,6 +656,7 @@ QWidget* MainWindow::build_control(int index) {
             break;
         }
         case ControlKind::Group: w = new QLabel(qs(d.caption)); break;
+        case ControlKind::Indicator: w = new IndicatorStrip(); break;
     }
     w->setObjectName(qs(d.name));
     w->setAccessibleName(qs(d.caption));
@@ -685,6 +708,7 @@ void MainWindow::update_widget(int index) {
                                               : QString("background-color: #%1").arg(s.background, 6, 16, QChar('0')));
             break;
         }
+        case ControlKind::Indicator: static_cast<IndicatorStrip*>(w)->set_line(s.minimum, s.maximum, s.value); break;
         case ControlKind::ProgressBar: {
             auto* p = static_cast<QProgressBar*>(w);
             p->setRange(s.minimum, s.maximum);

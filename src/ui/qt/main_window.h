@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/instruments/qt/picture_window.h"
 #include "app/tracks/qt/gps_fix_table_window.h"
 #include "app/common/workbench.h"
 
@@ -42,6 +43,7 @@ public:
     QTabWidget* what_to_save_tabs() const { return what_to_save_tabs_; }
     // The fix table window while "GPS manipulation box" is ticked, else nullptr.
     GpsFixTableWindow* gps_fix_table() const { return gps_fix_table_.data(); }
+    PictureWindow* fft_hist_picture() const { return fft_hist_picture_.data(); }
     // The box holding a control on its page (the control with the label beside it), or nullptr
     // for controls of the window frame and of pages never shown.
     QWidget* cell(const std::string& name) const;
@@ -114,6 +116,11 @@ private:
     QTimer timer1_, timer2_, timer4_;
     QPointer<GpsFixTableWindow> gps_fix_table_;
     void sync_gps_fix_table();
+    // The FFT histogram's picture window, opened by the first histogram and shown again by each
+    // new one or pointer click.
+    QPointer<PictureWindow> fft_hist_picture_;
+    std::int64_t fft_hist_shown_ = 0;
+    void sync_fft_hist_picture();
 };
 
 }  // namespace vekt

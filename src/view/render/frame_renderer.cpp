@@ -436,6 +436,38 @@ void draw_audio_strip(const RenderState& s) {
     wave.flush({1, 1, 1, 0.5f});
 }
 
+// The network demonstration over the middle of the view: a point's X and Y give its place (the
+// cube's face fills 2.4 scene units), links are thin lines, points small squares.
+void draw_network(const RenderState& s) {
+    const NetworkDraw& n = s.network;
+    if (!n.shown || n.xyz.size() < 3) return;
+    constexpr double k = 1.2;
+    const std::size_t points = n.xyz.size() / 3;
+    if (n.links && n.links_per_point > 0) {
+        Batch links;
+        for (std::size_t p = 0; p < points && p < n.amount.size(); ++p) {
+            const auto used = static_cast<std::size_t>(std::clamp(n.amount[p], 0, n.links_per_point));
+            for (std::size_t j = 0; j < used; ++j) {
+                const std::size_t slot = p * static_cast<std::size_t>(n.links_per_point) + j;
+                if (slot >= n.connections.size() || slot >= n.weights.size()) break;
+                const double w = n.weights[slot];
+                if (w < n.min_weight || w > n.max_weight) continue;
+                const auto t = static_cast<std::size_t>(n.connections[slot]);
+                if (t >= points) continue;
+                links.line(n.xyz[3 * p] * k, n.xyz[3 * p + 1] * k, n.xyz[3 * t] * k, n.xyz[3 * t + 1] * k);
+            }
+        }
+        links.flush({0.3f, 0.7f, 1.0f, 0.35f});
+    }
+    Batch dots;
+    constexpr double r = 0.008;
+    for (std::size_t p = 0; p < points; ++p) {
+        const double x = n.xyz[3 * p] * k, y = n.xyz[3 * p + 1] * k;
+        dots.quad(x - r, y - r, x + r, y + r);
+    }
+    dots.flush({1.0f, 0.85f, 0.3f, 1});
+}
+
 void draw_slots(const RenderState& s, RenderOutputs& out) {
     for (std::size_t i = 0; i < s.vis_slots.size(); ++i) {
         const Visualisation& v = s.vis_slots[i];
@@ -615,6 +647,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     }
     draw_corner_buttons(s, out);
     draw_audio_strip(s);
+    draw_network(s);
     if (s.navigator.enabled) draw_navigator(s, out);
     draw_slots(s, out);
     draw_settings_menu(s, out);
