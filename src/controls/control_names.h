@@ -1232,6 +1232,13 @@
     X(lock_rhs_white_line_cb) \
     X(wireless_velostrum_cb) \
     X(serial_received_realtime) \
+    X(wireless_mag_correct_button) \
+    X(realtime_line_accx) \
+    X(realtime_line_accy) \
+    X(realtime_line_accz) \
+    X(realtime_line_magx) \
+    X(realtime_line_magy) \
+    X(realtime_line_magz) \
     X(serial_live_accx_tb) \
     X(serial_live_accy_tb) \
     X(serial_live_accz_tb) \
@@ -1308,7 +1315,13 @@
 
 namespace vekt::ctl {
 
-#define VEKT_CONTROL_HANDLE(n) inline constexpr ControlId n{#n};
+namespace slot {
+#define VEKT_CONTROL_SLOT(n) n,
+enum : int { VEKT_CONTROL_NAMES(VEKT_CONTROL_SLOT) };
+#undef VEKT_CONTROL_SLOT
+}  // namespace slot
+
+#define VEKT_CONTROL_HANDLE(n) inline constexpr ControlId n{#n, slot::n};
 VEKT_CONTROL_NAMES(VEKT_CONTROL_HANDLE)
 #undef VEKT_CONTROL_HANDLE
 

@@ -27,6 +27,7 @@ enum class ControlKind {
     ProgressBar,
     CheckedList,
     Group,
+    Indicator,  // a vertical line across a strip: `value` its place, `minimum` .. `maximum` the strip
 };
 
 // Live state of one control; which fields matter depends on the kind.
@@ -77,6 +78,7 @@ ControlDef combo_box(std::string name, std::string caption, std::string page,
 ControlDef button(std::string name, std::string caption, std::string page, bool visible = true);
 ControlDef label(std::string name, std::string caption, std::string page, bool visible = true);
 ControlDef progress_bar(std::string name, std::string caption, std::string page, bool visible = true);
+ControlDef indicator(std::string name, std::string caption, std::string page, int minimum, int maximum, int start);
 
 // Mirror bindings: `transform` turns the control state into the mirror's value.
 template <class T, class M>
@@ -128,7 +130,11 @@ public:
     const ControlDef& at(std::string_view name) const;
     // The row of that name for attaching a handler after the row was added; nullptr when absent.
     ControlDef* find(std::string_view name);
-    int index_of(ControlId id) const { return index_of(id.name()); }
+    int index_of(ControlId id) const {
+        const int s = id.slot();
+        if (s >= 0 && static_cast<std::size_t>(s) < by_slot_.size()) return by_slot_[static_cast<std::size_t>(s)];
+        return index_of(id.name());
+    }
     const ControlDef& at(ControlId id) const { return at(id.name()); }
     ControlDef* find(ControlId id) { return find(id.name()); }
     std::size_t size() const { return rows_.size(); }
@@ -136,6 +142,7 @@ public:
 private:
     std::vector<ControlDef> rows_;
     std::unordered_map<std::string, int, ControlNameHash, std::equal_to<>> index_;
+    std::vector<int> by_slot_;  // row of each handle's slot, -1 for a handle with no row
 };
 
 }  // namespace vekt

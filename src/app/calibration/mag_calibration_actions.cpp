@@ -100,6 +100,23 @@ void show_ellipsoid(Workbench& wb) {
 }  // namespace
 
 void determine_mag_centroid(Workbench& wb) {
+    if (wb.input.realtime_wireless) {
+        // Live: the samples before the window's right end, whatever the method; the part of the
+        // buffer not yet captured takes the offsets, so it reads as no field once they are
+        // subtracted.
+        const std::int64_t n = wb.store.target_events;
+        const std::int64_t end = std::clamp<std::int64_t>(wb.traces.window.Right_extreme_value - 1, 0, n);
+        if (end <= 0) {
+            say(wb, "Please set the white lines to the two extremes to define correction range and try again...");
+            return;
+        }
+        const std::array<std::int32_t, 3> off = extremes_midpoint(wb.store, 53, 0, end);
+        const std::int64_t from = std::clamp<std::int64_t>(wb.fixed.realtime_calibration_index, 0, n);
+        for (int a = 0; a < 3; ++a)
+            for (int c : {3 + a, 53 + a}) std::fill(wb.store.channel(c) + from, wb.store.channel(c) + n, off[static_cast<std::size_t>(a)]);
+        set_offsets(wb, off);
+        return;
+    }
     const auto ranges = calibration_ranges(wb);
     if (ranges.empty()) return;
     if (bookmark_method(wb)) {

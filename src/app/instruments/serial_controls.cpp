@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "app/common/control_areas.h"
+#include "app/common/pipeline_hooks.h"
+#include "app/common/workbench.h"
 #include "app/instruments/link_actions.h"
 #include "app/instruments/serial_actions.h"
 #include "controls/control_names.h"
@@ -52,6 +54,18 @@ void add_serial_controls(ControlTable& t) {
         {ctl::serial_live_accx_tb, "Acc X"}, {ctl::serial_live_accy_tb, "Acc Y"}, {ctl::serial_live_accz_tb, "Acc Z"},
         {ctl::serial_live_magx_tb, "Mag X"}, {ctl::serial_live_magy_tb, "Mag Y"}, {ctl::serial_live_magz_tb, "Mag Z"}};
     for (const auto& [name, caption] : values) t.add(off(text_box(name, caption, kPage, "0")));
+    // The indicator lines: acceleration about x = 122, the magnetometer less its offsets about
+    // x = 319, 31 pixels per g (or per unit of field).
+    const std::pair<ControlId, const char*> lines[] = {
+        {ctl::realtime_line_accx, "Acc X"}, {ctl::realtime_line_accy, "Acc Y"}, {ctl::realtime_line_accz, "Acc Z"},
+        {ctl::realtime_line_magx, "Mag X"}, {ctl::realtime_line_magy, "Mag Y"}, {ctl::realtime_line_magz, "Mag Z"}};
+    for (int k = 0; k < 6; ++k) {
+        const int centre = k < 3 ? 122 : 319;
+        t.add(indicator(lines[k].first, lines[k].second, kPage, centre - 31, centre + 31, centre));
+    }
+    t.add(button(ctl::wireless_mag_correct_button, "Correct mag", kPage)).on_click = [](Workbench& wb) {
+        run_step(wb.loop.hooks.determine_mag_centroid, wb);
+    };
     const std::pair<ControlId, const char*> corrections[] = {
         {ctl::serial_live_acccorx_tb, "Acc correction X"}, {ctl::serial_live_acccory_tb, "Acc correction Y"},
         {ctl::serial_live_acccorz_tb, "Acc correction Z"}, {ctl::serial_live_magcorx_tb, "Mag offset X"},

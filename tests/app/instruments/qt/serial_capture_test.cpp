@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "app/instruments/qt/serial_pty.h"
+#include "ui/qt/indicator_strip.h"
 #include "ui/qt/main_window.h"
 
 namespace vekt::testing {
@@ -147,6 +150,16 @@ TEST(SerialCapture, EveryLineArrivesInTheChannelsOnceInOrder) {
                      std::clamp(std::trunc(last.acc[0] / 16.0) * 0.012, -1.0, 1.0));
     EXPECT_DOUBLE_EQ(std::stod(wb.controls.text("serial_live_magz_tb")), std::clamp(last.mag[2] / 980.0, -1.0, 1.0));
     EXPECT_GT(wb.controls.value("realtime_capture_calibration_rect"), 0);
+    // The indicator lines stand where the last line's values put them: 31 pixels per g (per unit
+    // of field) from the middle of their strips.
+    for (const auto& [name, value] : {std::pair{"realtime_line_accx", std::trunc(last.acc[0] / 16.0) * 0.012},
+                                      std::pair{"realtime_line_magz", last.mag[2] / 980.0}}) {
+        auto* line = qobject_cast<IndicatorStrip*>(lw.w->widget(name));
+        ASSERT_NE(line, nullptr) << name;
+        ASSERT_TRUE(wait_for([&] { return line->line_x() == 31 + static_cast<int>(31.0 * std::clamp(value, -1.0, 1.0)); }, 10000))
+            << name << " at " << line->line_x();
+        EXPECT_EQ(line->width(), 63);
+    }
 
     // "Finish" stops the capture: later lines move the indicators only.
     click(*lw.w, "serial_live_capture_data");
@@ -155,6 +168,30 @@ TEST(SerialCapture, EveryLineArrivesInTheChannelsOnceInOrder) {
     ASSERT_EQ(::write(lw.pty.far_fd(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
     ASSERT_TRUE(wait_for([&] { return instruments(wb).serial.samples_taken == count + 1; }, 60000));
     EXPECT_EQ(wb.fixed.realtime_calibration_index, count);
+
+    // "Correct mag": each axis's offset is the middle of its extremes over the samples before the
+    // window's right end (the newest sample), rounded toward zero; the part of the buffer not yet
+    // captured takes the offsets.
+    ASSERT_EQ(wb.traces.window.Right_extreme_value, count);
+    std::array<std::int32_t, 3> lo{}, hi{};
+    for (int i = 0; i < count - 1; ++i) {
+        const SerialLineValues v = serial_stream_values(i);
+        const std::int32_t m[3] = {static_cast<std::int32_t>(v.mag[0] / 1100.0 * 4096.0), static_cast<std::int32_t>(v.mag[1] / 1100.0 * 4096.0),
+                                   static_cast<std::int32_t>(v.mag[2] / 980.0 * 4096.0)};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = i == 0 ? m[a] : std::min(lo[a], m[a]);
+            hi[a] = i == 0 ? m[a] : std::max(hi[a], m[a]);
+        }
+    }
+    click(*lw.w, "wireless_mag_correct_button");
+    const char* boxes[3] = {"geomag_offset_x_tb", "geomag_offset_y_tb", "geomag_offset_z_tb"};
+    for (int a = 0; a < 3; ++a) {
+        const auto off = static_cast<std::int32_t>(std::trunc((hi[a] - lo[a]) * 0.5 + lo[a]));
+        EXPECT_EQ(wb.controls.text(boxes[a]), std::to_string(off)) << a;
+        EXPECT_EQ(wb.store.channel(3 + a)[count], off) << a;
+        EXPECT_EQ(wb.store.channel(3 + a)[999], off) << a;
+        EXPECT_EQ(wb.store.channel(83 + a)[10], wb.store.channel(3 + a)[10] - off) << a;
+    }
 }
 
 TEST(SerialCapture, APortVanishingMidCaptureClosesTheCaptureWithAMessage) {
