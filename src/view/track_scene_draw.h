@@ -48,6 +48,7 @@ struct TrackLinesDraw {
     float alpha = 1.f;
     float width = 1.f;
     SceneBox box;
+    bool every_line = false;  // no thinning of long sets: each line is part of a drawing
 };
 
 // A graph of points in its box: x, y per point (-1 .. 1), RGBA per point, drawn as points or

@@ -240,6 +240,27 @@ struct VisRose {
     double rose_bi_mean_value = 0.0;                  // its r
 };
 
+// Parallel coordinates (kind 16): up to 50 axes, each one channel selection.
+struct VisParallelCoords {
+    std::int32_t pcoords_channel_count = 6;
+    std::array<std::int32_t, 50> pcoords_channels = {4, 6, 8, 10, 12, 14};
+    // The brushes: upper and lower bound of each axis, normalised -1 .. 1 (open: 1 and -1).
+    std::array<float, 100> pcoords_axis_values = [] {
+        std::array<float, 100> a{};
+        for (std::size_t k = 0; k < a.size(); k += 2) {
+            a[k] = 1;
+            a[k + 1] = -1;
+        }
+        return a;
+    }();
+    std::array<double, 100> pcoords_axis_range{};  // minimum and maximum of each axis, last build
+    bool pcoords_filter_by_mark_events = false;
+    std::int32_t pcoords_mark_event_filter = 1;
+    bool pcoords_all_data = false;
+    float pcoords_opacity = 0.1f;
+    std::int32_t pcoords_mode = 0;  // vertices drawn
+};
+
 // Lidar plot.
 struct VisLidar {
     std::int32_t lidar_bins = 0;  // set at creation
@@ -398,6 +419,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

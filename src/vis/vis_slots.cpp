@@ -153,6 +153,7 @@ void VisSlotBlocks::allocate(std::int64_t epf, std::int64_t gps) {
     hist = {};
     rose = {};
     node_graph = {};
+    pcoords = {};
 }
 
 std::size_t VisSlotBlocks::allocated_bytes() const {

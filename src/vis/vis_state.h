@@ -16,6 +16,7 @@
 #include "vis/sphere_family.h"
 #include "vis/mag_scene.h"
 #include "vis/node_graph.h"
+#include "vis/parallel_coords.h"
 #include "vis/rose_plot.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
@@ -81,6 +82,8 @@ struct VisSlotBlocks {
     // The last build of a rose plot (kind 7) and of a node-to-node graph (kind 50).
     RoseScene rose;
     NodeGraphScene node_graph;
+    // The last build of parallel coordinates (kind 16): its lines in the slot's scene units.
+    PcoordsScene pcoords;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

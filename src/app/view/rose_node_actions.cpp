@@ -7,6 +7,7 @@
 
 #include "app/common/workbench.h"
 #include "app/view/dot_plot_actions.h"
+#include "app/view/slot_range.h"
 #include "app/view/vis_selector.h"
 #include "vis/node_graph.h"
 #include "vis/rose_plot.h"
@@ -25,31 +26,6 @@ Visualisation& slot_of(Workbench& wb, int v) { return wb.vis.myViz[static_cast<s
 VisSlotBlocks& blocks_of(Workbench& wb, int v) { return wb.vis.slot_blocks[static_cast<std::size_t>(v)]; }
 bool live(const Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated; }
 bool left(const MenuPress& p) { return p.button == PressButton::Left; }
-
-// The slot's samples: first .. last, both included, within the loaded split. The range follows
-// the white lines when the slot does. False, with the reason, when there is nothing to read.
-bool slot_samples(const Workbench& wb, const Visualisation& z, std::int64_t& first, std::int64_t& last, std::string& why) {
-    const ChannelStore& st = wb.store;
-    const std::int64_t T = st.target_events;
-    if (T <= 0 || st.graph_data.empty()) {
-        why = "No data loaded: nothing drawn";
-        return false;
-    }
-    first = z.event_start;
-    last = z.event_end;
-    if (z.use_white_lines) {
-        const TraceWindow& w = wb.traces.window;
-        first = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        last = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
-    }
-    if (first >= T || first > last) {
-        why = "The range lies outside the loaded split: nothing drawn";
-        return false;
-    }
-    first = std::max<std::int64_t>(first, 0);
-    last = std::clamp<std::int64_t>(last, first, T - 1);
-    return true;
-}
 
 template <class T>
 std::span<const T> part(const T* base, std::int64_t first, std::int64_t count) {

@@ -66,7 +66,7 @@ void draw_lines(const TrackLinesDraw& l) {
                                                      static_cast<std::int64_t>(l.colours.size() / per_colour));
     const std::int64_t last = std::min<std::int64_t>(std::max(l.count, 0), held);
     if (last <= 0) return;
-    const std::int64_t stride = std::max<std::int64_t>({l.stride, 1, track_points_stride(last)});
+    const std::int64_t stride = std::max<std::int64_t>({l.stride, 1, l.every_line ? 1 : track_points_stride(last)});
     glLineWidth(std::max(l.width, 1.f));
     glBegin(GL_LINES);
     for (std::int64_t i = 0; i < last; i += stride) {

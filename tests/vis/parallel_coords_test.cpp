@@ -1,0 +1,148 @@
+// Parallel coordinates on plain values: limits, line placement and colours, histograms, the
+// thinning of long ranges, a constant channel's axis, the marked-event filter and the brushes,
+// each against values worked out here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "vis/parallel_coords.h"
+
+namespace vekt {
+namespace {
+
+// Axis a of sample i: a table for short cases.
+ParallelCoordsInput input_of(const std::vector<std::vector<double>>& rows, std::vector<std::int32_t>* marks = nullptr) {
+    ParallelCoordsInput in;
+    in.axes = static_cast<int>(rows.front().size());
+    in.value = [rows](int a, std::int64_t i) { return rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)]; };
+    in.event_start = 0;
+    in.event_end = static_cast<std::int64_t>(rows.size());
+    if (marks != nullptr) in.marks = *marks;
+    return in;
+}
+
+TEST(ParallelCoords, LinesLimitsColoursAndHistogramsOfAShortRange) {
+    // Three axes; the fifth sample is the range's end and is not drawn.
+    const std::vector<std::vector<double>> rows = {{0, 10, -4}, {2, 30, 0}, {4, 20, 4}, {1, 10, 2}, {100, 100, 100}};
+    ParallelCoordsInput in = input_of(rows);
+    in.event_end = 4;
+    in.opacity = 0.2f;
+    const std::vector<PcoordsBrush> open(3);
+    const ParallelCoords pc = create_parallel_coords(in, open);
+    ASSERT_EQ(pc.axes, 3);
+    EXPECT_EQ(pc.axis_min, (std::vector<double>{0, 10, -4}));
+    EXPECT_EQ(pc.axis_max, (std::vector<double>{4, 30, 4}));
+    ASSERT_EQ(pc.line_samples, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(pc.mode, 16);  // 4 lines of 2 segments, 2 vertices each
+    ASSERT_EQ(pc.vertices.size(), 16u * 3);
+    // Line 1 (sample 1): axes at x = -1, 0, 1 (three axes: x from -3 / 2 = -1).
+    const float* v = &pc.vertices[4 * 3];  // the line's first vertex
+    const double t[3] = {2.0 / 4, 20.0 / 20, 4.0 / 8};
+    EXPECT_FLOAT_EQ(v[0], -1);
+    EXPECT_FLOAT_EQ(v[1], static_cast<float>((t[0] - 0.5) * 2));
+    EXPECT_FLOAT_EQ(v[3], 0);
+    EXPECT_FLOAT_EQ(v[4], static_cast<float>((t[1] - 0.5) * 2));
+    EXPECT_FLOAT_EQ(v[6], 0);  // the second segment starts on the middle axis
+    EXPECT_FLOAT_EQ(v[9], 1);
+    // With the brushes open every line is highlighted: red (y + 1) / 4 + 1 / 2, raised to 0.5.
+    EXPECT_FLOAT_EQ(v[2], 0.5f);
+    const float* c = &pc.colours[4 * 4 + 4];  // the line's second vertex (middle axis, y = 1)
+    EXPECT_FLOAT_EQ(c[0], 1.0f);
+    EXPECT_FLOAT_EQ(c[1], 0.0f);
+    EXPECT_FLOAT_EQ(c[3], 0.2f);
+    // Histograms: bin trunc(t x 99) per axis.
+    for (std::size_t k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a) {
+            const double tt = (rows[k][static_cast<std::size_t>(a)] - pc.axis_min[static_cast<std::size_t>(a)]) /
+                              (pc.axis_max[static_cast<std::size_t>(a)] - pc.axis_min[static_cast<std::size_t>(a)]);
+            EXPECT_GE(pc.hist[static_cast<std::size_t>(a) * 100 + static_cast<std::size_t>(tt * 99)], 1) << k << " " << a;
+        }
+    EXPECT_EQ(pc.hist[1 * 100 + 0], 2);  // axis 1 at its minimum twice
+    EXPECT_EQ(pc.hist_peak[1], 2);
+}
+
+TEST(ParallelCoords, AConstantAxisDrawsNoSegmentToItsRightAndNoHistogram) {
+    const std::vector<std::vector<double>> rows = {{1, 5, 3}, {2, 5, 1}, {3, 5, 2}};
+    const std::vector<PcoordsBrush> open(3);
+    const ParallelCoords pc = create_parallel_coords(input_of(rows), open);
+    EXPECT_EQ(pc.mode, 6);  // one segment per line: axis 0 to 1; none from the constant axis 1
+    for (std::int32_t a : pc.segment_axis) EXPECT_EQ(a, 0);
+    for (float y : pc.vertices) EXPECT_TRUE(std::isfinite(y));
+    for (int b = 0; b < 100; ++b) EXPECT_EQ(pc.hist[100 + static_cast<std::size_t>(b)], 0);
+    EXPECT_FLOAT_EQ(pc.vertices[4], 0.0f) << "the constant axis stands in the middle";
+}
+
+TEST(ParallelCoords, LongRangesAreThinnedUnlessAllDataIsAsked) {
+    ParallelCoordsInput in;
+    in.axes = 2;
+    in.value = [](int a, std::int64_t i) { return static_cast<double>(a == 0 ? i : -i); };
+    in.event_end = 25000;
+    const std::vector<PcoordsBrush> open(2);
+    const ParallelCoords thin = create_parallel_coords(in, open);
+    EXPECT_EQ(thin.step, 2);
+    EXPECT_EQ(thin.line_samples.size(), 12500u);
+    EXPECT_EQ(thin.line_samples.back(), 24998);
+    in.all_data = true;
+    EXPECT_EQ(create_parallel_coords(in, open).line_samples.size(), 25000u);
+    in.event_end = 10000;
+    in.all_data = false;
+    EXPECT_EQ(create_parallel_coords(in, open).step, 1);
+}
+
+TEST(ParallelCoords, TheMarkedEventFilterKeepsItsSamplesOrDrawsNothing) {
+    const std::vector<std::vector<double>> rows = {{9, 9}, {1, 2}, {5, 5}, {3, 8}};
+    std::vector<std::int32_t> marks = {0, 2, 0, 2};
+    ParallelCoordsInput in = input_of(rows, &marks);
+    in.filter_by_marked_events = true;
+    in.marked_event_filter = 2;
+    const std::vector<PcoordsBrush> open(2);
+    const ParallelCoords pc = create_parallel_coords(in, open);
+    EXPECT_EQ(pc.line_samples, (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(pc.axis_min, (std::vector<double>{1, 2}));
+    EXPECT_EQ(pc.axis_max, (std::vector<double>{3, 8}));
+    in.marked_event_filter = 7;
+    const ParallelCoords none = create_parallel_coords(in, open);
+    EXPECT_EQ(none.mode, 0);
+    EXPECT_TRUE(none.line_samples.empty());
+}
+
+TEST(ParallelCoords, BrushesHighlightTheLinesInsideAllOfThemAndCountThem) {
+    // Axis 0 runs 0 .. 10 over the samples, axis 1 the other way.
+    ParallelCoordsInput in;
+    in.axes = 2;
+    in.value = [](int a, std::int64_t i) { return static_cast<double>(a == 0 ? i : 10 - i); };
+    in.event_end = 11;
+    in.opacity = 0.4f;
+    // Axis 0 kept to its lower half (normalised -1 .. 0, samples 0 .. 5), axis 1 to 0.2 .. 1
+    // (10 - i at or above 6: samples 0 .. 4).
+    std::vector<PcoordsBrush> brushes = {{0.0f, -1.0f}, {1.0f, 0.2f}};
+    ParallelCoords pc = create_parallel_coords(in, brushes);
+    for (std::int64_t i = 0; i <= 10; ++i) {
+        const bool want = i <= 4;
+        EXPECT_EQ(pc.highlighted[static_cast<std::size_t>(i)], want ? 1 : 0) << i;
+        EXPECT_EQ(pcoords_passes(pc, in, brushes, i), want) << i;
+        const float* c = &pc.colours[static_cast<std::size_t>(i) * 2 * 4];
+        const float* p = &pc.vertices[static_cast<std::size_t>(i) * 2 * 3];
+        EXPECT_FLOAT_EQ(c[3], want ? 0.4f : 0.2f) << i;
+        EXPECT_FLOAT_EQ(p[2], want ? 0.5f : 0.0f) << i;
+    }
+    // The brushed histogram: the 5 highlighted lines on both axes, bin trunc((y + 1) / 2 x 99).
+    int total0 = 0, total1 = 0;
+    for (int b = 0; b < 100; ++b) {
+        total0 += pc.hist_b[static_cast<std::size_t>(b)];
+        total1 += pc.hist_b[100 + static_cast<std::size_t>(b)];
+    }
+    EXPECT_EQ(total0, 5);
+    EXPECT_EQ(total1, 5);
+    EXPECT_EQ(pc.hist_b[0], 1);         // sample 0 at the bottom of axis 0
+    EXPECT_EQ(pc.hist_b[100 + 99], 1);  // and at the top of axis 1
+
+    // Brushes back to the full range select every line.
+    brushes = {PcoordsBrush{}, PcoordsBrush{}};
+    parallel_coordinates_intensity_adjust(pc, brushes);
+    for (std::uint8_t h : pc.highlighted) EXPECT_EQ(h, 1);
+}
+
+}  // namespace
+}  // namespace vekt
