@@ -6,6 +6,8 @@
 #include <new>
 #include <numbers>
 
+#include "store/parallel.h"
+
 namespace vekt {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 // A circular mean this close below 360 is 0 (rounding of angles that straddle north).
 constexpr double kFullTurnSnap = 1e-9;
 // Samples added between two looks at the progress callback.
-constexpr std::int64_t kChunk = 1 << 16;
+constexpr std::int64_t kChunk = 1 << 17;
 
 float value_at(const StatsSource& src, std::int64_t i) {
     if (src.floats != nullptr) return src.floats[i];
@@ -29,6 +31,72 @@ double select_median(std::vector<float>& v) {
     std::nth_element(v.begin(), mid, v.end());
     return *mid;
 }
+
+// Samples converted at a time, and independent partial sums per running sum: the partial sums
+// break the chain of dependent additions so the loops vectorise, and are added up pairwise.
+constexpr std::int64_t kBlock = 1024;
+constexpr int kLanes = 8;
+
+double lane_total(const double (&v)[kLanes]) {
+    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
+
+// Values [a, a + n) of a column, n at most kBlock, rounded as value_at rounds them.
+void load_values(const StatsSource& src, std::int64_t a, std::int64_t n, float* out) {
+    if (src.floats != nullptr) {
+        std::copy(src.floats + a, src.floats + a + n, out);
+        return;
+    }
+    const std::int32_t* in = src.ints + a;
+    const float d = src.divisor;
+    for (std::int64_t k = 0; k < n; ++k) out[k] = static_cast<float>(in[k]) / d;
+}
+
+// Sine and cosine of x radians (|x| up to about 10^6) within a few units in the last place of
+// the library's: x less the nearest multiple q of pi/2 (pi/2 taken off in three parts, the first
+// two short enough that q times them is exact), Taylor series on the remainder |r| <= pi/4 (the
+// first omitted terms are below 1e-17), and the quadrant q mod 4 choosing and signing the two.
+// No branches and no calls, so a loop over it vectorises.
+inline void sin_cos(double x, double& s, double& c) {
+    constexpr double two_over_pi = 0.63661977236758134308;
+    constexpr double round_shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+    constexpr double pio2_1 = 1.57079632673412561417e+00, pio2_2 = 6.07710050630396597660e-11,
+                     pio2_3 = 2.02226624879595063154e-21;
+    const double q = (x * two_over_pi + round_shift) - round_shift;
+    const double r = ((x - q * pio2_1) - q * pio2_2) - q * pio2_3;
+    const double r2 = r * r;
+    const double sr =
+        r + r * r2 *
+                (-1.0 / 6 +
+                 r2 * (1.0 / 120 +
+                       r2 * (-1.0 / 5040 +
+                             r2 * (1.0 / 362880 +
+                                   r2 * (-1.0 / 39916800 +
+                                         r2 * (1.0 / 6227020800 +
+                                               r2 * (-1.0 / 1307674368000 + r2 * (1.0 / 355687428096000))))))));
+    const double cr =
+        1.0 + r2 * (-0.5 +
+                    r2 * (1.0 / 24 +
+                          r2 * (-1.0 / 720 +
+                                r2 * (1.0 / 40320 +
+                                      r2 * (-1.0 / 3628800 +
+                                            r2 * (1.0 / 479001600 +
+                                                  r2 * (-1.0 / 87178291200 + r2 * (1.0 / 20922789888000))))))));
+    // q mod 4 as -2 .. 2.
+    const double m = q - 4.0 * ((q * 0.25 + round_shift) - round_shift);
+    const bool odd = m == 1.0 || m == -1.0;
+    const bool sin_negative = m == 2.0 || m == -2.0 || m == -1.0;
+    const bool cos_negative = m == 1.0 || m == 2.0 || m == -2.0;
+    const double so = odd ? cr : sr, co = odd ? sr : cr;
+    s = sin_negative ? -so : so;
+    c = cos_negative ? -co : co;
+}
+
+}  // namespace
+
+void stats_sin_cos(double radians, double& sine, double& cosine) { sin_cos(radians, sine, cosine); }
+
+namespace {
 
 }  // namespace
 
@@ -95,7 +163,9 @@ double circular_mean_degrees(double sum_sin, double sum_cos, std::int64_t n) {
 }
 
 double angular_difference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
+    double d = a - b;
+    // fmod leaves a difference below a full turn as it is.
+    if (!(std::fabs(d) < 360.0)) d = std::fmod(d, 360.0);
     if (d < -180.0) d += 360.0;
     if (d >= 180.0) d -= 360.0;
     return d;
@@ -164,7 +234,7 @@ std::int64_t WholeFileStatsCollector::next_closing(const StatsSplit& s, std::int
     return to;
 }
 
-void WholeFileStatsCollector::open_at(const StatsSplit& s, std::int64_t i) {
+void WholeFileStatsCollector::open_at(const StatsSplit& s, std::int64_t i, std::vector<Step>& steps) {
     open_ = true;
     unit_ = unit(s, i);
     current_ = StatsRecord{};
@@ -174,56 +244,19 @@ void WholeFileStatsCollector::open_at(const StatsSplit& s, std::int64_t i) {
     current_.month = s.months[i];
     current_.year = s.years[i];
     count_ = 0;
-    for (Acc& a : acc_) {
-        a.sum = a.sum_sq = a.sum_sin = a.sum_cos = 0;
-        a.values.clear();
-    }
+    Step st;
+    st.kind = Step::Kind::Open;
+    steps.push_back(st);
 }
 
-void WholeFileStatsCollector::add(const StatsSplit& s, std::int64_t a, std::int64_t b) {
+void WholeFileStatsCollector::add(std::int64_t a, std::int64_t b, std::vector<Step>& steps) {
     if (b <= a) return;
-    const bool first = count_ == 0;
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        Acc& acc = acc_[c];
-        const StatsSource& src = s.sources[c];
-        const StatsColumn& col = columns_[c];
-        if (first) {
-            // Sums of the differences from the period's first value keep the variance exact
-            // enough even for a large offset (pressure in Pa, battery counts).
-            acc.shift = value_at(src, a);
-            acc.minimum = acc.maximum = value_at(src, a);
-        }
-        double sum = 0, sum_sq = 0, ss = 0, sc = 0;
-        float lo = acc.minimum, hi = acc.maximum;
-        const double shift = acc.shift;
-        for (std::int64_t i = a; i < b; ++i) {
-            const float v = value_at(src, i);
-            const double d = static_cast<double>(v) - shift;
-            sum += d;
-            sum_sq += d * d;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        if (col.circular || col.r_value) {
-            for (std::int64_t i = a; i < b; ++i) {
-                const double v = value_at(src, i) * kDegree;
-                ss += std::sin(v);
-                sc += std::cos(v);
-            }
-        }
-        if (medians_ || col.circular) {
-            const std::size_t old = acc.values.size();
-            acc.values.resize(old + static_cast<std::size_t>(b - a));
-            float* out = acc.values.data() + old;
-            for (std::int64_t i = a; i < b; ++i) *out++ = value_at(src, i);
-        }
-        acc.sum += sum;
-        acc.sum_sq += sum_sq;
-        acc.sum_sin += ss;
-        acc.sum_cos += sc;
-        acc.minimum = lo;
-        acc.maximum = hi;
-    }
+    Step st;
+    st.kind = Step::Kind::Add;
+    st.a = a;
+    st.b = b;
+    st.first = count_ == 0;
+    steps.push_back(st);
     count_ += b - a;
 }
 
@@ -233,38 +266,150 @@ std::uint64_t WholeFileStatsCollector::key() const {
            ((u(current_.month) & 0xFFu) << 48) | ((u(current_.year - 1900) & 0xFFu) << 56);
 }
 
-void WholeFileStatsCollector::close_period() {
+void WholeFileStatsCollector::close_period(std::vector<Step>& steps) {
     open_ = false;
+    Step st;
+    st.kind = Step::Kind::Close;
+    st.count = count_;
     // The same period seen again (the clock repeats, an earlier run's split): the first is kept.
-    if (!seen_.insert(key()).second) return;
-    const double n = static_cast<double>(count_);
-    StatsRecord rec = current_;
-    rec.cells.resize(columns_.size() * stats_per_column, 0.0);
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        Acc& acc = acc_[c];
-        const StatsColumn& col = columns_[c];
-        double* out = rec.cells.data() + c * stats_per_column;
-        double mean, sd;
-        if (col.circular) {
-            mean = circular_mean_degrees(acc.sum_sin, acc.sum_cos, count_);
-            double dev = 0;
-            for (float v : acc.values) {
-                const double d = angular_difference(v, mean);
-                dev += d * d;
-            }
-            sd = std::sqrt(dev / n);
-        } else {
-            mean = acc.shift + acc.sum / n;
-            sd = std::sqrt(std::max(0.0, (acc.sum_sq - acc.sum * acc.sum / n) / n));
-        }
-        out[0] = mean;
-        out[1] = medians_ ? select_median(acc.values) : 0.0;
-        out[2] = acc.minimum;
-        out[3] = acc.maximum;
-        out[4] = sd;
-        out[5] = col.r_value ? std::hypot(acc.sum_sin / n, acc.sum_cos / n) : 0.0;
+    if (seen_.insert(key()).second) {
+        StatsRecord rec = current_;
+        rec.cells.assign(columns_.size() * stats_per_column, 0.0);
+        records_.push_back(std::move(rec));
+        st.record = records_.size() - 1;
+        st.keep = true;
     }
-    records_.push_back(std::move(rec));
+    steps.push_back(st);
+}
+
+void WholeFileStatsCollector::run_steps(const StatsSplit& s, const std::vector<Step>& steps, std::int64_t samples) {
+    if (steps.empty()) return;
+    // The angle columns cost the most (a sine and a cosine a sample): queued first, so that no
+    // thread is left with one of them at the end.
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(columns_.size());
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            const bool trig = columns_[c].circular || columns_[c].r_value;
+            if (trig == (pass == 0)) tasks.emplace_back([this, &s, &steps, c] { run_column(c, s, steps); });
+        }
+    parallel_invoke(std::move(tasks), samples);
+}
+
+void WholeFileStatsCollector::run_column(std::size_t c, const StatsSplit& s, const std::vector<Step>& steps) {
+    Acc& acc = acc_[c];
+    const StatsSource& src = s.sources[c];
+    const StatsColumn& col = columns_[c];
+    const bool trig = col.circular || col.r_value;
+    const bool keep = medians_ || col.circular;
+    alignas(64) float scratch[kBlock];
+    alignas(64) double sines[kBlock], cosines[kBlock];
+    for (const Step& st : steps) {
+        if (st.kind == Step::Kind::Open) {
+            acc.sum = acc.sum_sq = acc.sum_sin = acc.sum_cos = 0;
+            acc.values.clear();
+            continue;
+        }
+        if (st.kind == Step::Kind::Close) {
+            if (st.keep) close_column(c, st.count, records_[st.record].cells.data() + c * stats_per_column);
+            continue;
+        }
+        if (st.first) {
+            // Sums of the differences from the period's first value keep the variance exact
+            // enough even for a large offset (pressure in Pa, battery counts).
+            acc.shift = value_at(src, st.a);
+            acc.minimum = acc.maximum = value_at(src, st.a);
+        }
+        double sum[kLanes] = {}, sum_sq[kLanes] = {}, ss[kLanes] = {}, sc[kLanes] = {};
+        float lo[kLanes], hi[kLanes];
+        std::fill(lo, lo + kLanes, acc.minimum);
+        std::fill(hi, hi + kLanes, acc.maximum);
+        const double shift = acc.shift;
+        float* kept = nullptr;
+        if (keep) {
+            const std::size_t old = acc.values.size();
+            acc.values.resize(old + static_cast<std::size_t>(st.b - st.a));
+            kept = acc.values.data() + old;
+        }
+        for (std::int64_t from = st.a; from < st.b; from += kBlock) {
+            const std::int64_t n = std::min(kBlock, st.b - from);
+            float* v = keep ? kept + (from - st.a) : scratch;
+            load_values(src, from, n, v);
+            std::int64_t k = 0;
+            for (; k + kLanes <= n; k += kLanes)
+                for (int l = 0; l < kLanes; ++l) {
+                    const float x = v[k + l];
+                    const double d = static_cast<double>(x) - shift;
+                    sum[l] += d;
+                    sum_sq[l] += d * d;
+                    lo[l] = x < lo[l] ? x : lo[l];
+                    hi[l] = hi[l] < x ? x : hi[l];
+                }
+            for (; k < n; ++k) {
+                const float x = v[k];
+                const double d = static_cast<double>(x) - shift;
+                sum[0] += d;
+                sum_sq[0] += d * d;
+                lo[0] = x < lo[0] ? x : lo[0];
+                hi[0] = hi[0] < x ? x : hi[0];
+            }
+            if (!trig) continue;
+            for (std::int64_t j = 0; j < n; ++j) sin_cos(v[j] * kDegree, sines[j], cosines[j]);
+            k = 0;
+            for (; k + kLanes <= n; k += kLanes)
+                for (int l = 0; l < kLanes; ++l) {
+                    ss[l] += sines[k + l];
+                    sc[l] += cosines[k + l];
+                }
+            for (; k < n; ++k) {
+                ss[0] += sines[k];
+                sc[0] += cosines[k];
+            }
+        }
+        float low = lo[0], high = hi[0];
+        for (int l = 1; l < kLanes; ++l) {
+            low = lo[l] < low ? lo[l] : low;
+            high = high < hi[l] ? hi[l] : high;
+        }
+        acc.sum += lane_total(sum);
+        acc.sum_sq += lane_total(sum_sq);
+        acc.sum_sin += lane_total(ss);
+        acc.sum_cos += lane_total(sc);
+        acc.minimum = low;
+        acc.maximum = high;
+    }
+}
+
+void WholeFileStatsCollector::close_column(std::size_t c, std::int64_t count, double* out) {
+    Acc& acc = acc_[c];
+    const StatsColumn& col = columns_[c];
+    const double n = static_cast<double>(count);
+    double mean, sd;
+    if (col.circular) {
+        mean = circular_mean_degrees(acc.sum_sin, acc.sum_cos, count);
+        double dev[kLanes] = {};
+        const std::size_t m = acc.values.size();
+        std::size_t k = 0;
+        for (; k + kLanes <= m; k += kLanes)
+            for (int l = 0; l < kLanes; ++l) {
+                const double d = angular_difference(acc.values[k + static_cast<std::size_t>(l)], mean);
+                dev[l] += d * d;
+            }
+        for (; k < m; ++k) {
+            const double d = angular_difference(acc.values[k], mean);
+            dev[0] += d * d;
+        }
+        sd = std::sqrt(lane_total(dev) / n);
+    } else {
+        mean = acc.shift + acc.sum / n;
+        sd = std::sqrt(std::max(0.0, (acc.sum_sq - acc.sum * acc.sum / n) / n));
+    }
+    out[0] = mean;
+    out[1] = medians_ ? select_median(acc.values) : 0.0;
+    out[2] = acc.minimum;
+    out[3] = acc.maximum;
+    out[4] = sd;
+    out[5] = col.r_value ? std::hypot(acc.sum_sin / n, acc.sum_cos / n) : 0.0;
 }
 
 WholeFileStatsCollector::Feed WholeFileStatsCollector::feed(const StatsSplit& s,
@@ -286,32 +431,38 @@ WholeFileStatsCollector::Feed WholeFileStatsCollector::feed(const StatsSplit& s,
         return progress(p);
     };
     try {
+        std::vector<Step> steps;
         while (i < s.samples) {
             if (!look(i)) return Feed::Stopped;
-            if (!open_) {
-                const std::int64_t limit = std::min(s.samples, i + kChunk);
-                const std::int64_t b = next_boundary(s, i, limit);
-                if (b == limit) {
-                    i = limit;
+            // The periods of the next stretch are found on the clock first; then every column
+            // does the same steps over its own values.
+            const std::int64_t begin = i, limit = std::min(s.samples, i + kChunk);
+            steps.clear();
+            while (i < limit) {
+                if (!open_) {
+                    const std::int64_t b = next_boundary(s, i, limit);
+                    if (b == limit) {
+                        i = limit;
+                        break;
+                    }
+                    open_at(s, b, steps);
+                    add(b, b + 1, steps);
+                    i = b + 1;
                     continue;
                 }
-                open_at(s, b);
-                add(s, b, b + 1);
-                i = b + 1;
-                continue;
+                const std::int64_t j = next_closing(s, i, limit);
+                if (j == limit) {
+                    add(i, limit, steps);
+                    i = limit;
+                    break;
+                }
+                add(i, j + 1, steps);
+                close_period(steps);
+                open_at(s, j, steps);
+                add(j, j + 1, steps);
+                i = j + 1;
             }
-            const std::int64_t limit = std::min(s.samples, i + kChunk);
-            const std::int64_t j = next_closing(s, i, limit);
-            if (j == limit) {
-                add(s, i, limit);
-                i = limit;
-                continue;
-            }
-            add(s, i, j + 1);
-            close_period();
-            open_at(s, j);
-            add(s, j, j + 1);
-            i = j + 1;
+            run_steps(s, steps, limit - begin);
         }
     } catch (const std::bad_alloc&) {
         open_ = false;

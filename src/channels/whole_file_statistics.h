@@ -80,6 +80,9 @@ ColumnStats column_stats(const float* values, std::int64_t n, const StatsColumn&
 // Circular mean in degrees, [0, 360), of angles with sums S = sum of sines, C = sum of cosines.
 // Angles that cancel (resultant length 0) have no direction: 0 is returned.
 double circular_mean_degrees(double sum_sin, double sum_cos, std::int64_t n);
+// Sine and cosine of an angle in radians (|radians| up to about 10^6) as the collector sums them:
+// within a few units in the last place of std::sin and std::cos.
+void stats_sin_cos(double radians, double& sine, double& cosine);
 // Angular difference a - b in degrees, in [-180, 180).
 double angular_difference(double a, double b);
 
@@ -102,16 +105,31 @@ private:
         float minimum = 0, maximum = 0;
         std::vector<float> values;  // kept for medians and for the angular spread
     };
+    // One step of the work on a stretch of a split, the same for every column: a period opened,
+    // samples [a, b) added to it, or the period closed into records_[record] (none: seen before).
+    struct Step {
+        enum class Kind : std::uint8_t { Open, Add, Close };
+        Kind kind = Kind::Add;
+        std::int64_t a = 0, b = 0;
+        bool first = false;      // Add: the period's first samples
+        std::int64_t count = 0;  // Close: samples in the period
+        std::size_t record = 0;
+        bool keep = false;  // Close: the record is new
+    };
 
     bool is_boundary(const StatsSplit& s, std::int64_t i) const;
     int unit(const StatsSplit& s, std::int64_t i) const;
     bool follows(int next) const;
     std::int64_t next_boundary(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
     std::int64_t next_closing(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
-    void open_at(const StatsSplit& s, std::int64_t i);
-    void add(const StatsSplit& s, std::int64_t a, std::int64_t b);
-    void close_period();
+    void open_at(const StatsSplit& s, std::int64_t i, std::vector<Step>& steps);
+    void add(std::int64_t a, std::int64_t b, std::vector<Step>& steps);
+    void close_period(std::vector<Step>& steps);
     std::uint64_t key() const;
+    // Carries the steps out column by column, the columns in parallel.
+    void run_steps(const StatsSplit& s, const std::vector<Step>& steps, std::int64_t samples);
+    void run_column(std::size_t c, const StatsSplit& s, const std::vector<Step>& steps);
+    void close_column(std::size_t c, std::int64_t count, double* out);
 
     std::vector<StatsColumn> columns_;
     bool per_minute_ = false;

@@ -61,6 +61,22 @@ TEST(WholeFileStatistics, AngularDifferenceWraps) {
         EXPECT_NEAR(angular_difference(c.a, c.b), c.d, 1e-12) << c.a << " " << c.b;
 }
 
+TEST(WholeFileStatistics, SinCosAgreeWithTheLibrary) {
+    // Every quadrant and both signs, the angles the columns hold (-360 .. 720 degrees in steps of
+    // 1/500 and 1/4096 degree) and a few far turns.
+    std::vector<double> angles;
+    for (std::int32_t k = -360 * 500; k <= 720 * 500; k += 7) angles.push_back(static_cast<float>(k) / 500.0f);
+    for (std::int32_t k = 0; k <= 360 * 4096; k += 97) angles.push_back(static_cast<float>(k) / 4096.0f);
+    for (double a : {0.0, 90.0, 180.0, 270.0, -90.0, 45.0, 1e5 + 0.25, -3e5 - 0.5}) angles.push_back(a);
+    for (double deg : angles) {
+        const double x = deg * kPi / 180.0;
+        double s = 0, c = 0;
+        stats_sin_cos(x, s, c);
+        EXPECT_NEAR(s, std::sin(x), 4e-16) << deg;
+        EXPECT_NEAR(c, std::cos(x), 4e-16) << deg;
+    }
+}
+
 // ---- Periods over splits --------------------------------------------------------------------
 
 // A recording made here: `rate` samples a second from a start time, with a plain column of large
