@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 
@@ -52,20 +53,27 @@ void load_values(const StatsSource& src, std::int64_t a, std::int64_t n, float* 
     for (std::int64_t k = 0; k < n; ++k) out[k] = static_cast<float>(in[k]) / d;
 }
 
-// Sine and cosine of x radians (|x| up to about 10^6) within a few units in the last place of
-// the library's: x less the nearest multiple q of pi/2 (pi/2 taken off in three parts, the first
-// two short enough that q times them is exact), Taylor series on the remainder |r| <= pi/4 (the
-// first omitted terms are below 1e-17), and the quadrant q mod 4 choosing and signing the two.
-// No branches and no calls, so a loop over it vectorises.
-inline void sin_cos(double x, double& s, double& c) {
+// Two doubles, two floats and four floats a register (GCC vector extensions: arithmetic lane by
+// lane, a comparison gives all bits set in the lanes where it holds). 16-byte registers, which
+// every x86-64 processor has.
+typedef double D2 __attribute__((vector_size(16)));
+typedef float F2 __attribute__((vector_size(8)));
+typedef float F4 __attribute__((vector_size(16)));
+
+// Sine and cosine of x radians (|x| up to about 10^6), two at a time, within a few units in the
+// last place of the library's: x less the nearest multiple q of pi/2 (pi/2 taken off in three
+// parts, the first two short enough that q times them is exact), Taylor series on the remainder
+// |r| <= pi/4 (the first omitted terms are below 1e-17), and the quadrant q mod 4 choosing and
+// signing the two.
+[[gnu::always_inline]] inline void sin_cos(D2 x, D2& s, D2& c) {
     constexpr double two_over_pi = 0.63661977236758134308;
     constexpr double round_shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
     constexpr double pio2_1 = 1.57079632673412561417e+00, pio2_2 = 6.07710050630396597660e-11,
                      pio2_3 = 2.02226624879595063154e-21;
-    const double q = (x * two_over_pi + round_shift) - round_shift;
-    const double r = ((x - q * pio2_1) - q * pio2_2) - q * pio2_3;
-    const double r2 = r * r;
-    const double sr =
+    const D2 q = (x * two_over_pi + round_shift) - round_shift;
+    const D2 r = ((x - q * pio2_1) - q * pio2_2) - q * pio2_3;
+    const D2 r2 = r * r;
+    const D2 sr =
         r + r * r2 *
                 (-1.0 / 6 +
                  r2 * (1.0 / 120 +
@@ -74,7 +82,7 @@ inline void sin_cos(double x, double& s, double& c) {
                                    r2 * (-1.0 / 39916800 +
                                          r2 * (1.0 / 6227020800 +
                                                r2 * (-1.0 / 1307674368000 + r2 * (1.0 / 355687428096000))))))));
-    const double cr =
+    const D2 cr =
         1.0 + r2 * (-0.5 +
                     r2 * (1.0 / 24 +
                           r2 * (-1.0 / 720 +
@@ -83,18 +91,76 @@ inline void sin_cos(double x, double& s, double& c) {
                                             r2 * (1.0 / 479001600 +
                                                   r2 * (-1.0 / 87178291200 + r2 * (1.0 / 20922789888000))))))));
     // q mod 4 as -2 .. 2.
-    const double m = q - 4.0 * ((q * 0.25 + round_shift) - round_shift);
-    const bool odd = m == 1.0 || m == -1.0;
-    const bool sin_negative = m == 2.0 || m == -2.0 || m == -1.0;
-    const bool cos_negative = m == 1.0 || m == 2.0 || m == -2.0;
-    const double so = odd ? cr : sr, co = odd ? sr : cr;
+    const D2 m = q - 4.0 * ((q * 0.25 + round_shift) - round_shift);
+    const auto odd = (m == 1.0) | (m == -1.0);
+    const auto sin_negative = (m == 2.0) | (m == -2.0) | (m == -1.0);
+    const auto cos_negative = (m == 1.0) | (m == 2.0) | (m == -2.0);
+    const D2 so = odd ? cr : sr, co = odd ? sr : cr;
     s = sin_negative ? -so : so;
     c = cos_negative ? -co : co;
 }
 
+// Running sums of a stretch of one column in eight lanes: a lane takes every eighth value.
+struct Partial {
+    D2 sum[4] = {}, sum_sq[4] = {}, sin[4] = {}, cos[4] = {};
+    F4 lo[2] = {}, hi[2] = {};
+};
+
+double lane_total(const D2 (&v)[4]) {
+    return ((v[0][0] + v[0][1]) + (v[1][0] + v[1][1])) + ((v[2][0] + v[2][1]) + (v[3][0] + v[3][1]));
+}
+
+// Adds values v[0..n) to the partial sums: differences from `shift` and their squares, extremes
+// and, with Trig, sines and cosines of the values in degrees.
+template <bool Trig>
+void add_values(const float* v, std::int64_t n, double shift, Partial& p) {
+    std::int64_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        for (int h = 0; h < 2; ++h) {
+            F4 f;
+            std::memcpy(&f, v + k + 4 * h, sizeof f);
+            p.lo[h] = f < p.lo[h] ? f : p.lo[h];
+            p.hi[h] = p.hi[h] < f ? f : p.hi[h];
+        }
+        for (int j = 0; j < 4; ++j) {
+            F2 pair;
+            std::memcpy(&pair, v + k + 2 * j, sizeof pair);
+            const D2 x = __builtin_convertvector(pair, D2);
+            const D2 d = x - shift;
+            p.sum[j] += d;
+            p.sum_sq[j] += d * d;
+            if constexpr (Trig) {
+                D2 s, c;
+                sin_cos(x * kDegree, s, c);
+                p.sin[j] += s;
+                p.cos[j] += c;
+            }
+        }
+    }
+    for (; k < n; ++k) {
+        const float f = v[k];
+        const double d = static_cast<double>(f) - shift;
+        p.sum[0][0] += d;
+        p.sum_sq[0][0] += d * d;
+        p.lo[0][0] = f < p.lo[0][0] ? f : p.lo[0][0];
+        p.hi[0][0] = p.hi[0][0] < f ? f : p.hi[0][0];
+        if constexpr (Trig) {
+            D2 s, c;
+            sin_cos(D2{} + static_cast<double>(f) * kDegree, s, c);
+            p.sin[0][0] += s[0];
+            p.cos[0][0] += c[0];
+        }
+    }
+}
+
 }  // namespace
 
-void stats_sin_cos(double radians, double& sine, double& cosine) { sin_cos(radians, sine, cosine); }
+void stats_sin_cos(double radians, double& sine, double& cosine) {
+    D2 s, c;
+    sin_cos(D2{} + radians, s, c);
+    sine = s[0];
+    cosine = c[0];
+}
 
 namespace {
 
@@ -303,7 +369,6 @@ void WholeFileStatsCollector::run_column(std::size_t c, const StatsSplit& s, con
     const bool trig = col.circular || col.r_value;
     const bool keep = medians_ || col.circular;
     alignas(64) float scratch[kBlock];
-    alignas(64) double sines[kBlock], cosines[kBlock];
     for (const Step& st : steps) {
         if (st.kind == Step::Kind::Open) {
             acc.sum = acc.sum_sq = acc.sum_sin = acc.sum_cos = 0;
@@ -320,11 +385,11 @@ void WholeFileStatsCollector::run_column(std::size_t c, const StatsSplit& s, con
             acc.shift = value_at(src, st.a);
             acc.minimum = acc.maximum = value_at(src, st.a);
         }
-        double sum[kLanes] = {}, sum_sq[kLanes] = {}, ss[kLanes] = {}, sc[kLanes] = {};
-        float lo[kLanes], hi[kLanes];
-        std::fill(lo, lo + kLanes, acc.minimum);
-        std::fill(hi, hi + kLanes, acc.maximum);
-        const double shift = acc.shift;
+        Partial p;
+        for (int h = 0; h < 2; ++h) {
+            p.lo[h] = F4{} + acc.minimum;
+            p.hi[h] = F4{} + acc.maximum;
+        }
         float* kept = nullptr;
         if (keep) {
             const std::size_t old = acc.values.size();
@@ -335,46 +400,21 @@ void WholeFileStatsCollector::run_column(std::size_t c, const StatsSplit& s, con
             const std::int64_t n = std::min(kBlock, st.b - from);
             float* v = keep ? kept + (from - st.a) : scratch;
             load_values(src, from, n, v);
-            std::int64_t k = 0;
-            for (; k + kLanes <= n; k += kLanes)
-                for (int l = 0; l < kLanes; ++l) {
-                    const float x = v[k + l];
-                    const double d = static_cast<double>(x) - shift;
-                    sum[l] += d;
-                    sum_sq[l] += d * d;
-                    lo[l] = x < lo[l] ? x : lo[l];
-                    hi[l] = hi[l] < x ? x : hi[l];
-                }
-            for (; k < n; ++k) {
-                const float x = v[k];
-                const double d = static_cast<double>(x) - shift;
-                sum[0] += d;
-                sum_sq[0] += d * d;
-                lo[0] = x < lo[0] ? x : lo[0];
-                hi[0] = hi[0] < x ? x : hi[0];
-            }
-            if (!trig) continue;
-            for (std::int64_t j = 0; j < n; ++j) sin_cos(v[j] * kDegree, sines[j], cosines[j]);
-            k = 0;
-            for (; k + kLanes <= n; k += kLanes)
-                for (int l = 0; l < kLanes; ++l) {
-                    ss[l] += sines[k + l];
-                    sc[l] += cosines[k + l];
-                }
-            for (; k < n; ++k) {
-                ss[0] += sines[k];
-                sc[0] += cosines[k];
-            }
+            if (trig)
+                add_values<true>(v, n, acc.shift, p);
+            else
+                add_values<false>(v, n, acc.shift, p);
         }
-        float low = lo[0], high = hi[0];
-        for (int l = 1; l < kLanes; ++l) {
-            low = lo[l] < low ? lo[l] : low;
-            high = high < hi[l] ? hi[l] : high;
-        }
-        acc.sum += lane_total(sum);
-        acc.sum_sq += lane_total(sum_sq);
-        acc.sum_sin += lane_total(ss);
-        acc.sum_cos += lane_total(sc);
+        float low = p.lo[0][0], high = p.hi[0][0];
+        for (int h = 0; h < 2; ++h)
+            for (int l = 0; l < 4; ++l) {
+                low = p.lo[h][l] < low ? p.lo[h][l] : low;
+                high = high < p.hi[h][l] ? p.hi[h][l] : high;
+            }
+        acc.sum += lane_total(p.sum);
+        acc.sum_sq += lane_total(p.sum_sq);
+        acc.sum_sin += lane_total(p.sin);
+        acc.sum_cos += lane_total(p.cos);
         acc.minimum = low;
         acc.maximum = high;
     }
