@@ -2,6 +2,7 @@
 #include "channels/whole_file_statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -24,12 +25,37 @@ float value_at(const StatsSource& src, std::int64_t i) {
     return static_cast<float>(src.ints[i]) / src.divisor;
 }
 
+// Below this many values the median is selected among the values themselves; from it on, the
+// values are first narrowed to those sharing the median's top 16 bits (one pass counting the
+// values of each 16-bit prefix), which is several times faster than selecting among them all.
+constexpr std::size_t kPrefixMedianFrom = 1 << 16;
+
+// A float's bits as an unsigned number that orders as the floats do (negative below positive).
+std::uint32_t order_key(float f) {
+    const auto b = std::bit_cast<std::uint32_t>(f);
+    return (b & 0x80000000u) != 0 ? ~b : b | 0x80000000u;
+}
+
 // The median is the value at 0-based position n div 2 of the sorted values (the upper middle for
 // even n), found by selection.
 double select_median(std::vector<float>& v) {
     if (v.empty()) return 0;
-    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
+    std::size_t rank = v.size() / 2;
+    if (v.size() < kPrefixMedianFrom) {
+        const auto mid = v.begin() + static_cast<std::ptrdiff_t>(rank);
+        std::nth_element(v.begin(), mid, v.end());
+        return *mid;
+    }
+    std::vector<std::uint32_t> count(std::size_t{1} << 16, 0);
+    for (float f : v) ++count[order_key(f) >> 16];
+    std::uint32_t prefix = 0;
+    while (rank >= count[prefix]) rank -= count[prefix++];
+    std::vector<float> same;
+    same.reserve(count[prefix]);
+    for (float f : v)
+        if ((order_key(f) >> 16) == prefix) same.push_back(f);
+    const auto mid = same.begin() + static_cast<std::ptrdiff_t>(rank);
+    std::nth_element(same.begin(), mid, same.end());
     return *mid;
 }
 

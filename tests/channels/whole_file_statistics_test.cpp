@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,29 @@ TEST(WholeFileStatistics, SinCosAgreeWithTheLibrary) {
         stats_sin_cos(x, s, c);
         EXPECT_NEAR(s, std::sin(x), 4e-16) << deg;
         EXPECT_NEAR(c, std::cos(x), 4e-16) << deg;
+    }
+}
+
+TEST(WholeFileStatistics, MedianOfManyValuesIsTheUpperMiddleOfTheSorted) {
+    // Long enough for the narrowing by leading bits: spread values of both signs, few distinct
+    // values, one value, and zeros of both signs among small values.
+    std::mt19937 g(5);
+    std::uniform_real_distribution<float> spread(-5000.0f, 300.0f);
+    std::uniform_int_distribution<int> few(-3, 3);
+    const std::vector<std::function<float(std::size_t)>> makers{
+        [&](std::size_t) { return spread(g); },
+        [&](std::size_t) { return static_cast<float>(few(g)) * 0.5f; },
+        [](std::size_t) { return 41.25f; },
+        [&](std::size_t i) { return i % 3 == 0 ? -0.0f : (i % 3 == 1 ? 0.0f : static_cast<float>(few(g)) * 1e-30f); },
+    };
+    for (const std::size_t n : {std::size_t{70001}, std::size_t{131072}}) {
+        for (std::size_t m = 0; m < makers.size(); ++m) {
+            std::vector<float> v(n);
+            for (std::size_t i = 0; i < n; ++i) v[i] = makers[m](i);
+            const ColumnStats s = column_stats(v.data(), static_cast<std::int64_t>(n), StatsColumn{}, true);
+            std::sort(v.begin(), v.end());
+            EXPECT_EQ(s.median, v[n / 2]) << "values " << m << ", n " << n;
+        }
     }
 }
 
@@ -257,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"hours_longer_than_a_split", 1, 22, 30, 3 * 3600, false, 3599, true},
         // A file shorter than one split: one split holds everything.
         PeriodCase{"file_in_one_split", 1, 10, 59, 2 * 3600, false, 1000000, false},
+        // Hours of 72,000 samples, so that each median is narrowed by leading bits first.
+        PeriodCase{"long_hours_with_medians", 20, 9, 50, 2 * 3600 + 1200, false, 100000, true},
         // Minutes over midnight, medians off.
         PeriodCase{"minutes_over_midnight", 4, 23, 57, 6 * 60 + 10, true, 4 * 150, false}),
     [](const ::testing::TestParamInfo<PeriodCase>& i) { return std::string(i.param.name); });
