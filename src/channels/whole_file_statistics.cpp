@@ -59,14 +59,8 @@ double select_median(std::vector<float>& v) {
     return *mid;
 }
 
-// Samples converted at a time, and independent partial sums per running sum: the partial sums
-// break the chain of dependent additions so the loops vectorise, and are added up pairwise.
+// Samples converted to floats at a time.
 constexpr std::int64_t kBlock = 1024;
-constexpr int kLanes = 8;
-
-double lane_total(const double (&v)[kLanes]) {
-    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
-}
 
 // Values [a, a + n) of a column, n at most kBlock, rounded as value_at rounds them.
 void load_values(const StatsSource& src, std::int64_t a, std::int64_t n, float* out) {
@@ -88,34 +82,27 @@ typedef float F4 __attribute__((vector_size(16)));
 
 // Sine and cosine of x radians (|x| up to about 10^6), two at a time, within a few units in the
 // last place of the library's: x less the nearest multiple q of pi/2 (pi/2 taken off in three
-// parts, the first two short enough that q times them is exact), Taylor series on the remainder
-// |r| <= pi/4 (the first omitted terms are below 1e-17), and the quadrant q mod 4 choosing and
-// signing the two.
+// parts, the first two short enough that q times them is exact), the minimax polynomials of the
+// classic fdlibm kernels on the remainder |r| <= pi/4 (errors below 2^-58), and the quadrant
+// q mod 4 choosing and signing the two.
 [[gnu::always_inline]] inline void sin_cos(D2 x, D2& s, D2& c) {
     constexpr double two_over_pi = 0.63661977236758134308;
     constexpr double round_shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
     constexpr double pio2_1 = 1.57079632673412561417e+00, pio2_2 = 6.07710050630396597660e-11,
                      pio2_3 = 2.02226624879595063154e-21;
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
     const D2 q = (x * two_over_pi + round_shift) - round_shift;
     const D2 r = ((x - q * pio2_1) - q * pio2_2) - q * pio2_3;
-    const D2 r2 = r * r;
-    const D2 sr =
-        r + r * r2 *
-                (-1.0 / 6 +
-                 r2 * (1.0 / 120 +
-                       r2 * (-1.0 / 5040 +
-                             r2 * (1.0 / 362880 +
-                                   r2 * (-1.0 / 39916800 +
-                                         r2 * (1.0 / 6227020800 +
-                                               r2 * (-1.0 / 1307674368000 + r2 * (1.0 / 355687428096000))))))));
-    const D2 cr =
-        1.0 + r2 * (-0.5 +
-                    r2 * (1.0 / 24 +
-                          r2 * (-1.0 / 720 +
-                                r2 * (1.0 / 40320 +
-                                      r2 * (-1.0 / 3628800 +
-                                            r2 * (1.0 / 479001600 +
-                                                  r2 * (-1.0 / 87178291200 + r2 * (1.0 / 20922789888000))))))));
+    const D2 z = r * r;
+    const D2 sr = r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
+    // 1 - z/2 with the low part of the subtraction kept, as the kernel does.
+    const D2 hz = 0.5 * z, w = 1.0 - hz;
+    const D2 cr = w + (((1.0 - w) - hz) + z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6))))));
     // q mod 4 as -2 .. 2.
     const D2 m = q - 4.0 * ((q * 0.25 + round_shift) - round_shift);
     const auto odd = (m == 1.0) | (m == -1.0);
@@ -126,7 +113,9 @@ typedef float F4 __attribute__((vector_size(16)));
     c = cos_negative ? -co : co;
 }
 
-// Running sums of a stretch of one column in eight lanes: a lane takes every eighth value.
+// Running sums of a stretch of one column in eight lanes, a lane taking every eighth value: the
+// lanes break the chain of dependent additions so the loop runs two values a register, and are
+// added up pairwise at the end of the stretch.
 struct Partial {
     D2 sum[4] = {}, sum_sq[4] = {}, sin[4] = {}, cos[4] = {};
     F4 lo[2] = {}, hi[2] = {};
@@ -453,17 +442,30 @@ void WholeFileStatsCollector::close_column(std::size_t c, std::int64_t count, do
     double mean, sd;
     if (col.circular) {
         mean = circular_mean_degrees(acc.sum_sin, acc.sum_cos, count);
-        double dev[kLanes] = {};
+        // The angular differences two at a time, as angular_difference takes them; a pair with a
+        // difference of a full turn or more goes to it whole.
+        D2 dev[4] = {};
         const std::size_t m = acc.values.size();
+        const float* v = acc.values.data();
         std::size_t k = 0;
-        for (; k + kLanes <= m; k += kLanes)
-            for (int l = 0; l < kLanes; ++l) {
-                const double d = angular_difference(acc.values[k + static_cast<std::size_t>(l)], mean);
-                dev[l] += d * d;
+        for (; k + 8 <= m; k += 8)
+            for (std::size_t j = 0; j < 4; ++j) {
+                F2 pair;
+                std::memcpy(&pair, v + k + 2 * j, sizeof pair);
+                D2 d = __builtin_convertvector(pair, D2) - mean;
+                const auto far = (d >= 360.0) | (d <= -360.0);
+                if ((far[0] | far[1]) != 0) {
+                    d[0] = angular_difference(v[k + 2 * j], mean);
+                    d[1] = angular_difference(v[k + 2 * j + 1], mean);
+                } else {
+                    d = d < -180.0 ? d + 360.0 : d;
+                    d = d >= 180.0 ? d - 360.0 : d;
+                }
+                dev[j] += d * d;
             }
         for (; k < m; ++k) {
-            const double d = angular_difference(acc.values[k], mean);
-            dev[0] += d * d;
+            const double d = angular_difference(v[k], mean);
+            dev[0][0] += d * d;
         }
         sd = std::sqrt(lane_total(dev) / n);
     } else {
