@@ -37,25 +37,30 @@ std::uint32_t order_key(float f) {
 }
 
 // The median is the value at 0-based position n div 2 of the sorted values (the upper middle for
-// even n), found by selection.
-double select_median(std::vector<float>& v) {
-    if (v.empty()) return 0;
-    std::size_t rank = v.size() / 2;
-    if (v.size() < kPrefixMedianFrom) {
-        const auto mid = v.begin() + static_cast<std::ptrdiff_t>(rank);
-        std::nth_element(v.begin(), mid, v.end());
-        return *mid;
+// even n), found by selection. `each(f)` calls f(first, count) over the n values in blocks.
+template <class ForEach>
+double median_of(std::size_t n, ForEach&& each) {
+    if (n == 0) return 0;
+    std::size_t rank = n / 2;
+    std::vector<float> among;
+    if (n < kPrefixMedianFrom) {
+        among.reserve(n);
+        each([&among](const float* v, std::size_t m) { among.insert(among.end(), v, v + m); });
+    } else {
+        std::vector<std::uint32_t> count(std::size_t{1} << 16, 0);
+        each([&count](const float* v, std::size_t m) {
+            for (std::size_t i = 0; i < m; ++i) ++count[order_key(v[i]) >> 16];
+        });
+        std::uint32_t prefix = 0;
+        while (rank >= count[prefix]) rank -= count[prefix++];
+        among.reserve(count[prefix]);
+        each([&among, prefix](const float* v, std::size_t m) {
+            for (std::size_t i = 0; i < m; ++i)
+                if ((order_key(v[i]) >> 16) == prefix) among.push_back(v[i]);
+        });
     }
-    std::vector<std::uint32_t> count(std::size_t{1} << 16, 0);
-    for (float f : v) ++count[order_key(f) >> 16];
-    std::uint32_t prefix = 0;
-    while (rank >= count[prefix]) rank -= count[prefix++];
-    std::vector<float> same;
-    same.reserve(count[prefix]);
-    for (float f : v)
-        if ((order_key(f) >> 16) == prefix) same.push_back(f);
-    const auto mid = same.begin() + static_cast<std::ptrdiff_t>(rank);
-    std::nth_element(same.begin(), mid, same.end());
+    const auto mid = among.begin() + static_cast<std::ptrdiff_t>(rank);
+    std::nth_element(among.begin(), mid, among.end());
     return *mid;
 }
 
@@ -168,6 +173,10 @@ void add_values(const float* v, std::int64_t n, double shift, Partial& p) {
     }
 }
 
+// Adds the squared angular differences of v[0..m) from `mean` to the lanes, two a register, each
+// as angular_difference takes it; a pair with a difference of a full turn or more goes to it whole.
+void add_angular_spread(const float* v, std::size_t m, double mean, D2 (&dev)[4]);
+
 }  // namespace
 
 void stats_sin_cos(double radians, double& sine, double& cosine) {
@@ -252,6 +261,45 @@ double angular_difference(double a, double b) {
     return d;
 }
 
+namespace {
+
+void add_angular_spread(const float* v, std::size_t m, double mean, D2 (&dev)[4]) {
+    std::size_t k = 0;
+    for (; k + 8 <= m; k += 8)
+        for (std::size_t j = 0; j < 4; ++j) {
+            F2 pair;
+            std::memcpy(&pair, v + k + 2 * j, sizeof pair);
+            D2 d = __builtin_convertvector(pair, D2) - mean;
+            const auto far = (d >= 360.0) | (d <= -360.0);
+            if ((far[0] | far[1]) != 0) {
+                d[0] = angular_difference(v[k + 2 * j], mean);
+                d[1] = angular_difference(v[k + 2 * j + 1], mean);
+            } else {
+                d = d < -180.0 ? d + 360.0 : d;
+                d = d >= 180.0 ? d - 360.0 : d;
+            }
+            dev[j] += d * d;
+        }
+    for (; k < m; ++k) {
+        const double d = angular_difference(v[k], mean);
+        dev[0][0] += d * d;
+    }
+}
+
+}  // namespace
+
+void WholeFileStatsCollector::Values::append(const float* v, std::size_t n) {
+    while (n > 0) {
+        const std::size_t b = size_ / block_values, at = size_ % block_values;
+        if (b == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<float[]>(block_values));
+        const std::size_t m = std::min(n, block_values - at);
+        std::copy(v, v + m, blocks_[b].get() + at);
+        v += m;
+        n -= m;
+        size_ += m;
+    }
+}
+
 ColumnStats column_stats(const float* values, std::int64_t n, const StatsColumn& column, bool with_median) {
     ColumnStats out;
     if (n <= 0) return out;
@@ -278,10 +326,7 @@ ColumnStats column_stats(const float* values, std::int64_t n, const StatsColumn&
     }
     out.sd = std::sqrt(dev / static_cast<double>(n));
     if (column.r_value) out.r = std::hypot(ss / static_cast<double>(n), sc / static_cast<double>(n));
-    if (with_median) {
-        std::vector<float> copy(values, values + un);
-        out.median = select_median(copy);
-    }
+    if (with_median) out.median = median_of(un, [values, un](auto&& f) { f(values, un); });
     return out;
 }
 
@@ -405,20 +450,14 @@ void WholeFileStatsCollector::run_column(std::size_t c, const StatsSplit& s, con
             p.lo[h] = F4{} + acc.minimum;
             p.hi[h] = F4{} + acc.maximum;
         }
-        float* kept = nullptr;
-        if (keep) {
-            const std::size_t old = acc.values.size();
-            acc.values.resize(old + static_cast<std::size_t>(st.b - st.a));
-            kept = acc.values.data() + old;
-        }
         for (std::int64_t from = st.a; from < st.b; from += kBlock) {
             const std::int64_t n = std::min(kBlock, st.b - from);
-            float* v = keep ? kept + (from - st.a) : scratch;
-            load_values(src, from, n, v);
+            load_values(src, from, n, scratch);
+            if (keep) acc.values.append(scratch, static_cast<std::size_t>(n));
             if (trig)
-                add_values<true>(v, n, acc.shift, p);
+                add_values<true>(scratch, n, acc.shift, p);
             else
-                add_values<false>(v, n, acc.shift, p);
+                add_values<false>(scratch, n, acc.shift, p);
         }
         float low = p.lo[0][0], high = p.hi[0][0];
         for (int h = 0; h < 2; ++h)
@@ -442,38 +481,16 @@ void WholeFileStatsCollector::close_column(std::size_t c, std::int64_t count, do
     double mean, sd;
     if (col.circular) {
         mean = circular_mean_degrees(acc.sum_sin, acc.sum_cos, count);
-        // The angular differences two at a time, as angular_difference takes them; a pair with a
-        // difference of a full turn or more goes to it whole.
         D2 dev[4] = {};
-        const std::size_t m = acc.values.size();
-        const float* v = acc.values.data();
-        std::size_t k = 0;
-        for (; k + 8 <= m; k += 8)
-            for (std::size_t j = 0; j < 4; ++j) {
-                F2 pair;
-                std::memcpy(&pair, v + k + 2 * j, sizeof pair);
-                D2 d = __builtin_convertvector(pair, D2) - mean;
-                const auto far = (d >= 360.0) | (d <= -360.0);
-                if ((far[0] | far[1]) != 0) {
-                    d[0] = angular_difference(v[k + 2 * j], mean);
-                    d[1] = angular_difference(v[k + 2 * j + 1], mean);
-                } else {
-                    d = d < -180.0 ? d + 360.0 : d;
-                    d = d >= 180.0 ? d - 360.0 : d;
-                }
-                dev[j] += d * d;
-            }
-        for (; k < m; ++k) {
-            const double d = angular_difference(v[k], mean);
-            dev[0][0] += d * d;
-        }
+        acc.values.for_each_block([&dev, mean](const float* v, std::size_t m) { add_angular_spread(v, m, mean, dev); });
         sd = std::sqrt(lane_total(dev) / n);
     } else {
         mean = acc.shift + acc.sum / n;
         sd = std::sqrt(std::max(0.0, (acc.sum_sq - acc.sum * acc.sum / n) / n));
     }
     out[0] = mean;
-    out[1] = medians_ ? select_median(acc.values) : 0.0;
+    const Values& values = acc.values;
+    out[1] = medians_ ? median_of(values.size(), [&values](auto&& f) { values.for_each_block(f); }) : 0.0;
     out[2] = acc.minimum;
     out[3] = acc.maximum;
     out[4] = sd;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -100,10 +101,34 @@ public:
     bool per_minute() const { return per_minute_; }
 
 private:
+    // Values of the open period, kept for medians and for the angular spread, in blocks that stay
+    // from period to period: growing never copies, and a period no longer than an earlier one
+    // allocates nothing.
+    class Values {
+    public:
+        static constexpr std::size_t block_values = std::size_t{1} << 15;
+        void clear() { size_ = 0; }
+        std::size_t size() const { return size_; }
+        void append(const float* v, std::size_t n);
+        // f(first, count) over the values, block by block in order.
+        template <class F>
+        void for_each_block(F&& f) const {
+            for (std::size_t b = 0, left = size_; left > 0; ++b) {
+                const std::size_t n = left < block_values ? left : block_values;
+                f(blocks_[b].get(), n);
+                left -= n;
+            }
+        }
+
+    private:
+        std::vector<std::unique_ptr<float[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+
     struct Acc {
         double shift = 0, sum = 0, sum_sq = 0, sum_sin = 0, sum_cos = 0;
         float minimum = 0, maximum = 0;
-        std::vector<float> values;  // kept for medians and for the angular spread
+        Values values;
     };
     // One step of the work on a stretch of a split, the same for every column: a period opened,
     // samples [a, b) added to it, or the period closed into records_[record] (none: seen before).
