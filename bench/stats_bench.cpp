@@ -89,7 +89,8 @@ bool dump_for_comparison(const Recording& r) {
     const std::string folder(dir);
     std::ofstream data(folder + "/channels.i32", std::ios::binary);
     for (const auto& c : r.channels)
-        data.write(reinterpret_cast<const char*>(c.data()), static_cast<std::streamsize>(c.size() * sizeof(std::int32_t)));
+        data.write(reinterpret_cast<const char*>(c.data()),
+                   static_cast<std::streamsize>(c.size() * sizeof(std::int32_t)));
     std::ofstream list(folder + "/channels.txt");
     list.precision(9);
     for (const vekt::StatsChannel& c : vekt::whole_file_stats_channels())

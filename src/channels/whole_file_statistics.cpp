@@ -173,10 +173,6 @@ void add_values(const float* v, std::int64_t n, double shift, Partial& p) {
     }
 }
 
-// Adds the squared angular differences of v[0..m) from `mean` to the lanes, two a register, each
-// as angular_difference takes it; a pair with a difference of a full turn or more goes to it whole.
-void add_angular_spread(const float* v, std::size_t m, double mean, D2 (&dev)[4]);
-
 }  // namespace
 
 void stats_sin_cos(double radians, double& sine, double& cosine) {
@@ -185,10 +181,6 @@ void stats_sin_cos(double radians, double& sine, double& cosine) {
     sine = s[0];
     cosine = c[0];
 }
-
-namespace {
-
-}  // namespace
 
 const std::array<StatsChannel, stats_fixed_channels>& whole_file_stats_channels() {
     // The battery divisor is 4096 / 6.6 to three decimals: counts to volts.
@@ -263,6 +255,8 @@ double angular_difference(double a, double b) {
 
 namespace {
 
+// Adds the squared angular differences of v[0..m) from `mean` to the lanes, two a register, each
+// as angular_difference takes it; a pair with a difference of a full turn or more goes to it whole.
 void add_angular_spread(const float* v, std::size_t m, double mean, D2 (&dev)[4]) {
     std::size_t k = 0;
     for (; k + 8 <= m; k += 8)
