@@ -9,8 +9,12 @@ derive as derived channel-samples per second, export as megabytes of file per se
 
 The hourly statistics the same way: stats/hourly_36_channels_1M_samples (36 channels of 10^6
 samples at 40 Hz from 09:00, about seven hours, without medians) against
-groupby(hour).agg([mean, min, max, std]) over the same amount of data, printed as
-"statistics ratio <x>" (pandas time over VEKT time).
+groupby(hour).agg([mean, min, max, std]) over the same data, printed as "statistics ratio <x>"
+(pandas time over VEKT time). The benchmark leaves its channels and its table in a temporary
+folder (VEKT_STATS_BENCH_DUMP); every cell of the table is checked against numpy over the same
+values (each hour from its first sample to the first sample of the next, both included; standard
+deviation over n; circular mean, angular spread and r for the angle columns) to the table's six
+significant digits, printed as "statistics cells agree" or the cells that do not.
 
 Needs numpy and pandas from Debian (python3-numpy, python3-pandas), hence the system Python.
 Not part of the test suite.
@@ -81,20 +85,82 @@ STATS_SAMPLES = 1_000_000
 STATS_CHANNELS = 36
 
 
-def vekt_stats_seconds(bench):
+def vekt_stats_run(bench, folder):
+    env = dict(os.environ, VEKT_STATS_BENCH_DUMP=folder)
     out = subprocess.run(
         [bench, "--benchmark_filter=stats/hourly_36_channels_1M_samples$", "--benchmark_format=json"],
-        check=True, capture_output=True, text=True).stdout
+        check=True, capture_output=True, text=True, env=env).stdout
     run = json.loads(out)["benchmarks"][0]
+    if run.get("error_occurred"):
+        raise SystemExit(f"vekt_bench: {run.get('error_message')}")
     scale = {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[run["time_unit"]]
     return run["real_time"] / scale, int(run["rows"])
 
 
-def pandas_stats_seconds():
-    rng = np.random.default_rng(11)
+def load_dump(folder):
+    """The benchmark's channel values (as the program rounds them: int32 to float32 over a float32
+    divisor), the channel list and the table's rows of numbers."""
+    ints = np.fromfile(os.path.join(folder, "channels.i32"), dtype="<i4").reshape(STATS_CHANNELS, STATS_SAMPLES)
+    channels = []
+    with open(os.path.join(folder, "channels.txt")) as f:
+        for line in f:
+            title, divisor, circular = line.rstrip("\n").split("\t")
+            channels.append((title, np.float32(divisor), circular == "1"))
+    values = np.empty((STATS_SAMPLES, STATS_CHANNELS))
+    for k, (_, divisor, _) in enumerate(channels):
+        values[:, k] = ints[k].astype(np.float32) / divisor
+    with open(os.path.join(folder, "table.csv"), newline="") as f:
+        lines = f.read().split("\r\n")
+    rows = [[float(x) for x in line.split(",")[:-1]] for line in lines[1:] if line]
+    return values, channels, rows
+
+
+def clock_seconds():
     ms = np.arange(STATS_SAMPLES, dtype=np.int64) * 25
-    seconds = 9 * 3600 + ms // 1000
-    values = rng.integers(0, 360 * 500 + 1, size=(STATS_SAMPLES, STATS_CHANNELS)) / 4096.0
+    return ms, 9 * 3600 + ms // 1000
+
+
+def expected_cells(values, channels, a, b):
+    """The 216 cells of the period of samples a..b, both included (medians 0: not asked for)."""
+    cells = []
+    for k, (title, _, circular) in enumerate(channels):
+        v = values[a:b + 1, k]
+        n = len(v)
+        r = 0.0
+        if circular:
+            s, c = np.sin(np.radians(v)).sum() / n, np.cos(np.radians(v)).sum() / n
+            mean = math.degrees(math.atan2(s, c)) % 360.0
+            sd = math.sqrt(np.mean((np.remainder(v - mean + 180.0, 360.0) - 180.0) ** 2))
+            if title in ("Heading", "Heading Smoothed"):
+                r = math.hypot(s, c)
+        else:
+            mean = v.mean()
+            sd = v.std()
+        cells += [mean, 0.0, v.min(), v.max(), sd, r]
+    return cells
+
+
+def check_cells(values, channels, rows):
+    """Cells of the table that differ from numpy by more than the six printed digits allow."""
+    ms, seconds = clock_seconds()
+    starts = np.flatnonzero((ms % 1000 == 0) & (seconds % 3600 == 0))
+    want_rows = len(starts) - 1
+    bad = []
+    if len(rows) != want_rows:
+        bad.append(f"{len(rows)} rows, {want_rows} expected")
+    for p, row in enumerate(rows[:want_rows]):
+        a, b = starts[p], starts[p + 1]
+        hour, day = seconds[a] // 3600 % 24, 1 + seconds[a] // 86400
+        if row[:4] != [hour, day, 5, 2024]:
+            bad.append(f"row {p}: time {row[:4]}, {[hour, day, 5, 2024]} expected")
+        for j, (got, want) in enumerate(zip(row[4:], expected_cells(values, channels, a, b))):
+            if abs(got - want) > 5.0001e-6 * abs(want) + 1e-12:
+                bad.append(f"row {p} {channels[j // 6][0]} cell {j % 6}: {got} against {want:.9g}")
+    return bad, want_rows
+
+
+def pandas_stats_seconds(values):
+    _, seconds = clock_seconds()
     df = pd.DataFrame(values, columns=[f"c{k}" for k in range(STATS_CHANNELS)])
     df["hour"] = seconds // 3600
     best = math.inf
@@ -131,12 +197,22 @@ def main():
     print(f"export  VEKT   {vekt_file_mb:8.1f} MB at {vekt_export_mb_s:8.1f} MB/s")
     print(f"export  pandas {pandas_file_mb:8.1f} MB at {pandas_export_mb_s:8.1f} MB/s")
     print(f"export  ratio  {vekt_export_mb_s / pandas_export_mb_s:.1f}x")
-    vekt_stats_s, vekt_rows = vekt_stats_seconds(bench)
-    pandas_stats_s, pandas_rows = pandas_stats_seconds()
+    with tempfile.TemporaryDirectory() as d:
+        vekt_stats_s, vekt_rows = vekt_stats_run(bench, d)
+        values, channels, rows = load_dump(d)
+    pandas_stats_s, pandas_rows = pandas_stats_seconds(values)
+    bad, checked = check_cells(values, channels, rows)
     print(f"statistics VEKT   {vekt_rows} hourly rows of {STATS_CHANNELS} channels in {vekt_stats_s * 1e3:8.1f} ms")
-    print(f"statistics pandas {pandas_rows} hourly rows of {STATS_CHANNELS} channels in {pandas_stats_s * 1e3:8.1f} ms")
+    print(f"statistics pandas {pandas_rows} hourly rows of {STATS_CHANNELS} channels in {pandas_stats_s * 1e3:8.1f} ms"
+          " (the last hour incomplete)")
+    if bad:
+        print(f"statistics cells DISAGREE: {len(bad)}")
+        for line in bad[:20]:
+            print("  " + line)
+    else:
+        print(f"statistics cells agree: {checked} rows of {STATS_CHANNELS * 6} cells")
     print(f"statistics ratio {pandas_stats_s / vekt_stats_s:.1f}")
-    return 0 if math.isfinite(vekt_rate) else 1
+    return 0 if math.isfinite(vekt_rate) and not bad else 1
 
 
 if __name__ == "__main__":

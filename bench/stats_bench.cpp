@@ -8,14 +8,24 @@
 // that length does not fit in memory: 14.4 GB of channels). "split_list" is the plain run over the
 // split list, summing every value of every channel of each split once; the statistics runs take
 // the same splits.
+//
+// With VEKT_STATS_BENCH_DUMP naming a folder, the hourly run without medians leaves there what
+// bench/pandas_compare.py needs to check its cells on the same data: "channels.i32" (the 36
+// channels' stored integers, channel after channel, little-endian), "channels.txt" (title, divisor
+// and whether circular, a line per channel) and "table.csv" (the statistics table as the program
+// writes it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "channels/whole_file_statistics.h"
+#include "export/whole_file_stats_table.h"
 
 namespace {
 
@@ -66,6 +76,33 @@ vekt::StatsSplit split_at(const Recording& r, std::int64_t from, std::int64_t n)
     return s;
 }
 
+// Leaves the recording and the table in the folder VEKT_STATS_BENCH_DUMP names, once a run.
+// False when a file could not be written.
+bool dump_for_comparison(const Recording& r) {
+    static bool done = false;
+    const char* dir = std::getenv("VEKT_STATS_BENCH_DUMP");
+    if (done || dir == nullptr || *dir == 0) return true;
+    done = true;
+    vekt::WholeFileStatsCollector col(vekt::whole_file_stats_columns(0), false, false);
+    for (std::int64_t from = 0; from < samples; from += split / 2)
+        col.feed(split_at(r, from, std::min(split, samples - from)));
+    const std::string folder(dir);
+    std::ofstream data(folder + "/channels.i32", std::ios::binary);
+    for (const auto& c : r.channels)
+        data.write(reinterpret_cast<const char*>(c.data()),
+                   static_cast<std::streamsize>(c.size() * sizeof(std::int32_t)));
+    std::ofstream list(folder + "/channels.txt");
+    list.precision(9);
+    for (const vekt::StatsChannel& c : vekt::whole_file_stats_channels())
+        list << c.title << '\t' << c.divisor << '\t' << (c.circular ? 1 : 0) << '\n';
+    std::ofstream table(folder + "/table.csv", std::ios::binary);
+    table << vekt::whole_file_stats_table(col.records(), false, {});
+    data.close();
+    list.close();
+    table.close();
+    return data && list && table;
+}
+
 void run_stats(benchmark::State& state, bool medians) {
     const Recording& r = recording();
     std::size_t rows = 0;
@@ -78,6 +115,7 @@ void run_stats(benchmark::State& state, bool medians) {
     }
     state.SetItemsProcessed(state.iterations() * samples * vekt::stats_fixed_channels);
     state.counters["rows"] = static_cast<double>(rows);
+    if (!medians && !dump_for_comparison(r)) state.SkipWithError("could not write the comparison files");
 }
 
 void stats_hourly(benchmark::State& state) { run_stats(state, false); }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -80,6 +81,9 @@ ColumnStats column_stats(const float* values, std::int64_t n, const StatsColumn&
 // Circular mean in degrees, [0, 360), of angles with sums S = sum of sines, C = sum of cosines.
 // Angles that cancel (resultant length 0) have no direction: 0 is returned.
 double circular_mean_degrees(double sum_sin, double sum_cos, std::int64_t n);
+// Sine and cosine of an angle in radians (|radians| up to about 10^6) as the collector sums them:
+// within a few units in the last place of std::sin and std::cos.
+void stats_sin_cos(double radians, double& sine, double& cosine);
 // Angular difference a - b in degrees, in [-180, 180).
 double angular_difference(double a, double b);
 
@@ -97,10 +101,45 @@ public:
     bool per_minute() const { return per_minute_; }
 
 private:
+    // Values of the open period, kept for medians and for the angular spread, in blocks that stay
+    // from period to period: growing never copies, and a period no longer than an earlier one
+    // allocates nothing.
+    class Values {
+    public:
+        static constexpr std::size_t block_values = std::size_t{1} << 15;
+        void clear() { size_ = 0; }
+        std::size_t size() const { return size_; }
+        void append(const float* v, std::size_t n);
+        // f(first, count) over the values, block by block in order.
+        template <class F>
+        void for_each_block(F&& f) const {
+            for (std::size_t b = 0, left = size_; left > 0; ++b) {
+                const std::size_t n = left < block_values ? left : block_values;
+                f(blocks_[b].get(), n);
+                left -= n;
+            }
+        }
+
+    private:
+        std::vector<std::unique_ptr<float[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+
     struct Acc {
         double shift = 0, sum = 0, sum_sq = 0, sum_sin = 0, sum_cos = 0;
         float minimum = 0, maximum = 0;
-        std::vector<float> values;  // kept for medians and for the angular spread
+        Values values;
+    };
+    // One step of the work on a stretch of a split, the same for every column: a period opened,
+    // samples [a, b) added to it, or the period closed into records_[record] (none: seen before).
+    struct Step {
+        enum class Kind : std::uint8_t { Open, Add, Close };
+        Kind kind = Kind::Add;
+        std::int64_t a = 0, b = 0;
+        bool first = false;      // Add: the period's first samples
+        std::int64_t count = 0;  // Close: samples in the period
+        std::size_t record = 0;
+        bool keep = false;  // Close: the record is new
     };
 
     bool is_boundary(const StatsSplit& s, std::int64_t i) const;
@@ -108,10 +147,14 @@ private:
     bool follows(int next) const;
     std::int64_t next_boundary(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
     std::int64_t next_closing(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
-    void open_at(const StatsSplit& s, std::int64_t i);
-    void add(const StatsSplit& s, std::int64_t a, std::int64_t b);
-    void close_period();
+    void open_at(const StatsSplit& s, std::int64_t i, std::vector<Step>& steps);
+    void add(std::int64_t a, std::int64_t b, std::vector<Step>& steps);
+    void close_period(std::vector<Step>& steps);
     std::uint64_t key() const;
+    // Carries the steps out column by column, the columns in parallel.
+    void run_steps(const StatsSplit& s, const std::vector<Step>& steps, std::int64_t samples);
+    void run_column(std::size_t c, const StatsSplit& s, const std::vector<Step>& steps);
+    void close_column(std::size_t c, std::int64_t count, double* out);
 
     std::vector<StatsColumn> columns_;
     bool per_minute_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,6 +60,45 @@ TEST(WholeFileStatistics, AngularDifferenceWraps) {
     };
     for (const Case& c : {Case{-10, 350, 0}, Case{350, 10, -20}, Case{10, 350, 20}, Case{180, 0, -180}, Case{0, 0, 0}})
         EXPECT_NEAR(angular_difference(c.a, c.b), c.d, 1e-12) << c.a << " " << c.b;
+}
+
+TEST(WholeFileStatistics, SinCosAgreeWithTheLibrary) {
+    // Every quadrant and both signs, the angles the columns hold (-360 .. 720 degrees in steps of
+    // 1/500 and 1/4096 degree) and a few far turns.
+    std::vector<double> angles;
+    for (std::int32_t k = -360 * 500; k <= 720 * 500; k += 7) angles.push_back(static_cast<float>(k) / 500.0f);
+    for (std::int32_t k = 0; k <= 360 * 4096; k += 97) angles.push_back(static_cast<float>(k) / 4096.0f);
+    for (double a : {0.0, 90.0, 180.0, 270.0, -90.0, 45.0, 1e5 + 0.25, -3e5 - 0.5}) angles.push_back(a);
+    for (double deg : angles) {
+        const double x = deg * kPi / 180.0;
+        double s = 0, c = 0;
+        stats_sin_cos(x, s, c);
+        EXPECT_NEAR(s, std::sin(x), 4e-16) << deg;
+        EXPECT_NEAR(c, std::cos(x), 4e-16) << deg;
+    }
+}
+
+TEST(WholeFileStatistics, MedianOfManyValuesIsTheUpperMiddleOfTheSorted) {
+    // Long enough for the narrowing by leading bits: spread values of both signs, few distinct
+    // values, one value, and zeros of both signs among small values.
+    std::mt19937 g(5);
+    std::uniform_real_distribution<float> spread(-5000.0f, 300.0f);
+    std::uniform_int_distribution<int> few(-3, 3);
+    const std::vector<std::function<float(std::size_t)>> makers{
+        [&](std::size_t) { return spread(g); },
+        [&](std::size_t) { return static_cast<float>(few(g)) * 0.5f; },
+        [](std::size_t) { return 41.25f; },
+        [&](std::size_t i) { return i % 3 == 0 ? -0.0f : (i % 3 == 1 ? 0.0f : static_cast<float>(few(g)) * 1e-30f); },
+    };
+    for (const std::size_t n : {std::size_t{70001}, std::size_t{131072}}) {
+        for (std::size_t m = 0; m < makers.size(); ++m) {
+            std::vector<float> v(n);
+            for (std::size_t i = 0; i < n; ++i) v[i] = makers[m](i);
+            const ColumnStats s = column_stats(v.data(), static_cast<std::int64_t>(n), StatsColumn{}, true);
+            std::sort(v.begin(), v.end());
+            EXPECT_EQ(s.median, v[n / 2]) << "values " << m << ", n " << n;
+        }
+    }
 }
 
 // ---- Periods over splits --------------------------------------------------------------------
@@ -241,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"hours_longer_than_a_split", 1, 22, 30, 3 * 3600, false, 3599, true},
         // A file shorter than one split: one split holds everything.
         PeriodCase{"file_in_one_split", 1, 10, 59, 2 * 3600, false, 1000000, false},
+        // Hours of 72,000 samples, so that each median is narrowed by leading bits first.
+        PeriodCase{"long_hours_with_medians", 20, 9, 50, 2 * 3600 + 1200, false, 100000, true},
         // Minutes over midnight, medians off.
         PeriodCase{"minutes_over_midnight", 4, 23, 57, 6 * 60 + 10, true, 4 * 150, false}),
     [](const ::testing::TestParamInfo<PeriodCase>& i) { return std::string(i.param.name); });
