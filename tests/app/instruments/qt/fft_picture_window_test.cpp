@@ -97,8 +97,12 @@ TEST(FftHistogramPicture, OpensInItsOwnWindowWithTheBarsAndTheLabelsAtAClick) {
         const int c = counts[static_cast<std::size_t>(x * 60 / 300)];
         const int bar = c > 0 ? std::max(1, c * 150 / most) : 0;
         EXPECT_EQ(white(img, x, 149), c > 0) << "column " << x;
-        if (bar > 0) EXPECT_TRUE(white(img, x, 150 - bar)) << "column " << x;
-        if (bar < 150) EXPECT_FALSE(white(img, x, 149 - bar)) << "column " << x;
+        if (bar > 0) {
+            EXPECT_TRUE(white(img, x, 150 - bar)) << "column " << x;
+        }
+        if (bar < 150) {
+            EXPECT_FALSE(white(img, x, 149 - bar)) << "column " << x;
+        }
     }
 
     const QImage bars = img;
