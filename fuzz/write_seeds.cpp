@@ -23,6 +23,7 @@
 #include "input/raw_file.h"
 #include "colours2d/colour_scheme.h"
 #include "fixtures/colour_map_files.h"
+#include "fixtures/cyto_models.h"
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "fixtures/wav_writer.h"
@@ -409,6 +410,16 @@ int main(int argc, char** argv) {
         "VEKT control settings\r\neventsperfile\tT\t5000\r\nvekt_client\tC\t1\r\nnot_a_control\tN\t3\r\n"
         "expression_build_output_combo\tN\t1\r\nexpression_build_whole_file_cb\tC\t1\r\n");
     put(root / "centroid_csv", "one", "1\n1.5e2, -7 ,0.0001,1,2,3,4,5,6,7,8\n");
+    {
+        std::string curve, single;
+        for (int j = 0; j < 31; ++j) {
+            curve += std::to_string(vekt::testing::cyto_curve_value(10, j)) + "\r\n";
+            single += std::to_string(vekt::testing::cyto_curve_value(160, j)) + "\n";
+        }
+        put(root / "cyto_model", "triple", curve);
+        put(root / "cyto_model", "single", single);
+        put(root / "cyto_model", "short", "0\n-0.5\n+1e-3\n\n");
+    }
     put_file_tool_seeds(root);
     return 0;
 }

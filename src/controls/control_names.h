@@ -1310,6 +1310,41 @@
     X(opengl_brain_create_timer_tb) \
     X(button19) \
     X(enable_network_cb) \
+    X(cell_count_cells) \
+    X(cell_start_threshold) \
+    X(cell_stop_threshold) \
+    X(cell_max_events) \
+    X(max_laser_pulse_gap) \
+    X(cell_counted) \
+    X(cyto_ch0_offset_tb) \
+    X(cyto_ch1_offset_tb) \
+    X(cyto_ch2_offset_tb) \
+    X(cyto_ch3_offset_tb) \
+    X(set_cyto_offsets) \
+    X(cyto_reset_channels_button) \
+    X(cyto_hist_find_dcs) \
+    X(cyto_positive_negative_cell_search_set_limits_button) \
+    X(cyto_positive_negative_cell_search_start_tb) \
+    X(cyto_positive_negative_cell_search_stop_tb) \
+    X(cyto_positive_negative_cell_search_button) \
+    X(xcorr_data_window_start_stop_set) \
+    X(xcorr_data_window_start_tb) \
+    X(xcorr_data_window_stop_tb) \
+    X(xcorr_data_window_start_stop_sweep) \
+    X(cyto_xcorr_breakout_cb) \
+    X(xcorr_slider) \
+    X(xcorr_data_slide_window_size_tb) \
+    X(xcorr_clear_snippet_button) \
+    X(xcorr_snippet_list_combo) \
+    X(cyto_load_models_button) \
+    X(cyto_models_run_a_match_button) \
+    X(cyto_models_set_max_triple_to_cb) \
+    X(cyto_models_match_normalise_max_tb) \
+    X(cyto_models_ratios_cb) \
+    X(cyto_models_cells_list_combo) \
+    X(cyto_models_show_match_map_button) \
+    X(button7) \
+    X(debug_event_tb) \
 
 // clang-format on
 

@@ -26,6 +26,8 @@ const std::map<std::string, std::string>& not_wired_yet() {
         {"opengl_even_select_3d_graph_combo_x", "the histogram kinds are not built; the chooser offers their channels"},
         {"opengl_even_select_3d_graph_combo_y", "the histogram kinds are not built; the chooser offers their channels"},
         {"opengl_even_select_3d_graph_combo_z", "the histogram kinds are not built; the chooser offers their channels"},
+        {"cyto_models_show_match_map_button", "the match map belongs to the 3D display, not built yet"},
+        {"cyto_models_cells_list_combo", "the matched cells' list; its entry is shown by the match map"},
     };
     return m;
 }
@@ -87,6 +89,14 @@ const std::map<std::string, std::string>& applied_by() {
         {"expression_builder_time_series_live_track_cb", "use_for_live_tracking_button"},
         // The channel the scrape sweeps, read by "Generate".
         {"fft_scrape_source", "fft_scrape_generate"},
+        // The cytometry match reads its light channel and normalisation when it runs.
+        {"cyto_peak_det_channel_combo", "cyto_models_run_a_match_button"},
+        {"cyto_models_set_max_triple_to_cb", "cyto_models_run_a_match_button"},
+        {"cyto_models_ratios_cb", "cyto_models_run_a_match_button"},
+        // The cross-correlation window: unticked and opened by "Sweep", the snippet removed by "Delete".
+        {"cyto_xcorr_breakout_cb", "xcorr_data_window_start_stop_sweep"},
+        {"xcorr_slider", "xcorr_data_window_start_stop_sweep"},
+        {"xcorr_snippet_list_combo", "xcorr_clear_snippet_button"},
     };
     return m;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/cytometry.h"
 #include "export/link_exchange.h"
 #include "input/serial_records.h"
 #include "platform/platform.h"
@@ -120,8 +121,29 @@ struct FftToolsState {
     std::string fft_hist_frequency_label, fft_hist_value_label;
 };
 
+// The cytometry pages: the cell counter's table, the reference curves and their features, the
+// measured cells of the chosen light channel and their match, the cross-correlation window.
+struct CytometryState {
+    CellMarkers cell_marker;  // sized to the split when the cells are counted
+    std::int64_t cell_count_value = 0;
+    std::array<std::int32_t, 4> cyto_offset_val{0, 0, 0, 0};  // "Cyto" page boxes of channels 125-128
+    std::vector<double> cyto_models_data;  // 217 curves x 31 values
+    ModelFeatures features;
+    std::vector<double> cyto_models_data_3d;  // 217 x 31, kept for the 3D display
+    bool cyto_models_loaded = false;
+    MeasuredCells measured;
+    CellMatch match;
+    bool cyto_match_made = false;
+    // Cross-correlation window (split samples) and the snippets: start/stop pairs and channels.
+    std::int64_t xcorr_window_start = 0, xcorr_window_stop = 0;
+    std::vector<std::int64_t> xcorr_pairs;
+    std::vector<int> xcorr_pair_channel;
+    std::vector<std::int32_t> snippet_series;  // the samples "Series1" shows
+};
+
 struct InstrumentsState {
     FftToolsState fft;
+    CytometryState cyto;
     BrainNetwork brain_network;
     bool brain = false;  // a network exists
     int goose_zero_vedba_seconds = 3;  // "Zero geese VeDBA", 1 .. 100
