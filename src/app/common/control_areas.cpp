@@ -42,6 +42,7 @@ const ControlTable& main_window_controls() {
         add_settings_file_controls(t);
         add_fft_controls(t);
         add_network_controls(t);
+        add_motion_capture_controls(t);
         attach_shell_handlers(t);
         return t;
     }();

@@ -80,6 +80,9 @@ struct PipelineHooks {
     Step read_tdo_for_days;           // "Select TDO file for acc/mag offsets" of the by-days panel
     Step time_series_evaluate;        // live tracking: the markers' segments tested where they lie
     Step recalc_vedba;                // "Zero geese VeDBA": the VeDBA family computed anew
+    // A motion-capture recording (".vic") chosen in the data-file dialog, by its path; returns why
+    // nothing was read, empty when the recording loaded.
+    std::function<std::string(Workbench&, const std::string&)> load_motion_capture;
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/instruments/motion_capture_state.h"
 #include "export/link_exchange.h"
 #include "input/serial_records.h"
 #include "platform/platform.h"
@@ -122,6 +123,7 @@ struct InstrumentsState {
     SerialLiveState serial;
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
     CopyLinksState copies;
+    MotionCapturePageState mocap;
 };
 
 // The instruments of `wb`, created on first use.
