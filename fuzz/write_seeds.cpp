@@ -141,6 +141,19 @@ void put_annotation_seeds(const fs::path& root) {
         put(root / "tdo_file", "cut", tdo.substr(0, tdo.size() / 2));
     }
 
+    // Motion capture: two frames of 37 markers after the header, one line that is no frame.
+    {
+        std::string vic = "Trial\nMarkers\n100\n\nFrame\n";
+        for (int f = 0; f < 2; ++f) {
+            vic += std::to_string(f + 1);
+            for (int k = 0; k < 111; ++k) vic += "," + std::to_string(k * 0.5 - f);
+            vic += "\r\n";
+        }
+        vic += "3,1,2\n";
+        put(root / "motion_capture", "frames", vic);
+        put(root / "motion_capture", "cut", vic.substr(0, vic.size() * 2 / 3));
+    }
+
     // Wave files: mono and stereo, 16 and 24 bits, RIFF and RF64, and one cut short.
     {
         const fs::path tmp = root / "wav_tmp.wav";

@@ -1345,6 +1345,37 @@
     X(cyto_models_show_match_map_button) \
     X(button7) \
     X(debug_event_tb) \
+    X(vic_enable) \
+    X(vicon_window_start) \
+    X(vicon_window) \
+    X(vicon_frame) \
+    X(vicon_window_start_tb) \
+    X(vicon_window_tb) \
+    X(vicon_frame_tb) \
+    X(vicon_qm_start_tb) \
+    X(vicon_qm_stop_tb) \
+    X(vicon_qm_event_diff_tb) \
+    X(vicon_vicon_event_start_tb) \
+    X(vicon_vicon_event_stop_tb) \
+    X(vicon_vicon_event_diff_tb) \
+    X(vicon_qm_sync_ratio) \
+    X(vicon_point_loop) \
+    X(vicon_point_index_tb) \
+    X(vicon_trace_x) \
+    X(vicon_trace_y) \
+    X(vicon_trace_z) \
+    X(vicon_qm_trace_x_cb) \
+    X(vicon_qm_trace_y_cb) \
+    X(vicon_qm_trace_z_cb) \
+    X(vicon_qm_trace_red_cb) \
+    X(vicon_qm_trace_green_cb) \
+    X(vicon_qm_trace_blue_cb) \
+    X(vicon_qm_vicon_link_cb) \
+    X(vicon_trace) \
+    X(vicon_qm_start_set) \
+    X(vicon_qm_stop_set) \
+    X(vicon_vicon_start_set) \
+    X(vicon_vicon_stop_set) \
 
 // clang-format on
 

@@ -85,6 +85,9 @@ struct PipelineHooks {
     Step determine_mag_centroid;      // "Correct mag" of the live page: offsets from the captured data
     // The network demonstration as the view draws it (nothing while its display is off).
     std::function<NetworkDraw(const Workbench&)> network_draw;
+    // A motion-capture recording (".vic") chosen in the data-file dialog, by its path; returns why
+    // nothing was read, empty when the recording loaded.
+    std::function<std::string(Workbench&, const std::string&)> load_motion_capture;
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "channels/cytometry.h"
+#include "app/instruments/motion_capture_state.h"
 #include "export/link_exchange.h"
 #include "input/serial_records.h"
 #include "platform/platform.h"
@@ -150,6 +151,7 @@ struct InstrumentsState {
     SerialLiveState serial;
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
     CopyLinksState copies;
+    MotionCapturePageState mocap;
 };
 
 // The instruments of `wb`, created on first use.

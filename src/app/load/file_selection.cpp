@@ -1,11 +1,13 @@
 // The data-file selection step.
 #include "app/load/file_selection.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "app/common/pipeline_hooks.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "app/load/header_pass.h"
@@ -201,6 +203,20 @@ void select_data_file(Workbench& wb, bool load_after) {
     if (!choice.accepted || choice.path.empty()) {
         reject_file(wb);
         return;
+    }
+    // A motion-capture recording goes beside the logger file: it is read by its page, and the
+    // file choice stays open for the logger file. One that holds no frames is incompatible.
+    {
+        std::string ext = std::filesystem::path(choice.path).extension().string();
+        for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (ext == ".vic" && wb.loop.hooks.load_motion_capture) {
+            std::string why = wb.loop.hooks.load_motion_capture(wb, choice.path);
+            if (!why.empty()) {
+                in.rejection_reason = std::move(why);
+                reject_file(wb);
+            }
+            return;
+        }
     }
     const int chosen = std::clamp(choice.filter_index + 1, 1, 17);
     const DialogEntry& e = entries[static_cast<std::size_t>(chosen - 1)];

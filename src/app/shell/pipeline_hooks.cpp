@@ -29,6 +29,7 @@
 #include "app/instruments/audio_actions.h"
 #include "app/instruments/link_actions.h"
 #include "app/instruments/network_actions.h"
+#include "app/instruments/motion_capture_actions.h"
 #include "app/instruments/serial_actions.h"
 #include "app/rules/time_series_actions.h"
 
@@ -133,6 +134,7 @@ PipelineHooks default_pipeline_hooks() {
     h.read_tdo_for_days = read_tdo_into_days_panel;
     h.time_series_evaluate = time_series_expression_builder_evaluate;
     h.recalc_vedba = [](Workbench& wb) { recalc_vedba(wb); };
+    h.load_motion_capture = load_motion_capture_file;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;
