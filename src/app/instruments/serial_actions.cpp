@@ -421,14 +421,14 @@ void call_serial_listen_routine(Workbench& wb) {
         if (visuals) {
             constexpr ControlId boxes[6] = {ctl::serial_live_accx_tb, ctl::serial_live_accy_tb, ctl::serial_live_accz_tb,
                                             ctl::serial_live_magx_tb, ctl::serial_live_magy_tb, ctl::serial_live_magz_tb};
-            constexpr ControlId lines[6] = {ctl::realtime_line_accx, ctl::realtime_line_accy, ctl::realtime_line_accz,
+            constexpr ControlId indicator_lines[6] = {ctl::realtime_line_accx, ctl::realtime_line_accy, ctl::realtime_line_accz,
                                             ctl::realtime_line_magx, ctl::realtime_line_magy, ctl::realtime_line_magz};
             for (int a = 0; a < 3; ++a) {
                 const double acc = st.smoothed[a], mag = st.smoothed[3 + a] - off[a] / 4096.0;
                 st.indicator_x[a] = 122 + static_cast<std::int32_t>(31.0 * acc);
                 st.indicator_x[3 + a] = 319 + static_cast<std::int32_t>(31.0 * mag);
-                c.set_value(lines[a], st.indicator_x[a]);
-                c.set_value(lines[3 + a], st.indicator_x[3 + a]);
+                c.set_value(indicator_lines[a], st.indicator_x[a]);
+                c.set_value(indicator_lines[3 + a], st.indicator_x[3 + a]);
                 c.set_text(boxes[a], number_text(acc));
                 c.set_text(boxes[3 + a], number_text(mag));
             }
