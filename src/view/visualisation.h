@@ -259,6 +259,16 @@ struct VisParallelCoords {
     bool pcoords_all_data = false;
     float pcoords_opacity = 0.1f;
     std::int32_t pcoords_mode = 0;  // vertices drawn
+    bool pcoords_histograms = false;          // each axis's histogram drawn beside it
+    bool pcoords_mark_events = false;         // the samples passing the brushes become marked events
+    std::int32_t pcoords_mark_event_value = 1;  // ... with this value
+    std::int32_t pcoords_filter_value = 1;      // value of the proposed marks while filtering
+    // Brushing by dragging along an axis: the axis pressed and where along it (-1 .. 1) the drag
+    // began; cleared on the release.
+    bool pcoords_axis_dragging = false;
+    bool pcoords_drag_active = false;
+    std::int32_t pcoords_drag_axis = 0;
+    float pcoords_drag_offset = 0.0f;
 };
 
 // Lidar plot.

@@ -151,6 +151,48 @@ void parallel_coordinates_intensity_adjust(ParallelCoords& pc, std::span<const P
     }
 }
 
+bool pcoords_write_marks(std::span<std::int32_t> marks, PcoordsMarks& m, std::int64_t start, std::int64_t end,
+                         const std::function<bool(std::int64_t)>& passes, std::int32_t value) {
+    const std::size_t n = marks.size();
+    if (m.before.size() != n || m.written.size() != n || m.wrote.size() != n) {
+        m.before.assign(n, 0);
+        m.written.assign(n, 0);
+        m.wrote.assign(n, 0);
+    }
+    start = std::max<std::int64_t>(start, 0);
+    end = std::min<std::int64_t>(end, static_cast<std::int64_t>(n));
+    bool changed = false;
+    for (std::int64_t i = start; i < end; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        std::int32_t& mark = marks[k];
+        if (passes(i)) {
+            // A mark set by someone else since the last write is the one to give back later.
+            if (!m.written[k] || mark != m.wrote[k]) m.before[k] = mark;
+            m.written[k] = 1;
+            m.wrote[k] = value;
+            changed |= mark != value;
+            mark = value;
+        } else if (m.written[k]) {
+            m.written[k] = 0;
+            if (mark == m.wrote[k]) {
+                changed |= mark != m.before[k];
+                mark = m.before[k];
+            }
+        }
+    }
+    return changed;
+}
+
+void pcoords_propose_marks(std::span<const std::int32_t> marks, PcoordsMarks& m, std::int64_t start, std::int64_t end,
+                           const std::function<bool(std::int64_t)>& passes, std::int32_t filter, std::int32_t value) {
+    auto& t = m.parallel_coordinates_temp_marked_events;
+    t.assign(marks.size(), 0);
+    start = std::max<std::int64_t>(start, 0);
+    end = std::min<std::int64_t>(end, static_cast<std::int64_t>(marks.size()));
+    for (std::int64_t i = start; i < end; ++i)
+        if (marks[static_cast<std::size_t>(i)] == filter && passes(i)) t[static_cast<std::size_t>(i)] = value;
+}
+
 void pcoords_scene_lines(PcoordsScene& s) {
     const ParallelCoords& pc = s.pc;
     const double k = pc.axes > 0 ? 2.0 / pc.axes : 1.0;
@@ -161,6 +203,39 @@ void pcoords_scene_lines(PcoordsScene& s) {
         s.ends[i + 2] = pc.vertices[i + 2];
     }
     s.colours = pc.colours;
+}
+
+void pcoords_scene_frame(PcoordsScene& s, std::span<const PcoordsBrush> brushes, bool histograms) {
+    s.frame_ends.clear();
+    s.frame_colours.clear();
+    const ParallelCoords& pc = s.pc;
+    const int n = pc.axes;
+    if (n <= 0) return;
+    const double gap = 2.0 / n;
+    // In front of the lines, the highlighted ones included (z = 0.5).
+    constexpr double z = 0.6;
+    const auto line = [&s](double x0, double y0, double x1, double y1, const float* c) {
+        s.frame_ends.insert(s.frame_ends.end(), {x0, y0, z, x1, y1, z});
+        s.frame_colours.insert(s.frame_colours.end(), {c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]});
+    };
+    for (int a = 0; a < n; ++a) {
+        const double x = (a - n / 2 + (n % 2 == 0 ? 0.5 : 0.0)) * gap;
+        line(x, -1, x, 1, pcoords_axis_colour);
+        if (static_cast<std::size_t>(a) < brushes.size()) {
+            const PcoordsBrush& b = brushes[static_cast<std::size_t>(a)];
+            if (b.upper < 1 || b.lower > -1)
+                for (double dx : {-0.01, 0.01}) line(x + dx, b.lower, x + dx, b.upper, pcoords_brush_colour);
+        }
+        if (!histograms || static_cast<std::size_t>(a) >= pc.hist_peak.size()) continue;
+        const int peak = pc.hist_peak[static_cast<std::size_t>(a)];
+        if (peak <= 0) continue;
+        for (int bin = 0; bin < pcoords_hist_bins; ++bin) {
+            const int c = pc.hist[static_cast<std::size_t>(a) * pcoords_hist_bins + static_cast<std::size_t>(bin)];
+            if (c <= 0) continue;
+            const double y = -1 + (bin + 0.5) * 2.0 / pcoords_hist_bins;
+            line(x, y, x + 0.4 * gap * c / peak, y, pcoords_hist_colour);
+        }
+    }
 }
 
 }  // namespace vekt

@@ -65,16 +65,48 @@ bool pcoords_passes(const ParallelCoords& pc, const ParallelCoordsInput& in, std
 // height) and dims the others (z = 0, half the alpha); refills the brushed histogram.
 void parallel_coordinates_intensity_adjust(ParallelCoords& pc, std::span<const PcoordsBrush> brushes);
 
+// What the brushes did to the marked events of the split (process-wide: one parallel-coordinates
+// slot at most). The brushes only ever own the marks they wrote: a sample they leave gets back
+// the mark it had before they wrote it, so brushing never wipes the user's own marks.
+struct PcoordsMarks {
+    std::vector<std::int32_t> parallel_coordinates_temp_marked_events;  // proposals per sample, 0 none
+    std::vector<std::int32_t> before;   // the mark a sample had before the brushes wrote it
+    std::vector<std::uint8_t> written;  // 1 where the brushes' value stands
+    std::vector<std::int32_t> wrote;    // ... and that value
+};
+
+// Samples [start, end) of `marks` (the split's marked-event channel): the ones `passes` accepts
+// take `value`; a sample the brushes wrote earlier and that no longer passes gets its old mark
+// back (unless something else has overwritten it since). Returns whether any mark changed.
+bool pcoords_write_marks(std::span<std::int32_t> marks, PcoordsMarks& m, std::int64_t start, std::int64_t end,
+                         const std::function<bool(std::int64_t)>& passes, std::int32_t value);
+
+// The proposals of the marked-event filter: over [start, end), `value` where the sample's mark is
+// `filter` and `passes` accepts it, 0 elsewhere (the whole split sized as `marks`).
+void pcoords_propose_marks(std::span<const std::int32_t> marks, PcoordsMarks& m, std::int64_t start, std::int64_t end,
+                           const std::function<bool(std::int64_t)>& passes, std::int32_t filter, std::int32_t value);
+
 // A slot's last build and its segments as the view draws them: x scaled by 2 / N so the axes
 // span the slot, two ends of x, y, z and two RGBA colours per segment.
 struct PcoordsScene {
     ParallelCoords pc;
     std::vector<double> ends;
     std::vector<float> colours;
+    // The axes (grey, their brushed part yellow beside them) and, when asked, each axis's
+    // histogram as bars to its right: two ends of x, y, z and two RGBA colours per line.
+    std::vector<double> frame_ends;
+    std::vector<float> frame_colours;
     std::string status;  // why nothing is drawn, empty when something is
 };
 
 // The segments of `pc` into the scene's ends and colours.
 void pcoords_scene_lines(PcoordsScene& s);
+
+// The axes of `s.pc` with the brushes (upper, lower per axis) and, with `histograms`, the bars of
+// each axis's histogram (bin 0 at the bottom, the largest count 0.4 of the gap between axes).
+inline constexpr float pcoords_axis_colour[4] = {0.6f, 0.6f, 0.6f, 1.f};
+inline constexpr float pcoords_brush_colour[4] = {1.f, 1.f, 0.f, 1.f};
+inline constexpr float pcoords_hist_colour[4] = {0.2f, 0.6f, 1.f, 1.f};
+void pcoords_scene_frame(PcoordsScene& s, std::span<const PcoordsBrush> brushes, bool histograms);
 
 }  // namespace vekt

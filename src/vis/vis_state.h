@@ -125,6 +125,8 @@ struct VisState {
     std::array<VisSlotBlocks, max_vis_slots> slot_blocks{};
     std::array<SlotAnimation, max_vis_slots> slot_animation{};
     std::int32_t myVizCreated = 0;
+    // The marks the parallel-coordinates brushes wrote or propose (one such slot at most).
+    PcoordsMarks pcoords_marks;
     std::int32_t maxNumberOfVisualisations = max_vis_slots;
     std::int32_t which_3d_engaged = 0;        // 1-based; 0 = none
     std::array<std::string, 15> visualisation_names{};

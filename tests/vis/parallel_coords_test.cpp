@@ -144,5 +144,37 @@ TEST(ParallelCoords, BrushesHighlightTheLinesInsideAllOfThemAndCountThem) {
     for (std::uint8_t h : pc.highlighted) EXPECT_EQ(h, 1);
 }
 
+// The brushes own only the marks they wrote: a sample they leave gets its own mark back, a mark
+// changed by someone else meanwhile stays, and samples outside the range are never touched.
+TEST(ParallelCoords, BrushedMarksGiveTheSamplesTheyLeaveTheirOwnMarksBack) {
+    std::vector<std::int32_t> marks = {5, 0, 7, 0, 3, 9};
+    PcoordsMarks m;
+    std::vector<bool> pass = {true, true, true, true, true, true};
+    const auto passes = [&pass](std::int64_t i) { return static_cast<bool>(pass[static_cast<std::size_t>(i)]); };
+    EXPECT_TRUE(pcoords_write_marks(marks, m, 1, 5, passes, 1));
+    EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 1, 1, 1, 1, 9}));
+    pass = {true, false, true, false, false, true};
+    pcoords_write_marks(marks, m, 1, 5, passes, 1);
+    EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 0, 1, 0, 3, 9}));
+    // A new value over the same brush; then sample 2 is set by hand and the brush leaves it.
+    pcoords_write_marks(marks, m, 1, 5, passes, 4);
+    EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 0, 4, 0, 3, 9}));
+    marks[2] = 8;
+    pass = {false, false, false, false, false, false};
+    EXPECT_FALSE(pcoords_write_marks(marks, m, 1, 5, passes, 4));
+    EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 0, 8, 0, 3, 9}));
+    // Written over the hand-set mark and left again: the hand-set mark comes back.
+    pass = {true, true, true, true, true, true};
+    pcoords_write_marks(marks, m, 2, 3, passes, 4);
+    pass[2] = false;
+    pcoords_write_marks(marks, m, 2, 3, passes, 4);
+    EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 0, 8, 0, 3, 9}));
+
+    // Proposals: the filter's event only, within the range, 0 elsewhere.
+    pass = {true, true, true, false, true, true};
+    pcoords_propose_marks(std::vector<std::int32_t>{1, 1, 2, 1, 1, 1}, m, 1, 5, passes, 1, 6);
+    EXPECT_EQ(m.parallel_coordinates_temp_marked_events, (std::vector<std::int32_t>{0, 6, 0, 0, 6, 0}));
+}
+
 }  // namespace
 }  // namespace vekt

@@ -32,6 +32,8 @@ void refresh_view_after_load(Workbench& wb) {
     feed.roll_cosine = tr.table.has_row(9) && tr.table.at(9, tf_group3_ticks) != 0.0f;
     feed.heading_cosine = tr.table.has_row(10) && tr.table.at(10, tf_group3_ticks) != 0.0f;
     vs.trace_planes.allocate(n, 0);
+    // The parallel-coordinates brushes own no mark of a newly loaded split and propose none.
+    vs.pcoords_marks = {};
     transfer_graph_data_to_double(vs.trace_planes, wb.store, feed);
     tr.opengl_3d_width_val = vs.opengl_3d_width_val > 0 ? vs.opengl_3d_width_val : 1111;
     // A freshly loaded split is shown whole, with the white lines a quarter in from each end.

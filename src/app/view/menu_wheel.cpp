@@ -17,6 +17,7 @@
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
 #include "app/view/rose_node_actions.h"
+#include "app/view/pcoords_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/track_actions.h"
@@ -388,6 +389,18 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_node_to_node_max_path_length", MenuMods::Any, "longest path", MenuWheelStep::Add, 1, 3, false, true,
      node_max_path_min, node_max_path_max, false, n2n_max_nodes_of, set_n2n_max_nodes, rose_node_rebuild, is_node_graph,
      nullptr},
+    // Parallel coordinates: the value the brushes mark, the event filtered and the value it
+    // proposes, the number of axes while the reset cell is held.
+    {"which_3d_parallel_coords_mark_events_ready", MenuMods::Any, "value of the brushed marks", MenuWheelStep::Add, 1, 3,
+     true, true, 0, 9, false, SLOT(pcoords_mark_event_value), nullptr, pcoords_marking, nullptr},
+    {"which_3d_parallel_coords_filter_by_mark_events_ready", MenuMods::NoCtrl, "marked event filtered",
+     MenuWheelStep::Add, 1, 3, true, true, 0, 9, false, SLOT(pcoords_mark_event_filter), pcoords_rebuild,
+     pcoords_filtering, nullptr},
+    {"which_3d_parallel_coords_filter_by_mark_events_ready", MenuMods::Ctrl, "value of the proposed marks",
+     MenuWheelStep::Add, 1, 3, true, true, 0, 9, false, SLOT(pcoords_filter_value), pcoords_rebuild, pcoords_filtering,
+     nullptr},
+    {"which_3d_parallel_coords_num_channels", MenuMods::Any, "number of axes", MenuWheelStep::Add, 1, 3, false, true, 2,
+     10, false, SLOT(pcoords_channel_count), pcoords_rebuild, pcoords_channels_row, nullptr},
 };
 
 #undef SLOT
@@ -433,6 +446,8 @@ constexpr std::string_view no_resize_cells[] = {
     "which_3d_dr_vertical_scale_ready", "which_3d_dr_export_track_ready", "which_3d_bkgd_ready",
     "which_3d_bkgd2_ready", "which_3d_bkgd3_ready", "which_3d_bkgd4_ready", "which_3d_bkgd5_ready",
     "which_3d_bkgd6_ready", "which_3d_bkgd7_ready", "which_3d_bkgd_pie_chart_ready",
+    "which_3d_parallel_coords_num_channels", "which_3d_parallel_coords_filter_by_mark_events_ready",
+    "which_3d_parallel_coords_mark_events_ready", "which_3d_parallel_coords_opacity_ready",
 };
 
 bool listed(std::span<const std::string_view> list, const char* flag) {

@@ -189,6 +189,14 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             d.curtain.dims = 3;
             d.curtain.colour_dims = 4;
             d.curtain.every_line = true;
+            // The axes, their brushes and histograms, behind the lines.
+            d.hairs.ends = p.frame_ends;
+            d.hairs.colours = p.frame_colours;
+            d.hairs.count = static_cast<std::int32_t>(p.frame_ends.size() / 6);
+            d.hairs.dims = 3;
+            d.hairs.colour_dims = 4;
+            d.hairs.every_line = true;
+            d.hairs.width = 2.f;
             say_why(d, p.status, 0.9);
             break;
         }

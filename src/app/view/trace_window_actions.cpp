@@ -65,7 +65,9 @@ void write_bar_texts(Workbench& wb, bool plus_one) {
 }
 
 void refresh_window(Workbench& wb) {
-    recalc_3d_accel_trace(wb.traces, wb.store, wb.colours2d.scheme);
+    TraceSources src;
+    src.parallel_coordinates_temp_marked_events = wb.vis.pcoords_marks.parallel_coordinates_temp_marked_events;
+    recalc_3d_accel_trace(wb.traces, wb.store, wb.colours2d.scheme, src);
     wb.requests.opengl_state_change = true;
 }
 

@@ -18,6 +18,7 @@
 #include "app/annotate/marked_events_actions.h"
 #include "app/view/menu_wheel.h"
 #include "app/view/panel_actions.h"
+#include "app/view/pcoords_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/tracks/track_menu_actions.h"
@@ -696,7 +697,9 @@ void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
     if (on_open_strip && strip.on_markers && (in.left || in.right)) move_play_markers(wb, strip, in.left, in.right);
     else if (inside && in.left && s.menu.title_drag) settings_menu_drag(wb, in);
     else if (inside && (in.left || in.right) && !on_open_strip) drag_traces(wb, in);
-    if (in.left || in.right) slot_drag_move(wb, in);
+    // A brush being dragged on parallel coordinates takes the move from the slot's turn.
+    const bool brushing = in.left && pcoords_drag_move(wb, in);
+    if (!brushing && (in.left || in.right)) slot_drag_move(wb, in);
     s.mouse_x_location_store = in.px;
     s.mouse_y_location_store = in.py;
     s.mouse_move = true;
@@ -879,6 +882,11 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
         frame(wb);
         return;
     }
+    // A left press on an axis of engaged parallel coordinates starts a brush, not a turn.
+    if (button == PressButton::Left && pcoords_drag_press(wb, in)) {
+        frame(wb);
+        return;
+    }
     slot_drag_press(wb, in, button);
     press_traces(wb, in, button);
     frame(wb);
@@ -911,6 +919,7 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
         }
         s.which_3d_2d_white_lines_height_ready = false;
     }
+    if (button == PressButton::Left) pcoords_drag_release(wb);
     slot_drag_release(wb, in, button);
     run_track_menu_requests(wb);
     frame(wb);
