@@ -52,9 +52,10 @@ TEST(ControlNameList, HandlesReachTheirRows) {
 
     // Every handle finds its row by its place in the list, the same row its name finds.
     const ControlTable& table = main_window_controls();
-#define VEKT_SAME_ROW(n) EXPECT_EQ(table.index_of(ctl::n), table.index_of(#n)) << #n;
-    VEKT_CONTROL_NAMES(VEKT_SAME_ROW)
-#undef VEKT_SAME_ROW
+#define VEKT_HANDLE(n) ctl::n,
+    const ControlId handles[] = {VEKT_CONTROL_NAMES(VEKT_HANDLE)};
+#undef VEKT_HANDLE
+    for (const ControlId& h : handles) EXPECT_EQ(table.index_of(h), table.index_of(h.name())) << h.name();
 
     // A table without a handle's row answers -1 for it, as for its name, and the model's
     // accessors by handle throw naming it.
