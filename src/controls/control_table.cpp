@@ -103,11 +103,12 @@ double parse_double_or(const std::string& text, double fallback) { return parse_
 
 namespace {
 
-// The slot of each name of the list of handles.
+// The slot of each name of the list of handles: its place in the list, as the handles count it.
 int slot_of(std::string_view name) {
     static const std::unordered_map<std::string_view, int> slots = [] {
         std::unordered_map<std::string_view, int> m;
-#define VEKT_CONTROL_SLOT(n) m.emplace(#n, ctl::slot::n);
+        int place = 0;
+#define VEKT_CONTROL_SLOT(n) m.emplace(#n, place++);
         VEKT_CONTROL_NAMES(VEKT_CONTROL_SLOT)
 #undef VEKT_CONTROL_SLOT
         return m;

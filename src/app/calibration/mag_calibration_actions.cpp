@@ -105,7 +105,8 @@ void determine_mag_centroid(Workbench& wb) {
         // buffer not yet captured takes the offsets, so it reads as no field once they are
         // subtracted.
         const std::int64_t n = wb.store.target_events;
-        const std::int64_t end = std::clamp<std::int64_t>(wb.traces.window.Right_extreme_value - 1, 0, n);
+        // The range slider's right end follows the newest sample while capturing.
+        const std::int64_t end = std::clamp<std::int64_t>(wb.controls.value(ctl::Right_extreme) - 1, 0, n);
         if (end <= 0) {
             say(wb, "Please set the white lines to the two extremes to define correction range and try again...");
             return;

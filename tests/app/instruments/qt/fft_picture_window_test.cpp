@@ -5,6 +5,7 @@
 // the column there, with a white line at the pointer.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(FftHistogramPicture, OpensInItsOwnWindowWithTheBarsAndTheLabelsAtAClick) {
     press("fft_scrape_width_set");
     press("fft_scrape_generate");
     lines(0, 1999);
-    wb.controls.set_value("fft_hist_bins", 60);
+    qobject_cast<QSlider*>(w.widget("fft_hist_bins"))->setValue(60);
     ASSERT_TRUE(wait_for([&] { return wb.controls.text("fft_hist_bins_tb") == "60"; }, 10000));
     EXPECT_EQ(w.fft_hist_picture(), nullptr) << "no histogram yet";
     press("fft_filter_hist");

@@ -161,18 +161,10 @@ TEST(SerialCapture, EveryLineArrivesInTheChannelsOnceInOrder) {
         EXPECT_EQ(line->width(), 63);
     }
 
-    // "Finish" stops the capture: later lines move the indicators only.
-    click(*lw.w, "serial_live_capture_data");
-    EXPECT_EQ(wb.controls.text("serial_live_capture_data"), "Capture data");
-    const std::string more = serial_line(serial_stream_values(7)) + "\n";
-    ASSERT_EQ(::write(lw.pty.far_fd(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
-    ASSERT_TRUE(wait_for([&] { return instruments(wb).serial.samples_taken == count + 1; }, 60000));
-    EXPECT_EQ(wb.fixed.realtime_calibration_index, count);
-
-    // "Correct mag": each axis's offset is the middle of its extremes over the samples before the
-    // window's right end (the newest sample), rounded toward zero; the part of the buffer not yet
-    // captured takes the offsets.
-    ASSERT_EQ(wb.traces.window.Right_extreme_value, count);
+    // "Correct mag" while capturing: each axis's offset is the middle of its extremes over the
+    // samples before the window's right end (the newest sample), rounded toward zero; the part of
+    // the buffer not yet captured takes the offsets.
+    ASSERT_EQ(wb.controls.value("Right_extreme"), count);
     std::array<std::int32_t, 3> lo{}, hi{};
     for (int i = 0; i < count - 1; ++i) {
         const SerialLineValues v = serial_stream_values(i);
@@ -192,6 +184,14 @@ TEST(SerialCapture, EveryLineArrivesInTheChannelsOnceInOrder) {
         EXPECT_EQ(wb.store.channel(3 + a)[999], off) << a;
         EXPECT_EQ(wb.store.channel(83 + a)[10], wb.store.channel(3 + a)[10] - off) << a;
     }
+
+    // "Finish" stops the capture: later lines move the indicators only.
+    click(*lw.w, "serial_live_capture_data");
+    EXPECT_EQ(wb.controls.text("serial_live_capture_data"), "Capture data");
+    const std::string more = serial_line(serial_stream_values(7)) + "\n";
+    ASSERT_EQ(::write(lw.pty.far_fd(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    ASSERT_TRUE(wait_for([&] { return instruments(wb).serial.samples_taken == count + 1; }, 60000));
+    EXPECT_EQ(wb.fixed.realtime_calibration_index, count);
 }
 
 TEST(SerialCapture, APortVanishingMidCaptureClosesTheCaptureWithAMessage) {
