@@ -1,5 +1,6 @@
 // Gathers the frame's drawing state from the workbench.
 #include <algorithm>
+#include <span>
 #include <cmath>
 #include <string>
 
@@ -183,19 +184,18 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // in front; a build with nothing to draw says why.
             d.shown = true;
             const PcoordsScene& p = b.pcoords;
-            d.curtain.ends = p.ends;
-            d.curtain.colours = p.colours;
-            d.curtain.count = static_cast<std::int32_t>(p.ends.size() / 6);
-            d.curtain.dims = 3;
-            d.curtain.colour_dims = 4;
-            d.curtain.every_line = true;
+            // Each segment: two ends of x, y, z and two RGBA colours, none thinned out.
+            const auto segments = [](std::span<const double> ends, std::span<const float> colours) {
+                TrackLinesDraw l;
+                l.ends = ends;
+                l.colours = colours;
+                l.count = static_cast<std::int32_t>(ends.size() / 6);
+                l.every_line = true;
+                return l;
+            };
+            d.curtain = segments(p.ends, p.colours);
             // The axes, their brushes and histograms, behind the lines.
-            d.hairs.ends = p.frame_ends;
-            d.hairs.colours = p.frame_colours;
-            d.hairs.count = static_cast<std::int32_t>(p.frame_ends.size() / 6);
-            d.hairs.dims = 3;
-            d.hairs.colour_dims = 4;
-            d.hairs.every_line = true;
+            d.hairs = segments(p.frame_ends, p.frame_colours);
             d.hairs.width = 2.f;
             say_why(d, p.status, 0.9);
             break;

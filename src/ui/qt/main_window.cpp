@@ -518,6 +518,7 @@ void MainWindow::after_handler() {
     }
     sync_gps_fix_table();
     sync_fft_hist_picture();
+    sync_vicon_picture();
     const bool listen = wb_.controls.checked(ctl::serial_listen_realtime);
     if (listen != timer2_.isActive()) {
         if (listen) {
@@ -556,18 +557,32 @@ void MainWindow::sync_fft_hist_picture() {
     const FftToolsState& st = instruments(wb_).fft;
     if (st.fft_hist_revision == fft_hist_shown_ || st.fft_filtered_hist.empty()) return;
     fft_hist_shown_ = st.fft_hist_revision;
-    if (fft_hist_picture_.isNull()) {
-        fft_hist_picture_ = new PictureWindow(
-            "fft_filtered_hist", [this](int x) { run([x](Workbench& wb) { fft_hist_point_at(wb, x); }); }, this);
-    }
     PictureContent c;
     c.width = st.fft_hist_width;
     c.height = st.fft_hist_height;
     c.pixels = &st.fft_filtered_hist;
     c.pointer_x = st.fft_hist_pointer_x;
     if (st.fft_hist_pointer_x >= 0) c.labels = {st.fft_hist_frequency_label, st.fft_hist_value_label};
-    fft_hist_picture_->show_content(c);
-    fft_hist_picture_->show();
+    show_picture(fft_hist_picture_, "fft_filtered_hist", c,
+                 [this](int x) { run([x](Workbench& wb) { fft_hist_point_at(wb, x); }); });
+}
+
+void MainWindow::sync_vicon_picture() {
+    const MotionCapturePageState& p = instruments(wb_).mocap;
+    if (p.traces_drawn == vicon_shown_ || p.picture.empty()) return;
+    vicon_shown_ = p.traces_drawn;
+    PictureContent c;
+    c.width = p.picture_width;
+    c.height = p.picture_height;
+    c.pixels = &p.picture;
+    show_picture(vicon_picture_, "vicon", c, {});
+}
+
+void MainWindow::show_picture(QPointer<PictureWindow>& window, const char* title, const PictureContent& c,
+                              std::function<void(int)> clicked) {
+    if (window.isNull()) window = new PictureWindow(title, std::move(clicked), this);
+    window->show_content(c);
+    window->show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

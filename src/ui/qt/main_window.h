@@ -6,6 +6,8 @@
 // window applies the shell state (size, opacity, keep-on-top, hiding, pages, help windows, end).
 #include <QMainWindow>
 #include <QPointer>
+
+#include <functional>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QRect>
@@ -44,6 +46,7 @@ public:
     // The fix table window while "GPS manipulation box" is ticked, else nullptr.
     GpsFixTableWindow* gps_fix_table() const { return gps_fix_table_.data(); }
     PictureWindow* fft_hist_picture() const { return fft_hist_picture_.data(); }
+    PictureWindow* vicon_picture() const { return vicon_picture_.data(); }
     // The box holding a control on its page (the control with the label beside it), or nullptr
     // for controls of the window frame and of pages never shown.
     QWidget* cell(const std::string& name) const;
@@ -121,6 +124,13 @@ private:
     QPointer<PictureWindow> fft_hist_picture_;
     std::int64_t fft_hist_shown_ = 0;
     void sync_fft_hist_picture();
+    // The motion-capture page's trace picture "vicon", opened by the first trace drawn.
+    QPointer<PictureWindow> vicon_picture_;
+    std::int64_t vicon_shown_ = 0;
+    void sync_vicon_picture();
+    // Opens the picture window when needed and shows `c` in it.
+    void show_picture(QPointer<PictureWindow>& window, const char* title, const PictureContent& c,
+                      std::function<void(int)> clicked);
 };
 
 }  // namespace vekt
