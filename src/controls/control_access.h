@@ -39,6 +39,11 @@ inline void set_control_checked(ControlModel& c, std::string_view name, bool on)
 inline void set_control_value(ControlModel& c, std::string_view name, int v) { c.set_value(declared_control(c, name), v); }
 
 // The same by handle.
+inline int declared_control(const ControlModel& c, ControlId id) {
+    const int i = c.index_of(id);
+    if (i < 0) throw std::logic_error("undeclared control: " + std::string(id.name()));
+    return i;
+}
 inline std::string control_text(const ControlModel& c, ControlId id) { return c.text(id); }
 inline int control_int_or(const ControlModel& c, ControlId id, int fallback) { return parse_int_or(c.text(id), fallback); }
 inline bool control_checked(const ControlModel& c, ControlId id) { return c.checked(id); }

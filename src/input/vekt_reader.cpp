@@ -343,7 +343,8 @@ bool decode_vekt_records(const std::string& path, const VektFileHeader& h, std::
     if (std::fseek(f.get(), static_cast<long>(start), SEEK_SET) != 0) return false;
     LeReader in(f.get(), std::numeric_limits<std::uint64_t>::max());
     const std::size_t c = h.codes.size();
-    constexpr std::int64_t batch = 4096;
+    // Records are read in batches of up to 4096; a short split takes a buffer of its own length.
+    const std::int64_t batch = std::clamp<std::int64_t>(n, 1, 4096);
     std::vector<double> recs(static_cast<std::size_t>(batch) * c);
     for (std::int64_t done = 0; done < n;) {
         if (cancel != nullptr && cancel->load()) break;

@@ -46,7 +46,7 @@ const ControlTable& own_controls() {
 
 // Copies one control into its mirror so a reaction computes from the new setting.
 void pull(Workbench& wb, ControlId name) {
-    const int i = declared_control(wb.controls, name.name());
+    const int i = declared_control(wb.controls, name);
     const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
     if (def.mirror) def.mirror.assign(wb.controls.state(i), wb.mirrors);
 }
@@ -75,13 +75,28 @@ void redraw(Workbench& wb) {
     wb.requests.opengl_state_change = true;
 }
 
+// The rows of the window's table that are this area's mirrored controls, found by name once per
+// table: the resync runs at every pass of the loop.
+const std::vector<int>& own_mirrored_rows(const ControlModel& c) {
+    thread_local const ControlTable* found_in = nullptr;
+    thread_local std::size_t found_size = 0;
+    thread_local std::vector<int> rows;
+    if (found_in != &c.table() || found_size != c.table().size()) {
+        rows.clear();
+        for (const ControlDef& def : own_controls().rows())
+            if (def.mirror) rows.push_back(declared_control(c, def.name));
+        found_in = &c.table();
+        found_size = c.table().size();
+    }
+    return rows;
+}
+
 }  // namespace
 
 void resync_channel_mirrors(Workbench& wb) {
-    for (const ControlDef& def : own_controls().rows()) {
-        if (!def.mirror) continue;
-        def.mirror.assign(wb.controls.state(declared_control(wb.controls, def.name)), wb.mirrors);
-    }
+    const auto& table = wb.controls.table().rows();
+    for (const int i : own_mirrored_rows(wb.controls))
+        table[static_cast<std::size_t>(i)].mirror.assign(wb.controls.state(i), wb.mirrors);
 }
 
 // Channels 52-55 with the window of the "median_filter_window" box (7 when unparsable, an even
@@ -428,7 +443,7 @@ bool channel_change_pass(Workbench& wb) {
     // (the re-tick rule, the offset sliders) does not trigger a second reaction in this pass.
     std::vector<std::pair<void (*)(Workbench&, int), int>> due;
     for (const ChannelReaction& r : channel_reactions()) {
-        const int i = declared_control(wb.controls, r.control.name());
+        const int i = declared_control(wb.controls, r.control);
         const ControlDef& def = wb.controls.table().rows()[static_cast<std::size_t>(i)];
         if (!def.watched || !def.mirror || !def.mirror.differs(wb.controls.state(i), wb.mirrors)) continue;
         const std::pair<void (*)(Workbench&, int), int> key{r.react, r.arg};

@@ -1,6 +1,7 @@
 #include "app/load/main_loop.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/common/workbench.h"
 #include "app/export/export_control.h"
@@ -35,14 +36,28 @@ bool row_differs(const Workbench& wb, int i) {
 }
 
 bool named_differs(const Workbench& wb, ControlId name) {
-    return row_differs(wb, declared_control(wb.controls, name.name()));
+    return row_differs(wb, declared_control(wb.controls, name));
+}
+
+// The watched rows of a table in table order, listed once per table: the change test and the
+// reactions run at every pass and would otherwise walk every control of the window.
+const std::vector<int>& watched_rows(const ControlTable& t) {
+    thread_local const ControlTable* listed = nullptr;
+    thread_local std::size_t listed_size = 0;
+    thread_local std::vector<int> rows;
+    if (listed != &t || listed_size != t.size()) {
+        rows.clear();
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t.rows()[i].watched) rows.push_back(static_cast<int>(i));
+        listed = &t;
+        listed_size = t.size();
+    }
+    return rows;
 }
 
 bool any_watched_control_differs(const Workbench& wb) {
-    const auto& rows = wb.controls.table().rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].watched && row_differs(wb, static_cast<int>(i))) return true;
-    }
+    for (const int i : watched_rows(wb.controls.table()))
+        if (row_differs(wb, i)) return true;
     return false;
 }
 
@@ -141,11 +156,10 @@ void change_pass(Workbench& wb) {
     // copies the control into its mirror first, then acts.
     serve_request_flags(wb);
     run_step(h.area_reactions, wb);
-    const auto& rows = c.table().rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ControlDef& d = rows[i];
-        if (!d.watched || !row_differs(wb, static_cast<int>(i))) continue;
-        d.mirror.assign(c.state(static_cast<int>(i)), wb.mirrors);
+    for (const int i : watched_rows(c.table())) {
+        if (!row_differs(wb, i)) continue;
+        const ControlDef& d = c.table().rows()[static_cast<std::size_t>(i)];
+        d.mirror.assign(c.state(i), wb.mirrors);
         if (d.reaction) d.reaction(wb);
     }
 

@@ -12,7 +12,7 @@ namespace vekt {
 namespace {
 
 bool differs(const Workbench& wb, ControlId name) {
-    const int i = declared_control(wb.controls, name.name());
+    const int i = declared_control(wb.controls, name);
     const ControlDef& d = wb.controls.table().rows()[static_cast<std::size_t>(i)];
     return d.mirror && d.mirror.differs(wb.controls.state(i), wb.mirrors);
 }
@@ -27,7 +27,7 @@ void smoothing_window(Workbench& wb) {
         c.set_text(ctl::textBox1, std::to_string(v));
         set_control_value(c, ctl::vedba_slider, v);
         // The slider's own mirror follows the written-back value.
-        const int i = declared_control(c, ctl::vedba_slider.name());
+        const int i = declared_control(c, ctl::vedba_slider);
         const ControlDef& d = c.table().rows()[static_cast<std::size_t>(i)];
         if (d.mirror) d.mirror.assign(c.state(i), wb.mirrors);
     }
