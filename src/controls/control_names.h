@@ -1376,6 +1376,13 @@
     X(vicon_qm_stop_set) \
     X(vicon_vicon_start_set) \
     X(vicon_vicon_stop_set) \
+    X(opengl_osphere_abs_diff_hdg_pitch_cb) \
+    X(osphere_col_AR_start_tb) \
+    X(osphere_col_AR_stop_tb) \
+    X(osphere_col_R_start_tb) \
+    X(osphere_col_R_stop_tb) \
+    X(osphere_col_range_copy_button) \
+    X(osphere_col_range_set_button) \
 
 // clang-format on
 

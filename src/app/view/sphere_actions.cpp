@@ -1,12 +1,16 @@
 #include "app/view/sphere_actions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/channels/channel_axes.h"
+#include "app/common/control_areas.h"
 #include "app/common/workbench.h"
+#include "controls/control_names.h"
 #include "vis/channel_selection.h"
 #include "vis/hist_1d2d.h"
 #include "vis/sphere_family.h"
@@ -61,9 +65,15 @@ void clear_points(Workbench& wb, int v, std::string why) {
 double heading_at(const ChannelStore& st, std::int64_t i) { return st.at(133, i) / 4096.0; }
 double pitch_at(const ChannelStore& st, std::int64_t i) { return st.at(140, i) / 500.0; }
 
+// The part of the colour values' own range the colours spread over, as fractions of it: all of
+// it unless a caller narrows it.
+struct ColourSpan {
+    double from = 0, to = 1;
+};
+
 // A colour value per point through the rainbow over its own range; one colour when the slot does
 // not colour by channel.
-void colour_points(Workbench& wb, int v, const std::vector<double>& values, bool by_channel) {
+void colour_points(Workbench& wb, int v, const std::vector<double>& values, bool by_channel, ColourSpan span = {}) {
     Visualisation& z = slot_of(wb, v);
     VisSlotBlocks& b = blocks_of(wb, v);
     const std::size_t n = values.size();
@@ -71,9 +81,13 @@ void colour_points(Workbench& wb, int v, const std::vector<double>& values, bool
     bool any = false;
     for (double c : values)
         if (std::isfinite(c)) lo = any ? std::min(lo, c) : c, hi = any ? std::max(hi, c) : c, any = true;
+    const auto spread = [&](double c) {
+        const double f = hi > lo ? (c - lo) / (hi - lo) : 0.0;
+        return span.to != span.from ? std::clamp((f - span.from) / (span.to - span.from), 0.0, 1.0) : (f < span.from ? 0.0 : 1.0);
+    };
     for (std::size_t i = 0; i < n && 4 * i + 3 < b.new_3d_data_colour_array.size(); ++i) {
         double rgba[4] = {1, 1, 1, 1};
-        if (by_channel) hist_rainbow(hi > lo ? (values[i] - lo) / (hi - lo) : 0.0, rgba);
+        if (by_channel) hist_rainbow(spread(values[i]), rgba);
         else hist_rainbow(std::clamp(z.mono_colour, 0, 999) / 999.0, rgba);
         for (std::size_t k = 0; k < 4; ++k) b.new_3d_data_colour_array[4 * i + k] = static_cast<float>(rgba[k]);
     }
@@ -129,6 +143,51 @@ void build_ball(Workbench& wb, int v) {
     z.point_count = static_cast<std::int32_t>(n);
 }
 
+// The turn between consecutive points of the orientation sphere, for the Dubai plot's planes and
+// the traces: channel 62 the pitch change of each sample from the one before (units of the pitch
+// channel, x500), 63 the heading change folded into 0..180 degrees (units of the heading channel,
+// x4096), 64 4096 x the cosine of the angle between the previous point and this one. With "ABS diff
+// hdg, pitch colouring" ticked, 62 and 64 are magnitudes. A point at the sphere's centre (the
+// spiral's first) has no direction: its cosine is written as 0.
+void write_turn_channels(Workbench& wb, const std::vector<std::int64_t>& samples, const double* points) {
+    ChannelStore& st = wb.store;
+    const bool magnitudes = wb.controls.checked(ctl::opengl_osphere_abs_diff_hdg_pitch_cb);
+    constexpr std::int64_t full_turn = 1'474'560, half_turn = 737'280;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const std::int64_t s = samples[i];
+        const std::int64_t dp = static_cast<std::int64_t>(st.at(140, s)) - st.at(140, s - 1);
+        std::int64_t dh = std::abs(static_cast<std::int64_t>(st.at(133, s)) - st.at(133, s - 1)) % full_turn;
+        if (dh > half_turn) dh = full_turn - dh;
+        const double* a = &points[3 * (i - 1)];
+        const double* c = &points[3 * i];
+        const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), nc = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        double cosine = na > 0 && nc > 0 ? std::clamp((a[0] * c[0] + a[1] * c[1] + a[2] * c[2]) / (na * nc), -1.0, 1.0) : 0.0;
+        if (magnitudes) cosine = std::abs(cosine);
+        st.at(62, s) = static_cast<std::int32_t>(std::clamp<std::int64_t>(magnitudes ? std::abs(dp) : dp, INT32_MIN, INT32_MAX));
+        st.at(63, s) = static_cast<std::int32_t>(dh);
+        st.at(64, s) = static_cast<std::int32_t>(std::lround(4096.0 * cosine));
+    }
+    if (st.target_events > 0) st.at(62, 0) = 0;
+}
+
+// The colour span of the "Orientation Sphere" page: its two range boxes read as fractions of the
+// colour values' range, an unreadable box written back as its default (0 and 1).
+ColourSpan osphere_colour_span(Workbench& wb) {
+    ColourSpan span;
+    const std::pair<ControlId, double*> boxes[] = {{ctl::osphere_col_R_start_tb, &span.from}, {ctl::osphere_col_R_stop_tb, &span.to}};
+    const double defaults[] = {0.0, 1.0};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string& text = wb.controls.text(boxes[k].first);
+        double x = parse_double_or(text, std::nan(""));
+        if (!std::isfinite(x)) {
+            x = defaults[k];
+            wb.controls.set_text(boxes[k].first, k == 0 ? "0" : "1");
+        }
+        *boxes[k].second = x;
+    }
+    return span;
+}
+
 void build_osphere(Workbench& wb, int v) {
     Visualisation& z = slot_of(wb, v);
     VisSlotBlocks& b = blocks_of(wb, v);
@@ -153,7 +212,8 @@ void build_osphere(Workbench& wb, int v) {
         for (std::size_t k = 0; k < 3; ++k) b.new_3d_data_array[3 * i + k] = p[k];
         colour[i] = channel_selection_value(src, s, std::clamp(z.channel_1, 0, 47), false);
     }
-    colour_points(wb, v, colour, z.colour_by_channel);
+    write_turn_channels(wb, samples, b.new_3d_data_array.data());
+    colour_points(wb, v, colour, z.colour_by_channel, osphere_colour_span(wb));
     clear_points(wb, v, {});
     z.point_count = static_cast<std::int32_t>(n);
 }
@@ -322,5 +382,30 @@ void sphere_rebuild(Workbench& wb, int v) {
 }
 
 void dubai_retile(Workbench& wb, int v) { calculate_dubai_new_vis(wb, v); }
+
+namespace {
+
+void rebuild_orientation_spheres(Workbench& wb) {
+    for (int v = 0; v < wb.vis.myVizCreated; ++v)
+        if (slot_of(wb, v).kind == 6) create_osphere_arrays_new_vis(wb, v);
+    wb.requests.redraw_screen = 1;
+}
+
+}  // namespace
+
+void add_osphere_controls(ControlTable& t) {
+    const char* page = "Orientation Sphere";
+    t.add(check_box(ctl::opengl_osphere_abs_diff_hdg_pitch_cb, "ABS diff hdg, pitch colouring", page, false)).on_change =
+        rebuild_orientation_spheres;
+    t.add(text_box(ctl::osphere_col_AR_start_tb, "Colour range from", page, "0"));
+    t.add(text_box(ctl::osphere_col_AR_stop_tb, "Colour range to", page, "0"));
+    t.add(text_box(ctl::osphere_col_R_start_tb, "Colours from", page, "0"));
+    t.add(text_box(ctl::osphere_col_R_stop_tb, "Colours to", page, "1"));
+    t.add(button(ctl::osphere_col_range_copy_button, "Copy", page)).on_click = [](Workbench& wb) {
+        wb.controls.set_text(ctl::osphere_col_R_start_tb, wb.controls.text(ctl::osphere_col_AR_start_tb));
+        wb.controls.set_text(ctl::osphere_col_R_stop_tb, wb.controls.text(ctl::osphere_col_AR_stop_tb));
+    };
+    t.add(button(ctl::osphere_col_range_set_button, "Set", page)).on_click = rebuild_orientation_spheres;
+}
 
 }  // namespace vekt

@@ -3,12 +3,16 @@
 // drawing found in the slot's box of the view, its values checked against computations written
 // here from the channels it reads, and an option cell pressed and a wheel row stepped.
 #include <QImage>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "support/view_hand.h"
@@ -182,6 +186,82 @@ TEST_F(SphereKinds, OrientationSphereAndBallPointsFollowTheirChannels) {
         ASSERT_NEAR(2 * bp[k] / r, sx / len, 1e-9) << i;
     }
     expect_drawn(b);
+}
+
+void type_into(const MainWindow& w, const std::string& name, const std::string& text) {
+    show_page_of(w, name);
+    auto* e = qobject_cast<QLineEdit*>(w.widget(name));
+    ASSERT_NE(e, nullptr) << name;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, QString::fromStdString(text));
+    settle(50);
+}
+
+// The orientation sphere writes the turn between consecutive samples into channels 62 (pitch
+// change), 63 (heading change folded into 0..180 degrees) and 64 (4096 x cosine of the angle
+// between consecutive points); "ABS diff hdg, pitch colouring" makes 62 and 64 magnitudes. The
+// page's colour range boxes narrow the colours: a range past every value gives every point the
+// first colour; "Copy" brings the automatic-range boxes over, and an unreadable box is written back.
+TEST_F(SphereKinds, OrientationSphereWritesTheTurnChannelsAndItsPageSetsTheColours) {
+    const int v = make(6);
+    const Visualisation& z = slot(v);
+    ASSERT_EQ(z.kind, 6);
+    ASSERT_GT(z.point_count, 100);
+    const double d2r = std::numbers::pi / 180;
+    const auto direction = [&](std::int64_t s) {
+        const double h = ch(133, s) * d2r, p = ch(140, s, 500.0) * d2r;
+        return std::array<double, 3>{std::cos(p) * std::cos(h), std::sin(p), std::cos(p) * std::sin(h)};
+    };
+    const auto expected = [&](std::int64_t s, bool magnitudes) {
+        const std::int64_t dp = static_cast<std::int64_t>(wb.store.at(140, s)) - wb.store.at(140, s - 1);
+        std::int64_t dh = std::abs(static_cast<std::int64_t>(wb.store.at(133, s)) - wb.store.at(133, s - 1));
+        while (dh >= 1'474'560) dh -= 1'474'560;
+        if (dh > 737'280) dh = 1'474'560 - dh;
+        const auto a = direction(s - 1), b = direction(s);
+        double c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        if (magnitudes) c = std::abs(c);
+        return std::tuple{magnitudes ? std::abs(dp) : dp, dh, std::lround(4096 * c)};
+    };
+    const auto check = [&](bool magnitudes) {
+        int turned = 0;
+        for (std::int64_t s = z.event_start + 1; s < z.event_start + z.point_count; ++s) {
+            const auto [p, h, c] = expected(s, magnitudes);
+            ASSERT_EQ(wb.store.at(62, s), p) << s;
+            ASSERT_EQ(wb.store.at(63, s), h) << s;
+            ASSERT_NEAR(wb.store.at(64, s), c, 1) << s;
+            turned += h != 0;
+        }
+        EXPECT_GT(turned, 10);
+    };
+    check(false);
+    click(*win.w, "opengl_osphere_abs_diff_hdg_pitch_cb");
+    ASSERT_TRUE(wb.controls.checked("opengl_osphere_abs_diff_hdg_pitch_cb"));
+    check(true);
+
+    const auto colours = [&] {
+        std::set<std::tuple<float, float, float>> seen;
+        const auto& c = blocks(v).new_3d_data_colour_array;
+        for (std::int64_t i = 0; i < z.point_count; ++i) {
+            const auto k = static_cast<std::size_t>(i) * 4;
+            seen.insert({c[k], c[k + 1], c[k + 2]});
+        }
+        return seen.size();
+    };
+    ASSERT_TRUE(z.colour_by_channel);
+    EXPECT_GT(colours(), 10u);
+    type_into(*win.w, "osphere_col_AR_start_tb", "2");
+    type_into(*win.w, "osphere_col_AR_stop_tb", "3");
+    click(*win.w, "osphere_col_range_copy_button");
+    EXPECT_EQ(wb.controls.text("osphere_col_R_start_tb"), "2");
+    EXPECT_EQ(wb.controls.text("osphere_col_R_stop_tb"), "3");
+    click(*win.w, "osphere_col_range_set_button");
+    EXPECT_EQ(colours(), 1u);
+    type_into(*win.w, "osphere_col_R_start_tb", "x");
+    type_into(*win.w, "osphere_col_R_stop_tb", "1");
+    click(*win.w, "osphere_col_range_set_button");
+    EXPECT_EQ(wb.controls.text("osphere_col_R_start_tb"), "0");
+    EXPECT_GT(colours(), 10u);
 }
 
 }  // namespace
