@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -45,6 +47,40 @@ void BM_KmeansMillionPointsTenNodes(benchmark::State& state) {
     state.counters["passes"] = passes;
 }
 BENCHMARK(BM_KmeansMillionPointsTenNodes)->Name("vis/kmeans_1M_x3_10_nodes")->Unit(benchmark::kMillisecond);
+
+// Exactly 20 Lloyd passes of 10 nodes over 10^6 points, for bench/sklearn_compare.py: with
+// VEKT_KMEANS_DATA naming a file of little-endian doubles (the points' x, y, z, then the 10 nodes'
+// x, y, z) those points and nodes, else the cloud above and its random nodes.
+void BM_KmeansTwentyPasses(benchmark::State& state) {
+    static std::vector<double> file_points, file_nodes;
+    vekt::KmeansInputs in;
+    in.points = cloud();
+    in.nodes = vekt::kmeans_random_nodes(10, 3);
+    if (const char* path = std::getenv("VEKT_KMEANS_DATA")) {
+        std::ifstream f(path, std::ios::binary);
+        std::vector<double> all;
+        double v = 0;
+        while (f.read(reinterpret_cast<char*>(&v), sizeof v)) all.push_back(v);
+        if (all.size() < 30 + 3 || (all.size() - 30) % 3 != 0) {
+            state.SkipWithError("VEKT_KMEANS_DATA: not points and 10 nodes of doubles");
+            return;
+        }
+        file_points.assign(all.begin(), all.end() - 30);
+        file_nodes.assign(all.end() - 30, all.end());
+        in.points = file_points;
+        in.nodes = file_nodes;
+    }
+    in.max_passes = 20;
+    in.stop_share = 0.0;
+    int passes = 0;
+    for (auto _ : state) {
+        const vekt::KmeansResult r = vekt::run_kmeans(in);
+        passes = r.passes;
+        benchmark::DoNotOptimize(r.nodes.data());
+    }
+    state.counters["passes"] = passes;
+}
+BENCHMARK(BM_KmeansTwentyPasses)->Name("vis/kmeans_1M_x3_10_nodes_20_passes")->Unit(benchmark::kMillisecond);
 
 void BM_DotPlotMillionPoints(benchmark::State& state) {
     const std::vector<double>& c = cloud();

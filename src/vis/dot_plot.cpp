@@ -286,3 +286,46 @@ DotPlotResult build_dot_plot(const DotPlotInputs& in) {
 }
 
 }  // namespace vekt
+
+namespace vekt {
+
+DotHistBars dot_hist_bars(const DotPlotResult& r, const std::array<double, 6>& extent, int resolution,
+                          std::span<const double> colour_map, bool colour_histogram) {
+    DotHistBars bars;
+    const int res = std::clamp(resolution, 1, dot_hist_bins);
+    if (r.points <= 0) return bars;
+    constexpr double length = 0.3;
+    const auto bar = [&](const double a[3], const double b[3], const float rgb[3]) {
+        bars.ends.insert(bars.ends.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
+        for (int e = 0; e < 2; ++e) bars.colours.insert(bars.colours.end(), {rgb[0], rgb[1], rgb[2], 1.f});
+    };
+    const double x0 = extent[0], x1 = extent[1], y0 = extent[2], y1 = extent[3], z0 = extent[4], z1 = extent[5];
+    const auto along = [&](double lo, double hi, int j) { return lo + (hi - lo) * (j + 0.5) / res; };
+    const float axis_rgb[3][3] = {{1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}};
+    for (int a = 0; a < 4; ++a) {
+        if (a == 3 && !colour_histogram) break;
+        const std::vector<float>& h = r.hist[static_cast<std::size_t>(a)];
+        if (h.size() < static_cast<std::size_t>(res)) continue;
+        const float peak = *std::max_element(h.begin(), h.begin() + res);
+        if (!(peak > 0.f)) continue;
+        if (a < 3 && !(extent[static_cast<std::size_t>(2 * a + 1)] > extent[static_cast<std::size_t>(2 * a)])) continue;
+        for (int j = 0; j < res; ++j) {
+            const double len = length * h[static_cast<std::size_t>(j)] / peak;
+            if (len <= 0.0) continue;
+            double from[3], to[3];
+            switch (a) {
+                case 0: from[0] = to[0] = along(x0, x1, j), from[1] = y0, to[1] = y0 - len, from[2] = to[2] = z0; break;
+                case 1: from[1] = to[1] = along(y0, y1, j), from[0] = x0, to[0] = x0 - len, from[2] = to[2] = z0; break;
+                case 2: from[2] = to[2] = along(z0, z1, j), from[0] = x0, to[0] = x0 - len, from[1] = to[1] = y0; break;
+                default: from[1] = to[1] = along(y0, y1, j), from[0] = x1, to[0] = x1 + len, from[2] = to[2] = z0; break;
+            }
+            float rgb[3];
+            if (a < 3) std::copy_n(axis_rgb[a], 3, rgb);
+            else colour_map_entry(colour_map, res > 1 ? static_cast<double>(j) / (res - 1) : 0.0, rgb);
+            bar(from, to, rgb);
+        }
+    }
+    return bars;
+}
+
+}  // namespace vekt

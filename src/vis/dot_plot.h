@@ -100,6 +100,19 @@ struct DotPlotResult {
 // `non_finite` tells how many samples held one.
 DotPlotResult build_dot_plot(const DotPlotInputs& in);
 
+// The axis and colour histograms of a build as bars beside the cloud, two line ends (x, y, z)
+// and two RGBA colours a bar. `extent` is the cloud's scene box (x min, x max, y min, y max, z
+// min, z max); bin j of `resolution` stands at share (j + 0.5) / resolution along its axis. The
+// x bars (red) hang below the cloud, the y bars (green) and z bars (blue) stand out to its left;
+// the colour bars, in the colours of their map entries, stand out to its right. Each bar is
+// 0.3 scene units long at its histogram's largest count; an axis of no range has no bars.
+struct DotHistBars {
+    std::vector<double> ends;
+    std::vector<float> colours;
+};
+DotHistBars dot_hist_bars(const DotPlotResult& r, const std::array<double, 6>& extent, int resolution,
+                          std::span<const double> colour_map, bool colour_histogram);
+
 // Map entry of share p (0..1) -> red, green, blue.
 void colour_map_entry(std::span<const double> map, double p, float rgb[3]);
 
@@ -117,6 +130,7 @@ struct DotPlotScene {
     // kept (not overwritten by later writes) until they are restored.
     std::vector<std::uint8_t> saved_marks;
     bool marks_saved = false;
+    DotHistBars hist_bars;  // the axis and colour histograms drawn beside the points
 };
 
 // A digest of bytes, to tell whether the clustering's inputs changed.

@@ -55,7 +55,7 @@ KmeansResult run_kmeans(const KmeansInputs& in) {
     r.members.assign(static_cast<std::size_t>(k), 0);
     r.max_distance.assign(static_cast<std::size_t>(k), 0.f);
     r.min_distance.assign(static_cast<std::size_t>(k), 0.f);
-    for (int pass = 1; pass <= kmeans_max_passes; ++pass) {
+    for (int pass = 1; pass <= std::clamp(in.max_passes, 1, kmeans_max_passes); ++pass) {
         std::int64_t changes = 0;
         for (std::size_t p = 0; p < N; ++p) {
             if (inside[p]) continue;
@@ -97,7 +97,7 @@ KmeansResult run_kmeans(const KmeansInputs& in) {
             for (std::size_t a = 0; a < 3; ++a) r.nodes[j * 3 + a] = sums[j * 3 + a] / r.members[j];
         }
         r.passes = pass;
-        if (static_cast<double>(changes) / static_cast<double>(N) < 0.001) break;
+        if (static_cast<double>(changes) / static_cast<double>(N) < in.stop_share) break;
     }
     // Colours of the last assignment: the node colour shaded by the distance within the node's
     // spread; a node whose members all lie at one distance takes its full colour.

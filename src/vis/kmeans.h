@@ -29,6 +29,10 @@ struct KmeansInputs {
     int honing_cluster = 1;          // 1-based
     bool node_radius_on = false;
     double node_radius = 0.1;
+    // The stop rule: at most `max_passes` passes, ending early when fewer than `stop_share` of
+    // the points changed node (a timing run sets 0 to run every pass).
+    int max_passes = kmeans_max_passes;
+    double stop_share = 0.001;
 };
 
 struct KmeansResult {

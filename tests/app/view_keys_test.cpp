@@ -29,12 +29,12 @@ TEST(ViewKeys, EveryKeyOfTheViewHasItsRowsAndOtherKeysNone) {
     };
     const Case cases[] = {
         {key_f1, none, 1},    {key_f5, none, 1},        {key_escape, none, 1},     {key_enter, none, 1},
-        {key_keypad_enter, none, 1}, {'A', none, 1},    {'Z', ctrl, 2},            {' ', none, 1},
+        {key_keypad_enter, none, 1}, {'A', none, 2},    {'Z', ctrl, 2},            {' ', none, 1},
         {'0', none, 1},       {'9', none, 1},           {key_backspace, none, 1},  {key_delete, none, 1},
         {'.', none, 1},       {'-', none, 1},           {key_f2, none, 1},         {key_f2, shift, 1},
         {key_f3, none, 1},    {key_f3, shift, 2},       {key_f4, none, 1},         {'a', none, 0},
         {'/', none, 0},       {0x1000031 + 10, none, 0}, {'/', ctrl, 1},         {'M', none, 2},
-        {'M', ctrl, 3},
+        {'M', ctrl, 3},       {'F', none, 2},           {'B', ctrl, 3},            {'K', none, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(rows_for(c.key, c.m), c.rows) << std::hex << c.key;
 }

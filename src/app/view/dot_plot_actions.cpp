@@ -83,6 +83,7 @@ void clear_points(Workbench& wb, int v, std::string why) {
     s.kmeans = {};
     s.density = {};
     s.cluster_valid = false;
+    s.hist_bars = {};
     z.point_count = 0;
 }
 
@@ -260,6 +261,19 @@ void build(Workbench& wb, int v) {
         z.white_line_point = static_cast<std::int32_t>(
             std::count_if(res.refs.begin(), res.refs.end(), [&](std::int32_t ref) { return ref < left; }));
     }
+    // The histograms stand beside the cloud as it is drawn (none in the polar radius mode, which
+    // counts none).
+    std::array<double, 6> extent{};
+    for (int a = 0; a < 3; ++a) {
+        double lo = 0, hi = 0;
+        for (std::size_t p = 0; p < n; ++p) {
+            const double c = res.xyz[p * 3 + static_cast<std::size_t>(a)];
+            if (p == 0 || c < lo) lo = c;
+            if (p == 0 || c > hi) hi = c;
+        }
+        extent[static_cast<std::size_t>(2 * a)] = lo, extent[static_cast<std::size_t>(2 * a + 1)] = hi;
+    }
+    s.hist_bars = z.polar_radius ? DotHistBars{} : dot_hist_bars(res, extent, z.resolution, map, z.colour_by_channel && !z.colour_range_locked);
     res.xyz.clear();
     res.xyz.shrink_to_fit();
     s.last = std::move(res);

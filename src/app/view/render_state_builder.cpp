@@ -134,6 +134,14 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // The dot plot's points; a slot that draws nothing says why, across its top.
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));
+            if (z.point_count > 0) {
+                const DotHistBars& h = b.dots.hist_bars;
+                d.profile.ends = h.ends;
+                d.profile.colours = h.colours;
+                d.profile.count = static_cast<std::int32_t>(h.ends.size() / 6);
+                d.profile.every_line = true;
+                d.profile.width = 2.f;
+            }
             say_why(d, b.dots.status, 0.9);
             mag_scene_of(z, b.mag, d);
             break;

@@ -1,6 +1,7 @@
 #include "app/view/view_keys.h"
 
 #include "app/view/mag_scene_actions.h"
+#include "app/view/vis_selector.h"
 
 #include <string>
 #include <tuple>
@@ -72,6 +73,22 @@ void commit_number_pad(Workbench& wb, int, const Modifiers&) {
 
 
 void magnetometry_sphere_key(Workbench& wb, int, const Modifiers& m) { create_magnetometry_sphere(wb, m.ctrl); }
+
+// The kinds the letter keys make; F makes the preset of four.
+void create_slot_key(Workbench& wb, int key, const Modifiers& m) {
+    switch (key) {
+        case 'A': create_vis_from_key(wb, 2, m.ctrl); break;
+        case 'B': create_vis_from_key(wb, 4, false); break;
+        case 'C': create_vis_from_key(wb, 10, false); break;
+        case 'O': create_vis_from_key(wb, 6, false); break;
+        case 'R': create_vis_from_key(wb, 7, false); break;
+        case 'V': create_vis_from_key(wb, 13, false); break;
+        case 'P': create_vis_from_key(wb, 16, false); break;
+        case 'D': create_vis_from_key(wb, 11, false); break;
+        case 'F': create_vis_preset(wb); break;
+        default: break;
+    }
+}
 
 void control_flag(Workbench& wb, int, const Modifiers&) { ia(wb).keypressed_control = true; }
 
@@ -167,6 +184,15 @@ constexpr KeyRow rows[] = {
     {key_f2, KeyMods::Shift, "toggle the quaternion heading of all data", nullptr, toggle_quaternion_heading},
     {key_f3, KeyMods::Any, "show or hide the settings menus", nullptr, toggle_settings_menus},
     {'M', KeyMods::Any, "make a magnetometer sphere (Ctrl: of the unsmoothed magnetometer)", nullptr, magnetometry_sphere_key},
+    {'A', KeyMods::Any, "make an XYZ plot (Ctrl: of the acceleration axes)", nullptr, create_slot_key},
+    {'B', KeyMods::Any, "make a 1D/2D histogram", nullptr, create_slot_key},
+    {'C', KeyMods::Any, "make a point compass", nullptr, create_slot_key},
+    {'O', KeyMods::Any, "make an orientation sphere", nullptr, create_slot_key},
+    {'R', KeyMods::Any, "make a rose plot", nullptr, create_slot_key},
+    {'V', KeyMods::Any, "make a device orientation", nullptr, create_slot_key},
+    {'P', KeyMods::Any, "make the parallel coordinates", nullptr, create_slot_key},
+    {'D', KeyMods::Any, "make a dead-reckoned track", nullptr, create_slot_key},
+    {'F', KeyMods::Any, "make the preset of an XYZ plot and three histograms", nullptr, create_slot_key},
 };
 
 }  // namespace

@@ -188,6 +188,32 @@ bool create_vis_preset(Workbench& wb) {
     return true;
 }
 
+bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl) {
+    VisState& vs = wb.vis;
+    if (vs.myVizCreated >= slot_limit(vs)) {
+        show_vis_limit_message(wb);
+        return false;
+    }
+    if (kind == 16 && kind_exists(vs, kind)) return false;
+    vs.acceleration_sphere_request_ctrl = ctrl && kind == 2;
+    const int slot = create_new_visualisation(vs, vis_env(wb), CreateArgs{.kind = kind});
+    vs.acceleration_sphere_request_ctrl = false;
+    if (slot < 0) {
+        show_vis_limit_message(wb);
+        return false;
+    }
+    const VisEnv env = vis_env(wb);
+    Visualisation& z = vs.myViz[static_cast<std::size_t>(slot)];
+    z.desk_x = z.desk_y = 0.0;
+    z.screen_x = env.W / 2;
+    z.screen_y = env.H / 2;
+    z.auto_wobble = z.auto_rotate = false;
+    vs.which_3d_engaged = slot + 1;
+    vs._2d_graphs_controllable = false;
+    rebuild_one_slot(wb, slot, all_builder_kinds());
+    return true;
+}
+
 void engage_slot(Workbench& wb, std::int32_t selected) {
     VisState& vs = wb.vis;
     if (selected < 1 || selected > vs.myVizCreated) return;
