@@ -183,7 +183,8 @@ TEST(Cascade, DamagedStructureFilesAreRefusedAndChangeNothing) {
     const Case cases[] = {
         {"", "ends before"},
         {"name,value\n", "not a cascade structure file"},
-        {good.substr(0, good.size() / 2), "ends before"},
+        {good.substr(0, good.size() / 2), "records 1 more than the file holds"},
+        {good.substr(0, good.size() - 10), "ends before"},
         {replace_line(10, "1001"), "records 1001 outside 0 .. 1000"},
         {replace_line(10, "900"), "more than the file holds"},
         {replace_line(12, "2,101,1,0,0,1,3"), "k-means nodes 101 outside 0 .. 100"},
@@ -194,7 +195,7 @@ TEST(Cascade, DamagedStructureFilesAreRefusedAndChangeNothing) {
         CascadeTree into = t;
         std::string error;
         EXPECT_FALSE(cascade_structure_read(c.text, into, error)) << c.error;
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.error << ": " << error;
         EXPECT_EQ(into, t);
     }
 }
