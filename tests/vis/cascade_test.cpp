@@ -184,7 +184,7 @@ TEST(Cascade, DamagedStructureFilesAreRefusedAndChangeNothing) {
         {"", "ends before"},
         {"name,value\n", "not a cascade structure file"},
         {good.substr(0, good.size() / 2), "records 1 more than the file holds"},
-        {good.substr(0, good.size() - 10), "ends before"},
+        {good.substr(0, good.rfind('\n', good.size() - 2) + 1), "ends before"},
         {replace_line(10, "1001"), "records 1001 outside 0 .. 1000"},
         {replace_line(10, "900"), "more than the file holds"},
         {replace_line(12, "2,101,1,0,0,1,3"), "k-means nodes 101 outside 0 .. 100"},
