@@ -28,7 +28,7 @@ QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 
 
 class CascadeScene : public ::testing::Test {
 protected:
-    Window win{"1000000", [](ShownWindow& s) { s.wb.controls.set_text("numvisualisations", "3"); }};
+    Window win{"1000000"};
     Workbench& wb = win.wb;
     QWidget* view = win.view();
     const int W = win.W(), H = win.H();
@@ -38,13 +38,27 @@ protected:
         wb.controls.set_text("textBox3", win.dir.path().string());
         wb.controls.set_text("split_filename", "seal");
         wb.controls.set_text("split_counter", "4");
-        dots = win.make_engaged(2);
         cascade = win.make_engaged(14);
         ASSERT_EQ(slot(cascade).kind, 14);
         ASSERT_EQ(slot(cascade).name, "Behavioural cascade");
     }
     const Visualisation& slot(int v) const { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
     const CascadeTree& tree() const { return wb.vis.cascade.tree; }
+    // The tree's lists and each record's kind, addresses, k and axes (floats are written to six
+    // significant digits, so they are left out).
+    static bool same_tree(const CascadeTree& a, const CascadeTree& b) {
+        if (a.behavioural_cascade_roots != b.behavioural_cascade_roots || a.behav_cascade_first_layer != b.behav_cascade_first_layer ||
+            a.bc_rung_layer != b.bc_rung_layer || a.bc_rung_stack != b.bc_rung_stack || a.bc_rung_spheres != b.bc_rung_spheres ||
+            a.bc_spheres_per_rung != b.bc_spheres_per_rung || a.behaviour_cascade_addresses != b.behaviour_cascade_addresses ||
+            a.cherry_struct.size() != b.cherry_struct.size())
+            return false;
+        for (std::size_t i = 0; i < a.cherry_struct.size(); ++i) {
+            const CascadeRecord &x = a.cherry_struct[i], &y = b.cherry_struct[i];
+            if (x.kind != y.kind || x.address != y.address || x.origin != y.origin || x.k != y.k || x.axes != y.axes)
+                return false;
+        }
+        return true;
+    }
     std::int32_t address(std::int64_t i) const { return wb.store.at(169, i); }
 
     void open_options_page() {
@@ -94,8 +108,10 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
     ASSERT_LT(L + 100, R);
     for (std::int64_t i = L; i < R; ++i) ASSERT_EQ(address(i), 1) << i;
 
-    // The plot's marked-event cell switches its cascade filter on and links the cascade to it.
-    engage(dots);
+    // An XYZ plot of the window; its marked-event cell switches its cascade filter on and links
+    // the cascade to it.
+    dots = win.make_engaged(2);
+    open_options_page();
     click_at(view, menu_cell(2, 14, W, H));
     ASSERT_TRUE(slot(dots).cascade_filter);
     EXPECT_TRUE(slot(cascade).cascade_linked);
@@ -138,19 +154,21 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
     EXPECT_GE(changed_in_box(cascade, tree_only), 30);
 
     // The run cell (the one cell at its place): root 1 over the window again, then each node
-    // replayed in a new XYZ plot; the board holds three slots, so the second replay is refused
-    // with the slot-limit message and nothing more is made.
+    // replayed in a new XYZ plot built on its origin: node 3's plot moves its samples of address
+    // 1 to 3, node 5's plot then those still holding 1 to 5.
     click_at(view, menu_cell(2, 9, W, H));
     EXPECT_EQ(wb.interaction().fired_menu_cells.back(), "which_3d_bh_run_selected_behav_cascade_ready");
-    ASSERT_EQ(wb.vis.myVizCreated, 3);
-    const int replay = 2;
-    EXPECT_EQ(slot(replay).kind, 2);
-    EXPECT_TRUE(slot(replay).cascade_filter);
-    EXPECT_EQ(slot(replay).cascade_filter_address, 1);
-    EXPECT_EQ(win.t.fakes.prompts.last_text(), vis_limit_message(3));
-    std::set<std::int64_t> replayed;
-    for (const std::int64_t i : point_samples(replay)) replayed.insert(i);
-    for (std::int64_t i = L; i < R; ++i) ASSERT_EQ(address(i), replayed.count(i) ? 3 : 1) << i;
+    ASSERT_EQ(wb.vis.myVizCreated, 4);
+    for (int replay : {2, 3}) {
+        EXPECT_EQ(slot(replay).kind, 2);
+        EXPECT_TRUE(slot(replay).cascade_filter);
+        EXPECT_EQ(slot(replay).cascade_filter_address, 1);
+    }
+    std::set<std::int64_t> to_3, to_5;
+    for (const std::int64_t i : point_samples(2)) to_3.insert(i);
+    for (const std::int64_t i : point_samples(3)) to_5.insert(i);
+    ASSERT_FALSE(to_3.empty());
+    for (std::int64_t i = L; i < R; ++i) ASSERT_EQ(address(i), to_3.count(i) ? 3 : to_5.count(i) ? 5 : 1) << i;
 }
 
 // Export, clear and import through the cells and the file chooser: the file holds the tree in its
@@ -159,7 +177,8 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
 TEST_F(CascadeScene, StructureExportedClearedAndImportedBack) {
     open_options_page();
     click_at(view, menu_cell(2, 0, W, H));
-    engage(dots);
+    dots = win.make_engaged(2);
+    open_options_page();
     click_at(view, menu_cell(2, 14, W, H));
     engage(cascade);
     for (int k = 0; k < 3; ++k) click_at(view, menu_cell(2, 6, W, H));
@@ -187,14 +206,15 @@ TEST_F(CascadeScene, StructureExportedClearedAndImportedBack) {
 
     // Clear needs Ctrl + Alt + Shift.
     click_at(view, menu_cell(2, 7, W, H));
-    ASSERT_EQ(tree(), made);
+    ASSERT_TRUE(same_tree(tree(), made));
     click_at(view, menu_cell(2, 7, W, H), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_TRUE(tree().behavioural_cascade_roots.empty());
     for (std::int64_t i = 0; i < wb.store.target_events; ++i) ASSERT_EQ(address(i), 0) << i;
 
     win.t.fakes.files.choices.push_back({true, file.string(), 0});
     click_at(view, menu_cell(2, 5, W, H));
-    EXPECT_EQ(tree(), made);
+    ASSERT_TRUE(same_tree(tree(), made));
+    const CascadeTree imported = tree();
 
     // A file naming more records than the table holds.
     const std::filesystem::path bad = win.dir.path() / "damaged.csv";
@@ -209,13 +229,13 @@ TEST_F(CascadeScene, StructureExportedClearedAndImportedBack) {
     ASSERT_EQ(win.t.fakes.prompts.shown.size(), shown + 1);
     EXPECT_NE(win.t.fakes.prompts.last_text().find(bad.string()), std::string::npos) << win.t.fakes.prompts.last_text();
     EXPECT_NE(win.t.fakes.prompts.last_text().find("records 5000"), std::string::npos) << win.t.fakes.prompts.last_text();
-    EXPECT_EQ(tree(), made);
+    EXPECT_EQ(tree(), imported);
     EXPECT_EQ(win.w->statusBar()->currentMessage().indexOf("File(s) created"), -1);
     // A file that cannot be opened: the message names it, nothing else happens.
     win.t.fakes.files.choices.push_back({true, (win.dir.path() / "missing.csv").string(), 0});
     click_at(view, menu_cell(2, 5, W, H));
     EXPECT_NE(win.t.fakes.prompts.last_text().find("missing.csv"), std::string::npos);
-    EXPECT_EQ(tree(), made);
+    EXPECT_EQ(tree(), imported);
     EXPECT_EQ(win.w->statusBar()->currentMessage().indexOf("File(s) created"), -1);
 }
 
