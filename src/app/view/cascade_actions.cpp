@@ -220,16 +220,18 @@ bool import_cell(Workbench& wb, const MenuPress& p) {
     wb.vis.menu_requests.import_bh_structure_go = true;
     return true;
 }
+// The press is the cell's even when it changes nothing (no linked plot, no Ctrl + Alt + Shift).
 bool sub_node_cell(Workbench& wb, const MenuPress& p) {
-    if (!left(p) || !slot_of(wb, p.slot).cascade_linked) return false;
-    create_behav_cascade_sub_node(wb, p.slot);
+    if (!left(p)) return false;
+    if (slot_of(wb, p.slot).cascade_linked) create_behav_cascade_sub_node(wb, p.slot);
     return true;
 }
 bool clear_cell(Workbench& wb, const MenuPress& p) {
-    if (!left(p) || !(p.mods.ctrl && p.mods.shift && p.mods.alt)) return false;
-    clear_cascade(wb);
+    if (!left(p)) return false;
+    if (p.mods.ctrl && p.mods.shift && p.mods.alt) clear_cascade(wb);
     return true;
 }
+bool delete_node_cell(Workbench&, const MenuPress& p) { return left(p); }
 bool run_cell(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
     run_cascade(wb, p.slot);
@@ -251,6 +253,7 @@ constexpr MenuActionRow cascade_actions[] = {
     {"which_3d_bh_import_structure_ready", import_cell},
     {"which_3d_bh_create_sub_node_ready", sub_node_cell},
     {"which_3d_bh_clear_behav_cascade_ready", clear_cell},
+    {"which_3d_bh_delete_node_behav_cascade_ready", delete_node_cell},
     {"which_3d_bh_run_selected_behav_cascade_ready", run_cell},
     {"which_3d_bh_address_rings_ready", rings_cell},
 };
