@@ -18,6 +18,7 @@
 #include "channels/grm_file.h"
 #include "export/gps_export.h"
 #include "export/tdo_file.h"
+#include "vis/cascade.h"
 #include "input/gps_fixes.h"
 #include "export/link_messages.h"
 #include "input/raw_file.h"
@@ -139,6 +140,26 @@ void put_annotation_seeds(const fs::path& root) {
         const std::string tdo = vekt::format_tdo(t);
         put(root / "tdo_file", "full", tdo);
         put(root / "tdo_file", "cut", tdo.substr(0, tdo.size() / 2));
+    }
+
+    // Behavioural cascade structure: root 1 with two sub-nodes, root 2 unopened; the whole file,
+    // its first half and an empty structure.
+    {
+        vekt::CascadeTree t;
+        vekt::cascade_root_check(t);
+        std::int64_t a = 0;
+        vekt::CascadeRecord r;
+        r.kind = 2;
+        r.k = 2;
+        vekt::cascade_add_sub_node(t, 0, 1, r, a);  // opens root 1
+        vekt::cascade_add_sub_node(t, 0, 1, r, a);
+        vekt::cascade_add_sub_node(t, 0, 3, r, a);
+        vekt::cascade_root_check(t);
+        const std::string text = vekt::cascade_structure_text(t);
+        put(root / "cascade_file", "tree", text);
+        put(root / "cascade_file", "cut", text.substr(0, text.size() / 2));
+        vekt::CascadeTree empty;
+        put(root / "cascade_file", "empty", vekt::cascade_structure_text(empty));
     }
 
     // Motion capture: two frames of 37 markers after the header, one line that is no frame.

@@ -271,6 +271,19 @@ struct VisParallelCoords {
     float pcoords_drag_offset = 0.0f;
 };
 
+// Behavioural cascade: the pointer of a source slot (kinds 2 and 4) into the tree, and the link,
+// root and rings of the cascade slot (kind 14).
+struct VisCascade {
+    std::int32_t cascade_root_index = 0;  // 0-based
+    std::int32_t cascade_layer = 0;       // 0-based
+    std::int32_t cascade_cell = 0;        // within the layer
+    std::int32_t cascade_push_cluster = 0;  // 0 every cluster, else cluster + 1
+    std::int32_t cascade_source_slot = 0;   // kind 14: the linked source slot (0-based)
+    bool cascade_linked = false;
+    std::int32_t cascade_root = 0;          // kind 14: root "Run cascade" replays, 1 .. R
+    bool cascade_address_rings = false;
+};
+
 // Lidar plot.
 struct VisLidar {
     std::int32_t lidar_bins = 0;  // set at creation
@@ -429,6 +442,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisCascade, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

@@ -17,6 +17,7 @@
 #include "vis/mag_scene.h"
 #include "vis/node_graph.h"
 #include "vis/parallel_coords.h"
+#include "vis/cascade.h"
 #include "vis/rose_plot.h"
 #include "vis/colour_maps.h"
 #include "view/trace_planes.h"
@@ -84,6 +85,8 @@ struct VisSlotBlocks {
     NodeGraphScene node_graph;
     // The last build of parallel coordinates (kind 16): its lines in the slot's scene units.
     PcoordsScene pcoords;
+    // What a behavioural-cascade slot (kind 14) draws.
+    CascadeScene cascade;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;
@@ -108,6 +111,8 @@ struct MenuRequests {
     bool export_dr_gps_correction_bearing_and_range_go = false;
     bool export_turning_point_summaries_from_dr_go = false;
     bool which_3d_centripetal_export_ready_go = false;
+    bool export_bh_structure_go = false;  // the behavioural cascade's structure file
+    bool import_bh_structure_go = false;
 };
 
 // The dead-reckoning scene's in-view panels: open, the number box chosen (0 none) and where the
@@ -127,6 +132,8 @@ struct VisState {
     std::int32_t myVizCreated = 0;
     // The marks the parallel-coordinates brushes wrote or propose (one such slot at most).
     PcoordsMarks pcoords_marks;
+    // The behavioural cascade's tree and per-sample addresses (one for the program).
+    CascadeState cascade;
     std::int32_t maxNumberOfVisualisations = max_vis_slots;
     std::int32_t which_3d_engaged = 0;        // 1-based; 0 = none
     std::array<std::string, 15> visualisation_names{};

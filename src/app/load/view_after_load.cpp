@@ -34,6 +34,9 @@ void refresh_view_after_load(Workbench& wb) {
     vs.trace_planes.allocate(n, 0);
     // The parallel-coordinates brushes own no mark of a newly loaded split and propose none.
     vs.pcoords_marks = {};
+    // Addresses wider than channel 169 belong to the split they were given in.
+    vs.cascade.wide.clear();
+    vs.cascade.cascade_rings.clear();
     transfer_graph_data_to_double(vs.trace_planes, wb.store, feed);
     tr.opengl_3d_width_val = vs.opengl_3d_width_val > 0 ? vs.opengl_3d_width_val : 1111;
     // A freshly loaded split is shown whole, with the white lines a quarter in from each end.

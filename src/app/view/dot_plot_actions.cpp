@@ -1,4 +1,5 @@
 #include "app/view/dot_plot_actions.h"
+#include "app/view/cascade_actions.h"
 #include "app/view/mag_scene_actions.h"
 
 #include <algorithm>
@@ -596,6 +597,7 @@ bool marked_events_cell(Workbench& wb, const MenuPress& p) {
     if (!cascade || slot_at(wb, p.slot).kind != 2) return true;
     Visualisation& z = slot_at(wb, p.slot);
     z.cascade_filter = !z.cascade_filter;
+    cascade_link_source(wb, p.slot, z.cascade_filter);
     create_dot_plot_new_vis(wb, p.slot);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "app/view/hist_3d_actions.h"
 #include "app/view/rose_node_actions.h"
 #include "app/view/pcoords_actions.h"
+#include "app/view/cascade_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/track_actions.h"
@@ -399,6 +400,9 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_parallel_coords_filter_by_mark_events_ready", MenuMods::Ctrl, "value of the proposed marks",
      MenuWheelStep::Add, 1, 3, true, true, 0, 9, false, SLOT(pcoords_filter_value), pcoords_rebuild, pcoords_filtering,
      nullptr},
+    // Behavioural cascade: the root "Run cascade" replays, 1 .. R.
+    {"which_3d_bh_run_selected_behav_cascade_ready", MenuMods::Any, "cascade root", MenuWheelStep::Custom, 0, 1, false,
+     true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade, step_cascade_root},
     {"which_3d_parallel_coords_num_channels", MenuMods::Any, "number of axes", MenuWheelStep::Add, 1, 3, false, true, 2,
      10, false, SLOT(pcoords_channel_count), pcoords_rebuild, pcoords_channels_row, nullptr},
 };

@@ -208,6 +208,27 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, p.status, 0.9);
             break;
         }
+        case 14: {
+            // The behavioural cascade: its tree, and the address rings when shown; a cascade
+            // without an opened root says so.
+            d.shown = true;
+            const CascadeScene& c = b.cascade;
+            const auto segments = [](std::span<const double> ends, std::span<const float> colours) {
+                TrackLinesDraw l;
+                l.ends = ends;
+                l.colours = colours;
+                l.count = static_cast<std::int32_t>(ends.size() / 6);
+                l.dims = 3;
+                l.colour_dims = 4;
+                l.every_line = true;
+                return l;
+            };
+            d.hairs = segments(c.ends, c.colours);
+            d.hairs.width = 2.f;
+            d.curtain = segments(c.ring_ends, c.ring_colours);
+            say_why(d, c.status, 0.9);
+            break;
+        }
         case 50: {
             // The node-to-node graph's discs and bands, each node's value beside its disc; a graph
             // without sequences says what is missing.

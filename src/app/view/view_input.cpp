@@ -16,6 +16,7 @@
 #include "app/tracks/dr_panel_actions.h"
 #include "app/view/frame_request.h"
 #include "app/annotate/marked_events_actions.h"
+#include "app/view/cascade_actions.h"
 #include "app/view/menu_wheel.h"
 #include "app/view/panel_actions.h"
 #include "app/view/pcoords_actions.h"
@@ -922,6 +923,7 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
     if (button == PressButton::Left) pcoords_drag_release(wb);
     slot_drag_release(wb, in, button);
     run_track_menu_requests(wb);
+    run_cascade_menu_requests(wb);
     frame(wb);
 }
 
