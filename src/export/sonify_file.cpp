@@ -64,7 +64,8 @@ void sonify_tone_samples(double step, std::int64_t n, std::int16_t* out) {
             for (std::int64_t k = k0; k < end; ++k) out[k] = exact_sample(k, step);
             continue;
         }
-        double sn = std::sin(x0), cs = std::cos(x0);
+        // A tone's first block starts at phase 0, where sine and cosine are exactly 0 and 1.
+        double sn = k0 == 0 ? 0.0 : std::sin(x0), cs = k0 == 0 ? 1.0 : std::cos(x0);
         for (std::int64_t k = k0; k < end; ++k) {
             const double y = sn * 32767.0;
             const auto t = static_cast<std::int32_t>(y);
