@@ -80,6 +80,7 @@ void slider_moved(Workbench& wb, int axis) {
 
 void fly_offsets_reset_Click(Workbench& wb) {
     trace(wb, "fly_offsets_reset_Click");
+    if (!fly_wire_file_loaded(wb)) return;
     for (ControlId box : kBoxes) wb.controls.set_text(box, "0");
     go_fly_accel_offset_set(wb);
 }

@@ -159,6 +159,8 @@ TEST(FlyWirePage, WithoutAFlyWireFileSetAsksForOne) {
         EXPECT_EQ(p.said(), n + 1) << name;
     }
     EXPECT_EQ(split_channels(p.wb.store), before);
+    EXPECT_EQ(p.wb.controls.text("fly_accel_offset_x"), "0.1");
+    EXPECT_EQ(p.wb.controls.value("fly_accx_offset_slider"), 25);
     EXPECT_FALSE(p.wb.controls.visible("flywire_acc_offsets_set"));
 }
 
