@@ -39,4 +39,25 @@ void calc_smooth_fly(ChannelStore& store, std::int64_t T, int W) {
     }
 }
 
+std::vector<float> fly_wire_means20(std::span<const float> list) {
+    const std::int64_t n = static_cast<std::int64_t>(list.size() / 3);
+    std::vector<float> out(static_cast<std::size_t>(3 * n), 0.0f);
+    for (std::int64_t i = 10; i <= n - 11; ++i)
+        for (int a = 0; a < 3; ++a) {
+            double sum = 0;
+            for (std::int64_t j = i - 10; j < i + 10; ++j) sum += list[static_cast<std::size_t>(3 * j + a)];
+            out[static_cast<std::size_t>(3 * i + a)] = static_cast<float>(sum / 20);
+        }
+    return out;
+}
+
+std::vector<float> fly_wire_adjusted(std::span<const float> list, const FlyWireAxisAdjust& adj) {
+    std::vector<float> out(list.size() / 3 * 3);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t a = i % 3;
+        out[i] = static_cast<float>((list[i] - adj.offset[a]) * adj.scale[a]);
+    }
+    return out;
+}
+
 }  // namespace vekt

@@ -3,6 +3,7 @@
 // their running mean. Values are counts of g x 4096.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "store/channel_store.h"
 
@@ -22,5 +23,16 @@ void apply_fly_offsets(ChannelStore& store, std::int64_t T, int sensor, const in
 // Channels 102-107 cleared, then for samples h .. T - h - 1 (h = W div 2) the integer mean of
 // channels 90-95 over samples i - h .. i + h - 1.
 void calc_smooth_fly(ChannelStore& store, std::int64_t T, int W);
+
+// The float working lists of the second fly-wire layout: three floats (X, Y, Z, in g) a sample.
+// Copies: for samples 10 .. n - 11 the mean of the 20 triples i - 10 .. i + 9 of the decoded list,
+// 0 elsewhere (n = the list's samples).
+std::vector<float> fly_wire_means20(std::span<const float> list);
+// Per-axis offset and scale of one sensor: axis a becomes (value - offset a) x scale a.
+struct FlyWireAxisAdjust {
+    double offset[3] = {0, 0, 0};
+    double scale[3] = {1, 1, 1};
+};
+std::vector<float> fly_wire_adjusted(std::span<const float> list, const FlyWireAxisAdjust& adj);
 
 }  // namespace vekt

@@ -1383,6 +1383,24 @@
     X(osphere_col_R_stop_tb) \
     X(osphere_col_range_copy_button) \
     X(osphere_col_range_set_button) \
+    X(fly_accel_offset_x) \
+    X(fly_accel_offset_y) \
+    X(fly_accel_offset_z) \
+    X(fly_accel_offset_set) \
+    X(fly_offsets_reset) \
+    X(flywire1_x_offset_tb) \
+    X(flywire1_y_offset_tb) \
+    X(flywire1_z_offset_tb) \
+    X(flywire2_x_offset_tb) \
+    X(flywire2_y_offset_tb) \
+    X(flywire2_z_offset_tb) \
+    X(flywire1_x_scale_tb) \
+    X(flywire1_y_scale_tb) \
+    X(flywire1_z_scale_tb) \
+    X(flywire2_x_scale_tb) \
+    X(flywire2_y_scale_tb) \
+    X(flywire2_z_scale_tb) \
+    X(flywire_acc_offsets_set) \
 
 // clang-format on
 

@@ -26,6 +26,11 @@ std::int64_t samples_of(double f, int expand) {
     return 1 + static_cast<std::int64_t>(360.0 * static_cast<double>(expand) / f);
 }
 
+// Sample k of a tone whose phase advances by `step` radians a sample, as the formula has it.
+std::int16_t exact_sample(std::int64_t k, double step) {
+    return static_cast<std::int16_t>(std::sin(static_cast<double>(k) * step) * 32767.0);
+}
+
 }  // namespace
 
 std::int64_t sonify_sample_count(std::span<const double> values, const SonifySettings& s) {
@@ -35,6 +40,45 @@ std::int64_t sonify_sample_count(std::span<const double> values, const SonifySet
     for (double v : values) n += samples_of((v - m) * s.peak + s.base, s.expand);
     return n;
 }
+
+namespace {
+
+void sonify_tone_samples(double step, std::int64_t n, std::int16_t* out) {
+    // Within a block the phase advances by rotating (cos, sin) through the step, which costs a
+    // few multiplications instead of a sine. Each block starts from std::sin and std::cos of its
+    // own phase k x step, so over the block's 64 rotations the rotated sine stays within about
+    // 1e-13 of std::sin(k x step) (64 steps of a few units in the last place, plus the rounding of
+    // k x step itself, below 2^-42 for phases up to 2^10). Truncating y = sin x 32767 only gives a
+    // different sample when y lies within that error (x 32767) of a whole number; a sample whose
+    // rotated y is that close to one is taken from std::sin itself, so every sample equals
+    // trunc(std::sin(k x step) x 32767) exactly.
+    constexpr std::int64_t block = 64;
+    constexpr double near_whole = 1e-6;  // far above 32767 x 1e-13
+    const double c1 = std::cos(step), s1 = std::sin(step);
+    for (std::int64_t k0 = 0; k0 < n; k0 += block) {
+        const std::int64_t end = std::min(n, k0 + block);
+        const double x0 = static_cast<double>(k0) * step;
+        // Far phases (a very high tone of one or two samples) go the plain way: their rounding
+        // is outside the bound above.
+        if (!(std::fabs(x0) < 1024.0 && std::fabs(static_cast<double>(end) * step) < 1024.0)) {
+            for (std::int64_t k = k0; k < end; ++k) out[k] = exact_sample(k, step);
+            continue;
+        }
+        // A tone's first block starts at phase 0, where sine and cosine are exactly 0 and 1.
+        double sn = k0 == 0 ? 0.0 : std::sin(x0), cs = k0 == 0 ? 1.0 : std::cos(x0);
+        for (std::int64_t k = k0; k < end; ++k) {
+            const double y = sn * 32767.0;
+            const auto t = static_cast<std::int32_t>(y);
+            const double d = std::fabs(y - static_cast<double>(t));  // 0 .. 1: distance to the truncation
+            out[k] = d > near_whole && d < 1.0 - near_whole ? static_cast<std::int16_t>(t) : exact_sample(k, step);
+            const double next_sn = sn * c1 + cs * s1;
+            cs = cs * c1 - sn * s1;
+            sn = next_sn;
+        }
+    }
+}
+
+}  // namespace
 
 std::vector<std::int16_t> sonify_tone(std::span<const double> values, const SonifySettings& s) {
     std::vector<std::int16_t> out;
@@ -46,9 +90,8 @@ std::vector<std::int16_t> sonify_tone(std::span<const double> values, const Soni
         const double f = (v - m) * s.peak + s.base;
         const std::int64_t n = samples_of(f, s.expand);
         // sin(k / 180 x f x pi): the phase step per sound sample is f degrees.
-        const double step = f / 180.0 * std::numbers::pi;
-        for (std::int64_t k = 0; k < n; ++k)
-            out[at++] = static_cast<std::int16_t>(std::sin(static_cast<double>(k) * step) * 32767.0);
+        sonify_tone_samples(f / 180.0 * std::numbers::pi, n, out.data() + at);
+        at += static_cast<std::size_t>(n);
     }
     return out;
 }

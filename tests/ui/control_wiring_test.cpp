@@ -48,6 +48,8 @@ const std::map<std::string, std::string>& applied_by() {
         {"bitwise_send_merge_cb", "bitwise_send_me_button"},
         // The clip correction needs the field strength of a time/date/offsets file.
         {"mag_clip_correct_cb", "load_tdo_data_button"},
+        // The fly-wire sensor the offset boxes are for, read by "Set".
+        {"fly_accel_offset_select", "fly_accel_offset_set"},
         {"merge_csv_omit_cb", "merge_csv_files_go_button"},
         // The bounds and the value of the environment search, read by "Search".
         {"gps_environ_selecting_specific_behaviour_combo", "gps_environ_selecting_specific_behaviour_button"},

@@ -121,6 +121,8 @@ TdoFile gather(Workbench& wb) {
         f.acc_offset[k] = box_real(wb, acc_offset_boxes[k], 0.0);
         f.mag_offset[k] = box_int(wb, mag_offset_boxes[k]);
         f.speed_mag_offset[k] = box_int(wb, speed_offset_boxes[k]);
+        f.fly1_offset[k] = wb.base.fly_wire.tdo_fly[k];
+        f.fly2_offset[k] = wb.base.fly_wire.tdo_fly[k + 3];
         // The boxes show the semi-axes of the fitted ellipsoid.
         f.ellipsoid_max[k] = box_real(wb, ellipsoid_boxes[k], 0.0);
         // The scale boxes are rewritten with the values used.
@@ -273,6 +275,10 @@ void restore_offsets(Workbench& wb, const TdoRead& r) {
         do_geomag_offsets(wb);
         calculate_magnetic_heading(wb);
         do_spd_mag_offsets(wb);
+        // The fly-wire offsets, sensor 1 then 2, applied when a fly-wire file is loaded.
+        if (wb.loop.hooks.restore_fly_wire_offsets)
+            wb.loop.hooks.restore_fly_wire_offsets(wb, {f.fly1_offset[0], f.fly1_offset[1], f.fly1_offset[2], f.fly2_offset[0],
+                                                        f.fly2_offset[1], f.fly2_offset[2]});
     }
 }
 

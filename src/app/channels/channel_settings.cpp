@@ -7,6 +7,7 @@
 
 #include "app/common/workbench.h"
 #include "channels/fixed_point.h"
+#include "channels/fly_wire.h"
 #include "controls/control_table.h"
 #include "controls/control_names.h"
 
@@ -162,6 +163,9 @@ PressureSettings pressure_settings_from(const ControlModel& c) {
 }
 
 void recalc_vedba(Workbench& wb) {
+    // The fly-wire running mean follows the same smoothing window.
+    if (wb.input.flags.fly_wire_loaded && wb.store.target_events > 0 && !wb.store.graph_data.empty())
+        calc_smooth_fly(wb.store, wb.store.target_events, std::clamp(wb.controls.value(ctl::vedba_slider), 2, 450));
     VedbaSettings s = vedba_settings_from(wb.controls);
     with_differential_source(wb, s.heading.ppam);
     const VedbaOutcome o = recalc_vedba(wb.store, s, wb.mirrors, wb.derived);

@@ -294,6 +294,14 @@ struct WindowStart {
     std::int32_t split_loaded_arrays_created = 0;
 };
 
+// The fly-wire offsets of the loaded file per sensor (0, 1) and axis: slider positions (25 = no
+// offset, one step 0.01 g) and the same offsets in counts of g x 4096, which the time/date/offsets
+// file keeps.
+struct FlyWireStart {
+    std::int32_t sliders[2][3] = {{25, 25, 25}, {25, 25, 25}};
+    std::array<std::int32_t, 6> tdo_fly{};  // tdo_fly1_accx .. tdo_fly2_accz
+};
+
 struct BaseState {
     StoreStart store;
     BookmarkStart bookmarks;
@@ -304,6 +312,7 @@ struct BaseState {
     TraceLayoutStart layout;
     InViewStart in_view;
     WindowStart window;
+    FlyWireStart fly_wire;
 };
 
 }  // namespace vekt

@@ -3,6 +3,7 @@
 // The pipeline calls each at its fixed place; an empty step does nothing. The areas install
 // their functions in default_pipeline_hooks() (app/shell/pipeline_hooks.cpp), so every workbench
 // gets them. A step is declared when the area that fills it is built, at its place in the order.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -88,6 +89,10 @@ struct PipelineHooks {
     // A motion-capture recording (".vic") chosen in the data-file dialog, by its path; returns why
     // nothing was read, empty when the recording loaded.
     std::function<std::string(Workbench&, const std::string&)> load_motion_capture;
+    // Fly-wire files after each split: offsets again, running mean, working lists.
+    Step fly_wire_after_load;
+    // The fly-wire offsets of a time/date/offsets file (counts, sensor 1 X, Y, Z, sensor 2 X, Y, Z).
+    std::function<void(Workbench&, const std::array<std::int32_t, 6>&)> restore_fly_wire_offsets;
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

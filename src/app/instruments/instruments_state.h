@@ -142,6 +142,16 @@ struct CytometryState {
     std::vector<std::int32_t> snippet_series;  // the samples "Series1" shows
 };
 
+// The float working lists of the second fly-wire layout (three floats a sample, in g): the
+// 20-sample means of the decoded lists, those of the marked samples of the visible window, and
+// both offset and scaled by the twelve boxes of the view.
+struct FlyWireListsState {
+    std::vector<float> flywire1_copy, flywire2_copy;
+    std::vector<float> flywire1_copy_filtered, flywire2_copy_filtered;
+    std::vector<float> flywire1_copy_filtered_adjusted, flywire2_copy_filtered_adjusted;
+    std::vector<float> flywire1_copy_save, flywire2_copy_save;
+};
+
 struct InstrumentsState {
     FftToolsState fft;
     CytometryState cyto;
@@ -152,6 +162,7 @@ struct InstrumentsState {
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
     CopyLinksState copies;
     MotionCapturePageState mocap;
+    FlyWireListsState fly_wire;
 };
 
 // The instruments of `wb`, created on first use.

@@ -257,6 +257,7 @@ void post_load_chain(Workbench& wb) {
     progress_caption(wb, "Create colourmaps", 100);
     run_step(h.reset_slider_bars, wb);
     run_step(h.derive_channels, wb);
+    run_step(h.fly_wire_after_load, wb);
     run_step(h.gps_synchronise, wb);
     l.first_load = true;
     set_control_visible(c, ctl::split_load_progress_bar, false);

@@ -27,6 +27,7 @@
 #include "app/view/trace_window_actions.h"
 #include "app/load/view_after_load.h"
 #include "app/instruments/audio_actions.h"
+#include "app/instruments/fly_wire_actions.h"
 #include "app/instruments/link_actions.h"
 #include "app/instruments/network_actions.h"
 #include "app/instruments/motion_capture_actions.h"
@@ -135,6 +136,8 @@ PipelineHooks default_pipeline_hooks() {
     h.time_series_evaluate = time_series_expression_builder_evaluate;
     h.recalc_vedba = [](Workbench& wb) { recalc_vedba(wb); };
     h.load_motion_capture = load_motion_capture_file;
+    h.fly_wire_after_load = fly_wire_after_load;
+    h.restore_fly_wire_offsets = restore_fly_wire_offsets;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;
