@@ -1376,6 +1376,7 @@
     X(vicon_qm_stop_set) \
     X(vicon_vicon_start_set) \
     X(vicon_vicon_stop_set) \
+    X(speech_enable_cb) \
 
 // clang-format on
 

@@ -142,6 +142,13 @@ struct CytometryState {
     std::vector<std::int32_t> snippet_series;  // the samples "Series1" shows
 };
 
+// Spoken commands: the listening and whether a missing voice was already reported.
+struct SpeechState {
+    std::unique_ptr<SpeechInput> input;
+    bool voice_missing_reported = false;
+    std::int64_t heard = 0;  // utterances handled, recognised or not
+};
+
 struct InstrumentsState {
     FftToolsState fft;
     CytometryState cyto;
@@ -152,6 +159,7 @@ struct InstrumentsState {
     PeerState marked_events;  // the TCP stream of the marked event under the left white line
     CopyLinksState copies;
     MotionCapturePageState mocap;
+    SpeechState speech;
 };
 
 // The instruments of `wb`, created on first use.
