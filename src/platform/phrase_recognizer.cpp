@@ -74,7 +74,7 @@ std::unique_ptr<PhraseRecognizer> PhraseRecognizer::create(const std::vector<std
     // Wide beams: with the narrow defaults the search loses every path of some long phrases.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
                                    "/dev/null", "-beam", "1e-80", "-pbeam", "1e-80", "-wbeam", "1e-60",
-                                   "-fsgusefiller", "no", "-wip", "1e-9", nullptr);
+                                   "-fsgusefiller", "no", "-wip", "1e-9", "-dither", "yes", nullptr);
     if (config == nullptr) {
         error = "the speech recogniser cannot be configured";
         return nullptr;
@@ -164,7 +164,8 @@ namespace {
 constexpr std::size_t frame_samples = speech_rate / 100;  // 10 ms
 constexpr int start_frames = 3;         // loud frames in a row that open an utterance
 constexpr int end_frames = 50;          // quiet frames in a row that close it (0.5 s)
-constexpr std::size_t lead_in_frames = 30;  // quiet audio kept before the start (0.3 s)
+constexpr std::size_t lead_in_frames = 5;  // quiet audio kept before the start (50 ms)
+constexpr std::size_t tail_frames = 5;     // quiet audio kept after the end (50 ms)
 constexpr std::size_t longest_utterance = 10 * speech_rate;
 constexpr double loudness_floor = 300.0;  // RMS below which a frame is never speech
 
@@ -213,6 +214,7 @@ void SpeechListener::cut(const std::int16_t* s, std::size_t n, std::vector<std::
             current_.insert(current_.end(), frame_.begin(), frame_.end());
             quiet_frames_ = loud ? 0 : quiet_frames_ + 1;
             if (quiet_frames_ >= end_frames || current_.size() >= longest_utterance) {
+                if (quiet_frames_ >= end_frames) current_.resize(current_.size() - (end_frames - tail_frames) * frame_samples);
                 out.push_back(std::move(current_));
                 current_.clear();
                 in_speech_ = false;
