@@ -11,12 +11,12 @@ namespace {
 enum : std::int32_t { X = 0, nX = 1, Y = 2, nY = 3, Z = 4, nZ = 5 };
 
 // Surge, heave, sway of the 24 entries: housings 0, 1 and 4 (list A), housings 2 and 3 (list B).
-constexpr OrientationAxes list_a[device_orientation_count] = {
+constexpr HousingAxes list_a[device_orientation_count] = {
     {X, Z, Y},    {X, Y, nZ},   {X, nZ, nY},  {X, nY, Z},   {Y, Z, nX},   {Y, nX, nZ},  {Y, nZ, X},   {Y, X, Z},
     {nX, Z, nY},  {nX, nY, nZ}, {nX, nZ, Y},  {nX, Y, Z},   {nY, Z, X},   {nY, X, nZ},  {nY, nZ, nX}, {nY, nX, Z},
     {Z, nX, Y},   {Z, Y, X},    {Z, X, nY},   {Z, nY, nX},  {nZ, X, Y},   {nZ, Y, nX},  {nZ, nX, nY}, {nZ, nY, X},
 };
-constexpr OrientationAxes list_b[device_orientation_count] = {
+constexpr HousingAxes list_b[device_orientation_count] = {
     {nY, Z, nX},  {nY, nX, nZ}, {nY, nZ, X},  {nY, X, Z},   {nX, Z, Y},   {nX, Y, nZ},  {nX, nZ, nY}, {nX, nY, Z},
     {Y, Z, X},    {Y, X, nZ},   {Y, nZ, nX},  {Y, nX, Z},   {X, Z, nY},   {X, nY, nZ},  {X, nZ, Y},   {X, Y, Z},
     {Z, Y, nX},   {Z, nX, nY},  {Z, nY, X},   {Z, X, Y},    {nZ, nY, nX}, {nZ, nX, Y},  {nZ, Y, X},   {nZ, X, nY},
@@ -59,7 +59,7 @@ const char* housing_model_name(int housing) {
     return housing >= 0 && housing < housing_model_count ? names[housing] : "?";
 }
 
-OrientationAxes orientation_axes(int housing, int entry) {
+HousingAxes orientation_axes(int housing, int entry) {
     const int h = clamp_housing(housing);
     return (h == 2 || h == 3 ? list_b : list_a)[clamp_entry(entry)];
 }
@@ -110,7 +110,7 @@ Rotation3 orientation_drawing_rotation(int entry) {
 void surge_heave_sway_orientation_check(OrientationSelection& s) {
     s.surge_match = s.heave_match = s.sway_match = false;
     for (int e = 0; e < device_orientation_count; ++e) {
-        const OrientationAxes a = orientation_axes(s.housing_model, e);
+        const HousingAxes a = orientation_axes(s.housing_model, e);
         s.surge_match = a.surge == s.axes.surge;
         s.heave_match = s.surge_match && a.heave == s.axes.heave;
         s.sway_match = s.heave_match && a.sway == s.axes.sway;

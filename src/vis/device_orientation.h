@@ -20,12 +20,12 @@ const char* orientation_axis_name(int code);
 // "Cobble" .. "Orvena 2.0"; "?" outside 0 .. 4.
 const char* housing_model_name(int housing);
 
-struct OrientationAxes {
+struct HousingAxes {
     std::int32_t surge = 0, heave = 0, sway = 0;  // axis codes
-    friend bool operator==(const OrientationAxes&, const OrientationAxes&) = default;
+    friend bool operator==(const HousingAxes&, const HousingAxes&) = default;
 };
 // Entry `entry` (0 .. 23) of the housing's list (`orientation_matrices`); both clamped.
-OrientationAxes orientation_axes(int housing, int entry);
+HousingAxes orientation_axes(int housing, int entry);
 
 // One parameter row of the heading computation: the magnetometer axes m1, m2, m3 and the pitch
 // and roll axes (the five axis selections), five sign flags (0 gives +1, any other -1) and the
@@ -70,7 +70,7 @@ struct OrientationSelection {
     std::int32_t housing_model = 0;
     std::int32_t device_orientation_index = 0;
     std::int32_t orientation_match_index = 0;
-    OrientationAxes axes{0, 2, 4};
+    HousingAxes axes{0, 2, 4};
     bool surge_match = false, heave_match = false, sway_match = false;
     bool matched() const { return surge_match && heave_match && sway_match; }
 };

@@ -10,6 +10,7 @@
 #include "view/stroke_font.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
+#include "vis/device_meshes.h"
 #include "vis/dot_plot.h"
 #include "vis/hist_1d2d.h"
 #include "vis/hist_3d.h"
@@ -84,6 +85,8 @@ struct VisSlotBlocks {
     NodeGraphScene node_graph;
     // The last build of parallel coordinates (kind 16): its lines in the slot's scene units.
     PcoordsScene pcoords;
+    // The drawing of a device-orientation slot (kind 13): the turned board and the animal.
+    DeviceOrientationScene devori;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

@@ -64,7 +64,7 @@ TEST(DeviceOrientation, ListsHoldEachSignedTripleOnceAndTheHousingsShareTheirLis
     for (int h = 0; h < housing_model_count; ++h) {
         std::set<std::array<int, 3>> seen;
         for (int e = 0; e < device_orientation_count; ++e) {
-            const OrientationAxes a = orientation_axes(h, e);
+            const HousingAxes a = orientation_axes(h, e);
             // The three axes are distinct logger axes.
             EXPECT_NE(a.surge / 2, a.heave / 2);
             EXPECT_NE(a.surge / 2, a.sway / 2);
@@ -77,8 +77,8 @@ TEST(DeviceOrientation, ListsHoldEachSignedTripleOnceAndTheHousingsShareTheirLis
         EXPECT_EQ(orientation_axes(0, e), orientation_axes(4, e));
         EXPECT_EQ(orientation_axes(2, e), orientation_axes(3, e));
     }
-    EXPECT_EQ(orientation_axes(0, 9), (OrientationAxes{1, 3, 5}));  // "- X", "- Y", "- Z"
-    EXPECT_EQ(orientation_axes(2, 15), (OrientationAxes{0, 2, 4}));  // "X", "Y", "Z"
+    EXPECT_EQ(orientation_axes(0, 9), (HousingAxes{1, 3, 5}));  // "- X", "- Y", "- Z"
+    EXPECT_EQ(orientation_axes(2, 15), (HousingAxes{0, 2, 4}));  // "X", "Y", "Z"
     EXPECT_STREQ(orientation_axis_name(3), "- Y");
     EXPECT_STREQ(housing_model_name(4), "Orvena 2.0");
 }
@@ -100,7 +100,7 @@ TEST(DeviceOrientation, ParameterRowsOfTheDocumentedEntries) {
 TEST(DeviceOrientation, AxisCheckMatchesFullTriplesOnly) {
     struct Case {
         int housing;
-        OrientationAxes axes;
+        HousingAxes axes;
         int device_before, match_before;
         bool surge, heave, sway;
         int device_after, match_after;

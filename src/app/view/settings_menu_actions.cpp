@@ -12,6 +12,7 @@
 #include "app/view/hist_3d_actions.h"
 #include "app/view/rose_node_actions.h"
 #include "app/view/pcoords_actions.h"
+#include "app/view/devori_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/tracks/track_menu_actions.h"
@@ -334,7 +335,8 @@ std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
     return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_rose_node_actions(),
             settings_menu_dot_actions(),
             settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
-            settings_menu_sphere_actions(), settings_menu_mag_actions(), settings_menu_pcoords_actions()};
+            settings_menu_sphere_actions(), settings_menu_mag_actions(), settings_menu_pcoords_actions(),
+            settings_menu_devori_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {
