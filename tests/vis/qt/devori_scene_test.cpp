@@ -179,7 +179,7 @@ TEST_F(DeviceOrientationScene, PressAppliesTheMatchedOrientationToTheHeading) {
     EXPECT_EQ(wb.magcal.device_orientation_selection_value, 0);
 
     // The sway axis stepped to "Z": "- X", "- Y", "Z" is no entry of the housing; the press is refused.
-    for (int k = 0; k < 6 && z.orientation_axis_3 != 4; ++k) wheel(view, menu_cell(2, 2, W, H), z.orientation_axis_3 < 4);
+    for (int k = 0; k < 6 && z.orientation_axis_3 != 4; ++k) wheel(view, menu_cell(2, 2, W, H), z.orientation_axis_3 > 4);
     ASSERT_EQ(z.orientation_axis_3, 4);
     EXPECT_FALSE(z.orientation_sway_match);
     EXPECT_EQ(z.device_orientation_index, 9);
