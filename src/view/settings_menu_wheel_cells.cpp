@@ -47,9 +47,8 @@ constexpr MenuCell wheel_cells[] = {
     {"which_3d_toggle_divide_ready", 2, 10, h, h, hist, options, "Dv",
      "Data selection: islands, line division, cells (wheel)"},
 
-    // Device orientation: the surge, heave and sway axes, the housing and the animal shown.
-    {"which_3d_channel_x_selected_ready", 2, 0, h, h, devori, options, "Su", "Surge axis (wheel)"},
-    {"which_3d_channel_y_selected_ready", 2, 1, h, h, devori, options, "He", "Heave axis (wheel)"},
+    // Device orientation: the sway axis, the housing and the animal shown (the surge and heave
+    // cells are press cells of other kinds too, so they are in its press table).
     {"which_3d_channel_z_selected_ready", 2, 2, h, h, devori, options, "Sw", "Sway axis (wheel)"},
     {"which_3d_orientation_device_ready", 2, 3, h, h, devori, options, "Ho", "Housing model (wheel)"},
     {"which_3d_all_orientation_animal_ready", 2, 5, h, h, devori, options, "An", "Animal shown (wheel)"},
