@@ -9,10 +9,6 @@ constexpr double h = 0.03;  // half size of a grid cell
 bool options(const MenuContext& c) { return c.options_page; }
 
 constexpr MenuCell devori_cells[] = {
-    // The surge and heave axes: the wheel only (their presses belong to the dot plots and the
-    // histogram).
-    {"which_3d_channel_x_selected_ready", 2, 0, h, h, kinds_of({13}), options, "Su", "Surge axis (wheel)"},
-    {"which_3d_channel_y_selected_ready", 2, 1, h, h, kinds_of({13}), options, "He", "Heave axis (wheel)"},
     {"which_3d_all_orientation_device_ready", 2, 4, h, h, kinds_of({13}), options, "Or",
      "Apply this orientation to the heading (wheel: the orientation, 0 .. 23)"},
 };

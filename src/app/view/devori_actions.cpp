@@ -45,7 +45,9 @@ void store_selection(Visualisation& z, const OrientationSelection& s) {
 
 bool apply_cell(Workbench& wb, const MenuPress& p) {
     if (p.button != PressButton::Left || !is_devori(wb, p.slot)) return false;
-    return apply_device_orientation(wb, p.slot);
+    // The press is the cell's even when the axes match no entry: then nothing is applied.
+    apply_device_orientation(wb, p.slot);
+    return true;
 }
 
 constexpr MenuActionRow devori_actions[] = {
