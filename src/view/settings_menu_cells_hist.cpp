@@ -17,8 +17,8 @@ bool options_tracking(const MenuContext& c) { return c.options_page && c.slot !=
 constexpr MenuCell hist_cells[] = {
     {"which_3d_1d2d_hist_log_amp_ready", 0, 1, h, h, hist, nullptr, "Lg",
      "Logarithmic heights (Ctrl: subtract the histogram of equal bins; on a difference: 0..1 or as it is)"},
-    {"which_3d_channel_x_selected_ready", 2, 0, h, h, hist, options_tracking, "X", "Ctrl: swap the x and y channels and bins"},
-    {"which_3d_channel_y_selected_ready", 2, 1, h, h, hist_xy, options_tracking, "Y", "One or two dimensions"},
+    {"which_3d_channel_x_selected_ready", 2, 0, h, h, kinds_of({4, 13}), options_tracking, "X", "Ctrl: swap the x and y channels and bins"},
+    {"which_3d_channel_y_selected_ready", 2, 1, h, h, kinds_of({1, 4, 13}), options_tracking, "Y", "One or two dimensions"},
     {"which_3d_1d2d_hist_lock_ranges_selected_ready", 2, 6, h, h, hist_1d_3d, options_tracking, "Lk",
      "Lock to ranges: count inside the user's limits"},
     {"which_3d_copy_limits_selected_ready", 2, 8, h, h, hist_xy_xyz, options_tracking, "CL",

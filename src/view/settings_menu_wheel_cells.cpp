@@ -7,7 +7,7 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17}), hist = kinds_of({4});
+constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17}), hist = kinds_of({4}), devori = kinds_of({13});
 
 bool value_rows(const MenuContext& c) { return c.held; }
 bool options(const MenuContext& c) { return c.options_page; }
@@ -46,6 +46,12 @@ constexpr MenuCell wheel_cells[] = {
     {"which_3d_1d2d_hist_bins_y_selected_ready", 2, 4, h, h, hist, options_tracking, "By", "Bins along y (wheel)"},
     {"which_3d_toggle_divide_ready", 2, 10, h, h, hist, options, "Dv",
      "Data selection: islands, line division, cells (wheel)"},
+
+    // Device orientation: the sway axis, the housing and the animal shown (the surge and heave
+    // cells are press cells of other kinds too, so they are in its press table).
+    {"which_3d_channel_z_selected_ready", 2, 2, h, h, devori, options, "Sw", "Sway axis (wheel)"},
+    {"which_3d_orientation_device_ready", 2, 3, h, h, devori, options, "Ho", "Housing model (wheel)"},
+    {"which_3d_all_orientation_animal_ready", 2, 5, h, h, devori, options, "An", "Animal shown (wheel)"},
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ struct TrackPointsDraw {
 struct TrackMeshDraw {
     std::span<const double> vertices;
     std::span<const double> colours;
+    bool depth_tested = false;  // a closed solid: hidden faces tested away (drawn in painter's order otherwise)
 };
 
 // The colour of a GPS track's shadow on the ground.

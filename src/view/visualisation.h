@@ -284,6 +284,20 @@ struct VisCascade {
     bool cascade_address_rings = false;
 };
 
+// Device orientation (kind 13): the housing, its orientation (one of 24) and the animal shown.
+struct VisDeviceOrientation {
+    std::int32_t orientation_axis_1 = 0;  // surge, heave and sway axis codes ("X", "- X", .. "- Z")
+    std::int32_t orientation_axis_2 = 2;
+    std::int32_t orientation_axis_3 = 4;
+    std::int32_t housing_model = 0;             // 0 .. 4
+    std::int32_t device_orientation_index = 0;  // 0 .. 23
+    std::int32_t orientation_match_index = 0;   // the entry that matched the three axes
+    bool orientation_surge_match = false;
+    bool orientation_heave_match = false;
+    bool orientation_sway_match = false;
+    std::int32_t animal_mesh_index = 0;  // also read by the point compass (kind 10)
+};
+
 // Lidar plot.
 struct VisLidar {
     std::int32_t lidar_bins = 0;  // set at creation
@@ -442,6 +456,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisCascade, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisCascade, VisDeviceOrientation, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

@@ -22,6 +22,7 @@ const std::array<VisBuilderName, 15>& vis_builder_names() {
         {11, "create_dead_reckoned_arrays_new_vis"},
         {12, "opengl_1d2d3d_dotplot_arrays_new_vis"},
         {14, "create_cascade_new_vis"},
+        {13, "create_device_orientation_new_vis"},
         {16, "create_parallel_coords"},
         {17, "create_centripetal_vis"},
         {50, "create_node_to_node_new_vis"},

@@ -306,7 +306,16 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
         set3(4, 6, 8);
         vs.acceleration_sphere_request_ctrl = false;
     }
-    if (kind == 13) set3(0, 1, 2);
+    if (kind == 13) {
+        set3(0, 1, 2);
+        v.orientation_axis_1 = 0;
+        v.orientation_axis_2 = 2;
+        v.orientation_axis_3 = 4;
+        v.housing_model = std::clamp(env.device_orientation_selection_value, 0, 4);
+        v.device_orientation_index = std::clamp(env.device_24_orientation_value, 0, 23);
+        v.orientation_match_index = 0;
+        v.orientation_surge_match = v.orientation_heave_match = v.orientation_sway_match = false;
+    }
     if (a.assign_axes) set3(a.assign_axis_1, a.assign_axis_2, a.assign_axis_3);
     if (kind == 5) {
         auto& sel = vs.slot_blocks[slot].sky_sphere_selected_new_vis;

@@ -21,6 +21,9 @@ struct VisEnv {
     std::int64_t GPS_coords = 0;
     std::int32_t split_loaded = 1;  // number in `split_loaded_tb`
     std::int32_t lidar_bins = 0;
+    // The housing and orientation last applied: a device-orientation slot starts with them.
+    std::int32_t device_orientation_selection_value = 0;
+    std::int32_t device_24_orientation_value = 0;
     int W = 1111;  // view size in pixels
     int H = 500;
     RandomSource* random = nullptr;

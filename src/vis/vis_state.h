@@ -10,6 +10,7 @@
 #include "view/stroke_font.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
+#include "vis/device_meshes.h"
 #include "vis/dot_plot.h"
 #include "vis/hist_1d2d.h"
 #include "vis/hist_3d.h"
@@ -87,6 +88,8 @@ struct VisSlotBlocks {
     PcoordsScene pcoords;
     // What a behavioural-cascade slot (kind 14) draws.
     CascadeScene cascade;
+    // The drawing of a device-orientation slot (kind 13): the turned board and the animal.
+    DeviceOrientationScene devori;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;

@@ -13,6 +13,7 @@
 #include "app/channels/channel_settings.h"
 #include "app/tracks/gps_actions.h"
 #include "app/tracks/gps_display_actions.h"
+#include "app/view/devori_actions.h"
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
@@ -31,6 +32,7 @@
 #include "view/panel_widgets.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
+#include "vis/device_meshes.h"
 #include "vis/gps_display.h"
 #include "vis/interaction_state.h"
 
@@ -405,6 +407,20 @@ constexpr MenuWheelRow rows[] = {
      true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade, step_cascade_root},
     {"which_3d_parallel_coords_num_channels", MenuMods::Any, "number of axes", MenuWheelStep::Add, 1, 3, false, true, 2,
      10, false, SLOT(pcoords_channel_count), pcoords_rebuild, pcoords_channels_row, nullptr},
+    // Device orientation (reset cell held): the surge, heave and sway axes (then the axis check),
+    // the housing, the orientation from the list, the animal shown (wrapping round the list).
+    {"which_3d_channel_x_selected_ready", MenuMods::Any, "surge axis", MenuWheelStep::Add, -1, 3, false, true, 0, 5, false,
+     SLOT(orientation_axis_1), devori_axes_changed, devori_reset_held, nullptr},
+    {"which_3d_channel_y_selected_ready", MenuMods::Any, "heave axis", MenuWheelStep::Add, -1, 3, false, true, 0, 5, false,
+     SLOT(orientation_axis_2), devori_axes_changed, devori_reset_held, nullptr},
+    {"which_3d_channel_z_selected_ready", MenuMods::Any, "sway axis", MenuWheelStep::Add, -1, 3, false, true, 0, 5, false,
+     SLOT(orientation_axis_3), devori_axes_changed, devori_reset_held, nullptr},
+    {"which_3d_orientation_device_ready", MenuMods::Any, "housing model", MenuWheelStep::Add, -1, 3, false, true, 0, 4,
+     false, SLOT(housing_model), devori_rebuild, devori_reset_held, nullptr},
+    {"which_3d_all_orientation_device_ready", MenuMods::Any, "device orientation", MenuWheelStep::Add, -1, 3, false, true,
+     0, 23, false, SLOT(device_orientation_index), devori_from_list, devori_reset_held, nullptr},
+    {"which_3d_all_orientation_animal_ready", MenuMods::Any, "animal shown", MenuWheelStep::Add, -1, 3, false, true, 0,
+     animal_mesh_count - 1, true, SLOT(animal_mesh_index), devori_rebuild, devori_reset_held, nullptr},
 };
 
 #undef SLOT
@@ -452,6 +468,8 @@ constexpr std::string_view no_resize_cells[] = {
     "which_3d_bkgd6_ready", "which_3d_bkgd7_ready", "which_3d_bkgd_pie_chart_ready",
     "which_3d_parallel_coords_num_channels", "which_3d_parallel_coords_filter_by_mark_events_ready",
     "which_3d_parallel_coords_mark_events_ready", "which_3d_parallel_coords_opacity_ready",
+    "which_3d_channel_x_selected_ready", "which_3d_channel_y_selected_ready", "which_3d_channel_z_selected_ready",
+    "which_3d_orientation_device_ready", "which_3d_all_orientation_device_ready", "which_3d_all_orientation_animal_ready",
 };
 
 bool listed(std::span<const std::string_view> list, const char* flag) {

@@ -165,6 +165,11 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, why, 0.9);
             break;
         }
+        case 13:
+            // The housing turned to its orientation, the animal below it.
+            d.shown = true;
+            d.terrain = {b.devori.vertices, b.devori.colours, true};
+            break;
         case 7: {
             // The rose's wedges and mean needles; the mean directions written beside it when
             // asked; a rose with nothing binned says why, across its top.

@@ -66,6 +66,8 @@ VisEnv vis_env(const Workbench& wb) {
     e.split_loaded = std::max(wb.split.split_loaded_tb_value, 1);
     e.W = std::max(wb.vis.opengl_3d_width_val, 1);
     e.H = std::max(wb.vis.opengl_3d_height_val, 1);
+    e.device_orientation_selection_value = wb.magcal.device_orientation_selection_value;
+    e.device_24_orientation_value = wb.magcal.device_24_orientation_value;
     e.random = wb.platform.random;
     e.console = wb.platform.console;
     return e;

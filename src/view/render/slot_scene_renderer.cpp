@@ -50,12 +50,17 @@ void draw_mesh(const TrackMeshDraw& m) {
     if (vertices == 0) return;
     const double* xyz = m.vertices.data();
     const double* c = m.colours.data();
+    if (m.depth_tested) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
     glBegin(GL_TRIANGLES);
     for (std::size_t i = 0; i < vertices; ++i) {
         glColor4d(c[4 * i], c[4 * i + 1], c[4 * i + 2], c[4 * i + 3]);
         glVertex3d(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
     }
     glEnd();
+    if (m.depth_tested) glDisable(GL_DEPTH_TEST);
 }
 
 void box_vertex(const SceneBox& b, double x, double y, double z) { glVertex3d(b.x + b.hw * x, b.y + b.hh * y, z); }
