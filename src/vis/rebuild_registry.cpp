@@ -8,8 +8,8 @@
 
 namespace vekt {
 
-const std::array<VisBuilderName, 15>& vis_builder_names() {
-    static const std::array<VisBuilderName, 15> t{{
+const std::array<VisBuilderName, 16>& vis_builder_names() {
+    static const std::array<VisBuilderName, 16> t{{
         {1, "opengl_1d2d_dotplot_arrays_new_vis"},
         {2, "opengl_1d2d3d_dotplot_arrays_new_vis"},
         {3, "calculate_opengl_ball_array_new_vis"},

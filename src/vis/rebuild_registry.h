@@ -24,7 +24,7 @@ struct VisBuilderName {
     std::string_view builder;
 };
 // Kinds 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17 and 50, with their builders' names.
-const std::array<VisBuilderName, 15>& vis_builder_names();
+const std::array<VisBuilderName, 16>& vis_builder_names();
 
 // The set of every kind that has a builder.
 VisKindSet all_builder_kinds();

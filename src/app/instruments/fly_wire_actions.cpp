@@ -92,15 +92,8 @@ bool go_fly_accel_offset_set(Workbench& wb) {
     if (!fly_wire_file_loaded(wb)) return false;
     ControlModel& c = wb.controls;
     double g[3];
-    for (int a = 0; a < 3; ++a) {
-        const std::optional<double> v = box_number(c.text(kBoxes[a]));
-        if (!v) {
-            wb.prompts().message("The fly-wire " + std::string(1, static_cast<char>('X' + a)) +
-                                 " offset is not a number: type an offset in g between -0.25 and 0.25.");
-            return false;
-        }
-        g[a] = *v;
-    }
+    // A box without a number is an offset of 0, as an empty box is.
+    for (int a = 0; a < 3; ++a) g[a] = box_number(c.text(kBoxes[a])).value_or(0.0);
     const int sensor = std::clamp(c.selected(ctl::fly_accel_offset_select), 0, 1);
     FlyWireStart& fw = wb.base.fly_wire;
     int sliders[3];
@@ -174,14 +167,15 @@ bool flywire_acc_offsets_set_actual(Workbench& wb) {
     FlyWireAxisAdjust adj[2];
     for (int s = 0; s < 2; ++s)
         for (int a = 0; a < 3; ++a) {
-            const std::optional<double> off = box_number(wb.controls.text(kViewOffsets[s][a]));
+            // An offset without a number is 0; a scale without one would zero the lists that are
+            // saved, so it is asked for instead.
             const std::optional<double> scale = box_number(wb.controls.text(kViewScales[s][a]));
-            if (!off || !scale) {
+            if (!scale) {
                 wb.prompts().message("Fly-wire " + std::to_string(s + 1) + " " + std::string(1, static_cast<char>('X' + a)) +
-                                     ": the offset and the scale must be numbers.");
+                                     ": the scale must be a number.");
                 return false;
             }
-            adj[s].offset[a] = *off;
+            adj[s].offset[a] = box_number(wb.controls.text(kViewOffsets[s][a])).value_or(0.0);
             adj[s].scale[a] = *scale;
         }
     FlyWireListsState& l = lists(wb);

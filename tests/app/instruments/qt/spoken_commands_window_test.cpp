@@ -3,6 +3,7 @@
 // in place of the microphone's (the same queue the microphone feeds), ticking the box makes the
 // window carry the command out.
 #include <QAbstractButton>
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QTest>
 #include <gtest/gtest.h>
