@@ -113,12 +113,13 @@ TEST(FlyWirePage, OffsetsSetPerSensorSliderMovedResetAndTheRunningMean) {
     const std::int32_t o2x_slid = static_cast<std::int32_t>(std::trunc(15 / 100.0 * 4096));
     expect_channels(p, {o1x, 0, o1z, o2x_slid, 0, o2z}, W);
 
-    // A box without a number: a message, nothing changes.
+    // A box without a number is an offset of 0, as an empty one: sensor 2's Y offset was 0
+    // already, so nothing changes and nothing is asked.
     const std::vector<std::int32_t> before = split_channels(p.wb.store);
     p.wb.controls.set_text("fly_accel_offset_y", "0,05");
     const std::size_t n = p.said();
     p.press("fly_accel_offset_set");
-    EXPECT_EQ(p.said(), n + 1);
+    EXPECT_EQ(p.said(), n);
     EXPECT_EQ(split_channels(p.wb.store), before);
     EXPECT_EQ(p.wb.controls.value("fly_accx_offset_slider"), 40);
 
