@@ -50,15 +50,7 @@ void create_magnetometry_sphere(Workbench& wb, bool ctrl) {
         return;
     }
     // In the middle of the view, as the ring places its slots.
-    const VisEnv env = vis_env(wb);
-    Visualisation& z = vs.myViz[static_cast<std::size_t>(slot)];
-    z.desk_x = z.desk_y = 0.0;
-    z.screen_x = env.W / 2;
-    z.screen_y = env.H / 2;
-    z.auto_wobble = z.auto_rotate = false;
-    vs.which_3d_engaged = slot + 1;
-    vs._2d_graphs_controllable = false;
-    rebuild_one_slot(wb, slot, all_builder_kinds());
+    place_in_middle_engaged(wb, slot);
 }
 
 namespace {

@@ -190,6 +190,19 @@ bool create_vis_preset(Workbench& wb) {
     return true;
 }
 
+void place_in_middle_engaged(Workbench& wb, int slot) {
+    VisState& vs = wb.vis;
+    const VisEnv env = vis_env(wb);
+    Visualisation& z = vs.myViz[static_cast<std::size_t>(slot)];
+    z.desk_x = z.desk_y = 0.0;
+    z.screen_x = env.W / 2;
+    z.screen_y = env.H / 2;
+    z.auto_wobble = z.auto_rotate = false;
+    vs.which_3d_engaged = slot + 1;
+    vs._2d_graphs_controllable = false;
+    rebuild_one_slot(wb, slot, all_builder_kinds());
+}
+
 bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl) {
     VisState& vs = wb.vis;
     if (vs.myVizCreated >= slot_limit(vs)) {
@@ -204,15 +217,7 @@ bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl) {
         show_vis_limit_message(wb);
         return false;
     }
-    const VisEnv env = vis_env(wb);
-    Visualisation& z = vs.myViz[static_cast<std::size_t>(slot)];
-    z.desk_x = z.desk_y = 0.0;
-    z.screen_x = env.W / 2;
-    z.screen_y = env.H / 2;
-    z.auto_wobble = z.auto_rotate = false;
-    vs.which_3d_engaged = slot + 1;
-    vs._2d_graphs_controllable = false;
-    rebuild_one_slot(wb, slot, all_builder_kinds());
+    place_in_middle_engaged(wb, slot);
     return true;
 }
 

@@ -33,6 +33,8 @@ bool create_vis_preset(Workbench& wb);
 // the limit's message when the board is full; a second parallel-coordinates slot is refused
 // silently. `ctrl` on an XYZ plot takes the acceleration axes 4, 6, 8. False when refused.
 bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl);
+// A slot just made: in the middle of the view, still, engaged and built.
+void place_in_middle_engaged(Workbench& wb, int slot);
 
 // Ctrl + left press on a slot's handle.
 void engage_slot(Workbench& wb, std::int32_t selected);
