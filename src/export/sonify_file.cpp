@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <system_error>
 
+#include <sys/mman.h>
+
 #include "store/channel_store.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -80,19 +84,63 @@ void sonify_tone_samples(double step, std::int64_t n, std::int16_t* out) {
 
 }  // namespace
 
+namespace {
+
+// Asks for huge pages on the fresh tone before it is first written: 4 KiB page faults on tens of
+// megabytes cost more than computing the tone.
+void advise_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t huge = 2u << 20;
+    if (bytes < 2 * huge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 std::vector<std::int16_t> sonify_tone(std::span<const double> values, const SonifySettings& s) {
     std::vector<std::int16_t> out;
     if (values.empty()) return out;
     const double m = smallest(values);
-    out.resize(static_cast<std::size_t>(sonify_sample_count(values, s)));
-    std::size_t at = 0;
-    for (double v : values) {
-        const double f = (v - m) * s.peak + s.base;
-        const std::int64_t n = samples_of(f, s.expand);
-        // sin(k / 180 x f x pi): the phase step per sound sample is f degrees.
-        sonify_tone_samples(f / 180.0 * std::numbers::pi, n, out.data() + at);
-        at += static_cast<std::size_t>(n);
+    const auto frequency = [&](double v) { return (v - m) * s.peak + s.base; };
+
+    // The values are cut into one block per thread; each block's tones start where the tones of
+    // the blocks before it end, so every sample lands where a pass in order would put it.
+    const auto n_values = static_cast<std::int64_t>(values.size());
+    const std::int64_t blocks =
+        std::clamp<std::int64_t>(n_values / parallel_min_samples, 1, static_cast<std::int64_t>(worker_threads()));
+    const auto block_begin = [&](std::int64_t b) { return n_values * b / blocks; };
+    std::vector<std::int64_t> first_sample(static_cast<std::size_t>(blocks) + 1, 0);
+    {
+        std::vector<std::function<void()>> count;
+        for (std::int64_t b = 0; b < blocks; ++b)
+            count.emplace_back([&, b] {
+                std::int64_t n = 0;
+                for (std::int64_t i = block_begin(b); i < block_begin(b + 1); ++i)
+                    n += samples_of(frequency(values[static_cast<std::size_t>(i)]), s.expand);
+                first_sample[static_cast<std::size_t>(b) + 1] = n;
+            });
+        parallel_invoke(std::move(count));
     }
+    for (std::size_t b = 1; b < first_sample.size(); ++b) first_sample[b] += first_sample[b - 1];
+
+    const auto total = static_cast<std::size_t>(first_sample.back());
+    out.reserve(total);  // untouched memory, so the advice below takes effect before the first write
+    advise_huge_pages(out.data(), total * sizeof(std::int16_t));
+    out.resize(total);
+    std::vector<std::function<void()>> tones;
+    for (std::int64_t b = 0; b < blocks; ++b)
+        tones.emplace_back([&, b] {
+            std::int64_t at = first_sample[static_cast<std::size_t>(b)];
+            for (std::int64_t i = block_begin(b); i < block_begin(b + 1); ++i) {
+                const double f = frequency(values[static_cast<std::size_t>(i)]);
+                const std::int64_t n = samples_of(f, s.expand);
+                // sin(k / 180 x f x pi): the phase step per sound sample is f degrees.
+                sonify_tone_samples(f / 180.0 * std::numbers::pi, n, out.data() + at);
+                at += n;
+            }
+        });
+    parallel_invoke(std::move(tones));
     return out;
 }
 

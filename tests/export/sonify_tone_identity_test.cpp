@@ -48,6 +48,13 @@ TEST(SonifyToneIdentity, EverySampleEqualsThePlainFormulaOverManyFrequencies) {
         cases.push_back({{20, 1, 1}, v});
         cases.push_back({{7, 3, 5}, v});
     }
+    // A span long enough to be cut into blocks for several threads: each block's tones must start
+    // exactly where the previous block's end.
+    {
+        std::vector<double> v;
+        for (int i = 0; i < 60000; ++i) v.push_back(1.05 + 0.25 * std::sin(i * 0.0071) + (i % 7) * 0.01);
+        cases.push_back({{20, 1, 1}, v});
+    }
     {
         std::vector<double> v;
         for (int i = 0; i < 600; ++i) v.push_back(std::fmod(i * 0.7548776662466927, 1.0) * 50 + i % 3 * 1e-7);
