@@ -1376,6 +1376,11 @@
     X(vicon_qm_stop_set) \
     X(vicon_vicon_start_set) \
     X(vicon_vicon_stop_set) \
+    X(vicon_join_dots_cb) \
+    X(vicon_grid_cb) \
+    X(vicon_coms_cb) \
+    X(vicon_loop_cb) \
+    X(vicon_trace_scale) \
     X(opengl_osphere_abs_diff_hdg_pitch_cb) \
     X(osphere_col_AR_start_tb) \
     X(osphere_col_AR_stop_tb) \

@@ -11,6 +11,7 @@
 #include "view/settings_menu_cells_pcoords.h"
 #include "view/settings_menu_cells_cascade.h"
 #include "view/settings_menu_cells_devori.h"
+#include "view/settings_menu_cells_flywire.h"
 #include "view/settings_menu_cells_spheres.h"
 #include "view/settings_menu_cells_tracks.h"
 
@@ -69,7 +70,7 @@ std::vector<std::span<const MenuCell>> settings_menu_groups() {
     return {settings_menu_common_cells(), settings_menu_frame_cells(), settings_menu_track_cells(), settings_menu_hist_cells(),
             settings_menu_dot_cells(), settings_menu_sphere_cells(), settings_menu_mag_cells(),
             settings_menu_rose_node_cells(), settings_menu_pcoords_cells(), settings_menu_cascade_cells(),
-            settings_menu_devori_cells()};
+            settings_menu_devori_cells(), settings_menu_flywire_cells()};
 }
 
 const std::vector<const MenuCell*>& settings_menu_cells() {

@@ -309,6 +309,8 @@ struct VisOrientation {
     std::array<float, 16> rotation{};
     std::array<float, 16> flywire1_rotation{};  // set at creation
     std::array<float, 16> flywire2_rotation{};  // set at creation
+    std::array<float, 16> flywire1_rotation_at_press{};  // set at creation
+    std::array<float, 16> flywire2_rotation_at_press{};  // set at creation
     std::array<float, 16> rotation_last{};
     std::array<float, 16> rotation_at_press{};  // set at creation
     float rotation_sphere_size = 0.0f;  // set at creation

@@ -56,6 +56,11 @@ struct SettingsMenuState {
     bool which_3d_name_instance_keyboard_selected = false;
     std::int32_t which_3d_name_instance_chars_ctr = 0;
     bool title_drag = false;                // a left press on the title bar of a following menu
+    // The rotation-correction slot's fly-wire cells: which sensor's matrix a Ctrl drag turns (at
+    // most one), and the store cell armed for its Ctrl press.
+    bool which_3d_newflywire_fw1_sel = false;
+    bool which_3d_newflywire_fw2_sel = false;
+    bool which_3d_newflywire_store_sel = false;
 };
 
 // The selector ring (opened with Ctrl + right press on an empty background).

@@ -225,6 +225,8 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     set_identity(v.rotation_at_press);
     set_identity(v.flywire1_rotation);
     set_identity(v.flywire2_rotation);
+    set_identity(v.flywire1_rotation_at_press);
+    set_identity(v.flywire2_rotation_at_press);
     set_identity(v.view_table_2);
     set_identity(v.view_table_3);
 

@@ -260,7 +260,7 @@ TEST(ByDaysControls, TheTdoFileFillsThePanelAndADamagedOneChangesNothing) {
 
     const std::string head = "3, 7, 2016\r\n";
     const std::string rest =
-        "0.125, -0.05, 0, 120, -40, 7, 1, 2, 3, 0, 0, 0, 0, 0, 0\r\n0, 0, 0\r\n0, 0, 0\r\n0, 0, 0, 0\r\n3600\r\n"
+        "0.125, -0.05, 0, 120, -40, 7, 1, 2, 3, 409, -205, 7, 1024, -512, 0\r\n0, 0, 0\r\n0, 0, 0\r\n0, 0, 0, 0\r\n3600\r\n"
         "0, 0, 0, 0\r\n";
     const std::string good = dir.file("good.tdo"), damaged = dir.file("damaged.tdo");
     std::ofstream(good, std::ios::binary) << head << "0, 9, 5, 30, 12000, 4, 8, 2016\r\n" << rest;
@@ -276,11 +276,16 @@ TEST(ByDaysControls, TheTdoFileFillsThePanelAndADamagedOneChangesNothing) {
         {"acc_cor_x", "0.125"},                        {"acc_cor_y", "-0.05"},
         {"geomag_offset_x_tb", "120"},                 {"geomag_offset_y_tb", "-40"},
         {"geomag_offset_z_tb", "7"},                   {"geomag_spd_offset_z_tb", "3"},
+        // The fly-wire boxes end with sensor 2's offsets (counts / 4096, in g), not applied.
+        {"fly_accel_offset_x", "0.25"},                {"fly_accel_offset_y", "-0.125"},
+        {"fly_accel_offset_z", "0"},
     };
     for (const auto& [box, text] : want) EXPECT_EQ(m.text(box), text) << box;
     EXPECT_TRUE(m.checked("load_export_by_days_event_time_offset_cb")) << "mode 0 adds the time values";
     EXPECT_EQ(m.value("accx_offset_slider"), 375);
     EXPECT_EQ(wb.derived.magxoff, 120.0f);
+    EXPECT_EQ(m.selected("fly_accel_offset_select"), 1);
+    EXPECT_EQ(m.value("fly_accx_offset_slider"), 25) << "the fly-wire offsets are not applied";
 
     b.fakes.files.choices.push_back({true, damaged, 0});
     m.table().at("load_export_select_tdo_button").on_click(wb);

@@ -46,6 +46,7 @@ constexpr ControlId acc_offset_boxes[3] = {ctl::acc_cor_x, ctl::acc_cor_y, ctl::
 constexpr ControlId mag_offset_boxes[3] = {ctl::geomag_offset_x_tb, ctl::geomag_offset_y_tb, ctl::geomag_offset_z_tb};
 constexpr ControlId speed_offset_boxes[3] = {ctl::geomag_spd_offset_x_tb, ctl::geomag_spd_offset_y_tb,
                                              ctl::geomag_spd_offset_z_tb};
+constexpr ControlId fly_offset_boxes[3] = {ctl::fly_accel_offset_x, ctl::fly_accel_offset_y, ctl::fly_accel_offset_z};
 constexpr ControlId ellipsoid_boxes[3] = {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb,
                                           ctl::geomag_ellipsoid_maxz_tb};
 constexpr ControlId rotation_sliders[3] = {ctl::opengl_rotate_selected_adjust_rotx, ctl::opengl_rotate_selected_adjust_roty,
@@ -562,6 +563,13 @@ void read_tdo_into_days_panel(Workbench& wb) {
     react_set_acc_offsets(wb, 0);
     do_geomag_offsets(wb);
     do_spd_mag_offsets(wb);
+    // The fly-wire boxes take sensor 1's offsets and then sensor 2's (which stays chosen), in g as
+    // the boxes show them; nothing is applied here.
+    for (int sensor = 0; sensor < 2; ++sensor) {
+        c.set_selected(ctl::fly_accel_offset_select, sensor);
+        const auto& counts = sensor == 0 ? f.fly1_offset : f.fly2_offset;
+        for (std::size_t k = 0; k < 3; ++k) c.set_text(fly_offset_boxes[k], real_text(counts[k] / 4096.0));
+    }
     if (!converted_file(wb)) restore_ellipsoid(wb, r, choice.path);
 }
 

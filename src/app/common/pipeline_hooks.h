@@ -93,6 +93,9 @@ struct PipelineHooks {
     Step fly_wire_after_load;
     // The fly-wire offsets of a time/date/offsets file (counts, sensor 1 X, Y, Z, sensor 2 X, Y, Z).
     std::function<void(Workbench&, const std::array<std::int32_t, 6>&)> restore_fly_wire_offsets;
+    // The first fly-wire sensor's saved points turned by a rotation (a full column-major matrix):
+    // the store of the rotation-correction slot.
+    std::function<void(Workbench&, const std::array<float, 16>&)> turn_fly_wire_saved_points;
 
     // End of the pipeline.
     Step close_instruments;           // the serial capture and the links the file made end with it

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/control_areas.h"
 #include "app/common/trace.h"
@@ -185,6 +186,18 @@ bool flywire_acc_offsets_set_actual(Workbench& wb) {
     l.flywire2_copy_save = fly_wire_adjusted(l.flywire2_copy, adj[1]);
     wb.loop.reset_graphics = true;
     return true;
+}
+
+void turn_fly_wire_saved_points(Workbench& wb, const std::array<float, 16>& m) {
+    trace(wb, "turn_fly_wire_saved_points");
+    std::vector<float>& p = lists(wb).flywire1_copy_save;
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+        const double x = p[i], y = p[i + 1], z = p[i + 2];
+        p[i] = static_cast<float>(m[0] * x + m[4] * y + m[8] * z);
+        p[i + 1] = static_cast<float>(m[1] * x + m[5] * y + m[9] * z);
+        p[i + 2] = static_cast<float>(m[2] * x + m[6] * y + m[10] * z);
+    }
+    wb.loop.reset_graphics = true;
 }
 
 void restore_fly_wire_offsets(Workbench& wb, const std::array<std::int32_t, 6>& counts) {

@@ -25,4 +25,8 @@ bool flywire_acc_offsets_set_actual(Workbench& wb);
 // into the boxes and sliders, sensor 1 then 2, each applied when a fly-wire file is loaded.
 void restore_fly_wire_offsets(Workbench& wb, const std::array<std::int32_t, 6>& counts);
 
+// Turns every saved point of the first sensor (x, y, z per sample) by the rotation in the 3x3
+// part of the column-major matrix m: x' = m0 x + m4 y + m8 z, and so on.
+void turn_fly_wire_saved_points(Workbench& wb, const std::array<float, 16>& m);
+
 }  // namespace vekt

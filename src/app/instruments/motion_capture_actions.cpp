@@ -228,6 +228,11 @@ void vicon_vicon_stop_set_Click(Workbench& wb) {
 
 void add_motion_capture_controls(ControlTable& t) {
     t.add(check_box(ctl::vic_enable, "Show Vicon data", kPage, false)).on_change = redraw_if_loaded;
+    // The display switches of the markers' drawing: each change draws the trace again.
+    for (auto [box, caption] : {std::pair{ctl::vicon_join_dots_cb, "Join the dots"}, std::pair{ctl::vicon_grid_cb, "Grid"},
+                                std::pair{ctl::vicon_coms_cb, "C.O.M.s"}, std::pair{ctl::vicon_loop_cb, "Loop"}})
+        t.add(check_box(box, caption, kPage, false)).on_change = redraw_if_loaded;
+    t.add(slider(ctl::vicon_trace_scale, "Trace scale", kPage, 1, 100, 1)).on_change = redraw_if_loaded;
     t.add(slider(ctl::vicon_window_start, "Window start", kPage, 0, 1, 0)).on_change = start_moved;
     t.add(slider(ctl::vicon_window, "Window", kPage, 0, 1, 0)).on_change = width_moved;
     t.add(slider(ctl::vicon_frame, "Frame", kPage, 0, 1, 0)).on_change = frame_moved;

@@ -138,6 +138,7 @@ PipelineHooks default_pipeline_hooks() {
     h.load_motion_capture = load_motion_capture_file;
     h.fly_wire_after_load = fly_wire_after_load;
     h.restore_fly_wire_offsets = restore_fly_wire_offsets;
+    h.turn_fly_wire_saved_points = turn_fly_wire_saved_points;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
     return h;

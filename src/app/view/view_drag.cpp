@@ -46,25 +46,39 @@ RotationCorrection& correction_of(Workbench& wb) {
 }
 
 // The press of a rotation-correction slot: the second trackball starts at the pointer and the
-// correction is kept as it stands, whichever trackball the drag then turns.
-void start_correction(Workbench& wb, const Visualisation& v, double dx, double dy, int H) {
+// correction and both fly-wire matrices are kept as they stand, whichever the drag then turns.
+void start_correction(Workbench& wb, Visualisation& v, double dx, double dy, int H) {
     SlotDragState& d = wb.interaction().drag;
     RotationCorrection& c = correction_of(wb);
     c.correction_at_press = c.correction;
+    v.flywire1_rotation_at_press = v.flywire1_rotation;
+    v.flywire2_rotation_at_press = v.flywire2_rotation;
     d.ab_start2 = d.ab_curr2 = trackball_point(dx, dy, trackball_radius(v, H));
     d.ab_next2 = identity_mat4;
 }
 
-// A Ctrl move of a rotation-correction slot: the correction turns by the second trackball from
-// its orientation at the press, its difference from the slot's orientation follows, and the
-// linked slots take the three matrices.
-void turn_correction(Workbench& wb, const Visualisation& v, double dx, double dy, int H) {
+// A Ctrl move of a rotation-correction slot: the matrix of the chosen fly-wire sensor (a file
+// with both sensors loaded), otherwise the correction, turns by the second trackball from its
+// orientation at the press; the difference of what turned from the slot's orientation follows,
+// and the linked slots take the three correction matrices.
+void turn_correction(Workbench& wb, Visualisation& v, double dx, double dy, int H) {
     SlotDragState& d = wb.interaction().drag;
     RotationCorrection& c = correction_of(wb);
     d.ab_curr2 = trackball_point(dx, dy, trackball_radius(v, H));
     trackball_turn(d.ab_start2, d.ab_curr2, d.ab_next2);
-    quatnext(c.correction, c.correction_at_press, d.ab_next2);
-    Mat4 turned = c.correction, orientation{};
+    const SettingsMenuState& m = wb.interaction().menu;
+    const bool sensors = wb.input.flags.new_flywire_2;
+    Mat4 turned{}, orientation{};
+    if (sensors && m.which_3d_newflywire_fw1_sel) {
+        quatnext(v.flywire1_rotation, v.flywire1_rotation_at_press, d.ab_next2);
+        turned = v.flywire1_rotation;
+    } else if (sensors && m.which_3d_newflywire_fw2_sel) {
+        quatnext(v.flywire2_rotation, v.flywire2_rotation_at_press, d.ab_next2);
+        turned = v.flywire2_rotation;
+    } else {
+        quatnext(c.correction, c.correction_at_press, d.ab_next2);
+        turned = c.correction;
+    }
     Quat q1{}, q2{}, qd{}, snapped{};
     bool roll_change = false, pitch_change = false, yaw_change = false;
     quat_diff(false, v.rotation, turned, q1, q2, qd, c.difference, c.roll, c.pitch, c.yaw, roll_change, pitch_change,

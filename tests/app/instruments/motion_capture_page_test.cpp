@@ -164,6 +164,16 @@ TEST(MotionCapturePage, ChosenRecordingSlidersMarkerAndTracePicture) {
     t.tick("vicon_trace_z", true);
     EXPECT_EQ(t.px(x_first, H / 2 + 50), 0x0000FFu);
     EXPECT_EQ(t.px(x_last, H / 2 - 50), 0x0000FFu);
+
+    // Every display switch of the page draws the trace again when it changes.
+    for (const char* box : {"vic_enable", "vicon_join_dots_cb", "vicon_grid_cb", "vicon_coms_cb", "vicon_loop_cb"}) {
+        const std::int64_t n = t.st().traces_drawn;
+        t.tick(box, !wb.controls.checked(box));
+        EXPECT_EQ(t.st().traces_drawn, n + 1) << box;
+    }
+    const std::int64_t n = t.st().traces_drawn;
+    t.slide("vicon_trace_scale", 40);
+    EXPECT_EQ(t.st().traces_drawn, n + 1);
 }
 
 TEST(MotionCapturePage, SynchronisationSetButtonsRatioAndTheLinkedLoggerTrace) {
