@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view/settings_menu_actions.h"
 #include "support/view_hand.h"
 #include "vis/cascade.h"
 #include "vis/interaction_state.h"
@@ -108,6 +109,36 @@ TEST_F(CascadePointer, PushFromThePlotAndThePointerWheelRows) {
     wheel(view, menu_cell(2, 14, W, H), false, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(slot(dots).cascade_push_cluster, 0);
     EXPECT_EQ(slot(dots).marked_events_value, me);
+}
+
+// Two filtered plots: the cascade was linked last to the second, yet a push pressed on the first
+// plot's cell (dispatched as its press; the two plots stand on one another in the view) makes the
+// sub-node of the first plot's pointer from the first plot's points.
+TEST_F(CascadePointer, PushTakesThePlotPressedNotTheLastLinked) {
+    const int first = filtered_plot();
+    push();
+    push();
+    ASSERT_EQ(tree().behaviour_cascade_addresses[0], (std::vector<std::int64_t>{1, 3}));
+    wheel(view, menu_cell(2, 14, W, H), true, Qt::ShiftModifier);
+    ASSERT_EQ(slot(first).cascade_filter_address, 3);
+    std::set<std::int64_t> in_3;
+    for (const std::int64_t i : point_samples(first)) in_3.insert(i);
+    ASSERT_FALSE(in_3.empty());
+    const int second = filtered_plot();
+    ASSERT_EQ(slot(cascade).cascade_source_slot, second);
+    ASSERT_EQ(slot(second).cascade_filter_address, 1);
+
+    const MenuHandler act = settings_menu_action("which_3d_dr_marked_events_ready");
+    ASSERT_NE(act, nullptr);
+    MenuPress p;
+    p.slot = first;
+    p.button = PressButton::Left;
+    p.mods.ctrl = p.mods.shift = true;
+    ASSERT_TRUE(act(wb, p));
+    ASSERT_EQ(tree().cherry_struct.size(), 2u);
+    EXPECT_EQ(tree().cherry_struct[1].origin, 3);
+    EXPECT_EQ(tree().cherry_struct[1].address, 7);
+    for (const std::int64_t i : in_3) ASSERT_EQ(address(i), 7) << i;
 }
 
 }  // namespace
