@@ -1406,6 +1406,7 @@
     X(flywire2_y_scale_tb) \
     X(flywire2_z_scale_tb) \
     X(flywire_acc_offsets_set) \
+    X(export_global_rotation_matrix_button) \
 
 // clang-format on
 

@@ -116,6 +116,9 @@ struct MenuRequests {
     bool which_3d_centripetal_export_ready_go = false;
     bool export_bh_structure_go = false;  // the behavioural cascade's structure file
     bool import_bh_structure_go = false;
+    bool which_3d_mouse_export_3d_point_ready_go = false;  // the XYZ plot's points
+    bool which_3d_roseplot_export_histogram_ready_go = false;
+    bool export_node_to_node_pattern_go = false;
 };
 
 // The dead-reckoning scene's in-view panels: open, the number box chosen (0 none) and where the

@@ -269,7 +269,6 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     for (const PanelWidget& w : panel_widgets())
         if (w.placed && (w.pattern == WidgetPattern::WheelNumber || w.pattern == WidgetPattern::Inert))
             expected_silent.insert(w.number);
-    for (int k : {178}) expected_silent.insert(k);
     for (int k : covered) expected_silent.erase(k);
     EXPECT_EQ(silent, expected_silent);
     EXPECT_GT(reached.size(), 120u);

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "annotate/bitwise_flags_file.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/calibration/mag_calibration_actions.h"
 #include "app/common/workbench.h"
+#include "app/export/save.h"
 #include "channels/grm_file.h"
 #include "channels/rotation_correction.h"
 #include "app/load/time_base.h"
 #include "platform/paths.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "export/save_inputs.h"
 
 namespace vekt {
 
@@ -236,6 +241,40 @@ void load_global_rotation_actual(Workbench& wb) {
     r.global_rotation_applied = any_assigned(r);
     wb.controls.set_checked(ctl::rotation_correction_view_cb, true);
     reload_split(wb);
+}
+
+void export_global_rotation_matrix_actual(Workbench& wb) {
+    RotationState& r = state_for_file(wb);
+    const std::vector<std::string>& items = wb.controls.state(combo).items;
+    if (items.empty() || r.definitions.empty()) {
+        say(wb, "Can't export Global Rotation Matrix without stored rotations");
+        return;
+    }
+    const std::string name = control_text(wb.controls, ctl::split_filename) + "_global_rotation_correction_matrix_" +
+                             control_text(wb.controls, ctl::split_counter) + ".grm";
+    const std::string path = join_in_folder(control_text(wb.controls, ctl::textBox3), name);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        wb.prompts().ask_yes_no("Overwrite existing global rotation correction matrix file? " + name, "Overwrite?",
+                                MessageIcon::Question) != Answer::Yes)
+        return;
+    // Every sample of the file gets its pair, unassigned ones (0, 0) included, so the file reads
+    // back with its assignments on this recording.
+    ensure_assignment_arrays(r);
+    // The names written are the texts of the stored-orientations list, one per definition.
+    std::vector<RotationDefinition> defs = r.definitions;
+    for (std::size_t k = 0; k < defs.size(); ++k) defs[k].name = k < items.size() ? items[k] : std::string();
+    const std::vector<std::uint8_t> bytes =
+        write_grm(defs, r.global_rotation_matrix, r.global_rotation_matrix_marked_event_value);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        say(wb, "The global rotation correction matrix file " + path + " could not be written");
+        return;
+    }
+    report_files_created(wb, path);
+    raise_export_counter(wb);
 }
 
 void rotate_correct_whole_step(Workbench& wb) {

@@ -15,6 +15,9 @@ void apply_rotation_whole_dataset_Click(Workbench& wb);
 void undo_all_rotations_Click(Workbench& wb);
 void undo_selected_rotation_Click(Workbench& wb);
 void load_global_rotation_actual(Workbench& wb);
+// The stored definitions (named by their list texts) and every sample's assignment written to
+// base + "_global_rotation_correction_matrix_" + counter + ".grm" in the working folder.
+void export_global_rotation_matrix_actual(Workbench& wb);
 // The chosen definition's name goes to the name box; "View rotated Datapoint on 2D" redraws.
 void rotation_definition_chosen(Workbench& wb);
 void rotation_view_changed(Workbench& wb);

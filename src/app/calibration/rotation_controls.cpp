@@ -48,6 +48,8 @@ void add_rotation_controls(ControlTable& t) {
     t.add(check_box(ctl::auto_quads_cb, "Auto quads", page, false)).on_change = rotation_view_changed;
     on_click(t, button(ctl::load_global_rotation_button, "Load Global Rotation matrix", load_page),
              load_global_rotation_actual);
+    on_click(t, button(ctl::export_global_rotation_matrix_button, "Export Global Rotation (correction) Matrix", pages::save),
+             export_global_rotation_matrix_actual);
 }
 
 }  // namespace vekt

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int cascade_channel = 169;
 constexpr std::int64_t most_ring_lines = 20000;
+// The clusters a push can name: 0 (all) and the k-means nodes 1 .. 50 of an XYZ plot.
+constexpr int most_push_cluster = 50;
 // The largest structure file read: 1000 records of 90,000 cell values and their other rows.
 constexpr std::uintmax_t largest_structure_file = 256ull << 20;
 
@@ -102,6 +104,35 @@ std::int64_t move_points(Workbench& wb, int v, std::int64_t origin, std::int64_t
         ++moved;
     }
     return moved;
+}
+
+const char* record_kind_name(std::int32_t kind) {
+    return kind == 2 ? "XYZ plot" : kind == 4 ? "1D/2D histogram" : "unknown kind";
+}
+
+// The record of the node at `address` written to the console: its kind and address, and (with a
+// cascade slot present) the settings it replays with. Nothing when no record carries the address.
+void report_record(Workbench& wb, std::int64_t address) {
+    if (wb.platform.console == nullptr) return;
+    const auto& recs = wb.vis.cascade.tree.cherry_struct;
+    const auto it = std::find_if(recs.begin(), recs.end(), [address](const CascadeRecord& r) { return r.address == address; });
+    if (it == recs.end()) return;
+    const CascadeRecord& r = *it;
+    Console& c = *wb.platform.console;
+    c.write_line(std::string("Behavioural cascade node: ") + record_kind_name(r.kind) + ", address " +
+                 std::to_string(r.address) + ", made from " + std::to_string(r.origin));
+    if (first_cascade_slot(wb) < 0) return;
+    if (r.kind == 2) {
+        c.write_line("Axes " + std::to_string(r.axes[0]) + ", " + std::to_string(r.axes[1]) + ", " +
+                     std::to_string(r.axes[2]) + "; k-means nodes " + std::to_string(r.k) + ", mode " +
+                     std::to_string(r.kmeans_mode) + "; scale mode " + std::to_string(r.scale_mode) +
+                     "; cluster pushed " + (r.selected_cluster == 0 ? std::string("all") : std::to_string(r.selected_cluster)) +
+                     "; clustering " + (r.clustering_on ? "on" : "off"));
+    } else if (r.kind == 4) {
+        c.write_line("Histogram axes " + std::to_string(r.hist_axes[0]) + ", " + std::to_string(r.hist_axes[1]) +
+                     "; bins " + std::to_string(r.bins_x) + " x " + std::to_string(r.bins_y) + "; selection kind " +
+                     std::to_string(r.selection_kind) + "; islands " + std::to_string(r.islands));
+    }
 }
 
 // The sub-node command: the linked source's pointer opens its root or gets a new node, whose
@@ -345,6 +376,85 @@ void run_cascade_menu_requests(Workbench& wb) {
 std::span<const MenuActionRow> settings_menu_cascade_actions() { return cascade_actions; }
 
 bool is_cascade(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 14; }
+
+bool is_cascade_source(Workbench& wb, int v) {
+    return live(wb, v) && (slot_of(wb, v).kind == 2 || slot_of(wb, v).kind == 4) && first_cascade_slot(wb) >= 0;
+}
+
+namespace {
+
+// After the pointer moved: an opened root points at the chosen cell, an unopened one at itself
+// (layer and cell back to 0). With the filter on the node's record is reported and the plot shows
+// the node's samples.
+void pointer_moved(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    const CascadeTree& t = wb.vis.cascade.tree;
+    const int L = z.cascade_root_index;
+    const bool opened = L >= 0 && L < static_cast<int>(t.behav_cascade_first_layer.size()) &&
+                        t.behav_cascade_first_layer[static_cast<std::size_t>(L)] != 0;
+    if (opened) {
+        z.cascade_filter_address = cascade_pointer_address(t, L, z.cascade_layer, z.cascade_cell);
+    } else {
+        z.cascade_filter_address = cascade_root_address(L);
+        z.cascade_layer = z.cascade_cell = 0;
+    }
+    if (!z.cascade_filter) return;
+    report_record(wb, z.cascade_filter_address);
+    if (z.kind == 2) create_dot_plot_new_vis(wb, v);
+    wb.requests.opengl_state_change = true;
+}
+
+int clamp_step(int value, int s, int hi) { return std::clamp(value + (s > 0 ? 1 : -1), 0, std::max(hi, 0)); }
+
+const std::vector<std::int32_t>* layers_of(const Workbench& wb, int root) {
+    const auto& per = wb.vis.cascade.tree.bc_spheres_per_rung;
+    return root >= 0 && root < static_cast<int>(per.size()) ? &per[static_cast<std::size_t>(root)] : nullptr;
+}
+
+}  // namespace
+
+void step_cascade_root_index(Workbench& wb, int v, int s) {
+    const int R = static_cast<int>(wb.vis.cascade.tree.behavioural_cascade_roots.size());
+    if (R == 0 || s == 0) return;
+    Visualisation& z = slot_of(wb, v);
+    z.cascade_root_index = clamp_step(z.cascade_root_index, s, R - 1);
+    pointer_moved(wb, v);
+}
+
+void step_cascade_layer(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    const auto* layers = layers_of(wb, z.cascade_root_index);
+    if (layers == nullptr || layers->empty() || s == 0) return;
+    z.cascade_layer = clamp_step(z.cascade_layer, s, static_cast<int>(layers->size()) - 1);
+    pointer_moved(wb, v);
+}
+
+void step_cascade_cell(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    const auto* layers = layers_of(wb, z.cascade_root_index);
+    if (layers == nullptr || s == 0 || z.cascade_layer < 0 || z.cascade_layer >= static_cast<int>(layers->size())) return;
+    z.cascade_cell = clamp_step(z.cascade_cell, s, (*layers)[static_cast<std::size_t>(z.cascade_layer)] - 1);
+    pointer_moved(wb, v);
+}
+
+void step_cascade_cluster(Workbench& wb, int v, int s) {
+    if (s == 0) return;
+    Visualisation& z = slot_of(wb, v);
+    z.cascade_push_cluster = clamp_step(z.cascade_push_cluster, s, most_push_cluster);
+}
+
+bool push_cascade_from_source(Workbench& wb, int v) {
+    if (!is_cascade_source(wb, v)) return false;
+    Visualisation& z = slot_of(wb, v);
+    if (!z.cascade_filter || z.kind != 2) return true;
+    create_dot_plot_new_vis(wb, v);
+    // The sub-node is made from the plot pressed, whichever source the cascade slot last linked.
+    const int c = first_cascade_slot(wb);
+    slot_of(wb, c).cascade_source_slot = v;
+    slot_of(wb, c).cascade_linked = true;
+    create_behav_cascade_sub_node(wb, c);
+    return true;
+}
 
 void step_cascade_root(Workbench& wb, int v, int s) {
     const int R = static_cast<int>(wb.vis.cascade.tree.behavioural_cascade_roots.size());

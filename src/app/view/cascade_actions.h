@@ -29,4 +29,16 @@ bool is_cascade(Workbench& wb, int v);
 // The root "Run cascade" replays, stepped within 1 .. R.
 void step_cascade_root(Workbench& wb, int v, int s);
 
+// The cascade pointer of a source plot (kind 2 or 4, with a cascade slot present): the wheel steps
+// its root, layer, cell and the cluster a push takes; a moved pointer filters the plot by the
+// pointed node and, with the filter on, reports the node's record on the console.
+bool is_cascade_source(Workbench& wb, int v);
+void step_cascade_root_index(Workbench& wb, int v, int s);
+void step_cascade_layer(Workbench& wb, int v, int s);
+void step_cascade_cell(Workbench& wb, int v, int s);
+void step_cascade_cluster(Workbench& wb, int v, int s);
+// Ctrl + Shift + press on the source's cascade cell: with its filter on, the plot is built again
+// and its selection becomes a new sub-node of the pointed node. False when v is no source.
+bool push_cascade_from_source(Workbench& wb, int v);
+
 }  // namespace vekt

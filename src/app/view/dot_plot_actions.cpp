@@ -590,6 +590,7 @@ bool quads_yz(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb
 // on or off. Its wheel steps the marked-event filter.
 bool marked_events_cell(Workbench& wb, const MenuPress& p) {
     if (!dot_slot(wb, p.slot)) return pass_on(settings_menu_track_actions(), wb, p, "which_3d_dr_marked_events_ready");
+    if (left(p) && p.mods.ctrl && p.mods.shift && !p.mods.alt && push_cascade_from_source(wb, p.slot)) return true;
     if (!left(p) || p.mods.ctrl || p.mods.alt) return false;
     bool cascade = false;
     for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_at(wb, i).kind == 14;

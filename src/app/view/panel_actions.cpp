@@ -123,6 +123,7 @@ constexpr PanelActionRow action_rows[] = {
     {175, ctl::save_data_button, nullptr},
     {176, ctl::export_global_marked_events_button, nullptr},
     {177, ctl::tdo_export_file, nullptr},
+    {178, ctl::export_global_rotation_matrix_button, nullptr},
     {179, ctl::export_global_bitwise_matrix_button, nullptr},
     {180, ctl::all_file_stats, nullptr},
     // Magnetometer offsets and heading.

@@ -212,7 +212,21 @@ bool push_node_graph(Workbench& wb, const MenuPress& p) {
     return true;
 }
 
+bool export_rose(Workbench& wb, const MenuPress& p) {
+    if (!rose_press(wb, p)) return false;
+    wb.vis.menu_requests.which_3d_roseplot_export_histogram_ready_go = true;
+    return true;
+}
+
+bool export_pattern(Workbench& wb, const MenuPress& p) {
+    if (!left(p) || !is_node_graph(wb, p.slot)) return false;
+    wb.vis.menu_requests.export_node_to_node_pattern_go = true;
+    return true;
+}
+
 constexpr MenuActionRow rose_node_actions[] = {
+    {"which_3d_roseplot_export_histogram_ready", export_rose},
+    {"which_3d_node_to_node_export_pattern", export_pattern},
     {"which_3d_dr_marked_events_ready", marked_events_cell},
     {"which_3d_roseplot_interrogate_ready", interrogate},
     {"which_3d_roseplot_line_thickness_ready", compass_points},

@@ -17,6 +17,7 @@
 #include "app/view/frame_request.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/view/cascade_actions.h"
+#include "app/view/vis_exports.h"
 #include "app/view/menu_wheel.h"
 #include "app/view/panel_actions.h"
 #include "app/view/pcoords_actions.h"
@@ -924,6 +925,7 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
     slot_drag_release(wb, in, button);
     run_track_menu_requests(wb);
     run_cascade_menu_requests(wb);
+    run_vis_export_requests(wb);
     frame(wb);
 }
 
