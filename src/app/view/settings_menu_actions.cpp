@@ -14,6 +14,7 @@
 #include "app/view/rose_node_actions.h"
 #include "app/view/pcoords_actions.h"
 #include "app/view/devori_actions.h"
+#include "app/view/full_mag_actions.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
 #include "app/tracks/track_menu_actions.h"
@@ -337,7 +338,7 @@ std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
             settings_menu_dot_actions(),
             settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
             settings_menu_sphere_actions(), settings_menu_mag_actions(), settings_menu_pcoords_actions(),
-            settings_menu_cascade_actions(), settings_menu_devori_actions()};
+            settings_menu_cascade_actions(), settings_menu_devori_actions(), settings_menu_full_mag_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {
