@@ -104,6 +104,8 @@ TEST_F(FullMagScene, LoadChooseAlignAndPushTheWholeFileOffsets) {
     EXPECT_GT(indicator(img, v, 1).first, 0);
     EXPECT_EQ(indicator(img, v, 1).second, 0);
     EXPECT_GT(synthetic(img, v, 1), 0);
+    // The press in the view let go of the options page: opened again.
+    open_options_page();
 
     // Ctrl over the cell: the alignment angle to -2 brings sub-sphere 2 to the centre; the press
     // on the cell then chooses it.
