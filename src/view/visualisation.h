@@ -298,6 +298,22 @@ struct VisDeviceOrientation {
     std::int32_t animal_mesh_index = 0;  // also read by the point compass (kind 10)
 };
 
+// Full magnetometry (kind 15): the row of whole-file sub-spheres.
+struct VisFullMag {
+    bool all_mag_split_loaded = false;   // a split was loaded when the slot was made
+    bool all_mag_loaded = false;         // the whole file's magnetometer is loaded
+    bool all_mag_alignment_on = true;    // the alignment option
+    float all_mag_weight = 1.0f;
+    std::int32_t all_mag_spacing = 5;    // field units between sub-spheres, 1 .. 10
+    std::int32_t all_mag_count = 0;      // points gathered
+    std::int32_t all_mag_selected = 0;   // sub-spheres gathered
+    std::int32_t all_mag_spare = 0;
+    float all_mag_alignment_angle = 0.0f;  // 1 - sub-spheres .. 0: sub-sphere -angle at the centre
+    std::int32_t all_mag_index = 0;
+    std::int32_t all_mag_int = 0;
+    std::int32_t option_count_10 = 1;    // sample step of the whole-file load, at least 1
+};
+
 // Lidar plot.
 struct VisLidar {
     std::int32_t lidar_bins = 0;  // set at creation
@@ -458,6 +474,6 @@ struct VisCore {
 };
 
 // A whole slot: every kind's record beside the common ones.
-struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisCascade, VisDeviceOrientation, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
+struct Visualisation : VisDeadReckoning, VisClustering, VisDotPlot, VisHistogram, VisSphereFamily, VisGps, VisCentripetal, VisNodeToNode, VisRose, VisParallelCoords, VisCascade, VisDeviceOrientation, VisFullMag, VisLidar, VisOrientation, VisAxisLabels, VisMenuOptions, VisCore {};
 
 }  // namespace vekt

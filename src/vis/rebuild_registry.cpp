@@ -8,8 +8,8 @@
 
 namespace vekt {
 
-const std::array<VisBuilderName, 16>& vis_builder_names() {
-    static const std::array<VisBuilderName, 16> t{{
+const std::array<VisBuilderName, 17>& vis_builder_names() {
+    static const std::array<VisBuilderName, 17> t{{
         {1, "opengl_1d2d_dotplot_arrays_new_vis"},
         {2, "opengl_1d2d3d_dotplot_arrays_new_vis"},
         {3, "calculate_opengl_ball_array_new_vis"},
@@ -23,6 +23,7 @@ const std::array<VisBuilderName, 16>& vis_builder_names() {
         {12, "opengl_1d2d3d_dotplot_arrays_new_vis"},
         {14, "create_cascade_new_vis"},
         {13, "create_device_orientation_new_vis"},
+        {15, "create_full_mag_new_vis"},
         {16, "create_parallel_coords"},
         {17, "create_centripetal_vis"},
         {50, "create_node_to_node_new_vis"},

@@ -23,8 +23,8 @@ struct VisBuilderName {
     int kind;
     std::string_view builder;
 };
-// Kinds 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17 and 50, with their builders' names.
-const std::array<VisBuilderName, 16>& vis_builder_names();
+// Kinds 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17 and 50, with their builders' names.
+const std::array<VisBuilderName, 17>& vis_builder_names();
 
 // The set of every kind that has a builder.
 VisKindSet all_builder_kinds();

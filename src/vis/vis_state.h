@@ -11,6 +11,7 @@
 #include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
 #include "vis/device_meshes.h"
+#include "vis/full_mag.h"
 #include "vis/dot_plot.h"
 #include "vis/hist_1d2d.h"
 #include "vis/hist_3d.h"
@@ -90,6 +91,8 @@ struct VisSlotBlocks {
     CascadeScene cascade;
     // The drawing of a device-orientation slot (kind 13): the turned board and the animal.
     DeviceOrientationScene devori;
+    // What a full-magnetometry slot (kind 15) draws.
+    FullMagScene full_mag;
 
     void allocate(std::int64_t events_per_file, std::int64_t gps_coords);
     std::size_t allocated_bytes() const;
@@ -172,6 +175,8 @@ struct VisState {
     bool acceleration_sphere_request_ctrl = false;
     // The magnetometer sphere tools (fit, captured points, reference and synthetic spheres).
     MagSphereTools mag_tools;
+    // The whole file's magnetometer as full-magnetometry slots show it, and the sub-spheres chosen.
+    FullMagData full_mag;
 
     // Frame request and view state.
     bool render3d = false;

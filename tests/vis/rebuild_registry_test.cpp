@@ -52,8 +52,8 @@ protected:
 
 TEST_F(RebuildPasses, EveryBuilderKindIsNamedAndOnlyThoseRegister) {
     const VisKindSet f = all_builder_kinds();
-    EXPECT_EQ(f.count(), 16u);
-    for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 50}) EXPECT_TRUE(f.test(static_cast<std::size_t>(k))) << k;
+    EXPECT_EQ(f.count(), 17u);
+    for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 50}) EXPECT_TRUE(f.test(static_cast<std::size_t>(k))) << k;
     EXPECT_EQ(vis_builder_names()[9].builder, "create_dead_reckoned_arrays_new_vis");
     VisBuilderRegistry r;
     EXPECT_THROW(r.register_builder(10, [](int) {}), std::logic_error);

@@ -84,6 +84,8 @@ struct PipelineHooks {
     Step time_series_evaluate;        // live tracking: the markers' segments tested where they lie
     Step recalc_vedba;                // "Zero geese VeDBA": the VeDBA family computed anew
     Step determine_mag_centroid;      // "Correct mag" of the live page: offsets from the captured data
+    Step load_all_mag;                // full magnetometry: the whole file's magnetometer, on the worker
+    Step all_mag_send_to_offsets;     // full magnetometry: the chosen sub-spheres become the whole-file offsets
     // The network demonstration as the view draws it (nothing while its display is off).
     std::function<NetworkDraw(const Workbench&)> network_draw;
     // A motion-capture recording (".vic") chosen in the data-file dialog, by its path; returns why

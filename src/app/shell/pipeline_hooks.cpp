@@ -22,6 +22,7 @@
 #include "app/load/logger_decode_step.h"
 #include "app/load/sphere_mesh.h"
 #include "app/calibration/tdo_actions.h"
+#include "app/calibration/full_mag_load.h"
 #include "view/stroke_font.h"
 #include "app/view/frame_request.h"
 #include "app/view/trace_window_actions.h"
@@ -41,6 +42,8 @@ PipelineHooks default_pipeline_hooks() {
     // The reset ends a batch run as well.
     h.network_draw = network_draw;
     h.determine_mag_centroid = determine_mag_centroid;
+    h.load_all_mag = dr_load_all_mag_etc;
+    h.all_mag_send_to_offsets = full_mag_send_to_offset_algorithm;
     h.close_instruments = [](Workbench& wb) {
         close_serial_capture(wb);
         close_links(wb);

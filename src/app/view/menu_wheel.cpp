@@ -14,6 +14,7 @@
 #include "app/tracks/gps_actions.h"
 #include "app/tracks/gps_display_actions.h"
 #include "app/view/devori_actions.h"
+#include "app/view/full_mag_actions.h"
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
@@ -189,6 +190,15 @@ void export_split(Workbench& wb, int v, int s) {
     const double hi = std::max<double>(static_cast<double>(wb.split.number_of_splits_in_file), lo);
     const double x = std::trunc(z.dr_export_split + sensitivity(wb) * s / 3.0);
     z.dr_export_split = static_cast<std::int32_t>(std::clamp(x, lo, hi));
+}
+
+// Full magnetometry: the alignment angle from 1 - sub-spheres to 0, a third of a step a notch; the
+// row is drawn again about the sub-sphere it brings to the centre.
+void full_mag_alignment_angle(Workbench& wb, int v, int s) {
+    Visualisation& z = slot(wb, v);
+    const double lo = std::min(0.0, 1.0 - static_cast<double>(z.all_mag_selected));
+    z.all_mag_alignment_angle = static_cast<float>(std::clamp(std::trunc(z.all_mag_alignment_angle + s / 3.0), lo, 0.0));
+    full_mag_rebuild(wb, v);
 }
 
 #define SLOT(f) get_slot<&Visualisation::f>, set_slot<&Visualisation::f>
@@ -429,6 +439,16 @@ constexpr MenuWheelRow rows[] = {
      0, 23, false, SLOT(device_orientation_index), devori_from_list, devori_reset_held, nullptr},
     {"which_3d_all_orientation_animal_ready", MenuMods::Any, "animal shown", MenuWheelStep::Add, -1, 3, false, true, 0,
      animal_mesh_count - 1, true, SLOT(animal_mesh_index), devori_rebuild, devori_reset_held, nullptr},
+    // Full magnetometry: the spacing of the sub-spheres, the alignment angle, the alignment
+    // option, the sample step of the whole-file load.
+    {"which_3d_all_mag_alignment_ready", MenuMods::CtrlShift, "sub-sphere spacing", MenuWheelStep::Add, 1, 3, false, true,
+     1, 10, false, SLOT(all_mag_spacing), full_mag_rebuild, full_mag_slot_engaged, nullptr},
+    {"which_3d_all_mag_alignment_ready", MenuMods::CtrlNoShift, "alignment angle", MenuWheelStep::Custom, 0, 1, false,
+     false, 0, 0, false, nullptr, nullptr, nullptr, full_mag_slot_engaged, full_mag_alignment_angle},
+    {"which_3d_all_mag_alignment_ready", MenuMods::None, "alignment option", MenuWheelStep::Toggle, 0, 1, false, false, 0,
+     1, false, SLOT(all_mag_alignment_on), full_mag_alignment_toggled, full_mag_slot_engaged, nullptr},
+    {"which_3d_all_mag_alignment_ready", MenuMods::AltNoShift, "whole-file sample step", MenuWheelStep::Add, 1, 3, false,
+     true, 1, 1e9, false, SLOT(option_count_10), nullptr, full_mag_slot_engaged, nullptr},
 };
 
 #undef SLOT
@@ -453,6 +473,7 @@ constexpr std::string_view shift_cells[] = {
 // Menu cells under which the wheel does not resize the slot (the cells that step a value, the
 // value rows of a held cell, and the slot-wide cells that keep the pointer's turn for themselves).
 constexpr std::string_view no_resize_cells[] = {
+    "which_3d_all_mag_alignment_ready",
     "which_3d_selected_ready1", "which_3d_selected_ready2", "which_3d_selected_ready3", "which_3d_selected_ready4",
     "which_3d_selected_ready5", "which_3d_sphere_ready", "which_3d_rotation_sphere_size_ready",
     "which_3d_dr_height_graph_ready", "which_3d_dr_pitch_offset_ready", "which_3d_gps_vert_scale_ready",

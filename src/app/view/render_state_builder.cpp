@@ -165,6 +165,21 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, why, 0.9);
             break;
         }
+        case 15: {
+            // The row of whole-file sub-spheres, their synthetic spheres and the indicators of
+            // the chosen ones; without data it says why.
+            d.shown = true;
+            const FullMagScene& f = b.full_mag;
+            d.track = {{f.points.data(), f.points.size()}, {f.colours.data(), f.colours.size()}, 0,
+                       static_cast<std::int32_t>(f.points.size() / 3), px(std::max(z.point_size, 2))};
+            d.profile.ends = f.lines;
+            d.profile.colours = f.line_colours;
+            d.profile.count = static_cast<std::int32_t>(f.lines.size() / 6);
+            d.profile.every_line = true;
+            d.profile.width = 3.f;
+            say_why(d, f.status, 0.9);
+            break;
+        }
         case 13:
             // The housing turned to its orientation, the animal below it.
             d.shown = true;

@@ -15,6 +15,7 @@
 #include "app/view/pcoords_actions.h"
 #include "app/view/devori_actions.h"
 #include "app/view/flywire_scene_actions.h"
+#include "app/view/full_mag_actions.h"
 #include "app/view/vis_exports.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
@@ -340,7 +341,7 @@ std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
             settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
             settings_menu_sphere_actions(), settings_menu_mag_actions(), settings_menu_pcoords_actions(),
             settings_menu_cascade_actions(), settings_menu_devori_actions(), settings_menu_flywire_actions(),
-            settings_menu_vis_export_actions()};
+            settings_menu_vis_export_actions(), settings_menu_full_mag_actions()};
 }
 
 MenuHandler settings_menu_action(const char* flag) {

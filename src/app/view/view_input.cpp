@@ -14,6 +14,7 @@
 #include "app/annotate/bookmark_actions.h"
 #include "app/annotate/bookmark_indicator.h"
 #include "app/tracks/dr_panel_actions.h"
+#include "app/view/full_mag_actions.h"
 #include "app/view/frame_request.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/view/cascade_actions.h"
@@ -886,6 +887,11 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     }
     // A left press on an axis of engaged parallel coordinates starts a brush, not a turn.
     if (button == PressButton::Left && pcoords_drag_press(wb, in)) {
+        frame(wb);
+        return;
+    }
+    // A left press on a sub-sphere of engaged full magnetometry chooses it, not a turn.
+    if (button == PressButton::Left && full_mag_press(wb, in)) {
         frame(wb);
         return;
     }

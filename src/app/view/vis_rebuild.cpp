@@ -8,6 +8,7 @@
 #include "app/tracks/track_actions.h"
 #include "app/view/cascade_actions.h"
 #include "app/view/devori_actions.h"
+#include "app/view/full_mag_actions.h"
 #include "app/view/dot_plot_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
@@ -39,6 +40,7 @@ constexpr std::pair<int, SlotBuilder> built_kinds[] = {
     {12, create_dot_plot_new_vis},
     {14, create_cascade_new_vis},
     {13, create_device_orientation_new_vis},
+    {15, create_full_mag_new_vis},
     {16, create_parallel_coords_new_vis},
     {17, create_centripetal_vis},
     {50, create_node_to_node_new_vis},
