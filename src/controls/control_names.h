@@ -1401,6 +1401,7 @@
     X(flywire2_y_scale_tb) \
     X(flywire2_z_scale_tb) \
     X(flywire_acc_offsets_set) \
+    X(speech_enable_cb) \
 
 // clang-format on
 

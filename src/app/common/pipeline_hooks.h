@@ -70,6 +70,7 @@ struct PipelineHooks {
     Step request_frame;               // marks a frame due; the view draws it after the pass
     Step area_reactions;              // reactions areas keep in their own tables, before the rows'
     Step batch_step;                  // `load_and_save_all_data_function`
+    Step spoken_commands;             // the pending spoken request carried out and cleared
     Step export_all_bookmarks_raw;
     Step update_slider_bar_checkboxes;
     Step render_tick;

@@ -8,6 +8,7 @@
 #include "app/common/workbench.h"
 #include "app/instruments/link_actions.h"
 #include "app/instruments/serial_actions.h"
+#include "app/instruments/speech_actions.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
 
@@ -83,6 +84,9 @@ void add_serial_controls(ControlTable& t) {
     t.add(text_box(ctl::textBox19, "Client number (1-4)", "Network in/out", "1"));
     t.add(button(ctl::transmit_data_button, "Transmit data", "Network in/out")).on_click = transmit_data_button_Click;
     t.add(check_box(ctl::transmit_live_cb, "Live", "Network in/out", false)).on_change = transmit_live_cb_CheckedChanged;
+    // Spoken commands listen from the moment the box is ticked until it is unticked.
+    t.add(check_box(ctl::speech_enable_cb, "Spoken commands", "Input/Output", false)).on_change =
+        speech_enable_cb_CheckedChanged;
 }
 
 }  // namespace vekt
