@@ -1,8 +1,9 @@
-// PocketSphinx behind our own small interface. The grammar holds the phrases and, beside them,
-// a loop of single sounds that takes any other speech: an utterance decoded through that loop is
-// rejected rather than forced onto the nearest phrase. Filler words are off (they would let
-// silence swallow the end of a long phrase, "height by temperature" heard as "hi"); explicit
-// optional pauses before and after take the silence instead.
+// PocketSphinx behind our own small interface. Each utterance is decoded twice: on a grammar of
+// exactly the phrases (with optional pauses around them), which always names the nearest phrase,
+// and on a free loop of single sounds, which follows any speech. The phrase is taken only when it
+// explains the sound nearly as well as the free loop does and leaves no stretch of loud sound to
+// the pauses; otherwise the speech is rejected. Filler words are off (they would let silence
+// swallow the end of a long phrase, "height by temperature" heard as "hi").
 #include "platform/phrase_recognizer.h"
 
 #include <pocketsphinx.h>
@@ -24,6 +25,15 @@ constexpr const char* own_words[][2] = {
 };
 
 constexpr const char* pause_word = "pause_";
+constexpr const char* phrase_search = "phrases";
+constexpr const char* free_search = "free";
+// Rejection limits. The free loop may beat the phrase by at most this much per 10 ms frame (in
+// the decoder's scaled log units): a phrase said plainly stays within about 8, other speech
+// forced onto a phrase falls 17 or more below.
+constexpr double worst_score_per_frame = -12.0;
+// Loud frames (10 ms) the pauses around a phrase may take: a phrase leaves a few of its edges to
+// them, other speech forced onto a short phrase leaves half a second and more.
+constexpr int most_loud_frames_in_pauses = 25;
 constexpr const char* other_prefix = "other_";
 // The model's sounds, one "other" word each.
 constexpr const char* sounds[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH", "EH", "ER", "EY",
@@ -71,10 +81,12 @@ std::unique_ptr<PhraseRecognizer> PhraseRecognizer::create(const std::vector<std
     }
     const std::string hmm = model_folder + "/en-us";
     const std::string dict = model_folder + "/cmudict-en-us.dict";
-    // Wide beams: with the narrow defaults the search loses every path of some long phrases.
+    // Wide beams: with the narrow defaults the search loses every path of some long phrases. More
+    // Gaussians per frame than the default four tell close phrases apart. The dither (against the
+    // logarithm of digital silence) starts from a fixed seed, so one sound is always heard alike.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
                                    "/dev/null", "-beam", "1e-80", "-pbeam", "1e-80", "-wbeam", "1e-60",
-                                   "-fsgusefiller", "no", "-wip", "1e-9", "-dither", "yes", nullptr);
+                                   "-fsgusefiller", "no", "-topn", "16", "-dither", "yes", "-seed", "1", nullptr);
     if (config == nullptr) {
         error = "the speech recogniser cannot be configured";
         return nullptr;
@@ -117,10 +129,13 @@ std::unique_ptr<PhraseRecognizer> PhraseRecognizer::create(const std::vector<std
         }
         commands += (commands.empty() ? "" : " | ") + joined(w);
     }
-    const std::string grammar = "#JSGF V1.0; grammar vekt; public <utterance> = [" + std::string(pause_word) +
-                                "] ( <command> | <other> ) [" + pause_word + "]; <command> = " + commands +
-                                "; <other> = ( " + other + " )+;";
-    if (ps_set_jsgf_string(ps, "commands", grammar.c_str()) < 0 || ps_set_search(ps, "commands") < 0) {
+    const std::string pause = "[" + std::string(pause_word) + "]";
+    const std::string phrase_grammar = "#JSGF V1.0; grammar vekt; public <utterance> = " + pause + " <command> " +
+                                       pause + "; <command> = " + commands + ";";
+    const std::string free_grammar = "#JSGF V1.0; grammar anything; public <utterance> = " + pause + " ( " + other +
+                                     " )+ " + pause + ";";
+    if (ps_set_jsgf_string(ps, phrase_search, phrase_grammar.c_str()) < 0 ||
+        ps_set_jsgf_string(ps, free_search, free_grammar.c_str()) < 0) {
         error = "the grammar of spoken commands cannot be built";
         return nullptr;
     }
@@ -130,27 +145,65 @@ std::unique_ptr<PhraseRecognizer> PhraseRecognizer::create(const std::vector<std
 
 PhraseRecognizer::~PhraseRecognizer() = default;
 
+namespace {
+
+// The best path's score through the search `name`, or null when no path reached the end.
+bool run_search(ps_decoder_t* ps, const char* name, const std::int16_t* samples, std::size_t n, std::int32_t& score) {
+    if (ps_set_search(ps, name) < 0 || ps_start_utt(ps) < 0) return false;
+    ps_process_raw(ps, samples, n, FALSE, TRUE);
+    ps_end_utt(ps);
+    score = 0;
+    return ps_get_hyp(ps, &score) != nullptr;
+}
+
+// RMS of each 10 ms frame, as the decoder counts its frames.
+std::vector<double> frame_levels(const std::int16_t* samples, std::size_t n) {
+    constexpr std::size_t step = speech_rate / 100;
+    std::vector<double> levels;
+    for (std::size_t i = 0; i + step <= n; i += step) {
+        double s = 0;
+        for (std::size_t k = 0; k < step; ++k) s += static_cast<double>(samples[i + k]) * samples[i + k];
+        levels.push_back(std::sqrt(s / step));
+    }
+    return levels;
+}
+
+}  // namespace
+
 HeardSpeech PhraseRecognizer::decode(const std::int16_t* samples, std::size_t n) {
     HeardSpeech h;
     ps_decoder_t* ps = engine_->ps;
-    if (n == 0 || ps_start_utt(ps) < 0) return h;
-    ps_process_raw(ps, samples, n, FALSE, TRUE);
-    ps_end_utt(ps);
-    std::int32_t score = 0;
-    const char* hyp = ps_get_hyp(ps, &score);
-    if (hyp == nullptr) return h;
-    std::vector<std::string> said;
-    for (const std::string& w : words_of(hyp)) {
-        if (w == pause_word) continue;
-        if (w.rfind(other_prefix, 0) == 0) return h;  // speech outside the phrases
-        said.push_back(w);
+    std::int32_t phrase_score = 0;
+    if (n == 0 || !run_search(ps, phrase_search, samples, n, phrase_score)) return h;
+    const std::string hyp = ps_get_hyp(ps, nullptr);
+    const int frames = std::max(ps_get_n_frames(ps), 1);
+    const double confidence = std::clamp(logmath_exp(ps_get_logmath(ps), ps_get_prob(ps)), 0.0, 1.0);
+    // Frames louder than a tenth of the utterance's loud end (its 90th percentile) are speech.
+    const std::vector<double> levels = frame_levels(samples, n);
+    std::vector<double> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    const double loud = sorted.empty() ? 0.0 : 0.1 * sorted[sorted.size() * 9 / 10];
+    int loud_in_pauses = 0;
+    for (ps_seg_t* seg = ps_seg_iter(ps); seg != nullptr; seg = ps_seg_next(seg)) {
+        if (std::string(ps_seg_word(seg)) != pause_word) continue;
+        int first = 0, last = 0;
+        ps_seg_frames(seg, &first, &last);
+        for (int f = std::max(first, 0); f <= last && f < static_cast<int>(levels.size()); ++f)
+            if (levels[static_cast<std::size_t>(f)] > loud) ++loud_in_pauses;
     }
+    std::int32_t free_score = 0;
+    if (!run_search(ps, free_search, samples, n, free_score)) free_score = phrase_score;
+    const double per_frame = static_cast<double>(phrase_score - free_score) / frames;
+    if (per_frame < worst_score_per_frame || loud_in_pauses > most_loud_frames_in_pauses) return h;
+    std::vector<std::string> said;
+    for (const std::string& w : words_of(hyp))
+        if (w != pause_word) said.push_back(w);
     const std::string text = joined(said);
     for (const std::string& p : phrases_) {
         if (joined(words_of(lower(p))) == text) {
             h.rejected = false;
             h.phrase = p;
-            h.confidence = std::clamp(logmath_exp(ps_get_logmath(ps), ps_get_prob(ps)), 0.0, 1.0);
+            h.confidence = confidence;
             return h;
         }
     }
@@ -164,8 +217,10 @@ namespace {
 constexpr std::size_t frame_samples = speech_rate / 100;  // 10 ms
 constexpr int start_frames = 3;         // loud frames in a row that open an utterance
 constexpr int end_frames = 50;          // quiet frames in a row that close it (0.5 s)
-constexpr std::size_t lead_in_frames = 5;  // quiet audio kept before the start (50 ms)
-constexpr std::size_t tail_frames = 5;     // quiet audio kept after the end (50 ms)
+// Quiet audio kept on both sides: soft first and last sounds ("f" of "off") fall below the
+// loudness cut, and the recogniser needs them and a stretch of the background around the words.
+constexpr std::size_t lead_in_frames = 20;  // before the start (200 ms)
+constexpr std::size_t tail_frames = 20;     // after the end (200 ms)
 constexpr std::size_t longest_utterance = 10 * speech_rate;
 constexpr double loudness_floor = 300.0;  // RMS below which a frame is never speech
 

@@ -70,7 +70,8 @@ const Expected commands[] = {
 
 // Speech clearly outside the command list.
 const char* const others[] = {"good morning everyone", "open the window", "banana", "what time is it", "close the file",
-                              "the weather is nice today"};
+                              "the weather is nice today", "please pass the salt", "seven hundred and twelve",
+                              "where did the seal dive"};
 
 class RecordingSpeech : public Speech {
 public:
@@ -252,13 +253,16 @@ TEST(SpokenCommands, TheNextChangePassCarriesTheRequestOut) {
     EXPECT_FALSE(loop_has_pending_work(wb));
     for (const auto& [word, box] : switches) EXPECT_TRUE(c.checked(box)) << word;
     // "show 3d" opens the view; said again it closes it.
-    const bool shown = wb.shell.render3d;
+    const bool shown = wb.vis.render3d;
+    const std::string caption = control_text(c, ctl::go_3d);
     new_SpeechRecognized(wb, said("show 3d"));
     main_loop_pass(wb);
-    EXPECT_NE(wb.shell.render3d, shown);
+    EXPECT_NE(wb.vis.render3d, shown);
+    EXPECT_EQ(control_text(c, ctl::go_3d), shown ? "Show data" : "Hide data");
     new_SpeechRecognized(wb, said("hide 3d"));
     main_loop_pass(wb);
-    EXPECT_EQ(wb.shell.render3d, shown);
+    EXPECT_EQ(wb.vis.render3d, shown);
+    EXPECT_EQ(control_text(c, ctl::go_3d), caption);
 }
 
 }  // namespace
