@@ -1,7 +1,7 @@
 // Spoken commands through the window with the real recogniser and Qt's audio and speech parts:
 // without a microphone the check box says why and stays off; with a spoken phrase's sound taken
 // in place of the microphone's (the same queue the microphone feeds), ticking the box makes the
-// window carry the command out.
+// window carry the command out ("rotate" ticks "Autospin" on the "3 Dimensions" page).
 #include <QAbstractButton>
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -31,35 +31,41 @@ bool shown(const ShownWindow& s, const std::string& text) {
 TEST(SpokenCommandsWindow, WithoutAMicrophoneTheBoxSaysWhyAndStaysOff) {
     if (!QMediaDevices::defaultAudioInput().isNull()) GTEST_SKIP() << "this machine has a microphone";
     QtSpeech speech;
-    ShownWindow s;
-    s.wb.platform.speech = &speech;
+    Window s("100000", [&](ShownWindow& sw) { sw.wb.platform.speech = &speech; });
     click(*s.w, "speech_enable_cb");
     settle(100);
     EXPECT_TRUE(shown(s, "No microphone detected; speech detection disabled"));
     EXPECT_FALSE(box(*s.w, "speech_enable_cb")->isChecked());
     EXPECT_FALSE(instruments(s.wb).speech.input);
+    // The window carries on: the box can be pressed again and says the same.
+    s.t.fakes.prompts.shown.clear();
+    click(*s.w, "speech_enable_cb");
+    settle(100);
+    EXPECT_TRUE(shown(s, "No microphone detected; speech detection disabled"));
+    EXPECT_FALSE(box(*s.w, "speech_enable_cb")->isChecked());
 }
 
-TEST(SpokenCommandsWindow, ASpokenPhraseTurnsASwitchOff) {
+TEST(SpokenCommandsWindow, ASpokenPhraseStartsTheAutospin) {
     if (!have_espeak()) GTEST_SKIP() << "espeak-ng is not installed";
     QtSpeech speech;
     Window s("100000", [&](ShownWindow& sw) { sw.wb.platform.speech = &speech; });
-    const std::string wav = s.dir.file("geomag_off.wav");
-    ASSERT_EQ(std::system(("espeak-ng -v en-us -s 140 -w '" + wav + "' 'geomag off'").c_str()), 0);
+    const std::string wav = s.dir.file("rotate.wav");
+    ASSERT_EQ(std::system(("espeak-ng -v en-us -s 140 -w '" + wav + "' 'rotate'").c_str()), 0);
     speech.take_audio_from_file(wav);
-    QAbstractButton* mag = box(*s.w, "CB2");
-    ASSERT_NE(mag, nullptr);
-    if (!mag->isChecked()) click(*s.w, "CB2");
-    ASSERT_TRUE(wait_for([&] { return idle(s.wb, *s.loop, *s.w); }));
-    ASSERT_TRUE(mag->isChecked());
+    QAbstractButton* spin = box(*s.w, "opengl_autospin");
+    ASSERT_NE(spin, nullptr);
+    ASSERT_FALSE(spin->isChecked());
     click(*s.w, "speech_enable_cb");
     EXPECT_TRUE(box(*s.w, "speech_enable_cb")->isChecked());
+    EXPECT_TRUE(instruments(s.wb).speech.input);
     // The phrase is decoded on the listener's thread and carried out by the next change pass.
-    EXPECT_TRUE(wait_for([&] { return !mag->isChecked(); }, 60000));
+    EXPECT_TRUE(wait_for([&] { return spin->isChecked(); }, 60000));
     EXPECT_EQ(instruments(s.wb).speech.heard, 1);
-    EXPECT_EQ(s.wb.requests.speech_response_val, 0);
+    EXPECT_FALSE(s.wb.requests.detected_speech_rotate);
+    EXPECT_TRUE(s.wb.vis.render3d);
     // Unticking stops the listening.
     click(*s.w, "speech_enable_cb");
+    EXPECT_FALSE(box(*s.w, "speech_enable_cb")->isChecked());
     EXPECT_FALSE(instruments(s.wb).speech.input);
 }
 
