@@ -1402,6 +1402,7 @@
     X(flywire2_z_scale_tb) \
     X(flywire_acc_offsets_set) \
     X(speech_enable_cb) \
+    X(heading_test_button) \
 
 // clang-format on
 

@@ -103,6 +103,9 @@ struct PipelineHooks {
     // Multisession title lines (without line end).
     std::function<std::string(Workbench&)> multisession_header_titles;
     std::function<std::string(Workbench&)> multisession_master_titles;
+
+    // "Set using above values": the magnetometer offsets of the boxes applied to the channels.
+    Step geomag_offsets;
 };
 
 // The steps every workbench starts with.

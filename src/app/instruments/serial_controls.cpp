@@ -73,6 +73,7 @@ void add_serial_controls(ControlTable& t) {
         {ctl::serial_live_magcory_tb, "Mag offset Y"}, {ctl::serial_live_magcorz_tb, "Mag offset Z"}};
     for (const auto& [name, caption] : corrections) t.add(text_box(name, caption, kPage, "0"));
     t.add(progress_bar(ctl::realtime_capture_calibration_rect, "Capture progress", kPage));
+    t.add(button(ctl::heading_test_button, "View Q'mar", kPage)).on_click = heading_test_button_Click;
     // The marked-events stream starts only when the user ticks it while a file is analysed.
     t.add(check_box(ctl::start_network_marked_events_cb, "Stream marked events (127.0.0.1:5555)", "Network in/out", false))
         .on_change = start_network_marked_events_cb_CheckedChanged;

@@ -142,6 +142,7 @@ PipelineHooks default_pipeline_hooks() {
     h.restore_fly_wire_offsets = restore_fly_wire_offsets;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
+    h.geomag_offsets = do_geomag_offsets;
     return h;
 }
 
