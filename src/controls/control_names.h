@@ -1407,6 +1407,8 @@
     X(flywire2_z_scale_tb) \
     X(flywire_acc_offsets_set) \
     X(export_global_rotation_matrix_button) \
+    X(speech_enable_cb) \
+    X(heading_test_button) \
 
 // clang-format on
 

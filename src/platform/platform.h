@@ -242,6 +242,37 @@ public:
     virtual bool playing() const = 0;
 };
 
+// What one utterance was taken for: a phrase of the recogniser's list (as written there), or
+// speech it rejected.
+struct HeardSpeech {
+    bool rejected = true;
+    std::string phrase;
+    double confidence = 0.0;  // 0 .. 1
+};
+
+// Listening for spoken phrases; destroying it stops the listening, and no handler runs afterwards.
+class SpeechInput {
+public:
+    virtual ~SpeechInput() = default;
+};
+
+struct SpeechOpening {
+    std::unique_ptr<SpeechInput> input;  // null when nothing listens
+    std::string error;                   // why not (no microphone, no speech model)
+};
+
+// Spoken commands: a recogniser of fixed phrases on the default microphone, decoding off the
+// caller's thread, and a voice that answers aloud.
+class Speech {
+public:
+    virtual ~Speech() = default;
+    // Starts listening for `phrases`; `heard` runs on the caller's thread once per utterance.
+    virtual SpeechOpening listen(const std::vector<std::string>& phrases,
+                                 std::function<void(const HeardSpeech&)> heard) = 0;
+    // Says `text` without waiting for the end. Empty when a voice speaks it; otherwise why not.
+    virtual std::string say(const std::string& text) = 0;
+};
+
 // The desktop facilities one workbench uses. The workbench does not own them.
 struct Platform {
     Prompts* prompts = nullptr;
@@ -254,6 +285,7 @@ struct Platform {
     BlockDevices* block_devices = nullptr;  // may be null: no removable devices listed
     AudioOutput* audio = nullptr;   // may be null: no sound output
     Network* network = nullptr;     // may be null: no links to peers
+    Speech* speech = nullptr;       // may be null: no spoken commands
 };
 
 }  // namespace vekt

@@ -70,6 +70,7 @@ struct PipelineHooks {
     Step request_frame;               // marks a frame due; the view draws it after the pass
     Step area_reactions;              // reactions areas keep in their own tables, before the rows'
     Step batch_step;                  // `load_and_save_all_data_function`
+    Step spoken_commands;             // the pending spoken request carried out and cleared
     Step export_all_bookmarks_raw;
     Step update_slider_bar_checkboxes;
     Step render_tick;
@@ -107,6 +108,9 @@ struct PipelineHooks {
     // Multisession title lines (without line end).
     std::function<std::string(Workbench&)> multisession_header_titles;
     std::function<std::string(Workbench&)> multisession_master_titles;
+
+    // "Set using above values": the magnetometer offsets of the boxes applied to the channels.
+    Step geomag_offsets;
 };
 
 // The steps every workbench starts with.

@@ -152,6 +152,13 @@ struct FlyWireListsState {
     std::vector<float> flywire1_copy_save, flywire2_copy_save;
 };
 
+// Spoken commands: the listening and whether a missing voice was already reported.
+struct SpeechState {
+    std::unique_ptr<SpeechInput> input;
+    bool voice_missing_reported = false;
+    std::int64_t heard = 0;  // utterances handled, recognised or not
+};
+
 struct InstrumentsState {
     FftToolsState fft;
     CytometryState cyto;
@@ -163,6 +170,7 @@ struct InstrumentsState {
     CopyLinksState copies;
     MotionCapturePageState mocap;
     FlyWireListsState fly_wire;
+    SpeechState speech;
 };
 
 // The instruments of `wb`, created on first use.

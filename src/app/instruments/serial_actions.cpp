@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/pipeline_hooks.h"
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
 #include "app/load/load_pipeline.h"
@@ -462,6 +463,21 @@ void close_serial_capture(Workbench& wb) {
     c.set_enabled(ctl::realtime_set_events_buffer, true);
     c.set_enabled(ctl::realtime_set_events_buffer_tb, true);
     c.set_enabled(ctl::serial_init_button_realtime, false);
+}
+
+void heading_test_button_Click(Workbench& wb) {
+    wb.shell.main_page = "3 Dimensions";
+    set_control_checked(wb.controls, ctl::sync_2d_3d_cb, true);
+    set_control_checked(wb.controls, ctl::quilmar_3d_heading_cb, true);
+    // The view's presets: horizontal position, sphere transparency and pixel size as slider
+    // positions, the view size slider at 250 (its value is the position / 10).
+    ViewStart& view = wb.base.view;
+    view.opengl_horiz_val = 50;
+    view.opengl_sphere_trans_val = 25;
+    view.opengl_pixel_size_val = 8;
+    view.opengl_size_val = 25.0;
+    set_control_text(wb.controls, ctl::realtime_smoothing_tb, "10");
+    run_step(wb.loop.hooks.geomag_offsets, wb);
 }
 
 }  // namespace vekt

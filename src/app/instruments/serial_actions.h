@@ -28,5 +28,8 @@ void realtime_run_median_all_channels_Click(Workbench& wb);
 void call_serial_listen_routine(Workbench& wb);
 // The file that made the live buffer ends: the port closes and the capture stops.
 void close_serial_capture(Workbench& wb);
+// "View Q'mar": the 3D page in front with the presets for watching the logger's heading live,
+// and the magnetometer offsets of the boxes applied.
+void heading_test_button_Click(Workbench& wb);
 
 }  // namespace vekt

@@ -8,6 +8,7 @@
 #include "app/common/workbench.h"
 #include "app/instruments/link_actions.h"
 #include "app/instruments/serial_actions.h"
+#include "app/instruments/speech_actions.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
 
@@ -72,6 +73,7 @@ void add_serial_controls(ControlTable& t) {
         {ctl::serial_live_magcory_tb, "Mag offset Y"}, {ctl::serial_live_magcorz_tb, "Mag offset Z"}};
     for (const auto& [name, caption] : corrections) t.add(text_box(name, caption, kPage, "0"));
     t.add(progress_bar(ctl::realtime_capture_calibration_rect, "Capture progress", kPage));
+    t.add(button(ctl::heading_test_button, "View Q'mar", kPage)).on_click = heading_test_button_Click;
     // The marked-events stream starts only when the user ticks it while a file is analysed.
     t.add(check_box(ctl::start_network_marked_events_cb, "Stream marked events (127.0.0.1:5555)", "Network in/out", false))
         .on_change = start_network_marked_events_cb_CheckedChanged;
@@ -83,6 +85,9 @@ void add_serial_controls(ControlTable& t) {
     t.add(text_box(ctl::textBox19, "Client number (1-4)", "Network in/out", "1"));
     t.add(button(ctl::transmit_data_button, "Transmit data", "Network in/out")).on_click = transmit_data_button_Click;
     t.add(check_box(ctl::transmit_live_cb, "Live", "Network in/out", false)).on_change = transmit_live_cb_CheckedChanged;
+    // Spoken commands listen from the moment the box is ticked until it is unticked.
+    t.add(check_box(ctl::speech_enable_cb, "Spoken commands", "Input/Output", false)).on_change =
+        speech_enable_cb_CheckedChanged;
 }
 
 }  // namespace vekt

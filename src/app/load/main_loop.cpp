@@ -105,12 +105,13 @@ void serve_request_flags(Workbench& wb) {
     Requests& r = wb.requests;
     const PipelineHooks& h = wb.loop.hooks;
     // The white-line animation moves one step per pass until the lines meet. Requests of areas
-    // not built into this workbench (links between copies, serial capture, spoken commands, the
-    // animal and stretch animations) are dropped.
+    // not built into this workbench (links between copies, serial capture, the animal and
+    // stretch animations) are dropped.
     animate_left_white_line_pass(wb);
     r.main_data_array_updated = false;
     r.copying_across = false;
     r.grab_serial_port_data = false;
+    if (r.speech_response_val > 0 || r.detected_speech_rotate || r.detected_speech_stop_rotate) run_step(h.spoken_commands, wb);
     r.speech_response_val = 0;
     r.detected_speech_rotate = r.detected_speech_stop_rotate = false;
     r.dolphin_animate = r.opengl_auto_stretch_x = false;

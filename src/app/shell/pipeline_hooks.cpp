@@ -33,6 +33,7 @@
 #include "app/instruments/network_actions.h"
 #include "app/instruments/motion_capture_actions.h"
 #include "app/instruments/serial_actions.h"
+#include "app/instruments/speech_actions.h"
 #include "app/rules/time_series_actions.h"
 
 namespace vekt {
@@ -133,6 +134,7 @@ PipelineHooks default_pipeline_hooks() {
     };
     // Batch runs over the splits of a file (split list, event range, by days).
     h.batch_step = load_and_save_all_data_function;
+    h.spoken_commands = serve_spoken_commands;
     // Title lines of the multisession tables.
     h.choose_working_directory = set_working_directory_button_Click;
     h.read_tdo_for_days = read_tdo_into_days_panel;
@@ -144,6 +146,7 @@ PipelineHooks default_pipeline_hooks() {
     h.turn_fly_wire_saved_points = turn_fly_wire_saved_points;
     h.multisession_header_titles = multisession_header_titles;
     h.multisession_master_titles = multisession_master_titles;
+    h.geomag_offsets = do_geomag_offsets;
     return h;
 }
 

@@ -6,6 +6,7 @@
 #include "app/common/workbench.h"
 #include "platform/qt/qt_audio.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_speech.h"
 #include "platform/block_devices.h"
 #include "platform/system_services.h"
 #include "app/shell/qt/loop_driver.h"
@@ -32,7 +33,9 @@ int run_application(QApplication& app) {
     SysBlockDevices block_devices;
     QtAudioOutput audio;
     QtNetwork network;
-    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio, &network});
+    QtSpeech speech;
+    Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio, &network,
+                          &speech});
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);
