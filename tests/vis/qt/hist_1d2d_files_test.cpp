@@ -179,6 +179,16 @@ TEST_F(HistFiles, HullLevelTableAndEveryHistogramsGrid) {
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 1, W, H));
     ASSERT_TRUE(z.hist_is_2d);
+    // White pixels in the slot's box, before and after the hull is switched on.
+    const auto white_in_slot = [&] {
+        const QImage img = frame(*win.w);
+        int white = 0;
+        for (int px = slot_pixel(z, -1, 0, W, H).x(); px <= slot_pixel(z, 1, 0, W, H).x(); ++px)
+            for (int py = slot_pixel(z, 0, 1, W, H).y(); py <= slot_pixel(z, 0, -1, W, H).y(); ++py)
+                white += near_colour(img.pixel(px, py), 255, 255, 255);
+        return white;
+    };
+    const int white_before = white_in_slot();
     click_at(view, menu_cell(2, 13, W, H));
     ASSERT_TRUE(z.hist_convex_hull);
     const auto x = channel_values(wb, 14, z.event_start, z.event_end);
@@ -189,15 +199,8 @@ TEST_F(HistFiles, HullLevelTableAndEveryHistogramsGrid) {
     std::int64_t occupied = 0;
     for (auto c : want.counts) total += static_cast<double>(c), occupied += c > 0;
 
-    {
-        // The outline is white, drawn over the floor of the 2D cells.
-        const QImage img = frame(*win.w);
-        int white = 0;
-        for (int px = slot_pixel(z, -1, 0, W, H).x(); px <= slot_pixel(z, 1, 0, W, H).x(); ++px)
-            for (int py = slot_pixel(z, 0, 1, W, H).y(); py <= slot_pixel(z, 0, -1, W, H).y(); ++py)
-                white += near_colour(img.pixel(px, py), 255, 255, 255);
-        EXPECT_GT(white, 20);
-    }
+    // The outline is white, drawn over the floor of the 2D cells.
+    EXPECT_GT(white_in_slot(), white_before + 20);
 
     name_files("1");
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
