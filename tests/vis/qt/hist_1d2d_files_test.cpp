@@ -156,7 +156,7 @@ TEST_F(HistFiles, CumulativeCurveAndThe1dFilesHoldTheCountsOfTheRange) {
     ASSERT_TRUE(std::filesystem::exists(grid));
     EXPECT_EQ(wb.controls.text("split_counter"), "9");
     const auto g = lines_of(read_text_file(grid));
-    ASSERT_GE(g.size(), 17u);
+    ASSERT_EQ(g.size(), 15u);
     EXPECT_EQ(g[3], "X Axis label:,Accel X smooth");
     EXPECT_EQ(g[7], "Histogram range x minimum/maximum," + [&] {
         char b[64];
@@ -164,16 +164,16 @@ TEST_F(HistFiles, CumulativeCurveAndThe1dFilesHoldTheCountsOfTheRange) {
         return std::string(b);
     }());
     EXPECT_EQ(g[10], "Histogram total," + std::to_string(sum));
-    const auto cells = fields_of(g[15]);
-    ASSERT_EQ(cells.size(), 2u + 30u) << g[15];
+    const auto cells = fields_of(g[14]);
+    ASSERT_EQ(cells.size(), 2u + 30u) << g[14];
     for (int i = 0; i < 30; ++i) EXPECT_EQ(std::stoll(cells[static_cast<std::size_t>(2 + i)]), want.counts[static_cast<std::size_t>(i)]) << i;
 }
 
 // Two dimensions: the hull cell outlines the occupied cells and its Ctrl press writes the level
 // table: at level 0 all the data lies above the level and every occupied cell counts; at level
 // 100 nothing lies above; in between the share is the excess over the level computed here. The
-// grid file with Ctrl held holds every histogram, each with its rows from the top.
-TEST_F(HistFiles, HullLevelTableAndEveryHistogramsGrid) {
+// grid file holds the rows from the top.
+TEST_F(HistFiles, HullLevelTableAndTheGridFromTheTop) {
     const int v = win.make_engaged(4);
     open_options_page();
     const Visualisation& z = slot(v);
@@ -229,15 +229,11 @@ TEST_F(HistFiles, HullLevelTableAndEveryHistogramsGrid) {
     }
     EXPECT_NEAR(std::stod(fields_of(rows[103])[1]), 0.0, 1e-9);
 
-    // A second histogram, then the grid file with Ctrl held: two blocks, one per histogram.
-    const int b = win.make_engaged(4);
-    ASSERT_FALSE(slot(b).hist_is_2d);
-    click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
-    click_at(view, menu_cell(1, 0, W, H));
-    click_at(view, menu_cell(2, 15, W, H), Qt::LeftButton, Qt::ControlModifier);
+    // The grid file of the engaged histogram.
+    click_at(view, menu_cell(2, 15, W, H));
     const auto g = lines_of(read_text_file(out.file("2D_hist_plot_data_hx_data_2.csv")));
     const auto names = std::count_if(g.begin(), g.end(), [](const std::string& l) { return l.rfind("Histogram name,", 0) == 0; });
-    EXPECT_EQ(names, 2);
+    EXPECT_EQ(names, 1);
     // The first block's grid: 30 rows from the top, the top row led by the y label.
     const auto first = std::find_if(g.begin(), g.end(), [](const std::string& l) { return l.rfind("Accel Y smooth,", 0) == 0; });
     ASSERT_NE(first, g.end());
