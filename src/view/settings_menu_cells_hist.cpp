@@ -13,6 +13,10 @@ constexpr KindSet hist_xy_xyz = kinds_of({1, 2, 4, 8});
 constexpr KindSet hist_1d_3d = kinds_of({4, 8});
 
 bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
+bool options_1d(const MenuContext& c) { return c.options_page && c.slot != nullptr && !c.slot->hist_is_2d; }
+bool options_tracking_1d(const MenuContext& c) { return options_tracking(c) && !c.slot->hist_is_2d; }
+bool options_tracking_2d(const MenuContext& c) { return options_tracking(c) && c.slot->hist_is_2d; }
+bool options(const MenuContext& c) { return c.options_page; }
 
 constexpr MenuCell hist_cells[] = {
     {"which_3d_1d2d_hist_log_amp_ready", 0, 1, h, h, hist, nullptr, "Lg",
@@ -23,6 +27,12 @@ constexpr MenuCell hist_cells[] = {
      "Lock to ranges: count inside the user's limits"},
     {"which_3d_copy_limits_selected_ready", 2, 8, h, h, hist_xy_xyz, options_tracking, "CL",
      "Copy the data limits into the user's limits"},
+    {"which_3d_1d2d_hist_cumu_freq_ready", 2, 7, h, h, hist, options_1d, "CF", "Cumulative frequency curve"},
+    {"which_3d_1d2d_export_1d_graph_and_cumu_freq_ready", 2, 13, h, h, hist, options_tracking_1d, "E1",
+     "Export the 1D histogram and its cumulative frequency"},
+    {"which_3d_1d2d_find_convex_hull_ready", 2, 13, h, h, hist, options_tracking_2d, "CH",
+     "Convex hull (Ctrl: export its % data and % hull occupancy)"},
+    {"which_3d_1d2d_hist_export_ready", 2, 15, h, h, hist, options, "Ex", "Export the histogram (Ctrl: every histogram)"},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ constexpr MenuCell sphere_cells[] = {
     // 3D histogram.
     {"which_3d_3dhist_alt_view_ready", 0, 5, h, h, hist3d, nullptr, "Av", "Alternative view of the cells"},
     {"which_3d_3d_hist_bins_selected_ready", 2, 3, h, h, hist3d, options_tracking, "Bn", "Bins per axis (wheel)"},
+    {"which_3d_export_3dhist_ready", 2, 10, h, h, hist3d, options, "Ex", "Export the 3D histogram"},
     // Ball.
     {"which_3d_ball_height_adjust_ready", 2, 2, h, h, ball, options, "Hm", "Height modulation, percent (wheel)"},
     {"which_3d_height_selected_ready", 2, 6, h, h, ball, options_tracking, "Hr",

@@ -176,6 +176,13 @@ struct VisHistogram {
     double hist3d_half_bin_x = 0.0, hist3d_half_bin_y = 0.0, hist3d_half_bin_z = 0.0;
     std::array<double, 6> hist3d_limits{};
     bool hist3d_alt_view = false;
+    // The 1D/2D histogram's curves: the cumulative frequency (1D), the convex hull (2D) and the
+    // "% data above level" curve; the cumulative table's total, its 95 % and the bin passing it.
+    bool hist_cumulative_frequency = false;
+    bool hist_convex_hull = false;
+    bool hist_level_curve = true;
+    double hist_cumulative_total = 0.0, hist_cumulative_95 = 0.0, hist_cumulative_95_fraction = 0.0;
+    std::int32_t hist_cumulative_95_bin = 0;
 };
 
 // The sphere family: ball (kind 3), Dubai plot (kind 5) and orientation sphere (kind 6).

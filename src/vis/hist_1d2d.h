@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "vis/hist_1d2d_curves.h"
+
 namespace vekt {
 
 // Bins per axis: the wheel steps them within 3 .. 400; anything else is kept within 1 .. 400.
@@ -109,6 +111,9 @@ struct Hist1d2dScene {
     HistIslands islands;
     std::vector<std::uint8_t> occupied;  // difference mode: the cells occupied in either source
     HistMesh mesh;
+    HistCumulative cumulative;  // row 0's running sums (1D)
+    HistHull hull;              // with the hull option on (2D)
+    HistLines lines;            // the curves drawn over the cells
     // Why the slot draws nothing (the range, the channel or its values), empty when it draws.
     std::string status;
 };

@@ -122,6 +122,12 @@ struct MenuRequests {
     bool which_3d_mouse_export_3d_point_ready_go = false;  // the XYZ plot's points
     bool which_3d_roseplot_export_histogram_ready_go = false;
     bool export_node_to_node_pattern_go = false;
+    // The 1D/2D histogram's files: the grid, the 1D histogram with its cumulative frequency, the
+    // hull's level table.
+    bool which_3d_1d2d_hist_export_ready_go = false;
+    bool which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go = false;
+    bool which_3d_1d2d_find_convex_hull_ready_export_go = false;
+    bool export_3d_hist_data_new_vis_go = false;  // the 3D histogram's file
 };
 
 // The dead-reckoning scene's in-view panels: open, the number box chosen (0 none) and where the

@@ -7,6 +7,7 @@
 
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
+#include "vis/interaction_state.h"
 #include "app/view/hist_3d_actions.h"
 #include "app/view/vis_rebuild.h"
 #include "app/view/vis_selector.h"
@@ -69,6 +70,9 @@ void clear_drawing(Hist1d2dScene& s, Visualisation& z, std::string why) {
     s.islands = {};
     s.occupied.clear();
     s.mesh = {};
+    s.cumulative = {};
+    s.hull = {};
+    s.lines = {};
     s.status = std::move(why);
     z.hist_total_count = 0;
     z.hist_max_height = 0;
@@ -201,6 +205,14 @@ void build_counts(Workbench& wb, int v) {
     }
     if (g.empty()) s.status = "No samples fall into the histogram's range";
     build_hist_mesh(g.heights, g.bins_x, g.rows, two_d, g.max_height, s.mesh);
+    s.cumulative = hist_cumulative(g.counts, g.bins_x);
+    z.hist_cumulative_total = s.cumulative.total;
+    z.hist_cumulative_95 = s.cumulative.c95;
+    z.hist_cumulative_95_fraction = s.cumulative.fraction_95;
+    z.hist_cumulative_95_bin = s.cumulative.bin_95;
+    if (z.hist_convex_hull) s.hull = hist_convex_hull(g.heights, g.bins_x, g.rows);
+    if (!two_d && z.hist_cumulative_frequency) add_cumulative_lines(s.cumulative, s.lines);
+    if (two_d && z.hist_convex_hull) add_hull_lines(s.hull, g.bins_x, g.rows, s.lines);
     s.grid = std::move(g);
 }
 
@@ -344,7 +356,47 @@ bool copy_limits(Workbench& wb, const MenuPress& p) {
     return true;
 }
 
+bool cumulative_frequency(Workbench& wb, const MenuPress& p) {
+    if (!left(p)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.hist_cumulative_frequency = !z.hist_cumulative_frequency;
+    rebuild(wb, p.slot);
+    return true;
+}
+
+// The 1D graph and cumulative-frequency file, asked for while the reset cell is held and written
+// at the release.
+bool export_1d_graph(Workbench& wb, const MenuPress& p) {
+    if (!left(p) || !wb.interaction().menu.which_3d_reset_ready_hold) return false;
+    wb.vis.menu_requests.which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go = true;
+    return true;
+}
+
+// No Ctrl: the hull on or off; Ctrl alone: the hull's level table is written at the release.
+bool convex_hull(Workbench& wb, const MenuPress& p) {
+    if (!left(p)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    if (!ctrl(p)) {
+        z.hist_convex_hull = !z.hist_convex_hull;
+        rebuild(wb, p.slot);
+        return true;
+    }
+    if (p.mods.alt) return false;
+    wb.vis.menu_requests.which_3d_1d2d_find_convex_hull_ready_export_go = true;
+    return true;
+}
+
+bool grid_export(Workbench& wb, const MenuPress& p) {
+    if (!left(p)) return false;
+    wb.vis.menu_requests.which_3d_1d2d_hist_export_ready_go = true;
+    return true;
+}
+
 constexpr MenuActionRow hist_actions[] = {
+    {"which_3d_1d2d_hist_cumu_freq_ready", cumulative_frequency},
+    {"which_3d_1d2d_export_1d_graph_and_cumu_freq_ready", export_1d_graph},
+    {"which_3d_1d2d_find_convex_hull_ready", convex_hull},
+    {"which_3d_1d2d_hist_export_ready", grid_export},
     {"which_3d_1d2d_hist_log_amp_ready", log_amp},
     {"which_3d_channel_x_selected_ready", channel_x},
     {"which_3d_channel_y_selected_ready", channel_y},

@@ -128,7 +128,15 @@ bool alt_view(Workbench& wb, const MenuPress& p) {
 // The bins cell answers the wheel only.
 bool bins(Workbench& wb, const MenuPress& p) { return left(p) && is_hist3d(wb, p.slot); }
 
+// The file is written at the release.
+bool export_request(Workbench& wb, const MenuPress& p) {
+    if (p.button != PressButton::Left) return false;
+    wb.vis.menu_requests.export_3d_hist_data_new_vis_go = true;
+    return true;
+}
+
 constexpr MenuActionRow hist3d_actions[] = {
+    {"which_3d_export_3dhist_ready", export_request},
     {"which_3d_3dhist_alt_view_ready", alt_view},
     {"which_3d_3d_hist_bins_selected_ready", bins},
 };

@@ -150,6 +150,12 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // The histogram's cells; a slot that draws nothing says why, across its top.
             d.shown = true;
             d.terrain = {b.hist.mesh.vertices, b.hist.mesh.colours};
+            // The cumulative frequency (1D) or the hull's outline (2D) over the cells.
+            d.profile.ends = b.hist.lines.ends;
+            d.profile.colours = b.hist.lines.colours;
+            d.profile.count = static_cast<std::int32_t>(b.hist.lines.ends.size() / 6);
+            d.profile.every_line = true;
+            d.profile.width = 2.f;
             say_why(d, b.hist.status, 0.9);
             break;
         }

@@ -1,4 +1,5 @@
 #include "app/view/view_input.h"
+#include "app/view/hist_1d2d_export.h"
 
 #include "input/audio_file.h"
 
@@ -932,6 +933,7 @@ void panel1_MouseUp(Workbench& wb, const PointerInput& in, PressButton button) {
     run_track_menu_requests(wb);
     run_cascade_menu_requests(wb);
     run_vis_export_requests(wb);
+    run_hist_menu_requests(wb, in.mods);
     frame(wb);
 }
 
