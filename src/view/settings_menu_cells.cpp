@@ -53,8 +53,6 @@ constexpr MenuCell common_cells[] = {
     {"which_3d_auto_rotate_ready", 0, 17, cell_h, cell_h, every_kind, nullptr, "A", "Automatic rotation"},
     {"which_3d_hide_vis_ready", 0, 18, cell_h, cell_h, every_kind, nullptr, "H",
      "Hide this visualisation (Ctrl: hide all others; Shift: show all)"},
-    {"which_3d_mouse_export_3d_point_ready", 0, 19, cell_h, cell_h, kinds_of({2, 12}), nullptr, "E",
-     "Export the points of this plot"},
 };
 
 constexpr const char* ring_captions[ring_items] = {

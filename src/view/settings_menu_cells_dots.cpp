@@ -42,6 +42,9 @@ constexpr MenuCell dot_cells[] = {
     {"which_3d_kmeans_negate_sphere_distant_loops_sd_axis3", 3, 18, h, h, xyz, clustering_options_tracking, "Lz",
      "With the reset cell held: z in the loop distances"},
     {"which_3d_kmeans_quads_YZ_ready", 3, 18, h, h, xyz, quadrants_shown, "YZ", "Quadrants in the YZ plane"},
+    // Below the column of cells every kind has.
+    {"which_3d_mouse_export_3d_point_ready", 0, 19, h, h, kinds_of({2, 12}), nullptr, "E",
+     "Export the points of this plot"},
 };
 
 }  // namespace
