@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "view/visualisation.h"
+
 namespace vekt {
 
 namespace {
@@ -108,6 +110,19 @@ double cell_centre_x(const HitCell& c, int W, int H) {
 ScenePoint pointer_to_scene(int px, int py, int W, int H) {
     const double h = H > 0 ? H : 1;
     return {static_cast<double>(px - W / 2) / h * 3.0, -(static_cast<double>(py - H / 2) / h) * 3.0};
+}
+
+bool pointer_in_slot(const Visualisation& z, int px, int py, int W, int H, double& x, double& y) {
+    if (H <= 0 || z.size <= 0) return false;
+    const ScenePoint p = pointer_to_scene(px, py, W, H);
+    const double dx = (p.x - z.desk_x) / z.size, dy = (p.y - z.desk_y) / z.size;
+    const auto& r = z.rotation;
+    const double a = r[0], b = r[4], c = r[1], d = r[5];
+    const double det = a * d - b * c;
+    if (std::abs(det) < 1e-9) return false;
+    x = (d * dx - b * dy) / det;
+    y = (-c * dx + a * dy) / det;
+    return true;
 }
 
 ButtonHit control_button_hover_check(double hw, double hh, double cx, double cy, int W, int H, int mx, int my) {

@@ -102,6 +102,12 @@ struct ScenePoint {
 // sx = (px - W div 2) / H * 3, sy = -(py - H div 2) / H * 3.
 ScenePoint pointer_to_scene(int px, int py, int W, int H);
 
+struct Visualisation;
+// The pointer in slot z's own units: its place and size taken off and its turn undone on the view
+// plane (the slot's x axis is (r0, r1), its y axis (r4, r5), column-major). False when the view
+// has no height, the slot no size, or its turn leaves the view plane.
+bool pointer_in_slot(const Visualisation& z, int px, int py, int W, int H, double& x, double& y);
+
 // The control-button test: a button centred at scene (cx, cy) (y up) with half sizes hw, hh;
 // strict bounds, in pixels. `percent` is the per-mille position of the pointer along the button
 // (also outside it: below 0 or above 1000).

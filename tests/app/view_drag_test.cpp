@@ -24,28 +24,6 @@
 namespace vekt::testing {
 namespace {
 
-M3 of_slot(const std::array<float, 16>& m) {  // column-major, rotation in the 3x3 part
-    M3 r{};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c) r[row][c] = m[static_cast<std::size_t>(4 * c + row)];
-    return r;
-}
-
-M3 product(const M3& a, const M3& b) {
-    M3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-    return r;
-}
-
-const M3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
-void expect_matrix(const M3& got, const M3& want, const std::string& what) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], 2e-5) << what << " [" << i << "][" << j << "]";
-}
-
 constexpr Modifiers alt{false, false, true};
 
 class Drag : public MenuHandTest {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calibration/mag_sphere_actions.h"
 #include "app/calibration/tdo_actions.h"
 #include "app/common/long_step.h"
 #include "app/common/workbench.h"
@@ -201,20 +202,7 @@ void full_mag_send_to_offset_algorithm(Workbench& wb) {
         wb.prompts().message(message.empty() ? "No sub-sphere is chosen: no whole-file offsets set" : message);
         return;
     }
-    ProcessContainers& pc = wb.containers;
-    pc.all_mag_loaded_select_short_list_by_event.clear();
-    pc.all_mag_loaded_select_short_list_which_3d_mag_synth_x.clear();
-    pc.all_mag_loaded_select_short_list_which_3d_mag_synth_y.clear();
-    pc.all_mag_loaded_select_short_list_which_3d_mag_synth_z.clear();
-    auto add = [&pc](std::int64_t at, const Vec3& c) {
-        pc.all_mag_loaded_select_short_list_by_event.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(at, INT32_MAX)));
-        pc.all_mag_loaded_select_short_list_which_3d_mag_synth_x.push_back(static_cast<float>(c[0]));
-        pc.all_mag_loaded_select_short_list_which_3d_mag_synth_y.push_back(static_cast<float>(c[1]));
-        pc.all_mag_loaded_select_short_list_which_3d_mag_synth_z.push_back(static_cast<float>(c[2]));
-    };
-    // The file's start takes the first chosen sub-sphere's correction, as the end takes the last one's.
-    if (fits.front().sample > 0) add(0, fits.front().correction);
-    for (const SubSphereOffset& f : fits) add(f.sample, f.correction);
+    keep_whole_file_offsets(wb.containers, fits);
     if (!message.empty()) wb.prompts().message(message);
     console(wb, "Short list by event number --> " + std::to_string(fits.size()));
     wb.requests.selecting_data_split_value = std::max(1, wb.split.split_loaded_tb_value);

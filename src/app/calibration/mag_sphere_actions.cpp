@@ -250,7 +250,14 @@ void all_mag_send_to_offset_algorithm(Workbench& wb) {
         say(wb, message.empty() ? "No magnetometer sub-sphere could be fitted: no whole-file offsets chosen" : message);
         return;
     }
-    ProcessContainers& pc = wb.containers;
+    keep_whole_file_offsets(wb.containers, fits);
+    if (!message.empty()) say(wb, message);
+    say(wb, "Whole-file magnetometer offsets chosen from " + std::to_string(fits.size()) +
+                " sub-sphere(s); they are applied to every split from now on");
+    reload_split(wb);
+}
+
+void keep_whole_file_offsets(ProcessContainers& pc, const std::vector<SubSphereOffset>& fits) {
     pc.all_mag_loaded_select_short_list_by_event.clear();
     pc.all_mag_loaded_select_short_list_which_3d_mag_synth_x.clear();
     pc.all_mag_loaded_select_short_list_which_3d_mag_synth_y.clear();
@@ -262,12 +269,8 @@ void all_mag_send_to_offset_algorithm(Workbench& wb) {
         pc.all_mag_loaded_select_short_list_which_3d_mag_synth_z.push_back(static_cast<float>(c[2]));
     };
     // The file's start takes the first sub-sphere's correction, as the end takes the last one's.
-    if (fits.front().sample > 0) add(0, fits.front().correction);
+    if (!fits.empty() && fits.front().sample > 0) add(0, fits.front().correction);
     for (const SubSphereOffset& f : fits) add(f.sample, f.correction);
-    if (!message.empty()) say(wb, message);
-    say(wb, "Whole-file magnetometer offsets chosen from " + std::to_string(fits.size()) +
-                " sub-sphere(s); they are applied to every split from now on");
-    reload_split(wb);
 }
 
 }  // namespace vekt

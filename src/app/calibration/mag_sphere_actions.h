@@ -3,9 +3,14 @@
 // calibration range with its offsets, applying and undoing its correction, the reference and
 // synthetic spheres, the point capture, and the whole-file offsets chosen from the sub-spheres of
 // the loaded split.
+#include <vector>
+
+#include "vis/mag_ellipsoid.h"
+
 namespace vekt {
 
 struct Workbench;
+struct ProcessContainers;
 
 // "Correct offset and locate ellipsoid end": fits the ellipsoid to the magnetometer of the
 // calibration range (white lines or the chosen bookmarks); its centre becomes the hard-iron
@@ -28,5 +33,9 @@ void nop_set_colour(Workbench& wb);
 // the correction that brings its centre onto the offsets in force; the load pipeline adds the
 // corrections, interpolated between the sub-spheres, to every split from now on.
 void all_mag_send_to_offset_algorithm(Workbench& wb);
+
+// The whole-file offset lists by sample from fitted sub-spheres, in order; the file's start takes
+// the first one's correction when it lies past sample 0.
+void keep_whole_file_offsets(ProcessContainers& pc, const std::vector<SubSphereOffset>& fits);
 
 }  // namespace vekt

@@ -22,20 +22,6 @@ Vec3 offsets_units(const Workbench& wb) {
     return {d.magxoff / 4096.0, d.magyoff / 4096.0, d.magzoff / 4096.0};
 }
 
-// The pointer in the slot's own units: the slot's turn undone on the view plane.
-bool pointer_in_slot(const Visualisation& z, const PointerInput& in, double& x, double& y) {
-    if (in.H <= 0 || z.size <= 0) return false;
-    const ScenePoint p = pointer_to_scene(in.px, in.py, in.W, in.H);
-    const double dx = (p.x - z.desk_x) / z.size, dy = (p.y - z.desk_y) / z.size;
-    const auto& r = z.rotation;
-    const double a = r[0], b = r[4], c = r[1], d = r[5];
-    const double det = a * d - b * c;
-    if (std::abs(det) < 1e-9) return false;
-    x = (d * dx - b * dy) / det;
-    y = (-c * dx + a * dy) / det;
-    return true;
-}
-
 // Flips the flag of sub-sphere k and draws the indicators again.
 void toggle(Workbench& wb, std::int64_t k) {
     FullMagData& d = wb.vis.full_mag;
@@ -110,7 +96,7 @@ bool full_mag_press(Workbench& wb, const PointerInput& in) {
     if (!is_full_mag(wb, v)) return false;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     double x = 0, y = 0;
-    if (!pointer_in_slot(z, in, x, y)) return false;
+    if (!pointer_in_slot(z, in.px, in.py, in.W, in.H, x, y)) return false;
     const std::int64_t k =
         full_mag_sub_sphere_at(wb.vis.full_mag, std::max(1, z.all_mag_spacing), z.all_mag_alignment_angle, x, y);
     if (k < 0) return false;

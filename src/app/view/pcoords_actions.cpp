@@ -221,22 +221,6 @@ constexpr MenuActionRow pcoords_actions[] = {
 
 // ---- Drag -------------------------------------------------------------------------------------
 
-// The pointer in the slot's own units (the lines span x -1 .. 1 and y -1 .. 1 before the slot's
-// size and turn): the slot's orientation matrix undone on the view plane.
-bool pointer_in_slot(const Visualisation& z, const PointerInput& in, double& x, double& y) {
-    if (in.H <= 0 || z.size <= 0) return false;
-    const ScenePoint p = pointer_to_scene(in.px, in.py, in.W, in.H);
-    const double dx = (p.x - z.desk_x) / z.size, dy = (p.y - z.desk_y) / z.size;
-    // Column-major: the slot's x axis is (r0, r1), its y axis (r4, r5) on the view plane.
-    const auto& r = z.rotation;
-    const double a = r[0], b = r[4], c = r[1], d = r[5];
-    const double det = a * d - b * c;
-    if (std::abs(det) < 1e-9) return false;
-    x = (d * dx - b * dy) / det;
-    y = (-c * dx + a * dy) / det;
-    return true;
-}
-
 // Axis k of n stands at x = (k - n/2 (+ 0.5 when n is even)) 2/n in the slot's units.
 double axis_x(int k, int n) { return (k - n / 2 + (n % 2 == 0 ? 0.5 : 0.0)) * 2.0 / n; }
 
@@ -290,7 +274,7 @@ bool pcoords_drag_press(Workbench& wb, const PointerInput& in) {
     Visualisation& z = slot_of(wb, v);
     if (z.kind != 16 || z.pcoords_mode == 0) return false;
     double x = 0, y = 0;
-    if (!pointer_in_slot(z, in, x, y) || y < -1.0 || y > 1.0) return false;
+    if (!pointer_in_slot(z, in.px, in.py, in.W, in.H, x, y) || y < -1.0 || y > 1.0) return false;
     const int n = std::clamp(z.pcoords_channel_count, 1, pcoords_max_axes);
     // The axis nearest the pointer, within a quarter of the gap between two axes.
     const double gap = 2.0 / n;
@@ -310,7 +294,7 @@ bool pcoords_drag_move(Workbench& wb, const PointerInput& in) {
     Visualisation& z = slot_of(wb, v);
     if (z.kind != 16 || !z.pcoords_drag_active) return false;
     double x = 0, y = 0;
-    if (!pointer_in_slot(z, in, x, y)) return true;
+    if (!pointer_in_slot(z, in.px, in.py, in.W, in.H, x, y)) return true;
     y = std::clamp(y, -1.0, 1.0);
     const double from = z.pcoords_drag_offset;
     const auto k = static_cast<std::size_t>(std::clamp(z.pcoords_drag_axis, 0, pcoords_max_axes - 1));

@@ -24,28 +24,6 @@
 namespace vekt::testing {
 namespace {
 
-M3 of_matrix(const std::array<float, 16>& m) {  // column-major, rotation in the 3x3 part
-    M3 r{};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c) r[row][c] = m[static_cast<std::size_t>(4 * c + row)];
-    return r;
-}
-
-M3 product(const M3& a, const M3& b) {
-    M3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-    return r;
-}
-
-const M3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
-void expect_matrix(const M3& got, const M3& want, const std::string& what) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], 2e-5) << what << " [" << i << "][" << j << "]";
-}
-
 // The rotation of yaw, pitch and roll (radians) through the quaternion of their half angles, as
 // a matrix acting on column vectors.
 M3 yaw_pitch_roll(double yaw, double pitch, double roll) {
@@ -99,36 +77,36 @@ TEST_F(FlyWireScene, TheChosenSensorsMatrixTurnsWithTheCtrlDragAndTheOthersStay)
     Visualisation& v = slot(make_engaged(12));
     const double r = v.size * (H / 3) * 0.5;
     const auto off = [&](double dx, double dy) { return Px{v.screen_x + static_cast<int>(dx), v.screen_y - static_cast<int>(dy)}; };
-    expect_matrix(of_matrix(v.flywire1_rotation), identity, "fresh sensor 1");
-    expect_matrix(of_matrix(v.flywire2_rotation), identity, "fresh sensor 2");
+    expect_matrix(of_slot(v.flywire1_rotation), identity, "fresh sensor 1");
+    expect_matrix(of_slot(v.flywire2_rotation), identity, "fresh sensor 2");
 
     click(cell("which_3d_newflywire_fw1_ready"));
     ASSERT_TRUE(menu().which_3d_newflywire_fw1_sel);
     drag(off(20, 10), off(-15, 25), ctrl);
     M3 one = trackball(20, 10, -15, 25, r);
-    expect_matrix(of_matrix(v.flywire1_rotation), one, "sensor 1 turned");
-    expect_matrix(of_matrix(v.flywire2_rotation), identity, "sensor 2 stays");
-    expect_matrix(of_matrix(correction().correction), identity, "the correction stays");
+    expect_matrix(of_slot(v.flywire1_rotation), one, "sensor 1 turned");
+    expect_matrix(of_slot(v.flywire2_rotation), identity, "sensor 2 stays");
+    expect_matrix(of_slot(correction().correction), identity, "the correction stays");
 
     click(cell("which_3d_newflywire_fw2_ready"));
     ASSERT_TRUE(menu().which_3d_newflywire_fw2_sel);
     ASSERT_FALSE(menu().which_3d_newflywire_fw1_sel);
     drag(off(-10, -20), off(30, 5), ctrl);
     const M3 two = trackball(-10, -20, 30, 5, r);
-    expect_matrix(of_matrix(v.flywire2_rotation), two, "sensor 2 turned");
-    expect_matrix(of_matrix(v.flywire1_rotation), one, "sensor 1 stays");
+    expect_matrix(of_slot(v.flywire2_rotation), two, "sensor 2 turned");
+    expect_matrix(of_slot(v.flywire1_rotation), one, "sensor 1 stays");
 
     click(cell("which_3d_newflywire_fw1_ready"));
     drag(off(5, 5), off(25, -10), ctrl);
     one = product(trackball(5, 5, 25, -10, r), one);
-    expect_matrix(of_matrix(v.flywire1_rotation), one, "sensor 1 again, from where it stood");
+    expect_matrix(of_slot(v.flywire1_rotation), one, "sensor 1 again, from where it stood");
 
     click(cell("which_3d_newflywire_fw1_ready"));  // nothing chosen: the correction turns
     ASSERT_FALSE(menu().which_3d_newflywire_fw1_sel || menu().which_3d_newflywire_fw2_sel);
     drag(off(-25, 5), off(5, -30), ctrl);
-    expect_matrix(of_matrix(correction().correction), trackball(-25, 5, 5, -30, r), "the correction turned");
-    expect_matrix(of_matrix(v.flywire1_rotation), one, "sensor 1 stays");
-    expect_matrix(of_matrix(v.flywire2_rotation), two, "sensor 2 stays");
+    expect_matrix(of_slot(correction().correction), trackball(-25, 5, 5, -30, r), "the correction turned");
+    expect_matrix(of_slot(v.flywire1_rotation), one, "sensor 1 stays");
+    expect_matrix(of_slot(v.flywire2_rotation), two, "sensor 2 stays");
 }
 
 // The store turns every saved point of sensor 1 by the slot's view (turn, tilt and spin taken as
@@ -138,7 +116,7 @@ TEST_F(FlyWireScene, TheArmedStoreTurnsTheFirstSensorsSavedPointsByTheView) {
     Visualisation& v = slot(make_engaged(12));
     const auto off = [&](double dx, double dy) { return Px{v.screen_x + static_cast<int>(dx), v.screen_y - static_cast<int>(dy)}; };
     drag(off(10, -20), off(30, 5));  // a plain drag turns the view: new angles and orientation
-    expect_matrix(of_matrix(v.rotation), trackball(10, -20, 30, 5, v.size * (H / 3) * 0.5), "the view turned");
+    expect_matrix(of_slot(v.rotation), trackball(10, -20, 30, 5, v.size * (H / 3) * 0.5), "the view turned");
 
     const FlyWireListsState& l = instruments(wb).fly_wire;
     const std::vector<float> one = l.flywire1_copy_save, two = l.flywire2_copy_save;
@@ -161,7 +139,7 @@ TEST_F(FlyWireScene, TheArmedStoreTurnsTheFirstSensorsSavedPointsByTheView) {
                 << "point " << i / 3 << " axis " << a;
         }
     EXPECT_EQ(l.flywire2_copy_save, two);
-    expect_matrix(of_matrix(v.rotation), identity, "the view back to the identity");
+    expect_matrix(of_slot(v.rotation), identity, "the view back to the identity");
 }
 
 class FlyWireCellsOnTheExample : public MenuHandTest {};
@@ -180,8 +158,8 @@ TEST_F(FlyWireCellsOnTheExample, WithoutBothFlyWireSensorsTheCtrlDragTurnsTheCor
     panel1_MouseMove(wb, i);
     release(off(-15, 25), PressButton::Left, ctrl);
     const RotationCorrection& c = wb.vis.slot_blocks[static_cast<std::size_t>(wb.vis.which_3d_engaged - 1)].rotation_correction;
-    expect_matrix(of_matrix(c.correction), trackball(20, 10, -15, 25, r), "the correction turned");
-    expect_matrix(of_matrix(v.flywire1_rotation), identity, "sensor 1 stays");
+    expect_matrix(of_slot(c.correction), trackball(20, 10, -15, 25, r), "the correction turned");
+    expect_matrix(of_slot(v.flywire1_rotation), identity, "sensor 1 stays");
     click(cell("which_3d_newflywire_store_ready"));
     EXPECT_FALSE(wb.interaction().menu.which_3d_newflywire_store_sel);
 }
