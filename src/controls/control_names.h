@@ -804,6 +804,17 @@
     X(opengl_rotate_selected_adjust_roty_tb) \
     X(opengl_rotate_selected_adjust_rotz) \
     X(opengl_rotate_selected_adjust_rotz_tb) \
+    X(opengl_rotate_selected_adjust_start) \
+    X(opengl_rotate_selected_adjust_stop) \
+    X(opengl_rotate_selected_adjust_start_stop_set) \
+    X(opengl_rotate_selected_stad_start) \
+    X(opengl_rotate_selected_stad_stop) \
+    X(opengl_rotate_selected_stad_start_stop_set) \
+    X(opengl_rotate_selected_apply_button) \
+    X(orientation_scene_QM_rot_x_cb) \
+    X(orientation_scene_QM_rot_y180_cb) \
+    X(orientation_scene_QM_rot_y90_cb) \
+    X(orientation_scene_apply_button) \
     X(rotation_correction_store_name_tb) \
     X(rotation_correction_store_button) \
     X(rotation_correction_set_orientation19_combo) \

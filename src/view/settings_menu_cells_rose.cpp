@@ -23,6 +23,14 @@ constexpr MenuCell rose_node_cells[] = {
     // Node-to-node graph.
     {"which_3d_node_to_node_select_start_node", 2, 0, h, h, node_graph, options, "SN", "Start node (wheel)"},
     {"which_3d_node_to_node_max_path_length", 2, 1, h, h, node_graph, options, "PL", "Longest path, nodes (wheel)"},
+    {"which_3d_node_to_node_persistence_scale", 2, 2, h, h, node_graph, options_tracking, "PS",
+     "Disc size, persistence scale (wheel; Shift: fine)"},
+    {"which_3d_node_to_node_extend_scale", 2, 3, h, h, node_graph, options, "ES",
+     "Band width, extend scale (wheel; Ctrl: fine)"},
+    {"which_3d_node_to_node_disc_thickness", 2, 4, h, h, node_graph, options, "DT",
+     "Disc thickness (wheel; Shift: fine; Ctrl: vertical stretch)"},
+    {"which_3d_node_to_node_tabulate", 2, 5, h, h, node_graph, options_tracking, "Tb",
+     "Table of the distinct sequences (wheel: Ctrl + Shift first row, Shift spacing)"},
     {"which_3d_node_to_node_export_pattern", 2, 6, h, h, node_graph, options_tracking, "Ex",
      "Export the sequences of the graph"},
     // An XYZ plot with its clustering on: a node-to-node graph of the clusters it marked.

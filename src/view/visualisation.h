@@ -121,6 +121,7 @@ struct VisDotPlot {
     bool pitch_correct = false;
     bool depth_rate_weighting = false;
     float depth_rate_factor = 0.1f;
+    bool export_force_columns = false;  // the points' export adds the force columns (x mass x 9.81)
     bool cascade_filter = false;
     std::int64_t cascade_filter_address = 0;
     bool colour_range_locked = false;
@@ -227,6 +228,18 @@ struct VisNodeToNode {
     bool n2n_flag = false;           // the start node has been chosen (by the first build or the wheel)
     std::int32_t n2n_start_node = 1;  // marked-event value 1 .. 20 the sequences start at
     std::int32_t n2n_max_nodes = 5;   // most visits per sequence, 2 .. 20
+    // Drawing scales of the graph, stepped by the wheel: the persistence scale (how far a node's
+    // disc grows with the samples spent in it), the extend scale and its fine part (the spacing of
+    // the sequences along the path), the disc thickness, and the table's settings.
+    float dubai_value_a = 50.0f;
+    float dubai_value_b = 5.0f;
+    float dubai_value_c = 0.025f;
+    float dubai_value_d = 50.0f;
+    float vertical_stretch = 0.5f;  // 0.1 .. 2
+    bool tabulate_spacing = true;
+    bool n2n_tab_flag = false;
+    float n2n_tab_value_a = 0.2f;
+    float n2n_tab_value_b = 0.5f;
 };
 
 // Rose plot (kind 7). The bins and means are those of the last build.
@@ -245,6 +258,7 @@ struct VisRose {
     std::array<double, 10> rose_group_r{};            // mean resultant length
     double rose_bi_mean_angle = 0.0;                  // axial mean of the filtered group, degrees
     double rose_bi_mean_value = 0.0;                  // its r
+    std::int32_t rose_opening = 0;  // the opening animation: 0 closed .. 100 fully open
 };
 
 // Parallel coordinates (kind 16): up to 50 axes, each one channel selection.
@@ -478,6 +492,9 @@ struct VisCore {
     std::int32_t mono_colour = 1;    // 0 .. 999, a colour-map step
     float view_value_42 = 0.0f;      // 0 .. 1, the sphere cell's fourth value row
     std::int32_t view_setting_10 = 100;  // 0 .. 200, the vector cell's third value row
+    std::int32_t view_setting_3 = 0;     // kind-specific values (node-to-node: the table's rows)
+    std::int32_t view_setting_4 = 0;
+    bool render_flag = false;            // kind-specific switch (node-to-node: the table shown)
 };
 
 // A whole slot: every kind's record beside the common ones.

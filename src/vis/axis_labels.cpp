@@ -96,6 +96,10 @@ std::string glyph_label_text(std::span<const std::int32_t> store, int record_int
     return s;
 }
 
+void fill_parallel_coords_labels(Visualisation& v, std::span<const std::string> diffs) {
+    fill_store(v.pcoords_labels, pcoords_label_record, small_kept, 0, axis_label_list(AxisList::ParallelCoords, diffs));
+}
+
 void reconstruct_3d_dotplot_Axes_labels_new_vis(VisState& vs, std::span<const std::string> diffs) {
     const std::vector<std::string> x = axis_label_list(AxisList::DotX, diffs), y = axis_label_list(AxisList::DotY, diffs),
                                    z = axis_label_list(AxisList::DotZ, diffs), p = axis_label_list(AxisList::ParallelCoords, diffs);

@@ -48,6 +48,11 @@ void reconstruct_orientation_Axes_labels_new_vis(VisState& vs);
 // All of the above.
 void reconstruct_all_axis_labels(VisState& vs, std::span<const std::string> differential_names);
 
+// The parallel-coordinates labels of one slot (`translate_parallel_coords_chars_to_number_array`):
+// one record of `pcoords_label_record` ints per selection.
+inline constexpr int pcoords_label_record = 35;
+void fill_parallel_coords_labels(Visualisation& v, std::span<const std::string> differential_names);
+
 // The start (0) or stop (1) time text of a 1D/2D histogram's range as its glyph label.
 void translate_chars_to_number_array_1d2d_startstop_timedate(Visualisation& v, std::string_view text, int start_or_stop);
 

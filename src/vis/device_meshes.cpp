@@ -199,8 +199,9 @@ const std::vector<AnimalMesh>& animal_meshes() {
     return v;
 }
 
-void build_device_orientation_scene(int entry, int animal, DeviceOrientationScene& out) {
+void build_device_orientation_scene(int entry, int animal, double heading, DeviceOrientationScene& out) {
     out.vertices.clear();
+    out.heading = heading;
     out.colours.clear();
     const Rotation3 r = orientation_drawing_rotation(entry);
     const BoardDrawing& b = qm_3d_drawing();
@@ -219,9 +220,11 @@ void build_device_orientation_scene(int entry, int animal, DeviceOrientationScen
     const auto& meshes = animal_meshes();
     if (meshes.empty()) return;
     const AnimalMesh& m = meshes[static_cast<std::size_t>(std::clamp<int>(animal, 0, static_cast<int>(meshes.size()) - 1))];
+    const double h = heading * std::numbers::pi / 180.0, ch = std::cos(h), sh = std::sin(h);
     const auto vertex = [&](std::uint32_t i) -> std::array<double, 3> {
         const float* v = &m.mesh_vertices[static_cast<std::size_t>(i) * 3];
-        return {v[0] * animal_scale, v[1] * animal_scale + animal_centre_y, v[2] * animal_scale};
+        const double x = v[0] * ch - v[2] * sh, z = v[0] * sh + v[2] * ch;
+        return {x * animal_scale, v[1] * animal_scale + animal_centre_y, z * animal_scale};
     };
     const std::size_t held = m.mesh_vertices.size() / 3;
     for (std::size_t t = 0; t + 2 < m.meshVertIndices.size(); t += 3) {

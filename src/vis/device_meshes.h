@@ -32,13 +32,16 @@ const std::vector<AnimalMesh>& animal_meshes();
 
 // The drawing of one device-orientation slot in the slot's own units: triangles (three x, y, z per
 // triangle corner) with one RGBA per corner. The board is scaled by 2 and turned to orientation
-// `entry`; the animal `animal` (kept within the list) stands below it.
+// `entry`; the animal `animal` (kept within the list) stands below it, turned about its vertical
+// axis by `heading` degrees: 0 faces model +x, a growing heading turns it to its right (towards
+// +z), as the animal turns.
 struct DeviceOrientationScene {
     std::vector<double> vertices;
     std::vector<double> colours;
     std::int32_t board_triangles = 0;  // the board's triangles come first
+    double heading = 0;                // degrees the animal is turned by
 };
-void build_device_orientation_scene(int entry, int animal, DeviceOrientationScene& out);
+void build_device_orientation_scene(int entry, int animal, double heading, DeviceOrientationScene& out);
 
 // Where the animal stands in the slot, and its scale.
 inline constexpr double animal_centre_y = -1.45;

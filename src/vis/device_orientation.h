@@ -85,4 +85,18 @@ void surge_heave_sway_orientation_check(OrientationSelection& s);
 // The list: the three axes become entry (housing, device orientation) and the check runs.
 void set_qm_orientation_axes_from_list(OrientationSelection& s);
 
+// The orientation scene's table ("QM Orientation / mag offsets"): the logger as the scene shows
+// it, turned about z by 0, 90, 180 or 270 degrees (`z_turn` 0 .. 3) and then by the three ticks
+// "Rot X -90", "Rot Y +180" and "Rot Y +90", gives the five axis selections (m1, m2, m3, pitch,
+// roll) and the five signs s1 .. s5 (+1 or -1) of the heading computation. Every row also means
+// "Final roll invert" ticked and "Final pitch invert" clear.
+struct OrientationSceneRow {
+    std::array<std::int32_t, 5> axes{};
+    std::array<std::int32_t, 5> signs{};
+};
+inline constexpr int orientation_scene_rows = 32;
+// z_turn x 8 + rot_x + 2 rot_y180 + 4 rot_y90; `z_turn` clamped to 0 .. 3.
+int orientation_scene_row_index(int z_turn, bool rot_x_m90, bool rot_y_180, bool rot_y_90);
+const OrientationSceneRow& orientation_scene_row(int row);  // row clamped to 0 .. 31
+
 }  // namespace vekt

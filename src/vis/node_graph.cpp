@@ -161,10 +161,27 @@ std::array<double, 4> node_colour(int node) {
 
 }  // namespace
 
-void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out) {
+void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out, const NodeGraphStyle& style) {
     out.vertices.clear();
     out.colours.clear();
     out.labels.clear();
+    out.table.clear();
+    out.table_spacing = style.table_wide ? 0.105 : 0.07;
+    if (style.table) {
+        std::vector<std::size_t> order;
+        for (std::size_t k = 1; k < g.distinct.size() && k < g.distinct_count.size(); ++k) order.push_back(k);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return g.distinct_count[a] > g.distinct_count[b]; });
+        for (std::size_t r = static_cast<std::size_t>(std::max(style.table_first, 0)); r < order.size(); ++r) {
+            const std::vector<std::int32_t>& d = g.distinct[order[r]];
+            std::string line = std::to_string(g.distinct_count[order[r]]) + ":";
+            for (std::size_t k = 1; k < d.size(); ++k) line += (k == 1 ? " " : " > ") + std::to_string(d[k]);
+            out.table.push_back(std::move(line));
+        }
+    }
+    const double disc_scale = std::max(style.persistence, 0.0) / 50.0;
+    const double band_scale = std::max(style.extend + style.extend_fine, 0.0) / 5.025;
+    const double rim = std::max(style.disc_thickness, 0.0) / 50.0 * 0.02;
+    const double stretch = std::max(style.vertical_stretch, 0.0) / 0.5;
     std::array<bool, node_values + 1> used{};
     std::int64_t most = 0;
     for (const NodeSequence& q : g.sequences)
@@ -187,7 +204,7 @@ void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out) {
         const double a = two_pi * static_cast<double>(k) / static_cast<double>(nodes.size());
         const auto v = static_cast<std::size_t>(nodes[k]);
         px[v] = nodes.size() == 1 ? 0.0 : 0.7 * std::sin(a);
-        py[v] = nodes.size() == 1 ? 0.0 : 0.7 * std::cos(a);
+        py[v] = nodes.size() == 1 ? 0.0 : 0.7 * std::cos(a) * stretch;
         out.labels.push_back({nodes[k], px[v], py[v]});
     }
     const auto vertex = [&](double x, double y, double z, const std::array<double, 4>& c) {
@@ -204,7 +221,7 @@ void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out) {
             const double dx = px[ib] - px[ia], dy = py[ib] - py[ia], len = std::hypot(dx, dy);
             if (len <= 0) continue;
             // A band that narrows towards its target, so the direction shows.
-            const double w = 0.006 + 0.04 * t / std::max(busiest, 1), nx = -dy / len, ny = dx / len;
+            const double w = (0.006 + 0.04 * t / std::max(busiest, 1)) * band_scale, nx = -dy / len, ny = dx / len;
             const std::array<double, 4> c{0.85, 0.85, 0.9, 0.8};
             vertex(px[ia] + nx * w, py[ia] + ny * w, 0.0, c);
             vertex(px[ia] - nx * w, py[ia] - ny * w, 0.0, c);
@@ -213,14 +230,22 @@ void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out) {
     for (int v : nodes) {
         const auto iv = static_cast<std::size_t>(v);
         const double share = most > 0 ? static_cast<double>(g.node_samples[iv]) / static_cast<double>(most) : 0.0;
-        const double rad = 0.05 + 0.1 * std::sqrt(share);
+        const double rad = (0.05 + 0.1 * std::sqrt(share)) * disc_scale;
         const std::array<double, 4> c = node_colour(v);
+        const std::array<double, 4> side{c[0] * 0.6, c[1] * 0.6, c[2] * 0.6, c[3]};
         constexpr int steps = 24;
         for (int k = 0; k < steps; ++k) {
             const double a0 = two_pi * k / steps, a1 = two_pi * (k + 1) / steps;
+            const double x0 = px[iv] + rad * std::sin(a0), y0 = py[iv] + rad * std::cos(a0);
+            const double x1 = px[iv] + rad * std::sin(a1), y1 = py[iv] + rad * std::cos(a1);
             vertex(px[iv], py[iv], 0.01, c);
-            vertex(px[iv] + rad * std::sin(a0), py[iv] + rad * std::cos(a0), 0.01, c);
-            vertex(px[iv] + rad * std::sin(a1), py[iv] + rad * std::cos(a1), 0.01, c);
+            vertex(x0, y0, 0.01, c);
+            vertex(x1, y1, 0.01, c);
+            // The disc's rim, `rim` deep behind its face.
+            if (rim > 0) {
+                vertex(x0, y0, 0.01, side), vertex(x1, y1, 0.01, side), vertex(x1, y1, 0.01 - rim, side);
+                vertex(x0, y0, 0.01, side), vertex(x1, y1, 0.01 - rim, side), vertex(x0, y0, 0.01 - rim, side);
+            }
         }
     }
 }

@@ -65,8 +65,25 @@ struct NodeGraphMesh {
     std::vector<double> vertices;
     std::vector<double> colours;
     std::vector<NodeLabel> labels;
+    // The table of the distinct sequences when it is shown: one line each, "count: a > b > c",
+    // most frequent first (ties in the order they first occur), from the style's first row.
+    std::vector<std::string> table;
+    double table_spacing = 0.07;  // between the table's lines, slot units
 };
-void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out);
+// How the graph is drawn, from the slot's wheel values: the disc radius scale (persistence
+// scale / 50), the band width scale ((extend scale + its fine part) / 5.025), the discs' thickness
+// (disc thickness / 50 x 0.02 slot units, drawn as a rim under the disc), the vertical stretch
+// (/ 0.5) and the table.
+struct NodeGraphStyle {
+    double persistence = 50.0;
+    double extend = 5.0, extend_fine = 0.025;
+    double disc_thickness = 0.0;  // 0: flat discs
+    double vertical_stretch = 0.5;
+    bool table = false;
+    bool table_wide = true;  // 1.5 line spacing, else 1
+    int table_first = 0;     // first distinct sequence listed (0 .. )
+};
+void build_node_graph_mesh(const NodeGraph& g, NodeGraphMesh& out, const NodeGraphStyle& style = {});
 
 struct NodeGraphScene {
     NodeGraph graph;

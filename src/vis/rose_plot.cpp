@@ -180,7 +180,7 @@ std::array<double, 4> rose_group_colour(int group) {
     return c[static_cast<std::size_t>(std::clamp(group, 0, rose_groups - 1))];
 }
 
-void build_rose_mesh(const RoseResult& r, RoseMesh& out) {
+void build_rose_mesh(const RoseResult& r, RoseMesh& out, RoseOpening open) {
     out.vertices.clear();
     out.colours.clear();
     const int bins = r.bins;
@@ -196,18 +196,21 @@ void build_rose_mesh(const RoseResult& r, RoseMesh& out) {
     const double width = 360.0 / bins;
     for (int g = 0; g < rose_groups; ++g) {
         if (r.group_samples[static_cast<std::size_t>(g)] == 0) continue;
-        const std::array<double, 4> c = rose_group_colour(g);
+        const double f = std::clamp(open.opening, 0, 100) / 100.0;
+        std::array<double, 4> c = rose_group_colour(g);
         // Groups stack slightly apart in depth so that overlapping wedges stay visible.
         const double z = 0.002 * g;
+        const double reach = g == open.group ? 1.0 + 0.25 * f : 1.0;
+        if (g != open.group) c[3] *= 1.0 - 0.75 * f;
         for (int j = 0; j < bins; ++j) {
             const double v = r.merged[static_cast<std::size_t>(g) * bins + static_cast<std::size_t>(j)];
             if (v <= 0) continue;
-            const double a0 = j * width - width / 2, a1 = j * width + width / 2, rad = 0.95 * v;
+            const double a0 = j * width - width / 2, a1 = j * width + width / 2, rad = 0.95 * v * reach;
             point(0, 0, z), point(rad, a0, z), point(rad, a1, z);
             colour(c, 3);
         }
         // The mean direction: a narrow needle as long as r.
-        const double m = r.mean_angle[static_cast<std::size_t>(g)], len = 0.95 * r.r[static_cast<std::size_t>(g)];
+        const double m = r.mean_angle[static_cast<std::size_t>(g)], len = 0.95 * r.r[static_cast<std::size_t>(g)] * reach;
         if (len > 0) {
             point(len, m, z + 0.001), point(0.02, m - 90, z + 0.001), point(0.02, m + 90, z + 0.001);
             colour({1.0, 1.0, 1.0, 1.0}, 3);

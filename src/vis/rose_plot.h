@@ -63,11 +63,18 @@ RoseResult build_rose(const RoseInputs& in);
 // non-empty merged bin of each shown group, its radius the bin's normalised value; the mean
 // direction of each shown group as a thin needle r long. Two triangles per wedge, vertices
 // (x, y, z) with one RGBA per vertex.
+// While the rose is opened on one group (`opening` 0 closed .. 100 open), that group stands out:
+// its wedges and needle reach out to 1 + 0.25 x opening / 100 times their length, and the other
+// groups fade to a quarter of their opacity.
 struct RoseMesh {
     std::vector<double> vertices;
     std::vector<double> colours;
 };
-void build_rose_mesh(const RoseResult& r, RoseMesh& out);
+struct RoseOpening {
+    int group = 0;    // 0 .. 9, the group opened on
+    int opening = 0;  // 0 .. 100
+};
+void build_rose_mesh(const RoseResult& r, RoseMesh& out, RoseOpening open = {});
 // The colour of a group's wedges (RGBA).
 std::array<double, 4> rose_group_colour(int group);
 

@@ -3,7 +3,10 @@
 // all worked out by hand from the walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vis/node_graph.h"
@@ -158,6 +161,42 @@ TEST(NodeGraph, MeshDrawsEveryNodeAndTransition) {
     // Transitions between drawn nodes: 1-3, 3-2, 2-1, 1-2, 1-5; a disc of 24 triangles per node.
     EXPECT_EQ(m.vertices.size(), (5u + 4u * 24u) * 9u);
     EXPECT_EQ(m.colours.size() / 4, m.vertices.size() / 3);
+}
+
+// The drawing's scales and table: the persistence scale sizes every disc, the disc thickness adds
+// a rim that deep, and the table lists the distinct sequences, most frequent first.
+TEST(NodeGraph, MeshScalesAndTable) {
+    NodeGraphInputs in;
+    in.marks = walk;
+    const NodeGraph g = build_node_graph(in);
+    NodeGraphMesh flat, big;
+    build_node_graph_mesh(g, flat);
+    EXPECT_TRUE(flat.table.empty());
+    NodeGraphStyle st;
+    st.persistence = 100;
+    st.disc_thickness = 25;
+    st.table = true;
+    build_node_graph_mesh(g, big, st);
+    // Each node's disc: the farthest face point from the node, twice as far with the scale doubled.
+    const auto radius = [](const NodeGraphMesh& m, const NodeLabel& l) {
+        double r = 0;
+        for (std::size_t i = 0; i + 2 < m.vertices.size(); i += 3)
+            if (m.vertices[i + 2] == 0.01 && std::hypot(m.vertices[i] - l.x, m.vertices[i + 1] - l.y) < 0.35)
+                r = std::max(r, std::hypot(m.vertices[i] - l.x, m.vertices[i + 1] - l.y));
+        return r;
+    };
+    ASSERT_EQ(big.labels.size(), flat.labels.size());
+    for (std::size_t k = 0; k < flat.labels.size(); ++k)
+        EXPECT_NEAR(radius(big, big.labels[k]), 2 * radius(flat, flat.labels[k]), 1e-12) << "node " << flat.labels[k].node;
+    double deepest = 1;
+    for (std::size_t i = 2; i < big.vertices.size(); i += 3) deepest = std::min(deepest, big.vertices[i]);
+    EXPECT_NEAR(deepest, 0.01 - 0.01, 1e-12);  // 25 / 50 x 0.02
+    // 24 rim quads (two triangles each) beside each disc's 24 triangles.
+    EXPECT_EQ(big.vertices.size(), (5u + 4u * 24u * 3u) * 9u);
+    EXPECT_EQ(big.table, (std::vector<std::string>{"2: 1 > 3 > 2 > 1", "1: 1 > 2 > 0 > 1", "1: 1 > 5"}));
+    st.table_first = 1;
+    build_node_graph_mesh(g, big, st);
+    EXPECT_EQ(big.table, (std::vector<std::string>{"1: 1 > 2 > 0 > 1", "1: 1 > 5"}));
 }
 
 }  // namespace

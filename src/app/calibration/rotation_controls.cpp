@@ -1,5 +1,6 @@
 // Controls of the "Acc/Mag rotation correction" page and the ".grm" button of the file page.
 #include "app/common/page_names.h"
+#include "app/calibration/orientation_scene_actions.h"
 #include "app/calibration/rotation_actions.h"
 #include "app/common/control_areas.h"
 #include "controls/control_names.h"
@@ -50,6 +51,7 @@ void add_rotation_controls(ControlTable& t) {
              load_global_rotation_actual);
     on_click(t, button(ctl::export_global_rotation_matrix_button, "Export Global Rotation (correction) Matrix", pages::save),
              export_global_rotation_matrix_actual);
+    add_orientation_scene_controls(t);
 }
 
 }  // namespace vekt

@@ -9,6 +9,7 @@
 #include "controls/control_access.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/resync.h"
+#include "app/view/rose_node_actions.h"
 #include "app/view/view_animation.h"
 #include "app/view/vis_rebuild.h"
 #include "controls/control_names.h"
@@ -126,7 +127,10 @@ void serve_request_flags(Workbench& wb) {
             set_control_value(wb.controls, sliders[k], static_cast<int>(v * 1000.0) + 250);
         }
     }
-    r.which_3d_continuous_update = 0;  // the histogram surface is not built
+    // A rose opening or closing on its interrogated group: one step a pass until it arrives (the
+    // histogram surface's animation is not built).
+    if (r.which_3d_continuous_update > 0 && !rose_opening_step(wb, r.which_3d_continuous_update - 1))
+        r.which_3d_continuous_update = 0;
     if (r.top_banner_bar_counter_val > 0) --r.top_banner_bar_counter_val;
 }
 

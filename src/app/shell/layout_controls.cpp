@@ -27,7 +27,7 @@ void add_layout_controls(ControlTable& t) {
              ctl::load_save_bookmark_action_combo, ctl::delete_bookmark_actions_combo, ctl::sound_channel_combo,
              ctl::opengl_even_sphere_by_marked_events_combo, ctl::opengl_osphere_col_by_combo, ctl::opengl_osphere_col_map_combo,
              ctl::opengl_osphere_line_type_combo, ctl::expression_builder_adjust_values_eqn_snippet_combo, ctl::expression_builder_adjust_values_eqn_select_combo,
-             ctl::opengl_mag_find_method_combo, ctl::orientation_scene_QM_orient, ctl::clock_layout_combo,
+             ctl::opengl_mag_find_method_combo, ctl::clock_layout_combo,
              ctl::opengl_gps_elevation_colourmap_combo, ctl::expression_build_fft_channel_combo, ctl::time_series_expression_builder_bookmark_category_combo,
              ctl::bookmark_category_combo, ctl::expression_build_bookmark_categories_combo, ctl::expression_build_combochannel_button,
              ctl::expression_build_variance_channel_combo, ctl::expression_build_left_white_line_channel_inout_combo, ctl::colourscheme_2d,

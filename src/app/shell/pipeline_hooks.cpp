@@ -10,6 +10,7 @@
 #include "app/tracks/gps_actions.h"
 #include "app/calibration/mag_calibration_actions.h"
 #include "app/shell/reset.h"
+#include "app/calibration/orientation_scene_actions.h"
 #include "app/calibration/rotation_actions.h"
 #include "app/shell/shell.h"
 #include "app/common/workbench.h"
@@ -65,7 +66,10 @@ PipelineHooks default_pipeline_hooks() {
     h.rotate_correct_whole = rotate_correct_whole_step;
     h.build_sphere_mesh = [](Workbench& wb) { build_sphere_mesh(wb.containers); };
     // The bookmark channels, bands and coverage of every split loaded.
-    h.post_load_bookmarks = post_load_bookmarks;
+    h.post_load_bookmarks = [](Workbench& wb) {
+        orientation_scene_after_load(wb);
+        post_load_bookmarks(wb);
+    };
     h.drop_bookmarks_outside_file = drop_bookmarks_outside_the_file;
     h.enter_full_view = enter_full_view;
     h.leave_full_view = leave_full_view;

@@ -5,6 +5,7 @@
 #include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
 #include "app/common/workbench.h"
+#include "channels/fixed_point.h"
 #include "controls/control_names.h"
 #include "platform/platform.h"
 #include "vis/device_meshes.h"
@@ -59,8 +60,22 @@ constexpr MenuActionRow devori_actions[] = {
 void create_device_orientation_new_vis(Workbench& wb, int v) {
     if (!is_devori(wb, v)) return;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    build_device_orientation_scene(z.device_orientation_index, z.animal_mesh_index, wb.vis.slot_blocks[static_cast<std::size_t>(v)].devori);
+    build_device_orientation_scene(z.device_orientation_index, z.animal_mesh_index, heading_at_left_line(wb),
+                                   wb.vis.slot_blocks[static_cast<std::size_t>(v)].devori);
     wb.requests.opengl_state_change = true;
+}
+
+double heading_at_left_line(const Workbench& wb) {
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t i = w.Left_extreme_value + w.values_slider_value;
+    if (i < 0 || i >= wb.store.target_events || wb.store.graph_data.empty()) return 0.0;
+    return wb.store.at(ch::heading_sm, i) / g_counts;
+}
+
+void devori_follow_left_line(Workbench& wb, int v) {
+    if (!is_devori(wb, v)) return;
+    if (wb.vis.slot_blocks[static_cast<std::size_t>(v)].devori.heading != heading_at_left_line(wb))
+        create_device_orientation_new_vis(wb, v);
 }
 
 std::span<const MenuActionRow> settings_menu_devori_actions() { return devori_actions; }

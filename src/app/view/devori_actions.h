@@ -9,9 +9,13 @@ namespace vekt {
 
 struct Workbench;
 
-// Builds the drawing of slot v (the board turned to its orientation and its animal); nothing for
-// a slot of another kind.
+// Builds the drawing of slot v (the board turned to its orientation and its animal, turned to
+// the heading at the left white line); nothing for a slot of another kind.
 void create_device_orientation_new_vis(Workbench& wb, int v);
+// The smoothed heading (degrees) of the sample at the left white line; 0 without one.
+double heading_at_left_line(const Workbench& wb);
+// After the white lines moved: slot v's animal turned again when the heading at the line changed.
+void devori_follow_left_line(Workbench& wb, int v);
 
 // The press cells of kind 13.
 std::span<const MenuActionRow> settings_menu_devori_actions();

@@ -107,6 +107,7 @@ bool wobbling(Workbench& wb, int v) { return slot(wb, v).auto_wobble; }
 bool rotating(Workbench& wb, int v) { return slot(wb, v).auto_rotate; }
 bool reset_held_tracking(Workbench& wb, int v) { return reset_held(wb, v) && tracking(wb, v); }
 bool is_histogram(Workbench& wb, int v) { return slot(wb, v).kind == 4; }
+bool is_pcoords_slot(Workbench& wb, int v) { return slot(wb, v).kind == 16; }
 bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) && slot(wb, v).dr_track_white_line; }
 
 // ---- Follow-ups --------------------------------------------------------------------------------
@@ -410,8 +411,35 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_node_to_node_max_path_length", MenuMods::Any, "longest path", MenuWheelStep::Add, 1, 3, false, true,
      node_max_path_min, node_max_path_max, false, n2n_max_nodes_of, set_n2n_max_nodes, rose_node_rebuild, is_node_graph,
      nullptr},
+    // The node-to-node graph's drawing scales and table.
+    {"which_3d_node_to_node_persistence_scale", MenuMods::NoShift, "persistence scale", MenuWheelStep::Add, 1, 5, true,
+     false, 0.1, 1e9, false, SLOT(dubai_value_a), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_persistence_scale", MenuMods::ShiftAny, "persistence scale, fine", MenuWheelStep::Add, 1, 30,
+     true, false, 0.1, 1e9, false, SLOT(dubai_value_a), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_extend_scale", MenuMods::NoCtrl, "extend scale", MenuWheelStep::Add, 1, 30, true, false,
+     0.01, 5, false, SLOT(dubai_value_b), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_extend_scale", MenuMods::Ctrl, "extend scale, fine", MenuWheelStep::Add, 1, 3000, true,
+     false, 0.0001, 0.5, false, SLOT(dubai_value_c), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_disc_thickness", MenuMods::None, "disc thickness", MenuWheelStep::Add, 1, 3, true, false,
+     0.0001, 1e9, false, SLOT(dubai_value_d), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_disc_thickness", MenuMods::ShiftNoCtrl, "disc thickness, fine", MenuWheelStep::Add, 1, 30,
+     true, false, 0.0001, 1e9, false, SLOT(dubai_value_d), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_disc_thickness", MenuMods::CtrlNoShift, "vertical stretch", MenuWheelStep::Add, 1, 300, true,
+     false, 0.1, 2, false, SLOT(vertical_stretch), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::ShiftNoCtrlAlt, "table line spacing", MenuWheelStep::Toggle, 0, 1,
+     false, false, 0, 1, false, SLOT(tabulate_spacing), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::CtrlShift, "table first row", MenuWheelStep::Add, 1, 3, true, true, 0,
+     1e9, false, SLOT(view_setting_4), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::AltAlone, "table option", MenuWheelStep::Toggle, 0, 1, false, false, 0,
+     1, false, SLOT(n2n_tab_flag), nullptr, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::CtrlAltNoShift, "table value a", MenuWheelStep::Add, 1, 300, false,
+     false, -1e9, 1e9, false, SLOT(n2n_tab_value_a), nullptr, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::ShiftAltNoCtrl, "table value b", MenuWheelStep::Add, 1, 300, false,
+     false, -1e9, 1e9, false, SLOT(n2n_tab_value_b), nullptr, is_node_graph, nullptr},
     // Parallel coordinates: the value the brushes mark, the event filtered and the value it
     // proposes, the number of axes while the reset cell is held.
+    {"which_3d_parallel_coords_opacity_ready", MenuMods::Any, "line opacity", MenuWheelStep::Add, 1, 300, false, false,
+     0.01, 1, false, SLOT(pcoords_opacity), pcoords_rebuild, is_pcoords_slot, nullptr},
     {"which_3d_parallel_coords_mark_events_ready", MenuMods::Any, "value of the brushed marks", MenuWheelStep::Add, 1, 3,
      true, true, 0, 9, false, SLOT(pcoords_mark_event_value), nullptr, pcoords_marking, nullptr},
     {"which_3d_parallel_coords_filter_by_mark_events_ready", MenuMods::NoCtrl, "marked event filtered",
@@ -499,6 +527,9 @@ constexpr std::string_view no_resize_cells[] = {
     "which_3d_parallel_coords_mark_events_ready", "which_3d_parallel_coords_opacity_ready",
     "which_3d_channel_x_selected_ready", "which_3d_channel_y_selected_ready", "which_3d_channel_z_selected_ready",
     "which_3d_orientation_device_ready", "which_3d_all_orientation_device_ready", "which_3d_all_orientation_animal_ready",
+    "which_3d_node_to_node_select_start_node", "which_3d_node_to_node_max_path_length",
+    "which_3d_node_to_node_persistence_scale", "which_3d_node_to_node_extend_scale",
+    "which_3d_node_to_node_disc_thickness", "which_3d_node_to_node_tabulate",
 };
 
 bool listed(std::span<const std::string_view> list, const char* flag) {
@@ -549,6 +580,8 @@ bool menu_mods_match(MenuMods rule, const Modifiers& m) {
         case MenuMods::ShiftAltNoCtrl: return m.shift && m.alt && !m.ctrl;
         case MenuMods::NoCtrlShift: return !m.ctrl && !m.shift;
         case MenuMods::AltNoShift: return m.alt && !m.shift;
+        case MenuMods::AltAlone: return m.alt && !m.ctrl && !m.shift;
+        case MenuMods::CtrlAltNoShift: return m.ctrl && m.alt && !m.shift;
     }
     return false;
 }

@@ -10,6 +10,8 @@
 #include "app/common/workbench.h"
 #include "app/view/slot_range.h"
 #include "app/view/vis_rebuild.h"
+#include "controls/control_names.h"
+#include "vis/axis_labels.h"
 #include "vis/interaction_state.h"
 #include "vis/parallel_coords.h"
 #include "vis/trace_data.h"
@@ -111,6 +113,9 @@ void build(Workbench& wb, int v, bool apply_marks) {
     PcoordsScene& scene = wb.vis.slot_blocks[static_cast<std::size_t>(v)].pcoords;
     scene = {};
     z.pcoords_channel_count = std::clamp(z.pcoords_channel_count, 1, pcoords_max_axes);
+    // The axes' names as glyph labels, once the slot has none (the label rebuild keeps them).
+    if (z.pcoords_labels.empty())
+        fill_parallel_coords_labels(z, wb.controls.state(ctl::differential_channels_channels_view_cbl).items);
     std::int64_t first = 0, last = 0;
     std::string why;
     SlotInput s;

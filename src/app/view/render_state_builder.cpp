@@ -9,6 +9,7 @@
 #include "app/view/panel_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/dr_panel_actions.h"
+#include "vis/axis_labels.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
 
@@ -231,6 +232,19 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             // The axes, their brushes and histograms, behind the lines.
             d.hairs = segments(p.frame_ends, p.frame_colours);
             d.hairs.width = 2.f;
+            // Each axis's name from the slot's glyph labels, under its foot.
+            if (!z.pcoords_labels.empty())
+                for (int a = 0; a < p.pc.axes; ++a) {
+                    const int sel = z.pcoords_channels[static_cast<std::size_t>(std::clamp(a, 0, 49))];
+                    TrackText t;
+                    t.text = glyph_label_text({z.pcoords_labels.data(), z.pcoords_labels.size()}, pcoords_label_record, sel);
+                    if (t.text.empty()) continue;
+                    const int n = p.pc.axes;
+                    t.height = std::min(0.06, 1.6 / n / std::max<double>(static_cast<double>(t.text.size()), 1.0) * 1.4);
+                    t.x = (a - n / 2 + (n % 2 == 0 ? 0.5 : 0.0)) * 2.0 / n - 0.35 * t.height * static_cast<double>(t.text.size());
+                    t.y = -1.12;
+                    d.texts.push_back(std::move(t));
+                }
             say_why(d, p.status, 0.9);
             break;
         }
@@ -266,6 +280,15 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
                 t.x = l.x * 1.3 - 0.03;
                 t.y = l.y * 1.3 - 0.03;
                 t.height = 0.07;
+                d.texts.push_back(std::move(t));
+            }
+            // The table of the distinct sequences, below the graph.
+            for (std::size_t r = 0; r < b.node_graph.mesh.table.size(); ++r) {
+                TrackText t;
+                t.text = b.node_graph.mesh.table[r];
+                t.x = -0.95;
+                t.y = -1.1 - b.node_graph.mesh.table_spacing * static_cast<double>(r);
+                t.height = 0.05;
                 d.texts.push_back(std::move(t));
             }
             say_why(d, b.node_graph.status, 0.9);

@@ -50,7 +50,7 @@ void store_rose(Workbench& wb, int v, RoseResult r) {
     const std::size_t room = std::min<std::size_t>(block.size(), static_cast<std::size_t>(rose_groups) * 2 * rose_bins_max);
     std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(room), 0.0);
     std::copy_n(r.merged.begin(), std::min(r.merged.size(), room), block.begin());
-    build_rose_mesh(r, b.rose.mesh);
+    build_rose_mesh(r, b.rose.mesh, {std::clamp(z.roseplot_interrogate, 0, rose_groups - 1), z.rose_opening});
     b.rose.status = r.status;
     b.rose.rose = std::move(r);
 }
@@ -95,6 +95,19 @@ void build_rose_slot(Workbench& wb, int v) {
     store_rose(wb, v, build_rose(in));
 }
 
+NodeGraphStyle node_style_of(const Visualisation& z) {
+    NodeGraphStyle st;
+    st.persistence = z.dubai_value_a;
+    st.extend = z.dubai_value_b;
+    st.extend_fine = z.dubai_value_c;
+    st.disc_thickness = z.dubai_value_d;
+    st.vertical_stretch = z.vertical_stretch;
+    st.table = z.render_flag;
+    st.table_wide = z.tabulate_spacing;
+    st.table_first = std::max(z.view_setting_4, 0);
+    return st;
+}
+
 void build_node_slot(Workbench& wb, int v) {
     Visualisation& z = slot_of(wb, v);
     VisSlotBlocks& b = blocks_of(wb, v);
@@ -124,7 +137,7 @@ void build_node_slot(Workbench& wb, int v) {
         g.start_node = z.n2n_start_node;
         g.status = why;
     }
-    build_node_graph_mesh(g, b.node_graph.mesh);
+    build_node_graph_mesh(g, b.node_graph.mesh, node_style_of(z));
     b.node_graph.status = g.status;
     b.node_graph.graph = std::move(g);
 }
@@ -146,6 +159,8 @@ bool interrogate(Workbench& wb, const MenuPress& p) {
     Visualisation& z = slot_of(wb, p.slot);
     if (z.marked_events_value >= rose_filter_all_events) return true;
     z.roseplot_interrogate_b = !z.roseplot_interrogate_b;
+    // The rose opens (or closes) over the next passes of the loop.
+    wb.requests.which_3d_continuous_update = p.slot + 1;
     wb.requests.opengl_state_change = true;
     return true;
 }
@@ -176,6 +191,15 @@ bool mean_show(Workbench& wb, const MenuPress& p) {
 
 // Cells that answer the wheel only: a press on them is theirs and does nothing.
 bool node_wheel_only(Workbench& wb, const MenuPress& p) { return left(p) && is_node_graph(wb, p.slot); }
+
+// The table of the distinct sequences shown beside the graph, or not.
+bool node_tabulate(Workbench& wb, const MenuPress& p) {
+    if (!left(p) || !is_node_graph(wb, p.slot)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.render_flag = !z.render_flag;
+    node_graph_redraw(wb, p.slot);
+    return true;
+}
 
 // The marked-event cell is shared with the dot plots and the dead-reckoned track: their presses go on.
 bool marked_events_cell(Workbench& wb, const MenuPress& p) {
@@ -233,6 +257,10 @@ constexpr MenuActionRow rose_node_actions[] = {
     {"which_3d_roseplot_heading_smoothed_ready", heading_smoothed},
     {"which_3d_roseplot_heading_mean_show_ready", mean_show},
     {"which_3d_node_to_node_select_start_node", node_wheel_only},
+    {"which_3d_node_to_node_persistence_scale", node_wheel_only},
+    {"which_3d_node_to_node_extend_scale", node_wheel_only},
+    {"which_3d_node_to_node_disc_thickness", node_wheel_only},
+    {"which_3d_node_to_node_tabulate", node_tabulate},
     {"which_3d_node_to_node_max_path_length", node_wheel_only},
     {"which_3d_generate_node_to_node_vis", push_node_graph},
 };
@@ -274,6 +302,26 @@ bool make_bearing_error_rose(Workbench& wb, int v) {
 }
 
 std::span<const MenuActionRow> settings_menu_rose_node_actions() { return rose_node_actions; }
+
+void node_graph_redraw(Workbench& wb, int v) {
+    if (!is_node_graph(wb, v)) return;
+    NodeGraphScene& s = blocks_of(wb, v).node_graph;
+    build_node_graph_mesh(s.graph, s.mesh, node_style_of(slot_of(wb, v)));
+    wb.requests.opengl_state_change = true;
+}
+
+bool rose_opening_step(Workbench& wb, int v) {
+    if (!is_rose(wb, v)) return false;
+    Visualisation& z = slot_of(wb, v);
+    const int target = z.roseplot_interrogate_b ? 100 : 0;
+    z.rose_opening = std::clamp(z.rose_opening + (target > z.rose_opening ? 7 : -7), std::min(target, z.rose_opening),
+                                std::max(target, z.rose_opening));
+    RoseScene& s = blocks_of(wb, v).rose;
+    build_rose_mesh(s.rose, s.mesh, {std::clamp(z.roseplot_interrogate, 0, rose_groups - 1), z.rose_opening});
+    wb.requests.opengl_state_change = true;
+    ++wb.requests.redraw_screen;
+    return z.rose_opening != target;
+}
 
 bool is_rose(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 7; }
 bool is_node_graph(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 50; }

@@ -35,4 +35,14 @@ void set_n2n_max_nodes(Workbench& wb, int v, double x);
 // Builds slot v again by its kind (a rose plot or a node-to-node graph).
 void rose_node_rebuild(Workbench& wb, int v);
 
+// The node-to-node graph of slot v drawn again with the slot's drawing scales and table (the
+// sequences as they are).
+void node_graph_redraw(Workbench& wb, int v);
+
+// One step of a rose's opening animation (slot v, 0-based), run once a pass of the loop while the
+// interrogate cell's request names the slot: the opening moves 7 towards 100 while the interrogate
+// option is on, towards 0 while it is off, and the rose is drawn again. False once the opening has
+// arrived (or v is no rose): the request is then done.
+bool rose_opening_step(Workbench& wb, int v);
+
 }  // namespace vekt

@@ -100,7 +100,11 @@ void rebuild_after_load(Workbench& wb) {
 void rebuild_after_visible_window_change(Workbench& wb) {
     rebuild_pass(wb, RebuildPass::VisibleWindowSphere, all_builder_kinds());
 }
-void rebuild_after_white_lines_moved(Workbench& wb) { rebuild_pass(wb, RebuildPass::WhiteLines, all_builder_kinds()); }
+void rebuild_after_white_lines_moved(Workbench& wb) {
+    rebuild_pass(wb, RebuildPass::WhiteLines, all_builder_kinds());
+    // The device-orientation slots show the animal turned to the heading at the left white line.
+    for (int v = 0; v < wb.vis.myVizCreated; ++v) devori_follow_left_line(wb, v);
+}
 void rebuild_after_vedba(Workbench& wb) {
     if (system_on(wb) && !before_main_loop(wb)) rebuild_pass(wb, RebuildPass::VisibleWindow, all_builder_kinds());
 }
