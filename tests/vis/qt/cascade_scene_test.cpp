@@ -169,6 +169,20 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
     for (const std::int64_t i : point_samples(3)) to_5.insert(i);
     ASSERT_FALSE(to_3.empty());
     for (std::int64_t i = L; i < R; ++i) ASSERT_EQ(address(i), to_3.count(i) ? 3 : to_5.count(i) ? 5 : 1) << i;
+
+    // A board one slot short of full: the run replays node 3 into the last place, then stops
+    // with the slot-limit message instead of making a slot past it.
+    while (wb.vis.myVizCreated < wb.vis.maxNumberOfVisualisations - 1) win.make_engaged(1);
+    const int full = wb.vis.maxNumberOfVisualisations;
+    ASSERT_EQ(full, 18);
+    engage(cascade);
+    const std::size_t said = win.t.fakes.prompts.shown.size();
+    click_at(view, menu_cell(2, 9, W, H));
+    EXPECT_EQ(wb.vis.myVizCreated, full);
+    ASSERT_GT(win.t.fakes.prompts.shown.size(), said);
+    EXPECT_EQ(win.t.fakes.prompts.last_text(), vis_limit_message(full));
+    EXPECT_EQ(slot(full - 1).kind, 2);
+    EXPECT_TRUE(slot(full - 1).cascade_filter);
 }
 
 // Export, clear and import through the cells and the file chooser: the file holds the tree in its

@@ -1,13 +1,17 @@
 // The device-orientation slot (kind 13) the user's way: made with the selector ring on the loaded
 // example, enlarged with the wheel, its orientation stepped through all 24 entries with the wheel
 // on its orientation cell, each frame probed where this test's own turn of the housing puts the
-// board's pieces; then the orientation applied to the heading with a press.
+// board's pieces; then the orientation applied to the heading with a press; the animal turned to
+// the heading at the left white line as the line is moved.
 #include <QImage>
+#include <QSlider>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "support/view_hand.h"
 #include "vis/vis_state.h"
@@ -189,6 +193,57 @@ TEST_F(DeviceOrientationScene, PressAppliesTheMatchedOrientationToTheHeading) {
     click_at(view, menu_cell(2, 4, W, H));
     EXPECT_EQ(m.compass_3_neg_val, 1);
     EXPECT_EQ(wb.magcal.device_24_orientation_value, 9);
+}
+
+// The long axis of the animal's outline seen from above (x, z of its vertices), degrees from +x
+// towards +z, 0 .. 180.
+double long_axis(const vekt::DeviceOrientationScene& s) {
+    double mx = 0, mz = 0, n = 0;
+    for (std::size_t i = static_cast<std::size_t>(s.board_triangles) * 9; i + 2 < s.vertices.size(); i += 3) {
+        mx += s.vertices[i];
+        mz += s.vertices[i + 2];
+        ++n;
+    }
+    mx /= n;
+    mz /= n;
+    double cxx = 0, czz = 0, cxz = 0;
+    for (std::size_t i = static_cast<std::size_t>(s.board_triangles) * 9; i + 2 < s.vertices.size(); i += 3) {
+        const double x = s.vertices[i] - mx, z = s.vertices[i + 2] - mz;
+        cxx += x * x;
+        czz += z * z;
+        cxz += x * z;
+    }
+    const double a = 0.5 * std::atan2(2 * cxz, cxx - czz) * 180 / 3.141592653589793;
+    return a < 0 ? a + 180 : a;
+}
+double apart_mod_180(double a, double b) {
+    const double d = std::fmod(std::fmod(a - b, 180.0) + 180.0, 180.0);
+    return std::min(d, 180 - d);
+}
+
+TEST_F(DeviceOrientationScene, AnimalTurnsToTheHeadingAtTheLeftWhiteLine) {
+    const int v = win.make_engaged(13);
+    auto* slider = qobject_cast<QSlider*>(win.w->widget("values_slider"));
+    ASSERT_NE(slider, nullptr);
+    const TraceWindow& w = wb.traces.window;
+    const auto heading_at = [&](int p) { return wb.store.at(69, w.Left_extreme_value + p) / 4096.0; };
+    const vekt::DeviceOrientationScene& scene = wb.vis.slot_blocks[static_cast<std::size_t>(v)].devori;
+    // Places of the line whose headings lie far apart (the example animal turns as it walks).
+    std::vector<int> places{slider->minimum() + 1};
+    for (int p = slider->minimum() + 1; p < slider->maximum() && places.size() < 3; p += 7) {
+        bool far = true;
+        for (const int q : places) far = far && apart_mod_180(heading_at(p), heading_at(q)) > 35;
+        if (far) places.push_back(p);
+    }
+    ASSERT_GE(places.size(), 2u) << "the example's headings do not spread";
+    for (const int p : places) {
+        slider->setValue(p);
+        settle(200);
+        ASSERT_EQ(w.values_slider_value, p);
+        const double h = heading_at(p);
+        EXPECT_LT(apart_mod_180(long_axis(scene), h), 4.0) << "line at " << p << ", heading " << h;
+        EXPECT_GT(scene.board_triangles, 0);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/qt_wait.h"
@@ -284,6 +286,84 @@ TEST_F(RoseNodeScene, NodeGraphIsMadeFromTheClusteredPlotPressed) {
     wheel(view, menu_cell(2, 1, W, H), false);
     ASSERT_EQ(z.n2n_max_nodes, 4);
     check("shorter paths");
+
+    // The drawing scales. The largest disc's radius follows the persistence scale (a notch adds
+    // 3 x sensitivity / 5 to 50); the disc thickness draws a rim that deep behind the discs
+    // (disc thickness / 50 x 0.02); the vertical stretch draws the circle of nodes taller.
+    const double ms = std::max(wb.base.view.mouse_sensitivity, 1);
+    const NodeGraphMesh& mesh = blocks(n2n).node_graph.mesh;
+    const auto largest_disc = [&] {
+        double r = 0;
+        for (const NodeLabel& l : mesh.labels)
+            for (std::size_t i = 0; i + 2 < mesh.vertices.size(); i += 3)
+                if (mesh.vertices[i + 2] == 0.01) {
+                    const double d = std::hypot(mesh.vertices[i] - l.x, mesh.vertices[i + 1] - l.y);
+                    if (d < 0.3) r = std::max(r, d);
+                }
+        return r;
+    };
+    const auto deepest = [&] {
+        double lo = 1;
+        for (std::size_t i = 2; i < mesh.vertices.size(); i += 3) lo = std::min(lo, mesh.vertices[i]);
+        return lo;
+    };
+    const auto tallest = [&] {
+        double y = 0;
+        for (const NodeLabel& l : mesh.labels) y = std::max(y, std::abs(l.y));
+        return y;
+    };
+    // Back to the first start node, whose sequences were drawn.
+    if (z.n2n_start_node != s0) wheel(view, menu_cell(2, 0, W, H), false);
+    ASSERT_EQ(z.n2n_start_node, s0);
+    ASSERT_FALSE(blocks(n2n).node_graph.graph.sequences.empty());
+    const double disc0 = largest_disc(), tall0 = tallest();
+    ASSERT_GT(disc0, 0.04);
+    wheel(view, menu_cell(2, 2, W, H), true);
+    ASSERT_NEAR(z.dubai_value_a, 50 + 3 * ms / 5, 1e-4);
+    EXPECT_NEAR(largest_disc(), disc0 * z.dubai_value_a / 50, 1e-6);
+    wheel(view, menu_cell(2, 4, W, H), true);
+    ASSERT_NEAR(z.dubai_value_d, 50 + ms, 1e-4);
+    EXPECT_NEAR(deepest(), 0.01 - z.dubai_value_d / 50 * 0.02, 1e-6);
+    wheel(view, menu_cell(2, 4, W, H), true, Qt::ControlModifier);
+    ASSERT_NEAR(z.vertical_stretch, 0.5 + 3 * ms / 300, 1e-6);
+    if (tall0 > 0) {
+        EXPECT_NEAR(tallest(), tall0 * z.vertical_stretch / 0.5, 1e-6);
+    }
+    wheel(view, menu_cell(2, 3, W, H), false);
+    EXPECT_NEAR(z.dubai_value_b, 5 - 3 * ms / 30, 1e-5);
+    wheel(view, menu_cell(2, 3, W, H), true, Qt::ControlModifier);
+    EXPECT_NEAR(z.dubai_value_c, 0.025 + 3 * ms / 3000, 1e-6);
+
+    // The table cell: the distinct sequences with their counts, most frequent first, as this
+    // test counts them from the marked events.
+    ASSERT_TRUE(mesh.table.empty());
+    click_at(view, menu_cell(2, 5, W, H));
+    ASSERT_TRUE(z.render_flag);
+    const auto m = channel(87, z.event_start, z.event_end - 1);
+    const auto walks = walks_of(m, z.n2n_start_node, z.n2n_max_nodes);
+    std::vector<std::pair<std::vector<int>, int>> distinct;
+    for (const auto& w : walks) {
+        auto it = std::find_if(distinct.begin(), distinct.end(), [&](const auto& d) { return d.first == w; });
+        if (it == distinct.end()) distinct.push_back({w, 1});
+        else ++it->second;
+    }
+    std::stable_sort(distinct.begin(), distinct.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::string> want;
+    for (const auto& [nodes, count] : distinct) {
+        std::string line = std::to_string(count) + ":";
+        for (std::size_t k = 0; k < nodes.size(); ++k) line += (k == 0 ? " " : " > ") + std::to_string(nodes[k]);
+        want.push_back(line);
+    }
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(mesh.table, want);
+    // Ctrl + Shift + wheel: the table starts further down.
+    wheel(view, menu_cell(2, 5, W, H), true, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto first = static_cast<std::size_t>(z.view_setting_4);
+    ASSERT_EQ(first, static_cast<std::size_t>(ms));
+    EXPECT_EQ(mesh.table, std::vector<std::string>(want.begin() + static_cast<std::ptrdiff_t>(std::min(first, want.size())), want.end()));
+    click_at(view, menu_cell(2, 5, W, H));
+    EXPECT_FALSE(z.render_flag);
+    EXPECT_TRUE(mesh.table.empty());
 }
 
 // Alt + press on a dead-reckoned track's correction-hairs cell makes its bearing-error rose: named
