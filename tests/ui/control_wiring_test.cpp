@@ -99,6 +99,11 @@ const std::map<std::string, std::string>& applied_by() {
         {"cyto_xcorr_breakout_cb", "xcorr_data_window_start_stop_sweep"},
         {"xcorr_slider", "xcorr_data_window_start_stop_sweep"},
         {"xcorr_snippet_list_combo", "xcorr_clear_snippet_button"},
+        // The orientation scene's turn and ticks, applied by its "Apply".
+        {"orientation_scene_QM_orient", "orientation_scene_apply_button"},
+        {"orientation_scene_QM_rot_x_cb", "orientation_scene_apply_button"},
+        {"orientation_scene_QM_rot_y180_cb", "orientation_scene_apply_button"},
+        {"orientation_scene_QM_rot_y90_cb", "orientation_scene_apply_button"},
     };
     return m;
 }
