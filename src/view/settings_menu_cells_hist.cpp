@@ -33,6 +33,9 @@ constexpr MenuCell hist_cells[] = {
     {"which_3d_1d2d_find_convex_hull_ready", 2, 13, h, h, hist, options_tracking_2d, "CH",
      "Convex hull (Ctrl: export its % data and % hull occupancy)"},
     {"which_3d_1d2d_hist_export_ready", 2, 15, h, h, hist, options, "Ex", "Export the histogram (Ctrl: every histogram)"},
+    {"which_3d_1d2d_hist_set_xy_range_selected_ready", 2, 5, h, h, hist, options_tracking, "Rg",
+     "Histogram limits: the user's ranges, bins and bin widths typed in"},
+    {"which_3d_1d_cut_2d_hist_ready", 2, 16, h, h, hist, options, "1C", "1D cut of the 2D histogram (Alt: export the cut)"},
 };
 
 }  // namespace

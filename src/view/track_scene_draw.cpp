@@ -18,6 +18,11 @@ std::vector<DrPanelBox> dr_panel_boxes(DrPanelKind kind, bool by_marked_events, 
     auto row = [&](std::int32_t box, std::string caption, int r, int column) {
         out.push_back({box, std::move(caption), x + caption_room + column * (2 * box_hw + 0.04), y - r * row_step, box_hw, box_hh});
     };
+    if (kind == DrPanelKind::HistLimits) {
+        const char* captions[8] = {"X min", "X max", "Y min", "Y max", "X bins", "Y bins", "X bin width", "Y bin width"};
+        for (int k = 0; k < 8; ++k) row(k + 1, captions[k], k, 0);
+        return out;
+    }
     if (kind == DrPanelKind::StartPosition) {
         row(1, "Longitude", 0, 0);
         row(2, "Latitude", 1, 0);

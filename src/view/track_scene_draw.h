@@ -105,8 +105,8 @@ inline std::int64_t track_points_stride(std::int64_t count) {
     return count <= track_points_drawn_max ? 1 : (count + track_points_drawn_max - 1) / track_points_drawn_max;
 }
 
-// The two panels of a dead-reckoned track.
-enum class DrPanelKind { StepTable, StartPosition };
+// The number panels of the view: the two of a dead-reckoned track and the 1D/2D histogram's limits.
+enum class DrPanelKind { StepTable, StartPosition, HistLimits };
 
 struct DrPanelBox {
     std::int32_t box = 0;  // 1-based, as the panel counts its boxes
@@ -118,7 +118,8 @@ struct DrPanelBox {
 // The boxes of a panel standing at (x, y): the step table offers the threshold and coefficient of
 // all data (boxes 1, 2), or, when the track steps by marked-event values, those of values 1 .. 9
 // (boxes 1 .. 18, threshold then coefficient of each value); the start position its longitude,
-// latitude and altitude (boxes 1 .. 3).
+// latitude and altitude (boxes 1 .. 3); the histogram's limits its x and y minimum and maximum
+// (boxes 1 .. 4), x and y bins (5, 6) and x and y bin widths (7, 8).
 std::vector<DrPanelBox> dr_panel_boxes(DrPanelKind kind, bool by_marked_events, double x, double y);
 
 // The box of the panel at scene point (sx, sy), or 0.

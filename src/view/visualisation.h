@@ -184,6 +184,17 @@ struct VisHistogram {
     bool hist_level_curve = true;
     double hist_cumulative_total = 0.0, hist_cumulative_95 = 0.0, hist_cumulative_95_fraction = 0.0;
     std::int32_t hist_cumulative_95_bin = 0;
+    // The data above a water level (level curve off): the chosen threshold, an index into the
+    // thresholds from the largest count down to 0, and the largest count.
+    std::int32_t hist_water_level_fine = 0;
+    std::int32_t hist_max_count = 0;
+    // The 1D cut of a 2D histogram: one row (`hist_1d_cut_bin`, counted from the bottom) drawn
+    // on its own and written to its own file.
+    bool hist_1d_cut = false;
+    bool hist_1d_cut_b = false;
+    float hist_1d_cut_scale = 1.8f;
+    std::int32_t hist_1d_cut_bin = 0;
+    float hist_1d_transparency = 50.0f;
 };
 
 // The sphere family: ball (kind 3), Dubai plot (kind 5) and orientation sphere (kind 6).

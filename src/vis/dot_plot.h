@@ -18,6 +18,14 @@ namespace vekt {
 // An address with bit 63 set keeps all 64 bits (no shift by 64); address 0 gives 0.
 std::uint64_t cascade_filter_mask(std::uint64_t address);
 
+// The sample filter the histograms share with the dot plots, over a range: the marked-event filter
+// (0 every sample, 1..9 that event, 10 any event) and, when on, the cascade filter (the sample's
+// cascade value AND the address's mask equal to the address). One byte a sample, 1 where it
+// passes; empty when neither filter is on.
+std::vector<std::uint8_t> range_sample_filter(std::span<const std::int32_t> marked, int marked_filter,
+                                              std::span<const std::int32_t> cascade, bool cascade_filter,
+                                              std::uint64_t cascade_address);
+
 // Position of sample offset `i` in a range of n + 1 samples: ((i - n/2) / n) * 2, n/2 an integer
 // division; 0 for a range of one sample (n = 0).
 double range_position(std::int64_t i, std::int64_t n);

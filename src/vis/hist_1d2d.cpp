@@ -65,9 +65,11 @@ HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite) {
     const auto usable = [&](std::size_t i) {
         return (in.x_is_time || std::isfinite(in.x[i])) && (!two_d || std::isfinite(in.y[i]));
     };
+    const auto kept = [&](std::size_t i) { return in.accept.empty() || (i < in.accept.size() && in.accept[i] != 0); };
     Extent ex, ey;
     std::int64_t bad = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if (!kept(i)) continue;
         if (!usable(i)) {
             ++bad;
             continue;
@@ -109,7 +111,7 @@ HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite) {
         for (std::size_t i = 0; i < n; ++i) {
             if (in.x_is_time)
                 while (time_col < g.bins_x - 1 && static_cast<double>(i) >= (time_col + 1) * per_bin) ++time_col;
-            if (!usable(i)) continue;
+            if (!kept(i) || !usable(i)) continue;
             const double x = in.x_is_time ? time_col : in.x[i];
             int col = 0, row = 0;
             if (lock && !in.x_is_time) {

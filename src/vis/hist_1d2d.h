@@ -20,6 +20,9 @@ int clamp_hist_bins(std::int64_t bins);
 struct HistBinInputs {
     std::span<const double> x;  // one value per sample
     std::span<const double> y;  // 2D only, as long as x
+    // The samples the slot's filters keep, one byte a sample (empty: every sample). A sample left
+    // out neither counts nor widens the automatic range; on the time axis it still takes its place.
+    std::span<const std::uint8_t> accept;
     // Time axis on x: the column is the running bin number over the range instead of a value.
     bool x_is_time = false;
     int bins_x = 30, bins_y = 30;
@@ -113,6 +116,7 @@ struct Hist1d2dScene {
     HistMesh mesh;
     HistCumulative cumulative;  // row 0's running sums (1D)
     HistHull hull;              // with the hull option on (2D)
+    HistWaterLevel water;       // with the level curve off (hull on, or island division)
     HistLines lines;            // the curves drawn over the cells
     // Why the slot draws nothing (the range, the channel or its values), empty when it draws.
     std::string status;

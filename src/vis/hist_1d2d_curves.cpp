@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace vekt {
 
@@ -168,6 +169,38 @@ HistHull hist_convex_hull(std::span<const double> heights, int bins_x, int rows)
     return h;
 }
 
+HistWaterLevel hist_water_level(std::span<const std::int32_t> counts, std::int32_t chosen) {
+    HistWaterLevel w;
+    std::vector<std::int32_t> occupied;
+    std::int64_t total = 0;
+    for (const std::int32_t c : counts)
+        if (c > 0) {
+            occupied.push_back(c);
+            total += c;
+            w.max_count = std::max(w.max_count, c);
+        }
+    std::sort(occupied.begin(), occupied.end(), std::greater<>());
+    const auto n = static_cast<std::size_t>(w.max_count) + 1;
+    w.thresholds.resize(n);
+    w.percent.resize(n);
+    // Walking the thresholds down, the counts above t are a growing prefix of the sorted counts.
+    std::size_t above = 0;
+    std::int64_t above_sum = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t t = w.max_count - static_cast<std::int32_t>(k);
+        while (above < occupied.size() && occupied[above] > t) above_sum += occupied[above++];
+        w.thresholds[k] = t;
+        const double excess = static_cast<double>(above_sum) - static_cast<double>(t) * static_cast<double>(above);
+        w.percent[k] = total > 0 ? 100.0 * excess / static_cast<double>(total) : 0.0;
+    }
+    w.chosen = std::clamp<std::int32_t>(chosen, 0, static_cast<std::int32_t>(n) - 1);
+    const std::int32_t t = w.level();
+    w.surface.assign(counts.size(), 0);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] > t) w.surface[i] = counts[i] - t;
+    return w;
+}
+
 namespace {
 void add_line(HistLines& out, double x1, double y1, double x2, double y2, double z, const float rgba[4]) {
     out.ends.insert(out.ends.end(), {x1, y1, z, x2, y2, z});
@@ -196,6 +229,28 @@ void add_hull_lines(const HistHull& h, int bins_x, int rows, HistLines& out) {
     }
 }
 
+void add_cut_lines(std::span<const double> heights, int bins_x, int rows, int row, double max_height, HistLines& out) {
+    if (bins_x <= 0 || rows <= 0 || row < 0 || row >= rows || !(max_height > 0)) return;
+    const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(bins_x);
+    if (heights.size() < first + static_cast<std::size_t>(bins_x)) return;
+    const double cw = 2.0 / bins_x, ch = 2.0 / rows;
+    const double y0 = -1 + row * ch, y1 = y0 + ch, yc = (y0 + y1) / 2;
+    constexpr double floor_z = 0.005;
+    add_line(out, -1, y0, 1, y0, floor_z, hist_cut_colour);
+    add_line(out, -1, y1, 1, y1, floor_z, hist_cut_colour);
+    add_line(out, -1, y0, -1, y1, floor_z, hist_cut_colour);
+    add_line(out, 1, y0, 1, y1, floor_z, hist_cut_colour);
+    const auto z = [&](int c) {
+        const double h = heights[first + static_cast<std::size_t>(c)];
+        return (std::isfinite(h) && h > 0 ? std::min(h / max_height, 1.0) : 0.0) + 0.01;
+    };
+    for (int c = 0; c + 1 < bins_x; ++c) {
+        const double xa = -1 + (c + 0.5) * cw, xb = xa + cw;
+        out.ends.insert(out.ends.end(), {xa, yc, z(c), xb, yc, z(c + 1)});
+        for (int e = 0; e < 2; ++e) out.colours.insert(out.colours.end(), hist_cut_colour, hist_cut_colour + 4);
+    }
+}
+
 const char* hist_export_x_label(int selection) { return selection >= 0 && selection < 52 ? labels[selection] : nullptr; }
 const char* hist_export_y_label(int selection) { return selection >= 0 && selection < 50 ? labels[selection] : nullptr; }
 
@@ -207,6 +262,10 @@ std::string hist_cumu_export_name(const std::string& base, const std::string& co
 }
 std::string hist_hull_export_name(const std::string& base, const std::string& counter) {
     return base + "_convex_hull_" + counter + ".csv";
+}
+
+std::string hist_1d_cut_export_name(const std::string& base, const std::string& counter) {
+    return "1D_hist_cut_plot_data_" + base + "_data_" + counter + ".csv";
 }
 
 std::string hist_2d_export_text(const Hist2dExportInput& in) {
@@ -243,6 +302,41 @@ std::string hist_2d_export_text(const Hist2dExportInput& in) {
             s += std::to_string(cell(static_cast<std::size_t>(r) * static_cast<std::size_t>(in.bins_x) + static_cast<std::size_t>(c))) + ",";
         s += crlf;
     }
+    if (in.water != nullptr && in.water->surface.size() >= cells) {
+        const HistWaterLevel& w = *in.water;
+        s += crlf;
+        s += std::string("Data above water level") + crlf;
+        s += "Water level at," + std::to_string(w.level()) + crlf;
+        s += "Max peak height," + std::to_string(w.max_count) + crlf;
+        s += ",";
+        for (int r = in.rows - 1; r >= 0; --r) {
+            for (int c = 0; c < in.bins_x; ++c)
+                s += std::to_string(w.surface[static_cast<std::size_t>(r) * static_cast<std::size_t>(in.bins_x) + static_cast<std::size_t>(c)]) + ",";
+            s += crlf;
+            s += ",";
+        }
+    }
+    return s;
+}
+
+std::string hist_1d_cut_export_text(const Hist2dExportInput& in, int row) {
+    std::string s = crlf;
+    s += "Histogram name," + in.name + crlf;
+    s += std::string("Axes labels") + crlf;
+    s += "X Axis label:," + in.x_label + crlf;
+    s += "Y Axis label:," + in.y_label + crlf;
+    const std::size_t cells = static_cast<std::size_t>(std::max(in.bins_x, 0)) * static_cast<std::size_t>(std::max(in.rows, 0));
+    if (in.bins_x <= 0 || in.rows <= 0 || in.heights.size() < cells || row < 0 || row >= in.rows) return s;
+    const double wx = (in.x_max - in.x_min) / in.bins_x, wy = (in.y_max - in.y_min) / in.rows;
+    s += ",,";
+    for (int i = 0; i < in.bins_x; ++i) s += g6(in.x_min + i * wx) + " to " + g6(in.x_min + (i + 1) * wx) + ",";
+    s += crlf;
+    const double upper = row == in.rows - 1 ? in.y_max : in.y_min + (row + 1) * wy, lower = in.y_min + row * wy;
+    if (row == in.rows - 1) s += in.y_label;
+    s += "," + g6(upper) + " to " + g6(lower) + ",";
+    for (int c = 0; c < in.bins_x; ++c)
+        s += g6(in.heights[static_cast<std::size_t>(row) * static_cast<std::size_t>(in.bins_x) + static_cast<std::size_t>(c)]) + ",";
+    s += crlf;
     return s;
 }
 

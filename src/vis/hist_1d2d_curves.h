@@ -41,6 +41,20 @@ struct HistHull {
 };
 HistHull hist_convex_hull(std::span<const double> heights, int bins_x, int rows);
 
+// The data above a water level (the level curve off). For each threshold t from the largest count
+// down to 0, the share of the data above it: 100 x sum(count - t over the counts above t) / sum of
+// the counts. The chosen threshold is an index into that list, limited to it; the surface holds
+// count - t for the cells above the chosen threshold and 0 elsewhere.
+struct HistWaterLevel {
+    std::vector<std::int32_t> thresholds;  // the largest count, ..., 1, 0
+    std::vector<double> percent;           // per threshold
+    std::int32_t max_count = 0;
+    std::int32_t chosen = 0;  // index into `thresholds`
+    std::vector<std::int32_t> surface;  // per cell, row * bins_x + column
+    std::int32_t level() const { return thresholds.empty() ? 0 : thresholds[static_cast<std::size_t>(chosen)]; }
+};
+HistWaterLevel hist_water_level(std::span<const std::int32_t> counts, std::int32_t chosen);
+
 // Marks the cells of the segment between the centres of cells (x1, y1) and (x2, y2) as boundary.
 void fill_hull_mask(std::vector<std::int32_t>& mask, int bins_x, int rows, int x1, int y1, int x2, int y2);
 
@@ -56,6 +70,10 @@ inline constexpr float hist_cumulative_colour[4] = {0.2f, 0.9f, 1.0f, 1.0f};
 inline constexpr float hist_hull_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 void add_cumulative_lines(const HistCumulative& c, HistLines& out);
 void add_hull_lines(const HistHull& h, int bins_x, int rows, HistLines& out);
+// The 1D cut of a 2D histogram: the band of row `row` outlined on the floor and the profile of its
+// heights over it (height / largest, as the cells are raised), in yellow.
+inline constexpr float hist_cut_colour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+void add_cut_lines(std::span<const double> heights, int bins_x, int rows, int row, double max_height, HistLines& out);
 
 // The labels the histogram files give a channel selection: 52 for x (the 50 channel entries, the
 // time axis, the run length), the first 50 for y. Null past the list.
@@ -67,6 +85,7 @@ const char* hist_export_y_label(int selection);
 std::string hist_2d_export_name(const std::string& base, const std::string& counter);
 std::string hist_cumu_export_name(const std::string& base, const std::string& counter);
 std::string hist_hull_export_name(const std::string& base, const std::string& counter);
+std::string hist_1d_cut_export_name(const std::string& base, const std::string& counter);
 
 // One histogram's block of the grid file: name, axis labels, the ranges in use, the total, the
 // x bin edges and one row per y bin from the top with every cell's height as an integer (a
@@ -78,8 +97,15 @@ struct Hist2dExportInput {
     std::span<const double> heights;
     bool is_difference = false;
     double diff_min = 0;
+    // "Data above water level" after the grid: the chosen threshold, the largest count and the
+    // surface above the threshold, row by row from the top (null: no such block).
+    const HistWaterLevel* water = nullptr;
 };
 std::string hist_2d_export_text(const Hist2dExportInput& in);
+
+// The 1D cut: the name and label rows, the x bin edges, then the single row `row` (counted from
+// the bottom; led by the y label when it is the top row) with its heights.
+std::string hist_1d_cut_export_text(const Hist2dExportInput& in, int row);
 
 // The 1D histogram with its cumulative frequency: one row per x bin from `x_min` in steps of
 // `width`, then the 95 % bin.

@@ -27,6 +27,7 @@ Hist3dGrid bin_hist3d(const Hist3dInputs& in) {
     g.counts.assign(cells, 0);
     const std::size_t samples = std::min({in.x.size(), in.y.size(), in.z.size()});
     const std::span<const double> axis[3] = {in.x, in.y, in.z};
+    const auto kept = [&](std::size_t i) { return in.accept.empty() || (i < in.accept.size() && in.accept[i] != 0); };
     const auto usable = [&](std::size_t i) {
         return std::isfinite(in.x[i]) && std::isfinite(in.y[i]) && std::isfinite(in.z[i]);
     };
@@ -34,6 +35,7 @@ Hist3dGrid bin_hist3d(const Hist3dInputs& in) {
     // Automatic limits over the samples whose three values are numbers.
     bool seen = false;
     for (std::size_t i = 0; i < samples; ++i) {
+        if (!kept(i)) continue;
         if (!usable(i)) {
             ++g.non_finite;
             continue;
@@ -58,7 +60,7 @@ Hist3dGrid bin_hist3d(const Hist3dInputs& in) {
     if (!g.empty_range) {
         const auto& L = g.limits;
         for (std::size_t i = 0; i < samples; ++i) {
-            if (!usable(i)) continue;
+            if (!kept(i) || !usable(i)) continue;
             const double x = in.x[i], y = in.y[i], z = in.z[i];
             if (in.lock_ranges && !(x >= L[0] && x <= L[1] && y >= L[2] && y <= L[3] && z >= L[4] && z <= L[5])) continue;
             const int ix = hist3d_axis_index(x, L[0], L[1], g.half_bin[0], n);

@@ -17,6 +17,9 @@ int clamp_hist3d_bins(std::int64_t bins);
 
 struct Hist3dInputs {
     std::span<const double> x, y, z;  // one value per sample each, equally long
+    // The samples the slot's filters keep, one byte a sample (empty: every sample); a sample left
+    // out neither counts nor widens the automatic limits.
+    std::span<const std::uint8_t> accept;
     int bins = hist3d_bins_default;
     // Count only the samples whose three values lie within the user limits, ends included.
     bool lock_ranges = false;

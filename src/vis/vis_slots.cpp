@@ -403,6 +403,7 @@ bool delete_visualisation(VisState& vs, int slot) {
         if (src >= 0 && src < vs.myVizCreated && src != slot) vs.myViz[src].kmeans_consecutive_exists = false;
     }
     vs.which_3d_view_dr_threshold_coeff = false;
+    vs.hist_limits_panel = {};
 
     // Shift the later slots down with everything that belongs to them.
     const int n = vs.myVizCreated;
@@ -444,6 +445,7 @@ bool delete_visualisation(VisState& vs, int slot) {
     if (vs.which_3d_engaged < 0) {
         vs.which_3d_engaged = 0;
         vs.which_3d_view_dr_threshold_coeff = false;
+    vs.hist_limits_panel = {};
     }
     if (vs.which_3d_engaged > vs.myVizCreated) vs.which_3d_engaged = vs.myVizCreated;
     if (vs.myVizCreated > 0 && vs.which_3d_engaged == 0) vs.which_3d_engaged = 1;

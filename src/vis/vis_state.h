@@ -128,6 +128,7 @@ struct MenuRequests {
     bool which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go = false;
     bool which_3d_1d2d_find_convex_hull_ready_export_go = false;
     bool export_3d_hist_data_new_vis_go = false;  // the 3D histogram's file
+    bool which_3d_1d_cut_export_ready_go = false;  // the 1D cut of the 2D histogram
 };
 
 // The dead-reckoning scene's in-view panels: open, the number box chosen (0 none) and where the
@@ -138,6 +139,14 @@ struct DrPanels {
     bool which_3d_dr_define_long_lat_alt = false;
     std::int32_t which_3d_dr_define_long_lat_alt_box = 0;
     double which_3d_dr_define_long_lat_alt_panel_x = 0, which_3d_dr_define_long_lat_alt_panel_y = 0;
+};
+
+// The 1D/2D histogram's limits panel: open, the number box chosen (0 none) and where the panel
+// stands, in scene units.
+struct HistLimitsPanel {
+    bool which_3d_view_1d2d_hist_limits = false;
+    std::int32_t which_3d_view_1d2d_hist_limits_box = 0;
+    double which_3d_1d2d_hist_limits_panel_x = 0, which_3d_1d2d_hist_limits_panel_y = 0;
 };
 
 struct VisState {
@@ -172,6 +181,7 @@ struct VisState {
     bool which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go = false;
     MenuRequests menu_requests;
     DrPanels dr_panels;
+    HistLimitsPanel hist_limits_panel;
     bool white_lines_adjust_height = false;  // the three band-height modes (switched off at creation)
     bool bookmarks_adjust_height = false;
     bool marked_events_adjust_height = false;

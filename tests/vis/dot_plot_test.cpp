@@ -83,6 +83,16 @@ TEST(DotPlot, MarkedEventAndCascadeFiltersKeepTheRightSamples) {
             if (m && k) want.push_back(static_cast<std::int32_t>(i));
         }
         EXPECT_EQ(r.refs, want) << "filter " << c.filter << " cascade " << c.cascade;
+        // The histograms' filter keeps the same samples; with neither filter on it keeps all (empty).
+        const std::vector<std::uint8_t> use = range_sample_filter(marked, c.filter, cascade, c.cascade, c.address);
+        if (c.filter == 0 && !c.cascade) {
+            EXPECT_TRUE(use.empty());
+        } else {
+            std::vector<std::int32_t> kept;
+            for (std::size_t i = 0; i < use.size(); ++i)
+                if (use[i] != 0) kept.push_back(static_cast<std::int32_t>(i));
+            EXPECT_EQ(kept, want) << "filter " << c.filter << " cascade " << c.cascade;
+        }
         ASSERT_EQ(r.points, static_cast<std::int64_t>(want.size()));
         for (std::size_t p = 0; p < want.size(); ++p) EXPECT_DOUBLE_EQ(r.xyz[p * 3], xs[static_cast<std::size_t>(want[p])] * 0.5);
     }

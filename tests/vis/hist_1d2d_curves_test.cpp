@@ -85,5 +85,36 @@ TEST(HistCumulative, RunningSumsAndThe95PercentBin) {
     EXPECT_NE(text.find("\r\n4,2.000000 to 2.500000,5,100\r\n\r\n95% Cumulative frequency at bin #4\r\n"), std::string::npos);
 }
 
+// The data above a water level against the rule written out: for every threshold t from the
+// largest count down to 0, 100 x sum(count - t over counts above t) / sum of counts; the chosen
+// index kept within the list; the surface count - t above the chosen threshold.
+TEST(HistWaterLevel, EveryThresholdAndTheSurfaceOfTheChosenOne) {
+    const std::vector<std::int32_t> counts = {0, 3, 7, 1, 0, 7, 2, 5, 0, 1, 4, 0};
+    std::int64_t total = 0;
+    for (auto c : counts) total += c;
+    for (const std::int32_t chosen : {-3, 0, 2, 5, 7, 40}) {
+        const HistWaterLevel w = hist_water_level(counts, chosen);
+        EXPECT_EQ(w.max_count, 7);
+        ASSERT_EQ(w.thresholds.size(), 8u);
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::int32_t t = 7 - static_cast<std::int32_t>(k);
+            EXPECT_EQ(w.thresholds[k], t);
+            double above = 0;
+            for (auto c : counts)
+                if (c > t) above += c - t;
+            EXPECT_DOUBLE_EQ(w.percent[k], 100.0 * above / static_cast<double>(total)) << t;
+        }
+        EXPECT_EQ(w.chosen, std::clamp(chosen, 0, 7));
+        const std::int32_t t = 7 - w.chosen;
+        EXPECT_EQ(w.level(), t);
+        for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(w.surface[i], counts[i] > t ? counts[i] - t : 0) << i;
+    }
+    // An empty grid: one threshold, 0, and nothing above it.
+    const HistWaterLevel e = hist_water_level(std::vector<std::int32_t>(6, 0), 3);
+    ASSERT_EQ(e.thresholds.size(), 1u);
+    EXPECT_EQ(e.level(), 0);
+    EXPECT_EQ(e.percent[0], 0.0);
+}
+
 }  // namespace
 }  // namespace vekt

@@ -327,6 +327,24 @@ void clusters_into_marks(Workbench& wb, int v) {
     refresh_marked_events(wb);
 }
 
+// Alt on the clusters cell: every point's cluster (0 for a grey point) written into the
+// marked-event channel at the point's sample; samples without a point keep their marks.
+void clusters_at_trace_positions(Workbench& wb, int v) {
+    const Visualisation& z = slot_of(wb, v);
+    const DotPlotScene& s = blocks_of(wb, v).dots;
+    ChannelStore& st = wb.store;
+    const std::int64_t T = st.target_events;
+    const std::size_t n = std::min(s.last.refs.size(), s.kmeans.cluster.size());
+    if (T <= 0 || n == 0 || !z.clustering_on || !s.kmeans.ran) return;
+    marked_events_write_back(wb);
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::int64_t at = static_cast<std::int64_t>(z.event_start) + s.last.refs[p];
+        if (at >= 0 && at < T) st.at(87, at) = s.kmeans.cluster[p];
+    }
+    marked_events_write_back(wb);
+    refresh_marked_events(wb);
+}
+
 // Cluster c sets flag layer (first + c - 1) over the plotted range; only the layers the clusters
 // own (one per node from `kmeans_flag_layer`, none past layer 16) are cleared or set.
 void clusters_into_flags(Workbench& wb, int v) {
@@ -549,6 +567,10 @@ bool clusters_to_marked_events(Workbench& wb, const MenuPress& p) {
         wb.requests.opengl_state_change = true;
         return true;
     }
+    if (p.mods.alt && !p.mods.ctrl) {
+        clusters_at_trace_positions(wb, p.slot);
+        return true;
+    }
     if (p.mods.ctrl || p.mods.alt || z.kmeans_consecutive_exists) return false;
     VisState& vs = wb.vis;
     if (vs.myVizCreated >= std::clamp(vs.maxNumberOfVisualisations, 1, max_vis_slots)) {
@@ -589,6 +611,7 @@ bool quads_yz(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb
 // The marked-event cell of an XYZ plot: with a behaviour-cascade slot present, the cascade filter
 // on or off. Its wheel steps the marked-event filter.
 bool marked_events_cell(Workbench& wb, const MenuPress& p) {
+    if (const int k = slot_at(wb, p.slot).kind; k == 4 || k == 8) return pass_to_histogram(wb, p, "which_3d_dr_marked_events_ready");
     if (!dot_slot(wb, p.slot)) return pass_on(settings_menu_track_actions(), wb, p, "which_3d_dr_marked_events_ready");
     if (left(p) && p.mods.ctrl && p.mods.shift && !p.mods.alt && push_cascade_from_source(wb, p.slot)) return true;
     if (!left(p) || p.mods.ctrl || p.mods.alt) return false;

@@ -9,6 +9,8 @@
 #include "app/common/workbench.h"
 #include "vis/interaction_state.h"
 #include "app/view/hist_3d_actions.h"
+#include "app/view/cascade_actions.h"
+#include "app/view/hist_limits_panel.h"
 #include "app/view/vis_rebuild.h"
 #include "app/view/vis_selector.h"
 #include "vis/channel_selection.h"
@@ -72,6 +74,7 @@ void clear_drawing(Hist1d2dScene& s, Visualisation& z, std::string why) {
     s.mesh = {};
     s.cumulative = {};
     s.hull = {};
+    s.water = {};
     s.lines = {};
     s.status = std::move(why);
     z.hist_total_count = 0;
@@ -137,6 +140,7 @@ void build_counts(Workbench& wb, int v) {
     std::string why;
     HistGrid g;
     std::int64_t bad = 0;
+    std::vector<std::uint8_t> accept;
     if (sx == x_run_length && !two_d) {
         // Runs of the clusters of the slot before; with none to read, as for the first slot:
         // every sample counts into bin 0 of the range 0..1.
@@ -176,10 +180,16 @@ void build_counts(Workbench& wb, int v) {
         in.user_x_max = z.hist_limits[9];
         in.user_y_min = z.hist_limits[10];
         in.user_y_max = z.hist_limits[11];
+        accept = slot_range_filter(wb, v, start, end);
+        in.accept = accept;
         g = bin_histogram(in, &bad);
     }
     if (bad > 0) {
         clear_drawing(s, z, "The chosen channels hold " + std::to_string(bad) + " value(s) that are not numbers: nothing drawn");
+        return;
+    }
+    if (!accept.empty() && std::find(accept.begin(), accept.end(), std::uint8_t{1}) == accept.end()) {
+        clear_drawing(s, z, "No sample of the range passes the slot's filters: nothing drawn");
         return;
     }
     clear_drawing(s, z, {});
@@ -198,8 +208,22 @@ void build_counts(Workbench& wb, int v) {
     }
     z.hist_total_count = static_cast<std::int32_t>(std::min<std::int64_t>(g.total_count, INT32_MAX));
     z.hist_max_height = g.max_height;
+    // The data above the water level, with the level curve off: its thresholds and surface.
+    const bool island_division = z.hist_data_selection && z.hist_selection_kind == 0;
+    if (!z.hist_level_curve && (z.hist_convex_hull || island_division)) {
+        s.water = hist_water_level(g.counts, z.hist_water_level_fine);
+        z.hist_water_level_fine = s.water.chosen;
+        z.hist_max_count = s.water.max_count;
+    }
     if (z.hist_island_detection) {
-        s.islands = find_hist_islands(g.heights, g.bins_x, g.rows, z.hist_water_level);
+        // The islands stand above the chosen threshold with the level curve off, else above the
+        // level's share of the largest height.
+        double level = z.hist_water_level;
+        if (!s.water.thresholds.empty() && g.max_height > 0) {
+            const double t = s.water.level();
+            level = (z.hist_log_amp ? (t > 0 ? std::log(t) : 0.0) : t) / g.max_height * 100.0;
+        }
+        s.islands = find_hist_islands(g.heights, g.bins_x, g.rows, level);
         z.selection_divider_value = s.islands.count;
         z.hist_island = std::clamp(z.hist_island, 1, std::max(s.islands.count, 1));
     }
@@ -213,6 +237,8 @@ void build_counts(Workbench& wb, int v) {
     if (z.hist_convex_hull) s.hull = hist_convex_hull(g.heights, g.bins_x, g.rows);
     if (!two_d && z.hist_cumulative_frequency) add_cumulative_lines(s.cumulative, s.lines);
     if (two_d && z.hist_convex_hull) add_hull_lines(s.hull, g.bins_x, g.rows, s.lines);
+    z.hist_1d_cut_bin = std::clamp(z.hist_1d_cut_bin, 0, std::max(g.rows - 1, 0));
+    if (two_d && z.hist_1d_cut) add_cut_lines(g.heights, g.bins_x, g.rows, z.hist_1d_cut_bin, g.max_height, s.lines);
     s.grid = std::move(g);
 }
 
@@ -392,7 +418,41 @@ bool grid_export(Workbench& wb, const MenuPress& p) {
     return true;
 }
 
+// The 1D cut cell: Alt alone asks for the cut's file (written at the release); otherwise the cut
+// of the 2D histogram shown or hidden.
+bool cut_cell(Workbench& wb, const MenuPress& p) {
+    const Modifiers& m = p.mods;
+    const bool alt_alone = m.alt && !m.ctrl && !m.shift;
+    if (alt_alone && (p.button == PressButton::Left || p.button == PressButton::Right)) {
+        wb.vis.menu_requests.which_3d_1d_cut_export_ready_go = true;
+        return true;
+    }
+    if (!left(p)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    z.hist_1d_cut = !z.hist_1d_cut;
+    rebuild(wb, p.slot);
+    return true;
+}
+
+// The marked-event cell of a histogram: with a behaviour-cascade slot present, a 1D/2D
+// histogram's cascade filter on or off; otherwise the press is the cell's and changes nothing
+// (its wheel steps the marked-event filter).
+bool marked_events_cell(Workbench& wb, const MenuPress& p) {
+    if (!left(p) || p.mods.ctrl || p.mods.alt) return false;
+    bool cascade = false;
+    for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_of(wb, i).kind == 14;
+    Visualisation& z = slot_of(wb, p.slot);
+    if (!cascade || z.kind != 4) return true;
+    z.cascade_filter = !z.cascade_filter;
+    cascade_link_source(wb, p.slot, z.cascade_filter);
+    rebuild(wb, p.slot);
+    return true;
+}
+
 constexpr MenuActionRow hist_actions[] = {
+    {"which_3d_1d2d_hist_set_xy_range_selected_ready", hist_limits_panel_cell},
+    {"which_3d_1d_cut_2d_hist_ready", cut_cell},
+    {"which_3d_dr_marked_events_ready", marked_events_cell},
     {"which_3d_1d2d_hist_cumu_freq_ready", cumulative_frequency},
     {"which_3d_1d2d_export_1d_graph_and_cumu_freq_ready", export_1d_graph},
     {"which_3d_1d2d_find_convex_hull_ready", convex_hull},
@@ -456,6 +516,62 @@ void hist_all_bins(Workbench& wb, int v, int s) {
         o.bins_x = o.bins_y = z.bins_x;
         rebuild(wb, i);
     }
+}
+
+bool hist_water_level_shown(Workbench& wb, int v) {
+    const Visualisation& z = slot_of(wb, v);
+    return z.kind == 4 && ((z.hist_is_2d && z.hist_convex_hull) || (z.hist_data_selection && z.hist_selection_kind == 0));
+}
+bool hist_level_curve_off(Workbench& wb, int v) { return hist_water_level_shown(wb, v) && !slot_of(wb, v).hist_level_curve; }
+
+namespace {
+// The last index of the threshold list (its length - 1), 0 before any list.
+std::int32_t last_threshold(Workbench& wb, int v) {
+    const auto n = static_cast<std::int32_t>(scene_of(wb, v).water.thresholds.size());
+    return std::max(n - 1, 0);
+}
+std::int32_t notch(int s) { return static_cast<std::int32_t>(std::trunc(s / 3.0)); }
+}  // namespace
+
+void hist_water_level_step(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    if (z.hist_level_curve)
+        z.hist_water_level = std::clamp(z.hist_water_level + notch(s), 0, 100);
+    else
+        z.hist_water_level_fine = std::clamp(z.hist_water_level_fine - notch(s), 0, last_threshold(wb, v));
+    rebuild(wb, v);
+}
+
+void hist_water_level_all(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    z.hist_water_level = std::clamp(z.hist_water_level + notch(s), 0, 100);
+    rebuild(wb, v);
+    for (int i = 0; i < wb.vis.myVizCreated; ++i) {
+        Visualisation& o = slot_of(wb, i);
+        if (i == v || o.kind != 4) continue;
+        o.hist_water_level = z.hist_water_level;
+        rebuild(wb, i);
+    }
+}
+
+void hist_water_level_coarse(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    const std::int32_t last = last_threshold(wb, v);
+    const std::int64_t step = static_cast<std::int64_t>((last + 1) / 20) * s / 3;
+    z.hist_water_level_fine = static_cast<std::int32_t>(std::clamp<std::int64_t>(z.hist_water_level_fine - step, 0, last));
+    rebuild(wb, v);
+}
+
+void hist_cut_row_step(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    z.hist_1d_cut_bin = std::clamp(z.hist_1d_cut_bin + notch(s), 0, std::max(clamp_hist_bins(z.bins_y) - 1, 0));
+    rebuild(wb, v);
+}
+
+void hist_cut_scale_to_all(Workbench& wb, int v) {
+    const float scale = slot_of(wb, v).hist_1d_cut_scale;
+    for (int i = 0; i < wb.vis.myVizCreated; ++i)
+        if (slot_of(wb, i).kind == 4) slot_of(wb, i).hist_1d_cut_scale = scale;
 }
 
 void hist_selection_kind_step(Workbench& wb, int v, int s) {

@@ -25,6 +25,18 @@ void hist_rebuild(Workbench& wb, int v);
 // Ctrl: y takes the same bins as x; Ctrl + Shift: every other tracking histogram takes both.
 void hist_square_bins(Workbench& wb, int v, int s);
 void hist_all_bins(Workbench& wb, int v, int s);
+// The hull cell's wheel: the water level is shown with a 2D histogram's hull or in island
+// division. With the level curve on it steps the level's percent (0 .. 100), else the chosen
+// threshold (a step of the wheel up chooses a lower one); Ctrl + Shift gives every other histogram
+// the same percent; Ctrl + Shift + Alt steps the threshold 1/20 of the list at a time.
+bool hist_water_level_shown(Workbench& wb, int v);
+bool hist_level_curve_off(Workbench& wb, int v);
+void hist_water_level_step(Workbench& wb, int v, int s);
+void hist_water_level_all(Workbench& wb, int v, int s);
+void hist_water_level_coarse(Workbench& wb, int v, int s);
+// The 1D cut's row, within the rows of the histogram; the cut's scale given to every histogram.
+void hist_cut_row_step(Workbench& wb, int v, int s);
+void hist_cut_scale_to_all(Workbench& wb, int v);
 // The data-selection kind 0..2 counted round; kind 0 (island division) turns island detection on.
 void hist_selection_kind_step(Workbench& wb, int v, int s);
 

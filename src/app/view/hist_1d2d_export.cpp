@@ -1,5 +1,6 @@
 #include "app/view/hist_1d2d_export.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -58,7 +59,7 @@ bool write_export(Workbench& wb, const std::string& file, const std::string& tex
 std::string base_name(const Workbench& wb) { return control_text(wb.controls, ctl::split_filename); }
 std::string counter_text(const Workbench& wb) { return control_text(wb.controls, ctl::split_counter); }
 
-std::string grid_block(const Workbench& wb, int v) {
+Hist2dExportInput grid_input(const Workbench& wb, int v) {
     const Visualisation& z = slot_of(wb, v);
     const HistGrid& g = scene_of(wb, v).grid;
     Hist2dExportInput in;
@@ -74,6 +75,15 @@ std::string grid_block(const Workbench& wb, int v) {
     in.heights = g.heights;
     in.is_difference = z.is_hist_difference;
     in.diff_min = z.hist_diff_min;
+    return in;
+}
+
+std::string grid_block(const Workbench& wb, int v) {
+    const Visualisation& z = slot_of(wb, v);
+    Hist2dExportInput in = grid_input(wb, v);
+    // The data above the water level follows the grid with the level curve off and the hull on.
+    const HistWaterLevel& w = scene_of(wb, v).water;
+    if (!z.hist_level_curve && z.hist_convex_hull && !w.thresholds.empty()) in.water = &w;
     return hist_2d_export_text(in);
 }
 
@@ -103,6 +113,12 @@ void export_hull(Workbench& wb, int v) {
     write_export(wb, hist_hull_export_name(base_name(wb), counter_text(wb)), hist_hull_export_text(scene_of(wb, v).hull), false);
 }
 
+void export_cut(Workbench& wb, int v) {
+    const Hist2dExportInput in = grid_input(wb, v);
+    const int row = std::clamp(slot_of(wb, v).hist_1d_cut_bin, 0, std::max(in.rows - 1, 0));
+    write_export(wb, hist_1d_cut_export_name(base_name(wb), counter_text(wb)), hist_1d_cut_export_text(in, row), true);
+}
+
 void export_hist3d(Workbench& wb, int v) {
     const std::string base = base_name(wb);
     write_export(wb, hist3d_export_name(base, counter_text(wb)), hist3d_export_text(wb.vis.slot_blocks[static_cast<std::size_t>(v)].hist3d.grid),
@@ -121,6 +137,7 @@ void run_hist_menu_requests(Workbench& wb, const Modifiers& mods) {
     if (std::exchange(r.export_3d_hist_data_new_vis_go, false) && v >= 0 && v < wb.vis.myVizCreated && slot_of(wb, v).kind == 8)
         export_hist3d(wb, v);
     if (std::exchange(r.which_3d_1d2d_hist_export_ready_go, false) && hist) export_grid(wb, v, mods.ctrl && !mods.shift && !mods.alt);
+    if (std::exchange(r.which_3d_1d_cut_export_ready_go, false) && hist) export_cut(wb, v);
 }
 
 }  // namespace vekt

@@ -7,6 +7,7 @@
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
 #include "vis/channel_selection.h"
+#include "vis/dot_plot.h"
 #include "vis/hist_3d.h"
 
 namespace vekt {
@@ -92,9 +93,15 @@ void build(Workbench& wb, int v) {
     in.bins = z.hist3d_bins;
     in.lock_ranges = z.hist_lock_ranges;
     for (std::size_t k = 0; k < 6; ++k) in.user_limits[k] = z.auto_limits[8 + k];
+    const std::vector<std::uint8_t> accept = slot_range_filter(wb, v, start, end);
+    in.accept = accept;
     Hist3dGrid g = bin_hist3d(in);
     if (g.non_finite > 0) {
         clear_drawing(wb, v, "The chosen channels hold " + std::to_string(g.non_finite) + " value(s) that are not numbers: nothing drawn");
+        return;
+    }
+    if (!accept.empty() && std::find(accept.begin(), accept.end(), std::uint8_t{1}) == accept.end()) {
+        clear_drawing(wb, v, "No sample of the range passes the slot's filters: nothing drawn");
         return;
     }
     clear_drawing(wb, v, {});
@@ -150,6 +157,21 @@ void determine_3d_hist_graph_arrays_new_vis(Workbench& wb, int v) {
     z.transition_pending = z.transition_started = false;
     z.transition_progress = 100;
     wb.requests.opengl_state_change = true;
+}
+
+std::vector<std::uint8_t> slot_range_filter(const Workbench& wb, int v, std::int64_t start, std::int64_t end) {
+    const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
+    if (z.marked_events_value <= 0 && !z.cascade_filter) return {};
+    const ChannelStore& st = wb.store;
+    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(end - start, 0));
+    std::vector<std::int32_t> marked(n), cascade;
+    for (std::size_t i = 0; i < n; ++i) marked[i] = st.at(87, start + static_cast<std::int64_t>(i));
+    if (z.cascade_filter) {
+        cascade.resize(n);
+        for (std::size_t i = 0; i < n; ++i) cascade[i] = st.at(169, start + static_cast<std::int64_t>(i));
+    }
+    return range_sample_filter(marked, z.marked_events_value, cascade, z.cascade_filter,
+                               static_cast<std::uint64_t>(z.cascade_filter_address));
 }
 
 std::span<const MenuActionRow> settings_menu_hist3d_actions() { return hist3d_actions; }

@@ -1,7 +1,9 @@
 #pragma once
 // The 3D histogram slot (kind 8) on the workbench: its build from the slot's three channels and
 // range, and what its settings-menu cells and wheel rows do.
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "app/view/settings_menu_actions.h"
 
@@ -12,6 +14,10 @@ struct Workbench;
 // Builds slot v when it is a kind-8 slot: counts the samples of its range into its block of
 // cells, keeps the limits, half bins and the largest and smallest count, and the drawing.
 void determine_3d_hist_graph_arrays_new_vis(Workbench& wb, int v);
+
+// The samples of [start, end) the slot's filters keep (its marked-event value, and its cascade
+// address while the cascade filter is on): one byte a sample, empty when no filter is on.
+std::vector<std::uint8_t> slot_range_filter(const Workbench& wb, int v, std::int64_t start, std::int64_t end);
 
 std::span<const MenuActionRow> settings_menu_hist3d_actions();
 // The lock-ranges and copy-limits cells of a kind-8 slot (the 1D/2D histogram passes them on).

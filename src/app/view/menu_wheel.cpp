@@ -124,6 +124,10 @@ void marked_events_rebuild(Workbench& wb, int v) {
         create_dot_plot_new_vis(wb, v);
     else if (k == 7 || k == 50)
         rose_node_rebuild(wb, v);
+    else if (k == 4)
+        create_1d2d_hist_new_vis(wb, v);
+    else if (k == 8)
+        determine_3d_hist_graph_arrays_new_vis(wb, v);
 }
 void dot_plot_rebuild(Workbench& wb, int v) {
     if (slot(wb, v).kind == 2) rebuild_one_slot(wb, v, kind_set({2}));
@@ -372,6 +376,29 @@ constexpr MenuWheelRow rows[] = {
      false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_square_bins},
     {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::CtrlShift, "bins of every histogram", MenuWheelStep::Custom, 0, 1,
      false, false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_all_bins},
+    // The water level over the hull (or the island division): its percent with the level curve
+    // on, else the threshold chosen among the counts; the curve itself on or off.
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::None, "water level", MenuWheelStep::Custom, 0, 1, false, false, 0,
+     100, false, nullptr, nullptr, nullptr, hist_water_level_shown, hist_water_level_step},
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::CtrlShiftNoAlt, "water level of every histogram",
+     MenuWheelStep::Custom, 0, 1, false, false, 0, 100, false, nullptr, nullptr, nullptr, hist_water_level_shown,
+     hist_water_level_all},
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::ShiftAltNoCtrl, "level curve", MenuWheelStep::Toggle, 0, 1, false,
+     false, 0, 1, false, SLOT(hist_level_curve), hist_rebuild, is_histogram, nullptr},
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::CtrlShiftAlt, "water level threshold, coarse",
+     MenuWheelStep::Custom, 0, 1, false, false, 0, 1, false, nullptr, nullptr, nullptr, hist_level_curve_off,
+     hist_water_level_coarse},
+    // The 1D cut: its row, shown flag, scale and transparency.
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::None, "1D cut row", MenuWheelStep::Custom, 0, 1, false, false, 0, 400,
+     false, nullptr, nullptr, nullptr, is_histogram, hist_cut_row_step},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::ShiftNoAlt, "1D cut flag", MenuWheelStep::Toggle, 0, 1, false, false, 0, 1,
+     false, SLOT(hist_1d_cut_b), nullptr, is_histogram, nullptr},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::AltAlone, "1D cut scale", MenuWheelStep::Add, 1, 300, false, false, -inf,
+     inf, false, SLOT(hist_1d_cut_scale), nullptr, is_histogram, nullptr},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::CtrlAlone, "1D cut transparency", MenuWheelStep::Add, 1, 1, false, false, 0,
+     100, false, SLOT(hist_1d_transparency), nullptr, is_histogram, nullptr},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::CtrlAlt, "1D cut scale of every histogram", MenuWheelStep::Add, 1, 300,
+     false, false, -inf, inf, false, SLOT(hist_1d_cut_scale), hist_cut_scale_to_all, is_histogram, nullptr},
     {"which_3d_1d2d_hist_bins_y_selected_ready", MenuMods::None, "bins y", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
      false, hist_bins_y, set_hist_bins_y, hist_rebuild, reset_held_tracking, nullptr},
     // The magnetometer sphere: the reference sphere's radius, 0.05 units a step.
@@ -432,7 +459,7 @@ constexpr MenuWheelRow rows[] = {
      1e9, false, SLOT(view_setting_4), node_graph_redraw, is_node_graph, nullptr},
     {"which_3d_node_to_node_tabulate", MenuMods::AltAlone, "table option", MenuWheelStep::Toggle, 0, 1, false, false, 0,
      1, false, SLOT(n2n_tab_flag), nullptr, is_node_graph, nullptr},
-    {"which_3d_node_to_node_tabulate", MenuMods::CtrlAltNoShift, "table value a", MenuWheelStep::Add, 1, 300, false,
+    {"which_3d_node_to_node_tabulate", MenuMods::CtrlAlt, "table value a", MenuWheelStep::Add, 1, 300, false,
      false, -1e9, 1e9, false, SLOT(n2n_tab_value_a), nullptr, is_node_graph, nullptr},
     {"which_3d_node_to_node_tabulate", MenuMods::ShiftAltNoCtrl, "table value b", MenuWheelStep::Add, 1, 300, false,
      false, -1e9, 1e9, false, SLOT(n2n_tab_value_b), nullptr, is_node_graph, nullptr},
@@ -530,6 +557,7 @@ constexpr std::string_view no_resize_cells[] = {
     "which_3d_node_to_node_select_start_node", "which_3d_node_to_node_max_path_length",
     "which_3d_node_to_node_persistence_scale", "which_3d_node_to_node_extend_scale",
     "which_3d_node_to_node_disc_thickness", "which_3d_node_to_node_tabulate",
+    "which_3d_1d2d_find_convex_hull_ready", "which_3d_1d_cut_2d_hist_ready",
 };
 
 bool listed(std::span<const std::string_view> list, const char* flag) {
@@ -580,8 +608,12 @@ bool menu_mods_match(MenuMods rule, const Modifiers& m) {
         case MenuMods::ShiftAltNoCtrl: return m.shift && m.alt && !m.ctrl;
         case MenuMods::NoCtrlShift: return !m.ctrl && !m.shift;
         case MenuMods::AltNoShift: return m.alt && !m.shift;
+        case MenuMods::CtrlShiftNoAlt: return m.ctrl && m.shift && !m.alt;
+        case MenuMods::CtrlShiftAlt: return m.ctrl && m.shift && m.alt;
+        case MenuMods::ShiftNoAlt: return m.shift && !m.alt;
         case MenuMods::AltAlone: return m.alt && !m.ctrl && !m.shift;
-        case MenuMods::CtrlAltNoShift: return m.ctrl && m.alt && !m.shift;
+        case MenuMods::CtrlAlone: return m.ctrl && !m.shift && !m.alt;
+        case MenuMods::CtrlAlt: return m.ctrl && m.alt && !m.shift;
     }
     return false;
 }

@@ -22,7 +22,7 @@ enum class MenuWheelStep : unsigned char {
 // Which modifiers a row answers to; a key not named may be held or not.
 enum class MenuMods : unsigned char { Any, None, NoCtrl, NoShift, Ctrl, CtrlNoShift, ShiftAny, ShiftNoCtrl,
                                       ShiftNoCtrlAlt, ShiftAltNoCtrl, NoCtrlShift, AltNoShift, CtrlShift,
-                                      AltAlone, CtrlAltNoShift };
+                                      CtrlShiftNoAlt, CtrlShiftAlt, ShiftNoAlt, AltAlone, CtrlAlone, CtrlAlt };
 bool menu_mods_match(MenuMods rule, const Modifiers& m);
 
 struct MenuWheelRow {

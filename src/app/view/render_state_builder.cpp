@@ -9,6 +9,7 @@
 #include "app/view/panel_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/dr_panel_actions.h"
+#include "app/view/hist_limits_panel.h"
 #include "vis/axis_labels.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
@@ -457,6 +458,7 @@ RenderState make_render_state(const Workbench& wb) {
     s.track_scenes.resize(s.vis_slots.size());
     for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, wb.gps_display, i);
     s.dr_panel = dr_panel_draw(wb);
+    if (!s.dr_panel.open) s.dr_panel = hist_limits_panel_draw(wb);
     s.which_3d_engaged = vs.which_3d_engaged;
     const InteractionState& ist = wb.interaction();
     s.ring_open = vs.which_3d_main_menu && vs.new_selector_menu;

@@ -40,6 +40,7 @@ bool left_press(const MenuPress& p) { return p.button == PressButton::Left; }
 void release_engaged(Workbench& wb) {
     wb.vis.which_3d_engaged = 0;
     wb.vis.which_3d_view_dr_threshold_coeff = false;
+    wb.vis.hist_limits_panel = {};
     if (wb.traces.which_3d_show_2d_trace) wb.vis._2d_graphs_controllable = true;
     wb.interaction().menu.hovered = -1;
 }

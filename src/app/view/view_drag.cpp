@@ -93,8 +93,8 @@ void turn_correction(Workbench& wb, Visualisation& v, double dx, double dy, int 
     }
 }
 
-// A Shift drag takes an open panel of the dead-reckoned scene along instead of the slot: the
-// step-table panel first, then the start-position panel, each only while none of its boxes is
+// A Shift drag takes an open number panel along instead of the slot: the dead-reckoned scene's
+// step-table panel first, then its start-position panel, then the histogram's limits panel, each only while none of its boxes is
 // chosen and no selection handle lies under the pointer. Its place becomes the pointer in scene
 // units. False when no panel went.
 bool move_open_panel(Workbench& wb, const PointerInput& in) {
@@ -109,6 +109,13 @@ bool move_open_panel(Workbench& wb, const PointerInput& in) {
     if (d.which_3d_dr_define_long_lat_alt && d.which_3d_dr_define_long_lat_alt_box == 0) {
         d.which_3d_dr_define_long_lat_alt_panel_x = p.x;
         d.which_3d_dr_define_long_lat_alt_panel_y = p.y;
+        return true;
+    }
+    // The 1D/2D histogram's limits panel likewise.
+    HistLimitsPanel& h = wb.vis.hist_limits_panel;
+    if (h.which_3d_view_1d2d_hist_limits && h.which_3d_view_1d2d_hist_limits_box == 0) {
+        h.which_3d_1d2d_hist_limits_panel_x = p.x;
+        h.which_3d_1d2d_hist_limits_panel_y = p.y;
         return true;
     }
     return false;

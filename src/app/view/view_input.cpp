@@ -15,6 +15,7 @@
 #include "app/annotate/bookmark_actions.h"
 #include "app/annotate/bookmark_indicator.h"
 #include "app/tracks/dr_panel_actions.h"
+#include "app/view/hist_limits_panel.h"
 #include "app/view/full_mag_actions.h"
 #include "app/view/frame_request.h"
 #include "app/annotate/marked_events_actions.h"
@@ -802,7 +803,7 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
     }
     // A dead-reckoned track's number panel lies over the menu it was opened from, and is part of
     // the options page it was opened from (the page stays open).
-    if (dr_panel_press(wb, in, button)) {
+    if (dr_panel_press(wb, in, button) || hist_limits_panel_press(wb, in, button)) {
         s.mouse_left_down = false;
         s.mouse_down_sliders = false;
         frame(wb);

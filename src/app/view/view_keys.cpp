@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/tracks/dr_panel_actions.h"
+#include "app/view/hist_limits_panel.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/common/trace.h"
 #include "app/common/workbench.h"
@@ -66,8 +67,10 @@ void end_entries(Workbench& wb, int, const Modifiers&) {
 
 void commit_number_pad(Workbench& wb, int, const Modifiers&) {
     const bool track_panel = dr_panel_box_chosen(wb);
+    const bool hist_panel = hist_limits_panel_box_chosen(wb);
     set_numerical_value(ia(wb), 0, 0);
     if (track_panel) dr_panel_commit(wb, ia(wb).numpad_committed);
+    else if (hist_panel) hist_limits_panel_commit(wb, ia(wb).numpad_committed);
     frame(wb);
 }
 
@@ -107,26 +110,31 @@ void typed_digit(Workbench& wb, int key, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.key_code = key - '0';
     dr_panel_type(wb, key);
+    hist_limits_panel_type(wb, key);
 }
 void typed_backspace(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_back = true;
     dr_panel_type(wb, '\b');
+    hist_limits_panel_type(wb, '\b');
 }
 void typed_delete(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_del = true;
     dr_panel_type(wb, 0x7f);
+    hist_limits_panel_type(wb, 0x7f);
 }
 void typed_full_stop(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_dec = true;
     dr_panel_type(wb, '.');
+    hist_limits_panel_type(wb, '.');
 }
 void typed_minus(Workbench& wb, int, const Modifiers&) {
     wb.requests.keypressed = true;
     wb.requests.keypressed_sub = true;
     dr_panel_type(wb, '-');
+    hist_limits_panel_type(wb, '-');
 }
 
 void toggle_slot_quaternion_attitude(Workbench& wb, int, const Modifiers&) {

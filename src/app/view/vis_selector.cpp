@@ -229,12 +229,14 @@ void engage_slot(Workbench& wb, std::int32_t selected) {
     vs._2d_graphs_controllable = false;
     vs.white_lines_adjust_height = vs.bookmarks_adjust_height = vs.marked_events_adjust_height = false;
     vs.which_3d_view_dr_threshold_coeff = false;
+    vs.hist_limits_panel = {};
 }
 
 void release_slot(Workbench& wb) {
     VisState& vs = wb.vis;
     vs.which_3d_engaged = 0;
     vs.which_3d_view_dr_threshold_coeff = false;
+    vs.hist_limits_panel = {};
     if (wb.traces.which_3d_show_2d_trace) vs._2d_graphs_controllable = true;
     wb.interaction().menu.hovered = -1;
 }

@@ -530,7 +530,9 @@ void draw_dr_panel(const RenderState& s, RenderOutputs& out) {
     Batch back, fill, sel, outline, text;
     const double title_y = p.y + 0.07;
     back.quad(p.x - 0.03, bottom - 0.03, right + 0.03, title_y + 0.06);
-    const char* title = p.kind == DrPanelKind::StepTable ? "Step threshold and coefficient" : "Start position";
+    const char* title = p.kind == DrPanelKind::StepTable    ? "Step threshold and coefficient"
+                        : p.kind == DrPanelKind::HistLimits ? "Histogram limits"
+                                                            : "Start position";
     draw_text(s, out, text, title, p.x, title_y, 0.04);
     const double h = 0.035;
     for (const DrPanelBox& b : boxes) {
