@@ -424,13 +424,60 @@ private:
     std::int64_t pos_ = 0, count_ = 0;
 };
 
+// The sector clock between two sectors: the running clock and the hour of the last sector (-1
+// before the first). A sector re-synchronises hour and minute to its header; the day counts the
+// midnights passed since the first sector (the calendar layouts carry month and year with it).
+// The layouts whose sector clock keeps month and year.
+bool keeps_calendar(const LayoutFlags& f) { return f.acc_mag_32gb || f.new_flywire_2; }
+
+struct SectorClockState {
+    PlaneClock clk;
+    int running_hour = -1;
+};
+
+// Sectors between two kept states of the sector clock (a 40:13:4:4 file keeps one state per
+// 13,824 samples: 2.3 MB for a billion samples).
+constexpr std::int64_t clock_checkpoint_sectors = 256;
+
+// The clock's state at the start of a sector: hour and minute from its header, the day moved on
+// when the hour went back (midnight passed between the sectors, or it passed inside the previous
+// sector already, in which case the running hour is 0 and nothing advances twice).
+inline void enter_sector(SectorClockState& st, const std::uint8_t* s) {
+    if (st.running_hour >= 0 && s[2] < st.running_hour) st.clk.next_day();
+    st.clk.hour = s[2];
+    st.clk.minute = s[1];
+}
+
+// The clock after a whole sector of `n` samples whose tick bytes lie at `ticks`, without the
+// samples: the same steps as the replay that writes them (a tick below the one before it starts
+// a new minute).
+inline void pass_sector(SectorClockState& st, const std::uint8_t* s, int n, const std::int16_t* ticks) {
+    enter_sector(st, s);
+    int remembered = s[0];
+    for (int k = 1; k < n; ++k) {
+        const int tick = s[ticks[k]];
+        if (tick < remembered) {
+            st.clk.next_minute();
+            remembered = 0;
+        } else {
+            remembered = tick;
+        }
+    }
+    st.clk.second = remembered;
+    st.running_hour = st.clk.hour;
+}
+
 struct Extent {
     std::int64_t units = 0;       // data units with matching markers
     std::int64_t end_offset = 0;  // offset of the unit that ended the data (or the end of file)
 };
 
-Extent first_pass_sectors(Context& cx, int samples) {
+// Counts the data sectors. `clock` receives the state of the sector clock before every
+// `clock_checkpoint_sectors`-th sector, so that the clock of any split is replayed from its own
+// neighbourhood of the file instead of from the file's first sector.
+Extent first_pass_sectors(Context& cx, const SectorGeometry& g, std::vector<SectorClockState>& clock) {
     InputState& in = cx.in();
+    const int samples = g.samples;
     LayoutFlags& f = cx.flags();
     const MappedFile& file = cx.file;
     Extent e;
@@ -441,6 +488,9 @@ Extent first_pass_sectors(Context& cx, int samples) {
     int previous_hour = -1;
     int day = 1;
     SectorStream stream(file, data_start);
+    SectorClockState st;
+    st.clk.keeps_calendar = keeps_calendar(f);
+    clock.clear();
     while (const std::uint8_t* s = stream.next()) {
         if (e.units == 0) {
             in.marker_a = s[10];
@@ -473,6 +523,8 @@ Extent first_pass_sectors(Context& cx, int samples) {
         }
         previous_hour = hour;
         in.stop_time = {day, hour, s[1], s[0]};
+        if (e.units % clock_checkpoint_sectors == 0) clock.push_back(st);
+        pass_sector(st, s, samples, g.tick.data());
         ++e.units;
         off += sector_bytes;
         if (e.units % 50000 == 0) cx.progress(e.units * samples);
@@ -483,19 +535,21 @@ Extent first_pass_sectors(Context& cx, int samples) {
 }
 
 // The time planes of a sector layout, replayed from the sector headers and tick bytes of the file
-// whenever samples of them are asked for. Sector u holds samples [u * n, u * n + n). A sector
-// re-synchronises hour and minute to its header; the day counts the midnights passed since the
-// first sector (and the calendar layouts carry month and year with it), so the clock at the start
-// of a sector depends on every sector before it: the state before every `checkpoint_sectors`-th
-// sector is kept once a replay has passed it, and a later replay starts at the nearest one.
+// whenever samples of them are asked for. Sector u holds samples [u * n, u * n + n). The clock at
+// the start of a sector depends on every sector before it: the header pass keeps its state before
+// every `clock_checkpoint_sectors`-th sector, and a replay starts at the nearest one before the
+// samples asked for, so a split's clock reads at most that many sectors before the split.
 class SectorClockSource final : public TimePlaneSource {
 public:
     SectorClockSource(std::string path, const SectorGeometry& g, bool keeps_calendar, std::int64_t units,
-                      std::int64_t total)
-        : path_(std::move(path)), n_(g.samples), ticks_(g.tick), units_(units), total_(total) {
-        State first;
-        first.clk.keeps_calendar = keeps_calendar;
-        checkpoints_.push_back(first);
+                      std::int64_t total, std::vector<SectorClockState> checkpoints)
+        : path_(std::move(path)), n_(g.samples), ticks_(g.tick), units_(units), total_(total),
+          checkpoints_(std::move(checkpoints)) {
+        if (checkpoints_.empty()) {
+            SectorClockState first;
+            first.clk.keeps_calendar = keeps_calendar;
+            checkpoints_.push_back(first);
+        }
     }
 
     void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
@@ -509,9 +563,10 @@ public:
             file_.open(path_);
         }
         const std::int64_t wanted = from / n_;
-        const auto k = std::min<std::size_t>(static_cast<std::size_t>(wanted / checkpoint_sectors), checkpoints_.size() - 1);
-        State st = checkpoints_[k];
-        std::int64_t u = static_cast<std::int64_t>(k) * checkpoint_sectors;
+        const auto k =
+            std::min<std::size_t>(static_cast<std::size_t>(wanted / clock_checkpoint_sectors), checkpoints_.size() - 1);
+        SectorClockState st = checkpoints_[k];
+        std::int64_t u = static_cast<std::int64_t>(k) * clock_checkpoint_sectors;
         std::int64_t i = u * n_;
         // Writes day, hour, minute, month and year of the clock over samples [a, b) where they
         // fall inside the window.
@@ -531,20 +586,32 @@ public:
             if (x >= from && x < to) out.second[static_cast<std::size_t>(x - from)] = static_cast<std::uint8_t>(value);
         };
         const std::int64_t last_sector = std::min(units_, (to + n_ - 1) / n_);
-        SectorStream stream(file_, data_start + u * sector_bytes, std::max<std::int64_t>(last_sector - u, 0));
+        // A split's worth of sectors is read where the file is mapped: its pages are those the
+        // split's decoding has just read, and copying them a second time would double the bytes a
+        // split switch reads. A replay of much of the file streams through one buffer instead.
+        const bool mapped = last_sector - u <= mapped_replay_sectors;
+        SectorStream stream(file_, data_start + u * sector_bytes, mapped ? 0 : std::max<std::int64_t>(last_sector - u, 0));
+        const auto next_sector = [&]() -> const std::uint8_t* {
+            if (!file_.is_open()) return nullptr;
+            if (!mapped) return stream.next();
+            const std::int64_t at = data_start + u * sector_bytes;
+            return file_.has(at, sector_bytes) ? file_.data() + at : nullptr;
+        };
         PlaneClock& clk = st.clk;
         while (u < units_ && i + n_ <= total_ && i < to) {
-            if (u % checkpoint_sectors == 0 && static_cast<std::size_t>(u / checkpoint_sectors) == checkpoints_.size())
+            if (u % clock_checkpoint_sectors == 0 &&
+                static_cast<std::size_t>(u / clock_checkpoint_sectors) == checkpoints_.size())
                 checkpoints_.push_back(st);
-            const std::uint8_t* s = file_.is_open() ? stream.next() : nullptr;
+            const std::uint8_t* s = next_sector();
             if (s == nullptr) break;
-            // A new sector re-synchronises the clock to its header; the day advances when the
-            // hour went back (midnight passed between the sectors, or it passed inside the
-            // previous sector already, in which case the running hour is 0 and nothing advances
-            // twice).
-            if (st.running_hour >= 0 && s[2] < st.running_hour) clk.next_day();
-            clk.hour = s[2];
-            clk.minute = s[1];
+            if (i + n_ <= from) {
+                // A sector before the window: only its effect on the clock counts.
+                pass_sector(st, s, n_, ticks_.data());
+                i += n_;
+                ++u;
+                continue;
+            }
+            enter_sector(st, s);
             int remembered = s[0];
             int last_second = s[0];
             std::int64_t run = i;
@@ -577,18 +644,14 @@ public:
     }
 
 private:
-    struct State {
-        PlaneClock clk;
-        int running_hour = -1;
-    };
-    static constexpr std::int64_t checkpoint_sectors = 256;
+    static constexpr std::int64_t mapped_replay_sectors = 65536;  // 32 MiB
     std::string path_;
     MappedFile file_;
     bool opened_ = false;
     int n_;
     std::array<std::int16_t, 64> ticks_;
     std::int64_t units_, total_;
-    std::vector<State> checkpoints_;  // the state before sector k * checkpoint_sectors
+    std::vector<SectorClockState> checkpoints_;  // the state before sector k * clock_checkpoint_sectors
     std::mutex mutex_;
 };
 
@@ -609,10 +672,11 @@ int rate_from_seconds(TimePlaneSource& source, std::int64_t total) {
 }
 
 // The planes of a sector file are left to be built from the file when something reads them.
-void second_pass_sectors(Context& cx, const SectorGeometry& g, std::int64_t units) {
-    const LayoutFlags& f = cx.flags();
+void second_pass_sectors(Context& cx, const SectorGeometry& g, std::int64_t units,
+                         std::vector<SectorClockState> clock) {
     const std::int64_t total = cx.count;
-    auto source = std::make_shared<SectorClockSource>(cx.path, g, f.acc_mag_32gb || f.new_flywire_2, units, total);
+    auto source =
+        std::make_shared<SectorClockSource>(cx.path, g, keeps_calendar(cx.flags()), units, total, std::move(clock));
     cx.in().freq_ctr = rate_from_seconds(*source, total);
     cx.store.defer_time_planes(total, std::move(source));
 }
@@ -778,8 +842,9 @@ void analyse_logger_text(Context& cx) {
     Extent extent;
     int t = 0;
     const SectorGeometry& g = sector_geometry(sector_kind(f));
+    std::vector<SectorClockState> clock;
     if (samples > 0 && g.samples == samples) {
-        extent = first_pass_sectors(cx, samples);
+        extent = first_pass_sectors(cx, g, clock);
         cx.count = extent.units * samples;
     } else if (samples == 0 && in.byte_length > 5) {
         t = time_offset(in);
@@ -802,7 +867,7 @@ void analyse_logger_text(Context& cx) {
     cx.shows.set_text(ctl::select_file_to_convert_button, "Analysing Stage 2/2");
     if (samples > 0) {
         if (!allocate_marked_events(cx, cx.count)) return;
-        second_pass_sectors(cx, g, extent.units);
+        second_pass_sectors(cx, g, extent.units, std::move(clock));
     } else {
         if (!allocate_planes(cx, cx.count, 2, 17, true)) return;
         second_pass_records(cx, t, extent.units);

@@ -1,5 +1,7 @@
 #include "view/view_hit_cells.h"
+#include "view/navigator_page.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "view/visualisation.h"
@@ -158,6 +160,43 @@ int navigator_split_at(int n, int W, int H, int mx, int my) {
         if (control_button_hover_check(c.hw, c.hh, c.x, c.y, W, H, mx, my).hit) return p;
     }
     return -1;
+}
+
+NavigatorPage navigator_page(int n, int p) {
+    NavigatorPage page;
+    page.n = std::max(n, 1);
+    page.shown = std::min(page.n, navigator_shown_lengths);
+    if (!page.zoomed()) return page;
+    const int j = std::max(p, 0) / 2;  // the length holding an even split, or starting an odd one
+    page.first = std::min(j / (page.shown - 1) * (page.shown - 1), page.n - page.shown);
+    return page;
+}
+
+bool navigator_page_cell(const NavigatorPage& page, int p, SplitCell& cell) {
+    if (p < 0 || p > 2 * page.n - 2) return false;
+    const int j = p / 2 - page.first;  // length within the page
+    if (j < 0 || j >= page.shown || (p % 2 == 1 && j + 1 >= page.shown)) return false;
+    // The page's cells as the cells of a file of `shown` lengths.
+    cell = navigator_split_cell(p - 2 * page.first, page.shown);
+    return true;
+}
+
+int navigator_page_split_at(const NavigatorPage& page, int W, int H, int mx, int my) {
+    const int found = navigator_split_at(page.shown, W, H, mx, my);
+    if (found < 0) return -1;
+    const int p = found + 2 * page.first;
+    return p <= 2 * page.n - 2 ? p : -1;
+}
+
+int navigator_overview_split_at(int n, int W, int H, int mx, int my) {
+    if (n <= navigator_shown_lengths) return -1;
+    const ButtonHit hit = control_button_hover_check(1.0, navigator_overview_hh, 0.0, navigator_overview_y, W, H, mx, my);
+    if (!hit.hit) return -1;
+    // x from -1 to 1 over the strip: the splits 0 ... 2n - 2 in order, each an equal share.
+    const double h = H > 0 ? H : 1;
+    const double x = (mx - W / 2) * 3.0 / h;
+    const int splits = 2 * n - 1;
+    return std::clamp(static_cast<int>(std::floor((x + 1.0) / 2.0 * splits)), 0, splits - 1);
 }
 
 TracePointer trace_pointer(int px, int py, int W, int H, float trace_left, float trace_width) {

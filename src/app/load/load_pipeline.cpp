@@ -20,6 +20,7 @@
 #include "app/load/main_loop.h"
 #include "app/load/resync.h"
 #include "store/parallel.h"
+#include "store/touched_pages.h"
 #include "store/zero_channels.h"
 #include "vis/trace_data.h"
 #include "controls/control_names.h"
@@ -164,8 +165,31 @@ void write_back_split(Workbench& wb) {
     const auto fits = [&](const auto& v) {
         return std::clamp<std::int64_t>(static_cast<std::int64_t>(v.size()) - base, 0, n);
     };
-    for (std::int64_t i = 0, e = fits(s.marked_events_global); i < e; ++i)
-        s.marked_events_global[static_cast<std::size_t>(base + i)] = static_cast<std::uint8_t>(marks[i]);
+    // Only the marks that changed are written: the whole-file array is taken as zero pages, and
+    // writing a split's unmarked samples back would make a page resident for every page of
+    // zeros walked. Pages never written hold zeros without being read; there only the split's
+    // marks go in.
+    {
+        auto& g = s.marked_events_global;
+        const std::int64_t e = fits(g);
+        const bool split_marked = !channel_holds_nothing(s, ch::marked_events);
+        const auto put_marks = [&](std::int64_t a, std::int64_t b) {
+            if (!split_marked) return;
+            for (std::int64_t i = a; i < b; ++i)
+                if (marks[i] != 0) g[static_cast<std::size_t>(base + i)] = static_cast<std::uint8_t>(marks[i]);
+        };
+        std::int64_t done = 0;
+        for_each_touched_run(g.data(), 1, base, base + e, [&](std::int64_t a, std::int64_t b) {
+            put_marks(done, a - base);
+            for (std::int64_t i = a - base; i < b - base; ++i) {
+                std::uint8_t& whole = g[static_cast<std::size_t>(base + i)];
+                const auto mark = static_cast<std::uint8_t>(marks[i]);
+                if (whole != mark) whole = mark;
+            }
+            done = b - base;
+        });
+        put_marks(done, e);
+    }
     if (flags_home) {
         for (std::int64_t i = 0, e = fits(w.global_bitwise_matrix); i < e; ++i)
             w.global_bitwise_matrix[static_cast<std::size_t>(base + i)] = static_cast<std::uint16_t>(flags[i]);
@@ -631,6 +655,12 @@ void end_pipeline(Workbench& wb) {
     wb.time = TimeState{};
     wb.time.best_guess_frequency_done = guessed;
     forget_view_data(wb);
+    // The whole-file arrays of the file just closed go back to the system: its clock planes (made
+    // whole by a date or time correction), marks, flags and cascade nodes. The next file's
+    // header pass takes what that file needs.
+    wb.store.release_time_planes();
+    wb.store.marked_events_global.release();
+    wb.whole = WholeFileArrays{};
     wb.shell.exit_main_loop = false;
 }
 

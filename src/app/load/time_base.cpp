@@ -12,6 +12,7 @@
 #include "controls/control_access.h"
 #include "store/split_state.h"
 #include "controls/control_names.h"
+#include "store/touched_pages.h"
 #include "store/zero_channels.h"
 
 namespace vekt {
@@ -170,10 +171,25 @@ void copy_split_annotations_in(Workbench& wb, int k) {
     // unmarked samples would make its memory resident for zeros.
     const bool marks_empty = channel_holds_nothing(s, ch::marked_events);
     const bool nodes_empty = channel_holds_nothing(s, ch::cascade_node);
+    // The marks are read only on pages of the whole-file array that were ever written: the others
+    // hold zeros, and reading them could make them resident.
+    {
+        const auto& g = s.marked_events_global;
+        const std::int64_t e = std::clamp<std::int64_t>(static_cast<std::int64_t>(g.size()) - base, 0, m);
+        std::int32_t* marks = s.channel(ch::marked_events);
+        std::int64_t done = 0;
+        for_each_touched_run(g.data(), 1, base, base + e, [&](std::int64_t a, std::int64_t b) {
+            if (!marks_empty) std::fill(marks + done, marks + (a - base), 0);
+            for (std::int64_t i = a - base; i < b - base; ++i) {
+                const std::uint8_t v = g[static_cast<std::size_t>(base + i)];
+                if (!marks_empty || v != 0) marks[i] = v;
+            }
+            done = b - base;
+        });
+        if (!marks_empty) std::fill(marks + done, marks + e, 0);
+    }
     for (std::int64_t i = 0; i < m; ++i) {
         const auto x = static_cast<std::size_t>(base + i);
-        if (within(s.marked_events_global, i) && (!marks_empty || s.marked_events_global[x] != 0))
-            s.at(ch::marked_events, i) = s.marked_events_global[x];
         if (within(w.behavioural_cascade_array, i) && (!nodes_empty || w.behavioural_cascade_array[x] != 0))
             s.at(ch::cascade_node, i) = w.behavioural_cascade_array[x];
         if (within(w.global_bitwise_matrix, i)) {

@@ -36,6 +36,7 @@
 #include "controls/control_access.h"
 #include "store/split_state.h"
 #include "view/view_hit_cells.h"
+#include "view/navigator_page.h"
 #include "vis/horiz_lines.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_zoom.h"
@@ -248,7 +249,9 @@ void update_hover(Workbench& wb, const PointerInput& in) {
             }
         } else {
             const int n = static_cast<int>(std::max<std::int64_t>(wb.split.number_of_files, 1));
-            s.hovered_split = navigator_split_at(n, in.W, in.H, in.px, in.py);
+            const NavigatorPage page = navigator_page(n, tv.which_3d_2d_graphs_split_navigate_split_hit_val_sel);
+            s.hovered_split = navigator_page_split_at(page, in.W, in.H, in.px, in.py);
+            if (s.hovered_split < 0) s.hovered_split = navigator_overview_split_at(n, in.W, in.H, in.px, in.py);
             tv.which_3d_2d_graphs_split_navigate_split_hit_val = s.hovered_split;
         }
     }

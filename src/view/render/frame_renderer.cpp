@@ -14,6 +14,7 @@
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
 #include "view/view_hit_cells.h"
+#include "view/navigator_page.h"
 #include "view/stroke_text.h"
 
 namespace vekt {
@@ -328,13 +329,30 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
     const NavigatorDraw& nv = s.navigator;
     const int n = std::max(nv.number_of_files, 1);
     const int splits = 2 * n - 1;
+    const NavigatorPage page = navigator_page(n, nv.selected);
     Batch cells, sel, loaded, hov, outline, text;
-    for (int p = 0; p < splits; ++p) {
-        const SplitCell c = navigator_split_cell(p, n);
+    for (int p = 2 * page.first; p < std::min(splits, 2 * (page.first + page.shown)); ++p) {
+        SplitCell c{};
+        if (!navigator_page_cell(page, p, c)) continue;
         const double cx = c.x, cy = c.y, hw = c.hw, hh = c.hh;
         Batch& fill = p == nv.selected ? sel : p == nv.hovered ? hov : cells;
         fill.quad(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
         if (p == nv.loaded) loaded.rect(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
+    }
+    // A zoomed navigator's overview strip: the whole file, the shown page as a lighter band, the
+    // selected, hovered and loaded splits as ticks at their places.
+    if (page.zoomed()) {
+        const double y0 = navigator_overview_y - navigator_overview_hh, y1 = navigator_overview_y + navigator_overview_hh;
+        const auto x_of = [&](double p) { return -1.0 + 2.0 * p / splits; };
+        cells.quad(-1.0, y0, 1.0, y1);
+        hov.quad(x_of(2 * page.first), y0, x_of(std::min(splits, 2 * (page.first + page.shown) - 1)), y1);
+        outline.rect(-1.0, y0, 1.0, y1);
+        const auto tick = [&](Batch& b, int p) {
+            if (p >= 0 && p < splits) b.quad(x_of(p) - 0.004, y0, x_of(p + 1) + 0.004, y1);
+        };
+        tick(sel, nv.selected);
+        if (nv.hovered != nv.selected) tick(hov, nv.hovered);
+        tick(loaded, nv.loaded);
     }
     cells.flush({0.2f, 0.2f, 0.35f, 1});
     hov.flush({0.35f, 0.35f, 0.6f, 1});

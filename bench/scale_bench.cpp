@@ -1,0 +1,269 @@
+// Long recordings: the steps a user takes on a 40:13:4:4 logger file of 10^7 and 10^8 samples
+// (95 MB and 950 MB; 10^9 samples, 9.5 GB, when VEKT_SCALE_BILLION is set), each beside the
+// page-cache read of the same file in the same run. The files are generated once into the temporary
+// folder, sector block after sector block, without holding them in memory.
+//
+// Every step reports its wall time (manual time), `peak_MB` (the process's peak resident memory
+// during the step, the peak reset just before it), `read_floor_ms` (one read of the whole file from
+// the page cache) and `x_floor` (time / floor; for the split switch the floor is one split's read).
+// The switch also reports `read_MB`, the bytes it asked the system for.
+//
+// Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/export/batch_export.h"
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/load/time_base.h"
+#include "export/save_choices.h"
+#include "fixtures/logger_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The 40:13:4:4 file of at least `samples` samples (whole sectors of 54).
+std::string scale_file(std::int64_t samples) {
+    const std::int64_t sectors = (samples + 53) / 54;
+    const std::string p =
+        (std::filesystem::temp_directory_path() / ("vekt_scale_" + std::to_string(samples) + ".txt")).string();
+    std::error_code ec;
+    if (std::filesystem::file_size(p, ec) != static_cast<std::uintmax_t>(1024 + sectors * 512))
+        vekt::fixtures::write_large_sector_file(p, sectors);
+    return p;
+}
+
+// One sequential read of [offset, offset + bytes) of the file in 4 MiB blocks.
+double read_seconds(const std::string& path, std::int64_t offset = 0, std::int64_t bytes = -1) {
+    std::vector<char> block(4 << 20);
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(offset);
+    const auto t0 = Clock::now();
+    std::int64_t left = bytes < 0 ? INT64_MAX : bytes;
+    std::uint64_t sum = 0;
+    while (left > 0) {
+        const auto want = static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        in.read(block.data(), want);
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        sum += static_cast<unsigned char>(block[0]);
+        left -= got;
+    }
+    benchmark::DoNotOptimize(sum);
+    return since(t0);
+}
+
+// The floor of a size: the faster of two reads of the whole file (the first also brings it into
+// the page cache).
+double read_floor(const std::string& path) {
+    static std::map<std::string, double> floors;
+    auto it = floors.find(path);
+    if (it != floors.end()) return it->second;
+    read_seconds(path);
+    const double t = std::min(read_seconds(path), read_seconds(path));
+    floors[path] = t;
+    return t;
+}
+
+void reset_peak_resident() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// VmHWM (peak resident since the last reset) in bytes.
+double peak_resident() {
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            f >> kb;
+            return kb * 1024;
+        }
+        f.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+std::int64_t bytes_read_so_far() {
+    std::ifstream f("/proc/self/io");
+    std::string key;
+    std::int64_t v = 0;
+    while (f >> key >> v)
+        if (key == "rchar:") return v;
+    return 0;
+}
+
+void choose(vekt::testing::TestBench& b, const std::string& path) {
+    b.fakes.files.choices.push_back({true, path, 1});
+    b.wb.controls.table().at("select_file_to_convert_button").on_click(b.wb);
+}
+
+bool load(vekt::testing::TestBench& b, const std::string& path) {
+    choose(b, path);
+    b.wb.controls.set_text("eventsperfile", "1000000");
+    b.wb.controls.table().at("convertnow").on_click(b.wb);
+    vekt::run_pipeline(b.wb);
+    return b.wb.loop.phase == vekt::LoopPhase::Running;
+}
+
+bool switch_to(vekt::Workbench& wb, int split) {
+    wb.requests.selecting_data_split_value = split;
+    wb.requests.load_new_data = true;
+    vekt::run_pipeline(wb);
+    return wb.loop.phase == vekt::LoopPhase::Running && wb.split.split_loaded_tb_value == split;
+}
+
+void report(benchmark::State& state, double seconds, double floor, double peak) {
+    state.SetIterationTime(seconds);
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["read_floor_ms"] = floor * 1e3;
+    state.counters["x_floor"] = floor > 0 ? seconds / floor : 0;
+}
+
+void scale_read(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        reset_peak_resident();
+        const double t = read_seconds(path);
+        report(state, t, floor, peak_resident());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+// "Select data file": the header pass.
+void scale_header_pass(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        vekt::testing::TestBench b;
+        reset_peak_resident();
+        const auto t0 = Clock::now();
+        choose(b, path);
+        const double t = since(t0);
+        report(state, t, floor, peak_resident());
+        if (b.wb.input.total_samples < samples) state.SkipWithError("the header pass counted too few samples");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+// From the first split of 1,000,000 samples to the last one with the navigator's request.
+void scale_switch_to_last(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    vekt::testing::TestBench b;
+    if (!load(b, path)) {
+        state.SkipWithError("the load did not reach the main loop");
+        return;
+    }
+    const int last = static_cast<int>(b.wb.split.max_halves);
+    const std::int64_t first = vekt::split_start(b.wb.split, last);
+    const std::int64_t split_bytes = (vekt::split_length(b.wb.split, last) + 53) / 54 * 512;
+    const double split_floor = read_seconds(path, 1024 + first / 54 * 512, split_bytes);
+    double read_mb = 0;
+    for (auto _ : state) {
+        reset_peak_resident();
+        const std::int64_t before = bytes_read_so_far();
+        const auto t0 = Clock::now();
+        const bool ok = switch_to(b.wb, last);
+        const double t = since(t0);
+        read_mb = static_cast<double>(bytes_read_so_far() - before) / 1e6;
+        report(state, t, floor, peak_resident());
+        state.counters["split_floor_ms"] = split_floor * 1e3;
+        state.counters["x_floor"] = split_floor > 0 ? t / split_floor : 0;
+        state.PauseTiming();
+        if (!ok || !switch_to(b.wb, 1)) state.SkipWithError("the switch did not load the split");
+        state.ResumeTiming();
+    }
+    state.counters["read_MB"] = read_mb;
+    state.counters["split_MB"] = static_cast<double>(split_bytes) / 1e6;
+}
+
+// "Correct time/date" (the start date and the time offset) on the loaded first split.
+void scale_correct_time(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        vekt::testing::TestBench b;
+        if (!load(b, path)) {
+            state.SkipWithError("the load did not reach the main loop");
+            return;
+        }
+        b.wb.controls.set_text("year_offset", "2025");
+        b.wb.controls.set_text("minute_offset", "5");
+        reset_peak_resident();
+        const double resident_before = peak_resident();
+        const auto t0 = Clock::now();
+        vekt::offset_set_Click(b.wb);
+        const double t = since(t0);
+        const double peak = peak_resident();
+        report(state, t, floor, peak);
+        state.counters["added_MB"] = (peak - resident_before) / 1e6;
+    }
+}
+
+// "Export splits list" over every odd split (the whole file once), writing the whole-file sample
+// number of every sample.
+void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        vekt::testing::TempDir out;
+        vekt::testing::TestBench b;
+        if (!load(b, path)) {
+            state.SkipWithError("the load did not reach the main loop");
+            return;
+        }
+        vekt::Workbench& wb = b.wb;
+        wb.controls.set_text("textBox3", out.path().string());
+        wb.controls.set_text("split_filename", "out");
+        for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
+        wb.controls.set_checked("save_total_event_number", true);
+        wb.controls.set_checked("save_omit_headers_cb", true);
+        wb.controls.set_text("textBox15", "O");
+        reset_peak_resident();
+        const auto t0 = Clock::now();
+        vekt::export_all_data_Click(wb);
+        vekt::run_pipeline(wb, 1'000'000);
+        const double t = since(t0);
+        report(state, t, floor, peak_resident());
+        state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
+    }
+}
+
+void register_size(const char* label, std::int64_t samples) {
+    const std::string p = std::string("scale/") + label;
+    benchmark::RegisterBenchmark((p + "/read").c_str(), scale_read, samples)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark((p + "/header_pass").c_str(), scale_header_pass, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark((p + "/switch_to_last_split").c_str(), scale_switch_to_last, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark((p + "/correct_time_date").c_str(), scale_correct_time, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark((p + "/split_list_export").c_str(), scale_split_list_export, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+const bool registered = [] {
+    register_size("1e7", 10'000'000);
+    register_size("1e8", 100'000'000);
+    if (std::getenv("VEKT_SCALE_BILLION") != nullptr) register_size("1e9", 1'000'000'000);
+    return true;
+}();
+
+}  // namespace
