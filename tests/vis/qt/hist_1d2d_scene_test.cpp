@@ -244,5 +244,27 @@ TEST_F(HistScene, SubtractionWithAndWithoutAPartnerOfEqualBins) {
     EXPECT_DOUBLE_EQ(slot(d).hist_diff_min, lo);
 }
 
+// The 1D cut of a 2D histogram is drawn in yellow over its row: none in the slot's box before the
+// cut cell is pressed, its outline and profile after.
+TEST_F(HistScene, TheOneDCutIsDrawnOverItsRow) {
+    const int v = win.make_engaged(4);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    click_at(view, menu_cell(2, 1, W, H));
+    ASSERT_TRUE(z.hist_is_2d);
+    const auto yellow_in_slot = [&] {
+        const QImage img = frame(*win.w);
+        int n = 0;
+        for (int px = slot_pixel(z, -1.2, 0, W, H).x(); px <= slot_pixel(z, 1.2, 0, W, H).x(); ++px)
+            for (int py = slot_pixel(z, 0, 1.2, W, H).y(); py <= slot_pixel(z, 0, -1.2, W, H).y(); ++py)
+                n += near_colour(img.pixel(px, py), 255, 255, 0);
+        return n;
+    };
+    const int before = yellow_in_slot();
+    click_at(view, menu_cell(2, 16, W, H));
+    ASSERT_TRUE(z.hist_1d_cut);
+    EXPECT_GT(yellow_in_slot(), before + 20);
+}
+
 }  // namespace
 }  // namespace vekt::testing
