@@ -279,5 +279,19 @@ TEST(RangeRotationPage, TurnsOnlyTheRangeAndKeepsTheMagnetometerOffsets) {
     EXPECT_GT(heading_moved, (stop - start) / 2);
 }
 
+// Before any recording is open the range rotation says so and the orientation scene's "Apply"
+// only sets the heading's settings.
+TEST(RangeRotationPage, NothingLoadedNothingRotated) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    wb.controls.set_text("opengl_rotate_selected_adjust_start", "0");
+    wb.controls.set_text("opengl_rotate_selected_adjust_stop", "10");
+    press(wb, "opengl_rotate_selected_apply_button");
+    EXPECT_EQ(b.fakes.prompts.last_text(), "No data is loaded: nothing is rotated");
+    choose_scene(wb, scene_cases[1]);
+    press(wb, "orientation_scene_apply_button");
+    expect_scene(wb, scene_cases[1]);
+}
+
 }  // namespace
 }  // namespace vekt::testing

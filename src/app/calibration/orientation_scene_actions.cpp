@@ -138,6 +138,10 @@ void opengl_rotate_selected_apply_actual(Workbench& wb) {
         say(wb, "The adjustment range needs a whole sample number in its start and stop boxes: nothing is rotated");
         return;
     }
+    if (wb.store.target_events <= 0) {
+        say(wb, "No data is loaded: nothing is rotated");
+        return;
+    }
     if (start > stop) {
         say(wb, "The adjustment range starts at sample " + std::to_string(start) + ", after its stop " +
                     std::to_string(stop) + ": nothing is rotated");
