@@ -11,6 +11,7 @@
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,7 +163,8 @@ void scale_header_pass(benchmark::State& state, std::int64_t samples) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-// From the first split of 1,000,000 samples to the last one with the navigator's request.
+// From the first split of 1,000,000 samples to the last whole one (the second last split, which
+// ends at the end of the file) with the navigator's request.
 void scale_switch_to_last(benchmark::State& state, std::int64_t samples) {
     const std::string path = scale_file(samples);
     const double floor = read_floor(path);
@@ -171,7 +173,7 @@ void scale_switch_to_last(benchmark::State& state, std::int64_t samples) {
         state.SkipWithError("the load did not reach the main loop");
         return;
     }
-    const int last = static_cast<int>(b.wb.split.max_halves);
+    const int last = static_cast<int>(std::max<std::int64_t>(b.wb.split.max_halves - 1, 1));
     const std::int64_t first = vekt::split_start(b.wb.split, last);
     const std::int64_t split_bytes = (vekt::split_length(b.wb.split, last) + 53) / 54 * 512;
     const double split_floor = read_seconds(path, 1024 + first / 54 * 512, split_bytes);

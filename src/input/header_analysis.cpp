@@ -37,6 +37,9 @@ bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::
 bool allocate_marked_events(Context& cx, std::int64_t n) {
     ChannelStore& store = cx.store;
     try {
+        // Fresh zero pages rather than the previous file's memory cleared: clearing would write,
+        // and so make resident, a page for every page of a file nobody has marked yet.
+        store.marked_events_global.release();
         store.marked_events_global.assign(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), 0);
     } catch (const std::bad_alloc&) {
         store.release_time_planes();

@@ -590,6 +590,7 @@ public:
         // split's decoding has just read, and copying them a second time would double the bytes a
         // split switch reads. A replay of much of the file streams through one buffer instead.
         const bool mapped = last_sector - u <= mapped_replay_sectors;
+        const std::int64_t first_sector = u;
         SectorStream stream(file_, data_start + u * sector_bytes, mapped ? 0 : std::max<std::int64_t>(last_sector - u, 0));
         const auto next_sector = [&]() -> const std::uint8_t* {
             if (!file_.is_open()) return nullptr;
@@ -636,6 +637,8 @@ public:
             st.running_hour = clk.hour;
             ++u;
         }
+        // The mapped sectors are let go again: a run of splits keeps the pages of none of them.
+        if (mapped) file_.release_pages(data_start + first_sector * sector_bytes, (u - first_sector) * sector_bytes);
         // Samples past the last whole sector keep the last clock.
         if (i < to) {
             run_out(i, to, clk);

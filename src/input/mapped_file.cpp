@@ -65,6 +65,16 @@ bool MappedFile::read(std::int64_t offset, std::int64_t length, std::uint8_t* ou
     return true;
 }
 
+void MappedFile::release_pages(std::int64_t offset, std::int64_t length) const {
+    if (!mapped_ || !has(offset, length) || length <= 0) return;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const std::int64_t from = (offset + page - 1) / page * page;
+    const std::int64_t to = (offset + length) / page * page;
+    if (to <= from) return;
+    ::madvise(const_cast<std::uint8_t*>(data_) + from, static_cast<std::size_t>(to - from), MADV_DONTNEED);
+}
+
 void MappedFile::close() {
     if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
     if (fd_ >= 0) ::close(fd_);

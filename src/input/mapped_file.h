@@ -32,6 +32,10 @@ public:
     // Long sequential passes use this: the kernel's copy streams through the page cache faster
     // than touching scattered mapped pages one by one.
     bool read(std::int64_t offset, std::int64_t length, std::uint8_t* out) const;
+    // Lets go of the mapped pages that lie wholly inside [offset, offset + length): the process no
+    // longer holds them (the file's bytes stay in the system's cache, and reading them again maps
+    // them again). Nothing for a file read into memory.
+    void release_pages(std::int64_t offset, std::int64_t length) const;
     // True when [offset, offset + length) lies inside the file.
     bool has(std::int64_t offset, std::int64_t length) const {
         return offset >= 0 && length >= 0 && offset <= size_ && length <= size_ - offset;
