@@ -304,7 +304,24 @@ TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     EXPECT_EQ(wb.controls.text("go_3d"), "Hide data");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEKT_ASAN_QUARANTINE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEKT_ASAN_QUARANTINE 1
+#endif
+#endif
+#ifdef VEKT_ASAN_QUARANTINE
+// The address sanitizer keeps freed blocks in a quarantine (up to 256 MB) instead of giving them
+// back; its runtime's purge empties it (its header ships with clang only).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+// Resident bytes of this process, the memory a freed file's arrays give back counted as given.
 std::int64_t resident_bytes() {
+#ifdef VEKT_ASAN_QUARANTINE
+    __sanitizer_purge_allocator();
+#endif
     std::ifstream f("/proc/self/statm");
     std::int64_t size = 0, resident = 0;
     f >> size >> resident;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/tracks/gps_actions.h"
+#include "app/common/number_typing.h"
 #include "app/common/workbench.h"
 #include "vis/interaction_state.h"
 
@@ -129,19 +130,7 @@ void dr_panel_type(Workbench& wb, int key) {
     if (!dr_panel_box_chosen(wb)) return;
     InteractionState& s = wb.interaction();
     std::string& t = s.which_3d_input_string;
-    if (key == '\b') {
-        if (!t.empty()) t.pop_back();
-    } else if (key == 0x7f) {
-        t.clear();
-    } else if (t.size() >= typed_limit) {
-        return;
-    } else if (key >= '0' && key <= '9') {
-        t.push_back(static_cast<char>(key));
-    } else if (key == '.' && t.find('.') == std::string::npos) {
-        t.push_back('.');
-    } else if (key == '-' && t.empty()) {
-        t.push_back('-');
-    }
+    if (!type_number_key(t, key, typed_limit)) return;
     s.which_input_3d_string_neg = !t.empty() && t.front() == '-';
     wb.requests.opengl_state_change = true;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/common/number_typing.h"
 #include "app/common/workbench.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "vis/hist_1d2d.h"
@@ -84,19 +85,7 @@ void hist_limits_panel_type(Workbench& wb, int key) {
     if (!hist_limits_panel_box_chosen(wb)) return;
     InteractionState& s = wb.interaction();
     std::string& t = s.which_3d_input_string;
-    if (key == '\b') {
-        if (!t.empty()) t.pop_back();
-    } else if (key == 0x7f) {
-        t.clear();
-    } else if (t.size() >= typed_limit) {
-        return;
-    } else if (key >= '0' && key <= '9') {
-        t.push_back(static_cast<char>(key));
-    } else if (key == '.' && t.find('.') == std::string::npos) {
-        t.push_back('.');
-    } else if (key == '-' && t.empty()) {
-        t.push_back('-');
-    }
+    if (!type_number_key(t, key, typed_limit)) return;
     s.which_input_3d_string_neg = !t.empty() && t.front() == '-';
     wb.requests.opengl_state_change = true;
 }
