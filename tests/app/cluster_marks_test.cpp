@@ -17,6 +17,7 @@
 #include "app/view/view_input.h"
 #include "app/common/workbench.h"
 #include "store/split_state.h"
+#include "support/marked_events_file.h"
 #include "support/menu_hand.h"
 #include "support/test_support.h"
 #include "view/view_hit_cells.h"
@@ -26,30 +27,12 @@
 namespace vekt::testing {
 namespace {
 
-void put32(std::vector<std::uint8_t>& out, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
-}
 std::int32_t get32(const std::vector<std::uint8_t>& in, std::size_t at) {
     std::uint32_t u = 0;
     for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(in[at + static_cast<std::size_t>(k)]) << (8 * k);
     return static_cast<std::int32_t>(u);
 }
 
-// The file's layout: int32 samples, int32 labels (9), each label as int32 length and its bytes,
-// then one byte per sample.
-void write_gme(const std::string& path, const std::vector<std::uint8_t>& values) {
-    std::vector<std::uint8_t> b;
-    put32(b, static_cast<std::int32_t>(values.size()));
-    put32(b, 9);
-    for (int k = 1; k <= 9; ++k) {
-        const std::string l = "ME-" + std::to_string(k);
-        put32(b, static_cast<std::int32_t>(l.size()));
-        b.insert(b.end(), l.begin(), l.end());
-    }
-    b.insert(b.end(), values.begin(), values.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // The first sample where two whole-file mark lists differ, for a readable failure.
 std::string first_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {

@@ -16,6 +16,8 @@
 
 #include "app/load/load_pipeline.h"
 #include "app/view/view_input.h"
+#include "support/csv_rows.h"
+#include "support/marked_events_file.h"
 #include "support/menu_hand.h"
 #include "view/track_scene_draw.h"
 #include "vis/hist_1d2d.h"
@@ -27,21 +29,6 @@ namespace {
 
 constexpr Modifiers alt{false, false, true}, shift_alt{false, true, true};
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    return out;
-}
 
 // Counts over `bins` equal bins from lo to hi; hi itself lands in the last bin when `closed`,
 // else outside (numpy's last edge is closed; the 1D locked range is half open).
@@ -76,24 +63,6 @@ std::vector<std::int64_t> count_2d(const std::vector<double>& x, const std::vect
     return c;
 }
 
-void put32(std::vector<std::uint8_t>& out, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
-}
-// A marked-events file: int32 samples, int32 labels (9), each label as int32 length and its
-// bytes, then one byte per sample.
-void write_gme(const std::string& path, const std::vector<std::uint8_t>& values) {
-    std::vector<std::uint8_t> b;
-    put32(b, static_cast<std::int32_t>(values.size()));
-    put32(b, 9);
-    for (int k = 1; k <= 9; ++k) {
-        const std::string l = "ME-" + std::to_string(k);
-        put32(b, static_cast<std::int32_t>(l.size()));
-        b.insert(b.end(), l.begin(), l.end());
-    }
-    b.insert(b.end(), values.begin(), values.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 class HistHand : public MenuHandTest {
 protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_rows.h"
 #include "support/view_hand.h"
 #include "vis/interaction_state.h"
 #include "vis/vis_state.h"
@@ -55,21 +56,6 @@ Binned count_2d(const std::vector<double>& x, const std::vector<double>* y, int 
     return b;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    return out;
-}
 
 class HistFiles : public ::testing::Test {
 protected:
