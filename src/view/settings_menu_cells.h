@@ -44,6 +44,7 @@ struct MenuContext {
     bool options_page = false;            // `which_3d_selected_reset_ready1_hold`: columns 2 and up
     bool gps_loaded = false;
     bool lidar = false;
+    bool cluster_stats = false;           // the engaged XYZ plot holds k-means node statistics
 };
 
 struct MenuCell {

@@ -14,6 +14,8 @@ bool options_tracking(const MenuContext& c) { return c.options_page && c.slot !=
 bool clustering_options(const MenuContext& c) { return options(c) && c.slot != nullptr && c.slot->clustering_on; }
 bool clustering_options_tracking(const MenuContext& c) { return clustering_options(c) && c.slot->tracking; }
 bool quadrants_shown(const MenuContext& c) { return options(c) && !clustering_options_tracking(c); }
+bool kmeans_options(const MenuContext& c) { return clustering_options_tracking(c) && c.slot->cluster_mode < 2; }
+bool kmeans_stats_shown(const MenuContext& c) { return kmeans_options(c) && c.cluster_stats; }
 
 // The y cell (kind 1: one or two dimensions), the copy-limits cell and the marked-event cell are
 // rows shared with the histogram and the dead-reckoned track (their tables name the dot kinds).
@@ -30,9 +32,11 @@ constexpr MenuCell dot_cells[] = {
     {"which_3d_kmeans_cluster_ready", 2, 13, h, h, xyz, options_tracking, "K",
      "With the reset cell held: clustering on or off (Ctrl: random nodes, nodes by hand, density)"},
     {"which_3d_pitch_correct_rotate_ready", 2, 15, h, h, xyz, options, "P", "Turn the points by the smoothed pitch"},
+    {"which_3d_cluster_honing", 3, 3, h, h, xyz, kmeans_options, "RH", "Realtime cluster honing: every pass drawn"},
     {"which_3d_highlight_clusters", 3, 4, h, h, xyz, options_tracking, "H", "Show one cluster (wheel: which)"},
     {"which_3d_convert_clusters_to_marked_events", 3, 5, h, h, xyz, options_tracking, "ME",
      "Ctrl: clusters into marked events, or back to the earlier marks; the consecutive histogram (wheel: cluster, Ctrl: value)"},
+    {"which_3d_export_cluster_stats", 3, 6, h, h, xyz, kmeans_stats_shown, "NS", "Export the k-means node statistics"},
     {"which_3d_kmeans_negate_sphere_distant_loops_sd_axis1", 3, 16, h, h, xyz, clustering_options_tracking, "Lx",
      "With the reset cell held: x in the loop distances"},
     {"which_3d_kmeans_quads_XY_ready", 3, 16, h, h, xyz, quadrants_shown, "XY", "Quadrants in the XY plane"},

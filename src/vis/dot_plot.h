@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vis/kmeans.h"
+#include "vis/kmeans_stats.h"
 
 namespace vekt {
 
@@ -134,6 +135,12 @@ struct DotPlotScene {
     std::uint64_t cluster_key = 0;
     bool cluster_valid = false;
     std::int64_t cluster_runs = 0;  // how often the clustering actually ran
+    // Honing shown frame by frame: the run taken one pass a frame while `honing_active`.
+    KmeansRun honing;
+    bool honing_active = false;
+    // The per-node statistics of the last finished clustering (none with the distant loops).
+    KmeansNodeStats stats;
+    bool stats_present = false;
     // The user's whole-file marks from before the clusters were first written as marked events;
     // kept (not overwritten by later writes) until they are restored.
     std::vector<std::uint8_t> saved_marks;

@@ -30,81 +30,20 @@ std::vector<double> kmeans_random_nodes(int k, unsigned seed) {
     return n;
 }
 
-KmeansResult run_kmeans(const KmeansInputs& in) {
-    KmeansResult r;
-    const std::size_t N = in.points.size() / 3;
-    const int k = static_cast<int>(std::min<std::size_t>(in.nodes.size() / 3, kmeans_max_nodes));
-    r.node.assign(N, -1);
-    r.distance.assign(N, 0.f);
-    r.rgba.assign(N * 4, 0.f);
-    r.grey.assign(N, 1);
-    r.cluster.assign(N, 0);
-    r.nodes.assign(in.nodes.begin(), in.nodes.begin() + k * 3);
-    if (k <= 0 || N == 0) return r;
-    r.ran = true;
-    const double half = in.sphere_diameter * 0.5;
-    std::vector<std::uint8_t> inside(N, 0);
-    if (in.sphere_on)
-        for (std::size_t p = 0; p < N; ++p) {
-            const double* q = &in.points[p * 3];
-            const double dx = q[0] - in.sphere_centre[0], dy = q[1] - in.sphere_centre[1], dz = q[2] - in.sphere_centre[2];
-            inside[p] = std::sqrt(dx * dx + dy * dy + dz * dz) <= half;
-        }
-    std::vector<std::int32_t> prev(N, 0);
-    std::vector<double> sums(static_cast<std::size_t>(k) * 3);
-    r.members.assign(static_cast<std::size_t>(k), 0);
-    r.max_distance.assign(static_cast<std::size_t>(k), 0.f);
-    r.min_distance.assign(static_cast<std::size_t>(k), 0.f);
-    for (int pass = 1; pass <= std::clamp(in.max_passes, 1, kmeans_max_passes); ++pass) {
-        std::int64_t changes = 0;
-        for (std::size_t p = 0; p < N; ++p) {
-            if (inside[p]) continue;
-            const double* q = &in.points[p * 3];
-            int best = 0;
-            double bd = 0;
-            for (int j = 0; j < k; ++j) {
-                const double* c = &r.nodes[static_cast<std::size_t>(j) * 3];
-                const double dx = q[0] - c[0], dy = q[1] - c[1], dz = q[2] - c[2];
-                const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-                if (j == 0 || d < bd) best = j, bd = d;
-            }
-            r.node[p] = best;
-            r.distance[p] = static_cast<float>(bd);
-            if (best != prev[p]) {
-                ++changes;
-                prev[p] = best;
-            }
-        }
-        std::fill(r.max_distance.begin(), r.max_distance.end(), 0.f);
-        std::fill(r.min_distance.begin(), r.min_distance.end(), 100000.f);
-        std::fill(sums.begin(), sums.end(), 0.0);
-        std::fill(r.members.begin(), r.members.end(), 0);
-        for (std::size_t p = 0; p < N; ++p) {
-            if (inside[p]) continue;
-            const auto j = static_cast<std::size_t>(r.node[p]);
-            r.max_distance[j] = std::max(r.max_distance[j], r.distance[p]);
-            r.min_distance[j] = std::min(r.min_distance[j], r.distance[p]);
-            for (std::size_t a = 0; a < 3; ++a) sums[j * 3 + a] += in.points[p * 3 + a];
-            ++r.members[j];
-        }
-        r.nodes_with_members = r.nodes_without_members = 0;
-        for (std::size_t j = 0; j < static_cast<std::size_t>(k); ++j) {
-            if (r.members[j] == 0) {
-                ++r.nodes_without_members;
-                continue;
-            }
-            ++r.nodes_with_members;
-            for (std::size_t a = 0; a < 3; ++a) r.nodes[j * 3 + a] = sums[j * 3 + a] / r.members[j];
-        }
-        r.passes = pass;
-        if (static_cast<double>(changes) / static_cast<double>(N) < in.stop_share) break;
-    }
-    // Colours of the last assignment: the node colour shaded by the distance within the node's
-    // spread; a node whose members all lie at one distance takes its full colour.
+namespace {
+
+// The colours of the run's last assignment: the node colour shaded by the distance within the
+// node's spread; a node whose members all lie at one distance takes its full colour.
+void colour_points(KmeansRun& run) {
+    KmeansResult& r = run.r;
+    const KmeansInputs& in = run.in;
+    const std::size_t N = run.inside.size();
     const auto& pal = kmeans_node_palette();
     for (std::size_t p = 0; p < N; ++p) {
         float* o = &r.rgba[p * 4];
-        if (inside[p]) {
+        r.grey[p] = 1;
+        r.cluster[p] = 0;
+        if (run.inside[p]) {
             o[0] = o[1] = o[2] = 0.3f, o[3] = 0.5f;
             continue;
         }
@@ -125,7 +64,110 @@ KmeansResult run_kmeans(const KmeansInputs& in) {
         r.grey[p] = 0;
         r.cluster[p] = r.node[p] + 1;
     }
-    return r;
+}
+
+// One pass without the colours.
+void assign_and_move(KmeansRun& run, std::span<const double> pts) {
+    KmeansResult& r = run.r;
+    const std::size_t N = run.inside.size();
+    const int k = static_cast<int>(r.nodes.size() / 3);
+    std::int64_t changes = 0;
+    for (std::size_t p = 0; p < N; ++p) {
+        if (run.inside[p]) continue;
+        const double* q = &pts[p * 3];
+        int best = 0;
+        double bd = 0;
+        for (int j = 0; j < k; ++j) {
+            const double* c = &r.nodes[static_cast<std::size_t>(j) * 3];
+            const double dx = q[0] - c[0], dy = q[1] - c[1], dz = q[2] - c[2];
+            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (j == 0 || d < bd) best = j, bd = d;
+        }
+        r.node[p] = best;
+        r.distance[p] = static_cast<float>(bd);
+        if (best != run.prev[p]) {
+            ++changes;
+            run.prev[p] = best;
+        }
+    }
+    std::fill(r.max_distance.begin(), r.max_distance.end(), 0.f);
+    std::fill(r.min_distance.begin(), r.min_distance.end(), 100000.f);
+    std::fill(run.sums.begin(), run.sums.end(), 0.0);
+    std::fill(r.members.begin(), r.members.end(), 0);
+    for (std::size_t p = 0; p < N; ++p) {
+        if (run.inside[p]) continue;
+        const auto j = static_cast<std::size_t>(r.node[p]);
+        r.max_distance[j] = std::max(r.max_distance[j], r.distance[p]);
+        r.min_distance[j] = std::min(r.min_distance[j], r.distance[p]);
+        for (std::size_t a = 0; a < 3; ++a) run.sums[j * 3 + a] += pts[p * 3 + a];
+        ++r.members[j];
+    }
+    r.nodes_with_members = r.nodes_without_members = 0;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(k); ++j) {
+        if (r.members[j] == 0) {
+            ++r.nodes_without_members;
+            continue;
+        }
+        ++r.nodes_with_members;
+        for (std::size_t a = 0; a < 3; ++a) r.nodes[j * 3 + a] = run.sums[j * 3 + a] / r.members[j];
+    }
+    ++r.passes;
+    if (r.passes >= std::clamp(run.in.max_passes, 1, kmeans_max_passes) ||
+        static_cast<double>(changes) / static_cast<double>(N) < run.in.stop_share)
+        run.done = true;
+}
+
+// The run before its first pass; `keep` copies the points into it.
+KmeansRun start(const KmeansInputs& in, bool keep) {
+    KmeansRun run;
+    run.in = in;
+    run.in.points = {};
+    if (keep) run.points.assign(in.points.begin(), in.points.end());
+    KmeansResult& r = run.r;
+    const std::size_t N = in.points.size() / 3;
+    const int k = static_cast<int>(std::min<std::size_t>(in.nodes.size() / 3, kmeans_max_nodes));
+    r.node.assign(N, -1);
+    r.distance.assign(N, 0.f);
+    r.rgba.assign(N * 4, 0.f);
+    r.grey.assign(N, 1);
+    r.cluster.assign(N, 0);
+    r.nodes.assign(in.nodes.begin(), in.nodes.begin() + k * 3);
+    run.done = true;
+    if (k <= 0 || N == 0) return run;
+    r.ran = true;
+    run.done = false;
+    const double half = in.sphere_diameter * 0.5;
+    run.inside.assign(N, 0);
+    if (in.sphere_on)
+        for (std::size_t p = 0; p < N; ++p) {
+            const double* q = &in.points[p * 3];
+            const double dx = q[0] - in.sphere_centre[0], dy = q[1] - in.sphere_centre[1], dz = q[2] - in.sphere_centre[2];
+            run.inside[p] = std::sqrt(dx * dx + dy * dy + dz * dz) <= half;
+        }
+    run.prev.assign(N, 0);
+    run.sums.assign(static_cast<std::size_t>(k) * 3, 0.0);
+    r.members.assign(static_cast<std::size_t>(k), 0);
+    r.max_distance.assign(static_cast<std::size_t>(k), 0.f);
+    r.min_distance.assign(static_cast<std::size_t>(k), 0.f);
+    return run;
+}
+
+}  // namespace
+
+KmeansRun kmeans_start(const KmeansInputs& in) { return start(in, true); }
+
+void kmeans_pass(KmeansRun& run) {
+    if (run.done) return;
+    assign_and_move(run, run.points);
+    colour_points(run);
+}
+
+KmeansResult run_kmeans(const KmeansInputs& in) {
+    KmeansRun run = start(in, false);
+    if (run.done) return std::move(run.r);
+    while (!run.done) assign_and_move(run, in.points);
+    colour_points(run);
+    return std::move(run.r);
 }
 
 namespace {

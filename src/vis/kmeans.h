@@ -51,6 +51,22 @@ struct KmeansResult {
 
 KmeansResult run_kmeans(const KmeansInputs& in);
 
+// A clustering taken one pass at a time, for honing shown frame by frame: `kmeans_start` takes the
+// inputs (the points copied), each `kmeans_pass` runs one pass and colours the points from its
+// assignment; `done` is set after the pass that meets the stop rule. The passes end where
+// `run_kmeans` ends and leave the same result.
+struct KmeansRun {
+    KmeansInputs in;
+    std::vector<double> points;          // the points the inputs' span refers to
+    std::vector<std::uint8_t> inside;    // in the exclusion sphere
+    std::vector<std::int32_t> prev;      // node of the previous pass
+    std::vector<double> sums;
+    KmeansResult r;
+    bool done = true;
+};
+KmeansRun kmeans_start(const KmeansInputs& in);
+void kmeans_pass(KmeansRun& run);
+
 // Density clustering: the neighbour lists of the quadratic rule (each point compared with every
 // point in order, itself included; a list holds at most 4 neighbours and a full list ends the
 // point's search; a found point gets the searching point back when its list has room and does not

@@ -129,6 +129,7 @@ struct MenuRequests {
     bool which_3d_1d2d_find_convex_hull_ready_export_go = false;
     bool export_3d_hist_data_new_vis_go = false;  // the 3D histogram's file
     bool which_3d_1d_cut_export_ready_go = false;  // the 1D cut of the 2D histogram
+    bool export_3d_dotplot_cluster_stats_go = false;  // the XYZ plot's k-means node statistics
 };
 
 // The dead-reckoning scene's in-view panels: open, the number box chosen (0 none) and where the

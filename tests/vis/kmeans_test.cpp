@@ -115,6 +115,51 @@ TEST(Kmeans, OneNodeEndsAfterTheFirstPassAndEmptyNodesStay) {
     EXPECT_TRUE(std::all_of(r.cluster.begin(), r.cluster.end(), [](std::int32_t c) { return c == 0; }));
 }
 
+// Taken one pass at a time (honing shown frame by frame), the run passes through Lloyd's passes
+// and ends with what the whole run gives, with the sphere, the node radius and one cluster shown.
+TEST(Kmeans, PassByPassEndsWhereTheWholeRunEnds) {
+    const std::vector<std::array<double, 3>> centres{{-0.3, -0.2, 0.1}, {0.25, 0.3, -0.1}, {0.0, -0.3, 0.35}};
+    const auto pts = blobs(300, centres, 0.12, 21);
+    struct Case {
+        bool sphere, radius, honing;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true}, Case{true, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.sphere << c.radius << c.honing);
+        KmeansInputs in;
+        in.points = pts;
+        in.nodes = kmeans_random_nodes(5, 4);
+        in.sphere_on = c.sphere;
+        in.sphere_centre = {0.25, 0.3, -0.1};
+        in.sphere_diameter = 0.2;
+        in.node_radius_on = c.radius;
+        in.node_radius = 0.3;
+        in.honing = c.honing;
+        in.honing_cluster = 2;
+        const KmeansResult whole = run_kmeans(in);
+        KmeansRun run = kmeans_start(in);
+        ASSERT_FALSE(run.done);
+        int passes = 0;
+        while (!run.done) {
+            kmeans_pass(run);
+            ++passes;
+            ASSERT_EQ(run.r.passes, passes);
+            ASSERT_LE(passes, kmeans_max_passes);
+        }
+        EXPECT_EQ(passes, whole.passes);
+        EXPECT_EQ(run.r.nodes, whole.nodes);
+        EXPECT_EQ(run.r.cluster, whole.cluster);
+        EXPECT_EQ(run.r.grey, whole.grey);
+        EXPECT_EQ(run.r.rgba, whole.rgba);
+        if (!c.sphere) {  // the stop rule counts the sphere's points among all points
+            const Lloyd L = lloyd(pts, in.nodes);
+            EXPECT_EQ(L.passes, whole.passes);
+            for (std::size_t j = 0; j < L.nodes.size(); ++j) EXPECT_NEAR(whole.nodes[j], L.nodes[j], 1e-9) << j;
+        }
+        kmeans_pass(run);  // a finished run stays as it is
+        EXPECT_EQ(run.r.passes, passes);
+    }
+}
+
 TEST(Kmeans, DarkNodeColoursAreClustersAndGreyIsAFlag) {
     // Node 42's colour (0.2, 0.2, 0.5) shaded by 0.4 lies below 0.3 in every component; its
     // points are still a cluster. Points inside the sphere are grey and have none.

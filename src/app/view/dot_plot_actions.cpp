@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/channels/channel_axes.h"
+#include "app/export/save.h"
+#include "controls/control_access.h"
+#include "controls/control_names.h"
+#include "export/gps_export.h"
+#include "export/save_inputs.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/common/workbench.h"
 #include "app/tracks/track_menu_actions.h"
@@ -20,6 +26,7 @@
 #include "vis/colour_maps.h"
 #include "vis/dot_plot.h"
 #include "vis/kmeans.h"
+#include "vis/kmeans_stats.h"
 
 namespace vekt {
 
@@ -84,6 +91,10 @@ void clear_points(Workbench& wb, int v, std::string why) {
     s.kmeans = {};
     s.density = {};
     s.cluster_valid = false;
+    s.honing = {};
+    s.honing_active = false;
+    s.stats = {};
+    s.stats_present = false;
     s.hist_bars = {};
     z.point_count = 0;
 }
@@ -405,12 +416,89 @@ void create_dot_plot_new_vis(Workbench& wb, int v) {
     wb.requests.opengl_state_change = true;
 }
 
+namespace {
+
+// The node positions of a clustering into the slot's node fields.
+void keep_centres(Visualisation& z, const std::vector<double>& nodes) {
+    for (std::size_t j = 0; j < nodes.size() / 3 && j < kmeans_max_nodes; ++j) {
+        z.kmeans_centre_x[j] = static_cast<float>(nodes[j * 3]);
+        z.kmeans_centre_y[j] = static_cast<float>(nodes[j * 3 + 1]);
+        z.kmeans_centre_z[j] = static_cast<float>(nodes[j * 3 + 2]);
+    }
+}
+
+// The per-node statistics over the points' unscaled axis values.
+void node_statistics(Workbench& wb, int v) {
+    const Visualisation& z = slot_of(wb, v);
+    DotPlotScene& s = blocks_of(wb, v).dots;
+    s.stats = {};
+    s.stats_present = false;
+    if (z.kmeans_distant_loops || !s.kmeans.ran) return;
+    const std::size_t n = std::min(s.last.refs.size(), s.kmeans.node.size());
+    const ChannelSelectionSources src = channel_selection_sources(wb);
+    ChannelAxesSlot a;
+    a.scale_mode = z.scale_mode;
+    a.subtract_smoothed_acc = z.subtract_smoothed_acc;
+    a.auto_limits = z.auto_limits;
+    a.user_limits = z.user_limits;
+    std::vector<double> x(n), y(n), zz(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const ChannelAxes c = get_channel_axes(src, a, static_cast<std::int64_t>(z.event_start) + s.last.refs[p], z.channel_1,
+                                               z.channel_2, z.channel_3);
+        x[p] = c.raw_x, y[p] = c.raw_y, zz[p] = c.raw_z;
+    }
+    s.stats = kmeans_node_stats(s.kmeans, x, y, zz, z.sphere_on, z.kmeans_node_radius_on, z.kmeans_node_radius);
+    s.stats_present = s.stats.nodes > 0;
+}
+
+// What a finished clustering leaves: its colours on the points, the marks and flags it is asked
+// to write, the node positions and, after a run, the node statistics.
+void finish_clustering(Workbench& wb, int v, bool fresh) {
+    Visualisation& z = slot_of(wb, v);
+    VisSlotBlocks& b = blocks_of(wb, v);
+    const KmeansResult& k = b.dots.kmeans;
+    const std::size_t n = static_cast<std::size_t>(std::max(z.point_count, 0));
+    if (z.kmeans_to_marked_events) clusters_into_marks(wb, v);
+    if (z.kmeans_convert_flag) clusters_into_flags(wb, v);
+    std::copy_n(k.rgba.begin(), std::min(k.rgba.size(), n * 4), b.new_3d_data_colour_array.data());
+    keep_centres(z, k.nodes);
+    if (fresh) node_statistics(wb, v);
+}
+
+// One pass of honing on the slot's points: its colours and nodes shown, a frame asked for.
+void show_honing_pass(Workbench& wb, int v) {
+    Visualisation& z = slot_of(wb, v);
+    VisSlotBlocks& b = blocks_of(wb, v);
+    DotPlotScene& s = b.dots;
+    const std::size_t n = static_cast<std::size_t>(std::max(z.point_count, 0));
+    std::copy_n(s.honing.r.rgba.begin(), std::min(s.honing.r.rgba.size(), n * 4), b.new_3d_data_colour_array.data());
+    keep_centres(z, s.honing.r.nodes);
+    wb.requests.opengl_state_change = true;
+}
+
+// Ends a honing whose last pass has run: its result becomes the slot's clustering.
+void end_honing(Workbench& wb, int v) {
+    DotPlotScene& s = blocks_of(wb, v).dots;
+    s.kmeans = std::move(s.honing.r);
+    s.honing = {};
+    s.honing_active = false;
+    finish_clustering(wb, v, true);
+    wb.requests.opengl_state_change = true;
+}
+
+}  // namespace
+
 void dot_plot_cluster_check(Workbench& wb, int v) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;
     Visualisation& z = slot_of(wb, v);
     VisSlotBlocks& b = blocks_of(wb, v);
     DotPlotScene& s = b.dots;
-    if (!z.clustering_on || z.kind == 1 || z.point_count <= 0) return;
+    if (!z.clustering_on || z.kind == 1 || z.point_count <= 0) {
+        s.honing = {};
+        s.honing_active = false;
+        s.stats_present = false;
+        return;
+    }
     const std::size_t n = static_cast<std::size_t>(z.point_count);
     const double* pts = b.new_3d_data_array.data();
     // The clustering works on the built points (the transition target, not an animated frame).
@@ -432,16 +520,28 @@ void dot_plot_cluster_check(Workbench& wb, int v) {
     in.honing_cluster = z.kmeans_clusters;
     in.node_radius_on = z.kmeans_node_radius_on;
     in.node_radius = z.kmeans_node_radius;
+    const bool realtime = z.kmeans_realtime_honing && z.cluster_mode < 2;
     std::uint64_t key = digest_bytes(scene.data(), scene.size() * sizeof(double));
     key = digest_bytes(in.nodes.data(), in.nodes.size() * sizeof(double), key);
     const double settings[] = {static_cast<double>(z.cluster_mode), in.sphere_on ? 1.0 : 0.0, in.sphere_centre[0], in.sphere_centre[1],
                                in.sphere_centre[2], in.sphere_diameter, in.honing ? 1.0 : 0.0, static_cast<double>(in.honing_cluster),
-                               in.node_radius_on ? 1.0 : 0.0, in.node_radius, z.dbc_epsilon};
+                               in.node_radius_on ? 1.0 : 0.0, in.node_radius, z.dbc_epsilon, realtime ? 1.0 : 0.0};
     key = digest_bytes(settings, sizeof settings, key);
-    if (!s.cluster_valid || s.cluster_key != key) {
+    const bool fresh = !s.cluster_valid || s.cluster_key != key;
+    if (fresh) {
+        s.honing = {};
+        s.honing_active = false;
+        s.stats = {};
+        s.stats_present = false;
         if (z.cluster_mode == 2) {
             s.density = density_clusters(scene, z.dbc_epsilon);
             s.kmeans = {};
+        } else if (realtime) {
+            // Honing shown: the first pass now, one more a frame (step_kmeans_honing).
+            s.honing = kmeans_start(in);
+            s.kmeans = {};
+            s.density = {};
+            s.honing_active = s.honing.r.ran;
         } else {
             s.kmeans = run_kmeans(in);
             s.density = {};
@@ -449,17 +549,42 @@ void dot_plot_cluster_check(Workbench& wb, int v) {
         s.cluster_key = key;
         s.cluster_valid = true;
         ++s.cluster_runs;
+        if (s.honing_active) {
+            kmeans_pass(s.honing);
+            show_honing_pass(wb, v);
+            if (s.honing.done) end_honing(wb, v);
+            return;
+        }
+    } else if (s.honing_active) {
+        // A rebuild while honing: the pass reached stays on the points.
+        show_honing_pass(wb, v);
+        return;
     }
-    if (z.cluster_mode == 2 || !s.kmeans.ran) return;
-    const KmeansResult& k = s.kmeans;
-    if (z.kmeans_to_marked_events) clusters_into_marks(wb, v);
-    if (z.kmeans_convert_flag) clusters_into_flags(wb, v);
-    std::copy_n(k.rgba.begin(), std::min(k.rgba.size(), n * 4), b.new_3d_data_colour_array.data());
-    for (std::size_t j = 0; j < k.nodes.size() / 3 && j < 50; ++j) {
-        z.kmeans_centre_x[j] = static_cast<float>(k.nodes[j * 3]);
-        z.kmeans_centre_y[j] = static_cast<float>(k.nodes[j * 3 + 1]);
-        z.kmeans_centre_z[j] = static_cast<float>(k.nodes[j * 3 + 2]);
+    if (z.cluster_mode == 2 || !s.kmeans.ran) {
+        s.stats_present = false;
+        return;
     }
+    finish_clustering(wb, v, fresh);
+}
+
+bool step_kmeans_honing(Workbench& wb) {
+    bool running = false;
+    for (int v = 0; v < wb.vis.myVizCreated; ++v) {
+        DotPlotScene& s = blocks_of(wb, v).dots;
+        if (!s.honing_active) continue;
+        if (!dot_kind(slot_of(wb, v).kind) || !slot_of(wb, v).clustering_on) {
+            s.honing = {};
+            s.honing_active = false;
+            continue;
+        }
+        kmeans_pass(s.honing);
+        show_honing_pass(wb, v);
+        if (s.honing.done)
+            end_honing(wb, v);
+        else
+            running = true;
+    }
+    return running;
 }
 
 }  // namespace vekt
@@ -511,6 +636,15 @@ bool dynamic_colour(Workbench& wb, const MenuPress& p) { return toggle_then_rebu
 bool polar_radius(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb, p, &Visualisation::polar_radius); }
 bool pitch_correct(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb, p, &Visualisation::pitch_correct); }
 bool honing(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb, p, &Visualisation::kmeans_honing); }
+bool realtime_honing(Workbench& wb, const MenuPress& p) {
+    return toggle_then_rebuild(wb, p, &Visualisation::kmeans_realtime_honing);
+}
+// The node statistics file, written on the release.
+bool cluster_stats_export(Workbench& wb, const MenuPress& p) {
+    if (!left(p)) return false;
+    wb.vis.menu_requests.export_3d_dotplot_cluster_stats_go = true;
+    return true;
+}
 
 bool white_line_position(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
@@ -638,7 +772,9 @@ constexpr MenuActionRow dot_actions[] = {
     {"which_3d_xyzplot_radius_ready", polar_radius},
     {"which_3d_kmeans_cluster_ready", cluster_switch},
     {"which_3d_pitch_correct_rotate_ready", pitch_correct},
+    {"which_3d_cluster_honing", realtime_honing},
     {"which_3d_highlight_clusters", honing},
+    {"which_3d_export_cluster_stats", cluster_stats_export},
     {"which_3d_convert_clusters_to_marked_events", clusters_to_marked_events},
     {"which_3d_kmeans_negate_sphere_distant_loops_sd_axis1", loop_x},
     {"which_3d_kmeans_quads_XY_ready", quads_xy},
@@ -651,6 +787,35 @@ constexpr MenuActionRow dot_actions[] = {
 }  // namespace
 
 std::span<const MenuActionRow> settings_menu_dot_actions() { return dot_actions; }
+
+void export_3d_dotplot_cluster_stats_fn(Workbench& wb, int v) {
+    if (v < 0 || v >= wb.vis.myVizCreated || !dot_slot(wb, v)) return;
+    const Visualisation& z = slot_at(wb, v);
+    const DotPlotScene& s = wb.vis.slot_blocks[static_cast<std::size_t>(v)].dots;
+    if (!s.stats_present) {
+        wb.prompts().message(s.honing_active ? "The clustering is still honing: no node statistics yet"
+                                             : "The plot holds no k-means node statistics: nothing written",
+                             "K-means node statistics", MessageIcon::Warning);
+        return;
+    }
+    const std::string name = kmeans_stats_export_name(control_text(wb.controls, ctl::split_filename),
+                                                      control_text(wb.controls, ctl::split_counter));
+    const std::string path = join_in_folder(control_text(wb.controls, ctl::textBox3), name);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        wb.prompts().ask_yes_no("Overwrite existing 3D dotplot kmeans node file? (" + name + ")", "Overwrite?", MessageIcon::Question) !=
+            Answer::Yes)
+        return;
+    const std::string text = kmeans_stats_export_text(s.stats, kmeans_stats_channel_name(z.channel_1),
+                                                      kmeans_stats_channel_name(z.channel_2), kmeans_stats_channel_name(z.channel_3));
+    std::string error;
+    if (!write_file_replacing(path, text, error)) {
+        wb.prompts().message(error, "K-means node statistics", MessageIcon::Warning);
+        return;
+    }
+    report_files_created(wb, path);
+    raise_export_counter(wb);
+}
 
 void dot_plot_rebuild_slot(Workbench& wb, int v) { create_dot_plot_new_vis(wb, v); }
 double kmeans_node_count_of(Workbench& wb, int v) { return slot_at(wb, v).kmeans_node_count; }

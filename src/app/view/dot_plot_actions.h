@@ -19,6 +19,15 @@ void create_dot_plot_new_vis(Workbench& wb, int v);
 // run; recolours the points by cluster.
 void dot_plot_cluster_check(Workbench& wb, int v);
 
+// With realtime honing on, a (re)run of k-means shows its first pass and then one pass a frame:
+// one pass of every slot still honing, its colours and nodes shown; after the last pass the
+// clustering is finished (marks, flags, statistics). True while a slot still hones.
+bool step_kmeans_honing(Workbench& wb);
+
+// The k-means node statistics file of the engaged XYZ plot ("_kmeans_node_stats_data_"), written
+// in the working folder on the release after its cell was pressed.
+void export_3d_dotplot_cluster_stats_fn(Workbench& wb, int v);
+
 // Gives back the marks the user had before the clusters of slot v were first written as marked
 // events (over the whole file), and forgets the kept copy. False when no copy is kept.
 bool restore_marks_before_clusters(Workbench& wb, int v);

@@ -115,6 +115,11 @@ bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) 
 void dr_rebuild(Workbench& wb, int v) { create_dead_reckoned_arrays_new_vis(wb, v); }
 void gps_rebuild(Workbench& wb, int v) { create_gps_graph_arrays_new_vis(wb, v); }
 void centripetal_rebuild(Workbench& wb, int v) { create_centripetal_vis(wb, v); }
+// A histogram whose cascade filter follows the pointer counts the pointed node's samples (the XYZ
+// plot is rebuilt where its pointer moves).
+void cascade_pointer_rebuild(Workbench& wb, int v) {
+    if (slot(wb, v).kind == 4 && slot(wb, v).cascade_filter) create_1d2d_hist_new_vis(wb, v);
+}
 // The marked-event value feeds the dead-reckoned track and the dot plots' filter.
 void marked_events_rebuild(Workbench& wb, int v) {
     const int k = slot(wb, v).kind;
@@ -299,11 +304,11 @@ constexpr MenuWheelRow rows[] = {
     {"which_3d_dr_vedba_limit_ready", MenuMods::Any, "VeDBA limit", MenuWheelStep::Add, 1, 300, true, false, 0, 10,
      false, TRACK(dr_vedba_limit_value), dr_rebuild, nullptr, nullptr},
     {"which_3d_dr_marked_events_ready", MenuMods::CtrlNoShift, "cascade root of the pointer", MenuWheelStep::Custom, 0, 1,
-     false, true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade_source, step_cascade_root_index},
+     false, true, 0, 0, false, nullptr, nullptr, cascade_pointer_rebuild, is_cascade_source, step_cascade_root_index},
     {"which_3d_dr_marked_events_ready", MenuMods::ShiftNoCtrl, "cascade layer of the pointer", MenuWheelStep::Custom, 0,
-     1, false, true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade_source, step_cascade_layer},
+     1, false, true, 0, 0, false, nullptr, nullptr, cascade_pointer_rebuild, is_cascade_source, step_cascade_layer},
     {"which_3d_dr_marked_events_ready", MenuMods::AltNoShift, "cascade cell of the pointer", MenuWheelStep::Custom, 0, 1,
-     false, true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade_source, step_cascade_cell},
+     false, true, 0, 0, false, nullptr, nullptr, cascade_pointer_rebuild, is_cascade_source, step_cascade_cell},
     {"which_3d_dr_marked_events_ready", MenuMods::CtrlShift, "cluster pushed to the cascade", MenuWheelStep::Custom, 0,
      1, false, true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade_source, step_cascade_cluster},
     {"which_3d_dr_marked_events_ready", MenuMods::None, "marked-event value", MenuWheelStep::Add, 1, 3, false, true, 0,

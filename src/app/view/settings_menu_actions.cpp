@@ -356,7 +356,10 @@ MenuContext settings_menu_context(const Workbench& wb) {
     MenuContext c;
     const VisState& vs = wb.vis;
     const std::int32_t e = vs.which_3d_engaged;
-    if (e >= 1 && e <= vs.myVizCreated) c.slot = &vs.myViz[static_cast<std::size_t>(e - 1)];
+    if (e >= 1 && e <= vs.myVizCreated) {
+        c.slot = &vs.myViz[static_cast<std::size_t>(e - 1)];
+        c.cluster_stats = vs.slot_blocks[static_cast<std::size_t>(e - 1)].dots.stats_present;
+    }
     const SettingsMenuState& menu = wb.interaction().menu;
     c.reset_held = menu.which_3d_reset_ready_hold;
     c.held = menu.which_3d_reset_ready_hold || menu.which_3d_sphere_ready_hold || menu.which_3d_vector_ready_hold ||

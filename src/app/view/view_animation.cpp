@@ -1,6 +1,7 @@
 #include "app/view/view_animation.h"
 
 #include "app/common/workbench.h"
+#include "app/view/dot_plot_actions.h"
 #include "channels/quaternion_orient.h"
 
 namespace vekt {
@@ -37,7 +38,7 @@ void step_reset(Visualisation& v) {
 }  // namespace
 
 bool step_view_animations(Workbench& wb) {
-    bool running = false;
+    bool running = step_kmeans_honing(wb);
     for (int i = 0; i < wb.vis.myVizCreated; ++i) {
         Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(i)];
         if (v.reset_steps_left <= 0) continue;

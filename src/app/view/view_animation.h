@@ -1,6 +1,7 @@
 #pragma once
 // The view's animations that the main loop steps once a pass while they run (the loop then runs
-// at the frame rate): the return of a reset slot to its home orientation.
+// at the frame rate): the return of a reset slot to its home orientation and the k-means honing
+// shown one pass a frame.
 
 namespace vekt {
 

@@ -8,6 +8,7 @@
 
 #include "app/common/workbench.h"
 #include "app/export/save.h"
+#include "app/view/dot_plot_actions.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "export/save_inputs.h"
@@ -156,6 +157,7 @@ void run_vis_export_requests(Workbench& wb) {
     if (std::exchange(r.which_3d_roseplot_export_histogram_ready_go, false) && engaged) which_3d_export_roseplot_hist_data(wb, v);
     if (std::exchange(r.export_node_to_node_pattern_go, false) && engaged) export_node_to_node_pattern_data_new_vis(wb, v);
     if (std::exchange(r.which_3d_mouse_export_3d_point_ready_go, false) && engaged) which_3d_3d_export(wb, v);
+    if (std::exchange(r.export_3d_dotplot_cluster_stats_go, false) && engaged) export_3d_dotplot_cluster_stats_fn(wb, v);
 }
 
 std::span<const MenuActionRow> settings_menu_vis_export_actions() { return export_actions; }
