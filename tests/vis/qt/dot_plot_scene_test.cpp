@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "app/view/vis_rebuild.h"
@@ -138,6 +139,41 @@ TEST_F(DotScene, ClusteringRunsOnlyWhenItsInputsChange) {
     EXPECT_EQ(s.cluster_runs, runs) << "unchanged points and nodes: no new run";
     wheel(view, menu_cell(2, 13, W, H), true);
     EXPECT_EQ(s.cluster_runs, runs + 1);
+}
+
+// "Realtime cluster honing" pressed: the window's own loop runs the passes one a frame with no
+// further input, the points change colour between the first pass and the last, and the honing
+// ends on the clusters of the whole run.
+TEST_F(DotScene, HoningRunsPassByPassOnTheWindowsFrames) {
+    const int v = win.make_engaged(2);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
+    click_at(view, menu_cell(2, 13, W, H));
+    ASSERT_TRUE(z.clustering_on);
+    const DotPlotScene& s = blocks(v).dots;
+    ASSERT_TRUE(s.kmeans.ran);
+    ASSERT_GE(s.kmeans.passes, 3);
+    const std::vector<std::int32_t> whole = s.kmeans.cluster;
+    const int passes = s.kmeans.passes;
+
+    click_at(view, menu_cell(3, 3, W, H));
+    ASSERT_TRUE(z.kmeans_realtime_honing);
+    std::set<int> seen;
+    const auto n = static_cast<std::size_t>(z.point_count) * 4;
+    const float* colours = blocks(v).new_3d_data_colour_array.data();
+    const std::vector<float> first(colours, colours + n);
+    ASSERT_TRUE(wait_for(
+        [&] {
+            if (s.honing_active) seen.insert(s.honing.r.passes);
+            return !s.honing_active;
+        },
+        30000));
+    EXPECT_FALSE(seen.empty()) << "the honing was seen under way";
+    EXPECT_EQ(s.kmeans.passes, passes);
+    EXPECT_EQ(s.kmeans.cluster, whole);
+    EXPECT_NE(std::vector<float>(colours, colours + n), first) << "the first pass's colours were replaced";
 }
 
 // The clustering cells: Ctrl on the cluster cell counts the mode round to random nodes, a plain
