@@ -8,6 +8,7 @@
 #include "channels/fixed_point.h"
 #include "channels/sliding_median.h"
 #include "channels/smoothing.h"
+#include "store/default_init_allocator.h"
 #include "store/parallel.h"
 
 namespace vekt {
@@ -90,9 +91,13 @@ void smooth_magnetometer(ChannelStore& store, const ChannelMirrors& m, DerivedSt
         axes.push_back([&store, &off, T, w, repeats, a, source] {
             // This thread's work space, named by plain references: the blocks below run on other
             // threads, where the thread-local names would be other vectors.
-            thread_local std::vector<float> own_values, own_smoothed, own_scratch;
-            std::vector<float>& values = own_values;
-            std::vector<float>& smoothed = own_smoothed;
+            // The values and the smoothing are written in full (the smoothing's edges below), so
+            // they are sized without zeroing.
+            using Floats = std::vector<float, DefaultInitAllocator<float>>;
+            thread_local Floats own_values, own_smoothed;
+            thread_local std::vector<float> own_scratch;
+            Floats& values = own_values;
+            Floats& smoothed = own_smoothed;
             std::vector<float>& scratch = own_scratch;
             values.resize(static_cast<std::size_t>(T));
             smoothed.resize(static_cast<std::size_t>(T));
