@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "app/channels/derived_channels.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
+#include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
 #include "support/test_support.h"
@@ -166,8 +169,63 @@ void median_channels_one_core(benchmark::State& state) {
     }
 }
 
+// Exactly the channels the pandas pipeline of bench/pandas_compare.py derives, with its window of
+// 50 samples: static acceleration (14-16), VeDBA, ODBA, VeSBA, pitch and roll (from the static
+// acceleration, which the compass channels copy as after a load with equal windows), the smoothed
+// pressure and its altitude (one pressure sensor, 1013.25 hPa at sea level). With
+// VEKT_PANDAS_BENCH_DUMP naming a folder, the inputs (channels 0-2 and 7) and the derived
+// channels are left there for the script, which runs pandas on the same inputs and checks the
+// values.
+constexpr int pandas_window = 50;
+const int pandas_inputs[] = {0, 1, 2, 7};
+const int pandas_outputs[] = {14, 15, 16, vekt::ch::vedba, vekt::ch::odba, vekt::ch::vesba, vekt::ch::pitch, vekt::ch::roll,
+                              vekt::ch::pressure_sm, vekt::ch::altitude_sm};
+
+void pandas_channels(benchmark::State& state) {
+    DeriveSplit split;
+    vekt::Workbench& wb = split.bench.wb;
+    vekt::ChannelStore& s = wb.store;
+    std::fill_n(s.channel(vekt::ch::pressure2), s.target_events, 0);
+    wb.mirrors.vedba_window_width_val = pandas_window;
+    wb.mirrors.compass_heading_acc_smoothing_slider_val = pandas_window;
+    wb.mirrors.pressure_smoothing_slider_val = pandas_window;
+    const auto derive = [&] {
+        std::vector<std::function<void()>> tasks;
+        for (int a = 0; a < 3; ++a)
+            tasks.push_back([&s, a] {
+                thread_local std::vector<std::int32_t> scratch;
+                vekt::channel_smooth_int(s.channel(a), 0, s.target_events, 1, pandas_window, s.channel(14 + a),
+                                         s.target_events, scratch);
+                std::copy_n(s.channel(14 + a), s.target_events, s.channel(vekt::ch::compass_acc_x + a));
+            });
+        tasks.push_back([&] { vekt::compute_vedba_family(s, wb.mirrors, wb.derived); });
+        tasks.push_back([&] { vekt::smooth_pressure_with(s, wb.mirrors, wb.derived, 1013.25); });
+        vekt::parallel_invoke(std::move(tasks), s.target_events);
+        vekt::calculate_pitch_and_roll(s, vekt::HeadingSettings{}, wb.mirrors, wb.derived);
+    };
+    derive();
+    for (auto _ : state) {
+        derive();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * split_samples);
+    state.counters["channels"] = static_cast<double>(std::size(pandas_outputs));
+    if (const char* folder = std::getenv("VEKT_PANDAS_BENCH_DUMP")) {
+        const auto dump = [&](const char* name, const int* channels, std::size_t count) {
+            std::FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+            if (f == nullptr) return;
+            for (std::size_t k = 0; k < count; ++k)
+                std::fwrite(s.channel(channels[k]), sizeof(std::int32_t), static_cast<std::size_t>(split_samples), f);
+            std::fclose(f);
+        };
+        dump("inputs.i32", pandas_inputs, std::size(pandas_inputs));
+        dump("derived.i32", pandas_outputs, std::size(pandas_outputs));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(pandas_channels)->Name("derive/pandas_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(all_channels)->Name("derive/all_channels_1M")->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(all_channels_one_core)->Name("derive/all_channels_1M_one_core")->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(recalc_vedba_full)->Name("derive/recalc_vedba_1M")->Unit(benchmark::kMillisecond);

@@ -16,6 +16,16 @@ values (each hour from its first sample to the first sample of the next, both in
 deviation over n; circular mean, angular spread and r for the angle columns) to the table's six
 significant digits, printed as "statistics cells agree" or the cells that do not.
 
+The equal work: derive/pandas_channels_1M derives exactly the pandas pipeline's ten channels
+(static acceleration, VeDBA, ODBA, VeSBA, pitch, roll, smoothed pressure, altitude) with the same
+window of 50 samples, and leaves its inputs and channels in a temporary folder
+(VEKT_PANDAS_BENCH_DUMP). pandas then runs the same pipeline on those very inputs, written to give
+the channels as VEKT defines them (means in counts, pitch and roll of the stored static
+acceleration, the program's degree factor and altitude exponent); its wall time against VEKT's is
+printed as "equal-work derive ratio <x>". Every computed sample of the ten channels is checked:
+the pandas value, scaled as the channel stores it, must lie within 1e-6 (relative) of a value
+that stores as VEKT's count (channels keep whole counts, rounded toward zero).
+
 Needs numpy and pandas from Debian (python3-numpy, python3-pandas), hence the system Python.
 Not part of the test suite.
 
@@ -79,6 +89,79 @@ def pandas_derive(df):
     out["pressure_sm"] = hpa.rolling(WINDOW, center=True).mean()
     out["altitude"] = 44330.0 * (1.0 - (out["pressure_sm"] / 1013.25) ** (1 / 5.255))
     return out
+
+
+EQUAL_WINDOW = 50
+EQUAL_CHANNELS = ["static_x", "static_y", "static_z", "vedba", "odba", "vesba", "pitch", "roll", "pressure_sm",
+                  "altitude"]
+DEG_PER_RAD = 57.295780490442965  # the program's degree factor
+
+
+def vekt_equal_work_run(bench, folder):
+    env = dict(os.environ, VEKT_PANDAS_BENCH_DUMP=folder)
+    out = subprocess.run(
+        [bench, "--benchmark_filter=derive/pandas_channels_1M", "--benchmark_repetitions=5",
+         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True, env=env).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"]
+    if not runs:
+        raise SystemExit("vekt_bench: no median of derive/pandas_channels_1M")
+    run = runs[0]
+    scale = {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[run["time_unit"]]
+    inputs = np.fromfile(os.path.join(folder, "inputs.i32"), dtype="<i4").reshape(4, SAMPLES)
+    derived = np.fromfile(os.path.join(folder, "derived.i32"), dtype="<i4").reshape(len(EQUAL_CHANNELS), SAMPLES)
+    return run["real_time"] / scale, inputs, derived
+
+
+def pandas_equal_work(df):
+    """The ten channels as VEKT defines them, in the units VEKT stores them (before rounding):
+    acceleration in counts of 1/4096 g, angles x 500, pressure in counts, altitude in cm."""
+    w = EQUAL_WINDOW
+    out = pd.DataFrame(index=df.index)
+    acc = df[["acc_x", "acc_y", "acc_z"]].astype(float)
+    mean = acc.rolling(w, center=True).mean()  # counts
+    static = np.trunc(mean) + 0.0  # whole counts, as the channel holds them (no negative zero)
+    out["static_x"], out["static_y"], out["static_z"] = static["acc_x"], static["acc_y"], static["acc_z"]
+    dynamic = acc / 4096.0 - mean / 4096.0
+    out["vedba"] = np.sqrt((dynamic ** 2).sum(axis=1, skipna=False)) * 4096.0
+    out["odba"] = dynamic.abs().sum(axis=1, skipna=False) * 4096.0
+    out["vesba"] = np.sqrt(((mean / 4096.0) ** 2).sum(axis=1, skipna=False)) * 4096.0
+    sx, sy, sz = static["acc_x"], static["acc_y"], static["acc_z"]
+    pitch = np.arctan2(sx, np.sqrt(sy ** 2 + sz ** 2)) * DEG_PER_RAD
+    roll = -np.arctan2(-sy, -sz) * DEG_PER_RAD
+    # The program keeps the angles as single-precision degrees before scaling them.
+    out["pitch"] = pitch.astype(np.float32).astype(float) * 500.0
+    out["roll"] = roll.astype(np.float32).astype(float) * 500.0
+    psm = np.trunc(df["pressure"].astype(float).rolling(w, center=True).mean())
+    out["pressure_sm"] = psm
+    out["altitude"] = (1.0 - np.exp(0.190295 * np.log(psm / (1013.25 * 100000.0)))) * 4433000.0
+    return out
+
+
+def stores_as(p, c, rel=1e-6):
+    """Whether some value within `rel` (relative) of p stores as the count c (rounded toward zero)."""
+    e = rel * np.abs(p) + 1e-9
+    lo, hi = p - e, p + e
+    return np.where(c > 0, (hi >= c) & (lo < c + 1), np.where(c < 0, (lo <= c) & (hi > c - 1), (lo < 1) & (hi > -1)))
+
+
+def check_equal_work(expected, derived):
+    """(channel, disagreeing samples, compared samples, first disagreement) per channel; the samples
+    compared are those both sides compute (VEKT leaves its edges 0, pandas NaN; pitch and roll
+    start at the edge margin of the compass acceleration window)."""
+    rows = []
+    n = SAMPLES
+    h = EQUAL_WINDOW // 2
+    margin = 2 * (EQUAL_WINDOW // 2)
+    for k, name in enumerate(EQUAL_CHANNELS):
+        first, last = (margin, n - margin - 1) if name in ("pitch", "roll") else (h, n - h - 1)
+        p = expected[name].to_numpy()[first:last + 1]
+        c = derived[k, first:last + 1].astype(float)
+        ok = stores_as(p, c)
+        bad = np.flatnonzero(~ok)
+        first_bad = f"sample {first + bad[0]}: VEKT {int(c[bad[0]])}, pandas {p[bad[0]]!r}" if len(bad) else ""
+        rows.append((name, len(bad), len(p), first_bad))
+    return rows
 
 
 STATS_SAMPLES = 1_000_000
@@ -198,6 +281,26 @@ def main():
     print(f"export  pandas {pandas_file_mb:8.1f} MB at {pandas_export_mb_s:8.1f} MB/s")
     print(f"export  ratio  {vekt_export_mb_s / pandas_export_mb_s:.1f}x")
     with tempfile.TemporaryDirectory() as d:
+        vekt_equal_s, inputs, vekt_derived = vekt_equal_work_run(bench, d)
+    same = pd.DataFrame({"acc_x": inputs[0], "acc_y": inputs[1], "acc_z": inputs[2], "pressure": inputs[3]})
+    pandas_equal_s = math.inf
+    for _ in range(5):
+        t0 = time.perf_counter()
+        expected = pandas_equal_work(same)
+        pandas_equal_s = min(pandas_equal_s, time.perf_counter() - t0)
+    agreement = check_equal_work(expected, vekt_derived)
+    disagree = [row for row in agreement if row[1]]
+    print(f"equal-work derive VEKT   {len(EQUAL_CHANNELS)} channels in {vekt_equal_s * 1e3:8.1f} ms (median of 5)")
+    print(f"equal-work derive pandas {len(EQUAL_CHANNELS)} channels in {pandas_equal_s * 1e3:8.1f} ms (best of 5)")
+    if disagree:
+        print(f"equal-work values DISAGREE in {len(disagree)} channels")
+        for name, count, total, first in disagree:
+            print(f"  {name}: {count} of {total} samples, first at {first}")
+    else:
+        print(f"equal-work values agree: {len(EQUAL_CHANNELS)} channels, "
+              f"{sum(row[2] for row in agreement):,} samples within 1e-6")
+    print(f"equal-work derive ratio {pandas_equal_s / vekt_equal_s:.1f}")
+    with tempfile.TemporaryDirectory() as d:
         vekt_stats_s, vekt_rows = vekt_stats_run(bench, d)
         values, channels, rows = load_dump(d)
     pandas_stats_s, pandas_rows = pandas_stats_seconds(values)
@@ -212,7 +315,7 @@ def main():
     else:
         print(f"statistics cells agree: {checked} rows of {STATS_CHANNELS * 6} cells")
     print(f"statistics ratio {pandas_stats_s / vekt_stats_s:.1f}")
-    return 0 if math.isfinite(vekt_rate) and not bad else 1
+    return 0 if math.isfinite(vekt_rate) and not bad and not disagree else 1
 
 
 if __name__ == "__main__":

@@ -78,6 +78,12 @@ void render_frame_10_traces_1M_1920x1080(benchmark::State& state) {
         return;
     }
     static const std::vector<float> planes = synthetic_planes();
+    // Each plane's min/max pyramid, built once with the plane as the trace planes build theirs.
+    static const std::vector<vekt::MinMaxPyramid> pyramids = [] {
+        std::vector<vekt::MinMaxPyramid> p(traces);
+        for (int k = 0; k < traces; ++k) p[static_cast<std::size_t>(k)].build(planes.data() + static_cast<std::size_t>(k) * samples, samples);
+        return p;
+    }();
     vekt::StrokeFont font;
     vekt::create_font_array(font);
     vekt::RenderState s;
@@ -93,6 +99,7 @@ void render_frame_10_traces_1M_1920x1080(benchmark::State& state) {
         vekt::TraceDraw t;
         t.y = planes.data() + static_cast<std::size_t>(p) * samples;
         t.count = samples;
+        t.summary = &pyramids[static_cast<std::size_t>(p)];
         t.amplitude = 0.1f;
         t.offset = 0.05f + 0.05f * p;
         t.colour = {1.f, 0.1f * p, 1.f - 0.1f * p, 1.f};
@@ -160,6 +167,12 @@ namespace {
 // The CPU share of a frame: the column summaries of 10 traces of 1,000,000 samples.
 void render_column_summaries_10x1M(benchmark::State& state) {
     static const std::vector<float> planes = synthetic_planes();
+    // Each plane's min/max pyramid, built once with the plane as the trace planes build theirs.
+    static const std::vector<vekt::MinMaxPyramid> pyramids = [] {
+        std::vector<vekt::MinMaxPyramid> p(traces);
+        for (int k = 0; k < traces; ++k) p[static_cast<std::size_t>(k)].build(planes.data() + static_cast<std::size_t>(k) * samples, samples);
+        return p;
+    }();
     std::vector<vekt::ColumnRange> ranges;
     for (auto _ : state) {
         for (int p = 0; p < traces; ++p) {

@@ -113,10 +113,10 @@ void smooth_roll_channel(ChannelStore& store, const ChannelMirrors& m, const Tra
     }
 }
 
-// Channel 69 from 133 (or shifted by a change of the heading correction), then the Kalman-filtered
-// heading 160. Touches only these channels, the heading's cosines and sines, the correction value
-// and the filters, so it may run beside the pitch and roll smoothing.
-void smooth_heading_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+// Channel 69 from 133 (or shifted by a change of the heading correction), then, with `kalman`, the
+// Kalman-filtered heading 160. Touches only these channels, the heading's cosines and sines, the
+// correction value and the filters, so it may run beside the pitch and roll smoothing.
+void smooth_heading_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool kalman = true) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::heading_sm);
     const int w = std::max(m.heading_smoothing_val, 1);
@@ -136,7 +136,7 @@ void smooth_heading_channel(ChannelStore& store, const ChannelMirrors& m, Derive
             });
         }
     }
-    run_heading_kalman_filter_channel_160(store, d);
+    if (kalman) run_heading_kalman_filter_channel_160(store, d);
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, De
     angles.push_back([&store, &m, &d] {
         smooth_roll_channel(store, m, d.trace_rows, d.roll_smoothing_temp, d.roll_cosines, d.roll_sines);
     });
-    if (heading) angles.push_back([&store, &m, &d] { smooth_heading_channel(store, m, d); });
+    if (heading) angles.push_back([&store, &m, &d] { smooth_heading_channel(store, m, d, false); });
     parallel_invoke(std::move(angles), store.target_events);
     d.traces_dirty = true;
     if (heading && !d.facts.before_main_loop) d.rebuild_visualisations = true;
@@ -207,26 +207,60 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     const std::int32_t* hs = store.channel(ch::heading_sm);
     std::int32_t* out = store.channel(ch::kalman_heading);
     const AngleTable& table = AngleTable::heading();
-    HeadingStage s1{d.KALMANx.q}, s2{d.KALMANx2.q};
-    // Sample i's filtered heading lands at i - 50; the samples no estimate reaches stay 0. The
-    // estimates of a block of samples go through one batched atan2.
-    std::fill_n(out, T, 0);
+    // Sample i's filtered heading lands at i - 50: samples 1 .. T - 51 get one, sample 0 and the
+    // last 50 stay 0.
+    if (T > 0) out[0] = 0;
+    std::fill(out + std::clamp<std::int64_t>(T - 50, 0, T), out + T, 0);
+    // The filters are one long chain of samples, but only their four running values pass from
+    // one sample to the next. A first pass in order runs the bare recurrences and keeps the
+    // filters' state at the start of every run of `run` samples; the runs are then filtered
+    // again from their kept states on all cores, with the batched atan2 and the stores. Each
+    // sample goes through exactly the operations of one pass in order, so the values do not
+    // depend on the number of cores.
     constexpr std::int64_t block = 512;
-    double ys[block], xs[block], angle[block];
-    for (std::int64_t b = 0; b < T; b += block) {
-        const std::int64_t count = std::min(block, T - b);
-        for (std::int64_t j = 0; j < count; ++j) {
+    constexpr std::int64_t run = 32 * block;
+    const std::int64_t runs = (T + run - 1) / run;
+    struct Start {
+        HeadingStage s1, s2;
+    };
+    std::vector<Start> starts;
+    starts.reserve(static_cast<std::size_t>(runs));
+    HeadingStage s1{d.KALMANx.q}, s2{d.KALMANx2.q};
+    for (std::int64_t r = 0; r < runs; ++r) {
+        starts.push_back({s1, s2});
+        if (r + 1 == runs) break;  // the last run's end state comes from its own pass below
+        for (std::int64_t i = r * run; i < (r + 1) * run; ++i) {
             double s = 0, c = 0;
-            table.sincos(hs[b + j], s, c);
+            table.sincos(hs[i], s, c);
             s1.step(c, s);
             s2.step(s1.x, s1.y);
-            ys[j] = s2.y;
-            xs[j] = s2.x;
         }
-        fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
-        for (std::int64_t j = 0; j < count; ++j)
-            if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
     }
+    Start last{s1, s2};
+    parallel_blocks(runs, 1, [&](std::int64_t r0, std::int64_t r1) {
+        double ys[block], xs[block], angle[block];
+        for (std::int64_t r = r0; r < r1; ++r) {
+            Start st = starts[static_cast<std::size_t>(r)];
+            const std::int64_t to = std::min(T, (r + 1) * run);
+            for (std::int64_t b = r * run; b < to; b += block) {
+                const std::int64_t count = std::min(block, to - b);
+                for (std::int64_t j = 0; j < count; ++j) {
+                    double s = 0, c = 0;
+                    table.sincos(hs[b + j], s, c);
+                    st.s1.step(c, s);
+                    st.s2.step(st.s1.x, st.s1.y);
+                    ys[j] = st.s2.y;
+                    xs[j] = st.s2.x;
+                }
+                fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
+                for (std::int64_t j = 0; j < count; ++j)
+                    if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
+            }
+            if (r + 1 == runs) last = st;
+        }
+    });
+    s1 = last.s1;
+    s2 = last.s2;
     d.KALMANx.estimate = s1.x; d.KALMANy.estimate = s1.y; d.KALMANx.error = d.KALMANy.error = s1.p;
     d.KALMANx.gain = d.KALMANy.gain = s1.g;
     d.KALMANx2.estimate = s2.x; d.KALMANy2.estimate = s2.y; d.KALMANx2.error = d.KALMANy2.error = s2.p;

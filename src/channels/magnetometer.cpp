@@ -8,6 +8,7 @@
 #include "channels/fixed_point.h"
 #include "channels/sliding_median.h"
 #include "channels/smoothing.h"
+#include "store/default_init_allocator.h"
 #include "store/parallel.h"
 
 namespace vekt {
@@ -88,15 +89,33 @@ void smooth_magnetometer(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a) {
         axes.push_back([&store, &off, T, w, repeats, a, source] {
-            thread_local std::vector<float> values, smoothed, scratch;
+            // This thread's work space, named by plain references: the blocks below run on other
+            // threads, where the thread-local names would be other vectors.
+            // The values and the smoothing are written in full (the smoothing's edges below), so
+            // they are sized without zeroing.
+            using Floats = std::vector<float, DefaultInitAllocator<float>>;
+            thread_local Floats own_values, own_smoothed;
+            thread_local std::vector<float> own_scratch;
+            Floats& values = own_values;
+            Floats& smoothed = own_smoothed;
+            std::vector<float>& scratch = own_scratch;
             values.resize(static_cast<std::size_t>(T));
-            smoothed.assign(static_cast<std::size_t>(T), 0.0f);
+            smoothed.resize(static_cast<std::size_t>(T));
+            // The smoothing writes every sample but the edges, which stay 0.
+            const std::int64_t edge = std::min<std::int64_t>(T, (repeats > 1 && w % 2 == 0 ? w + 1 : w) / 2);
+            std::fill_n(smoothed.begin(), edge, 0.0f);
+            std::fill(smoothed.end() - edge, smoothed.end(), 0.0f);
+            if (repeats <= 0) std::fill(smoothed.begin(), smoothed.end(), 0.0f);
             const std::int32_t* src = store.channel(source + a);
-            for (std::int64_t i = 0; i < T; ++i)
-                values[static_cast<std::size_t>(i)] = static_cast<float>(src[i] - off[static_cast<std::size_t>(a)]);
+            const double o = off[static_cast<std::size_t>(a)];
+            parallel_blocks(T, 1 << 16, [&](std::int64_t from, std::int64_t to) {
+                for (std::int64_t i = from; i < to; ++i) values[static_cast<std::size_t>(i)] = static_cast<float>(src[i] - o);
+            });
             channel_smooth_float(values.data(), 0, T, repeats, w, smoothed.data(), T, scratch);
             std::int32_t* dst = store.channel(ch::mag_sm_x + a);
-            for (std::int64_t i = 0; i < T; ++i) dst[i] = to_channel(smoothed[static_cast<std::size_t>(i)]);
+            parallel_blocks(T, 1 << 16, [&](std::int64_t from, std::int64_t to) {
+                for (std::int64_t i = from; i < to; ++i) dst[i] = to_channel(smoothed[static_cast<std::size_t>(i)]);
+            });
         });
     }
     parallel_invoke(std::move(axes), store.target_events);

@@ -308,9 +308,12 @@ namespace {
 void apply_correction_to_heading(ChannelStore& store, std::int64_t first, std::int64_t last, DerivedState& d,
                                  double correction, int channel) {
     std::int32_t* hch = store.channel(channel);
-    if (d.heading_or_magnetometry_present)
-        for (std::int64_t i = first; i <= last; ++i)
-            hch[i] = to_channel(wrap_heading(hch[i] / g_counts - d.old_heading_correction_val + correction) * g_counts);
+    if (!d.heading_or_magnetometry_present || last < first) return;
+    const double old = d.old_heading_correction_val;
+    parallel_blocks(last - first + 1, 1 << 16, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = first + a; i < first + b; ++i)
+            hch[i] = to_channel(wrap_heading(hch[i] / g_counts - old + correction) * g_counts);
+    });
 }
 
 }  // namespace
@@ -423,8 +426,11 @@ HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSett
         smooth_angles_side_by_side(store, m, d, d.heading_or_magnetometry_present);
     }
     d.traces_dirty = true;
-    // AAV and the angular velocity read the smoothed angles and nothing of each other.
+    // AAV, the angular velocity and the Kalman heading read the smoothed angles and nothing of
+    // each other; the Kalman heading's pass in order goes beside the other two.
     std::vector<std::function<void()>> rates;
+    if (!d.do_not_calc_heading && d.heading_or_magnetometry_present)
+        rates.push_back([&store, &d] { run_heading_kalman_filter_channel_160(store, d); });
     rates.push_back([&store, &m] { calculate_aav(store, m); });
     rates.push_back([&store, &m] { calculate_angular_velocity(store, m); });
     parallel_invoke(std::move(rates), store.target_events);
@@ -437,6 +443,25 @@ HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSett
     }
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
     return out;
+}
+
+void calculate_pitch_and_roll(ChannelStore& store, const HeadingSettings& s, const ChannelMirrors& m,
+                              const DerivedState& d) {
+    const std::int64_t T = store.target_events;
+    const int k = std::max({m.compass_heading_acc_smoothing_slider_val, d.median_filter_window, m.magnetometer_smoothing_val});
+    const std::int64_t first = 2 * (k / 2), last = T - 2 * (k / 2) - 1;
+    const std::int64_t lo = std::clamp<std::int64_t>(first, 0, T), hi = std::clamp<std::int64_t>(last + 1, lo, T);
+    for (int c : {ch::pitch, ch::roll}) {
+        std::fill(store.channel(c), store.channel(c) + lo, 0);
+        std::fill(store.channel(c) + hi, store.channel(c) + T, 0);
+    }
+    const OrientationAxes axes = orientation_axes(m);
+    if (d.lq) {
+        vector_pair_channels(store, axes, first, last, s.pitch_offset, s.roll_offset, false);
+    } else {
+        tilt_orientation_channels(store, axes, first, last, axes.final_pitch_invert ? -s.pitch_offset : s.pitch_offset,
+                                  s.roll_offset, false);
+    }
 }
 
 HeadingOutcome apply_heading_correction_change(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,

@@ -64,6 +64,11 @@ struct HeadingOutcome {
 HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
                                           DerivedState& d);
 
+// Pitch (140) and roll (61) alone, as the hub computes them over its samples with the method in
+// use and the offsets of `s`; the rest of both channels is 0 and nothing else is touched.
+void calculate_pitch_and_roll(ChannelStore& store, const HeadingSettings& s, const ChannelMirrors& m,
+                              const DerivedState& d);
+
 // Applies a change of the heading correction only (channels 133 and 69 move by the difference).
 HeadingOutcome apply_heading_correction_change(ChannelStore& store, const HeadingSettings& s, ChannelMirrors& m,
                                                DerivedState& d);
@@ -73,9 +78,10 @@ void calculate_pitch_smoothing(ChannelStore& store, const PpamSettings& ppam, Ch
 void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d);
-// Pitch (67), roll (68) and, when `heading` is set, heading (69) and the Kalman heading (160)
-// smoothed side by side on all cores; the same channels as the three routines above one after the
-// other. Nothing else is computed (no PPAM).
+// Pitch (67), roll (68) and, when `heading` is set, heading (69) smoothed side by side on all
+// cores; the same channels as the three routines above one after the other, except the Kalman
+// heading (160), which the caller runs (it may go beside the channels that follow from these).
+// Nothing else is computed (no PPAM).
 void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool heading);
 void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m);
 void calculate_aav(ChannelStore& store, const ChannelMirrors& m);

@@ -101,13 +101,32 @@ void channel_smooth_float(const float* src, std::int64_t start, std::int64_t sto
     if (w % 2 == 0 && repeats > 1) ++w;
     const std::int64_t h = w / 2;
     const std::int64_t n = w;
+    const std::int64_t first = start + h, last = stop - h - 1;
+    const float nf = static_cast<float>(n);
+    const float* in = scratch.data();
     for (int pass = 0; pass < repeats; ++pass) {
-        for (std::int64_t i = start + h; i <= stop - h - 1; ++i) {
-            float sum = 0.0f;
-            for (std::int64_t k = 0; k < n; ++k) sum += scratch[static_cast<std::size_t>(i - h + k)];
-            dest[i] = sum / static_cast<float>(n);
+        // Each sample's window is summed in single precision from its first tap to its last. A
+        // block of samples is summed side by side, tap after tap: every sample still adds its
+        // taps in that order (so the sums are those of one sample at a time), but the additions
+        // of neighbouring samples share vector registers. Blocks go to all cores.
+        if (first <= last) {
+            parallel_blocks(last - first + 1, std::max<std::int64_t>(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
+                constexpr std::int64_t block = 256;
+                float sums[block];
+                for (std::int64_t i0 = first + a; i0 < first + b; i0 += block) {
+                    const std::int64_t count = std::min(block, first + b - i0);
+                    std::fill_n(sums, count, 0.0f);
+                    for (std::int64_t k = 0; k < n; ++k) {
+                        const float* tap = in + (i0 - h + k);
+                        for (std::int64_t j = 0; j < count; ++j) sums[j] += tap[j];
+                    }
+                    for (std::int64_t j = 0; j < count; ++j) dest[i0 + j] = sums[j] / nf;
+                }
+            });
         }
-        std::copy(dest, dest + target_events, scratch.begin());
+        parallel_blocks(target_events, 1 << 16, [&](std::int64_t a, std::int64_t b) {
+            std::copy(dest + a, dest + b, scratch.begin() + a);
+        });
     }
 }
 

@@ -66,14 +66,19 @@ public:
         }
         wake_.notify_one();
     }
-    // Runs one queued job on the calling thread; false when the queue is empty.
-    bool help() {
+    // Runs one queued job of `batch` on the calling thread; false when none is queued. A waiting
+    // thread takes only its own batch's jobs: it may be inside a task that keeps work space of
+    // its own thread, and another task of the same kind taken up here would write over it while
+    // the first still uses it. The jobs of a batch are always run by someone, as its waiter can
+    // run every one of them itself.
+    bool help(const Batch* batch) {
         Job j{};
         {
             std::lock_guard<std::mutex> lock(m_);
-            if (queue_.empty()) return false;
-            j = queue_.front();
-            queue_.pop_front();
+            const auto it = std::find_if(queue_.begin(), queue_.end(), [batch](const Job& q) { return q.batch == batch; });
+            if (it == queue_.end()) return false;
+            j = *it;
+            queue_.erase(it);
         }
         run_job(j);
         return true;
@@ -157,9 +162,9 @@ void parallel_invoke(std::vector<std::function<void()>> tasks) {
     batch.left = static_cast<int>(tasks.size());
     for (std::size_t i = 1; i < tasks.size(); ++i) pool.push({&tasks[i], &batch});
     run_job({&tasks[0], &batch});
-    // Help with queued work (ours or a nested call's) until this batch is finished.
+    // Run this batch's queued tasks here until it is finished.
     while (batch.left.load() > 0) {
-        if (pool.help()) continue;
+        if (pool.help(&batch)) continue;
         std::unique_lock<std::mutex> lock(batch.m);
         batch.done.wait_for(lock, std::chrono::milliseconds(1), [&] { return batch.left.load() == 0; });
     }

@@ -4,8 +4,9 @@
 // `parallel_invoke` runs independent tasks (each writing its own channels or its own block of an
 // output) on a small pool of our own threads and returns when all are done. Each task computes
 // exactly what it would compute alone, so the results are bit-identical whether one thread or
-// many run them; only the order in time differs. A waiting thread runs queued tasks itself, so
-// tasks may start tasks of their own.
+// many run them; only the order in time differs. A waiting thread runs its own call's queued
+// tasks itself, so tasks may start tasks of their own, and a task's work space kept per thread
+// is never taken by another task while the first waits for its own tasks.
 //
 // The number of threads is the machine's core count, or the VEKT_THREADS environment variable
 // when it is a number from 1 upwards (1 runs every task in order on the calling thread).

@@ -4,7 +4,9 @@
 // split switched to afterwards.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -175,6 +177,28 @@ TEST(ParallelDerive, NestedTasksAndAFailingTaskFinishEveryTask) {
     for (int k = 0; k < 5; ++k) tasks.push_back([&finished] { __atomic_add_fetch(&finished, 1, __ATOMIC_SEQ_CST); });
     EXPECT_THROW(parallel_invoke(std::move(tasks)), std::runtime_error);
     EXPECT_EQ(finished, 5);
+}
+
+// Tasks that keep work space per thread (as the smoothing of the three axes does) and wait for
+// blocks of their own: no other task takes the waiting thread's work space meanwhile.
+TEST(ParallelDerive, ATaskWaitingForItsBlocksKeepsItsThreadsWorkSpace) {
+    ThreadsVariable v("8");
+    std::atomic<int> overwritten{0};
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::function<void()>> tasks;
+        for (int k = 0; k < 12; ++k) {
+            tasks.push_back([&overwritten, k] {
+                thread_local int owner = -1;
+                owner = k;
+                parallel_blocks(8, 1, [](std::int64_t, std::int64_t) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                });
+                if (owner != k) ++overwritten;
+            });
+        }
+        parallel_invoke(std::move(tasks));
+    }
+    EXPECT_EQ(overwritten.load(), 0);
 }
 
 

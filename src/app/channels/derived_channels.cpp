@@ -18,6 +18,7 @@
 #include "app/common/control_areas.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -488,7 +489,10 @@ void derive_all_after_load(Workbench& wb) {
     const bool same_smoothing = wb.mirrors.compass_heading_acc_smoothing_slider_val == wb.mirrors.vedba_slider_val &&
                                 d.trace_rows.repeats(20) == d.trace_rows.repeats(0);
     if (!d.facts.undersampled && same_smoothing) {
-        for (int a = 0; a < 3; ++a) std::copy_n(s.channel(ch::acc_sm_x + a), s.target_events, s.channel(ch::compass_acc_x + a));
+        parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+            for (int a = 0; a < 3; ++a)
+                std::copy(s.channel(ch::acc_sm_x + a) + from, s.channel(ch::acc_sm_x + a) + to, s.channel(ch::compass_acc_x + a) + from);
+        });
         d.traces_dirty = true;
     } else {
         smooth_acc_for_compass_heading(s, wb.mirrors, d);

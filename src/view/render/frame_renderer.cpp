@@ -3,13 +3,16 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
+#include <vector>
 #include <cmath>
 #include <string_view>
 
 #include "view/render/panel_renderer.h"
 #include "view/render/slot_scene_renderer.h"
 #include "view/render/trace_overlay_renderer.h"
+#include "store/parallel.h"
 #include "view/column_min_max.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
@@ -89,22 +92,20 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
     const int below = (thickness - 1) / 2, above = thickness / 2;
     // One column per pixel of the trace span.
     const int columns = std::max(1, static_cast<int>(std::lround((x_right - x_left) * H / 3.0)));
-    thread_local std::vector<ColumnRange> ranges;
-    thread_local std::vector<float> strip;
-    bool layer_used = false;
+    const double rows_per_unit = H / 3.0;
     std::int64_t row_lo = H, row_hi = -1;  // rows of the layer that this frame lit
-    glEnableClientState(GL_VERTEX_ARRAY);
-    for (const TraceDraw& t : s.traces) {
-        if (!t.y || t.count <= R) continue;
-        const double zero = t.offset * 3.0 - 1.5;
-        const double gain = static_cast<double>(t.amplitude) * t.scale * (t.invert ? -1.0 : 1.0);
-        auto ypos = [&](float v) { return zero + (v - t.baseline) * gain; };
-        if (n <= columns) {
-            // Fewer samples than pixels: a line through every sample.
+    if (n <= columns) {
+        // Fewer samples than pixels: a line through every sample.
+        thread_local std::vector<float> strip;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        for (const TraceDraw& t : s.traces) {
+            if (!t.y || t.count <= R) continue;
+            const double zero = t.offset * 3.0 - 1.5;
+            const double gain = static_cast<double>(t.amplitude) * t.scale * (t.invert ? -1.0 : 1.0);
             strip.clear();
             for (std::int64_t i = L; i <= R; ++i) {
                 strip.push_back(static_cast<float>(g.scene_x(trace_x(i, L, R))));
-                strip.push_back(static_cast<float>(ypos(t.y[i])));
+                strip.push_back(static_cast<float>(zero + (t.y[i] - t.baseline) * gain));
             }
             if (n == 1) {
                 strip.push_back(strip[0] + 0.001f);
@@ -115,40 +116,88 @@ void draw_traces(const RenderState& s, RenderOutputs& out) {
             glVertexPointer(2, GL_FLOAT, 0, strip.data());
             glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(strip.size() / 2));
             glLineWidth(1.f);
-            continue;
         }
-        // More samples than pixels: each column is lit from its smallest to its largest value.
-        // The columns are rasterised here into the trace layer; a GPU without hardware (Mesa's
-        // llvmpipe) spends far longer setting up thousands of one-pixel bars than this takes.
-        if (!layer_used) {
-            // The layer is all clear between frames (the touched rows are cleared after use).
-            const std::size_t texels = static_cast<std::size_t>(columns) * static_cast<std::size_t>(H);
-            if (out.trace_layer.size() != texels) out.trace_layer.assign(texels, 0u);
-            layer_used = true;
-        }
-        if (t.summary != nullptr) column_min_max(t.y, *t.summary, L, R, columns, ranges);
-        else column_min_max(t.y, L, R, columns, ranges);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        return;
+    }
+    // More samples than pixels: each column is lit from its smallest to its largest value. The
+    // columns are rasterised here into the trace layer; a GPU without hardware (Mesa's llvmpipe)
+    // spends far longer setting up thousands of one-pixel bars than this takes.
+    std::vector<const TraceDraw*> shown;
+    bool pyramids = true;
+    for (const TraceDraw& t : s.traces) {
+        if (!t.y || t.count <= R) continue;
+        shown.push_back(&t);
+        pyramids = pyramids && t.summary != nullptr && R < t.summary->size();
+    }
+    if (shown.empty()) return;
+    {
+        // The layer is all clear between frames (the touched rows are cleared after use).
+        const std::size_t texels = static_cast<std::size_t>(columns) * static_cast<std::size_t>(H);
+        if (out.trace_layer.size() != texels) out.trace_layer.assign(texels, 0u);
+    }
+    std::uint32_t* layer = out.trace_layer.data();
+    // Lights the bars of columns cs .. c1 - 1 (their ranges in rr) that fall in columns c0 .. c1 - 1
+    // of the layer; a bar reaches `thickness` columns rightwards from its own. The rows lit by the
+    // bars of columns c0 onwards widen lo .. hi.
+    auto paint = [&](const TraceDraw& t, const ColumnRange* rr, int cs, int c0, int c1, std::int64_t& lo, std::int64_t& hi) {
+        const double zero = t.offset * 3.0 - 1.5;
+        const double gain = static_cast<double>(t.amplitude) * t.scale * (t.invert ? -1.0 : 1.0);
+        auto ypos = [&](float v) { return zero + (v - t.baseline) * gain; };
         const std::uint32_t texel = pack_rgba(t.colour);
-        const double rows_per_unit = H / 3.0;
-        for (int c = 0; c < columns; ++c) {
-            const ColumnRange& r = ranges[static_cast<std::size_t>(c)];
+        for (int c = cs; c < c1; ++c) {
+            const ColumnRange& r = rr[c - cs];
             double y0 = ypos(r.lo), y1 = ypos(r.hi);
             if (y0 > y1) std::swap(y0, y1);
             const auto row0 = static_cast<std::int64_t>(std::floor((y0 + 1.5) * rows_per_unit)) - below;
             const auto row1 = static_cast<std::int64_t>(std::floor((y1 + 1.5) * rows_per_unit)) + above;
             if (row1 < 0 || row0 >= H) continue;
             const std::int64_t a = std::max<std::int64_t>(row0, 0), b = std::min<std::int64_t>(row1, H - 1);
-            row_lo = std::min(row_lo, a);
-            row_hi = std::max(row_hi, b);
-            const int c_end = std::min(columns, c + thickness);
-            for (int cc = c; cc < c_end; ++cc) {
-                std::uint32_t* px = out.trace_layer.data() + a * columns + cc;
+            if (c >= c0) {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
+            const int c_end = std::min({columns, c + thickness, c1});
+            for (int cc = std::max(c, c0); cc < c_end; ++cc) {
+                std::uint32_t* px = layer + a * columns + cc;
                 for (std::int64_t row = a; row <= b; ++row, px += columns) *px = texel;
             }
         }
+    };
+    if (!pyramids) {
+        thread_local std::vector<ColumnRange> ranges;
+        for (const TraceDraw* t : shown) {
+            if (t->summary != nullptr) column_min_max(t->y, *t->summary, L, R, columns, ranges);
+            else column_min_max(t->y, L, R, columns, ranges);
+            paint(*t, ranges.data(), 0, 0, columns, row_lo, row_hi);
+        }
+    } else {
+        // Every trace has its pyramid: blocks of columns go to all cores, each reading its
+        // columns' extremes (and those of the bars that reach into it from the left) and lighting
+        // only its own columns, trace after trace, so the layer is the one a single pass lights.
+        std::mutex merge;
+        parallel_blocks(columns, 128, [&](std::int64_t b0, std::int64_t b1) {
+            const int c0 = static_cast<int>(b0), c1 = static_cast<int>(b1);
+            const int cs = std::max(0, c0 - thickness + 1);
+            std::vector<ColumnRange> rr(static_cast<std::size_t>(c1 - cs));
+            std::int64_t lo = H, hi = -1;
+            for (const TraceDraw* t : shown) {
+                // As column_min_max reads them: each column widened to the last value before it.
+                for (int c = cs; c < c1; ++c) {
+                    const std::int64_t i0 = L + n * c / columns;
+                    const std::int64_t i1 = std::max(L + n * (c + 1) / columns, i0 + 1);
+                    const ColumnRange r = t->summary->range(t->y, i0, i1);
+                    const float prev = c == 0 ? t->y[L] : t->y[i0 - 1];
+                    rr[static_cast<std::size_t>(c - cs)] = {std::min(r.lo, prev), std::max(r.hi, prev)};
+                }
+                paint(*t, rr.data(), cs, c0, c1, lo, hi);
+            }
+            std::lock_guard<std::mutex> lock(merge);
+            row_lo = std::min(row_lo, lo);
+            row_hi = std::max(row_hi, hi);
+        });
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    if (!layer_used || row_hi < row_lo) return;
+    if (row_hi < row_lo) return;
 
     if (out.trace_texture == 0) {
         GLuint tex = 0;

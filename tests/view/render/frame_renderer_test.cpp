@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "offscreen_gl.h"
+#include "support/test_support.h"
+#include "view/column_min_max.h"
 #include "view/render/frame_renderer.h"
 #include "view/stroke_font.h"
 
@@ -163,6 +166,60 @@ TEST_F(FrameTest, TraceLayerReusedAcrossFramesKeepsNoOldPixels) {
     auto green = [](Rgb c) { return c.g > 200 && c.r < 40; };
     EXPECT_FALSE(near_x(px_of_scene_x(g.scene_x(trace_x(50000, 0, n - 1))), py_of_scene_y(0.5), 2, green));
     EXPECT_TRUE(near_x(px_of_scene_x(g.scene_x(trace_x(150000, 0, n - 1))), py_of_scene_y(0.5), 2, green));
+}
+
+// Traces read through their min/max pyramids, their columns shared out over the cores, light the
+// same pixels as the traces read sample by sample in one pass: noisy overlapping traces with
+// spikes, a window that starts inside the series, thin and thick lines, one core and eight.
+TEST_F(FrameTest, TracesThroughTheirPyramidsOnAllCoresDrawTheFrameOfOnePass) {
+    const int n = 300000;
+    const std::int64_t L = 1234, R = 287654;
+    std::vector<std::vector<float>> ys(4, std::vector<float>(n));
+    std::vector<MinMaxPyramid> pyramids(ys.size());
+    for (std::size_t p = 0; p < ys.size(); ++p) {
+        std::uint32_t state = 17u + static_cast<std::uint32_t>(p);
+        for (int i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            ys[p][static_cast<std::size_t>(i)] =
+                static_cast<float>(std::sin(i * 0.0003 * static_cast<double>(p + 1)) + 0.1 * ((state >> 8) / 16777216.0 - 0.5));
+        }
+        ys[p][static_cast<std::size_t>(5000 + 70001 * p)] = 3.f;  // a spike each
+        pyramids[p].build(ys[p].data(), n);
+    }
+    s_.Left_extreme_value = L;
+    s_.Right_extreme_value = R;
+    s_.target_events = n;
+    s_.white_line_fill = 0.f;
+    auto frame = [&](bool through_pyramids, int thickness, const char* threads) {
+        vekt::testing::ThreadsVariable v(threads);
+        s_.traces.clear();
+        s_.line_thickness = thickness;
+        for (std::size_t p = 0; p < ys.size(); ++p) {
+            TraceDraw t;
+            t.y = ys[p].data();
+            t.count = n;
+            t.summary = through_pyramids ? &pyramids[p] : nullptr;
+            t.offset = 0.3f + 0.12f * static_cast<float>(p);  // overlapping bands
+            t.amplitude = 0.3f;
+            t.colour = {0.2f * static_cast<float>(p), 1.f - 0.2f * static_cast<float>(p), 0.5f, 1.f};
+            s_.traces.push_back(t);
+        }
+        draw();
+        return out_.pixels;
+    };
+    for (const int thickness : {1, 5}) {
+        const std::vector<std::uint8_t> one_pass = frame(false, thickness, "8");
+        std::size_t lit = 0;
+        for (std::size_t i = 0; i + 2 < one_pass.size(); i += 3) lit += one_pass[i + 2] == 127 || one_pass[i + 2] == 128;
+        EXPECT_GT(lit, 10000u) << thickness;  // the traces are in the frame
+        for (const char* threads : {"1", "8"}) {
+            const std::vector<std::uint8_t> shared = frame(true, thickness, threads);
+            ASSERT_EQ(shared.size(), one_pass.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < shared.size(); ++i) differ += shared[i] != one_pass[i];
+            EXPECT_EQ(differ, 0u) << "thickness " << thickness << ", " << threads << " threads";
+        }
+    }
 }
 
 TEST_F(FrameTest, BookmarkBandCoversItsSamplesBetweenTheBandEdges) {
