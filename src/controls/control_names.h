@@ -811,6 +811,7 @@
     X(opengl_rotate_selected_stad_stop) \
     X(opengl_rotate_selected_stad_start_stop_set) \
     X(opengl_rotate_selected_apply_button) \
+    X(opengl_rotate_selected_apply_whole_button) \
     X(orientation_scene_QM_rot_x_cb) \
     X(orientation_scene_QM_rot_y180_cb) \
     X(orientation_scene_QM_rot_y90_cb) \

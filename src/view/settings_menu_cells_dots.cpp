@@ -13,6 +13,7 @@ bool options(const MenuContext& c) { return c.options_page; }
 bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
 bool clustering_options(const MenuContext& c) { return options(c) && c.slot != nullptr && c.slot->clustering_on; }
 bool clustering_options_tracking(const MenuContext& c) { return clustering_options(c) && c.slot->tracking; }
+bool subtracting_options(const MenuContext& c) { return options(c) && c.slot != nullptr && c.slot->subtract_smoothed_acc; }
 bool quadrants_shown(const MenuContext& c) { return options(c) && !clustering_options_tracking(c); }
 bool kmeans_options(const MenuContext& c) { return clustering_options_tracking(c) && c.slot->cluster_mode < 2; }
 bool kmeans_stats_shown(const MenuContext& c) { return kmeans_options(c) && c.cluster_stats; }
@@ -46,6 +47,14 @@ constexpr MenuCell dot_cells[] = {
     {"which_3d_kmeans_negate_sphere_distant_loops_sd_axis3", 3, 18, h, h, xyz, clustering_options_tracking, "Lz",
      "With the reset cell held: z in the loop distances"},
     {"which_3d_kmeans_quads_YZ_ready", 3, 18, h, h, xyz, quadrants_shown, "YZ", "Quadrants in the YZ plane"},
+    // The smoothed (static) acceleration taken off the acceleration axes; while it is, the force
+    // columns of the points' file and the depth-rate weighting.
+    {"which_3d_3d_plot_subtract_second_smoothed_acc", 4, 0, h, h, xyz, options, "-G",
+     "Subtract the smoothed acceleration (wheel: its window)"},
+    {"which_3d_3d_plot_subtract_second_mass_acc", 4, 1, h, h, xyz, subtracting_options, "F",
+     "Force columns in the points' file (wheel: mass)"},
+    {"which_3d_3d_plot_subtract_second_pitch_acc", 4, 2, h, h, xyz, subtracting_options, "DW",
+     "Weight by the depth rate (wheel Ctrl: depth window, Shift: pitch window)"},
     // Below the column of cells every kind has.
     {"which_3d_mouse_export_3d_point_ready", 0, 19, h, h, kinds_of({2, 12}), nullptr, "E",
      "Export the points of this plot"},

@@ -1,11 +1,19 @@
 #include "vis/parallel_coords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "store/parallel.h"
 
 namespace vekt {
 
 namespace {
+
+// Samples per block of the passes over the whole range run on all cores.
+constexpr std::int64_t limits_block = 65536;
 
 bool has_range(const ParallelCoords& pc, int a) {
     return pc.axis_max[static_cast<std::size_t>(a)] > pc.axis_min[static_cast<std::size_t>(a)];
@@ -48,21 +56,35 @@ ParallelCoords create_parallel_coords(const ParallelCoordsInput& in, std::span<c
     pc.line_first.push_back(0);
     if (n == 0 || !in.value || in.event_end <= in.event_start) return pc;
 
-    // Limits, seeded from the first sample the filter keeps.
-    std::int64_t first = in.event_start;
-    while (first < in.event_end && !in_filter(in, first)) ++first;
-    if (first >= in.event_end) return pc;
-    for (int a = 0; a < n; ++a) pc.axis_min[static_cast<std::size_t>(a)] = pc.axis_max[static_cast<std::size_t>(a)] = in.value(a, first);
-    for (std::int64_t i = first + 1; i < in.event_end; ++i) {
-        if (!in_filter(in, i)) continue;
-        for (int a = 0; a < n; ++a) {
-            const double v = in.value(a, i);
-            auto& lo = pc.axis_min[static_cast<std::size_t>(a)];
-            auto& hi = pc.axis_max[static_cast<std::size_t>(a)];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    // Limits over the samples the filter keeps, block by block on all cores (the smallest and
+    // largest do not depend on the order the blocks are merged in).
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<double> lo(un, std::numeric_limits<double>::infinity()), hi(un, -std::numeric_limits<double>::infinity());
+    bool any = false;
+    std::mutex merge;
+    parallel_blocks(in.event_end - in.event_start, limits_block, [&](std::int64_t b0, std::int64_t b1) {
+        std::vector<double> l(un, std::numeric_limits<double>::infinity()), h(un, -std::numeric_limits<double>::infinity());
+        bool kept = false;
+        for (std::int64_t i = in.event_start + b0; i < in.event_start + b1; ++i) {
+            if (!in_filter(in, i)) continue;
+            kept = true;
+            for (std::size_t a = 0; a < un; ++a) {
+                const double v = in.value(static_cast<int>(a), i);
+                l[a] = std::min(l[a], v);
+                h[a] = std::max(h[a], v);
+            }
         }
-    }
+        if (!kept) return;
+        const std::lock_guard<std::mutex> hold(merge);
+        any = true;
+        for (std::size_t a = 0; a < un; ++a) lo[a] = std::min(lo[a], l[a]), hi[a] = std::max(hi[a], h[a]);
+    });
+    if (!any) return pc;
+    // An axis of no finite value has no range.
+    for (std::size_t a = 0; a < un; ++a)
+        if (!std::isfinite(lo[a]) || !std::isfinite(hi[a])) lo[a] = hi[a] = 0;
+    pc.axis_min = lo;
+    pc.axis_max = hi;
     for (int a = 0; a < n; ++a) {
         for (double* l : {&pc.axis_min[static_cast<std::size_t>(a)], &pc.axis_max[static_cast<std::size_t>(a)]})
             if (std::abs(*l) < 1e-30) *l = 0;
@@ -72,6 +94,16 @@ ParallelCoords create_parallel_coords(const ParallelCoordsInput& in, std::span<c
     pc.step = length > pcoords_line_budget && !in.all_data ? length / pcoords_line_budget : 1;
     const double x0 = -(n / 2) + (n % 2 == 0 ? 0.5 : 0.0);
     std::vector<double> v(static_cast<std::size_t>(n));
+    {
+        const auto lines = static_cast<std::size_t>((length + pc.step - 1) / pc.step);
+        const std::size_t segments = lines * static_cast<std::size_t>(std::max(n - 1, 0));
+        pc.line_samples.reserve(lines);
+        pc.line_y.reserve(lines * un);
+        pc.line_first.reserve(lines + 1);
+        pc.segment_axis.reserve(segments);
+        pc.vertices.reserve(segments * 6);
+        pc.colours.reserve(segments * 8);
+    }
     for (std::int64_t i = in.event_start; i < in.event_end; i += pc.step) {
         if (!in_filter(in, i)) continue;
         for (int a = 0; a < n; ++a) v[static_cast<std::size_t>(a)] = in.value(a, i);
@@ -161,25 +193,31 @@ bool pcoords_write_marks(std::span<std::int32_t> marks, PcoordsMarks& m, std::in
     }
     start = std::max<std::int64_t>(start, 0);
     end = std::min<std::int64_t>(end, static_cast<std::int64_t>(n));
-    bool changed = false;
-    for (std::int64_t i = start; i < end; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        std::int32_t& mark = marks[k];
-        if (passes(i)) {
-            // A mark set by someone else since the last write is the one to give back later.
-            if (!m.written[k] || mark != m.wrote[k]) m.before[k] = mark;
-            m.written[k] = 1;
-            m.wrote[k] = value;
-            changed |= mark != value;
-            mark = value;
-        } else if (m.written[k]) {
-            m.written[k] = 0;
-            if (mark == m.wrote[k]) {
-                changed |= mark != m.before[k];
-                mark = m.before[k];
+    if (end <= start) return false;
+    // Each sample is its own: blocks of samples on all cores.
+    std::atomic<bool> changed = false;
+    parallel_blocks(end - start, limits_block, [&](std::int64_t b0, std::int64_t b1) {
+        bool c = false;
+        for (std::int64_t i = start + b0; i < start + b1; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            std::int32_t& mark = marks[k];
+            if (passes(i)) {
+                // A mark set by someone else since the last write is the one to give back later.
+                if (!m.written[k] || mark != m.wrote[k]) m.before[k] = mark;
+                m.written[k] = 1;
+                m.wrote[k] = value;
+                c |= mark != value;
+                mark = value;
+            } else if (m.written[k]) {
+                m.written[k] = 0;
+                if (mark == m.wrote[k]) {
+                    c |= mark != m.before[k];
+                    mark = m.before[k];
+                }
             }
         }
-    }
+        if (c) changed = true;
+    });
     return changed;
 }
 
@@ -189,8 +227,11 @@ void pcoords_propose_marks(std::span<const std::int32_t> marks, PcoordsMarks& m,
     t.assign(marks.size(), 0);
     start = std::max<std::int64_t>(start, 0);
     end = std::min<std::int64_t>(end, static_cast<std::int64_t>(marks.size()));
-    for (std::int64_t i = start; i < end; ++i)
-        if (marks[static_cast<std::size_t>(i)] == filter && passes(i)) t[static_cast<std::size_t>(i)] = value;
+    if (end <= start) return;
+    parallel_blocks(end - start, limits_block, [&](std::int64_t b0, std::int64_t b1) {
+        for (std::int64_t i = start + b0; i < start + b1; ++i)
+            if (marks[static_cast<std::size_t>(i)] == filter && passes(i)) t[static_cast<std::size_t>(i)] = value;
+    });
 }
 
 void pcoords_scene_lines(PcoordsScene& s) {

@@ -33,8 +33,11 @@ void sequence_row(const NodeSequence& q, std::string& s) {
 
 std::string dot_points_export_text(const DotPointsColumns& c) {
     std::string s = "X,Y,Z";
+    // The gravity, force and power columns come with the subtraction only: their headers too.
     if (c.subtract) s += ",(-gravity): X - X_sm,(-gravity): Y - Y_sm,(-gravity): Z - Z_sm";
-    if (c.depth)
+    if (c.subtract && c.force)
+        s += ",(force): (X - X_sm) * mass * 9.81,(force): (Y - Y_sm ) * mass * 9.81,(force): (Z - Z_sm) * mass * 9.81";
+    if (c.subtract && c.depth)
         s += ",Depth (m) (pressure * 10.3),Diff depth (m/s),Speed (m/s),Pitch (Deg),"
              "(work done/s aka power): (X - X_sm) * mass * diff_depth * samp_freq / diff_step / sin(pitch_sm),"
              "(work done/s aka power): (Y - Y_sm) * mass * diff_depth * samp_freq / diff_step / sin(pitch_sm),"
@@ -52,6 +55,8 @@ std::string dot_points_export_text(const DotPointsColumns& c) {
         const double diff[3] = {raw[0] - at(c.smooth_x, p), raw[1] - at(c.smooth_y, p), raw[2] - at(c.smooth_z, p)};
         for (double v : raw) s += general(v, 12) + ",";
         for (double v : diff) s += general(v, 12) + ",";
+        if (c.force)
+            for (double v : diff) s += general(v * (c.mass * 9.81), 12) + ",";
         if (c.depth) {
             const double d = at(c.depth_diff, p);
             const double pitch = at(c.pitch_deg, p);

@@ -279,6 +279,77 @@ TEST(RangeRotationPage, TurnsOnlyTheRangeAndKeepsTheMagnetometerOffsets) {
     EXPECT_GT(heading_moved, (stop - start) / 2);
 }
 
+// "Apply rotation to whole dataset" turns every sample of the file: the loaded split at once (read
+// again and turned) and every split loaded after it, the magnetometer about the offsets in force,
+// which stay. Compared here with the same splits loaded on a second bench without the turn.
+TEST(RangeRotationPage, WholeDatasetTurnsEverySplit) {
+    TestBench ref;
+    ASSERT_TRUE(load_example_in_splits(ref, "5000"));
+    ASSERT_GE(ref.wb.split.number_of_splits_in_file, 2) << "the example holds at least two splits of 5000";
+    const Snapshot split1(ref.wb.store);
+    switch_to(ref.wb, 2);
+    const Snapshot split2(ref.wb.store);
+
+    TestBench b;
+    ASSERT_TRUE(load_example_in_splits(b, "5000"));
+    Workbench& wb = b.wb;
+    enter(wb, "geomag_offset_x_tb", "120");
+    enter(wb, "geomag_offset_y_tb", "-80");
+    enter(wb, "geomag_offset_z_tb", "40");
+    press(wb, "geomag_offset_set_button");
+    const std::array<double, 3> off{120, -80, 40};
+
+    // A box without a number turns nothing.
+    wb.controls.set_text("opengl_rotate_selected_adjust_roty_tb", "up");
+    {
+        const Snapshot kept(wb.store);
+        press(wb, "opengl_rotate_selected_apply_whole_button");
+        EXPECT_EQ(b.fakes.prompts.last_text(), "The rotation angle \"up\" is not a number: nothing is rotated");
+        run_pipeline(wb);
+        EXPECT_TRUE(kept.same_as(wb.store));
+    }
+
+    set_slider(wb, "opengl_rotate_selected_adjust_rotx", 300);
+    set_slider(wb, "opengl_rotate_selected_adjust_roty", -450);
+    set_slider(wb, "opengl_rotate_selected_adjust_rotz", 900);
+    const M3 R = turn_xyz(30, -45, 90);
+    press(wb, "opengl_rotate_selected_apply_whole_button");
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    for (const char* s : {"opengl_rotate_selected_adjust_rotx", "opengl_rotate_selected_adjust_roty", "opengl_rotate_selected_adjust_rotz"}) {
+        EXPECT_EQ(wb.controls.value(s), 0) << s;
+        EXPECT_EQ(wb.controls.text(std::string(s) + "_tb"), "0") << s;
+    }
+    EXPECT_FLOAT_EQ(wb.derived.magxoff, 120.f);
+    EXPECT_FLOAT_EQ(wb.derived.magyoff, -80.f);
+    EXPECT_FLOAT_EQ(wb.derived.magzoff, 40.f);
+
+    const auto expect_turned = [&](const Snapshot& was, int split) {
+        ASSERT_EQ(wb.split.split_loaded_tb_value, split);
+        const std::int64_t T = wb.store.target_events;
+        ASSERT_EQ(static_cast<std::size_t>(T), was.ch[0].size());
+        for (std::int64_t i = 0; i < T; ++i) {
+            std::array<double, 3> a{}, m{};
+            for (int k = 0; k < 3; ++k) {
+                a[static_cast<std::size_t>(k)] = was.at(49 + k, i) / 4096.0;
+                m[static_cast<std::size_t>(k)] = (was.at(134 + k, i) - off[static_cast<std::size_t>(k)]) / 4096.0;
+            }
+            for (int r = 0; r < 3; ++r) {
+                const auto u = static_cast<std::size_t>(r);
+                const double ta = R[u * 3] * a[0] + R[u * 3 + 1] * a[1] + R[u * 3 + 2] * a[2];
+                const double tm = R[u * 3] * m[0] + R[u * 3 + 1] * m[1] + R[u * 3 + 2] * m[2];
+                ASSERT_NEAR(wb.store.at(49 + r, i), ta * 4096, 1.0) << "split " << split << " sample " << i << " axis " << r;
+                ASSERT_NEAR(wb.store.at(134 + r, i), tm * 4096 + off[u], 1.0)
+                    << "split " << split << " sample " << i << " axis " << r;
+                ASSERT_EQ(wb.store.at(3 + r, i), wb.store.at(134 + r, i)) << "split " << split << " sample " << i;
+            }
+        }
+    };
+    expect_turned(split1, 1);
+    switch_to(wb, 2);
+    expect_turned(split2, 2);
+}
+
 // Before any recording is open the range rotation says so and the orientation scene's "Apply"
 // only sets the heading's settings.
 TEST(RangeRotationPage, NothingLoadedNothingRotated) {
@@ -287,6 +358,9 @@ TEST(RangeRotationPage, NothingLoadedNothingRotated) {
     wb.controls.set_text("opengl_rotate_selected_adjust_start", "0");
     wb.controls.set_text("opengl_rotate_selected_adjust_stop", "10");
     press(wb, "opengl_rotate_selected_apply_button");
+    EXPECT_EQ(b.fakes.prompts.last_text(), "No data is loaded: nothing is rotated");
+    b.fakes.prompts.shown.clear();
+    press(wb, "opengl_rotate_selected_apply_whole_button");
     EXPECT_EQ(b.fakes.prompts.last_text(), "No data is loaded: nothing is rotated");
     choose_scene(wb, scene_cases[1]);
     press(wb, "orientation_scene_apply_button");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/calibration/rotation_actions.h"
 #include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
 #include "app/common/workbench.h"
@@ -73,6 +74,19 @@ bool whole_number(const std::string& text, std::int64_t& out) {
     return ec == std::errc{} && p == last;
 }
 
+// The three angle boxes as numbers; false (and says which) when one holds none.
+bool angles_typed(Workbench& wb, std::array<double, 3>& deg) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string& t = wb.controls.text(angle_boxes[k]);
+        deg[k] = parse_double_or(t, std::nan(""));
+        if (!std::isfinite(deg[k])) {
+            say(wb, "The rotation angle \"" + t + "\" is not a number: nothing is rotated");
+            return false;
+        }
+    }
+    return true;
+}
+
 // The white lines' samples, smaller first, into a start and a stop box.
 void white_lines_into(Workbench& wb, ControlId start, ControlId stop) {
     const WhiteLineRange w = white_line_range(wb);
@@ -100,6 +114,8 @@ void add_orientation_scene_controls(ControlTable& t) {
         opengl_rotate_selected_adjust_start_stop_set;
     t.add(button(ctl::opengl_rotate_selected_apply_button, "Apply rotation to adjustment range only", rotation_page))
         .on_click = opengl_rotate_selected_apply_actual;
+    t.add(button(ctl::opengl_rotate_selected_apply_whole_button, "Apply rotation to whole dataset", rotation_page))
+        .on_click = opengl_rotate_selected_apply_whole_actual;
 }
 
 void orientation_scene_apply_button_actual(Workbench& wb) {
@@ -122,16 +138,28 @@ void opengl_rotate_selected_stad_start_stop_set(Workbench& wb) {
     white_lines_into(wb, ctl::opengl_rotate_selected_stad_start, ctl::opengl_rotate_selected_stad_stop);
 }
 
+void opengl_rotate_selected_apply_whole_actual(Workbench& wb) {
+    std::array<double, 3> deg{};
+    if (!angles_typed(wb, deg)) return;
+    if (wb.store.target_events <= 0) {
+        say(wb, "No data is loaded: nothing is rotated");
+        return;
+    }
+    ControlModel& c = wb.controls;
+    for (std::size_t k = 0; k < 3; ++k) {
+        c.set_value(angle_sliders[k], 0);
+        c.set_text(angle_boxes[k], "0");
+    }
+    // Every sample of the file is assigned this turn; the split is read again and turned as it
+    // loads, as is every split loaded after it, and what follows the acceleration and the
+    // magnetometer is derived again with the load.
+    assign_whole_file_rotation(wb, deg);
+}
+
 void opengl_rotate_selected_apply_actual(Workbench& wb) {
     ControlModel& c = wb.controls;
     std::array<double, 3> deg{};
-    for (std::size_t k = 0; k < 3; ++k) {
-        deg[k] = parse_double_or(c.text(angle_boxes[k]), std::nan(""));
-        if (!std::isfinite(deg[k])) {
-            say(wb, "The rotation angle \"" + c.text(angle_boxes[k]) + "\" is not a number: nothing is rotated");
-            return;
-        }
-    }
+    if (!angles_typed(wb, deg)) return;
     std::int64_t start = 0, stop = 0;
     if (!whole_number(c.text(ctl::opengl_rotate_selected_adjust_start), start) ||
         !whole_number(c.text(ctl::opengl_rotate_selected_adjust_stop), stop)) {

@@ -25,6 +25,10 @@ void orientation_scene_after_load(Workbench& wb);
 // the acceleration and the magnetometer is computed again. A start after the stop, a range
 // outside the split or a box that holds no number rotates nothing and says why.
 void opengl_rotate_selected_apply_actual(Workbench& wb);
+// "Apply rotation to whole dataset": every sample of the file turned by the angles the boxes show
+// (z, then y, then x), the magnetometer about its offsets, which stay in force. The loaded split is
+// read again and turned, and so is every split loaded later; the angles return to 0.
+void opengl_rotate_selected_apply_whole_actual(Workbench& wb);
 // The two "Set" buttons: the white lines' samples, smaller first, into their start and stop boxes.
 void opengl_rotate_selected_adjust_start_stop_set(Workbench& wb);
 void opengl_rotate_selected_stad_start_stop_set(Workbench& wb);

@@ -4,6 +4,7 @@
 
 #include "app/annotate/bookmark_actions.h"
 #include "app/view/colour_map_actions.h"
+#include "app/view/dot_subtract_actions.h"
 #include "app/view/vis_rebuild.h"
 #include "app/export/bookmark_export.h"
 #include "app/channels/differential_actions.h"
@@ -114,6 +115,7 @@ PipelineHooks default_pipeline_hooks() {
     h.global_mag_corrections = whole_file_mag_offsets;
     h.open_view_first_time = go_3d_function;
     h.rebuild_visualisations = [](Workbench& wb) {
+        forget_dot_plot_series(wb);
         refresh_view_after_load(wb);
         rebuild_after_load(wb);
     };

@@ -138,8 +138,11 @@ bool long_lat_labels(Workbench& wb, const MenuPress& p) {
     rebuild(wb, p);
     return true;
 }
+// Only a dead-reckoned track steps by marked events; on the other kinds that show the cell the
+// press is the cell's and changes nothing (its wheel steps their marked-event value).
 bool step_by_marked_events(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
+    if (slot_of(wb, p).kind != 11) return true;
     DrSettings& s = slot_of(wb, p).dr_settings;
     s.dr_step_by_marked_events = !s.dr_step_by_marked_events;
     rebuild(wb, p);

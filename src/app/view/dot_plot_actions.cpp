@@ -1,5 +1,6 @@
 #include "app/view/dot_plot_actions.h"
 #include "app/view/cascade_actions.h"
+#include "app/view/dot_subtract_actions.h"
 #include "app/view/mag_scene_actions.h"
 
 #include <algorithm>
@@ -174,6 +175,7 @@ void build(Workbench& wb, int v) {
             return;
         }
         in.z = {zs, {}, sz >= 4 && sz < position_entry};
+        prepare_dot_plot_series(wb, v);
         if (z.subtract_smoothed_acc) {
             const auto& f = wb.traces.feeds.second_smoothed_acc;
             if (sx == 4 || sx == 5) smx = feed_over(f, 0, T, r), in.x.smoothed = smx;

@@ -16,6 +16,7 @@
 #include "app/view/devori_actions.h"
 #include "app/view/full_mag_actions.h"
 #include "app/view/dot_plot_actions.h"
+#include "app/view/dot_subtract_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
 #include "app/view/rose_node_actions.h"
@@ -509,6 +510,17 @@ constexpr MenuWheelRow rows[] = {
      1, false, SLOT(all_mag_alignment_on), full_mag_alignment_toggled, full_mag_slot_engaged, nullptr},
     {"which_3d_all_mag_alignment_ready", MenuMods::AltNoShift, "whole-file sample step", MenuWheelStep::Add, 1, 3, false,
      true, 1, 1e9, false, SLOT(option_count_10), nullptr, full_mag_slot_engaged, nullptr},
+    // The XYZ plot's smoothed acceleration, the mass of its force columns and its depth-rate series.
+    {"which_3d_3d_plot_subtract_second_smoothed_acc", MenuMods::Any, "smoothed acceleration window", MenuWheelStep::Add,
+     1, 3, false, true, 5, inf, false, acc_smoothing_of, set_acc_smoothing, smoothed_acc_changed, subtracting_acc, nullptr},
+    {"which_3d_3d_plot_subtract_second_mass_acc", MenuMods::Any, "mass of the force columns", MenuWheelStep::Add, 1, 30,
+     false, false, 0.1, inf, false, force_mass_of, set_force_mass, force_mass_changed, force_columns_on, nullptr},
+    {"which_3d_3d_plot_subtract_second_pitch_acc", MenuMods::CtrlAlone, "depth difference window", MenuWheelStep::Add, 1,
+     3, false, true, 2, inf, false, depth_diff_window_of, set_depth_diff_window, depth_diff_changed, depth_weighting_on,
+     nullptr},
+    {"which_3d_3d_plot_subtract_second_pitch_acc", MenuMods::ShiftAny, "pitch smoothing window", MenuWheelStep::Add, 1, 3,
+     true, true, 2, inf, false, pitch_smoothing_of, set_pitch_smoothing, pitch_smoothing_changed, depth_weighting_on,
+     nullptr},
 };
 
 #undef SLOT
@@ -563,6 +575,8 @@ constexpr std::string_view no_resize_cells[] = {
     "which_3d_node_to_node_persistence_scale", "which_3d_node_to_node_extend_scale",
     "which_3d_node_to_node_disc_thickness", "which_3d_node_to_node_tabulate",
     "which_3d_1d2d_find_convex_hull_ready", "which_3d_1d_cut_2d_hist_ready",
+    "which_3d_3d_plot_subtract_second_smoothed_acc", "which_3d_3d_plot_subtract_second_mass_acc",
+    "which_3d_3d_plot_subtract_second_pitch_acc",
 };
 
 bool listed(std::span<const std::string_view> list, const char* flag) {

@@ -8,6 +8,7 @@
 
 #include "app/view/frame_menu_actions.h"
 #include "app/view/dot_plot_actions.h"
+#include "app/view/dot_subtract_actions.h"
 #include "app/view/cascade_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
@@ -338,7 +339,7 @@ std::vector<std::span<const MenuActionRow>> settings_menu_action_groups() {
     // The dot plots before the tracks and the histogram, and the rose and node-to-node graph before
     // the dot plots: the cells they share pass the other kinds' presses on.
     return {settings_menu_common_actions(), settings_menu_frame_actions(), settings_menu_rose_node_actions(),
-            settings_menu_dot_actions(),
+            settings_menu_dot_actions(), settings_menu_dot_subtract_actions(),
             settings_menu_track_actions(), settings_menu_hist_actions(), settings_menu_hist3d_actions(),
             settings_menu_sphere_actions(), settings_menu_mag_actions(), settings_menu_pcoords_actions(),
             settings_menu_cascade_actions(), settings_menu_devori_actions(), settings_menu_flywire_actions(),

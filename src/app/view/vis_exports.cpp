@@ -82,6 +82,8 @@ void which_3d_3d_export(Workbench& wb, int v) {
     c.xyz = std::span<const double>(b.new_3d_data_array.data(), n * 3);
     c.sphere_size = z.rotation_sphere_size;
     c.subtract = z.subtract_smoothed_acc;
+    c.force = z.subtract_smoothed_acc && z.export_force_columns;
+    c.mass = z.depth_rate_factor;
     c.depth = z.subtract_smoothed_acc && z.depth_rate_weighting;
     std::vector<double> rx, ry, rz, sx, sy, sz, depth, dd, pitch;
     if (c.subtract) {
@@ -93,7 +95,9 @@ void which_3d_3d_export(Workbench& wb, int v) {
             rx.push_back(p < r.raw_x.size() ? r.raw_x[p] : 0.0);
             ry.push_back(p < r.raw_y.size() ? r.raw_y[p] : 0.0);
             rz.push_back(p < r.raw_z.size() ? r.raw_z[p] : 0.0);
-            const std::int64_t s = z.event_start + (p < r.raw_samples.size() ? r.raw_samples[p] : 0);
+            // The point's sample: recorded while subtracting, and every point's reference besides.
+            const std::int64_t off = p < r.raw_samples.size() ? r.raw_samples[p] : p < r.refs.size() ? r.refs[p] : 0;
+            const std::int64_t s = z.event_start + off;
             sx.push_back(feed_at(f, 0, T, s));
             sy.push_back(feed_at(f, 1, T, s));
             sz.push_back(feed_at(f, 2, T, s));

@@ -10,6 +10,7 @@
 #include "app/view/devori_actions.h"
 #include "app/view/full_mag_actions.h"
 #include "app/view/dot_plot_actions.h"
+#include "app/view/dot_subtract_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/hist_3d_actions.h"
 #include "app/view/pcoords_actions.h"
@@ -170,6 +171,7 @@ void animate_left_white_line_pass(Workbench& wb) {
 void serve_rebuild_request(Workbench& wb) {
     if (!wb.derived.rebuild_visualisations) return;
     wb.derived.rebuild_visualisations = false;
+    forget_dot_plot_series(wb);
     rebuild_after_vedba(wb);
 }
 

@@ -132,5 +132,24 @@ TEST_F(FullMagScene, LoadChooseAlignAndPushTheWholeFileOffsets) {
     EXPECT_EQ(wb.split.split_loaded_tb_value, split);
 }
 
+// The marked-event cell of the options page: its wheel steps the slot's marked-event value
+// (0 .. 10); a press changes nothing.
+TEST_F(FullMagScene, MarkedEventCellStepsTheValue) {
+    const int v = win.make_engaged(15);
+    open_options_page();
+    const Visualisation& z = slot(v);
+    const std::int32_t was = z.marked_events_value;
+    const bool stepping = z.dr_settings.dr_step_by_marked_events;
+    click_at(view, menu_cell(2, 14, W, H));
+    EXPECT_EQ(z.dr_settings.dr_step_by_marked_events, stepping);
+    EXPECT_EQ(z.marked_events_value, was);
+    wheel(view, menu_cell(2, 14, W, H), true);
+    EXPECT_EQ(z.marked_events_value, std::min(was + 1, 10));
+    for (int n = 0; n < 12; ++n) wheel(view, menu_cell(2, 14, W, H), true);
+    EXPECT_EQ(z.marked_events_value, 10);
+    for (int n = 0; n < 12; ++n) wheel(view, menu_cell(2, 14, W, H), false);
+    EXPECT_EQ(z.marked_events_value, 0);
+}
+
 }  // namespace
 }  // namespace vekt::testing

@@ -147,6 +147,73 @@ TEST_F(VisExportScene, PointCellWritesThePlotsPoints) {
     EXPECT_EQ(wb.controls.text("split_counter"), "4");
 }
 
+// The smoothed acceleration taken off the XYZ plot the user's way: its cell on the options page,
+// the force cell it opens, the mass and window stepped on their wheels, then the points' file.
+// Each row holds the plot's unsmoothed axis values, their differences from the running means of
+// the acceleration (x, y, z) at the point's sample, and the differences times mass x 9.81; the
+// drawn points are the differences at half scale. With the subtraction off again the file is
+// "X,Y,Z" only, even with the force switch left on.
+TEST_F(VisExportScene, ForceColumnsFollowTheSmoothedAccelerationCells) {
+    const int v = win.make_engaged(2);
+    open_options_page(win);
+    const Visualisation& z = slot(v);
+    ASSERT_EQ(z.channel_1, 5);  // the smoothed acceleration x, y, z of a new plot
+    ASSERT_EQ(z.channel_2, 7);
+    ASSERT_EQ(z.channel_3, 9);
+    click_at(view, menu_cell(4, 0, W, H));
+    ASSERT_TRUE(z.subtract_smoothed_acc);
+    click_at(view, menu_cell(4, 1, W, H));
+    ASSERT_TRUE(z.export_force_columns);
+    wheel(view, menu_cell(4, 1, W, H), true);  // mass 0.1 -> 0.2
+    EXPECT_NEAR(z.depth_rate_factor, 0.2, 1e-6);
+    wheel(view, menu_cell(4, 0, W, H), true);  // window 20 -> 21
+    ASSERT_EQ(z.acc_smoothing, 21);
+    ASSERT_GT(z.point_count, 100);
+    EXPECT_EQ(z.point_count, z.event_end - z.event_start + 1);
+
+    // Running mean over samples i - 10 .. i + 10 where the split holds them all, else 0.
+    const std::int64_t T = wb.store.target_events;
+    auto mean_acc = [&](int axis, std::int64_t i) {
+        if (i < 10 || i > T - 11) return 0.0;
+        double sum = 0;
+        for (std::int64_t k = i - 10; k <= i + 10; ++k) sum += wb.store.at(axis, k) / 4096.0;
+        return sum / 21.0;
+    };
+    click_at(view, menu_cell(0, 19, W, H));
+    const std::string path = out.file("3d_plot_data_gannet_data_4.csv");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    auto rows = csv_rows(path);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(z.point_count) + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"X", "Y", "Z", "(-gravity): X - X_sm", "(-gravity): Y - Y_sm",
+                                                 "(-gravity): Z - Z_sm", "(force): (X - X_sm) * mass * 9.81",
+                                                 "(force): (Y - Y_sm ) * mass * 9.81",
+                                                 "(force): (Z - Z_sm) * mass * 9.81"}));
+    const double* drawn = blocks(v).new_3d_data_array.data();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(z.point_count); ++k) {
+        const std::int64_t s = z.event_start + static_cast<std::int64_t>(k);
+        const auto& r = rows[k + 1];
+        ASSERT_EQ(r.size(), 10u) << k;  // nine values, each followed by ","
+        EXPECT_EQ(r[9], "") << k;
+        for (int a = 0; a < 3; ++a) {
+            const double raw = wb.store.at(14 + a, s) / 4096.0;
+            const double diff = raw - mean_acc(a, s);
+            ASSERT_NEAR(num(r[static_cast<std::size_t>(a)]), raw, 1e-6) << k << " axis " << a;
+            ASSERT_NEAR(num(r[static_cast<std::size_t>(3 + a)]), diff, 1e-6) << k << " axis " << a;
+            ASSERT_NEAR(num(r[static_cast<std::size_t>(6 + a)]), diff * 0.2 * 9.81, 1e-5) << k << " axis " << a;
+            ASSERT_NEAR(drawn[3 * k + static_cast<std::size_t>(a)], diff * 0.5, 1e-6) << k << " axis " << a;
+        }
+    }
+
+    click_at(view, menu_cell(4, 0, W, H));
+    ASSERT_FALSE(z.subtract_smoothed_acc);
+    ASSERT_TRUE(z.export_force_columns);
+    click_at(view, menu_cell(0, 19, W, H));
+    rows = csv_rows(out.file("3d_plot_data_gannet_data_5.csv"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(z.point_count) + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(rows[1].size(), 3u);
+}
+
 // The rose's export cell writes "Rose-plot", its mean heading and r, one row per bin with the
 // sector and the count of headings in it, then the same for marked events 1 .. 9.
 TEST_F(VisExportScene, RoseCellWritesTheHistogramOfItsHeadings) {
