@@ -153,6 +153,16 @@ void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const Tim
     std::memcpy(out.year, d.year.data() + a, len);
 }
 
+bool ChannelStore::wrap_time_plane_source(
+    const std::function<std::shared_ptr<TimePlaneSource>(std::shared_ptr<TimePlaneSource>)>& wrap) {
+    if (!planes_.pending.load(std::memory_order_acquire)) return false;
+    const std::lock_guard<std::mutex> lock(planes_.mutex);
+    if (!time_plane_source_) return false;
+    std::shared_ptr<TimePlaneSource> wrapped = wrap(time_plane_source_);
+    if (wrapped) time_plane_source_ = std::move(wrapped);
+    return true;
+}
+
 void ChannelStore::allocate(std::int64_t samples_per_channel) {
     samples_per_channel = std::max<std::int64_t>(samples_per_channel, 0);
     const std::size_t n = static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(samples_per_channel);
