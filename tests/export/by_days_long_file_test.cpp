@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/load/file_selection.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
@@ -18,6 +21,28 @@
 
 namespace vekt::testing {
 namespace {
+
+// Pages of [p, p + bytes) that hold memory of their own: present and mapped by this process
+// alone (/proc/self/pagemap bits 63 and 56); -1 when the page map cannot be read.
+std::int64_t written_pages(const void* p, std::size_t bytes) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const auto first = reinterpret_cast<std::uintptr_t>(p) / static_cast<std::uintptr_t>(page);
+    const auto last = (reinterpret_cast<std::uintptr_t>(p) + bytes + static_cast<std::uintptr_t>(page) - 1) /
+                      static_cast<std::uintptr_t>(page);
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY);
+    if (fd < 0) return -1;
+    std::int64_t n = 0;
+    for (std::uintptr_t k = first; k < last; ++k) {
+        std::uint64_t e = 0;
+        if (::pread(fd, &e, 8, static_cast<off_t>(k * 8)) != 8) {
+            n = -1;
+            break;
+        }
+        if ((e >> 63 & 1) != 0 && (e >> 56 & 1) != 0) ++n;
+    }
+    ::close(fd);
+    return n;
+}
 
 std::vector<std::string> file_lines(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -84,6 +109,18 @@ TEST(ExportByDaysLongFile, EveryDayOfASectorFileIsWrittenFromAClockNeverBuiltWho
     days.push_back(samples - 50 - whole_days * 86400);
     ASSERT_EQ(wb.split.day_sample_counts, days);
     EXPECT_TRUE(wb.store.time_planes_deferred()) << "the file's whole clock was built";
+    // Nobody marked anything: the whole-file marks kept no page of their own over the days.
+    const auto& marks = wb.store.marked_events_global;
+    ASSERT_EQ(static_cast<std::int64_t>(marks.size()), samples);
+    // The whole pages inside the array: those at its ends may hold the allocator's neighbours.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(marks.data()) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(marks.data()) + marks.size()) & ~(page - 1);
+    ASSERT_GT(end, begin);
+    const std::int64_t pages = written_pages(reinterpret_cast<const void*>(begin), end - begin);
+    if (pages >= 0) {
+        EXPECT_EQ(pages, 0);
+    }
 
     struct Want {
         const char* name;
