@@ -135,9 +135,15 @@ public:
         const ClockReader read = [this](std::int64_t from, std::int64_t n, const TimePlaneSlice& out) {
             store_.copy_time_planes(from, n, out);
         };
-        if (!pass(0, [&](const PassProgress&) { clock_ = days_clock_times(read, samples_, start_); })) return;
+        // The file's clock is read through once, under the first caption: the times and the
+        // calendar's date runs come out of that one walk.
+        if (!pass(0, [&](const PassProgress& at) {
+                clock_ = days_clock_times(read, samples_, start_);
+                days_clock_calendar(clock_, read, samples_, start_, at);
+            }))
+            return;
         if (!pass(1, [&](const PassProgress&) {})) return;
-        if (!pass(2, [&](const PassProgress& at) { days_clock_calendar(clock_, read, samples_, start_, at); })) return;
+        if (!pass(2, [&](const PassProgress&) {})) return;
         if (!pass(3, [&](const PassProgress&) { check_ = check_day_alignment(clock_, samples_); })) return;
         if (!pass(4, [&](const PassProgress&) { segments_ = find_day_segments(clock_, samples_, total_); })) return;
         done_ = true;
