@@ -6,7 +6,10 @@
 // Every step reports its wall time (manual time), `peak_MB` (the process's peak resident memory
 // during the step, the peak reset just before it), `read_floor_ms` (one read of the whole file from
 // the page cache) and `x_floor` (time / floor; for the split switch the floor is one split's read).
-// The switch also reports `read_MB`, the bytes it asked the system for.
+// The switch also reports `read_MB`, the bytes it asked the system for; "Correct time/date"
+// `added_MB` (resident memory it added) and, like the by-days export, `whole_clock_built` (1 when
+// the step built the file's whole clock); the by-days export the days written and the longest
+// day's samples (its store is what the run holds).
 //
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
