@@ -6,7 +6,10 @@
 // Every step reports its wall time (manual time), `peak_MB` (the process's peak resident memory
 // during the step, the peak reset just before it), `read_floor_ms` (one read of the whole file from
 // the page cache) and `x_floor` (time / floor; for the split switch the floor is one split's read).
-// The switch also reports `read_MB`, the bytes it asked the system for.
+// The switch also reports `read_MB`, the bytes it asked the system for; "Correct time/date"
+// `added_MB` (resident memory it added) and, like the by-days export, `whole_clock_built` (1 when
+// the step built the file's whole clock); the by-days export the days written and the longest
+// day's samples (its store is what the run holds).
 //
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
@@ -216,6 +219,7 @@ void scale_correct_time(benchmark::State& state, std::int64_t samples) {
         const double peak = peak_resident();
         report(state, t, floor, peak);
         state.counters["added_MB"] = (peak - resident_before) / 1e6;
+        state.counters["whole_clock_built"] = b.wb.store.time_planes_deferred() ? 0 : 1;
     }
 }
 
@@ -248,6 +252,38 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
     }
 }
 
+// "Load/export by days" from the file just chosen: the date passes, then one split per calendar
+// day loaded and written (the whole-file sample number of every sample). `days` counts the files.
+void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        vekt::testing::TempDir out;
+        vekt::testing::TestBench b;
+        vekt::Workbench& wb = b.wb;
+        choose(b, path);
+        wb.controls.set_text("textBox3", out.path().string());
+        wb.controls.set_text("split_filename", "day");
+        for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
+        wb.controls.set_checked("save_total_event_number", true);
+        wb.controls.set_checked("save_omit_headers_cb", true);
+        wb.controls.table().at("load_export_by_days_button").on_click(wb);
+        wb.controls.set_text("load_export_by_days_event_start_tb", "0");
+        reset_peak_resident();
+        const auto t0 = Clock::now();
+        wb.controls.table().at("load_export_by_days_go_button").on_click(wb);
+        vekt::run_pipeline(wb, 1'000'000);
+        const double t = since(t0);
+        report(state, t, floor, peak_resident());
+        state.counters["days"] = static_cast<double>(wb.split.day_sample_counts.size());
+        state.counters["whole_clock_built"] = wb.store.time_planes_deferred() ? 0 : 1;
+        std::int64_t longest = 0;
+        for (std::int64_t d : wb.split.day_sample_counts) longest = std::max(longest, d);
+        state.counters["longest_day_samples"] = static_cast<double>(longest);
+        if (b.fakes.prompts.last_text() != "All done!") state.SkipWithError("the run did not end with \"All done!\"");
+    }
+}
+
 void register_size(const char* label, std::int64_t samples) {
     const std::string p = std::string("scale/") + label;
     benchmark::RegisterBenchmark((p + "/read").c_str(), scale_read, samples)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -258,6 +294,8 @@ void register_size(const char* label, std::int64_t samples) {
     benchmark::RegisterBenchmark((p + "/correct_time_date").c_str(), scale_correct_time, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark((p + "/split_list_export").c_str(), scale_split_list_export, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark((p + "/by_days_export").c_str(), scale_by_days_export, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
 

@@ -197,4 +197,137 @@ DaySegments find_day_segments(const DayCounterInfo& p, std::int64_t samples, con
     return seg;
 }
 
+namespace {
+
+PlaneDate to_plane(const DayDate& d) {
+    return {static_cast<std::uint16_t>(d.day), static_cast<std::uint8_t>(d.month),
+            static_cast<std::uint8_t>(std::clamp(d.year - 2000, 0, 255))};
+}
+
+DayDate from_plane(const PlaneDate& d) { return {d.day, d.month, d.year + 2000}; }
+
+struct SampleClock {
+    std::uint16_t day = 0;
+    std::uint8_t hour = 0, minute = 0, second = 0, month = 0, year = 0;
+    std::int64_t seconds_of_day() const { return hour * std::int64_t{3600} + minute * std::int64_t{60} + second; }
+};
+
+SampleClock read_one(const ClockReader& read, std::int64_t i) {
+    SampleClock c;
+    read(i, 1, {&c.day, &c.hour, &c.minute, &c.second, &c.month, &c.year});
+    return c;
+}
+
+}  // namespace
+
+ClockCorrection days_clock_times(const ClockReader& read, std::int64_t samples, const DayStart& st) {
+    ClockCorrection c;
+    c.kind = ClockCorrection::Kind::DaysClock;
+    c.to = std::max<std::int64_t>(samples, 0);
+    if (samples <= 0) return c;
+    c.from = std::clamp<std::int64_t>(st.start_sample, 0, samples - 1);
+    const SampleClock at = read_one(read, c.from);
+    c.add_time = st.add_time_values;
+    c.hour = c.add_time ? at.hour : st.hour;
+    c.minute = c.add_time ? at.minute : st.minute;
+    c.second = c.add_time ? at.second : st.second;
+    c.add_hour = st.hour;
+    c.add_minute = st.minute;
+    c.add_second = st.second;
+    if (!c.add_time) c.delta = st.hour * std::int64_t{3600} + st.minute * std::int64_t{60} + st.second - at.seconds_of_day();
+    return c;
+}
+
+bool days_clock_calendar(ClockCorrection& c, const ClockReader& read, std::int64_t samples, const DayStart& st,
+                         const PassProgress& progress) {
+    c.date_runs.clear();
+    if (samples <= 0) return true;
+    // Sample 0's date as the first two passes leave it: the entered date, moved by the shift
+    // when the dated sample is the first and its new time left its day.
+    DayDate d = from_plane(to_plane(st.date));
+    if (!c.add_time && c.from == 0 && c.delta != 0) {
+        const std::int64_t days = floor_div(read_one(read, 0).seconds_of_day() + c.delta, seconds_per_day);
+        if (days != 0) d = from_plane(to_plane(add_days(d, days)));
+    }
+    constexpr std::int64_t block = 64 * 1024;
+    const auto m = static_cast<std::size_t>(std::min(block, samples));
+    std::vector<std::uint16_t> day(m);
+    std::vector<std::uint8_t> bytes(5 * m);
+    const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
+                             bytes.data() + 4 * m};
+    int previous = -1;
+    for (std::int64_t a = 0; a < samples; a += block) {
+        if (progress && !progress(static_cast<int>(a * 100 / samples))) return false;
+        const std::int64_t len = std::min(block, samples - a);
+        read(a, len, out);
+        apply_days_clock_times(c, a, a + len, out);
+        for (std::int64_t j = 0; j < len; ++j) {
+            const int hour = out.hour[static_cast<std::size_t>(j)];
+            if (previous < 0) {
+                c.date_runs.emplace_back(0, to_plane(d));
+            } else if (hour < previous) {
+                d = next_day(d);
+                c.date_runs.emplace_back(a + j, to_plane(d));
+            }
+            previous = hour;
+        }
+    }
+    return true;
+}
+
+DayCheck check_day_alignment(const ClockCorrection& c, std::int64_t samples) {
+    DayCheck k;
+    int maximum = 0;
+    // One sample of the running check; true when it is misaligned.
+    const auto step = [&](std::int64_t i, int day) {
+        if (maximum > 25 && day == 1) maximum = 1;
+        if (day > maximum) {
+            maximum = day;
+        } else if (day < maximum) {
+            if (k.count++ == 0) {
+                k.first_sample = i;
+                k.first_maximum = maximum;
+                k.first_day = day;
+            }
+            return true;
+        }
+        return false;
+    };
+    for (std::size_t r = 0; r < c.date_runs.size(); ++r) {
+        const std::int64_t a = c.date_runs[r].first;
+        const std::int64_t b = r + 1 < c.date_runs.size() ? c.date_runs[r + 1].first : samples;
+        const int day = c.date_runs[r].second.day;
+        if (a >= b) continue;
+        step(a, day);
+        // The rest of a run of one day: the second sample settles the check, the others repeat it.
+        if (b - a > 1 && step(a + 1, day)) k.count += b - a - 2;
+    }
+    return k;
+}
+
+DaySegments find_day_segments(const ClockCorrection& c, std::int64_t samples, std::int64_t limit) {
+    DaySegments seg;
+    const std::int64_t n = std::min(limit, samples);
+    if (n <= 0 || c.date_runs.empty()) return seg;
+    auto close_day = [&seg](std::int64_t count) {
+        ++seg.days_found;
+        if (static_cast<std::int64_t>(seg.samples_per_day.size()) >= max_stored_days) return;
+        seg.samples_per_day.push_back(count);
+        seg.max_events_in_one_day = std::max(seg.max_events_in_one_day, count);
+    };
+    std::int64_t count = 0;
+    for (std::size_t r = 0; r < c.date_runs.size(); ++r) {
+        const std::int64_t a = c.date_runs[r].first;
+        if (a >= n) break;
+        const std::int64_t b = std::min(n, r + 1 < c.date_runs.size() ? c.date_runs[r + 1].first : n);
+        if (r > 0 && !(c.date_runs[r].second == c.date_runs[r - 1].second)) {
+            close_day(count);
+            count = 0;
+        }
+        count += b - a;
+    }
+    close_day(count);
+    return seg;
+}
+
 }  // namespace vekt

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "input/clock_corrections.h"
+
 namespace vekt {
 
 struct DayCounterInfo;
@@ -73,5 +75,19 @@ struct DaySegments {
 };
 // Walks the first `samples` samples (at most the planes' length).
 DaySegments find_day_segments(const DayCounterInfo& p, std::int64_t samples, const PassProgress& progress = {});
+
+// The same passes over a clock read run after run, for a file whose clock is never held whole:
+// `read(from, n, out)` gives samples [from, from + n) of the clock before the passes. The first
+// two passes become the times of a correction of the clock, the calendar pass its date runs, and
+// the day check and the day segments are read off those runs; laid over the clock, the
+// correction gives every sample what the passes over the planes give it.
+using ClockReader = std::function<void(std::int64_t from, std::int64_t n, const TimePlaneSlice& out)>;
+ClockCorrection days_clock_times(const ClockReader& read, std::int64_t samples, const DayStart& st);
+// Fills the date runs of `c` (from days_clock_times). False when the progress callback stopped it.
+bool days_clock_calendar(ClockCorrection& c, const ClockReader& read, std::int64_t samples, const DayStart& st,
+                         const PassProgress& progress = {});
+DayCheck check_day_alignment(const ClockCorrection& c, std::int64_t samples);
+// Over the first `limit` of the clock's `samples` samples.
+DaySegments find_day_segments(const ClockCorrection& c, std::int64_t samples, std::int64_t limit);
 
 }  // namespace vekt

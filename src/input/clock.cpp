@@ -14,19 +14,46 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 
-bool has_calendar(const DayCounterInfo& p, std::int64_t i) {
-    const int m = p.month[static_cast<std::size_t>(i)];
+bool has_calendar(const TimePlaneSlice& s, std::int64_t j) {
+    const int m = s.month[j];
     return m >= 1 && m <= 12;
 }
 
 }  // namespace
 
-void write_plane_date(DayCounterInfo& p, std::int64_t i, const CivilDate& d) {
+TimePlaneSlice plane_slice(DayCounterInfo& p, std::int64_t i) {
     const auto s = static_cast<std::size_t>(i);
-    p.day[s] = static_cast<std::uint16_t>(d.day);
-    p.month[s] = static_cast<std::uint8_t>(d.month);
-    p.year[s] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.year - 2000, 0, 255));
+    return {p.day.data() + s, p.hour.data() + s, p.minute.data() + s, p.second.data() + s, p.month.data() + s,
+            p.year.data() + s};
 }
+
+void write_slice_date(const TimePlaneSlice& s, std::int64_t j, const CivilDate& d) {
+    s.day[j] = static_cast<std::uint16_t>(d.day);
+    s.month[j] = static_cast<std::uint8_t>(d.month);
+    s.year[j] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.year - 2000, 0, 255));
+}
+
+std::int64_t slice_epoch_seconds(const TimePlaneSlice& s, std::int64_t j) {
+    const std::int64_t sod = s.hour[j] * 3600LL + s.minute[j] * 60LL + s.second[j];
+    std::int64_t days = has_calendar(s, j) ? days_from_civil(2000 + s.year[j], s.month[j], std::max<int>(1, s.day[j]))
+                                           : static_cast<std::int64_t>(s.day[j]);
+    return days * seconds_per_day + sod;
+}
+
+void set_slice_epoch_seconds(const TimePlaneSlice& s, std::int64_t j, std::int64_t t) {
+    const std::int64_t days = floor_div(t, seconds_per_day);
+    const std::int64_t sod = t - days * seconds_per_day;
+    if (has_calendar(s, j)) {
+        write_slice_date(s, j, civil_from_days(days));
+    } else {
+        s.day[j] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(days, 0, 65535));
+    }
+    s.hour[j] = static_cast<std::uint8_t>(sod / 3600);
+    s.minute[j] = static_cast<std::uint8_t>(sod / 60 % 60);
+    s.second[j] = static_cast<std::uint8_t>(sod % 60);
+}
+
+void write_plane_date(DayCounterInfo& p, std::int64_t i, const CivilDate& d) { write_slice_date(plane_slice(p, i), 0, d); }
 
 
 int samples_per_second_from_text(const std::string& text) {
@@ -37,25 +64,11 @@ int samples_per_second_from_text(const std::string& text) {
 }
 
 std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i) {
-    const auto s = static_cast<std::size_t>(i);
-    const std::int64_t sod = p.hour[s] * 3600LL + p.minute[s] * 60LL + p.second[s];
-    std::int64_t days = has_calendar(p, i) ? days_from_civil(2000 + p.year[s], p.month[s], std::max<int>(1, p.day[s]))
-                                           : static_cast<std::int64_t>(p.day[s]);
-    return days * seconds_per_day + sod;
+    return slice_epoch_seconds(plane_slice(const_cast<DayCounterInfo&>(p), i), 0);
 }
 
 void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t) {
-    const auto s = static_cast<std::size_t>(i);
-    const std::int64_t days = floor_div(t, seconds_per_day);
-    const std::int64_t sod = t - days * seconds_per_day;
-    if (has_calendar(p, i)) {
-        write_plane_date(p, i, civil_from_days(days));
-    } else {
-        p.day[s] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(days, 0, 65535));
-    }
-    p.hour[s] = static_cast<std::uint8_t>(sod / 3600);
-    p.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
-    p.second[s] = static_cast<std::uint8_t>(sod % 60);
+    set_slice_epoch_seconds(plane_slice(p, i), 0, t);
 }
 
 void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/channel_table.h"
+#include "store/time_plane_source.h"
 #include "input/calendar.h"
 
 namespace vekt {
@@ -41,5 +42,13 @@ std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i);
 void write_plane_date(DayCounterInfo& p, std::int64_t i, const CivilDate& d);
 // Writes the clock of sample i from seconds since 1970.
 void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t);
+
+// The same over a run of the planes (element j of the run), whether the planes are built or a
+// split's samples were just taken from their source.
+std::int64_t slice_epoch_seconds(const TimePlaneSlice& s, std::int64_t j);
+void write_slice_date(const TimePlaneSlice& s, std::int64_t j, const CivilDate& d);
+void set_slice_epoch_seconds(const TimePlaneSlice& s, std::int64_t j, std::int64_t t);
+// The run of the built planes that starts at whole-file sample i.
+TimePlaneSlice plane_slice(DayCounterInfo& p, std::int64_t i);
 
 }  // namespace vekt

@@ -13,6 +13,7 @@
 
 #include "input/header_analysis.h"
 #include "input/header_internal.h"
+#include "store/parallel.h"
 #include "input/printable_text.h"
 #include "input/sector_geometry.h"
 
@@ -555,13 +556,87 @@ public:
     void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
         if (to <= from || n_ <= 0) return;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!opened_) {
-            opened_ = true;
-            // A file that cannot be opened again reads as one that ends after its headers: every
-            // sample then takes the clock's start values, as the header pass gives samples past
-            // the end of the file.
-            file_.open(path_);
+        open_once();
+        replay(from, to, out, true);
+    }
+
+    // The day plane from the kept states: the clock's date only ever moves forward, so a stretch
+    // between two kept states of the same date holds no change of day, and only the stretches
+    // where a day begins are replayed (a few hundred in a recording of months), on all cores.
+    DayChanges day_changes(std::int64_t from, std::int64_t to) override {
+        DayChanges r;
+        if (to <= from || n_ <= 0) return r;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        open_once();
+        const auto date_of = [&](std::size_t k) {
+            const PlaneClock& c = checkpoints_[k].clk;
+            return (static_cast<std::int64_t>(c.year) * 16 + c.month) * 65536 + c.day;
+        };
+        const std::int64_t span = clock_checkpoint_sectors * n_;
+        std::vector<std::pair<std::int64_t, std::int64_t>> stretches;  // those that may hold a new day
+        for (std::int64_t a = from; a < to;) {
+            const std::int64_t k = a / span;
+            const std::int64_t b = std::min(to, (k + 1) * span);
+            // State k is the clock before the stretch's first sector and state k + 1 the clock of
+            // its last sample; both being whole sectors of the file, equal dates mean one day.
+            const bool one_day = k + 1 < static_cast<std::int64_t>(checkpoints_.size()) && (k + 1) * span <= total_ &&
+                                 date_of(static_cast<std::size_t>(k)) == date_of(static_cast<std::size_t>(k + 1));
+            if (!one_day) stretches.emplace_back(a, b);
+            a = b;
         }
+        struct Found {
+            std::uint16_t first = 0, last = 0;
+            std::vector<std::pair<std::int64_t, std::uint16_t>> changes;
+        };
+        std::vector<Found> found(stretches.size());
+        const auto m = static_cast<std::size_t>(std::min(span, to - from));
+        parallel_blocks(static_cast<std::int64_t>(stretches.size()), 1, [&](std::int64_t s0, std::int64_t s1) {
+            std::vector<std::uint16_t> day(m);
+            std::vector<std::uint8_t> bytes(5 * m);
+            const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m,
+                                     bytes.data() + 3 * m, bytes.data() + 4 * m};
+            for (std::int64_t x = s0; x < s1; ++x) {
+                const auto [a, b] = stretches[static_cast<std::size_t>(x)];
+                replay(a, b, out, false);
+                Found& f = found[static_cast<std::size_t>(x)];
+                f.first = f.last = day[0];
+                for (std::int64_t j = 1; j < b - a; ++j) {
+                    const std::uint16_t v = day[static_cast<std::size_t>(j)];
+                    if (v != f.last) {
+                        f.last = v;
+                        f.changes.emplace_back(a + j, v);
+                    }
+                }
+            }
+        });
+        std::uint16_t first = 0;
+        std::uint8_t bytes[5];
+        replay(from, from + 1, {&first, bytes, bytes + 1, bytes + 2, bytes + 3, bytes + 4}, false);
+        r.first = first;
+        std::uint16_t previous = r.first;
+        for (std::size_t x = 0; x < stretches.size(); ++x) {
+            const Found& f = found[x];
+            if (f.first != previous) r.changes.emplace_back(stretches[x].first, f.first);
+            r.changes.insert(r.changes.end(), f.changes.begin(), f.changes.end());
+            previous = f.last;
+        }
+        return r;
+    }
+
+private:
+    void open_once() {
+        if (opened_) return;
+        opened_ = true;
+        // A file that cannot be opened again reads as one that ends after its headers: every
+        // sample then takes the clock's start values, as the header pass gives samples past the
+        // end of the file.
+        file_.open(path_);
+    }
+
+    // Samples [from, to) of the planes replayed from the nearest kept state before them; the
+    // caller holds the lock (or runs beside others that replay only). `keep_states` keeps the
+    // states of sectors not kept yet.
+    void replay(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, bool keep_states) {
         const std::int64_t wanted = from / n_;
         const auto k =
             std::min<std::size_t>(static_cast<std::size_t>(wanted / clock_checkpoint_sectors), checkpoints_.size() - 1);
@@ -600,7 +675,7 @@ public:
         };
         PlaneClock& clk = st.clk;
         while (u < units_ && i + n_ <= total_ && i < to) {
-            if (u % clock_checkpoint_sectors == 0 &&
+            if (keep_states && u % clock_checkpoint_sectors == 0 &&
                 static_cast<std::size_t>(u / clock_checkpoint_sectors) == checkpoints_.size())
                 checkpoints_.push_back(st);
             const std::uint8_t* s = next_sector();
@@ -646,7 +721,6 @@ public:
         }
     }
 
-private:
     static constexpr std::int64_t mapped_replay_sectors = 65536;  // 32 MiB
     std::string path_;
     MappedFile file_;

@@ -153,6 +153,16 @@ void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const Tim
     std::memcpy(out.year, d.year.data() + a, len);
 }
 
+bool ChannelStore::wrap_time_plane_source(
+    const std::function<std::shared_ptr<TimePlaneSource>(std::shared_ptr<TimePlaneSource>)>& wrap) {
+    if (!planes_.pending.load(std::memory_order_acquire)) return false;
+    const std::lock_guard<std::mutex> lock(planes_.mutex);
+    if (!time_plane_source_) return false;
+    std::shared_ptr<TimePlaneSource> wrapped = wrap(time_plane_source_);
+    if (wrapped) time_plane_source_ = std::move(wrapped);
+    return true;
+}
+
 void ChannelStore::allocate(std::int64_t samples_per_channel) {
     samples_per_channel = std::max<std::int64_t>(samples_per_channel, 0);
     const std::size_t n = static_cast<std::size_t>(number_of_channels) * static_cast<std::size_t>(samples_per_channel);
@@ -217,14 +227,38 @@ int ChannelStore::release_zero_channels() {
 
 void ChannelStore::zero_written(std::int64_t count) {
     // Blocks of 16 Ki elements (64 KiB): a block already zero is only read, so the pages of a
-    // channel no load wrote stay the kernel's shared zero page.
+    // channel no load wrote stay the kernel's shared zero page. Without swap a page that is not
+    // resident holds zeros and is not read at all: reading it would map a page for nothing (the
+    // channels given back after the last load are most of the store).
     constexpr std::int64_t block = 16 * 1024;
     std::int32_t* d = graph_data.data();
-    for (std::int64_t from = 0; from < count; from += block) {
-        const std::int64_t len = std::min(block, count - from);
-        std::int32_t* p = d + from;
-        if (any_nonzero(p, p + len)) std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+    struct sysinfo info {};
+    const bool no_swap = ::sysinfo(&info) == 0 && info.totalswap == 0;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident;
+    std::uintptr_t cover = 0;
+    if (no_swap && static_cast<std::intptr_t>(page) > 0 && count > 0) {
+        const auto first = reinterpret_cast<std::uintptr_t>(d), last = reinterpret_cast<std::uintptr_t>(d + count);
+        cover = first & ~(page - 1);
+        resident.assign(static_cast<std::size_t>((((last + page - 1) & ~(page - 1)) - cover) / page), 0);
+        if (::mincore(reinterpret_cast<void*>(cover), resident.size() * page, resident.data()) != 0) resident.clear();
     }
+    const auto any_resident = [&](const std::int32_t* a, const std::int32_t* b) {
+        if (resident.empty()) return true;
+        const auto k0 = (reinterpret_cast<std::uintptr_t>(a) - cover) / page;
+        const auto k1 = (reinterpret_cast<std::uintptr_t>(b) - 1 - cover) / page;
+        for (auto k = k0; k <= k1 && k < resident.size(); ++k)
+            if ((resident[k] & 1) != 0) return true;
+        return false;
+    };
+    parallel_blocks((count + block - 1) / block, 16, [&](std::int64_t b0, std::int64_t b1) {
+        for (std::int64_t from = b0 * block; from < std::min(count, b1 * block); from += block) {
+            const std::int64_t len = std::min(block, count - from);
+            std::int32_t* p = d + from;
+            if (any_resident(p, p + len) && any_nonzero(p, p + len))
+                std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+        }
+    });
 }
 
 }  // namespace vekt

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -72,6 +73,8 @@ struct ChannelStore {
     // readers see none and the next read tries again.
     DayCounterInfo& day_counter_info();
     const DayCounterInfo& day_counter_info() const;
+    // True while the planes are described by a source and not built.
+    bool time_planes_deferred() const { return planes_.pending.load(std::memory_order_acquire); }
     // Samples of the planes, without building them.
     std::int64_t time_plane_samples() const;
     // The planes of a file of `samples` samples, to be built from `source` when first asked for.
@@ -82,6 +85,11 @@ struct ChannelStore {
     // Whole-file samples [from, from + n) of the planes into `out`, from the source when the
     // planes are not built yet (a split load reads its own samples and builds nothing).
     void copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const;
+    // While the planes are not built: replaces their source with what `wrap` makes of it (a
+    // correction of the clock laid over the source) and returns true. Returns false, calling
+    // nothing, when the planes are built (or there are none): the caller changes them in place.
+    bool wrap_time_plane_source(
+        const std::function<std::shared_ptr<TimePlaneSource>(std::shared_ptr<TimePlaneSource>)>& wrap);
 
     // Sizes the store for `samples_per_channel` samples of every channel, all zero. Keeps the
     // memory when it fits (clearing only what earlier loads wrote); otherwise takes fresh zero

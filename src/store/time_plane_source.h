@@ -5,6 +5,8 @@
 // builds the planes from it the first time something asks for them, and a split load asks it only
 // for the split's own samples.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace vekt {
 
@@ -18,12 +20,27 @@ struct TimePlaneSlice {
     std::uint8_t* year = nullptr;  // year - 2000
 };
 
+// The day plane over a run of samples, as its value at the first sample and the samples where it
+// takes a new value (a recording of months changes day a few hundred times in a billion samples).
+struct DayChanges {
+    std::uint16_t first = 0;
+    std::vector<std::pair<std::int64_t, std::uint16_t>> changes;  // sample, the value from it on
+};
+
 class TimePlaneSource {
 public:
     virtual ~TimePlaneSource() = default;
     // Writes whole-file samples [from, to) of every plane into `out`, exactly the values the
     // header pass would have stored for them. The caller keeps 0 <= from <= to <= the file's samples.
     virtual void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) = 0;
+    // The day plane over samples [from, to) (from < to). Reads every sample through `fill` in
+    // blocks unless the source knows a shorter way.
+    virtual DayChanges day_changes(std::int64_t from, std::int64_t to);
 };
+
+// The changes of the day plane over [from, to) found by reading `source` block after block.
+DayChanges scan_day_changes(TimePlaneSource& source, std::int64_t from, std::int64_t to);
+// The same over a plane held in memory (element 0 is sample `from`).
+DayChanges scan_day_changes(const std::uint16_t* day, std::int64_t from, std::int64_t to);
 
 }  // namespace vekt

@@ -12,6 +12,7 @@
 #include "app/export/batch_export.h"
 #include "input/calendar.h"
 #include "app/load/load_pipeline.h"
+#include "app/load/time_base.h"
 #include "app/common/long_step.h"
 #include "controls/control_access.h"
 #include "app/common/control_areas.h"
@@ -114,9 +115,8 @@ void start_by_days_run(Workbench& wb) {
     }
 }
 
-// A stop while the dates were worked out: nothing was loaded or written. The clock planes are
-// part-way through a pass and no longer hold the logger's own day counter, so a second go needs
-// the file read afresh.
+// A stop while the dates were worked out: nothing was loaded, written or changed, and the by-days
+// button waits for the file to be chosen again.
 void stop_while_dating(Workbench& wb, const std::string& step) {
     set_control_enabled(wb.controls, ctl::load_export_by_days_button, false);
     show_group(wb, false);
@@ -124,18 +124,28 @@ void stop_while_dating(Workbench& wb, const std::string& step) {
                          "\": no file was written. To split the file by days, choose it again with \"Load new file\".");
 }
 
-// The date passes of "Split file - Go!" over the clock planes, which are all they touch.
+// The date passes of "Split file - Go!" over the file's clock, read run after run: they find the
+// correction that dates every sample and the file's days, and change nothing until they are done.
 class DatingPasses final : public LongStep {
 public:
-    DatingPasses(DayCounterInfo& planes, const DayStart& start, std::int64_t total)
-        : planes_(planes), start_(start), total_(total) {}
+    DatingPasses(const ChannelStore& store, const DayStart& start, std::int64_t samples, std::int64_t total)
+        : store_(store), start_(start), samples_(samples), total_(total) {}
 
     void run() override {
-        if (!pass(0, [&](const PassProgress& at) { dates_from_start_sample(planes_, start_, at); })) return;
-        if (!pass(1, [&](const PassProgress& at) { apply_start_time(planes_, start_, at); })) return;
-        if (!pass(2, [&](const PassProgress& at) { calendar_pass(planes_, at); })) return;
-        if (!pass(3, [&](const PassProgress& at) { check_ = check_day_alignment(planes_, at); })) return;
-        if (!pass(4, [&](const PassProgress& at) { segments_ = find_day_segments(planes_, total_, at); })) return;
+        const ClockReader read = [this](std::int64_t from, std::int64_t n, const TimePlaneSlice& out) {
+            store_.copy_time_planes(from, n, out);
+        };
+        // The file's clock is read through once, under the first caption: the times and the
+        // calendar's date runs come out of that one walk.
+        if (!pass(0, [&](const PassProgress& at) {
+                clock_ = days_clock_times(read, samples_, start_);
+                days_clock_calendar(clock_, read, samples_, start_, at);
+            }))
+            return;
+        if (!pass(1, [&](const PassProgress&) {})) return;
+        if (!pass(2, [&](const PassProgress&) {})) return;
+        if (!pass(3, [&](const PassProgress&) { check_ = check_day_alignment(clock_, samples_); })) return;
+        if (!pass(4, [&](const PassProgress&) { segments_ = find_day_segments(clock_, samples_, total_); })) return;
         done_ = true;
     }
 
@@ -158,7 +168,8 @@ public:
             stop_while_dating(wb, captions[step_.load()]);
             return;
         }
-        // The planes hold calendar dates now: the automatic start date of the load leaves them alone.
+        // The clock holds calendar dates now: the automatic start date of the load leaves them alone.
+        correct_clock(wb, std::move(clock_));
         wb.time.date_has_been_set = true;
         if (check_.count > 0) {
             // One summary instead of one message per misaligned sample.
@@ -195,9 +206,10 @@ private:
         return !stopped();
     }
 
-    DayCounterInfo& planes_;
+    const ChannelStore& store_;
     const DayStart start_;
-    const std::int64_t total_;
+    const std::int64_t samples_, total_;
+    ClockCorrection clock_;
     std::atomic<int> step_{0};
     std::atomic<int> percent_{0};
     DayCheck check_;
@@ -312,9 +324,9 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         wb.prompts().message(e.problem);
         return;
     }
-    DayCounterInfo& p = wb.store.day_counter_info();
+    const std::int64_t samples = wb.store.time_plane_samples();
     const std::int64_t total = box_or(c, ctl::textBox4, 0);
-    if (total <= 0 || p.samples < total) {
+    if (total <= 0 || samples < total) {
         wb.prompts().message("The chosen file holds no clock to split by days. Please choose a logger data file first.");
         return;
     }
@@ -333,7 +345,7 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
     set_control_visible(c, ctl::stop_export_button, true);
     set_control_enabled(c, ctl::stop_export_button, true);
     set_control_enabled(c, ctl::cancel_long_step_button, true);
-    start_long_step(wb, std::make_shared<DatingPasses>(p, s, total));
+    start_long_step(wb, std::make_shared<DatingPasses>(wb.store, s, samples, total));
 }
 
 void by_days_or_default_split_geometry(Workbench& wb) {

@@ -13,6 +13,7 @@
 #include "store/split_state.h"
 #include "controls/control_names.h"
 #include "store/touched_pages.h"
+#include "input/clock_corrections.h"
 #include "store/zero_channels.h"
 
 namespace vekt {
@@ -53,54 +54,91 @@ CivilDate read_date_boxes(Workbench& wb) {
     return {y, m, d};
 }
 
-// Walks the planes from `from` on and turns the day counter into calendar dates starting at
-// `start`: every change of the counter advances the date by one day; with a duty cycle, after
-// every `on` recorded days the date also jumps `off` days. Jump samples are recorded.
-void walk_dates(Workbench& wb, std::int64_t from, CivilDate start, bool record_jumps) {
-    DayCounterInfo& p = wb.store.day_counter_info();
-    const std::int64_t n = p.samples;
-    if (from >= n) return;
-    std::int64_t days = days_from_civil(start.year, start.month, start.day);
-    std::uint16_t previous = p.day[static_cast<std::size_t>(from)];
-    std::int32_t recorded_days = 1;
-    const int on = wb.time.duty_cycle_on_days, off = wb.time.duty_cycle_off_days;
-    for (std::int64_t i = from; i < n; ++i) {
-        const std::uint16_t counter = p.day[static_cast<std::size_t>(i)];
-        if (counter != previous) {
-            // A counter that jumps (the logger slept through days) moves the date by the whole
-            // jump; any other change (a new day, or the day of the month starting again) by one.
-            const int step = counter > previous ? counter - previous : 1;
-            previous = counter;
-            days += step;
-            ++recorded_days;
-            if (on > 0 && off > 0 && (recorded_days - 1) % on == 0) {
-                days += off;
-                if (record_jumps) wb.time.daily_duty_cycle_jump_points.push_back(i);
-            }
-        }
-        write_plane_date(p, i, civil_from_days(days));
-    }
+// One sample of the file's clock, as the planes hold it now.
+struct ClockSample {
+    std::uint16_t day = 0;
+    std::uint8_t hour = 0, minute = 0, second = 0, month = 0, year = 0;
+};
+
+ClockSample clock_at(const ChannelStore& s, std::int64_t i) {
+    ClockSample c;
+    s.copy_time_planes(i, 1, {&c.day, &c.hour, &c.minute, &c.second, &c.month, &c.year});
+    return c;
+}
+
+// The day plane of the file's clock from sample `from` to its end.
+DayChanges clock_day_changes(Workbench& wb, std::int64_t from) {
+    ChannelStore& s = wb.store;
+    const std::int64_t n = s.time_plane_samples();
+    if (from >= n) return {};
+    DayChanges r;
+    if (s.wrap_time_plane_source([&](std::shared_ptr<TimePlaneSource> source) {
+            r = source->day_changes(from, n);
+            return std::shared_ptr<TimePlaneSource>();
+        }))
+        return r;
+    const DayCounterInfo& p = s.day_counter_info();
+    return scan_day_changes(p.day.data() + from, from, p.samples);
+}
+
+// The dates of the file: the samples before w take `date`; from w on the date starts there and
+// advances with every change of the day counter (with a duty cycle, after every `on` recorded
+// days the date also jumps `off` days; the jumps' samples are recorded when asked).
+void walk_dates(Workbench& wb, std::int64_t w, CivilDate date, bool record_jumps) {
+    const std::int64_t n = wb.store.time_plane_samples();
+    if (n <= 0) return;
+    w = std::clamp<std::int64_t>(w, 0, n);
+    const DayChanges day = clock_day_changes(wb, w);
+    correct_clock(wb, dates_correction(w, n, date, day, wb.time.duty_cycle_on_days, wb.time.duty_cycle_off_days,
+                                       record_jumps ? &wb.time.daily_duty_cycle_jump_points : nullptr));
+}
+
+// Whole-file samples [from, to) moved by `delta` seconds with full calendar carries.
+void shift_clock(Workbench& wb, std::int64_t from, std::int64_t to, std::int64_t delta) {
+    ClockCorrection c;
+    c.kind = ClockCorrection::Kind::Shift;
+    c.from = std::max<std::int64_t>(0, from);
+    c.to = std::min(to, wb.store.time_plane_samples());
+    c.delta = delta;
+    if (c.from < c.to) correct_clock(wb, std::move(c));
+}
+
+// Whole-file samples [from, to) re-timed along a line of `sps` seconds a sample through `origin`
+// (seconds since 1970) at sample `anchor`.
+void retime_clock(Workbench& wb, std::int64_t from, std::int64_t to, double origin, std::int64_t anchor, double sps,
+                  bool backward) {
+    ClockCorrection c;
+    c.kind = ClockCorrection::Kind::Line;
+    c.from = std::max<std::int64_t>(0, from);
+    c.to = std::min(to, wb.store.time_plane_samples());
+    c.origin = origin;
+    c.anchor = anchor;
+    c.seconds_per_sample = sps;
+    c.backward = backward;
+    if (c.from < c.to) correct_clock(wb, std::move(c));
 }
 
 void copy_split_dates(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
-    const DayCounterInfo& p = wb.store.day_counter_info();
     const std::int64_t base = split_base(wb, k);
-    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, p.samples - base));
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto w = static_cast<std::size_t>(base + i);
-        s.at(ch::day, i) = p.day[w];
-        s.at(ch::month, i) = p.month[w];
-        s.at(ch::year, i) = p.year[w] + 2000;
+    const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, s.time_plane_samples() - base));
+    constexpr std::int64_t block = 64 * 1024;
+    const auto m = static_cast<std::size_t>(std::min(std::max<std::int64_t>(n, 1), block));
+    std::vector<std::uint16_t> day(m);
+    std::vector<std::uint8_t> bytes(5 * m);
+    const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
+                             bytes.data() + 4 * m};
+    for (std::int64_t from = 0; from < n; from += block) {
+        const std::int64_t len = std::min(block, n - from);
+        s.copy_time_planes(base + from, len, out);
+        for (std::int64_t j = 0; j < len; ++j) {
+            const auto x = static_cast<std::size_t>(j);
+            s.at(ch::day, from + j) = out.day[x];
+            s.at(ch::month, from + j) = out.month[x];
+            s.at(ch::year, from + j) = out.year[x] + 2000;
+        }
     }
     recompute_seconds_of_day(s);
-}
-
-// Shifts whole-file samples [from, to) by `delta` seconds with full calendar carries.
-void shift_planes(DayCounterInfo& p, std::int64_t from, std::int64_t to, std::int64_t delta) {
-    to = std::min(to, p.samples);
-    for (std::int64_t i = std::max<std::int64_t>(0, from); i < to; ++i)
-        set_plane_epoch_seconds(p, i, plane_epoch_seconds(p, i) + delta);
 }
 
 // Total seconds of a correction point since 1970.
@@ -109,19 +147,16 @@ std::int64_t point_epoch(const time_correction_points& t, int i) {
            t.minute[i] * 60LL + t.second[i];
 }
 
-// Writes fractional epoch time `t` into whole-file sample i of the planes (calendar form).
-void set_plane_time_fraction(DayCounterInfo& p, std::int64_t i, double t) {
-    const auto whole = static_cast<std::int64_t>(std::floor(t));
-    const CivilDate d = civil_from_days(floor_div(whole, seconds_per_day));
-    write_plane_date(p, i, d);
-    const std::int64_t sod = whole - floor_div(whole, seconds_per_day) * seconds_per_day;
-    const auto s = static_cast<std::size_t>(i);
-    p.hour[s] = static_cast<std::uint8_t>(sod / 3600);
-    p.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
-    p.second[s] = static_cast<std::uint8_t>(sod % 60);
-}
-
 }  // namespace
+
+void correct_clock(Workbench& wb, ClockCorrection c) {
+    ChannelStore& s = wb.store;
+    if (s.wrap_time_plane_source([&](std::shared_ptr<TimePlaneSource> source) {
+            return CorrectedClockSource::with(std::move(source), std::move(c));
+        }))
+        return;
+    apply_correction(c, s.day_counter_info());
+}
 
 std::int64_t split_base(const Workbench& wb, int k) {
     const std::int64_t p = std::max<std::int64_t>(0, static_cast<std::int64_t>(wb.split.split_loaded_tb_value) - k);
@@ -284,11 +319,9 @@ void set_start_date(Workbench& wb) {
 void set_start_date_actual(Workbench& wb) {
     trace(wb, "set_start_date_actual");
     const CivilDate date = read_date_boxes(wb);
-    DayCounterInfo& p = wb.store.day_counter_info();
-    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), p.samples);
+    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), wb.store.time_plane_samples());
     wb.time.tdo_left_white_line_value = w;
     wb.time.daily_duty_cycle_jump_points.clear();
-    for (std::int64_t i = 0; i < w; ++i) write_plane_date(p, i, date);
     walk_dates(wb, w, date, true);
     copy_split_dates(wb, 1);
 }
@@ -298,10 +331,8 @@ void set_start_date_for_tdo(Workbench& wb) {
     const CivilDate date = read_date_boxes(wb);
     wb.time.date_has_been_set = true;
     if (!wb.time.adjust_all_time) {
-        DayCounterInfo& p = wb.store.day_counter_info();
         const std::int64_t stored = wb.time.tdo_left_white_line_value;
-        const std::int64_t w = std::clamp<std::int64_t>(stored == 0 ? 1 : stored, 0, p.samples);
-        for (std::int64_t i = 0; i < w; ++i) write_plane_date(p, i, date);
+        const std::int64_t w = std::clamp<std::int64_t>(stored == 0 ? 1 : stored, 0, wb.store.time_plane_samples());
         walk_dates(wb, w, date, false);
     }
     copy_split_dates(wb, 1);
@@ -325,19 +356,18 @@ void prepare_time_offset(Workbench& wb) {
 void do_time_offset(Workbench& wb) {
     trace(wb, "do_time_offset");
     TimeState& t = wb.time;
-    DayCounterInfo& p = wb.store.day_counter_info();
     const bool zero_time = t.tdo_time_adjust_mode == 2;
     const bool ticked = control_checked(wb.controls, ctl::time_offset_at_whiteline_cb);
     if (!zero_time) t.tdo_time_adjust_mode = ticked ? 1 : 0;
     if (!t.loading_tdo) t.tdo_left_white_line_value = white_line_in_split(wb);
-    const std::int64_t n = p.samples;
+    const std::int64_t n = wb.store.time_plane_samples();
 
     if (t.loading_tdo && t.adjust_all_time) {
-        shift_planes(p, 0, n, t.tdo_diff_days * seconds_per_day + t.tdo_time_difference_in_seconds);
+        shift_clock(wb, 0, n, t.tdo_diff_days * seconds_per_day + t.tdo_time_difference_in_seconds);
     } else if (zero_time || t.tdo_time_adjust_mode == 0) {
         // The offset moves every sample of the file (zero time: the white-line sample becomes
         // 00:00:00, whatever the "at white line" box says).
-        shift_planes(p, 0, n, t.total_offset_val);
+        shift_clock(wb, 0, n, t.total_offset_val);
         // The planes keep whole seconds; the decimal subtraction (zero time) is applied to each
         // split as it loads, with its borrow, by calculate_decimal_seconds.
         transfer_day_counter_and_create_accumulated_seconds(wb, 1);
@@ -348,19 +378,21 @@ void do_time_offset(Workbench& wb) {
         const std::int64_t w = t.loading_tdo ? t.tdo_left_white_line_value
                                              : split_base(wb, 1) + t.tdo_left_white_line_value;
         if (w >= 0 && w < n) {
-            const auto ws = static_cast<std::size_t>(w);
-            for (std::int64_t i = 0; i < w; ++i) {
-                const auto x = static_cast<std::size_t>(i);
-                p.hour[x] = p.hour[ws];
-                p.minute[x] = p.minute[ws];
-                p.second[x] = p.second[ws];
-            }
-            t.tdo_left_white_line_value_day = p.day[ws];
-            t.tdo_left_white_line_value_month = p.month[ws];
-            t.tdo_left_white_line_value_year = p.year[ws] + 2000;
-            const std::int64_t w_time = p.hour[ws] * 3600LL + p.minute[ws] * 60LL + p.second[ws];
+            const ClockSample at_w = clock_at(wb.store, w);
+            ClockCorrection hold;
+            hold.kind = ClockCorrection::Kind::HoldTime;
+            hold.from = 0;
+            hold.to = w;
+            hold.hour = at_w.hour;
+            hold.minute = at_w.minute;
+            hold.second = at_w.second;
+            if (w > 0) correct_clock(wb, std::move(hold));
+            t.tdo_left_white_line_value_day = at_w.day;
+            t.tdo_left_white_line_value_month = at_w.month;
+            t.tdo_left_white_line_value_year = at_w.year + 2000;
+            const std::int64_t w_time = at_w.hour * 3600LL + at_w.minute * 60LL + at_w.second;
             t.tdo_time_difference_in_seconds = t.total_offset_val - w_time;
-            shift_planes(p, w, n, t.tdo_time_difference_in_seconds);
+            shift_clock(wb, w, n, t.tdo_time_difference_in_seconds);
             if (!t.loading_tdo) {
                 // The white-line sample starts a whole second: take its decimals off the rest.
                 const std::int64_t wl = t.tdo_left_white_line_value;
@@ -397,8 +429,7 @@ void set_zero_time_fn(Workbench& wb) {
 void recalculate_global_timing(Workbench& wb) {
     trace(wb, "recalculate_global_timing");
     time_correction_points& t = wb.time.time_Correction_Points;
-    DayCounterInfo& p = wb.store.day_counter_info();
-    const std::int64_t total = p.samples;
+    const std::int64_t total = wb.store.time_plane_samples();
     const int count = std::clamp(t.count, 0, max_time_correction_points);
     auto console = [&](const std::string& line) {
         if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
@@ -418,27 +449,20 @@ void recalculate_global_timing(Workbench& wb) {
         }
         const double sps = static_cast<double>(seconds) / static_cast<double>(n);
         t.seconds_per_sample[i] = sps;
-        const double origin = static_cast<double>(point_epoch(t, i));
-        const std::int64_t from = std::max<std::int64_t>(0, t.sample[i]);
-        const std::int64_t to = std::min(total, t.sample[i + 1]);
-        for (std::int64_t j = from; j < to; ++j)
-            set_plane_time_fraction(p, j, origin + static_cast<double>(j - t.sample[i]) * sps);
+        retime_clock(wb, t.sample[i], std::min(total, t.sample[i + 1]), static_cast<double>(point_epoch(t, i)), t.sample[i],
+                     sps, false);
         if (first_good < 0) first_good = i;
         last_good = i;
     }
     if (first_good >= 0 && t.extrapolate_back != 0) {
-        const double sps = t.seconds_per_sample[first_good];
-        const double origin = static_cast<double>(point_epoch(t, first_good));
-        const std::int64_t from = std::min(total, t.sample[first_good]);
-        for (std::int64_t j = from - 1; j >= 0; --j)
-            set_plane_time_fraction(p, j, origin - static_cast<double>(t.sample[first_good] - j) * sps);
+        // From the first point back to the file's first sample.
+        retime_clock(wb, 0, std::min(total, t.sample[first_good]), static_cast<double>(point_epoch(t, first_good)),
+                     t.sample[first_good], t.seconds_per_sample[first_good], true);
     }
     if (last_good >= 0 && t.extrapolate_forward != 0) {
         const int last = last_good + 1;
-        const double sps = t.seconds_per_sample[last_good];
-        const double origin = static_cast<double>(point_epoch(t, last));
-        for (std::int64_t j = std::max<std::int64_t>(0, t.sample[last]); j < total; ++j)
-            set_plane_time_fraction(p, j, origin + static_cast<double>(j - t.sample[last]) * sps);
+        retime_clock(wb, t.sample[last], total, static_cast<double>(point_epoch(t, last)), t.sample[last],
+                     t.seconds_per_sample[last_good], false);
     }
     transfer_day_counter_and_create_accumulated_seconds(wb, 1);
     calculate_decimal_seconds(wb);

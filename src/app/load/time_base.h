@@ -14,6 +14,7 @@ namespace vekt {
 struct Workbench;
 struct ChannelStore;
 struct DayCounterInfo;
+struct ClockCorrection;
 
 // Whole-file number of the first sample of the loaded split; k = 0 while the split box still
 // shows the 0-based number (during loading), 1 afterwards.
@@ -23,6 +24,9 @@ std::int64_t split_base(const Workbench& wb, int k);
 void create_synthetic_clock(Workbench& wb, ClockSource source);
 
 void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k);
+// Lays a correction over the file's clock: over the source of a clock not built (each split then
+// takes its corrected samples as it loads), or into the whole-file planes when they are built.
+void correct_clock(Workbench& wb, ClockCorrection c);
 // Channels 87 (marked events), 169 (cascade node) and the user layers of 161 (flags above the
 // embedded ones) of the loaded split from their whole-file arrays, at split_base(wb, k). The
 // split switch writes the same channels back to the same place. Splits by days included.

@@ -1,0 +1,228 @@
+#include "input/clock_corrections.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/clock.h"
+#include "store/channel_store.h"
+#include "store/parallel.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+
+// Days since 1970 of the dates correction at sample i >= c.from.
+std::int64_t walked_days(const ClockCorrection& c, std::int64_t i) {
+    const auto after = std::upper_bound(c.steps.begin(), c.steps.end(), i,
+                                        [](std::int64_t x, const auto& step) { return x < step.first; });
+    return after == c.steps.begin() ? days_from_civil(c.date.year, c.date.month, c.date.day) : std::prev(after)->second;
+}
+
+void apply_dates(const ClockCorrection& c, std::int64_t from, std::int64_t to, const TimePlaneSlice& s) {
+    for (std::int64_t i = from; i < std::min(to, c.from); ++i) write_slice_date(s, i - from, c.date);
+    std::int64_t i = std::max(from, c.from);
+    if (i >= to) return;
+    auto next = std::upper_bound(c.steps.begin(), c.steps.end(), i,
+                                 [](std::int64_t x, const auto& step) { return x < step.first; });
+    std::int64_t days = walked_days(c, i);
+    while (i < to) {
+        const std::int64_t end = next == c.steps.end() ? to : std::min(to, next->first);
+        const CivilDate d = civil_from_days(days);
+        for (; i < end; ++i) write_slice_date(s, i - from, d);
+        if (next != c.steps.end() && i == next->first) {
+            days = next->second;
+            ++next;
+        }
+    }
+}
+
+// The times of the by-days clock at samples [from, to) (element 0 = sample from); the dates are
+// left to the caller.
+void apply_days_times(const ClockCorrection& c, std::int64_t from, std::int64_t to, const TimePlaneSlice& s) {
+    for (std::int64_t i = from; i < to; ++i) {
+        const std::int64_t j = i - from;
+        if (i < c.from) {
+            s.hour[j] = static_cast<std::uint8_t>(c.hour);
+            s.minute[j] = static_cast<std::uint8_t>(c.minute);
+            s.second[j] = static_cast<std::uint8_t>(c.second);
+        }
+        if (c.add_time) {
+            const int sec = s.second[j] + c.add_second;
+            const int min = s.minute[j] + c.add_minute + sec / 60;
+            const int hour = (s.hour[j] + c.add_hour + min / 60) % 24;
+            s.hour[j] = static_cast<std::uint8_t>(hour);
+            s.minute[j] = static_cast<std::uint8_t>(min % 60);
+            s.second[j] = static_cast<std::uint8_t>(sec % 60);
+        } else if (i >= c.from && c.delta != 0) {
+            std::int64_t t = s.hour[j] * std::int64_t{3600} + s.minute[j] * std::int64_t{60} + s.second[j] + c.delta;
+            t -= floor_div(t, seconds_per_day) * seconds_per_day;
+            s.hour[j] = static_cast<std::uint8_t>(t / 3600);
+            s.minute[j] = static_cast<std::uint8_t>(t / 60 % 60);
+            s.second[j] = static_cast<std::uint8_t>(t % 60);
+        }
+    }
+}
+
+void apply_date_runs(const ClockCorrection& c, std::int64_t from, std::int64_t to, const TimePlaneSlice& s) {
+    if (c.date_runs.empty() || to <= from) return;
+    auto run = std::upper_bound(c.date_runs.begin(), c.date_runs.end(), from,
+                                [](std::int64_t x, const auto& r) { return x < r.first; });
+    if (run != c.date_runs.begin()) --run;
+    for (std::int64_t i = from; i < to;) {
+        const auto next = std::next(run);
+        const std::int64_t end = next == c.date_runs.end() ? to : std::min(to, next->first);
+        const PlaneDate d = run->second;
+        for (; i < end; ++i) {
+            s.day[i - from] = d.day;
+            s.month[i - from] = d.month;
+            s.year[i - from] = d.year;
+        }
+        if (next != c.date_runs.end()) run = next;
+    }
+}
+
+}  // namespace
+
+void apply_days_clock_times(const ClockCorrection& c, std::int64_t from, std::int64_t to, const TimePlaneSlice& s) {
+    apply_days_times(c, from, to, s);
+}
+
+ClockCorrection dates_correction(std::int64_t w, std::int64_t samples, CivilDate date, const DayChanges& day, int on,
+                                 int off, std::vector<std::int64_t>* jumps) {
+    ClockCorrection c;
+    c.kind = ClockCorrection::Kind::Dates;
+    c.from = std::clamp<std::int64_t>(w, 0, samples);
+    c.to = samples;
+    c.date = date;
+    if (c.from >= samples) return c;
+    std::int64_t days = days_from_civil(date.year, date.month, date.day);
+    std::uint16_t previous = day.first;
+    std::int32_t recorded_days = 1;
+    for (const auto& [sample, counter] : day.changes) {
+        if (sample <= c.from || sample >= samples) continue;
+        // A counter that jumps (the logger slept through days) moves the date by the whole jump;
+        // any other change (a new day, or the day of the month starting again) by one.
+        const int step = counter > previous ? counter - previous : 1;
+        previous = counter;
+        days += step;
+        ++recorded_days;
+        if (on > 0 && off > 0 && (recorded_days - 1) % on == 0) {
+            days += off;
+            if (jumps != nullptr) jumps->push_back(sample);
+        }
+        c.steps.emplace_back(sample, days);
+    }
+    return c;
+}
+
+void apply_correction(const ClockCorrection& c, std::int64_t from, std::int64_t to, const TimePlaneSlice& s) {
+    using K = ClockCorrection::Kind;
+    if (c.kind == K::Dates) {
+        apply_dates(c, from, std::min(to, c.to), s);
+        return;
+    }
+    if (c.kind == K::DaysClock) {
+        apply_days_times(c, from, to, s);
+        apply_date_runs(c, from, to, s);
+        return;
+    }
+    const std::int64_t a = std::max(from, c.from), b = std::min(to, c.to);
+    switch (c.kind) {
+        case K::HoldTime:
+            for (std::int64_t i = a; i < b; ++i) {
+                s.hour[i - from] = static_cast<std::uint8_t>(c.hour);
+                s.minute[i - from] = static_cast<std::uint8_t>(c.minute);
+                s.second[i - from] = static_cast<std::uint8_t>(c.second);
+            }
+            break;
+        case K::Shift:
+            for (std::int64_t i = a; i < b; ++i) set_slice_epoch_seconds(s, i - from, slice_epoch_seconds(s, i - from) + c.delta);
+            break;
+        case K::Line:
+            for (std::int64_t i = a; i < b; ++i) {
+                const double t = c.backward ? c.origin - static_cast<double>(c.anchor - i) * c.seconds_per_sample
+                                            : c.origin + static_cast<double>(i - c.anchor) * c.seconds_per_sample;
+                const auto whole = static_cast<std::int64_t>(std::floor(t));
+                const std::int64_t days = floor_div(whole, seconds_per_day);
+                write_slice_date(s, i - from, civil_from_days(days));
+                const std::int64_t sod = whole - days * seconds_per_day;
+                s.hour[i - from] = static_cast<std::uint8_t>(sod / 3600);
+                s.minute[i - from] = static_cast<std::uint8_t>(sod / 60 % 60);
+                s.second[i - from] = static_cast<std::uint8_t>(sod % 60);
+            }
+            break;
+        case K::Dates:
+        case K::DaysClock:
+            break;
+    }
+}
+
+void apply_correction(const ClockCorrection& c, DayCounterInfo& planes) {
+    const std::int64_t n = planes.samples;
+    if (n <= 0) return;
+    parallel_blocks(n, 64 * 1024, [&](std::int64_t a, std::int64_t b) { apply_correction(c, a, b, plane_slice(planes, a)); });
+}
+
+CorrectedClockSource::CorrectedClockSource(std::shared_ptr<TimePlaneSource> inner, std::vector<ClockCorrection> corrections)
+    : inner_(std::move(inner)), corrections_(std::move(corrections)) {}
+
+std::shared_ptr<TimePlaneSource> CorrectedClockSource::with(std::shared_ptr<TimePlaneSource> source, ClockCorrection c) {
+    std::vector<ClockCorrection> list;
+    if (const auto* corrected = dynamic_cast<const CorrectedClockSource*>(source.get())) {
+        list = corrected->corrections_;
+        source = corrected->inner_;
+    }
+    list.push_back(std::move(c));
+    return std::make_shared<CorrectedClockSource>(std::move(source), std::move(list));
+}
+
+void CorrectedClockSource::fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) {
+    inner_->fill(from, to, out);
+    for (const ClockCorrection& c : corrections_)
+        if (c.kind == ClockCorrection::Kind::Dates || c.kind == ClockCorrection::Kind::DaysClock ||
+            (c.from < to && c.to > from))
+            apply_correction(c, from, to, out);
+}
+
+DayChanges CorrectedClockSource::day_changes(std::int64_t from, std::int64_t to) {
+    using K = ClockCorrection::Kind;
+    const ClockCorrection* dates = nullptr;
+    bool moved = false;
+    for (const ClockCorrection& c : corrections_) {
+        if (c.kind == K::Dates || c.kind == K::DaysClock) dates = &c;
+        // A shift or a re-timing moves the day where a sample's time passes midnight.
+        if (c.kind == K::Shift || c.kind == K::Line) {
+            dates = nullptr;
+            moved = true;
+        }
+    }
+    if (dates == nullptr) return moved ? scan_day_changes(*this, from, to) : inner_->day_changes(from, to);
+    DayChanges r;
+    if (to <= from) return r;
+    // The dates alone fix the day plane: it changes only where their runs or steps do.
+    std::vector<std::pair<std::int64_t, std::uint16_t>> points;  // sample, day from it on
+    if (dates->kind == K::Dates) {
+        for (const auto& [sample, days] : dates->steps)
+            points.emplace_back(sample, static_cast<std::uint16_t>(civil_from_days(days).day));
+        r.first = static_cast<std::uint16_t>(from < dates->from ? dates->date.day
+                                                                : civil_from_days(walked_days(*dates, from)).day);
+    } else {
+        for (const auto& [sample, date] : dates->date_runs) points.emplace_back(sample, date.day);
+        r.first = 0;
+        for (const auto& [sample, day] : points)
+            if (sample <= from) r.first = day;
+    }
+    std::uint16_t previous = r.first;
+    for (const auto& [sample, v] : points) {
+        if (sample <= from || sample >= to) continue;
+        if (v != previous) {
+            previous = v;
+            r.changes.emplace_back(sample, v);
+        }
+    }
+    return r;
+}
+
+}  // namespace vekt

@@ -1,0 +1,181 @@
+// "Set time and date ..." and "Set start date" on a long sector file: every split loaded
+// afterwards shows the corrected clock (the entered date walked along the day counter, the entered
+// time at the white line, the time before it held, the calendar carried over midnight and the
+// month's end), the file's clock is never built whole for it, and the result is the same whether
+// or not something had built the whole-file clock before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/calendar.h"
+#include "store/channel_table.h"
+#include "store/split_state.h"
+#include "support/sector_load.h"
+#include "support/test_support.h"
+
+namespace vekt::testing {
+namespace {
+
+// 70,000 sectors of 54 samples at 1.35 s a sector: 3,780,000 samples from 00:00:00, the day
+// counter moving to 2 at sector 64,000 (sample 3,456,000).
+constexpr int file_sectors = 70'000;
+constexpr const char* split_size = "108000";
+
+struct Clock {
+    std::vector<std::uint16_t> day;
+    std::vector<std::uint8_t> hour, minute, second;
+    std::int64_t sod(std::int64_t i) const {
+        const auto x = static_cast<std::size_t>(i);
+        return hour[x] * 3600LL + minute[x] * 60LL + second[x];
+    }
+};
+
+// The file's clock as the header pass left it, read sample by sample.
+Clock clock_of_file(const ChannelStore& s) {
+    const std::int64_t n = s.time_plane_samples();
+    Clock c;
+    c.day.resize(static_cast<std::size_t>(n));
+    c.hour.resize(static_cast<std::size_t>(n));
+    c.minute.resize(static_cast<std::size_t>(n));
+    c.second.resize(static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> month(static_cast<std::size_t>(n)), year(static_cast<std::size_t>(n));
+    s.copy_time_planes(0, n, {c.day.data(), c.hour.data(), c.minute.data(), c.second.data(), month.data(), year.data()});
+    return c;
+}
+
+void press(Workbench& wb, const std::string& name) { wb.controls.table().at(name).on_click(wb); }
+
+void enter_date(Workbench& wb, int y, int m, int d) {
+    wb.controls.set_text("year_offset", std::to_string(y));
+    wb.controls.set_text("month_offset", std::to_string(m));
+    wb.controls.set_text("day_offset", std::to_string(d));
+}
+
+void enter_date_and_time(Workbench& wb, int y, int m, int d, int hh, int mm, int ss) {
+    enter_date(wb, y, m, d);
+    wb.controls.set_text("hour_offset", std::to_string(hh));
+    wb.controls.set_text("minute_offset", std::to_string(mm));
+    wb.controls.set_text("second_offset", std::to_string(ss));
+}
+
+std::int64_t white_line_of_file(const Workbench& wb, int split) {
+    return split_start(wb.split, split) + wb.traces.window.values_slider_value + wb.traces.window.Left_extreme_value;
+}
+
+struct Expected {
+    std::int64_t year;
+    int month, day, hour, minute, second;
+};
+
+Expected from_epoch(std::int64_t t) {
+    const std::int64_t days = floor_div(t, 86400);
+    const std::int64_t sod = t - days * 86400;
+    const CivilDate d = civil_from_days(days);
+    return {d.year, d.month, d.day, static_cast<int>(sod / 3600), static_cast<int>(sod / 60 % 60), static_cast<int>(sod % 60)};
+}
+
+// Compares the clock channels of the loaded split with `expected` of each whole-file sample.
+template <class F>
+void expect_split_clock(const Workbench& wb, int split, const F& expected) {
+    SCOPED_TRACE("split " + std::to_string(split));
+    const ChannelStore& s = wb.store;
+    const std::int64_t base = split_start(wb.split, split);
+    int wrong = 0;
+    for (std::int64_t i = 0; i < s.target_events && wrong < 5; ++i) {
+        const Expected e = expected(base + i);
+        const bool same = s.at(ch::year, i) == e.year && s.at(ch::month, i) == e.month && s.at(ch::day, i) == e.day &&
+                          s.at(ch::hour, i) == e.hour && s.at(ch::minute, i) == e.minute && s.at(ch::second, i) == e.second;
+        if (!same) {
+            ++wrong;
+            ADD_FAILURE() << "sample " << base + i << ": " << s.at(ch::year, i) << "-" << s.at(ch::month, i) << "-"
+                          << s.at(ch::day, i) << " " << s.at(ch::hour, i) << ":" << s.at(ch::minute, i) << ":"
+                          << s.at(ch::second, i) << ", expected " << e.year << "-" << e.month << "-" << e.day << " "
+                          << e.hour << ":" << e.minute << ":" << e.second;
+        }
+    }
+}
+
+std::vector<std::int32_t> clock_channels(const ChannelStore& s) {
+    std::vector<std::int32_t> v;
+    for (int c : {ch::year, ch::month, ch::day, ch::hour, ch::minute, ch::second, ch::seconds_of_day})
+        v.insert(v.end(), s.channel(c), s.channel(c) + s.target_events);
+    return v;
+}
+
+TEST(ClockCorrection, SetTimeAndDateAtTheWhiteLineReachesEverySplitWithoutBuildingTheFilesClock) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    TestBench b;
+    Workbench& wb = b.wb;
+    choose_and_load(b, path, split_size);
+    const Clock before = clock_of_file(wb.store);
+    const auto n = static_cast<std::int64_t>(before.day.size());
+    ASSERT_EQ(n, file_sectors * 54LL);
+    ASSERT_EQ(before.day.front(), 1);
+    ASSERT_EQ(before.day.back(), 2) << "the file passes one midnight";
+
+    // In split 3, the white line where the load put it: that sample is 23:59:00 on 28 February
+    // 2025, so the clock passes into March a minute later, and the file's own midnight later on
+    // moves the date once more.
+    ASSERT_NO_FATAL_FAILURE(switch_to(wb, 3));
+    const std::int64_t w = white_line_of_file(wb, 3);
+    ASSERT_GT(w, split_start(wb.split, 3));
+    enter_date_and_time(wb, 2025, 2, 28, 23, 59, 0);
+    press(wb, "offset_set");
+    EXPECT_TRUE(wb.store.time_planes_deferred()) << "the whole-file clock was built for the correction";
+
+    const std::int64_t start = days_from_civil(2025, 2, 28);
+    const std::int64_t moved = (23 * 3600 + 59 * 60) - before.sod(w);
+    const auto expected = [&](std::int64_t i) {
+        if (i < w) return from_epoch(start * 86400 + before.sod(w));
+        const std::int64_t days = start + (before.day[static_cast<std::size_t>(i)] - before.day[static_cast<std::size_t>(w)]);
+        return from_epoch(days * 86400 + before.sod(i) + moved);
+    };
+    const int last = static_cast<int>(wb.split.max_halves);
+    const int at_midnight = static_cast<int>(3'456'000 / 54'000);  // starts just before the file's midnight
+    for (int s : {1, 3, 4, at_midnight, last}) {
+        ASSERT_NO_FATAL_FAILURE(switch_to(wb, s));
+        expect_split_clock(wb, s, expected);
+    }
+    EXPECT_TRUE(wb.store.time_planes_deferred());
+    EXPECT_EQ(wb.time.tdo_time_difference_in_seconds, moved);
+}
+
+// The same presses on a file whose whole clock some other step had built first ("Go" of the
+// bookmark autocreation reads it): every split's clock equals the one of the file nobody built,
+// also after a second start date is laid over the shifted times.
+TEST(ClockCorrection, CorrectionsGiveTheSameSplitsWhetherOrNotTheFilesClockWasBuilt) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    TestBench deferred, built;
+    choose_and_load(deferred, path, split_size);
+    choose_and_load(built, path, split_size);
+    press(built.wb, "bookmarks_autocreate_go_button");
+    ASSERT_FALSE(built.wb.store.time_planes_deferred());
+    for (TestBench* b : {&deferred, &built}) {
+        ASSERT_NO_FATAL_FAILURE(switch_to(b->wb, 5));
+        enter_date_and_time(b->wb, 2024, 12, 31, 22, 10, 30);
+        press(b->wb, "offset_set");
+        // A second start date from a later white line, over the times just shifted.
+        ASSERT_NO_FATAL_FAILURE(switch_to(b->wb, 40));
+        enter_date(b->wb, 2028, 2, 28);
+        press(b->wb, "set_start_date_button");
+    }
+    EXPECT_TRUE(deferred.wb.store.time_planes_deferred());
+    const int last = static_cast<int>(deferred.wb.split.max_halves);
+    for (int s : {1, 5, 6, 40, 64, last}) {
+        SCOPED_TRACE("split " + std::to_string(s));
+        ASSERT_NO_FATAL_FAILURE(switch_to(deferred.wb, s));
+        ASSERT_NO_FATAL_FAILURE(switch_to(built.wb, s));
+        EXPECT_EQ(clock_channels(deferred.wb.store), clock_channels(built.wb.store));
+    }
+    EXPECT_EQ(deferred.wb.time.daily_duty_cycle_jump_points, built.wb.time.daily_duty_cycle_jump_points);
+    EXPECT_EQ(deferred.wb.time.tdo_time_difference_in_seconds, built.wb.time.tdo_time_difference_in_seconds);
+}
+
+}  // namespace
+}  // namespace vekt::testing
