@@ -71,12 +71,13 @@ std::vector<std::string> cells(const std::string& line) {
 
 TEST(ExportByDaysLongFile, EveryDayOfASectorFileIsWrittenFromAClockNeverBuiltWhole) {
     // 54-sample sectors at 1 Hz from 23:59:10 of the first day: 50 samples on that day, then
-    // whole days of 86,400 samples, then 1,000 samples of the last.
+    // whole days of 86,400 samples, then 1,000 samples of the last. Four whole days make the marks
+    // large enough to be given as fresh pages; smaller arrays come zeroed from the heap.
     fixtures::FixtureOptions o;
     o.layout = fixtures::FixtureLayout::SWL;
     o.rate_hz = 1;
     o.start = {1, 23, 59, 10};
-    const std::int64_t whole_days = 3;
+    const std::int64_t whole_days = 4;
     o.data_units = static_cast<int>((50 + whole_days * 86400 + 1000 + 53) / 54);
     o.keep_truth = false;
     const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
@@ -130,7 +131,8 @@ TEST(ExportByDaysLongFile, EveryDayOfASectorFileIsWrittenFromAClockNeverBuiltWho
                          {"28_2_2024", "28/02/2024"},
                          {"29_2_2024", "29/02/2024"},
                          {"1_3_2024", "01/03/2024"},
-                         {"2_3_2024", "02/03/2024"}};
+                         {"2_3_2024", "02/03/2024"},
+                         {"3_3_2024", "03/03/2024"}};
     std::int64_t first = 0;
     for (std::size_t d = 0; d < days.size(); ++d) {
         SCOPED_TRACE(want[d].name);
