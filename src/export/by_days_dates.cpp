@@ -153,24 +153,39 @@ void calendar_pass(DayCounterInfo& p, const PassProgress& progress) {
     }
 }
 
-DayCheck check_day_alignment(const DayCounterInfo& p, const PassProgress& progress) {
-    DayCheck c;
+namespace {
+
+// The running check of the day counter: a day below the running maximum is misaligned, except the
+// first of a month after day 25.
+struct AlignmentRun {
+    DayCheck check;
     int maximum = 0;
-    for (std::int64_t i = 0; i < p.samples; ++i) {
-        if (!report(progress, i, p.samples)) return c;
-        const int day = p.day[static_cast<std::size_t>(i)];
+    // One sample; true when it is misaligned.
+    bool step(std::int64_t i, int day) {
         if (maximum > 25 && day == 1) maximum = 1;
         if (day > maximum) {
             maximum = day;
         } else if (day < maximum) {
-            if (c.count++ == 0) {
-                c.first_sample = i;
-                c.first_maximum = maximum;
-                c.first_day = day;
+            if (check.count++ == 0) {
+                check.first_sample = i;
+                check.first_maximum = maximum;
+                check.first_day = day;
             }
+            return true;
         }
+        return false;
     }
-    return c;
+};
+
+}  // namespace
+
+DayCheck check_day_alignment(const DayCounterInfo& p, const PassProgress& progress) {
+    AlignmentRun run;
+    for (std::int64_t i = 0; i < p.samples; ++i) {
+        if (!report(progress, i, p.samples)) return run.check;
+        run.step(i, p.day[static_cast<std::size_t>(i)]);
+    }
+    return run.check;
 }
 
 DaySegments find_day_segments(const DayCounterInfo& p, std::int64_t samples, const PassProgress& progress) {
@@ -276,33 +291,17 @@ bool days_clock_calendar(ClockCorrection& c, const ClockReader& read, std::int64
 }
 
 DayCheck check_day_alignment(const ClockCorrection& c, std::int64_t samples) {
-    DayCheck k;
-    int maximum = 0;
-    // One sample of the running check; true when it is misaligned.
-    const auto step = [&](std::int64_t i, int day) {
-        if (maximum > 25 && day == 1) maximum = 1;
-        if (day > maximum) {
-            maximum = day;
-        } else if (day < maximum) {
-            if (k.count++ == 0) {
-                k.first_sample = i;
-                k.first_maximum = maximum;
-                k.first_day = day;
-            }
-            return true;
-        }
-        return false;
-    };
+    AlignmentRun run;
     for (std::size_t r = 0; r < c.date_runs.size(); ++r) {
         const std::int64_t a = c.date_runs[r].first;
         const std::int64_t b = r + 1 < c.date_runs.size() ? c.date_runs[r + 1].first : samples;
         const int day = c.date_runs[r].second.day;
         if (a >= b) continue;
-        step(a, day);
+        run.step(a, day);
         // The rest of a run of one day: the second sample settles the check, the others repeat it.
-        if (b - a > 1 && step(a + 1, day)) k.count += b - a - 2;
+        if (b - a > 1 && run.step(a + 1, day)) run.check.count += b - a - 2;
     }
-    return k;
+    return run.check;
 }
 
 DaySegments find_day_segments(const ClockCorrection& c, std::int64_t samples, std::int64_t limit) {
