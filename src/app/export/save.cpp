@@ -24,8 +24,6 @@ namespace vekt {
 
 namespace {
 
-const char* const kCreationError = "File creation error. Disk full?";
-
 // Whole-file number of split n's first sample (n counted from 1, E samples per split length, the
 // split size fixed when the load started), by the one split rule.
 std::int64_t split_first_sample(std::int64_t n, std::int64_t e) {
