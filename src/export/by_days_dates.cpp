@@ -177,6 +177,14 @@ struct AlignmentRun {
     }
 };
 
+// One day of `count` samples ends: counted always, its length kept for the first days only.
+void close_segment_day(DaySegments& seg, std::int64_t count) {
+    ++seg.days_found;
+    if (static_cast<std::int64_t>(seg.samples_per_day.size()) >= max_stored_days) return;
+    seg.samples_per_day.push_back(count);
+    seg.max_events_in_one_day = std::max(seg.max_events_in_one_day, count);
+}
+
 }  // namespace
 
 DayCheck check_day_alignment(const DayCounterInfo& p, const PassProgress& progress) {
@@ -192,12 +200,7 @@ DaySegments find_day_segments(const DayCounterInfo& p, std::int64_t samples, con
     DaySegments seg;
     const std::int64_t n = std::min(samples, p.samples);
     if (n <= 0) return seg;
-    auto close_day = [&seg](std::int64_t count) {
-        ++seg.days_found;
-        if (static_cast<std::int64_t>(seg.samples_per_day.size()) >= max_stored_days) return;
-        seg.samples_per_day.push_back(count);
-        seg.max_events_in_one_day = std::max(seg.max_events_in_one_day, count);
-    };
+    auto close_day = [&seg](std::int64_t count) { close_segment_day(seg, count); };
     std::int64_t count = 0;
     for (std::int64_t i = 0; i < n; ++i) {
         if (!report(progress, i, n)) return seg;
@@ -308,12 +311,7 @@ DaySegments find_day_segments(const ClockCorrection& c, std::int64_t samples, st
     DaySegments seg;
     const std::int64_t n = std::min(limit, samples);
     if (n <= 0 || c.date_runs.empty()) return seg;
-    auto close_day = [&seg](std::int64_t count) {
-        ++seg.days_found;
-        if (static_cast<std::int64_t>(seg.samples_per_day.size()) >= max_stored_days) return;
-        seg.samples_per_day.push_back(count);
-        seg.max_events_in_one_day = std::max(seg.max_events_in_one_day, count);
-    };
+    auto close_day = [&seg](std::int64_t count) { close_segment_day(seg, count); };
     std::int64_t count = 0;
     for (std::size_t r = 0; r < c.date_runs.size(); ++r) {
         const std::int64_t a = c.date_runs[r].first;
