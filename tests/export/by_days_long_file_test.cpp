@@ -73,13 +73,7 @@ TEST(ExportByDaysLongFile, EveryDayOfASectorFileIsWrittenFromAClockNeverBuiltWho
     ASSERT_EQ(m.text("textBox4"), std::to_string(samples));
     choose_day_columns(m, out_dir.path().string());
     m.table().at("load_export_by_days_button").on_click(wb);
-    m.set_text("load_export_by_days_hours_tb", "23");
-    m.set_text("load_export_by_days_minutes_tb", "59");
-    m.set_text("load_export_by_days_seconds_tb", "10");
-    m.set_text("load_export_by_days_days_tb", "27");
-    m.set_text("load_export_by_days_months_tb", "2");
-    m.set_text("load_export_by_days_years_tb", "2024");
-    m.set_text("load_export_by_days_event_start_tb", "0");
+    type_day_start(m, "23", "59", "10", "27", "2", "2024", "0");
     m.table().at("load_export_by_days_go_button").on_click(wb);
     run_pipeline(wb, 100000);
     EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");

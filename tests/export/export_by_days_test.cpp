@@ -424,13 +424,7 @@ TEST(ExportByDays, OneFilePerCalendarDayEachHoldingExactlyThatDay) {
     choose_day_columns(m, out_dir.path().string());
 
     m.table().at("load_export_by_days_button").on_click(wb);
-    m.set_text("load_export_by_days_hours_tb", "23");
-    m.set_text("load_export_by_days_minutes_tb", "59");
-    m.set_text("load_export_by_days_seconds_tb", "0");
-    m.set_text("load_export_by_days_days_tb", "28");
-    m.set_text("load_export_by_days_months_tb", "2");
-    m.set_text("load_export_by_days_years_tb", "2016");
-    m.set_text("load_export_by_days_event_start_tb", "0");
+    type_day_start(m, "23", "59", "0", "28", "2", "2016", "0");
     m.table().at("load_export_by_days_go_button").on_click(wb);
     EXPECT_FALSE(m.enabled("load_export_by_days_button"));  // the file is under analysis now
     EXPECT_FALSE(m.visible("load_export_by_days_groupbox"));
