@@ -1400,6 +1400,45 @@
     X(osphere_col_R_stop_tb) \
     X(osphere_col_range_copy_button) \
     X(osphere_col_range_set_button) \
+    X(gsphere_go) \
+    X(gsphere_create_urchin) \
+    X(urchin_limits1) \
+    X(urchin_limits2) \
+    X(apply_urchin2_offset) \
+    X(urchin_export) \
+    X(urchin1_start) \
+    X(urchin1_stop) \
+    X(urchin2_start) \
+    X(urchin2_stop) \
+    X(opengl_urchin_max_amplitude_tb) \
+    X(opengl_urchin_max_amplitude_set_tb) \
+    X(opengl_which_hist) \
+    X(opengl_facets) \
+    X(opengl_gs_hist_bins) \
+    X(opengl_gs_angle) \
+    X(opengl_gs_angle2) \
+    X(urchin2_offset_x_tb) \
+    X(urchin2_offset_y_tb) \
+    X(urchin2_offset_z_tb) \
+    X(opengl_3dhist_copy_limits_button) \
+    X(opengl_3dhist_set_limits_button) \
+    X(opengl_3dhist_lock_range_cb) \
+    X(opengl_box4_3d_histplot_x_AR_start) \
+    X(opengl_box4_3d_histplot_x_AR_stop) \
+    X(opengl_box4_3d_histplot_y_AR_start) \
+    X(opengl_box4_3d_histplot_y_AR_stop) \
+    X(opengl_box4_3d_histplot_z_AR_start) \
+    X(opengl_box4_3d_histplot_z_AR_stop) \
+    X(opengl_box4_3d_histplot_x_start) \
+    X(opengl_box4_3d_histplot_x_stop) \
+    X(opengl_box4_3d_histplot_y_start) \
+    X(opengl_box4_3d_histplot_y_stop) \
+    X(opengl_box4_3d_histplot_z_start) \
+    X(opengl_box4_3d_histplot_z_stop) \
+    X(sky_scraper_calculate) \
+    X(sky_scraper_adjust_range) \
+    X(opengl_even_select_reset) \
+    X(opengl_solid_sphere_resolution) \
     X(fly_accel_offset_x) \
     X(fly_accel_offset_y) \
     X(fly_accel_offset_z) \

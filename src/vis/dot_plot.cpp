@@ -45,6 +45,8 @@ std::int32_t at(std::span<const std::int32_t> s, std::int64_t i) {
 }
 
 bool passes(const DotPlotInputs& in, std::int64_t i, std::uint64_t mask) {
+    if (!in.sky_keep.empty() && i < static_cast<std::int64_t>(in.sky_keep.size()) && in.sky_keep[static_cast<std::size_t>(i)] == 0)
+        return false;
     if (in.marked_filter > 0) {
         const std::int32_t m = at(in.marked, i);
         if (in.marked_filter >= 10 ? m <= 0 : m != in.marked_filter) return false;
@@ -60,10 +62,11 @@ bool passes(const DotPlotInputs& in, std::int64_t i, std::uint64_t mask) {
 
 std::vector<std::uint8_t> range_sample_filter(std::span<const std::int32_t> marked, int marked_filter,
                                               std::span<const std::int32_t> cascade, bool cascade_filter,
-                                              std::uint64_t cascade_address) {
+                                              std::uint64_t cascade_address, std::span<const std::uint8_t> sky_keep) {
     std::vector<std::uint8_t> use;
-    if (marked_filter <= 0 && !cascade_filter) return use;
+    if (marked_filter <= 0 && !cascade_filter && sky_keep.empty()) return use;
     DotPlotInputs in;
+    in.sky_keep = sky_keep;
     in.kind = 2;
     in.marked = marked;
     in.marked_filter = marked_filter;
@@ -183,7 +186,7 @@ DotPlotResult build_dot_plot(const DotPlotInputs& in) {
     const bool radius_mode = polar && in.polar_radius;
     const bool subtracting = !kind1 && (!in.x.smoothed.empty() || !in.y.smoothed.empty() || !in.z.smoothed.empty());
     const std::uint64_t mask = cascade_filter_mask(in.cascade_address);
-    const bool filtering = in.marked_filter > 0 || (!kind1 && in.cascade_filter);
+    const bool filtering = in.marked_filter > 0 || (!kind1 && in.cascade_filter) || !in.sky_keep.empty();
     const std::int64_t S = std::max<std::int64_t>(in.samples, 0);
     const auto Su = static_cast<std::size_t>(S);
     std::vector<double> store[10];

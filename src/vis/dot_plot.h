@@ -22,10 +22,11 @@ std::uint64_t cascade_filter_mask(std::uint64_t address);
 // The sample filter the histograms share with the dot plots, over a range: the marked-event filter
 // (0 every sample, 1..9 that event, 10 any event) and, when on, the cascade filter (the sample's
 // cascade value AND the address's mask equal to the address). One byte a sample, 1 where it
-// passes; empty when neither filter is on.
+// passes; empty when no filter is on. `sky_keep`, when given, holds one byte a sample of the range
+// (0 where the sky-sphere filter drops the sample) and is applied too.
 std::vector<std::uint8_t> range_sample_filter(std::span<const std::int32_t> marked, int marked_filter,
                                               std::span<const std::int32_t> cascade, bool cascade_filter,
-                                              std::uint64_t cascade_address);
+                                              std::uint64_t cascade_address, std::span<const std::uint8_t> sky_keep = {});
 
 // Position of sample offset `i` in a range of n + 1 samples: ((i - n/2) / n) * 2, n/2 an integer
 // division; 0 for a range of one sample (n = 0).
@@ -52,6 +53,9 @@ struct DotPlotInputs {
     std::span<const std::int32_t> cascade;
     bool cascade_filter = false;
     std::uint64_t cascade_address = 0;
+    // The sky-sphere filter: one byte a sample of the range, 0 where the sample's sky-sphere patch
+    // is not selected (empty: every sample passes).
+    std::span<const std::uint8_t> sky_keep;
     // Depth-rate weighting: each value (after subtraction) times weight x factor.
     std::span<const double> depth_rate;
     bool depth_weighting = false;

@@ -233,7 +233,10 @@ std::vector<Vec3> urchin_facets(double angle_deg) {
     const int n = static_cast<int>(2 * pi / (2 * g));
     if (n <= 0) return out;
     const double polar_step = g + (pi - n * g) / n;
-    for (double p = 0; p <= pi + 1e-9; p += polar_step) {
+    // n steps reach the far pole: n + 1 rings. Each angle is a multiple of its step (not a running
+    // sum), so that a ring on the equator is not shortened by rounding.
+    for (int k = 0; k <= n; ++k) {
+        const double p = k * polar_step;
         const int m = static_cast<int>((2 * pi / g) * std::sin(p));
         if (m <= 0) {
             // A pole: one facet.
@@ -241,8 +244,10 @@ std::vector<Vec3> urchin_facets(double angle_deg) {
             continue;
         }
         const double az_step = g + (2 * pi - m * g) / m;
-        for (double q = 0; q < 2 * pi - g; q += az_step)
+        for (int j = 0; j * az_step < 2 * pi - g; ++j) {
+            const double q = j * az_step;
             out.push_back({std::sin(p) * std::cos(q), std::cos(p), -std::sin(p) * std::sin(q)});
+        }
     }
     return out;
 }
@@ -280,17 +285,37 @@ Urchins build_urchins(std::span<const Vec3> facets, const UrchinInput& in) {
     u.diff.assign(F * B, 0.0);
     u.negative.assign(F * B, 0);
     const double cone = std::cos(in.cone_deg * std::numbers::pi / 180);
-    // Both urchins count a sample in every facet whose cone holds it, so that their difference
-    // compares like with like.
+    const bool own_magnitude = in.magnitude.size() >= in.acceleration.size();
+    // Both urchins follow one rule, so that their difference compares like with like: facet by
+    // facet, every sample not yet used whose direction lies within the cone counts into the bin
+    // of its magnitude, and is used once that bin passes the saturation count.
     auto count = [&](std::pair<std::int64_t, std::int64_t> r, std::vector<double>& hist) {
-        for (std::int64_t i = r.first; i < r.second; ++i) {
-            const Vec3& a = in.acceleration[static_cast<std::size_t>(i)];
-            const double mag = length(a);
-            if (!finite(a) || !(mag > 0) || mag >= in.max_amplitude) continue;
-            const auto bin = static_cast<std::size_t>(mag / in.max_amplitude * static_cast<double>(B - 1));
-            for (std::size_t f = 0; f < F; ++f) {
-                const Vec3& d = facets[f];
-                if ((a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) / mag > cone) hist[f * B + bin] += 1;
+        const auto len = static_cast<std::size_t>(r.second - r.first);
+        std::vector<std::uint8_t> used(len, 0);
+        std::vector<std::uint32_t> bin_of(len, 0);
+        std::vector<Vec3> dir(len);
+        for (std::size_t j = 0; j < len; ++j) {
+            const std::size_t i = static_cast<std::size_t>(r.first) + j;
+            const Vec3& a = in.acceleration[i];
+            const double l = length(a);
+            const double mag = own_magnitude ? in.magnitude[i] : l;
+            if (!finite(a) || !(l > 0) || !std::isfinite(mag) || !(mag >= 0) || mag >= in.max_amplitude) {
+                used[j] = 1;  // never counted
+                continue;
+            }
+            dir[j] = {a[0] / l, a[1] / l, a[2] / l};
+            bin_of[j] = static_cast<std::uint32_t>(mag / in.max_amplitude * static_cast<double>(B - 1));
+        }
+        for (std::size_t f = 0; f < F; ++f) {
+            const Vec3& d = facets[f];
+            double* h = hist.data() + f * B;
+            for (std::size_t j = 0; j < len; ++j) {
+                if (used[j]) continue;
+                const Vec3& u = dir[j];
+                if (u[0] * d[0] + u[1] * d[1] + u[2] * d[2] > cone) {
+                    const double c = ++h[bin_of[j]];
+                    if (c > urchin_bin_saturation) used[j] = 1;
+                }
             }
         }
     };

@@ -91,6 +91,9 @@ std::vector<Vec3> urchin_facets(double angle_deg);
 
 struct UrchinInput {
     std::span<const Vec3> acceleration;                  // units, one per sample of the split
+    // The magnitude binned, one per sample (the searched acceleration magnitude); empty: the
+    // length of each acceleration vector.
+    std::span<const double> magnitude;
     std::pair<std::int64_t, std::int64_t> range1, range2;  // [from, to) each
     int bins = 200;                                     // B
     double max_amplitude = 0;                           // A: magnitudes at or above it are not counted
@@ -99,8 +102,11 @@ struct UrchinInput {
 };
 
 // Per facet `bins` counts of urchin 1, urchin 2 and |difference| (with `negative` where the
-// difference was below 0). The shorter range is scaled by the ratio of the lengths before the
-// difference.
+// difference was below 0). Facet by facet, a sample of a range counts in every facet whose cone
+// holds it until the bin it counted into passes `urchin_bin_saturation`; from then on it is used
+// and later facets skip it. The shorter range is scaled up by the ratio of the lengths before
+// the difference.
+inline constexpr double urchin_bin_saturation = 1313799;
 struct Urchins {
     bool ok = false;
     std::string message;

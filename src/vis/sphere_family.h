@@ -59,6 +59,25 @@ DubaiSums accumulate_dubai(int patches, std::span<const std::int32_t> patch_of,
                            const std::array<std::span<const double>, dubai_planes - 1>& quantities,
                            std::span<const std::uint8_t> use = {});
 
+// The sky sphere of the "3D controls" pages: one tiling for the split whose patch numbers go to
+// channel 113 (0 also where a sample falls into no patch), its per-patch sums, the patch centres
+// and the patches the sky-sphere filter of the other builders keeps. A tiling runs a block of
+// samples a frame, so that a second press of its button can stop it.
+struct SkySphere {
+    SphereTiling tiling;
+    DubaiSums sums;
+    std::vector<float> centres;  // `dubai_vectors`: x, y, z per patch
+    std::vector<std::uint8_t> selected = std::vector<std::uint8_t>(dubai_patches_max, 1);
+    bool invert_selection = false;
+    bool calculating = false;    // a tiling runs
+    bool valid = false;          // the last tiling ran to its end
+    int vector = 0;              // the vector the running tiling assigns from
+    std::int64_t next = 0;       // the first sample the running tiling has not assigned
+    std::int64_t assigned = 0;   // samples given a patch so far
+    std::int64_t samples = 0;    // samples of the split being tiled
+    std::int64_t tilings = 0;    // tilings run to their end
+};
+
 // The Dubai plot's drawing: for every occupied patch a square tangent to the sphere at its centre,
 // of side about 2 pi / R of the radius, at radius 0.5 + 0.4 h (h the chosen plane's normalised
 // sum, or the log plane), coloured through the rainbow by h. Two triangles, (x, y, z) and RGBA per

@@ -192,6 +192,12 @@ struct VisState {
     bool acceleration_sphere_request_ctrl = false;
     // The magnetometer sphere tools (fit, captured points, reference and synthetic spheres).
     MagSphereTools mag_tools;
+    // The urchins of the "3D controls" pages: the searched acceleration magnitude is in the trace
+    // feeds; the two ranges' spherical histograms and their difference here.
+    Urchins urchins;
+    bool urchin_magnitude_searched = false;
+    // The sky sphere of the "3D controls" pages and the patches its filter keeps.
+    SkySphere sky;
     // The whole file's magnetometer as full-magnetometry slots show it, and the sub-spheres chosen.
     FullMagData full_mag;
 

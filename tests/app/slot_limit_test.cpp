@@ -1,6 +1,6 @@
 // The creating keys, and the slot limit on every path that makes a slot: the example recording
 // loaded, slots made with the ring and the keys as a user makes them until 18 exist, then each
-// creating path tried (the ring, every creating key, the copy cell, the cluster menu's histogram
+// creating path tried (the ring and its preset, every creating key, the copy cell, the cluster menu's histogram
 // and node-to-node cells, the histogram subtraction and the track's bearing-error rose): each is
 // refused with the limit's message and the board keeps its 18 slots.
 #include <gtest/gtest.h>
@@ -153,7 +153,15 @@ TEST_F(SlotLimit, EveryCreatingPathIsRefusedWithTheLimitsMessageAt18Slots) {
         {"key P", [&] { key('P'); }},
         {"key D", [&] { key('D'); }},
         {"key M", [&] { key('M'); }},
+        {"key M with Ctrl", [&] { key('M', ctrl); }},
         {"key F", [&] { key('F'); }},
+        {"the ring's preset of four slots",
+         [&] {
+             release_engaged();
+             click(background(), PressButton::Right, ctrl);
+             move(ring_item(ring_preset_item));
+             click(ring_item(ring_preset_item));
+         }},
         {"the copy cell",
          [&] {
              engage(hist);

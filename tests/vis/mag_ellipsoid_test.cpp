@@ -218,6 +218,29 @@ TEST(Urchins, FacetsCoverTheSphereAndCountsMatchTheConesWorkedOutHere) {
     }
 }
 
+TEST(Urchins, ASampleIsUsedUpOnceItsBinPassesTheSaturationCount) {
+    // Two facets along +y share every sample; all samples fall into one bin of either range.
+    const std::int64_t n = 1313801;
+    std::vector<Vec3> acc(static_cast<std::size_t>(n) + 10, Vec3{0, 0.5, 0});
+    const std::vector<Vec3> two{{0, 1, 0}, {0, 1, 0}};
+    UrchinInput in;
+    in.acceleration = acc;
+    in.range1 = {0, n};
+    in.range2 = {n, n + 10};
+    in.bins = 10;
+    in.max_amplitude = 1;
+    in.cone_deg = 5;
+    const Urchins u = build_urchins(two, in);
+    ASSERT_TRUE(u.ok) << u.message;
+    const std::size_t bin = static_cast<std::size_t>(0.5 * 9);
+    // The first facet counts every sample; the two that took its bin past 1,313,799 are used up,
+    // so the second facet counts the others only. The short range counts in both facets.
+    EXPECT_EQ(u.hist1[bin], static_cast<double>(n));
+    EXPECT_EQ(u.hist1[10 + bin], 1313799.0);
+    EXPECT_EQ(u.hist2[bin], 10.0);
+    EXPECT_EQ(u.hist2[10 + bin], 10.0);
+}
+
 TEST(CapturedPoints, TakesTheRangeBothEndsAndTheBoxColour) {
     std::vector<Vec3> pts;
     for (int i = 0; i < 10; ++i) pts.push_back({i * 1.0, 0, 0});

@@ -45,6 +45,7 @@ const ControlTable& main_window_controls() {
         add_cyto_controls(t);
         add_motion_capture_controls(t);
         add_osphere_controls(t);
+        add_view_pages_controls(t);
         add_fly_wire_controls(t);
         attach_shell_handlers(t);
         return t;

@@ -1,6 +1,7 @@
 #include "app/view/dot_plot_actions.h"
 #include "app/view/cascade_actions.h"
 #include "app/view/dot_subtract_actions.h"
+#include "app/view/sky_sphere_actions.h"
 #include "app/view/mag_scene_actions.h"
 
 #include <algorithm>
@@ -202,6 +203,8 @@ void build(Workbench& wb, int v) {
     for (std::int64_t i = 0; i < r.n; ++i) marked[static_cast<std::size_t>(i)] = st.at(87, r.start + i);
     in.marked = marked;
     in.marked_filter = z.marked_events_value;
+    const std::vector<std::uint8_t> sky = sky_sphere_keep(wb, r.start, r.start + r.n);
+    in.sky_keep = sky;
     if (in.cascade_filter) {
         cascade.resize(static_cast<std::size_t>(r.n));
         for (std::int64_t i = 0; i < r.n; ++i) cascade[static_cast<std::size_t>(i)] = st.at(169, r.start + i);

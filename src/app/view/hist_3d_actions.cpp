@@ -6,6 +6,7 @@
 
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
+#include "app/view/sky_sphere_actions.h"
 #include "vis/channel_selection.h"
 #include "vis/dot_plot.h"
 #include "vis/hist_3d.h"
@@ -161,7 +162,8 @@ void determine_3d_hist_graph_arrays_new_vis(Workbench& wb, int v) {
 
 std::vector<std::uint8_t> slot_range_filter(const Workbench& wb, int v, std::int64_t start, std::int64_t end) {
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    if (z.marked_events_value <= 0 && !z.cascade_filter) return {};
+    const std::vector<std::uint8_t> sky = sky_sphere_keep(wb, start, end);
+    if (z.marked_events_value <= 0 && !z.cascade_filter && sky.empty()) return {};
     const ChannelStore& st = wb.store;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(end - start, 0));
     std::vector<std::int32_t> marked(n), cascade;
@@ -171,7 +173,7 @@ std::vector<std::uint8_t> slot_range_filter(const Workbench& wb, int v, std::int
         for (std::size_t i = 0; i < n; ++i) cascade[i] = st.at(169, start + static_cast<std::int64_t>(i));
     }
     return range_sample_filter(marked, z.marked_events_value, cascade, z.cascade_filter,
-                               static_cast<std::uint64_t>(z.cascade_filter_address));
+                               static_cast<std::uint64_t>(z.cascade_filter_address), sky);
 }
 
 std::span<const MenuActionRow> settings_menu_hist3d_actions() { return hist3d_actions; }

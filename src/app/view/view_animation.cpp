@@ -2,6 +2,7 @@
 
 #include "app/common/workbench.h"
 #include "app/view/dot_plot_actions.h"
+#include "app/view/sky_sphere_actions.h"
 #include "channels/quaternion_orient.h"
 
 namespace vekt {
@@ -39,6 +40,7 @@ void step_reset(Visualisation& v) {
 
 bool step_view_animations(Workbench& wb) {
     bool running = step_kmeans_honing(wb);
+    running = step_sky_sphere_tiling(wb) || running;
     for (int i = 0; i < wb.vis.myVizCreated; ++i) {
         Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(i)];
         if (v.reset_steps_left <= 0) continue;
