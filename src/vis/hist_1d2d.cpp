@@ -52,7 +52,7 @@ void finish_heights(HistGrid& g, bool log_amp) {
 
 int clamp_hist_bins(std::int64_t bins) { return static_cast<int>(std::clamp<std::int64_t>(bins, 1, hist_bins_max)); }
 
-HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite) {
+HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite, std::vector<std::int32_t>* sample_cells) {
     HistGrid g;
     g.bins_x = clamp_hist_bins(in.bins_x);
     const bool two_d = in.two_d;
@@ -104,6 +104,7 @@ HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite) {
 
     const bool x_range = xmax > xmin, y_range = ymax > ymin;
     const bool counting = two_d ? x_range && y_range : x_range;
+    if (sample_cells != nullptr) sample_cells->assign(n, -1);
     if (counting) {
         // Time axis: the running bin number, advanced as the sample counter passes each bin's end.
         const double per_bin = static_cast<double>(n) / g.bins_x;
@@ -127,7 +128,9 @@ HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite) {
                 if (lock && !(y >= ymin && y <= ymax)) continue;
                 row = bin_of(y, ymin, g.bin_width_y, bins_y);
             }
-            ++g.counts[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.bins_x) + static_cast<std::size_t>(col)];
+            const std::size_t cell = static_cast<std::size_t>(row) * static_cast<std::size_t>(g.bins_x) + static_cast<std::size_t>(col);
+            ++g.counts[cell];
+            if (sample_cells != nullptr) (*sample_cells)[i] = static_cast<std::int32_t>(cell);
         }
     }
     finish_heights(g, in.log_amp);

@@ -50,8 +50,11 @@ struct HistGrid {
 };
 
 // Counts the samples. A sample whose value is not a finite number is not counted and does not
-// widen the automatic range; `non_finite` receives how many there were.
-HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite = nullptr);
+// widen the automatic range; `non_finite` receives how many there were. `sample_cells`, when
+// given, receives the cell (row * bins_x + column) each sample was counted in, -1 for a sample
+// not counted.
+HistGrid bin_histogram(const HistBinInputs& in, std::int64_t* non_finite = nullptr,
+                       std::vector<std::int32_t>* sample_cells = nullptr);
 
 // Cells whose height lies above `level_percent` of the largest height, joined into 8-connected
 // islands; labels 2, 3, ... in row-major order of each island's first cell, 0 elsewhere.
@@ -118,6 +121,10 @@ struct Hist1d2dScene {
     HistHull hull;              // with the hull option on (2D)
     HistWaterLevel water;       // with the level curve off (hull on, or island division)
     HistLines lines;            // the curves drawn over the cells
+    // The cell of each sample of the range from `cells_first` on (-1: not counted), kept while the
+    // cascade filter is on, for the pushes of its islands into the behavioural cascade.
+    std::vector<std::int32_t> sample_cells;
+    std::int64_t cells_first = 0;
     // Why the slot draws nothing (the range, the channel or its values), empty when it draws.
     std::string status;
 };

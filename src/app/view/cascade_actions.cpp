@@ -11,12 +11,14 @@
 #include "app/common/workbench.h"
 #include "app/export/save.h"
 #include "app/view/dot_plot_actions.h"
+#include "app/view/hist_1d2d_actions.h"
 #include "app/view/vis_selector.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "export/save_inputs.h"
 #include "platform/paths.h"
 #include "vis/cascade.h"
+#include "vis/hist_1d2d.h"
 #include "vis/vis_slots.h"
 
 namespace vekt {
@@ -106,6 +108,72 @@ std::int64_t move_points(Workbench& wb, int v, std::int64_t origin, std::int64_t
     return moved;
 }
 
+// The settings of a 1D/2D histogram, as a sub-node made from it records them.
+CascadeRecord record_of_histogram(const Visualisation& z) {
+    CascadeRecord r;
+    r.kind = 4;
+    r.island_level = z.hist_water_level;
+    r.two_d = z.hist_is_2d;
+    r.bins_x = z.bins_x;
+    r.bins_y = z.bins_y;
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.hist_auto_limits[i] = static_cast<float>(z.hist_limits[i]);
+        r.hist_user_limits[i] = static_cast<float>(z.hist_limits[8 + i]);
+    }
+    r.ranges_locked = z.hist_lock_ranges;
+    r.selection_kind = z.hist_selection_kind;
+    r.hist_axes = {z.channel_1, z.channel_2};
+    r.islands = z.selection_divider_value;
+    r.chosen_island = z.hist_island;
+    r.data_selection = z.hist_data_selection;
+    r.island_detection = z.hist_island_detection;
+    r.push_island = z.hist_selection_kind == 0;
+    return r;
+}
+
+// The samples of histogram v's last build that a push or replay carries: in island division those
+// counted in the chosen island, in cell selection those counted in a selected cell (`cells`, 0/1
+// per cell with rows counted from the top). Returns the first sample and one flag per sample.
+struct HistPick {
+    std::int64_t first = 0;
+    std::vector<std::uint8_t> picked;
+};
+HistPick hist_pick(Workbench& wb, int v, std::span<const std::int32_t> cells) {
+    const Visualisation& z = slot_of(wb, v);
+    const Hist1d2dScene& h = wb.vis.slot_blocks[static_cast<std::size_t>(v)].hist;
+    HistPick out;
+    out.first = h.cells_first;
+    out.picked.assign(h.sample_cells.size(), 0);
+    const int bx = h.grid.bins_x, rows = h.grid.rows;
+    if (bx <= 0 || rows <= 0) return out;
+    const auto cell_picked = [&](std::int32_t c) -> bool {
+        if (c < 0) return false;
+        if (z.hist_selection_kind == 0) {
+            const auto& L = h.islands.labels;
+            return static_cast<std::size_t>(c) < L.size() && L[static_cast<std::size_t>(c)] == z.hist_island + 1;
+        }
+        if (z.hist_selection_kind == 2) {
+            const std::int64_t row = c / bx, col = c % bx;
+            const std::int64_t top = static_cast<std::int64_t>(rows - 1 - row) * bx + col;
+            return top < static_cast<std::int64_t>(cells.size()) && cells[static_cast<std::size_t>(top)] != 0;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < h.sample_cells.size(); ++i) out.picked[i] = cell_picked(h.sample_cells[i]) ? 1 : 0;
+    return out;
+}
+
+// The picked samples of histogram v that still hold `origin` move to `address`.
+std::int64_t move_hist_samples(Workbench& wb, int v, std::int64_t origin, std::int64_t address,
+                               std::span<const std::int32_t> cells) {
+    const HistPick p = hist_pick(wb, v, cells);
+    CascadeSamples s = samples_of(wb);
+    const std::int64_t first = std::clamp<std::int64_t>(p.first, 0, s.size());
+    const std::int64_t end = std::clamp<std::int64_t>(p.first + static_cast<std::int64_t>(p.picked.size()), first, s.size());
+    return cascade_move_samples(s, first, end, origin, address,
+                                [&](std::int64_t i) { return p.picked[static_cast<std::size_t>(i - p.first)] != 0; });
+}
+
 const char* record_kind_name(std::int32_t kind) {
     return kind == 2 ? "XYZ plot" : kind == 4 ? "1D/2D histogram" : "unknown kind";
 }
@@ -139,14 +207,18 @@ void report_record(Workbench& wb, std::int64_t address) {
 // samples it then moves.
 void create_behav_cascade_sub_node(Workbench& wb, int cascade_slot) {
     const int S = slot_of(wb, cascade_slot).cascade_source_slot;
-    if (!live(wb, S) || slot_of(wb, S).kind != 2) return;
+    if (!live(wb, S) || (slot_of(wb, S).kind != 2 && slot_of(wb, S).kind != 4)) return;
     Visualisation& src = slot_of(wb, S);
+    const bool hist = src.kind == 4;
     const int L = src.cascade_root_index;
     const std::int64_t O = src.cascade_filter_address > 0 ? src.cascade_filter_address : cascade_root_address(L);
     std::int64_t A = 0;
-    switch (cascade_add_sub_node(wb.vis.cascade.tree, L, O, record_of_dot_plot(src), A)) {
+    switch (cascade_add_sub_node(wb.vis.cascade.tree, L, O, hist ? record_of_histogram(src) : record_of_dot_plot(src), A)) {
         case SubNodeResult::Added:
-            move_points(wb, S, O, A);
+            if (hist)
+                move_hist_samples(wb, S, O, A, {});
+            else
+                move_points(wb, S, O, A);
             break;
         case SubNodeResult::RecordsFull:
             wb.prompts().message("The behavioural cascade holds " + std::to_string(cascade_max_records) +
@@ -156,13 +228,49 @@ void create_behav_cascade_sub_node(Workbench& wb, int cascade_slot) {
             break;
     }
     refresh_rings(wb);
-    create_dot_plot_new_vis(wb, S);
+    if (hist)
+        create_1d2d_hist_new_vis(wb, S);
+    else
+        create_dot_plot_new_vis(wb, S);
     redraw_cascades(wb);
 }
 
 // Replays one kind-2 record: a new XYZ plot with its settings, built on its origin, whose points
 // move to the record's address. False when the board is full (nothing made).
+bool replay_histogram(Workbench& wb, const CascadeRecord& r) {
+    CreateArgs a;
+    a.kind = 4;
+    a.assign_axes = true;
+    a.assign_axis_1 = a.assign_axis_2 = a.assign_axis_3 = r.hist_axes[0];
+    const int v = create_new_visualisation(wb.vis, vis_env(wb), a);
+    if (v < 0) return false;
+    Visualisation& z = slot_of(wb, v);
+    z.channel_1 = r.hist_axes[0];
+    z.channel_2 = r.hist_axes[1];
+    z.hist_is_2d = r.two_d;
+    z.bins_x = clamp_hist_bins(r.bins_x);
+    z.bins_y = clamp_hist_bins(r.bins_y);
+    z.hist_lock_ranges = r.ranges_locked;
+    z.hist_water_level = std::clamp(r.island_level, 0, 100);
+    z.hist_data_selection = r.data_selection;
+    z.hist_selection_kind = std::clamp(r.selection_kind, 0, 2);
+    // Island division finds its islands whatever the flag read back from a file says.
+    z.hist_island_detection = r.island_detection || z.hist_selection_kind == 0;
+    z.hist_island = std::max(r.chosen_island, 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        z.hist_limits[i] = r.hist_auto_limits[i];
+        z.hist_limits[8 + i] = r.hist_user_limits[i];
+    }
+    z.hist_user_range_initialised = true;
+    z.cascade_filter_address = r.origin;
+    z.cascade_filter = true;
+    create_1d2d_hist_new_vis(wb, v);
+    move_hist_samples(wb, v, r.origin, r.address, r.selected_cells);
+    return true;
+}
+
 bool replay_record(Workbench& wb, const CascadeRecord& r) {
+    if (r.kind == 4) return replay_histogram(wb, r);
     if (r.kind != 2) return true;
     CreateArgs a;
     a.kind = 2;
@@ -446,8 +554,11 @@ void step_cascade_cluster(Workbench& wb, int v, int s) {
 bool push_cascade_from_source(Workbench& wb, int v) {
     if (!is_cascade_source(wb, v)) return false;
     Visualisation& z = slot_of(wb, v);
-    if (!z.cascade_filter || z.kind != 2) return true;
-    create_dot_plot_new_vis(wb, v);
+    if (!z.cascade_filter) return true;
+    if (z.kind == 2)
+        create_dot_plot_new_vis(wb, v);
+    else
+        create_1d2d_hist_new_vis(wb, v);
     // The sub-node is made from the plot pressed, whichever source the cascade slot last linked.
     const int c = first_cascade_slot(wb);
     slot_of(wb, c).cascade_source_slot = v;

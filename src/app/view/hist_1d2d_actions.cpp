@@ -76,6 +76,8 @@ void clear_drawing(Hist1d2dScene& s, Visualisation& z, std::string why) {
     s.hull = {};
     s.water = {};
     s.lines = {};
+    s.sample_cells.clear();
+    s.cells_first = 0;
     s.status = std::move(why);
     z.hist_total_count = 0;
     z.hist_max_height = 0;
@@ -141,6 +143,7 @@ void build_counts(Workbench& wb, int v) {
     HistGrid g;
     std::int64_t bad = 0;
     std::vector<std::uint8_t> accept;
+    std::vector<std::int32_t> cells;
     if (sx == x_run_length && !two_d) {
         // Runs of the clusters of the slot before; with none to read, as for the first slot:
         // every sample counts into bin 0 of the range 0..1.
@@ -182,7 +185,7 @@ void build_counts(Workbench& wb, int v) {
         in.user_y_max = z.hist_limits[11];
         accept = slot_range_filter(wb, v, start, end);
         in.accept = accept;
-        g = bin_histogram(in, &bad);
+        g = bin_histogram(in, &bad, z.cascade_filter ? &cells : nullptr);
     }
     if (bad > 0) {
         clear_drawing(s, z, "The chosen channels hold " + std::to_string(bad) + " value(s) that are not numbers: nothing drawn");
@@ -193,6 +196,8 @@ void build_counts(Workbench& wb, int v) {
         return;
     }
     clear_drawing(s, z, {});
+    s.sample_cells = std::move(cells);
+    s.cells_first = start;
     auto& L = z.hist_limits;
     L[0] = g.auto_x_min, L[1] = g.auto_x_max, L[2] = g.auto_y_min, L[3] = g.auto_y_max;
     L[4] = g.auto_x_min, L[5] = g.auto_x_max, L[6] = g.auto_y_min, L[7] = g.auto_y_max;
@@ -438,6 +443,7 @@ bool cut_cell(Workbench& wb, const MenuPress& p) {
 // histogram's cascade filter on or off; otherwise the press is the cell's and changes nothing
 // (its wheel steps the marked-event filter).
 bool marked_events_cell(Workbench& wb, const MenuPress& p) {
+    if (left(p) && p.mods.ctrl && p.mods.shift && !p.mods.alt && push_cascade_from_source(wb, p.slot)) return true;
     if (!left(p) || p.mods.ctrl || p.mods.alt) return false;
     bool cascade = false;
     for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_of(wb, i).kind == 14;
