@@ -6,8 +6,11 @@
 // load/first_split_1M_fresh: what a researcher waits for after starting the program: a 200 MB
 // 40:13:4:4 logger file chosen with "Select data file" (header pass) and "Load data" of its first
 // split of 1,000,000 samples (999,972: the layout rounds it to whole sectors) and the first frame's
-// traces, each iteration in a fresh child process so no memory of an earlier load is reused.
-// Reports the resident memory of the child after the load.
+// traces, each iteration in a fresh child process so no memory of an earlier load is reused. The
+// load is served step by step as the program's loop serves it (start, decoding, the post-load
+// chain up to the first frame, the frame); the channels no trace of that frame shows are derived
+// after it, at the next pass, and `complete_ms` is the time until they are. Reports the resident
+// memory of the child after the first frame and once the split is complete.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,6 +95,8 @@ double cpu_seconds() {
 
 struct FreshLoadResult {
     double seconds = 0;
+    double complete_seconds = 0;  // until every channel of the split is derived
+    double resident_complete = 0;
     double cpu_seconds = 0;  // user and system time of all the child's threads
     double resident_before = 0;
     double resident_after = 0;
@@ -108,19 +113,28 @@ FreshLoadResult fresh_load(const std::string& path) {
     const auto t0 = std::chrono::steady_clock::now();
     {
         testing::TestBench b;
+        // A scheduler serves the load: "Load data" queues it, and the steps run as the loop runs them.
+        b.wb.loop.wake = [] {};
         b.fakes.files.choices.push_back({true, path, 1});
         b.wb.controls.table().at("select_file_to_convert_button").on_click(b.wb);
         b.wb.controls.set_text("eventsperfile", "1000000");
         b.wb.controls.table().at("convertnow").on_click(b.wb);
-        run_pipeline(b.wb);
+        if (!start_load(b.wb)) return r;
+        DecodeJob job = decode_job(b.wb);
+        decode_split(job);
+        finish_split_load(b.wb);
         // The first frame of the view: the traces it shows are built from the split.
         const RenderState first_frame = make_render_state(b.wb);
         benchmark::DoNotOptimize(first_frame.traces.data());
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.cpu_seconds = cpu_seconds() - cpu0;
         r.resident_after = resident_bytes();
+        // The next pass of the loop completes the split.
+        run_pipeline(b.wb);
+        r.complete_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.resident_complete = resident_bytes();
         r.target_events = b.wb.store.target_events;
-        r.running = b.wb.loop.phase == LoopPhase::Running;
+        r.running = b.wb.loop.phase == LoopPhase::Running && split_channels_complete(b.wb);
         // The child ends without tearing the workbench down: the process exit frees everything.
         std::fflush(nullptr);
         return r;
@@ -159,6 +173,8 @@ void load_first_split_1M_fresh(benchmark::State& state) {
     state.counters["resident_after_MB"] = last.resident_after / 1e6;
     state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
     state.counters["resident_added_MB"] = (last.resident_after - last.resident_before) / 1e6;
+    state.counters["complete_ms"] = last.complete_seconds * 1e3;
+    state.counters["resident_complete_MB"] = last.resident_complete / 1e6;
     state.SetItemsProcessed(state.iterations() * last.target_events);
 }
 BENCHMARK(load_first_split_1M_fresh)

@@ -1,8 +1,12 @@
 #include "view/trace_planes.h"
+#include "view/trace_plane_prepare.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "store/parallel.h"
 #include "store/zero_channels.h"
@@ -29,6 +33,17 @@ constexpr PlaneSource plane_sources[] = {
     {49, 171, 1000}, {51, 158, 4096},  {52, 159, 4096},  {53, 39, 4096},   {54, 162, 4096},  {55, 170, 4096},
     {56, 173, 1000}, {57, 174, 1000},  {58, 175, 100},   {59, 176, 1000},  {60, 177, 1000},  {62, 146, 65536},
 };
+
+// Asks for 2 MiB pages on fresh plane storage before it is first written. A plane of a million
+// samples is 4 MB: in 4 KiB pages that is a thousand page faults, which cost more than computing
+// the plane. Only whole huge pages inside the block are advised.
+void advise_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    if (data == nullptr || bytes < 2 * huge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 bool ready(const TracePlanes& tp, const ChannelStore& store) {
     return tp.stride > 0 && !tp.graph_data_d.empty() && store.target_events > 0 &&
@@ -253,6 +268,8 @@ void TracePlanes::allocate(std::int64_t events_per_file, std::int32_t burst_chan
         // Fresh zero pages: a plane nobody reads never becomes resident.
         graph_data_d.resize_zeroed(planes);
         graph_data_d4.resize_zeroed(flags);
+        advise_huge_pages(graph_data_d.data(), graph_data_d.bytes());
+        advise_huge_pages(graph_data_d4.data(), graph_data_d4.bytes());
     }
     reset_state(same);
 }
@@ -315,6 +332,47 @@ void TracePlanes::bring_up_to_date(int slot) const {
         written_[static_cast<std::size_t>(slot)] = 0;
         summary_current_[static_cast<std::size_t>(slot)] = 0;
     }
+}
+
+namespace {
+
+// Planes computed in one pass share a builder: they must be built by one task.
+int plane_family(int p) {
+    switch (p) {
+        case 3: case 4: case 5: case 47: return 3;
+        case 9: case 10: case 11: case 48: return 9;
+        case 23: case 24: return 23;
+        case 25: case 26: return 25;
+        case 27: case 28: return 27;
+        default: return p;
+    }
+}
+
+}  // namespace
+
+void prepare_planes(const TracePlanes& tp, std::span<const int> planes) {
+    std::vector<std::vector<int>> families;
+    std::vector<int> keys;
+    for (const int p : planes) {
+        if (p < 0 || p >= tp.plane_count()) continue;
+        const int key = plane_family(p);
+        const auto at = std::find(keys.begin(), keys.end(), key);
+        if (at == keys.end()) {
+            keys.push_back(key);
+            families.push_back({p});
+        } else {
+            auto& f = families[static_cast<std::size_t>(at - keys.begin())];
+            if (std::find(f.begin(), f.end(), p) == f.end()) f.push_back(p);
+        }
+    }
+    if (families.size() < 2) return;  // one family builds on all cores by itself when read
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(families.size());
+    for (const auto& f : families)
+        tasks.emplace_back([&tp, &f] {
+            for (const int p : f) tp.summary(p);  // builds the plane first
+        });
+    parallel_invoke(std::move(tasks));
 }
 
 std::array<float, 3> bitwise_colour(int bit) {

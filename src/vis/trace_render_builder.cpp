@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "colours2d/colour_scheme.h"
+#include "view/trace_plane_prepare.h"
 
 namespace vekt {
 
@@ -118,15 +119,26 @@ std::vector<TraceDraw> build_trace_draws(const TraceDataState& s, const TracePla
                                          const ColourScheme2d& scheme) {
     std::vector<TraceDraw> out;
     const TraceTable& t = s.table;
+    const auto drawn = [&](const RowTraces& rt, const Component& c) {
+        const int tick = (c.group == 1 ? tf_group1_ticks : tf_group2_ticks) + c.component;
+        const int count = c.group == 1 ? tf_group1_count : tf_group2_count;
+        // Rows without boxes of a group draw their first component of that group.
+        const bool has_boxes = t.at(rt.row, count) > 0.0f;
+        if (has_boxes ? t.at(rt.row, tick) == 0.0f : (c.group != 1 || c.component != 0)) return false;
+        return c.plane < planes.plane_count() && planes.graph_data_d.size() != 0;
+    };
+    // The planes of every drawn trace are built together first.
+    std::vector<int> shown;
+    for (const RowTraces& rt : row_traces()) {
+        if (!enabled(s, rt.row) || !t.has_row(rt.row)) continue;
+        for (const Component& c : rt.parts)
+            if (drawn(rt, c)) shown.push_back(c.plane);
+    }
+    prepare_planes(planes, shown);
     for (const RowTraces& rt : row_traces()) {
         if (!enabled(s, rt.row) || !t.has_row(rt.row)) continue;
         for (const Component& c : rt.parts) {
-            const int tick = (c.group == 1 ? tf_group1_ticks : tf_group2_ticks) + c.component;
-            const int count = c.group == 1 ? tf_group1_count : tf_group2_count;
-            // Rows without boxes of a group draw their first component of that group.
-            const bool has_boxes = t.at(rt.row, count) > 0.0f;
-            if (has_boxes ? t.at(rt.row, tick) == 0.0f : (c.group != 1 || c.component != 0)) continue;
-            if (c.plane >= planes.plane_count() || planes.graph_data_d.size() == 0) continue;
+            if (!drawn(rt, c)) continue;
             TraceDraw d;
             d.y = planes.plane(c.plane);
             d.summary = &planes.summary(c.plane);

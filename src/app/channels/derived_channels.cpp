@@ -456,6 +456,19 @@ bool channel_change_pass(Workbench& wb) {
 }
 
 void derive_all_after_load(Workbench& wb) {
+    derive_shown_after_load(wb);
+    derive_orientation_after_load(wb);
+}
+
+void derive_orientation_after_load(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    d.facts.before_main_loop = true;
+    heading(wb);
+    d.facts.before_main_loop = false;
+    redraw(wb);
+}
+
+void derive_shown_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
     ChannelStore& s = wb.store;
     d.facts.before_main_loop = true;
@@ -497,10 +510,8 @@ void derive_all_after_load(Workbench& wb) {
     } else {
         smooth_acc_for_compass_heading(s, wb.mirrors, d);
     }
-    heading(wb);
-
+    // The redraw is asked for once the orientation follows.
     d.facts.before_main_loop = false;
-    redraw(wb);
 }
 
 void mean_pressure_after_load(Workbench& wb) {

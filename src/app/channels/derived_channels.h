@@ -26,6 +26,12 @@ struct Workbench;
 
 // Recomputes the acceleration family and the orientation for a freshly decoded split.
 void derive_all_after_load(Workbench& wb);
+// The same in two parts: the acceleration and magnetometer families and the compass acceleration
+// (what the traces of a split's first frame show), then the orientation (pitch, roll, heading and
+// what follows them). Run one after the other they compute exactly what `derive_all_after_load`
+// computes.
+void derive_shown_after_load(Workbench& wb);
+void derive_orientation_after_load(Workbench& wb);
 // The other post-load steps of this area, each at its own place of the post-load chain:
 // the pressure constant and extremes before resync, the smoothed pressure and altitude family
 // and the distance-selection ranges after it, and after the acceleration family the PPAM of

@@ -19,6 +19,7 @@
 #include "app/load/logger_decode_step.h"
 #include "app/load/main_loop.h"
 #include "app/load/resync.h"
+#include "app/load/view_after_load.h"
 #include "store/parallel.h"
 #include "store/touched_pages.h"
 #include "store/zero_channels.h"
@@ -281,13 +282,10 @@ void post_load_chain(Workbench& wb) {
     progress_caption(wb, "Create colourmaps", 100);
     run_step(h.reset_slider_bars, wb);
     run_step(h.derive_channels, wb);
-    run_step(h.fly_wire_after_load, wb);
-    run_step(h.gps_synchronise, wb);
-    l.first_load = true;
-    set_control_visible(c, ctl::split_load_progress_bar, false);
-    run_step(h.differential_channels, wb);
-    run_step(h.derive_late, wb);
-    run_step(h.audio_after_split, wb);
+
+    // Every trace the view shows can be drawn now. The view opens (after the first split of each
+    // "Load data") and draws the split's first frame before the orientation and the steps after
+    // it are derived; any use of the store completes them first (complete_split_channels).
     // "Show data" opens and closes the view from every load on (column files have none).
     if (!wb.input.flags.col_file) set_control_visible(c, ctl::go_3d, true);
     // Every file shows its traces once it has loaded, as the first one did: the view opens after
@@ -298,6 +296,24 @@ void post_load_chain(Workbench& wb) {
         set_control_checked(c, ctl::display_2d_traces_cb, false);
     }
     l.open_view_after_load = false;
+    attach_traces_for_first_frame(wb);
+    // The chain stays open (`pre_enter_main_loop`) until complete_split_channels ends it.
+}
+
+// The rest of the post-load chain, in its order: the orientation, then every step after it.
+void post_load_chain_rest(Workbench& wb) {
+    LoopState& l = wb.loop;
+    const PipelineHooks& h = l.hooks;
+    ChannelStore& s = wb.store;
+    auto& c = wb.controls;
+    // The orientation comes first (the fly-wire step derives it before its own channels).
+    run_step(h.fly_wire_after_load, wb);
+    run_step(h.gps_synchronise, wb);
+    l.first_load = true;
+    set_control_visible(c, ctl::split_load_progress_bar, false);
+    run_step(h.differential_channels, wb);
+    run_step(h.derive_late, wb);
+    run_step(h.audio_after_split, wb);
     console_line(wb, "");
     console_line(wb, "Entering main loop");
     console_line(wb, "");
@@ -559,6 +575,24 @@ void finish_split_load(Workbench& wb) {
     l.total_percentage_complete += decoded;
     post_load_chain(wb);
     l.phase = LoopPhase::Running;
+    // Without a scheduler nothing would draw a frame in between: the chain ends at once.
+    if (!l.wake) complete_split_channels(wb);
+}
+
+void complete_split_channels(Workbench& wb) {
+    // A message box of a step below serves input events, which would ask for the split again.
+    thread_local bool completing = false;
+    if (split_channels_complete(wb) || completing) return;
+    completing = true;
+    post_load_chain_rest(wb);
+    completing = false;
+    // The frame after this one shows the whole split: window, white lines and every trace.
+    wb.requests.opengl_state_change = true;
+}
+
+bool split_channels_complete(const Workbench& wb) {
+    // Between the two parts of the post-load chain the loop runs and the chain is still open.
+    return !(wb.loop.phase == LoopPhase::Running && wb.loop.pre_enter_main_loop);
 }
 
 void write_back_split_annotations(Workbench& wb) { write_back_split(wb); }

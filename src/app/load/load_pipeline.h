@@ -44,6 +44,13 @@ void show_decoding_progress(Workbench& wb);
 // After decoding: the post-load chain, then the main loop runs. A cancelled split ends the
 // pipeline instead when an exit was asked for.
 void finish_split_load(Workbench& wb);
+// After finish_split_load the split's first frame can be drawn while the channels no trace of it
+// shows (the orientation and the post-load steps after it) are not derived yet. This derives them
+// (once; nothing when they are complete). Every pass of the main loop and every control the user
+// works calls it first, so nothing reads the store before the split is complete. Without a
+// scheduler (`wb.loop.wake` unset) finish_split_load completes the split itself.
+void complete_split_channels(Workbench& wb);
+bool split_channels_complete(const Workbench& wb);
 // The split switch and the end of the pipeline, reached when a pass leaves the loop.
 void leave_main_loop(Workbench& wb);
 // Channels 87, 161 and 169 of the loaded split into their whole-file arrays (the split switch does

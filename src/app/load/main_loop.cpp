@@ -215,6 +215,7 @@ bool loop_has_pending_work(const Workbench& wb) {
     if (l.load_requested || wb.input.load_requested) return true;
     if (l.phase == LoopPhase::Loading) return true;
     if (l.phase != LoopPhase::Running) return false;
+    if (!split_channels_complete(wb)) return true;  // the rest of the post-load chain
     return leave_condition(wb) || exit_requested(wb) || l.animating || change_test_without_key(wb) ||
            (wb.requests.keypressed && l.pointer_in_view);
 }
@@ -223,6 +224,8 @@ PassResult main_loop_pass(Workbench& wb) {
     LoopState& l = wb.loop;
     const PipelineHooks& h = l.hooks;
     auto& c = wb.controls;
+    // The channels the split's first frame did not need are derived before anything reads them.
+    complete_split_channels(wb);
     ++l.passes;
 
     // 1. Exit conditions: the split switch, or the end of the pipeline.

@@ -12,6 +12,39 @@
 
 namespace vekt {
 
+namespace {
+
+void initialise_trace_table(TraceDataState& tr) {
+    if (tr.table.rows() != 0) return;
+    initialise_3d_2d_amp_offs_sliders(tr.table, 0);
+    create_3d_2d_smoothing_channels(tr.table, false, {}, {});
+    create_2d_in_3d_channel_labels(tr.overlay, false, {});
+}
+
+// The pitch, roll and heading traces plot angle / 360, or the angle's cosine where their row's
+// circular box (field 25) is ticked.
+TraceFeedSettings trace_feed(const TraceDataState& tr) {
+    TraceFeedSettings feed;
+    feed.pitch_cosine = tr.table.has_row(8) && tr.table.at(8, tf_group3_ticks) != 0.0f;
+    feed.roll_cosine = tr.table.has_row(9) && tr.table.at(9, tf_group3_ticks) != 0.0f;
+    feed.heading_cosine = tr.table.has_row(10) && tr.table.at(10, tf_group3_ticks) != 0.0f;
+    return feed;
+}
+
+}  // namespace
+
+void attach_traces_for_first_frame(Workbench& wb) {
+    const std::int32_t n = wb.store.target_events;
+    if (n <= 0) return;
+    initialise_trace_table(wb.traces);
+    wb.vis.trace_planes.allocate(n, 0);
+    transfer_graph_data_to_double(wb.vis.trace_planes, wb.store, trace_feed(wb.traces));
+    // The automatic scales and baselines over the whole split (the window the chain has reset),
+    // so the traces sit in the view from the first frame on.
+    recalc_auto_scales(wb.traces, wb.store);
+    wb.requests.opengl_state_change = true;
+}
+
 void refresh_view_after_load(Workbench& wb) {
     const std::int32_t n = wb.store.target_events;
     if (n <= 0) return;
@@ -20,17 +53,8 @@ void refresh_view_after_load(Workbench& wb) {
     wb.interaction().menu.anchor.menu_x = -1.5;
     wb.interaction().menu.anchor.menu_y = 0.8;
     TraceDataState& tr = wb.traces;
-    if (tr.table.rows() == 0) {
-        initialise_3d_2d_amp_offs_sliders(tr.table, 0);
-        create_3d_2d_smoothing_channels(tr.table, false, {}, {});
-        create_2d_in_3d_channel_labels(tr.overlay, false, {});
-    }
-    // The pitch, roll and heading traces plot angle / 360, or the angle's cosine where their
-    // row's circular box (field 25) is ticked.
-    TraceFeedSettings feed;
-    feed.pitch_cosine = tr.table.has_row(8) && tr.table.at(8, tf_group3_ticks) != 0.0f;
-    feed.roll_cosine = tr.table.has_row(9) && tr.table.at(9, tf_group3_ticks) != 0.0f;
-    feed.heading_cosine = tr.table.has_row(10) && tr.table.at(10, tf_group3_ticks) != 0.0f;
+    initialise_trace_table(tr);
+    const TraceFeedSettings feed = trace_feed(tr);
     vs.trace_planes.allocate(n, 0);
     // The parallel-coordinates brushes own no mark of a newly loaded split and propose none.
     vs.pcoords_marks = {};

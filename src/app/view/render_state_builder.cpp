@@ -13,6 +13,7 @@
 #include "vis/axis_labels.h"
 #include "vis/interaction_state.h"
 #include "vis/trace_render_builder.h"
+#include "view/trace_plane_prepare.h"
 
 namespace vekt {
 
@@ -369,6 +370,10 @@ RenderState make_render_state(const Workbench& wb) {
     const TracePlanes& tp = vs.trace_planes;
     const bool table_layout = wb.traces.table.rows() > 0;
     if (s.show_traces && !table_layout && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
+        std::vector<int> shown;
+        for (const auto& d : default_traces)
+            if (d.plane < tp.plane_count()) shown.push_back(d.plane);
+        prepare_planes(tp, shown);
         for (const auto& d : default_traces) {
             if (d.plane >= tp.plane_count()) continue;
             TraceDraw t;

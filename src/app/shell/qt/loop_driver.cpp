@@ -54,6 +54,18 @@ LoopDriver::~LoopDriver() {
 
 bool LoopDriver::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+            // Whatever the user does next may read any channel: the split is completed first.
+            if (!split_channels_complete(wb_) && store_free()) complete_split_channels(wb_);
+            break;
+        default: break;
+    }
+    switch (event->type()) {
         case QEvent::MouseButtonRelease:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
@@ -81,8 +93,22 @@ void LoopDriver::schedule() {
     }
 }
 
+bool LoopDriver::store_free() const {
+    return wb_.loop.phase == LoopPhase::Running && !saving_ && !analysing_ && !stepping_ && !worker_.joinable();
+}
+
 void LoopDriver::step() {
     LoopState& l = wb_.loop;
+    if (!split_channels_complete(wb_) && store_free()) {
+        // One display frame for the view to draw the split's traces, then the rest of the chain.
+        constexpr auto frame_time = std::chrono::milliseconds(16);
+        const auto shown_for = std::chrono::steady_clock::now() - split_shown_at_;
+        if (shown_for < frame_time) {
+            QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(frame_time - shown_for), this, &LoopDriver::step);
+            return;
+        }
+        complete_split_channels(wb_);
+    }
     if (saving_) {
         if (exit_requested(wb_) && wb_.exporting.pending_save_job) wb_.exporting.pending_save_job->cancel = true;
         return;
@@ -307,6 +333,7 @@ void LoopDriver::decode_finished() {
     progress_.stop();
     set_control_enabled(wb_.controls, ctl::cancel_long_step_button, false);
     finish_split_load(wb_);
+    split_shown_at_ = std::chrono::steady_clock::now();
     emit storeBusy(false);
     if (wb_.shell.quit_now) {
         emit quitRequested();

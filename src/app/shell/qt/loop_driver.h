@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,8 @@ protected:
     // Presses, releases, keys and the wheel anywhere in the application wake the loop: a
     // handler may have raised something the next pass serves.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // No worker holds the store and the loop runs: the GUI thread may derive into it.
+    bool store_free() const;
 
 signals:
     void storeBusy(bool busy);
@@ -75,6 +78,9 @@ private:
     bool analysing_ = false;
     bool stepping_ = false;
     std::int64_t passes_ = 0;
+    // When the last split's first part of the post-load chain ended: its first frame is drawn
+    // before the rest of the chain runs.
+    std::chrono::steady_clock::time_point split_shown_at_{};
     std::function<void(int)> previous_observer_;
 };
 

@@ -1,0 +1,162 @@
+// With the program's loop serving a load, a split's first frame is drawn as soon as the traces it
+// shows are derived; the orientation and the post-load steps after it follow at the loop's next
+// step. Whatever the user then switches on or saves reads the split as a load that derives
+// everything at once leaves it: every channel, every trace plane and the saved file are the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/load/load_pipeline.h"
+#include "app/load/main_loop.h"
+#include "app/view/frame_request.h"
+#include "export/save_choices.h"
+#include "support/sector_load.h"
+
+namespace vekt::testing {
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// "Select data file" and "Load data" with a scheduler present: the load is only queued.
+void choose_and_queue_load(TestBench& b, const std::string& path, const std::string& split_size) {
+    Workbench& wb = b.wb;
+    wb.loop.wake = [] {};
+    b.fakes.files.choices.push_back({true, path, 1});
+    wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+    wb.controls.set_text("eventsperfile", split_size);
+    wb.controls.table().at("convertnow").on_click(wb);
+    ASSERT_TRUE(wb.loop.load_requested);
+}
+
+// The scheduler's steps up to the first frame: the set-up, the decoding, the end of the decoding.
+void serve_to_first_frame(Workbench& wb) {
+    ASSERT_TRUE(start_load(wb));
+    DecodeJob job = decode_job(wb);
+    decode_split(job);
+    finish_split_load(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+}
+
+bool holds_only_zeros(const ChannelStore& s, int c) {
+    const std::int32_t* p = s.channel(c);
+    for (std::int32_t i = 0; i < s.target_events; ++i)
+        if (p[i] != 0) return false;
+    return true;
+}
+
+// Every channel of both splits, channel by channel.
+void expect_same_channels(const ChannelStore& got, const ChannelStore& want) {
+    ASSERT_EQ(got.target_events, want.target_events);
+    for (int c = 0; c < number_of_channels; ++c) {
+        const std::int32_t* a = got.channel(c);
+        const std::int32_t* b = want.channel(c);
+        std::int64_t differing = 0, first = -1;
+        for (std::int32_t i = 0; i < got.target_events; ++i)
+            if (a[i] != b[i] && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0) << "channel " << c << " differs first at sample " << first;
+    }
+}
+
+// Every trace plane a user can switch on, sample by sample.
+void expect_same_planes(const Workbench& got, const Workbench& want) {
+    const TracePlanes& a = got.vis.trace_planes;
+    const TracePlanes& b = want.vis.trace_planes;
+    ASSERT_EQ(a.plane_count(), b.plane_count());
+    const std::int32_t n = got.store.target_events;
+    for (int p = 0; p < a.plane_count(); ++p) {
+        const float* x = a.plane(p);
+        const float* y = b.plane(p);
+        std::int64_t differing = 0;
+        for (std::int32_t i = 0; i < n; ++i) differing += x[i] != y[i];
+        EXPECT_EQ(differing, 0) << "plane " << p;
+    }
+}
+
+// "Save data (current split)" with every column ticked into `folder`; the file's bytes.
+std::string save_every_column(TestBench& b, const std::filesystem::path& folder) {
+    Workbench& wb = b.wb;
+    b.fakes.prompts.default_answer = Answer::Yes;
+    std::filesystem::create_directories(folder);
+    wb.controls.set_text("textBox3", folder.string());
+    wb.controls.set_text("split_filename", "all");
+    for (const SaveChoice& c : save_choices()) wb.controls.set_checked(c.box, true);
+    wb.controls.table().at("save_data_button").on_click(wb);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("all", 0) == 0) return slurp(e.path().string());
+    ADD_FAILURE() << "no file saved in " << folder;
+    return {};
+}
+
+TEST(FirstFrameSplit, ChannelsNoTraceShowsFollowTheFirstFrameAndEqualALoadThatDerivesEverything) {
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "walk", 400);  // 21,600 samples
+
+    // The reference: no scheduler, so the load derives everything before it returns.
+    TestBench full;
+    choose_and_load(full, path, "10000");
+    ASSERT_TRUE(split_channels_complete(full.wb));
+    ASSERT_FALSE(holds_only_zeros(full.wb.store, ch::kalman_heading));
+    ASSERT_FALSE(holds_only_zeros(full.wb.store, ch::pitch));
+
+    TestBench b;
+    choose_and_queue_load(b, path, "10000");
+    serve_to_first_frame(b.wb);
+
+    // The first frame: the traces it shows are those of the complete split, value for value,
+    // while the orientation is not derived yet.
+    EXPECT_FALSE(split_channels_complete(b.wb));
+    EXPECT_TRUE(holds_only_zeros(b.wb.store, ch::kalman_heading));
+    EXPECT_TRUE(holds_only_zeros(b.wb.store, ch::pitch));
+    const RenderState first = make_render_state(b.wb);
+    const RenderState reference = make_render_state(full.wb);
+    ASSERT_FALSE(first.traces.empty());
+    ASSERT_EQ(first.traces.size(), reference.traces.size());
+    for (std::size_t k = 0; k < first.traces.size(); ++k) {
+        const TraceDraw& t = first.traces[k];
+        const TraceDraw& r = reference.traces[k];
+        ASSERT_EQ(t.count, r.count);
+        std::int64_t differing = 0;
+        for (std::int64_t i = 0; i < t.count; ++i) differing += t.y[i] != r.y[i];
+        EXPECT_EQ(differing, 0) << "trace " << k;
+        EXPECT_EQ(t.scale, r.scale) << "trace " << k;
+        EXPECT_EQ(t.baseline, r.baseline) << "trace " << k;
+    }
+
+    // The loop's next step completes the split before anything reads it.
+    run_pipeline(b.wb);
+    ASSERT_TRUE(split_channels_complete(b.wb));
+    expect_same_channels(b.wb.store, full.wb.store);
+    expect_same_planes(b.wb, full.wb);
+    EXPECT_EQ(b.wb.traces.window.values_slider_value, full.wb.traces.window.values_slider_value);
+    EXPECT_EQ(b.wb.traces.window.values2_slider_value, full.wb.traces.window.values2_slider_value);
+
+    // A save right after the load writes the bytes of the complete split.
+    const std::string saved = save_every_column(b, dir.path() / "served");
+    const std::string want = save_every_column(full, dir.path() / "full");
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(saved == want) << "saved " << saved.size() << " bytes, the full load " << want.size();
+
+    // The next split through the navigator's request: the same again.
+    for (TestBench* t : {&b, &full}) {
+        t->wb.requests.selecting_data_split_value = 2;
+        t->wb.requests.load_new_data = true;
+        run_pipeline(t->wb);
+        ASSERT_EQ(t->wb.split.split_loaded_tb_value, 2);
+    }
+    ASSERT_TRUE(split_channels_complete(b.wb));
+    expect_same_channels(b.wb.store, full.wb.store);
+    expect_same_planes(b.wb, full.wb);
+}
+
+}  // namespace
+}  // namespace vekt::testing
