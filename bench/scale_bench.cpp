@@ -11,8 +11,17 @@
 // the step built the file's whole clock); the by-days export the days written and the longest
 // day's samples (its store is what the run holds).
 //
+// The two whole-file exports are also set against their own floor, measured in the same run:
+// `floor_ms` = the page-cache read of the file + the derived channels of as many samples as the
+// export writes, computed on all cores (the post-load derive steps timed on the loaded first
+// split and scaled by samples) + a plain write of as many bytes as the export wrote
+// (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
+//
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -132,6 +141,63 @@ bool switch_to(vekt::Workbench& wb, int split) {
     return wb.loop.phase == vekt::LoopPhase::Running && wb.split.split_loaded_tb_value == split;
 }
 
+// The derived channels of the loaded split computed again, as the post-load chain computes them
+// (each step on all cores where it splits its work); the faster of three runs.
+double derive_seconds(vekt::Workbench& wb) {
+    const vekt::PipelineHooks& h = wb.loop.hooks;
+    const vekt::Step* steps[] = {&h.mean_pressure, &h.pressure_filters, &h.min_max_pressure,
+                                 &h.derive_channels, &h.differential_channels, &h.derive_late};
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        const auto t0 = Clock::now();
+        for (const vekt::Step* st : steps)
+            if (*st) (*st)(wb);
+        best = std::min(best, since(t0));
+    }
+    return best;
+}
+
+// A plain write of `bytes` bytes into a new file of `dir` in 4 MiB blocks, closed at the end.
+double write_seconds(const std::filesystem::path& dir, std::int64_t bytes) {
+    const std::string p = (dir / "floor_write.bin").string();
+    std::vector<char> block(4 << 20, 'x');
+    const auto t0 = Clock::now();
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 0;
+    for (std::int64_t left = bytes; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        const ssize_t w = ::write(fd, block.data(), n);
+        if (w <= 0) break;
+        left -= w;
+    }
+    ::close(fd);
+    const double t = since(t0);
+    std::filesystem::remove(p);
+    return t;
+}
+
+std::int64_t folder_bytes(const std::filesystem::path& dir) {
+    std::int64_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file()) n += static_cast<std::int64_t>(e.file_size());
+    return n;
+}
+
+// The floor of a whole-file export: read + derive of `samples` on all cores + write of its bytes.
+void report_export_floor(benchmark::State& state, double seconds, double read_floor, double derive_split,
+                         std::int64_t split_samples, std::int64_t samples, const std::filesystem::path& out) {
+    const std::int64_t bytes = folder_bytes(out);
+    const double derive = split_samples > 0 ? derive_split * static_cast<double>(samples) / static_cast<double>(split_samples) : 0;
+    const double write = write_seconds(out, bytes);
+    const double floor = read_floor + derive + write;
+    state.counters["read_ms"] = read_floor * 1e3;
+    state.counters["derive_ms"] = derive * 1e3;
+    state.counters["write_ms"] = write * 1e3;
+    state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["x_floor"] = floor > 0 ? seconds / floor : 0;
+}
+
 void report(benchmark::State& state, double seconds, double floor, double peak) {
     state.SetIterationTime(seconds);
     state.counters["peak_MB"] = peak / 1e6;
@@ -236,6 +302,8 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
             return;
         }
         vekt::Workbench& wb = b.wb;
+        const std::int64_t split_samples = wb.store.target_events;
+        const double derive_split = derive_seconds(wb);
         wb.controls.set_text("textBox3", out.path().string());
         wb.controls.set_text("split_filename", "out");
         for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
@@ -249,6 +317,7 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
+        report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
     }
 }
 
@@ -257,6 +326,17 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
 void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
     const std::string path = scale_file(samples);
     const double floor = read_floor(path);
+    double derive_split = 0;
+    std::int64_t split_samples = 0;
+    {
+        vekt::testing::TestBench first;
+        if (!load(first, path)) {
+            state.SkipWithError("the load did not reach the main loop");
+            return;
+        }
+        split_samples = first.wb.store.target_events;
+        derive_split = derive_seconds(first.wb);
+    }
     for (auto _ : state) {
         vekt::testing::TempDir out;
         vekt::testing::TestBench b;
@@ -280,6 +360,7 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         std::int64_t longest = 0;
         for (std::int64_t d : wb.split.day_sample_counts) longest = std::max(longest, d);
         state.counters["longest_day_samples"] = static_cast<double>(longest);
+        report_export_floor(state, t, floor, derive_split, split_samples, wb.input.total_samples, out.path());
         if (b.fakes.prompts.last_text() != "All done!") state.SkipWithError("the run did not end with \"All done!\"");
     }
 }

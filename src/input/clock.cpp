@@ -71,13 +71,16 @@ void set_plane_epoch_seconds(DayCounterInfo& p, std::int64_t i, std::int64_t t) 
     set_slice_epoch_seconds(plane_slice(p, i), 0, t);
 }
 
-void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate) {
-    rate = std::max(1, rate);
-    planes.allocate(samples, 1, 24);
-    const std::int64_t origin = days_from_civil(2024, 1, 1) * seconds_per_day;
+namespace {
+
+const std::int64_t synthetic_origin_days = days_from_civil(2024, 1, 1);
+
+// Samples [from, to) of the synthetic clock into `out` (element 0 is sample `from`).
+void fill_synthetic_clock(std::int64_t from, std::int64_t to, int rate, const TimePlaneSlice& out) {
+    const std::int64_t origin = synthetic_origin_days * seconds_per_day;
     std::int64_t last_day = -1;
     CivilDate d{2024, 1, 1};
-    for (std::int64_t i = 0; i < samples; ++i) {
+    for (std::int64_t i = from; i < to; ++i) {
         const std::int64_t t = origin + i / rate;
         const std::int64_t days = floor_div(t, seconds_per_day);
         if (days != last_day) {
@@ -85,15 +88,47 @@ void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, 
             last_day = days;
         }
         const std::int64_t sod = t - days * seconds_per_day;
-        const auto s = static_cast<std::size_t>(i);
-        planes.day[s] = static_cast<std::uint16_t>(d.day);
-        planes.month[s] = static_cast<std::uint8_t>(d.month);
-        planes.year[s] = static_cast<std::uint8_t>(d.year - 2000);
-        planes.hour[s] = static_cast<std::uint8_t>(sod / 3600);
-        planes.minute[s] = static_cast<std::uint8_t>(sod / 60 % 60);
-        planes.second[s] = static_cast<std::uint8_t>(sod % 60);
+        const std::int64_t j = i - from;
+        out.day[j] = static_cast<std::uint16_t>(d.day);
+        out.month[j] = static_cast<std::uint8_t>(d.month);
+        out.year[j] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(d.year - 2000, 0, 255));
+        out.hour[j] = static_cast<std::uint8_t>(sod / 3600);
+        out.minute[j] = static_cast<std::uint8_t>(sod / 60 % 60);
+        out.second[j] = static_cast<std::uint8_t>(sod % 60);
     }
 }
+
+class SyntheticClockSource final : public TimePlaneSource {
+public:
+    explicit SyntheticClockSource(int rate) : rate_(std::max(1, rate)) {}
+    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
+        fill_synthetic_clock(from, to, rate_, out);
+    }
+    // A new day every 86,400 seconds from midnight: no sample needs to be read.
+    DayChanges day_changes(std::int64_t from, std::int64_t to) override {
+        DayChanges r;
+        if (to <= from) return r;
+        const std::int64_t per_day = seconds_per_day * rate_;
+        const auto day_of_month = [](std::int64_t day_index) {
+            return static_cast<std::uint16_t>(civil_from_days(synthetic_origin_days + day_index).day);
+        };
+        r.first = day_of_month(from / per_day);
+        for (std::int64_t k = from / per_day + 1; k * per_day < to; ++k) r.changes.emplace_back(k * per_day, day_of_month(k));
+        return r;
+    }
+
+private:
+    int rate_;
+};
+
+}  // namespace
+
+void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate) {
+    planes.allocate(samples, 1, 24);
+    fill_synthetic_clock(0, samples, std::max(1, rate), plane_slice(planes, 0));
+}
+
+std::shared_ptr<TimePlaneSource> synthetic_clock_source(int rate) { return std::make_shared<SyntheticClockSource>(rate); }
 
 void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg) {
     rate = std::max(1, rate);

@@ -2,6 +2,7 @@
 // The clock of a split: its clock channels, the synthetic clock of files without one, the decimal
 // seconds, and the seconds since 1970 of a sample of the whole-file time planes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ int samples_per_second_from_text(const std::string& text);
 
 // The synthetic clock: 1 January 2024 00:00:00, one second every `rate` samples, full calendar.
 void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate);
+// The same clock described rather than stored: each split takes its own samples from it, and the
+// planes of the whole file are built only if something asks for them.
+std::shared_ptr<TimePlaneSource> synthetic_clock_source(int rate);
 // The per-split synthetic clock of hex-text and comma files (restarts at 00:00:00 each split).
 void write_synthetic_clock_split(ChannelStore& store, int rate, bool goose_ecg);
 // Channel 13 from channels 10, 11, 12.

@@ -18,8 +18,16 @@ std::string to_text(std::int64_t v) {
     return std::string(buf, r.ptr);
 }
 
+bool within_sample_limit(Context& cx, std::int64_t n) {
+    if (n <= max_file_samples) return true;
+    cx.fail("the file holds " + to_text(n) + " samples, more than the " + to_text(max_file_samples) +
+            " samples this program loads.");
+    return false;
+}
+
 bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::uint8_t year_fill, bool filled_later) {
     ChannelStore& store = cx.store;
+    if (!within_sample_limit(cx, n)) return false;
     try {
         if (filled_later) {
             store.day_counter_info().allocate_uninitialised(n);
@@ -36,6 +44,10 @@ bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::
 
 bool allocate_marked_events(Context& cx, std::int64_t n) {
     ChannelStore& store = cx.store;
+    if (!within_sample_limit(cx, n)) {
+        store.release_time_planes();
+        return false;
+    }
     try {
         // Fresh zero pages rather than the previous file's memory cleared: clearing would write,
         // and so make resident, a page for every page of a file nobody has marked yet.

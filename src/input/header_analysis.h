@@ -31,6 +31,15 @@ GpsFix decode_gps_fix_record(const std::uint8_t* record36);
 
 inline constexpr const char* unable_to_open_message = "Unable to open file";
 
+// The most samples a file may hold to be loaded: 2^36 (68,719,476,736). Sample numbers and byte
+// offsets are 64-bit throughout; the limit keeps the splits countable in the split numbers (at
+// most 2^29 split lengths, of at least 128 samples each) and the whole-file marks, one byte of
+// address space a sample, within 64 GiB. A file past it is refused with the limit named; a file
+// within it whose marks the system cannot map is refused with the memory message.
+inline constexpr std::int64_t max_file_samples = std::int64_t{1} << 36;
+// The most split lengths a file is cut into: a split size that would need more is raised.
+inline constexpr std::int64_t max_split_lengths = std::int64_t{1} << 29;
+
 // How far a header pass has come, and the window's request to stop it. The pass writes the
 // counters; another thread reads them and may set `cancel`, which the pass sees within a few
 // megabytes of the file.

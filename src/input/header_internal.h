@@ -85,6 +85,8 @@ bool allocate_planes(Context& cx, std::int64_t n, std::uint8_t month_fill, std::
 
 // Allocates marked_events_global for n samples; false (after the message) when memory runs out.
 bool allocate_marked_events(Context& cx, std::int64_t n);
+// False (the file refused, the limit named) when a file of `n` samples is past `max_file_samples`.
+bool within_sample_limit(Context& cx, std::int64_t n);
 
 inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

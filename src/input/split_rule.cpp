@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/file_families.h"
+#include "input/header_analysis.h"
 #include "input/input_state.h"
 #include "store/split_state.h"
 
@@ -103,6 +104,11 @@ SplitSizeDecision decide_split_size(const std::string& split_box, const std::str
     }
     if (whole_file && found_ok) box = found;
     if (box <= 0) box = default_split_size;
+    // The split numbers count at most `max_split_lengths` lengths: a smaller size is raised.
+    while (found_ok && count_split_lengths(found, box) > max_split_lengths) {
+        const std::int64_t raised = round_split_size(2 * box, flags).size;
+        box = raised > box ? raised : 2 * box;
+    }
     d.box_text = to_text(box);
     d.events_per_file = box;
     d.initial_events_per_file = box;

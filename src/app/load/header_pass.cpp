@@ -272,6 +272,11 @@ void run_header_pass(HeaderPassJob& job) {
         if (!cx.failed && !cx.cancelled && cx.count > 0 &&
             static_cast<std::int64_t>(cx.store.marked_events_global.size()) != cx.count)
             header::allocate_marked_events(cx, cx.count);
+        // A reader that kept its own arrays is held to the limit too.
+        if (!cx.failed && !cx.cancelled && !header::within_sample_limit(cx, cx.count)) {
+            cx.store.release_time_planes();
+            cx.store.marked_events_global.release();
+        }
     } catch (const std::bad_alloc&) {
         // A file whose counts need more memory than there is: report it and keep running.
         cx.store.release_time_planes();

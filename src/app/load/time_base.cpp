@@ -183,7 +183,8 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
     }
     if (source != ClockSource::SyntheticWhole) return;
     if (!wb.time.col_timing_created) {
-        build_synthetic_clock_planes(wb.store.day_counter_info(), wb.split.total_events, rate);
+        // Described, not stored: each split takes its own seconds from it.
+        wb.store.defer_time_planes(wb.split.total_events, synthetic_clock_source(rate));
         wb.time.col_timing_created = true;
     }
     transfer_day_counter_and_create_accumulated_seconds(wb, 0);
