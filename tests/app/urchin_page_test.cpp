@@ -69,6 +69,9 @@ protected:
 TEST_F(UrchinPage, RangesFromTheWhiteLinesThenFacetsAndBinsAsCountedHere) {
     const std::int64_t T = wb.store.target_events;
     ASSERT_GT(T, 6000);
+    // A split load spans both ranges over it.
+    for (const char* box : {"urchin1_start", "urchin2_start"}) EXPECT_EQ(wb.controls.text(box), "1") << box;
+    for (const char* box : {"urchin1_stop", "urchin2_stop"}) EXPECT_EQ(wb.controls.text(box), std::to_string(T)) << box;
     const std::int64_t L = wb.traces.window.Left_extreme_value;
     set_white_lines(wb, 2100, 100);
     press(wb, "urchin_limits1");

@@ -247,6 +247,9 @@ void post_load_chain(Workbench& wb) {
         // (or reload of the one split) finds them in place instead of writing zeros over them.
         copy_split_annotations_in(wb, 0);
     }
+    // The urchin range boxes span the new split.
+    for (ControlId box : {ctl::urchin1_start, ctl::urchin2_start}) c.set_text(box, "1");
+    for (ControlId box : {ctl::urchin1_stop, ctl::urchin2_stop}) c.set_text(box, std::to_string(s.target_events));
     progress_caption(wb, "Calculate decimal seconds for the timing", 60);
     if (source == ClockSource::None) {
         calculate_decimal_seconds_over_range_of_events(
