@@ -73,32 +73,32 @@ bool to_double(std::string_view s, double& v) {
 
 std::string line_text(std::size_t n) { return std::to_string(n); }
 
-std::int64_t find_second(const DayCounterInfo& p, std::int64_t total, std::int64_t from, std::int64_t t) {
+std::int64_t find_second(FileClock& clock, std::int64_t total, std::int64_t from, std::int64_t t) {
     for (std::int64_t i = std::max<std::int64_t>(0, from); i < total; ++i) {
-        const std::int64_t s = plane_epoch_seconds(p, i);
+        const std::int64_t s = clock.epoch_seconds(i);
         if (s == t) return i;
         if (s > t) return -1;
     }
     return -1;
 }
 
-std::int64_t samples_in_second(const DayCounterInfo& p, std::int64_t total, std::int64_t first) {
-    const std::int64_t t = plane_epoch_seconds(p, first);
+std::int64_t samples_in_second(FileClock& clock, std::int64_t total, std::int64_t first) {
+    const std::int64_t t = clock.epoch_seconds(first);
     std::int64_t i = first;
-    while (i < total && plane_epoch_seconds(p, i) == t) ++i;
+    while (i < total && clock.epoch_seconds(i) == t) ++i;
     return i - first;
 }
 
 }  // namespace
 
-std::int64_t find_clock_second(const DayCounterInfo& planes, std::int64_t total, std::int64_t from, std::int64_t t) {
-    return find_second(planes, std::min<std::int64_t>(total, planes.samples), from, t);
+std::int64_t find_clock_second(FileClock& clock, std::int64_t total, std::int64_t from, std::int64_t t) {
+    return find_second(clock, std::min<std::int64_t>(total, clock.samples()), from, t);
 }
 
-HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events) {
+HeartRateImport import_heart_rate(std::string_view text, FileClock& clock, std::int64_t total_events) {
     HeartRateImport r;
     const auto lines = split_lines(text);
-    const std::int64_t total = std::min<std::int64_t>(total_events, planes.samples);
+    const std::int64_t total = std::min<std::int64_t>(total_events, clock.samples());
     std::int64_t cursor = 0, previous = -1;
     for (std::size_t li = 1; li < lines.size(); ++li) {
         const std::size_t n = li + 1;
@@ -129,7 +129,7 @@ HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& p
                         " at line " + line_text(n);
             break;
         }
-        const std::int64_t first = find_second(planes, total, cursor, t);
+        const std::int64_t first = find_second(clock, total, cursor, t);
         if (first < 0) continue;
         cursor = first;
         r.matches.emplace_back(first, static_cast<std::int32_t>(rate));
@@ -137,7 +137,7 @@ HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& p
     return r;
 }
 
-EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events,
+EthogramImport import_ethogram(std::string_view text, FileClock& clock, std::int64_t total_events,
                                int sampling_rate, std::int64_t room) {
     EthogramImport r;
     const auto lines = split_lines(text);
@@ -155,7 +155,7 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
         }
         r.has_categories = true;
     }
-    const std::int64_t total = std::min<std::int64_t>(total_events, planes.samples);
+    const std::int64_t total = std::min<std::int64_t>(total_events, clock.samples());
     const int rate = std::max(1, sampling_rate);
     std::int64_t cursor = 0;         // where the next dated bout's search starts
     std::int64_t previous_time = -1;  // whole seconds of the previous dated bout
@@ -218,7 +218,7 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
             break;
         }
         previous_time = std::max(previous_time, t);
-        const std::int64_t first = find_second(planes, total, cursor, t);
+        const std::int64_t first = find_second(clock, total, cursor, t);
         if (first < 0) continue;  // the row's second is not in the file
         cursor = first;
         // The fractions are decimal texts ("0.7"): in binary 0.5 + 0.7 - 1 is a little below 0.2,
@@ -226,7 +226,7 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
         // and the products with the sampling rate are exact, and truncate as the decimals do.
         constexpr std::int64_t ns_per_second = 1'000'000'000;
         const std::int64_t frac_ns = std::clamp<std::int64_t>(std::llround(frac * 1e9), 0, ns_per_second - 1);
-        const std::int64_t start = first + frac_ns * samples_in_second(planes, total, first) / ns_per_second;
+        const std::int64_t start = first + frac_ns * samples_in_second(clock, total, first) / ns_per_second;
         std::int64_t stop = 0;
         if (count != 0) {
             stop = start + count;
@@ -243,7 +243,7 @@ EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& plan
             // to its end without counting its seconds.
             constexpr double longest_bout = 1e12;
             const std::int64_t end_t = whole > longest_bout ? -1 : t + static_cast<std::int64_t>(whole) + carry;
-            const std::int64_t end_first = end_t < 0 ? -1 : find_second(planes, total, first, end_t);
+            const std::int64_t end_first = end_t < 0 ? -1 : find_second(clock, total, first, end_t);
             if (end_first < 0) {
                 stop = total - 1;  // the bout runs past the file: clipped to its end
             } else {

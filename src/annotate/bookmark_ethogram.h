@@ -7,7 +7,7 @@
 //     999, start, stop, category                   samples from 1, category 1..14
 //     day, month, year, hour, minute, second, duration s, category, fraction f of the start
 //     second, sample count (0, or outside 0..1,000,000: the duration decides the stop)
-// Dated bouts are placed on the whole-file clock planes: the start is the first sample of the
+// Dated bouts are placed on the whole-file clock: the start is the first sample of the
 // row's second (searched forward from the previous bout, comparing whole seconds as integers)
 // moved on by f x the samples of that second; the stop is start + count, or the first sample of
 // the end second - 1 + the fraction of that second x the sampling rate. Every bout is clipped
@@ -23,7 +23,7 @@
 
 namespace vekt {
 
-struct DayCounterInfo;
+class FileClock;
 
 struct EthogramImport {
     std::array<std::string, bookmark_category_total> names;
@@ -35,7 +35,7 @@ struct EthogramImport {
 
 // First whole-file sample at or after `from` whose clock second (seconds since 1970, from the
 // planes) equals `t`; -1 when the clock passes `t` without it or the file ends.
-std::int64_t find_clock_second(const DayCounterInfo& planes, std::int64_t total, std::int64_t from, std::int64_t t);
+std::int64_t find_clock_second(FileClock& clock, std::int64_t total, std::int64_t from, std::int64_t t);
 
 // Heart-rate file (".hra"): a header line, then day, month, year, hour, minute, second, an unused
 // decimal field and the rate (1..500) per line. Each row's rate goes to every sample of its
@@ -45,10 +45,10 @@ struct HeartRateImport {
     std::vector<std::pair<std::int64_t, std::int32_t>> matches;  // first sample of the second, rate
     std::string message;  // why the import stopped early
 };
-HeartRateImport import_heart_rate(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events);
+HeartRateImport import_heart_rate(std::string_view text, FileClock& clock, std::int64_t total_events);
 
 // `room`: bookmarks the table can still take.
-EthogramImport import_ethogram(std::string_view text, const DayCounterInfo& planes, std::int64_t total_events,
+EthogramImport import_ethogram(std::string_view text, FileClock& clock, std::int64_t total_events,
                                int sampling_rate, std::int64_t room);
 
 }  // namespace vekt

@@ -63,6 +63,37 @@ int samples_per_second_from_text(const std::string& text) {
     return static_cast<int>(v);
 }
 
+FileClock::FileClock(const ChannelStore& store) : store_(&store), samples_(store.time_plane_samples()) {}
+
+FileClock::FileClock(const DayCounterInfo& planes) : slice_(plane_slice(const_cast<DayCounterInfo&>(planes), 0)) {
+    std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(planes.samples, 0));
+    for (std::size_t m : {planes.day.size(), planes.hour.size(), planes.minute.size(), planes.second.size(),
+                          planes.month.size(), planes.year.size()})
+        n = std::min(n, m);
+    samples_ = len_ = static_cast<std::int64_t>(n);
+}
+
+void FileClock::load(std::int64_t i) {
+    // Blocks of 64 Ki samples (448 KB) on 64 Ki boundaries: a source replays its clock from the
+    // nearest state it keeps, and a forward walk asks each block once.
+    constexpr std::int64_t block = 64 * 1024;
+    if (store_ == nullptr || i < 0 || i >= samples_) {
+        // Outside the file: an empty run (the caller keeps to 0 <= i < samples()).
+        base_ = i;
+        len_ = 0;
+        return;
+    }
+    if (day_.empty()) {
+        day_.resize(static_cast<std::size_t>(block));
+        bytes_.resize(static_cast<std::size_t>(5 * block));
+        std::uint8_t* b = bytes_.data();
+        slice_ = {day_.data(), b, b + block, b + 2 * block, b + 3 * block, b + 4 * block};
+    }
+    base_ = i - i % block;
+    len_ = std::min(block, samples_ - base_);
+    store_->copy_time_planes(base_, len_, slice_);
+}
+
 std::int64_t plane_epoch_seconds(const DayCounterInfo& p, std::int64_t i) {
     return slice_epoch_seconds(plane_slice(const_cast<DayCounterInfo&>(p), i), 0);
 }

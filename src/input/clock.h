@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/channel_table.h"
 #include "store/time_plane_source.h"
@@ -54,5 +55,42 @@ void write_slice_date(const TimePlaneSlice& s, std::int64_t j, const CivilDate& 
 void set_slice_epoch_seconds(const TimePlaneSlice& s, std::int64_t j, std::int64_t t);
 // The run of the built planes that starts at whole-file sample i.
 TimePlaneSlice plane_slice(DayCounterInfo& p, std::int64_t i);
+
+// One sample of the file's clock as the planes hold it (year - 2000).
+struct ClockReading {
+    std::uint16_t day = 0;
+    std::uint8_t hour = 0, minute = 0, second = 0, month = 0, year = 0;
+    bool operator==(const ClockReading&) const = default;
+};
+
+// The file's clock read through the store a block at a time: from the built planes when there are
+// any, otherwise from the source each split takes its own samples from, so reading the whole
+// file's clock never builds its planes (7 bytes a sample). Reads are fastest going forward.
+class FileClock {
+public:
+    explicit FileClock(const ChannelStore& store);
+    // Over planes held in memory (no copy).
+    explicit FileClock(const DayCounterInfo& planes);
+    std::int64_t samples() const { return samples_; }
+    // Whole-file sample i, 0 <= i < samples().
+    ClockReading at(std::int64_t i) {
+        if (i < base_ || i >= base_ + len_) load(i);
+        const auto j = static_cast<std::size_t>(i - base_);
+        return {slice_.day[j], slice_.hour[j], slice_.minute[j], slice_.second[j], slice_.month[j], slice_.year[j]};
+    }
+    // Seconds since 1970 of sample i, as plane_epoch_seconds gives them.
+    std::int64_t epoch_seconds(std::int64_t i) {
+        if (i < base_ || i >= base_ + len_) load(i);
+        return slice_epoch_seconds(slice_, i - base_);
+    }
+
+private:
+    void load(std::int64_t i);
+    const ChannelStore* store_ = nullptr;
+    std::int64_t samples_ = 0, base_ = 0, len_ = 0;
+    TimePlaneSlice slice_;
+    std::vector<std::uint16_t> day_;
+    std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace vekt

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "input/calendar.h"
+#include "input/clock.h"
 #include "input/gps_undated_days.h"
 #include "store/channel_store.h"
 
@@ -167,23 +168,26 @@ std::array<std::int32_t, 400> GpsFullSync::hist_split(std::int64_t start, std::i
 }
 
 GpsFullSync sync_total_gps(const GpsTable& t, const GpsTimeIndex& ix, const DayCounterInfo& clock) {
+    FileClock reader(clock);
+    return sync_total_gps(t, ix, reader);
+}
+
+GpsFullSync sync_total_gps(const GpsTable& t, const GpsTimeIndex& ix, FileClock& clock) {
     (void)t;
     GpsFullSync out;
-    const std::int64_t n = clock.samples;
+    const std::int64_t n = clock.samples();
     out.total_events = n;
     if (n <= 0 || ix.key.empty()) return out;
-    const std::uint16_t* day = clock.day.data();
-    const std::uint8_t *hour = clock.hour.data(), *minute = clock.minute.data(), *second = clock.second.data();
-    const std::uint8_t *month = clock.month.data(), *year = clock.year.data();
     GpsFixCursor cursor(ix);
     std::int64_t last_marked = INT64_MIN;
+    ClockReading previous;
     // Only a sample whose clock differs from the previous one can start a new second.
     for (std::int64_t i = 0; i < n; ++i) {
-        if (i > 0 && second[i] == second[i - 1] && minute[i] == minute[i - 1] && hour[i] == hour[i - 1] &&
-            day[i] == day[i - 1] && month[i] == month[i - 1] && year[i] == year[i - 1])
-            continue;
-        const std::int64_t key = gps_sample_key(2000 + year[i], month[i], std::max<int>(1, day[i]),
-                                                hour[i] * 3600 + minute[i] * 60 + second[i]);
+        const ClockReading c = clock.at(i);
+        if (i > 0 && c == previous) continue;
+        previous = c;
+        const std::int64_t key = gps_sample_key(2000 + c.year, c.month, std::max<int>(1, c.day),
+                                                c.hour * 3600 + c.minute * 60 + c.second);
         const std::int32_t j = cursor.find(key);
         if (j < 0) continue;
         if (key < last_marked) last_marked = INT64_MIN;

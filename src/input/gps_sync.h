@@ -17,6 +17,7 @@ namespace vekt {
 
 struct ChannelStore;
 struct DayCounterInfo;
+class FileClock;
 
 struct GpsTimeIndex {
     std::vector<std::int64_t> key;   // ascending
@@ -70,6 +71,8 @@ struct GpsFullSync {
     std::array<std::int32_t, 400> hist_split(std::int64_t start, std::int64_t stop) const;
 };
 GpsFullSync sync_total_gps(const GpsTable& table, const GpsTimeIndex& index, const DayCounterInfo& clock);
+// The same over the clock read through a FileClock (the whole-file planes need not be built).
+GpsFullSync sync_total_gps(const GpsTable& table, const GpsTimeIndex& index, FileClock& clock);
 
 // Channel 153 from the fix numbers of channel 19: the mean speed (m/s x 4096) between fix A and the
 // first fix at least A + step, over the samples between them. `step` is 1..50.

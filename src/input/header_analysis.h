@@ -39,6 +39,8 @@ inline constexpr const char* unable_to_open_message = "Unable to open file";
 inline constexpr std::int64_t max_file_samples = std::int64_t{1} << 36;
 // The most split lengths a file is cut into: a split size that would need more is raised.
 inline constexpr std::int64_t max_split_lengths = std::int64_t{1} << 29;
+// The most samples of one split (the store counts a split's samples in 32 bits).
+inline constexpr std::int64_t max_split_samples = 2'147'483'647;
 
 // How far a header pass has come, and the window's request to stop it. The pass writes the
 // counters; another thread reads them and may set `cancel`, which the pass sees within a few

@@ -109,6 +109,9 @@ SplitSizeDecision decide_split_size(const std::string& split_box, const std::str
         const std::int64_t raised = round_split_size(2 * box, flags).size;
         box = raised > box ? raised : 2 * box;
     }
+    // A split's samples are counted in 32 bits (the store's channel stride): a larger size is
+    // lowered to whole units below that.
+    if (!whole_file && box > max_split_samples) box = round_split_size(max_split_samples, flags).size;
     d.box_text = to_text(box);
     d.events_per_file = box;
     d.initial_events_per_file = box;

@@ -106,6 +106,8 @@ TEST(BookmarkEthogram, BoutsAcrossMidnightLandOnTheClockSamples) {
         EXPECT_EQ(wb.bookmarks.table.categories[2].rgb, (std::array<int, 3>{20, 7, 200}));
         EXPECT_EQ(wb.controls.text("textBox2"), dir.file("logger.txt"));
         EXPECT_EQ(wb.controls.text("number_of_bookmarks_tb"), "4");
+        // Read a block at a time from the file: the whole-file clock planes are not built.
+        EXPECT_TRUE(wb.store.time_planes_deferred());
     }
 }
 
@@ -194,6 +196,7 @@ TEST(BookmarkEthogram, HeartRatesLandOnTheSamplesOfTheirSecond) {
         ASSERT_EQ(wb.store.at(8, i), want) << "sample " << i;
     }
     EXPECT_TRUE(wb.bookmarks.table.empty());
+    EXPECT_TRUE(wb.store.time_planes_deferred());
 }
 
 // Dated bouts whose duration and start fraction are decimals that binary doubles hold a little

@@ -127,7 +127,10 @@ TEST(AudioFiles, LoadAudioFileMatchesTheNamesStartTimeToTheLoggerClock) {
     TriggerFile t(-1);
     t.load({});
     Workbench& wb = t.wb;
-    const DayCounterInfo& p = wb.store.day_counter_info();
+    // The file's clock, taken here without building the whole-file planes.
+    DayCounterInfo p;
+    p.allocate(wb.store.time_plane_samples());
+    wb.store.copy_time_planes(0, p.samples, {p.day.data(), p.hour.data(), p.minute.data(), p.second.data(), p.month.data(), p.year.data()});
     ASSERT_GT(p.samples, 500);
     // The name of the clock at sample 500, and the first sample that reads that second.
     const std::size_t at = 500;
@@ -153,6 +156,7 @@ TEST(AudioFiles, LoadAudioFileMatchesTheNamesStartTimeToTheLoggerClock) {
     EXPECT_EQ(wb.audio.wave_file_start_event, std::vector<std::int64_t>{first});
     EXPECT_EQ(wb.audio.wave_file_stop_event, std::vector<std::int64_t>{first + 3 * f});
     EXPECT_EQ(wb.audio.matched_layout.data_size, 3u * 16000 * 2 * 3);
+    EXPECT_TRUE(wb.store.time_planes_deferred()) << "the whole-file clock was built";
 
     // A time the clock never reads, a name without a time and a damaged file: messages; the
     // match stays.

@@ -144,9 +144,9 @@ TEST(ClockCorrection, SetTimeAndDateAtTheWhiteLineReachesEverySplitWithoutBuildi
     EXPECT_EQ(wb.time.tdo_time_difference_in_seconds, moved);
 }
 
-// The same presses on a file whose whole clock some other step had built first ("Go" of the
-// bookmark autocreation reads it): every split's clock equals the one of the file nobody built,
-// also after a second start date is laid over the shifted times.
+// The same presses on a file whose whole clock had been built first (as the header pass of the
+// files whose clock is kept whole leaves it): every split's clock equals the one of the file
+// nobody built, also after a second start date is laid over the shifted times.
 TEST(ClockCorrection, CorrectionsGiveTheSameSplitsWhetherOrNotTheFilesClockWasBuilt) {
     TempDir dir;
     const std::string path = dir.file("long.txt");
@@ -154,7 +154,7 @@ TEST(ClockCorrection, CorrectionsGiveTheSameSplitsWhetherOrNotTheFilesClockWasBu
     TestBench deferred, built;
     choose_and_load(deferred, path, split_size);
     choose_and_load(built, path, split_size);
-    press(built.wb, "bookmarks_autocreate_go_button");
+    (void)built.wb.store.day_counter_info();  // the first reader of the whole planes builds them
     ASSERT_FALSE(built.wb.store.time_planes_deferred());
     for (TestBench* b : {&deferred, &built}) {
         ASSERT_NO_FATAL_FAILURE(switch_to(b->wb, 5));

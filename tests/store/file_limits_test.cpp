@@ -153,6 +153,11 @@ TEST(FileLimits, ASplitSizeNeedingTooManyLengthsIsRaised) {
         EXPECT_EQ(d.box_text, std::to_string(d.events_per_file));
     }
     EXPECT_EQ(decide_split_size("80", "5000000040", cap, false).events_per_file, 80);
+    // A split larger than 32 bits count is lowered below 2^31.
+    const SplitSizeDecision big = decide_split_size("5000000000", "6000000000", cap, false);
+    EXPECT_LE(big.events_per_file, max_split_samples);
+    EXPECT_GT(big.events_per_file, max_split_samples / 2);
+    EXPECT_EQ(big.box_text, std::to_string(big.events_per_file));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The whole-file clock of a 512-byte-sector logger file: a split load takes the clock of its own
-// samples, and a reader of the whole file's clock (bookmark autocreation by minutes) finds every
-// sample's time, both right after the file was chosen and loaded. Both are checked against the
-// logger's clock worked out here from the file's bytes, across a midnight.
+// samples, and the readers of the whole file's clock (bookmark autocreation by minutes, the GPS
+// fixes put on the whole file) find every sample's time right after the file was chosen and
+// loaded, without building the file's clock planes. Both are checked against the logger's clock
+// worked out here from the file's bytes, across a midnight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -170,6 +172,58 @@ TEST(WholeFileClock, AutocreatedBookmarksFollowTheMinutesOfTheWholeFileAfterAFre
         EXPECT_EQ(t[k].start, want[k].first) << k;
         EXPECT_EQ(t[k].stop, want[k].second) << k;
     }
+    EXPECT_TRUE(wb.store.time_planes_deferred()) << "the whole-file clock was built";
+}
+
+// GPS fixes of a CSV file loaded on the GPS page while split 1 is loaded: the whole-file sync
+// puts each fix number on the first sample of the whole file whose clock reads the fix's date and
+// time (1 February 2017 from the day counter's day 1, 2 February after midnight), in splits far
+// from the loaded one too; a fix of a second the file never reads lands nowhere.
+TEST(WholeFileClock, GpsFixesLandOnTheSamplesOfTheWholeFileWithoutBuildingItsClock) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    TestBench b;
+    Workbench& wb = b.wb;
+    choose_and_load(b, path, "200000");
+    const LoggerClock c = logger_clock(path, wb.input.flags);
+    const auto n = static_cast<std::int64_t>(c.day.size());
+    // The first sample of the second each pick reads.
+    std::vector<std::int64_t> firsts;
+    for (std::int64_t pick : {std::int64_t{500}, n / 2, n - 3000, n - 1}) {
+        std::int64_t i = pick;
+        const auto same = [&](std::int64_t a) {
+            const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(pick);
+            return c.day[x] == c.day[y] && c.hour[x] == c.hour[y] && c.minute[x] == c.minute[y] && c.second[x] == c.second[y];
+        };
+        while (i > 0 && same(i - 1)) --i;
+        firsts.push_back(i);
+    }
+    ASSERT_EQ(c.day[static_cast<std::size_t>(firsts.front())], 1);
+    ASSERT_EQ(c.day[static_cast<std::size_t>(firsts.back())], 2);
+    std::string csv = "Date,Time,Latitude,Longitude,Height\r\n";
+    char line[160];
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        const auto x = static_cast<std::size_t>(firsts[k]);
+        std::snprintf(line, sizeof line, "%02d/02/2017,%02d:%02d:%02d,%.4f,%.4f,%d\r\n", c.day[x], c.hour[x], c.minute[x],
+                      c.second[x], 51.1 + 0.001 * static_cast<double>(k), -4.1, 5);
+        csv += line;
+    }
+    csv += "05/02/2017,00:00:00,51.2,-4.2,5\r\n";  // three days after the file ends
+    const std::string fixes = dir.file("fixes.csv");
+    std::ofstream(fixes, std::ios::binary) << csv;
+    b.fakes.files.choices.push_back({true, fixes, 1});
+    wb.controls.table().at("load_new_gps_button").on_click(wb);
+    ASSERT_TRUE(wb.gps.gps);
+    EXPECT_EQ(wb.gps.full.sample, firsts);
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        EXPECT_EQ(wb.gps.full.at(firsts[k]), static_cast<std::int32_t>(k + 1)) << k;
+        if (firsts[k] > 0) {
+            EXPECT_EQ(wb.gps.full.at(firsts[k] - 1), 0) << k;
+        }
+    }
+    EXPECT_EQ(wb.gps.full.total_events, n);
+    EXPECT_TRUE(wb.store.time_planes_deferred()) << "the whole-file clock was built";
 }
 
 }  // namespace

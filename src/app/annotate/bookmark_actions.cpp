@@ -1,9 +1,11 @@
 #include "app/annotate/bookmark_actions.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "annotate/bookmark_channels.h"
+#include "input/clock.h"
 #include "app/view/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "store/split_state.h"
@@ -413,14 +415,17 @@ void bookmarks_autocreate_go_button_actual(Workbench& wb) {
                                 "Proceed?") != Answer::Yes)
         return;
     const int per = std::clamp(wb.controls.selected(ctl::bookmarks_autocreate_hours_combo) + 1, 1, 60);
-    const auto& minute = wb.store.day_counter_info().minute;
-    const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, static_cast<std::int64_t>(minute.size()));
+    FileClock clock(wb.store);
+    const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, clock.samples());
     const TraceWindow& w = wb.traces.window;
     std::int64_t i = bookmark_split_first(wb) + w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
     std::int64_t start = -1;
     int changes = 0;
-    for (i = std::max<std::int64_t>(i + 1, 1); i < total; ++i) {
-        if (minute[static_cast<std::size_t>(i)] == minute[static_cast<std::size_t>(i - 1)]) continue;
+    i = std::max<std::int64_t>(i + 1, 1);
+    std::uint8_t previous_minute = i - 1 < total ? clock.at(i - 1).minute : 0;
+    for (; i < total; ++i) {
+        const std::uint8_t minute = clock.at(i).minute;
+        if (minute == std::exchange(previous_minute, minute)) continue;
         if (start < 0) {
             start = i;
             continue;

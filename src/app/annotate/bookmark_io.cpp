@@ -6,6 +6,7 @@
 
 #include "app/annotate/bookmark_actions.h"
 #include "annotate/bookmark_ethogram.h"
+#include "input/clock.h"
 #include "annotate/bookmark_file.h"
 #include "app/common/workbench.h"
 #include "app/common/multisession.h"
@@ -138,7 +139,8 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const int rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
-    const EthogramImport r = import_ethogram(text, wb.store.day_counter_info(), wb.split.total_events, rate,
+    FileClock clock(wb.store);
+    const EthogramImport r = import_ethogram(text, clock, wb.split.total_events, rate,
                                              t.capacity - static_cast<std::int64_t>(t.size()));
     if (r.has_categories) take_categories(wb, r.names, r.colours);
     for (const Bookmark& b : r.bookmarks) t.add(b);
@@ -155,19 +157,20 @@ bool load_heart_rate_file(Workbench& wb, const std::string& path) {
         return false;
     }
     if (wb.store.target_events <= 0 || wb.loop.phase != LoopPhase::Running) return false;
+    FileClock clock(wb.store);
     const HeartRateImport r = import_heart_rate(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                                wb.store.day_counter_info(), wb.split.total_events);
+                                                clock, wb.split.total_events);
     // Channel 8 holds the loaded split only: matches outside it are counted but not written.
     constexpr int analogue = 8;
     const std::int64_t first = loaded_split_start(wb);
     const std::int64_t n = wb.store.target_events;
     std::fill_n(wb.store.channel(analogue), n, 0);
-    const DayCounterInfo& p = wb.store.day_counter_info();
-    const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, p.samples);
+    const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, clock.samples());
     for (const auto& [sample, rate] : r.matches) {
-        const std::int64_t t = plane_epoch_seconds(p, sample);
-        for (std::int64_t i = sample; i < total && plane_epoch_seconds(p, i) == t; ++i)
-            if (i >= first && i < first + n) wb.store.at(analogue, i - first) = rate;
+        if (sample >= first + n) break;  // the matches go forward: none later falls in the split
+        const std::int64_t t = clock.epoch_seconds(sample);
+        for (std::int64_t i = sample; i < total && i < first + n && clock.epoch_seconds(i) == t; ++i)
+            if (i >= first) wb.store.at(analogue, i - first) = rate;
     }
     if (!r.message.empty()) wb.prompts().message(r.message, caption, MessageIcon::Warning);
     set_control_checked(wb.controls, ctl::CB5, true);

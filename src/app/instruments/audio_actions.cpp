@@ -38,13 +38,13 @@ void list_files(Workbench& wb) {
 
 // The first whole-file sample whose clock reads the name's date and time; -1 when none does.
 std::int64_t matching_sample(const Workbench& wb, const WaveNameTime& t) {
-    const DayCounterInfo& p = wb.store.day_counter_info();
-    const std::int64_t n = std::min<std::int64_t>(p.samples, wb.split.total_events);
+    FileClock clock(wb.store);
+    const std::int64_t n = std::min<std::int64_t>(clock.samples(), wb.split.total_events);
     if (t.year < 2000 || t.year > 2255) return -1;
     for (std::int64_t i = 0; i < n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (p.second[k] == t.second && p.minute[k] == t.minute && p.hour[k] == t.hour && p.day[k] == t.day &&
-            p.month[k] == t.month && p.year[k] == t.year - 2000)
+        const ClockReading c = clock.at(i);
+        if (c.second == t.second && c.minute == t.minute && c.hour == t.hour && c.day == t.day && c.month == t.month &&
+            c.year == t.year - 2000)
             return i;
     }
     return -1;

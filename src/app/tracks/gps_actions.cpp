@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annotate/bookmark_table.h"
+#include "input/clock.h"
 #include "app/tracks/dr_scene_labels.h"
 #include "app/tracks/gps_display_actions.h"
 #include "app/common/long_step.h"
@@ -54,15 +55,12 @@ bool read_whole_file(const std::string& path, std::string& out) {
 // The day undated (raw-file) fixes count their days from: the one that puts them inside the
 // recording. Without a recording, 1 January 2000, the clock planes' own first day.
 std::int64_t undated_first_day(const Workbench& wb) {
-    const DayCounterInfo& d = wb.store.day_counter_info();
-    const std::int64_t n = d.samples;
-    if (n <= 0 || d.day.size() < static_cast<std::size_t>(n) || d.month.size() < static_cast<std::size_t>(n) ||
-        d.year.size() < static_cast<std::size_t>(n) || d.hour.size() < static_cast<std::size_t>(n) ||
-        d.minute.size() < static_cast<std::size_t>(n) || d.second.size() < static_cast<std::size_t>(n))
-        return days_from_civil(2000, 1, 1);
-    const auto key = [&d](std::int64_t i) {
-        const auto u = static_cast<std::size_t>(i);
-        return gps_sample_key(2000 + d.year[u], d.month[u], std::max<int>(1, d.day[u]), d.hour[u] * 3600 + d.minute[u] * 60 + d.second[u]);
+    FileClock clock(wb.store);
+    const std::int64_t n = clock.samples();
+    if (n <= 0) return days_from_civil(2000, 1, 1);
+    const auto key = [&clock](std::int64_t i) {
+        const ClockReading c = clock.at(i);
+        return gps_sample_key(2000 + c.year, c.month, std::max<int>(1, c.day), c.hour * 3600 + c.minute * 60 + c.second);
     };
     return undated_gps_first_day(wb.gps.table, key(0), key(n - 1));
 }
@@ -343,7 +341,8 @@ void sync_total_gps(Workbench& wb) {
     Console* console = wb.platform.console;
     if (console) console->write_line("Begin full GPS sync"), console->write_line("GPS full sync progress --> 0 %");
     const auto t0 = std::chrono::steady_clock::now();
-    g.full = sync_total_gps(g.table, g.index, wb.store.day_counter_info());
+    FileClock clock(wb.store);
+    g.full = sync_total_gps(g.table, g.index, clock);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     if (console) {
         console->write_line("GPS full sync progress --> 100 %");
