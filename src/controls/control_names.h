@@ -816,6 +816,15 @@
     X(orientation_scene_QM_rot_y180_cb) \
     X(orientation_scene_QM_rot_y90_cb) \
     X(orientation_scene_apply_button) \
+    X(orientation_scene_show_cb) \
+    X(orientation_scene_QM_horiz) \
+    X(orientation_scene_QM_vert) \
+    X(orientation_scene_QM_scale) \
+    X(orientation_scene_QM_rotate_x) \
+    X(orientation_scene_QM_rotate_y) \
+    X(orientation_scene_QM_rotate_z) \
+    X(orientation_scene_QM_discs_cb) \
+    X(orientation_scene_show_3d_arrow_cb) \
     X(rotation_correction_store_name_tb) \
     X(rotation_correction_store_button) \
     X(rotation_correction_set_orientation19_combo) \

@@ -86,6 +86,18 @@ struct NetworkDraw {
     std::span<const double> weights;
 };
 
+// The orientation scene of the "QM Orientation / mag offsets" page when shown: the board and its
+// arrow as triangles (x, y, z and RGBA per corner) and the rings as lines (two ends, two RGBA), in
+// scene units around its centre, drawn over the slots. The centre lies `horiz` of the view's width
+// from its left edge and `vert` of its height from its top.
+struct OrientationSceneDraw {
+    bool shown = false;
+    double horiz = 0.75, vert = 0.45;
+    std::vector<double> vertices, colours;
+    std::vector<double> ring_ends;
+    std::vector<float> ring_colours;
+};
+
 struct RenderState {
     int W = 1111, H = 500;  // view size in pixels
     AudioStripDraw audio_strip;
@@ -127,6 +139,7 @@ struct RenderState {
     // dead-reckoned track's open number panel.
     std::vector<TrackSceneDraw> track_scenes;
     DrPanelDraw dr_panel;
+    OrientationSceneDraw orientation_scene;
 
     // The settings menu of the engaged slot, drawn from the cell table the hover test reads.
     bool menu_shown = false;

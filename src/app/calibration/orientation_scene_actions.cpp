@@ -104,6 +104,26 @@ void add_orientation_scene_controls(ControlTable& t) {
     t.add(check_box(ctl::orientation_scene_QM_rot_y180_cb, "Rot Y +180", scene_page, false));
     t.add(check_box(ctl::orientation_scene_QM_rot_y90_cb, "Rot Y +90", scene_page, false));
     t.add(button(ctl::orientation_scene_apply_button, "Apply", scene_page)).on_click = orientation_scene_apply_button_actual;
+    // The scene's drawing: shown or not, its place (percent of the view from the left and from the
+    // top), its scale, the view's three turns (a tenth of a degree a step), its rings and arrow.
+    t.add(check_box(ctl::orientation_scene_show_cb, "Show orientation", scene_page, false));
+    t.add(slider(ctl::orientation_scene_QM_horiz, "Horizontal position", scene_page, 0, 100, 75));
+    t.add(slider(ctl::orientation_scene_QM_vert, "Vertical position", scene_page, 0, 100, 45));
+    t.add(slider(ctl::orientation_scene_QM_scale, "Scale", scene_page, 1, 500, 10));
+    t.add(slider(ctl::orientation_scene_QM_rotate_x, "Rotate X", scene_page, 0, 5400, 300));
+    t.add(slider(ctl::orientation_scene_QM_rotate_y, "Rotate Y", scene_page, 0, 5400, 200));
+    t.add(slider(ctl::orientation_scene_QM_rotate_z, "Rotate Z", scene_page, 0, 5400, 0));
+    t.add(check_box(ctl::orientation_scene_QM_discs_cb, "Show rings", scene_page, true));
+    t.add(check_box(ctl::orientation_scene_show_3d_arrow_cb, "3D windows show arrow", scene_page, true));
+    // The view draws the scene from these controls and the logger's turn: a change asks for a frame.
+    for (ControlId n : {ctl::orientation_scene_show_cb, ctl::orientation_scene_QM_horiz, ctl::orientation_scene_QM_vert,
+                        ctl::orientation_scene_QM_scale, ctl::orientation_scene_QM_rotate_x, ctl::orientation_scene_QM_rotate_y,
+                        ctl::orientation_scene_QM_rotate_z, ctl::orientation_scene_QM_discs_cb,
+                        ctl::orientation_scene_show_3d_arrow_cb, ctl::orientation_scene_QM_orient,
+                        ctl::orientation_scene_QM_rot_x_cb, ctl::orientation_scene_QM_rot_y180_cb,
+                        ctl::orientation_scene_QM_rot_y90_cb})
+        if (ControlDef* d = t.find(n); d != nullptr && !d->on_change)
+            d->on_change = [](Workbench& wb) { wb.requests.opengl_state_change = true; };
 
     for (ControlId n : {ctl::opengl_rotate_selected_stad_start, ctl::opengl_rotate_selected_stad_stop,
                         ctl::opengl_rotate_selected_adjust_start, ctl::opengl_rotate_selected_adjust_stop})

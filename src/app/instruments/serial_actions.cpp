@@ -469,6 +469,9 @@ void heading_test_button_Click(Workbench& wb) {
     wb.shell.main_page = "3 Dimensions";
     set_control_checked(wb.controls, ctl::sync_2d_3d_cb, true);
     set_control_checked(wb.controls, ctl::quilmar_3d_heading_cb, true);
+    // The logger drawn in the view with its arrow.
+    set_control_checked(wb.controls, ctl::orientation_scene_show_cb, true);
+    set_control_checked(wb.controls, ctl::orientation_scene_show_3d_arrow_cb, true);
     // The view's presets: horizontal position, sphere transparency and pixel size as slider
     // positions, the view size slider at 250 (its value is the position / 10).
     ViewStart& view = wb.base.view;

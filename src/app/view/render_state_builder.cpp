@@ -10,8 +10,10 @@
 #include "app/view/settings_menu_actions.h"
 #include "app/tracks/dr_panel_actions.h"
 #include "app/view/hist_limits_panel.h"
+#include "controls/control_names.h"
 #include "vis/axis_labels.h"
 #include "vis/interaction_state.h"
+#include "vis/orientation_scene.h"
 #include "vis/trace_render_builder.h"
 #include "view/trace_plane_prepare.h"
 
@@ -328,6 +330,35 @@ constexpr const char* trace_control_help =
 
 }  // namespace
 
+namespace {
+
+// The orientation scene from its page's controls, when "Show orientation" is ticked.
+void orientation_scene_of(const ControlModel& c, OrientationSceneDraw& d) {
+    d.shown = c.checked(ctl::orientation_scene_show_cb);
+    if (!d.shown) return;
+    d.horiz = c.value(ctl::orientation_scene_QM_horiz) / 100.0;
+    d.vert = c.value(ctl::orientation_scene_QM_vert) / 100.0;
+    OrientationSceneInputs in;
+    in.z_turn = c.selected(ctl::orientation_scene_QM_orient);
+    in.rot_x_m90 = c.checked(ctl::orientation_scene_QM_rot_x_cb);
+    in.rot_y_180 = c.checked(ctl::orientation_scene_QM_rot_y180_cb);
+    in.rot_y_90 = c.checked(ctl::orientation_scene_QM_rot_y90_cb);
+    in.view_x = orientation_scene_slider_degrees(c.value(ctl::orientation_scene_QM_rotate_x));
+    in.view_y = orientation_scene_slider_degrees(c.value(ctl::orientation_scene_QM_rotate_y));
+    in.view_z = orientation_scene_slider_degrees(c.value(ctl::orientation_scene_QM_rotate_z));
+    in.scale = orientation_scene_scale(c.value(ctl::orientation_scene_QM_scale));
+    in.rings = c.checked(ctl::orientation_scene_QM_discs_cb);
+    in.arrow = c.checked(ctl::orientation_scene_show_3d_arrow_cb);
+    OrientationSceneDrawing out;
+    build_orientation_scene(in, out);
+    d.vertices = std::move(out.vertices);
+    d.colours = std::move(out.colours);
+    d.ring_ends = std::move(out.ring_ends);
+    d.ring_colours = std::move(out.ring_colours);
+}
+
+}  // namespace
+
 RenderState make_render_state(const Workbench& wb) {
     const VisState& vs = wb.vis;
     const TraceViewState& tv = vs.trace_view;
@@ -464,6 +495,7 @@ RenderState make_render_state(const Workbench& wb) {
     for (std::size_t i = 0; i < s.vis_slots.size(); ++i) s.track_scenes[i] = track_scene_of(vs, wb.gps_display, i);
     s.dr_panel = dr_panel_draw(wb);
     if (!s.dr_panel.open) s.dr_panel = hist_limits_panel_draw(wb);
+    orientation_scene_of(wb.controls, s.orientation_scene);
     s.which_3d_engaged = vs.which_3d_engaged;
     const InteractionState& ist = wb.interaction();
     s.ring_open = vs.which_3d_main_menu && vs.new_selector_menu;

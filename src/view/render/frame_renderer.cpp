@@ -719,6 +719,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     draw_network(s);
     if (s.navigator.enabled) draw_navigator(s, out);
     draw_slots(s, out);
+    draw_orientation_scene(s.orientation_scene, s.W, s.H);
     draw_settings_menu(s, out);
     draw_dr_panel(s, out);
     draw_selector_ring(s);

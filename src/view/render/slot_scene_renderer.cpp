@@ -130,6 +130,24 @@ void draw_texts(std::span<const TrackText> texts, const StrokeFont* font) {
 
 }  // namespace
 
+void draw_orientation_scene(const OrientationSceneDraw& d, int W, int H) {
+    if (!d.shown) return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(orientation_scene_centre_x(d.horiz, W, H), orientation_scene_centre_y(d.vert), 0.0);
+    // Its own depth: whatever the slots left in the buffer does not hide it.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw_mesh({d.vertices, d.colours, true});
+    TrackLinesDraw rings;
+    rings.ends = d.ring_ends;
+    rings.colours = d.ring_colours;
+    rings.count = static_cast<std::int32_t>(d.ring_ends.size() / 6);
+    rings.every_line = true;
+    rings.width = 2.f;
+    draw_lines(rings);
+    glPopMatrix();
+}
+
 void draw_slot_axes(const Visualisation& v) {
     push_slot_transform(v);
     glLineWidth(3.f);
