@@ -33,13 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) == 0) {
         const std::int64_t room = 1 + data[0] / 2;
-        const EthogramImport r = import_ethogram(text, planes(), samples, rate, room);
+        FileClock clock(planes());
+        const EthogramImport r = import_ethogram(text, clock, samples, rate, room);
         if (static_cast<std::int64_t>(r.bookmarks.size()) > room) __builtin_trap();
         for (const Bookmark& b : r.bookmarks)
             if (b.start < 0 || b.stop < b.start || b.stop >= samples || b.category < 0 || b.category >= bookmark_category_total)
                 __builtin_trap();
     } else {
-        const HeartRateImport r = import_heart_rate(text, planes(), samples);
+        FileClock clock(planes());
+        const HeartRateImport r = import_heart_rate(text, clock, samples);
         for (const auto& [sample, hr] : r.matches)
             if (sample < 0 || sample >= samples || hr < 1 || hr > 500) __builtin_trap();
     }
