@@ -8,6 +8,7 @@
 
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
+#include "app/view/sphere_actions.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
 #include "vis/channel_selection.h"
@@ -135,18 +136,7 @@ void sky_scraper_adjust_range_Click(Workbench& wb) {
     for (std::size_t j = 0; j < n; ++j) {
         const std::int64_t i = a + static_cast<std::int64_t>(j);
         patch[j] = std::clamp(st.at(patch_channel, i), 0, s.tiling.patches() - 1);
-        q[0][j] = get_absolute_channel_value(src, i, 0);
-        q[1][j] = get_absolute_channel_value(src, i, 14);
-        q[2][j] = get_absolute_channel_value(src, i, 3);
-        q[3][j] = get_absolute_channel_value(src, i, 108);
-        q[4][j] = st.at(9, i) / 4096.0;
-        q[5][j] = st.at(57, i) / 4096.0;
-        q[6][j] = st.at(28, i) / 4096.0;
-        q[7][j] = st.at(47, i) / 4096.0;
-        q[8][j] = std::abs(st.at(62, i)) / 500.0;
-        q[9][j] = std::abs(st.at(63, i)) / 4096.0;
-        q[10][j] = std::abs(st.at(64, i)) / 4096.0;
-        q[11][j] = std::abs(st.at(61, i)) / 500.0;
+        dubai_quantities_at(src, st, i, q, j);
     }
     std::array<std::span<const double>, dubai_planes - 1> spans;
     for (std::size_t k = 0; k < q.size(); ++k) spans[k] = q[k];

@@ -258,18 +258,7 @@ void accumulate(Workbench& wb, int v) {
     std::vector<std::uint8_t> use(n, 1);
     for (std::size_t j = 0; j < n; ++j) {
         const std::int64_t i = r.start + static_cast<std::int64_t>(j);
-        q[0][j] = get_absolute_channel_value(src, i, 0);
-        q[1][j] = get_absolute_channel_value(src, i, 14);
-        q[2][j] = get_absolute_channel_value(src, i, 3);
-        q[3][j] = get_absolute_channel_value(src, i, 108);
-        q[4][j] = st.at(9, i) / 4096.0;
-        q[5][j] = st.at(57, i) / 4096.0;
-        q[6][j] = st.at(28, i) / 4096.0;
-        q[7][j] = st.at(47, i) / 4096.0;
-        q[8][j] = std::abs(st.at(62, i)) / 500.0;
-        q[9][j] = std::abs(st.at(63, i)) / 4096.0;
-        q[10][j] = std::abs(st.at(64, i)) / 4096.0;
-        q[11][j] = std::abs(st.at(61, i)) / 500.0;
+        dubai_quantities_at(src, st, i, q, j);
         if (z.dubai_marked_events_on) {
             const std::int32_t m = st.at(87, i);
             use[j] = m > 0 && (z.dubai_marked_events_value == 0 || m == z.dubai_marked_events_value);
@@ -350,6 +339,22 @@ void calculate_dubai_new_vis(Workbench& wb, int v) {
     if (wb.store.target_events > 0 && !wb.store.graph_data.empty()) tile(wb, v);
     accumulate(wb, v);
     finish(wb, v);
+}
+
+void dubai_quantities_at(const ChannelSelectionSources& src, const ChannelStore& st, std::int64_t i,
+                         std::span<std::vector<double>> q, std::size_t j) {
+    q[0][j] = get_absolute_channel_value(src, i, 0);
+    q[1][j] = get_absolute_channel_value(src, i, 14);
+    q[2][j] = get_absolute_channel_value(src, i, 3);
+    q[3][j] = get_absolute_channel_value(src, i, 108);
+    q[4][j] = st.at(9, i) / 4096.0;
+    q[5][j] = st.at(57, i) / 4096.0;
+    q[6][j] = st.at(28, i) / 4096.0;
+    q[7][j] = st.at(47, i) / 4096.0;
+    q[8][j] = std::abs(st.at(62, i)) / 500.0;
+    q[9][j] = std::abs(st.at(63, i)) / 4096.0;
+    q[10][j] = std::abs(st.at(64, i)) / 4096.0;
+    q[11][j] = std::abs(st.at(61, i)) / 500.0;
 }
 
 void sky_scraper_adjust_range_actual_function_new_vis(Workbench& wb, int v) {
