@@ -66,13 +66,7 @@ TEST(SplitListMemory, ResidentMemoryDoesNotGrowWithTheSplitsWritten) {
     choose_and_load(b, path, "10800");
     const int splits = static_cast<int>(wb.split.max_halves);
     ASSERT_EQ(splits, 399);
-    wb.controls.set_text("textBox3", out.path().string());
-    wb.controls.set_text("split_filename", "out");
-    for (const SaveChoice& c : save_choices()) wb.controls.set_checked(c.box, false);
-    wb.controls.set_checked("save_total_event_number", true);
-    wb.controls.set_checked("save_omit_headers_cb", true);
-    wb.controls.set_text("textBox15", "1-" + std::to_string(splits));
-    export_all_data_Click(wb);
+    start_split_list_export(wb, out.path().string(), splits);
     while (wb.requests.load_and_save_all_data && wb.exporting.batch_splits_done < 20) run_pipeline(wb, 1);
     ASSERT_GE(wb.exporting.batch_splits_done, 20);
     const Held early = held(b);

@@ -166,13 +166,7 @@ TEST(SplitOwnBytes, SplitListExportOverEverySplitKeepsTheMarksWithoutResidentPag
     choose_and_load(b, path, "21600");
     const int splits = static_cast<int>(wb.split.max_halves);
     ASSERT_EQ(splits, 99);
-    wb.controls.set_text("textBox3", out.path().string());
-    wb.controls.set_text("split_filename", "out");
-    for (const SaveChoice& c : save_choices()) wb.controls.set_checked(c.box, false);
-    wb.controls.set_checked("save_total_event_number", true);
-    wb.controls.set_checked("save_omit_headers_cb", true);
-    wb.controls.set_text("textBox15", "1-" + std::to_string(splits));
-    export_all_data_Click(wb);
+    start_split_list_export(wb, out.path().string(), splits);
     run_pipeline(wb, 100'000);
     EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
     EXPECT_EQ(wb.exporting.batch_files_written, splits);

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/export/batch_export.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
+#include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
 #include "support/test_support.h"
 
@@ -47,6 +49,18 @@ inline void switch_to(Workbench& wb, int split) {
 inline void load_new(Workbench& wb) {
     load_new_file(wb);
     run_pipeline(wb);
+}
+
+// "Export splits list" over splits 1 to `splits` into `folder`, one column (the whole-file sample
+// number) without headers; the caller runs the pipeline.
+inline void start_split_list_export(Workbench& wb, const std::string& folder, int splits) {
+    wb.controls.set_text("textBox3", folder);
+    wb.controls.set_text("split_filename", "out");
+    for (const SaveChoice& c : save_choices()) wb.controls.set_checked(c.box, false);
+    wb.controls.set_checked("save_total_event_number", true);
+    wb.controls.set_checked("save_omit_headers_cb", true);
+    wb.controls.set_text("textBox15", "1-" + std::to_string(splits));
+    export_all_data_Click(wb);
 }
 
 // Every channel of the loaded split, channel-major.
