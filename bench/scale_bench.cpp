@@ -146,7 +146,8 @@ bool switch_to(vekt::Workbench& wb, int split) {
 double derive_seconds(vekt::Workbench& wb) {
     const vekt::PipelineHooks& h = wb.loop.hooks;
     const vekt::Step* steps[] = {&h.mean_pressure, &h.pressure_filters, &h.min_max_pressure,
-                                 &h.derive_channels, &h.differential_channels, &h.derive_late};
+                                 &h.derive_channels, &h.derive_orientation, &h.differential_channels,
+                                 &h.derive_late};
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
         const auto t0 = Clock::now();

@@ -58,7 +58,9 @@ struct PipelineHooks {
     Step min_max_pressure;            // pressure extremes of the distance selection
     Step create_font_and_colourmaps;
     Step reset_slider_bars;           // slider multiplier, slider bars, magnetometer offsets
-    Step derive_channels;             // the VeDBA family, pitch, roll, heading
+    Step derive_channels;             // the acceleration, VeDBA and magnetometer families
+    // After the split's first frame: pitch, roll, the heading and what follows them.
+    Step derive_orientation;
     Step gps_synchronise;
     Step differential_channels;       // differential channels and turning points
     Step derive_late;                 // PPAM, analogue smoothing, variance, audio trigger channel

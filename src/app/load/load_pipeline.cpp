@@ -309,7 +309,8 @@ void post_load_chain_rest(Workbench& wb) {
     const PipelineHooks& h = l.hooks;
     ChannelStore& s = wb.store;
     auto& c = wb.controls;
-    // The orientation comes first (the fly-wire step derives it before its own channels).
+    // The orientation comes first: no trace of the first frame shows it.
+    run_step(h.derive_orientation, wb);
     run_step(h.fly_wire_after_load, wb);
     run_step(h.gps_synchronise, wb);
     l.first_load = true;

@@ -85,6 +85,7 @@ PipelineHooks default_pipeline_hooks() {
     h.pressure_filters = smooth_pressure_after_load;
     h.min_max_pressure = min_max_pressure_after_load;
     h.derive_channels = derive_shown_after_load;
+    h.derive_orientation = derive_orientation_after_load;
     h.derive_late = [](Workbench& wb) {
         derive_late_after_load(wb);
         speed_mag_after_load(wb);
@@ -147,12 +148,7 @@ PipelineHooks default_pipeline_hooks() {
     h.time_series_evaluate = time_series_expression_builder_evaluate;
     h.recalc_vedba = [](Workbench& wb) { recalc_vedba(wb); };
     h.load_motion_capture = load_motion_capture_file;
-    // The rest of the post-load chain, after the split's first frame, opens with the orientation
-    // (pitch, roll, heading), which no trace of that frame shows; the fly-wire channels follow it.
-    h.fly_wire_after_load = [](Workbench& wb) {
-        derive_orientation_after_load(wb);
-        fly_wire_after_load(wb);
-    };
+    h.fly_wire_after_load = fly_wire_after_load;
     h.restore_fly_wire_offsets = restore_fly_wire_offsets;
     h.turn_fly_wire_saved_points = turn_fly_wire_saved_points;
     h.multisession_header_titles = multisession_header_titles;
