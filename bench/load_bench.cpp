@@ -10,9 +10,12 @@
 // load is served step by step as the program's loop serves it (start, decoding, the post-load
 // chain up to the first frame, the frame); the channels no trace of that frame shows are derived
 // after it, at the next pass, and `complete_ms` is the time until they are. Reports the resident
-// memory of the child after the first frame and once the split is complete.
+// memory of the child after the first frame and once the split is complete, and where the time to
+// the first frame goes: `header_ms` (the file chosen and "Load data" pressed), `setup_ms`,
+// `decode_ms`, `chain_ms` (the post-load chain up to the first frame) and `frame_ms`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +105,9 @@ struct FreshLoadResult {
     double resident_after = 0;
     std::int64_t target_events = 0;
     bool running = false;
+    // Where the time to the first frame goes: the header pass, the set-up, the decode, the chain up
+    // to the first frame and the frame's traces.
+    double step_seconds[5] = {};
 };
 
 // In the child: a new workbench, "Select data file" with the logger text entry, "Load data".
@@ -115,17 +121,28 @@ FreshLoadResult fresh_load(const std::string& path) {
         testing::TestBench b;
         // A scheduler serves the load: "Load data" queues it, and the steps run as the loop runs them.
         b.wb.loop.wake = [] {};
+        auto mark = std::chrono::steady_clock::now();
+        const auto step_done = [&](int k) {
+            const auto now = std::chrono::steady_clock::now();
+            r.step_seconds[k] = std::chrono::duration<double>(now - mark).count();
+            mark = now;
+        };
         b.fakes.files.choices.push_back({true, path, 1});
         b.wb.controls.table().at("select_file_to_convert_button").on_click(b.wb);
         b.wb.controls.set_text("eventsperfile", "1000000");
         b.wb.controls.table().at("convertnow").on_click(b.wb);
+        step_done(0);
         if (!start_load(b.wb)) return r;
+        step_done(1);
         DecodeJob job = decode_job(b.wb);
         decode_split(job);
+        step_done(2);
         finish_split_load(b.wb);
+        step_done(3);
         // The first frame of the view: the traces it shows are built from the split.
         const RenderState first_frame = make_render_state(b.wb);
         benchmark::DoNotOptimize(first_frame.traces.data());
+        step_done(4);
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.cpu_seconds = cpu_seconds() - cpu0;
         r.resident_after = resident_bytes();
@@ -144,6 +161,7 @@ FreshLoadResult fresh_load(const std::string& path) {
 void load_first_split_1M_fresh(benchmark::State& state) {
     const std::string& path = fresh_file();
     FreshLoadResult last;
+    double step_sums[5] = {};
     for (auto _ : state) {
         int fd[2];
         if (::pipe(fd) != 0) {
@@ -168,6 +186,7 @@ void load_first_split_1M_fresh(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(r.seconds);
+        for (int k = 0; k < 5; ++k) step_sums[k] += r.step_seconds[k];
         last = r;
     }
     state.counters["resident_after_MB"] = last.resident_after / 1e6;
@@ -175,6 +194,9 @@ void load_first_split_1M_fresh(benchmark::State& state) {
     state.counters["resident_added_MB"] = (last.resident_after - last.resident_before) / 1e6;
     state.counters["complete_ms"] = last.complete_seconds * 1e3;
     state.counters["resident_complete_MB"] = last.resident_complete / 1e6;
+    const char* step_names[5] = {"header_ms", "setup_ms", "decode_ms", "chain_ms", "frame_ms"};
+    for (int k = 0; k < 5; ++k)
+        state.counters[step_names[k]] = step_sums[k] * 1e3 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.SetItemsProcessed(state.iterations() * last.target_events);
 }
 BENCHMARK(load_first_split_1M_fresh)
