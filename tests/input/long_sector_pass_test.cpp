@@ -137,13 +137,15 @@ TEST(LongSectorPass, CountsTriggersMidnightsAndTheClockAcrossTheWholeFile) {
     EXPECT_EQ(wb.controls.text("stop_m"), std::to_string(want.stop_minute));
     EXPECT_EQ(wb.controls.text("stop_s"), std::to_string(want.stop_second));
 
-    // "Load data" in splits of 1,000,000, then the last split: its clock after the midnight.
-    wb.controls.set_text("eventsperfile", "1000000");
+    // "Load data" in splits of 500,000, then the last split: it begins after the midnight, so its
+    // clock starts from a state the pass kept after it.
+    wb.controls.set_text("eventsperfile", "500000");
     wb.controls.table().at("convertnow").on_click(wb);
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
     const int last = static_cast<int>(wb.split.max_halves);
     ASSERT_GE(last, 3);
+    ASSERT_GT(split_start(wb.split, last), 64000 * 54);
     wb.requests.selecting_data_split_value = last;
     wb.requests.load_new_data = true;
     run_pipeline(wb);
