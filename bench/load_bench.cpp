@@ -12,7 +12,8 @@
 // after it, at the next pass, and `complete_ms` is the time until they are. Reports the resident
 // memory of the child after the first frame and once the split is complete, and where the time to
 // the first frame goes: `header_ms` (the file chosen and "Load data" pressed), `setup_ms`,
-// `decode_ms`, `chain_ms` (the post-load chain up to the first frame) and `frame_ms`.
+// `decode_ms`, `chain_ms` (the post-load chain up to the first frame) and `frame_ms`, with the page
+// faults taken until the first frame (`faults_first_frame`).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "app/load/main_loop.h"
 #include "support/test_support.h"
 #include "app/view/frame_request.h"
+#include "platform/heap_reuse.h"
 
 namespace {
 
@@ -89,6 +91,13 @@ double resident_bytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// Page faults taken so far (each a page the system had to find, and for fresh memory clear).
+double page_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
+
 double cpu_seconds() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
@@ -103,6 +112,7 @@ struct FreshLoadResult {
     double cpu_seconds = 0;  // user and system time of all the child's threads
     double resident_before = 0;
     double resident_after = 0;
+    double faults = 0;  // page faults until the first frame
     std::int64_t target_events = 0;
     bool running = false;
     // Where the time to the first frame goes: the header pass, the set-up, the decode, the chain up
@@ -115,6 +125,7 @@ FreshLoadResult fresh_load(const std::string& path) {
     using namespace vekt;
     FreshLoadResult r;
     r.resident_before = resident_bytes();
+    const double faults0 = page_faults();
     const double cpu0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     {
@@ -145,6 +156,7 @@ FreshLoadResult fresh_load(const std::string& path) {
         step_done(4);
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.cpu_seconds = cpu_seconds() - cpu0;
+        r.faults = page_faults() - faults0;
         r.resident_after = resident_bytes();
         // The next pass of the loop completes the split.
         run_pipeline(b.wb);
@@ -171,6 +183,8 @@ void load_first_split_1M_fresh(benchmark::State& state) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fd[0]);
+            // As the program does at its start.
+            vekt::keep_freed_heap_for_reuse();
             const FreshLoadResult r = fresh_load(path);
             const ssize_t w = ::write(fd[1], &r, sizeof r);
             ::_exit(w == static_cast<ssize_t>(sizeof r) ? 0 : 1);
@@ -191,6 +205,7 @@ void load_first_split_1M_fresh(benchmark::State& state) {
     }
     state.counters["resident_after_MB"] = last.resident_after / 1e6;
     state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
+    state.counters["faults_first_frame"] = last.faults;
     state.counters["resident_added_MB"] = (last.resident_after - last.resident_before) / 1e6;
     state.counters["complete_ms"] = last.complete_seconds * 1e3;
     state.counters["resident_complete_MB"] = last.resident_complete / 1e6;
