@@ -10,9 +10,13 @@
 // load is served step by step as the program's loop serves it (start, decoding, the post-load
 // chain up to the first frame, the frame); the channels no trace of that frame shows are derived
 // after it, at the next pass, and `complete_ms` is the time until they are. Reports the resident
-// memory of the child after the first frame and once the split is complete.
+// memory of the child after the first frame and once the split is complete, and where the time to
+// the first frame goes: `header_ms` (the file chosen and "Load data" pressed), `setup_ms`,
+// `decode_ms`, `chain_ms` (the post-load chain up to the first frame) and `frame_ms`, with the page
+// faults taken until the first frame (`faults_first_frame`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +31,7 @@
 #include "app/load/main_loop.h"
 #include "support/test_support.h"
 #include "app/view/frame_request.h"
+#include "platform/heap_reuse.h"
 
 namespace {
 
@@ -86,6 +91,13 @@ double resident_bytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// Page faults taken so far (each a page the system had to find, and for fresh memory clear).
+double page_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
+
 double cpu_seconds() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
@@ -100,8 +112,12 @@ struct FreshLoadResult {
     double cpu_seconds = 0;  // user and system time of all the child's threads
     double resident_before = 0;
     double resident_after = 0;
+    double faults = 0;  // page faults until the first frame
     std::int64_t target_events = 0;
     bool running = false;
+    // Where the time to the first frame goes: the header pass, the set-up, the decode, the chain up
+    // to the first frame and the frame's traces.
+    double step_seconds[5] = {};
 };
 
 // In the child: a new workbench, "Select data file" with the logger text entry, "Load data".
@@ -109,25 +125,38 @@ FreshLoadResult fresh_load(const std::string& path) {
     using namespace vekt;
     FreshLoadResult r;
     r.resident_before = resident_bytes();
+    const double faults0 = page_faults();
     const double cpu0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     {
         testing::TestBench b;
         // A scheduler serves the load: "Load data" queues it, and the steps run as the loop runs them.
         b.wb.loop.wake = [] {};
+        auto mark = std::chrono::steady_clock::now();
+        const auto step_done = [&](int k) {
+            const auto now = std::chrono::steady_clock::now();
+            r.step_seconds[k] = std::chrono::duration<double>(now - mark).count();
+            mark = now;
+        };
         b.fakes.files.choices.push_back({true, path, 1});
         b.wb.controls.table().at("select_file_to_convert_button").on_click(b.wb);
         b.wb.controls.set_text("eventsperfile", "1000000");
         b.wb.controls.table().at("convertnow").on_click(b.wb);
+        step_done(0);
         if (!start_load(b.wb)) return r;
+        step_done(1);
         DecodeJob job = decode_job(b.wb);
         decode_split(job);
+        step_done(2);
         finish_split_load(b.wb);
+        step_done(3);
         // The first frame of the view: the traces it shows are built from the split.
         const RenderState first_frame = make_render_state(b.wb);
         benchmark::DoNotOptimize(first_frame.traces.data());
+        step_done(4);
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.cpu_seconds = cpu_seconds() - cpu0;
+        r.faults = page_faults() - faults0;
         r.resident_after = resident_bytes();
         // The next pass of the loop completes the split.
         run_pipeline(b.wb);
@@ -144,6 +173,7 @@ FreshLoadResult fresh_load(const std::string& path) {
 void load_first_split_1M_fresh(benchmark::State& state) {
     const std::string& path = fresh_file();
     FreshLoadResult last;
+    double step_sums[5] = {};
     for (auto _ : state) {
         int fd[2];
         if (::pipe(fd) != 0) {
@@ -153,6 +183,8 @@ void load_first_split_1M_fresh(benchmark::State& state) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fd[0]);
+            // As the program does at its start.
+            vekt::keep_freed_heap_for_reuse();
             const FreshLoadResult r = fresh_load(path);
             const ssize_t w = ::write(fd[1], &r, sizeof r);
             ::_exit(w == static_cast<ssize_t>(sizeof r) ? 0 : 1);
@@ -168,13 +200,18 @@ void load_first_split_1M_fresh(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(r.seconds);
+        for (int k = 0; k < 5; ++k) step_sums[k] += r.step_seconds[k];
         last = r;
     }
     state.counters["resident_after_MB"] = last.resident_after / 1e6;
     state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
+    state.counters["faults_first_frame"] = last.faults;
     state.counters["resident_added_MB"] = (last.resident_after - last.resident_before) / 1e6;
     state.counters["complete_ms"] = last.complete_seconds * 1e3;
     state.counters["resident_complete_MB"] = last.resident_complete / 1e6;
+    const char* step_names[5] = {"header_ms", "setup_ms", "decode_ms", "chain_ms", "frame_ms"};
+    for (int k = 0; k < 5; ++k)
+        state.counters[step_names[k]] = step_sums[k] * 1e3 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.SetItemsProcessed(state.iterations() * last.target_events);
 }
 BENCHMARK(load_first_split_1M_fresh)

@@ -7,6 +7,7 @@
 #include "ui/qt/view_host.h"
 
 int main(int argc, char** argv) {
+    vekt::start_with_huge_heap_pages(argv);
     vekt::keep_freed_heap_for_reuse();
     QSurfaceFormat::setDefaultFormat(vekt::ViewHost::surface_format());
     QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -473,9 +474,63 @@ struct Extent {
     std::int64_t end_offset = 0;  // offset of the unit that ended the data (or the end of file)
 };
 
+// What the first pass needs of one sector: its header clock bytes, its trigger byte, whether its
+// markers match the first sector's, and what its tick bytes do to the clock (the minutes they
+// wrap and the second they end on).
+struct SectorFacts {
+    std::uint8_t second = 0, minute = 0, hour = 0, trigger = 0;
+    bool readable = false;
+    bool markers_match = false;
+    std::uint8_t wraps = 0;
+    std::uint8_t last_second = 0;
+};
+
+SectorFacts sector_facts(const std::uint8_t* s, int n, const std::int16_t* ticks, std::uint8_t marker_a,
+                         std::uint8_t marker_b) {
+    SectorFacts f;
+    f.second = s[0];
+    f.minute = s[1];
+    f.hour = s[2];
+    f.trigger = s[511];
+    f.readable = true;
+    f.markers_match = s[10] == marker_a && s[11] == marker_b;
+    int remembered = s[0];
+    int wraps = 0;
+    for (int k = 1; k < n; ++k) {
+        const int tick = s[ticks[k]];
+        if (tick < remembered) {
+            ++wraps;
+            remembered = 0;
+        } else {
+            remembered = tick;
+        }
+    }
+    f.wraps = static_cast<std::uint8_t>(wraps);
+    f.last_second = static_cast<std::uint8_t>(remembered);
+    return f;
+}
+
+// pass_sector from a sector's facts.
+inline void pass_sector(SectorClockState& st, const SectorFacts& f) {
+    if (st.running_hour >= 0 && f.hour < st.running_hour) st.clk.next_day();
+    st.clk.hour = f.hour;
+    st.clk.minute = f.minute;
+    for (int k = 0; k < f.wraps; ++k) st.clk.next_minute();
+    st.clk.second = f.last_second;
+    st.running_hour = st.clk.hour;
+}
+
+// Sectors whose facts are gathered on all cores at a time, then taken in order: a pass over a
+// file whose data ends early reads at most this much past the end. Each core reads its part of a
+// round in pieces through its own small buffer.
+constexpr std::int64_t first_pass_round_sectors = 32768;  // 16 MiB
+constexpr std::int64_t first_pass_piece_sectors = 512;    // 256 KiB
+
 // Counts the data sectors. `clock` receives the state of the sector clock before every
 // `clock_checkpoint_sectors`-th sector, so that the clock of any split is replayed from its own
-// neighbourhood of the file instead of from the file's first sector.
+// neighbourhood of the file instead of from the file's first sector. The sectors are read a round
+// at a time, its parts on all cores; the counting, the triggers, the days and the clock then take
+// the round's sectors in order on this thread.
 Extent first_pass_sectors(Context& cx, const SectorGeometry& g, std::vector<SectorClockState>& clock) {
     InputState& in = cx.in();
     const int samples = g.samples;
@@ -488,48 +543,87 @@ Extent first_pass_sectors(Context& cx, const SectorGeometry& g, std::vector<Sect
     bool previous_32 = false;
     int previous_hour = -1;
     int day = 1;
-    SectorStream stream(file, data_start);
     SectorClockState st;
     st.clk.keeps_calendar = keeps_calendar(f);
     clock.clear();
-    while (const std::uint8_t* s = stream.next()) {
-        if (e.units == 0) {
-            in.marker_a = s[10];
-            in.marker_b = s[11];
-            if (s[10] == 0 && s[11] == 0) {
-                f.dud_file = true;
+    const std::int64_t sectors = std::max<std::int64_t>((file.size() - data_start) / sector_bytes, 0);
+    if (sectors == 0) return e;
+    {
+        std::uint8_t first[sector_bytes];
+        if (!file.read(data_start, sector_bytes, first)) return e;
+        in.marker_a = first[10];
+        in.marker_b = first[11];
+        if (first[10] == 0 && first[11] == 0) {
+            f.dud_file = true;
+            return e;
+        }
+    }
+    const std::uint8_t marker_a = in.marker_a, marker_b = in.marker_b;
+    const std::int64_t round_sectors = std::min(sectors, first_pass_round_sectors);
+    const std::int64_t parts = std::clamp<std::int64_t>(round_sectors / first_pass_piece_sectors, 1, worker_threads());
+    std::vector<SectorFacts> facts(static_cast<std::size_t>(round_sectors));
+    // A small file's one part reads it whole through a buffer of its size.
+    std::vector<std::vector<std::uint8_t>> buffers(static_cast<std::size_t>(parts));
+    if (parts == 1) buffers[0].resize(static_cast<std::size_t>(std::min(round_sectors, first_pass_piece_sectors) * sector_bytes));
+    bool ended = false;
+    for (std::int64_t round = 0; round < sectors && !ended; round += first_pass_round_sectors) {
+        const std::int64_t count = std::min(first_pass_round_sectors, sectors - round);
+        parallel_blocks(parts, 1, [&](std::int64_t p0, std::int64_t p1) {
+            for (std::int64_t p = p0; p < p1; ++p) {
+                std::vector<std::uint8_t>& buffer = buffers[static_cast<std::size_t>(p)];
+                const std::int64_t a = count * p / parts, b = count * (p + 1) / parts;
+                if (buffer.empty()) buffer.resize(static_cast<std::size_t>(first_pass_piece_sectors * sector_bytes));
+                for (std::int64_t piece = a; piece < b; piece += first_pass_piece_sectors) {
+                    const std::int64_t n = std::min(first_pass_piece_sectors, b - piece);
+                    const bool read = file.read(data_start + (round + piece) * sector_bytes, n * sector_bytes, buffer.data());
+                    for (std::int64_t k = 0; k < n; ++k) {
+                        SectorFacts& out = facts[static_cast<std::size_t>(piece + k)];
+                        if (!read) {
+                            out = SectorFacts{};  // not readable: the data ends here
+                            continue;
+                        }
+                        out = sector_facts(buffer.data() + k * sector_bytes, samples, g.tick.data(), marker_a, marker_b);
+                    }
+                }
+            }
+        });
+        for (std::int64_t k = 0; k < count; ++k) {
+            const SectorFacts& s = facts[static_cast<std::size_t>(k)];
+            if (!s.readable || (e.units > 0 && !s.markers_match)) {
+                ended = true;
                 break;
             }
-        } else if (s[10] != in.marker_a || s[11] != in.marker_b) {
-            break;
-        }
-        const std::uint8_t trig = s[511];
-        if (trig > 1 && triggers_on) {
-            if (trig == 32 && previous_32) {
-                // A filler value, not a trigger: the logger does not record audio triggers.
-                triggers_on = false;
-                in.audio_trigger_samples.clear();
-            } else {
-                in.audio_trigger_samples.push_back(e.units * samples);
-                if (trig != 32) cx.console("Sector " + to_text(e.units + 1) + " ------------------------> Audio trigger!");
+            const std::uint8_t trig = s.trigger;
+            if (trig > 1 && triggers_on) {
+                if (trig == 32 && previous_32) {
+                    // A filler value, not a trigger: the logger does not record audio triggers.
+                    triggers_on = false;
+                    in.audio_trigger_samples.clear();
+                } else {
+                    in.audio_trigger_samples.push_back(e.units * samples);
+                    if (trig != 32) cx.console("Sector " + to_text(e.units + 1) + " ------------------------> Audio trigger!");
+                }
+            }
+            previous_32 = trig == 32;
+            const int hour = s.hour;
+            if (e.units == 0) {
+                in.start_time = {1, hour, s.minute, s.second};
+            } else if (hour < previous_hour) {
+                ++day;
+                cx.console("Day counter: " + to_text(day));
+            }
+            previous_hour = hour;
+            in.stop_time = {day, hour, s.minute, s.second};
+            if (e.units % clock_checkpoint_sectors == 0) clock.push_back(st);
+            pass_sector(st, s);
+            ++e.units;
+            off += sector_bytes;
+            if (e.units % 50000 == 0) cx.progress(e.units * samples);
+            if (e.units % 4096 == 0 && cx.stop_at(off)) {
+                ended = true;
+                break;
             }
         }
-        previous_32 = trig == 32;
-        const int hour = s[2];
-        if (e.units == 0) {
-            in.start_time = {1, hour, s[1], s[0]};
-        } else if (hour < previous_hour) {
-            ++day;
-            cx.console("Day counter: " + to_text(day));
-        }
-        previous_hour = hour;
-        in.stop_time = {day, hour, s[1], s[0]};
-        if (e.units % clock_checkpoint_sectors == 0) clock.push_back(st);
-        pass_sector(st, s, samples, g.tick.data());
-        ++e.units;
-        off += sector_bytes;
-        if (e.units % 50000 == 0) cx.progress(e.units * samples);
-        if (e.units % 4096 == 0 && cx.stop_at(off)) break;
     }
     e.end_offset = off;
     return e;
@@ -555,7 +649,16 @@ public:
 
     void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
         if (to <= from || n_ <= 0) return;
-        const std::lock_guard<std::mutex> lock(mutex_);
+        {
+            // Runs whose kept states all exist (after the header pass, every run of the file)
+            // replay side by side; only a run past the kept states adds states, alone.
+            const std::shared_lock<std::shared_mutex> lock(mutex_);
+            if (opened_ && states_cover(to)) {
+                replay(from, to, out, false);
+                return;
+            }
+        }
+        const std::unique_lock<std::shared_mutex> lock(mutex_);
         open_once();
         replay(from, to, out, true);
     }
@@ -566,7 +669,7 @@ public:
     DayChanges day_changes(std::int64_t from, std::int64_t to) override {
         DayChanges r;
         if (to <= from || n_ <= 0) return r;
-        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::unique_lock<std::shared_mutex> lock(mutex_);
         open_once();
         const auto date_of = [&](std::size_t k) {
             const PlaneClock& c = checkpoints_[k].clk;
@@ -624,6 +727,13 @@ public:
     }
 
 private:
+    // True when the states kept cover every sector a replay up to sample `to` passes: such a
+    // replay adds none.
+    bool states_cover(std::int64_t to) const {
+        const std::int64_t last_sector = std::min(units_, (to + n_ - 1) / n_);
+        return static_cast<std::int64_t>(checkpoints_.size()) * clock_checkpoint_sectors >= last_sector;
+    }
+
     void open_once() {
         if (opened_) return;
         opened_ = true;
@@ -729,7 +839,7 @@ private:
     std::array<std::int16_t, 64> ticks_;
     std::int64_t units_, total_;
     std::vector<SectorClockState> checkpoints_;  // the state before sector k * clock_checkpoint_sectors
-    std::mutex mutex_;
+    std::shared_mutex mutex_;
 };
 
 // The estimated rate: samples in the first whole second after the start second.

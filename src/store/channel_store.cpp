@@ -136,9 +136,15 @@ void ChannelStore::build_time_planes() const {
 void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const {
     if (n <= 0) return;
     if (planes_.pending.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> lock(planes_.mutex);
-        if (time_plane_source_) {
-            time_plane_source_->fill(from, from + n, out);
+        // The source is read outside the lock, so that the blocks of a split read it on all cores;
+        // the copy keeps it alive when the planes are built or corrected meanwhile.
+        std::shared_ptr<TimePlaneSource> source;
+        {
+            const std::lock_guard<std::mutex> lock(planes_.mutex);
+            source = time_plane_source_;
+        }
+        if (source) {
+            source->fill(from, from + n, out);
             return;
         }
     }

@@ -229,7 +229,10 @@ void post_load_chain(Workbench& wb) {
     run_step(h.post_load_bookmarks, wb);
     run_step(h.select_analysis_pages, wb);
 
-    for (int k = 0; k < 3; ++k) std::copy_n(s.channel(3 + k), s.target_events, s.channel(125 + k));
+    // The copies take fresh memory: blocks of them go to all cores.
+    parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+        for (int k = 0; k < 3; ++k) std::copy(s.channel(3 + k) + from, s.channel(3 + k) + to, s.channel(125 + k) + from);
+    });
     l.event_25_percent = wb.split.initial_events_per_file / 4;
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;

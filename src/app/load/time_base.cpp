@@ -252,6 +252,7 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
     std::int32_t* c_hour = s.channel(ch::hour);
     std::int32_t* c_month = s.channel(ch::month);
     std::int32_t* c_year = s.channel(ch::year);
+    std::int32_t* c_seconds_of_day = s.channel(ch::seconds_of_day);
     parallel_blocks((n + block - 1) / block, 1, [&](std::int64_t b0, std::int64_t b1) {
         const auto m = static_cast<std::size_t>(std::min(n, block));
         std::vector<std::uint16_t> day(m);
@@ -269,11 +270,14 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
                 c_hour[from + j] = out.hour[x];
                 c_month[from + j] = out.month[x];
                 c_year[from + j] = out.year[x] + 2000;
+                c_seconds_of_day[from + j] = out.hour[x] * 3600 + out.minute[x] * 60 + out.second[x];
             }
         }
     });
     copy_split_annotations_in(wb, k);
-    recompute_seconds_of_day(s);
+    // The samples past the planes keep the times they hold.
+    for (std::int64_t i = std::max<std::int64_t>(n, 0); i < s.target_events; ++i)
+        c_seconds_of_day[i] = s.at(ch::hour, i) * 3600 + s.at(ch::minute, i) * 60 + s.at(ch::second, i);
 }
 
 void calculate_decimal_seconds(Workbench& wb) {
