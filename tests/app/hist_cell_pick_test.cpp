@@ -305,5 +305,39 @@ TEST_F(HistCellPick, TheDividerWheelChoosesTheIslandAPushTakes) {
     EXPECT_EQ(h.size, size);
 }
 
+// With more than 300 x 300 bins the selection holds the first 90,000 cells (rows from the top):
+// a cell past them is left alone, one before them is painted.
+TEST_F(HistCellPick, CellsPastTheSelectionsLastAreLeftAlone) {
+    const auto [cascade, hist] = cascade_and_2d_histogram();
+    (void)cascade;
+    const Visualisation& h = slot(hist);
+    wheel(cell("which_3d_toggle_divide_ready"), 1);
+    ASSERT_EQ(h.hist_selection_kind, 2);
+    wheel(wheel_cell("which_3d_1d2d_hist_bins_x_selected_ready"), 400, ctrl_alone);
+    ASSERT_EQ(h.bins_x, 400);
+    ASSERT_EQ(h.bins_y, 400);
+    const double u = h.size * (H / 3), edge = 0.70588 * u - 1;
+    const auto at = [&](const Px& p) {
+        const auto c = static_cast<std::int64_t>(std::floor(((p.x - h.screen_x) / u + 0.70588) / 1.41176 * 400));
+        const auto r = static_cast<std::int64_t>(std::floor(((p.y - h.screen_y) / u + 0.70588) / 1.41176 * 400));
+        return r * 400 + c;
+    };
+    const Px bottom_left{h.screen_x - static_cast<int>(edge), h.screen_y + static_cast<int>(edge)};
+    ASSERT_GE(at(bottom_left), 90000);
+    press(bottom_left, PressButton::Left, alt);
+    release(bottom_left, PressButton::Left, alt);
+    EXPECT_FALSE(h.hist_paint_on);
+    EXPECT_EQ(std::count(h.hist_selected_cells.begin(), h.hist_selected_cells.end(), 1), 0);
+    const Px top_left{h.screen_x - static_cast<int>(edge), h.screen_y - static_cast<int>(edge)};
+    const std::int64_t k = at(top_left);
+    ASSERT_LT(k, 90000);
+    press(top_left, PressButton::Left, alt);
+    release(top_left, PressButton::Left, alt);
+    EXPECT_TRUE(h.hist_paint_on);
+    ASSERT_EQ(h.hist_selected_cells.size(), 90000u);
+    EXPECT_EQ(h.hist_selected_cells[static_cast<std::size_t>(k)], 1);
+    EXPECT_EQ(std::count(h.hist_selected_cells.begin(), h.hist_selected_cells.end(), 1), 1);
+}
+
 }  // namespace
 }  // namespace vekt::testing
