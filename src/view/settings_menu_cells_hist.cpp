@@ -36,6 +36,8 @@ constexpr MenuCell hist_cells[] = {
     {"which_3d_1d2d_hist_set_xy_range_selected_ready", 2, 5, h, h, hist, options_tracking, "Rg",
      "Histogram limits: the user's ranges, bins and bin widths typed in"},
     {"which_3d_1d_cut_2d_hist_ready", 2, 16, h, h, hist, options, "1C", "1D cut of the 2D histogram (Alt: export the cut)"},
+    {"which_3d_toggle_divide_ready", 2, 10, h, h, hist, options, "Dv",
+     "Data selection on or off (1D); the wheel: islands, line division, cells"},
 };
 
 }  // namespace

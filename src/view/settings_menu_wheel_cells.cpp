@@ -11,6 +11,7 @@ constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_
 
 bool value_rows(const MenuContext& c) { return c.held; }
 bool options(const MenuContext& c) { return c.options_page; }
+bool options_2d(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->hist_is_2d; }
 bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
 
 constexpr MenuCell wheel_cells[] = {
@@ -44,8 +45,8 @@ constexpr MenuCell wheel_cells[] = {
     {"which_3d_1d2d_hist_bins_x_selected_ready", 2, 3, h, h, hist, options_tracking, "Bx",
      "Bins along x (wheel; Ctrl: y the same; Ctrl + Shift: every histogram)"},
     {"which_3d_1d2d_hist_bins_y_selected_ready", 2, 4, h, h, hist, options_tracking, "By", "Bins along y (wheel)"},
-    {"which_3d_toggle_divide_ready", 2, 10, h, h, hist, options, "Dv",
-     "Data selection: islands, line division, cells (wheel)"},
+    {"which_3d_1d2d_divide_x_ready", 2, 11, h, h, hist, options_2d, "D1",
+     "Line divider (wheel; Alt: the island a push takes; Ctrl: the value of a push)"},
 
     // Device orientation: the sway axis, the housing and the animal shown (the surge and heave
     // cells are press cells of other kinds too, so they are in its press table).

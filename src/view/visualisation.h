@@ -132,6 +132,11 @@ struct VisDotPlot {
     std::array<double, 3> centroid{}, centroid_half{};
 };
 
+// The 1D/2D histogram's grid is drawn in the middle 12/17 of the slot (half width 0.70588 of the
+// slot's size), where the pointer finds its cells; the cells that can be selected by hand.
+inline constexpr double hist_grid_half = 0.70588;
+inline constexpr int hist_selection_cells = 90000;
+
 // 1D/2D and 3D histograms (kinds 4 and 8).
 struct VisHistogram {
     double hist_max_height = 0.0;
@@ -164,6 +169,22 @@ struct VisHistogram {
     std::int32_t hist_water_level = 50;  // percent of the largest height
     std::int32_t selection_divider_value = 0;  // number of islands
     std::int32_t hist_island = 1;              // chosen island, 1 .. number of islands
+    // Divide mode of a 1D histogram (its data-selection cell), and the two dividers of line
+    // division, each 0 .. 2 (bins_x + bins_y) - 1.
+    bool hist_divide = false;
+    std::int32_t selection_divider_1 = 0;
+    std::int32_t selection_divider_2 = 0;
+    std::int32_t hist_push_marked_event_value = 1;  // the value a push gives its samples, at least 1
+    // Cell selection of a 2D histogram with the pointer (Alt held): the cell under it (column, row
+    // from the bottom) and its height; the cells painted, one byte a cell at row-from-the-top x
+    // bins_x + column (empty until a cell is painted, at most `hist_selection_cells`); the cell
+    // painted last (row from the top).
+    bool hist_hover_on = false;
+    float hist_hover_count = 0.0f;
+    std::int32_t hover_bin_x = 0, hover_bin_y = 0;
+    std::vector<std::uint8_t> hist_selected_cells;
+    bool hist_paint_on = false;
+    std::int32_t hist_paint_col = 0, hist_paint_row = 0;
     // Difference mode: the first histogram minus the second (reversed: the second minus the first),
     // normalised to 0..1 in unit mode, else each side divided by its total when `hist_diff_by_total`.
     bool hist_diff_reversed = false;

@@ -284,6 +284,8 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     v.screen_x = static_cast<std::int32_t>(v.desk_x * H / 3.0 + W / 2);
     v.screen_y = static_cast<std::int32_t>(H - (v.desk_y * H / 3.0 + H / 2));
 
+    v.selection_divider_2 = v.bins_x + v.bins_y - 1;
+
     v.cluster_names.reserve(200);
     for (int i = 1; i <= 200; ++i) v.cluster_names.push_back("Cluster #" + std::to_string(i));
 

@@ -82,7 +82,7 @@ TEST_F(HistCascadePush, TheChosenIslandMovesToTheSubNodeAndARunMovesItAgain) {
     open_options();
     const Visualisation& h = slot(hist);
     ASSERT_EQ(h.hist_selection_kind, 1);
-    wheel(wheel_cell("which_3d_toggle_divide_ready"), -1);
+    wheel(cell("which_3d_toggle_divide_ready"), -1);
     ASSERT_EQ(h.hist_selection_kind, 0);
     ASSERT_TRUE(h.hist_island_detection);
     click(cell("which_3d_dr_marked_events_ready"));

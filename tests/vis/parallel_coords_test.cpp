@@ -3,6 +3,7 @@
 // each against values worked out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -142,6 +143,35 @@ TEST(ParallelCoords, BrushesHighlightTheLinesInsideAllOfThemAndCountThem) {
     brushes = {PcoordsBrush{}, PcoordsBrush{}};
     parallel_coordinates_intensity_adjust(pc, brushes);
     for (std::uint8_t h : pc.highlighted) EXPECT_EQ(h, 1);
+}
+
+// Constant axes between brushed ones: they neither divide by their zero width nor fail any
+// sample (a brush on one is passed over), and the lines that skip their segment still colour
+// their own segments by their own brushing.
+TEST(ParallelCoords, ConstantAxesLeaveTheBrushesOfTheOthersWorking) {
+    const std::vector<double> t = {4, 1, 5, 0, 2, 3};
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < 6; ++i) rows.push_back({static_cast<double>(i), 7, t[static_cast<std::size_t>(i)], 2});
+    const ParallelCoordsInput in = input_of(rows);
+    // Axis 0 (0 .. 5) kept at or above -0.3, axis 2 (0 .. 5) at or below 0.3; the constant axis 1
+    // brushed to a band its lines never reach.
+    const std::vector<PcoordsBrush> brushes = {{1.0f, -0.3f}, {-0.9f, -1.0f}, {0.3f, -1.0f}, {}};
+    const ParallelCoords pc = create_parallel_coords(in, brushes);
+    ASSERT_EQ(pc.segment_axis.size(), 12u);  // per line: axis 0 to 1 and axis 2 to 3
+    for (std::size_t k = 0; k < 6; ++k) {
+        const double y0 = static_cast<double>(k) / 5 * 2 - 1, y2 = t[k] / 5 * 2 - 1;
+        const bool want = y0 >= -0.3 && y2 <= 0.3;
+        EXPECT_EQ(pc.highlighted[k], want ? 1 : 0) << k;
+        EXPECT_EQ(pcoords_passes(pc, in, brushes, static_cast<std::int64_t>(k)), want) << k;
+        ASSERT_EQ(pc.line_first[k + 1] - pc.line_first[k], 2) << k;
+        for (std::int64_t s = pc.line_first[k]; s < pc.line_first[k + 1]; ++s)
+            for (std::size_t e = 0; e < 2; ++e) {
+                const float z = pc.vertices[(2 * static_cast<std::size_t>(s) + e) * 3 + 2];
+                EXPECT_TRUE(std::isfinite(pc.vertices[(2 * static_cast<std::size_t>(s) + e) * 3 + 1])) << k;
+                EXPECT_FLOAT_EQ(z, want ? 0.5f : 0.0f) << "line " << k << " segment " << s;
+            }
+    }
+    EXPECT_EQ(std::count(pc.highlighted.begin(), pc.highlighted.end(), 1), 3);
 }
 
 // The brushes own only the marks they wrote: a sample they leave gets its own mark back, a mark

@@ -128,6 +128,12 @@ CascadeRecord record_of_histogram(const Visualisation& z) {
     r.data_selection = z.hist_data_selection;
     r.island_detection = z.hist_island_detection;
     r.push_island = z.hist_selection_kind == 0;
+    // The cells painted in the view, kept only when there are any.
+    const auto& painted = z.hist_selected_cells;
+    if (std::find(painted.begin(), painted.end(), std::uint8_t{1}) != painted.end()) {
+        r.selected_cells.assign(static_cast<std::size_t>(cascade_cells), 0);
+        for (std::size_t k = 0; k < painted.size() && k < r.selected_cells.size(); ++k) r.selected_cells[k] = painted[k] != 0;
+    }
     return r;
 }
 
@@ -213,10 +219,11 @@ void create_behav_cascade_sub_node(Workbench& wb, int cascade_slot) {
     const int L = src.cascade_root_index;
     const std::int64_t O = src.cascade_filter_address > 0 ? src.cascade_filter_address : cascade_root_address(L);
     std::int64_t A = 0;
-    switch (cascade_add_sub_node(wb.vis.cascade.tree, L, O, hist ? record_of_histogram(src) : record_of_dot_plot(src), A)) {
+    const CascadeRecord record = hist ? record_of_histogram(src) : record_of_dot_plot(src);
+    switch (cascade_add_sub_node(wb.vis.cascade.tree, L, O, record, A)) {
         case SubNodeResult::Added:
             if (hist)
-                move_hist_samples(wb, S, O, A, {});
+                move_hist_samples(wb, S, O, A, record.selected_cells);
             else
                 move_points(wb, S, O, A);
             break;
@@ -257,6 +264,8 @@ bool replay_histogram(Workbench& wb, const CascadeRecord& r) {
     // Island division finds its islands whatever the flag read back from a file says.
     z.hist_island_detection = r.island_detection || z.hist_selection_kind == 0;
     z.hist_island = std::max(r.chosen_island, 1);
+    z.hist_selected_cells.assign(r.selected_cells.size(), 0);
+    for (std::size_t k = 0; k < r.selected_cells.size(); ++k) z.hist_selected_cells[k] = r.selected_cells[k] != 0;
     for (std::size_t i = 0; i < 4; ++i) {
         z.hist_limits[i] = r.hist_auto_limits[i];
         z.hist_limits[8 + i] = r.hist_user_limits[i];

@@ -455,7 +455,22 @@ bool marked_events_cell(Workbench& wb, const MenuPress& p) {
     return true;
 }
 
+// The data-selection cell of a 1D histogram: its divide mode and data selection on or off, both
+// dividers back at the ends of the grid's edge.
+bool toggle_divide(Workbench& wb, const MenuPress& p) {
+    if (!left(p)) return false;
+    Visualisation& z = slot_of(wb, p.slot);
+    if (z.hist_is_2d) return true;
+    z.hist_divide = !z.hist_divide;
+    z.hist_data_selection = !z.hist_data_selection;
+    z.selection_divider_1 = 0;
+    z.selection_divider_2 = 2 * (z.bins_x + z.bins_y) - 1;
+    rebuild(wb, p.slot);
+    return true;
+}
+
 constexpr MenuActionRow hist_actions[] = {
+    {"which_3d_toggle_divide_ready", toggle_divide},
     {"which_3d_1d2d_hist_set_xy_range_selected_ready", hist_limits_panel_cell},
     {"which_3d_1d_cut_2d_hist_ready", cut_cell},
     {"which_3d_dr_marked_events_ready", marked_events_cell},
@@ -586,6 +601,29 @@ void hist_selection_kind_step(Workbench& wb, int v, int s) {
     z.hist_selection_kind = k;
     z.hist_island_detection = k == 0;
     rebuild(wb, v);
+}
+
+bool hist_divider_shown(Workbench& wb, int v) {
+    const Visualisation& z = slot_of(wb, v);
+    return z.kind == 4 && z.hist_is_2d;
+}
+bool hist_line_division(Workbench& wb, int v) { return hist_divider_shown(wb, v) && slot_of(wb, v).hist_selection_kind == 1; }
+
+void hist_divider_step(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    const int n = std::max(2 * (z.bins_x + z.bins_y), 1);
+    z.selection_divider_1 = ((z.selection_divider_1 + notch(s)) % n + n) % n;
+    rebuild(wb, v);
+}
+
+void hist_island_step(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    z.hist_island = std::clamp(z.hist_island + notch(s), 1, std::max(z.selection_divider_value, 1));
+}
+
+void hist_push_value_step(Workbench& wb, int v, int s) {
+    Visualisation& z = slot_of(wb, v);
+    z.hist_push_marked_event_value = std::max(z.hist_push_marked_event_value + notch(s), 1);
 }
 
 }  // namespace vekt

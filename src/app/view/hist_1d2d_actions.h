@@ -39,5 +39,13 @@ void hist_cut_row_step(Workbench& wb, int v, int s);
 void hist_cut_scale_to_all(Workbench& wb, int v);
 // The data-selection kind 0..2 counted round; kind 0 (island division) turns island detection on.
 void hist_selection_kind_step(Workbench& wb, int v, int s);
+// The divider cell of a 2D histogram: without keys in line division the first divider, counted
+// round the grid's edge (0 .. 2 (bins_x + bins_y) - 1); Alt the island a push takes (1 .. the
+// number of islands); Ctrl the value a push gives its samples (at least 1).
+bool hist_divider_shown(Workbench& wb, int v);
+bool hist_line_division(Workbench& wb, int v);
+void hist_divider_step(Workbench& wb, int v, int s);
+void hist_island_step(Workbench& wb, int v, int s);
+void hist_push_value_step(Workbench& wb, int v, int s);
 
 }  // namespace vekt

@@ -421,6 +421,12 @@ constexpr MenuWheelRow rows[] = {
      1, 3, false, true, 1, 9, false, kmeans_convert_value_of, set_kmeans_convert_value, nullptr, nullptr, nullptr},
     {"which_3d_toggle_divide_ready", MenuMods::Any, "data selection kind", MenuWheelStep::Custom, 0, 1, false, false, 0,
      2, true, nullptr, nullptr, nullptr, is_histogram, hist_selection_kind_step},
+    {"which_3d_1d2d_divide_x_ready", MenuMods::None, "line divider", MenuWheelStep::Custom, 0, 1, false, false, 0, 0, true,
+     nullptr, nullptr, nullptr, hist_line_division, hist_divider_step},
+    {"which_3d_1d2d_divide_x_ready", MenuMods::AltNoShift, "island pushed", MenuWheelStep::Custom, 0, 1, false, false, 1, 0,
+     false, nullptr, nullptr, nullptr, hist_divider_shown, hist_island_step},
+    {"which_3d_1d2d_divide_x_ready", MenuMods::CtrlAlone, "value of a push", MenuWheelStep::Custom, 0, 1, false, false, 1, 0,
+     false, nullptr, nullptr, nullptr, hist_divider_shown, hist_push_value_step},
     // 3D histogram and the sphere family.
     {"which_3d_3d_hist_bins_selected_ready", MenuMods::Any, "3D histogram bins", MenuWheelStep::Add, 1, 3, false, true, 2,
      100, false, hist3d_bins_of, set_hist3d_bins, hist3d_rebuild, is_hist3d, nullptr},
@@ -545,7 +551,7 @@ constexpr std::string_view shift_cells[] = {
 // Menu cells under which the wheel does not resize the slot (the cells that step a value, the
 // value rows of a held cell, and the slot-wide cells that keep the pointer's turn for themselves).
 constexpr std::string_view no_resize_cells[] = {
-    "which_3d_all_mag_alignment_ready",
+    "which_3d_all_mag_alignment_ready", "which_3d_toggle_divide_ready", "which_3d_1d2d_divide_x_ready",
     "which_3d_selected_ready1", "which_3d_selected_ready2", "which_3d_selected_ready3", "which_3d_selected_ready4",
     "which_3d_selected_ready5", "which_3d_sphere_ready", "which_3d_rotation_sphere_size_ready",
     "which_3d_dr_height_graph_ready", "which_3d_dr_pitch_offset_ready", "which_3d_gps_vert_scale_ready",

@@ -19,6 +19,7 @@
 #include "app/view/frame_request.h"
 #include "app/view/full_mag_actions.h"
 #include "app/view/hist_1d2d_export.h"
+#include "app/view/hist_cell_pick.h"
 #include "app/view/hist_limits_panel.h"
 #include "app/view/menu_wheel.h"
 #include "app/view/panel_actions.h"
@@ -701,12 +702,14 @@ void panel1_MouseMove(Workbench& wb, const PointerInput& in) {
         track_time_series(wb, in);
     const StripPointer strip = strip_pointer(wb, in);
     const bool on_open_strip = wb.audio.audio_variables.panel_open && strip.in_strip;
+    // Cells of a 2D histogram being picked take the move from every drag.
+    const bool picking = hist_cell_pick_move(wb, in);
     if (on_open_strip && strip.on_markers && (in.left || in.right)) move_play_markers(wb, strip, in.left, in.right);
     else if (inside && in.left && s.menu.title_drag) settings_menu_drag(wb, in);
-    else if (inside && (in.left || in.right) && !on_open_strip) drag_traces(wb, in);
+    else if (inside && (in.left || in.right) && !on_open_strip && !picking) drag_traces(wb, in);
     // A brush being dragged on parallel coordinates takes the move from the slot's turn.
     const bool brushing = in.left && pcoords_drag_move(wb, in);
-    if (!brushing && (in.left || in.right)) slot_drag_move(wb, in);
+    if (!brushing && !picking && (in.left || in.right)) slot_drag_move(wb, in);
     s.mouse_x_location_store = in.px;
     s.mouse_y_location_store = in.py;
     s.mouse_move = true;
@@ -886,6 +889,11 @@ void panel1_MouseDown(Workbench& wb, const PointerInput& in, PressButton button)
         press_bar(wb, *c, button, in.mods);
         s.mouse_left_down = false;
         s.mouse_down_sliders = false;
+        frame(wb);
+        return;
+    }
+    // With Alt held on a 2D histogram in cell selection, a press paints or clears its cell.
+    if (hist_cell_pick_press(wb, in, button)) {
         frame(wb);
         return;
     }

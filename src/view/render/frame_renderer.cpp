@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "view/render/panel_renderer.h"
@@ -535,6 +537,46 @@ void draw_network(const RenderState& s) {
     dots.flush({1.0f, 0.85f, 0.3f, 1});
 }
 
+// The cells of an engaged 2D histogram in cell selection: those painted outlined, the one under
+// the pointer framed with its height written beside it on a dark plate. Cells lie where the
+// pointer finds them: the grid spans hist_grid_half of the slot's size either side of its centre,
+// rows counted from the top.
+void draw_hist_cell_selection(const RenderState& s, RenderOutputs& out, const Visualisation& v) {
+    if (v.kind != 4 || !v.hist_is_2d || !v.hist_data_selection || v.hist_selection_kind != 2) return;
+    if (v.bins_x < 1 || v.bins_y < 1) return;
+    const double half = v.size * hist_grid_half;
+    const double cw = 2 * half / v.bins_x, ch = 2 * half / v.bins_y;
+    const double left = v.desk_x - half, top = v.desk_y + half;
+    Batch painted;
+    const auto& cells = v.hist_selected_cells;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k] == 0) continue;
+        const auto row = static_cast<double>(k / static_cast<std::size_t>(v.bins_x));
+        const auto col = static_cast<double>(k % static_cast<std::size_t>(v.bins_x));
+        if (row >= v.bins_y) break;
+        painted.rect(left + col * cw, top - (row + 1) * ch, left + (col + 1) * cw, top - row * ch);
+    }
+    painted.flush({1, 1, 1, 1}, 2.f);
+    if (!v.hist_hover_on) return;
+    const double x0 = left + v.hover_bin_x * cw, y0 = top - (v.bins_y - v.hover_bin_y) * ch;
+    Batch frame, plate, text;
+    frame.rect(x0, y0, x0 + cw, y0 + ch);
+    const double h = 0.06;
+    const double c = v.hist_hover_count;
+    char buf[32];
+    if (c == std::floor(c) && std::abs(c) < 1e9)
+        std::snprintf(buf, sizeof buf, "%.0f", c);
+    else
+        std::snprintf(buf, sizeof buf, "%.3f", c);
+    const std::string label(buf);
+    const double tx = x0 + cw + 0.02, ty = y0 + ch + 0.02;
+    plate.quad(tx - 0.015, ty - 0.015, tx + text_width(label, h) + 0.015, ty + h + 0.015);
+    draw_text(s, out, text, label, tx, ty, h);
+    frame.flush({1, 0, 1, 1}, 2.f);
+    plate.flush({0.05f, 0.05f, 0.1f, 1});
+    text.flush({1, 1, 0.4f, 1}, 2.f);
+}
+
 void draw_slots(const RenderState& s, RenderOutputs& out) {
     for (std::size_t i = 0; i < s.vis_slots.size(); ++i) {
         const Visualisation& v = s.vis_slots[i];
@@ -550,6 +592,7 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
         handle.flush(engaged ? Rgba{1, 0.9f, 0.3f, 1} : Rgba{0.6f, 0.6f, 0.7f, 1});
         text.flush({1, 1, 1, 1});
+        if (engaged) draw_hist_cell_selection(s, out, v);
     }
 }
 

@@ -21,8 +21,10 @@ namespace vekt::testing {
 namespace {
 
 QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+// The histogram's -1 .. 1 square is drawn in the middle 0.70588 of the slot's size.
+constexpr double grid_half = 0.70588;
 QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {
-    return pixel_of(v.desk_x + v.size * x, v.desk_y + v.size * y, W, H);
+    return pixel_of(v.desk_x + v.size * grid_half * x, v.desk_y + v.size * grid_half * y, W, H);
 }
 
 std::vector<double> channel_values(const Workbench& wb, int channel, std::int64_t from, std::int64_t to) {
@@ -106,7 +108,7 @@ TEST_F(HistFiles, CumulativeCurveAndThe1dFilesHoldTheCountsOfTheRange) {
             const double a = -1 + 2.0 * running[static_cast<std::size_t>(c)] / sum;
             const double b = -1 + 2.0 * running[static_cast<std::size_t>(c + 1)] / sum;
             const double xc = -1 + (c + 1.0) * 2.0 / 30;
-            if (std::abs(z.size * xc) < 0.05) continue;  // the slot's handle
+            if (std::abs(z.size * grid_half * xc) < 0.05) continue;  // the slot's handle
             ++probed;
             hit += count_colour(img, slot_pixel(z, xc, (a + b) / 2, W, H), 2, 51, 230, 255) > 0;
         }

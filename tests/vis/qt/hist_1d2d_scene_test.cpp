@@ -22,8 +22,10 @@ void open_options_page(Window& win) {
     click_at(win.view(), menu_cell(0, 0, win.W(), win.H()), Qt::RightButton);
     click_at(win.view(), menu_cell(1, 0, win.W(), win.H()));
 }
+// The histogram's -1 .. 1 square is drawn in the middle 0.70588 of the slot's size.
+constexpr double grid_half = 0.70588;
 QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {
-    return pixel_of(v.desk_x + v.size * x, v.desk_y + v.size * y, W, H);
+    return pixel_of(v.desk_x + v.size * grid_half * x, v.desk_y + v.size * grid_half * y, W, H);
 }
 
 std::vector<double> channel_values(const Workbench& wb, int channel, std::int64_t from, std::int64_t to) {
@@ -113,7 +115,7 @@ TEST_F(HistScene, TheRingsHistogramCountsItsRangeAndDrawsEachBar) {
         const double share = want[static_cast<std::size_t>(c)] / top;
         const double xc = -1 + (c + 0.5) * 2.0 / 30;
         // The slot's handle (0.03 about its centre) is drawn over the scene.
-        const bool under_handle = std::abs(z.size * xc) < 0.04;
+        const bool under_handle = std::abs(z.size * grid_half * xc) < 0.04;
         if (share > 0.2 && !under_handle) {
             ++probed;
             EXPECT_GE(count_near(img, slot_pixel(z, xc, -1 + share, W, H), 1, orange), 1) << "bar " << c;
