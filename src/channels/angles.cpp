@@ -81,26 +81,36 @@ void smooth_roll_channel(ChannelStore& store, const ChannelMirrors& m, const Tra
                          std::vector<std::int32_t>& scratch, UninitVector<double>& cosines, UninitVector<double>& sines) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::roll_sm);
-    std::fill_n(out, T, 0);
     const int w = std::max(m.roll_smoothing_val, 1);
     const int r = rows.repeats(9);
     const bool circular = rows.rows[9].circular != 0.0f;
     const std::int64_t h = w / 2, n = w;
+    // Samples h .. T - h - 1 are written by every pass; the rest is 0.
+    const std::int64_t first = h, last = T - h - 1;
+    if (r <= 0 || first > last) {
+        std::fill_n(out, T, 0);
+        return;
+    }
+    std::fill_n(out, first, 0);
+    std::fill(out + last + 1, out + T, 0);
     if (!circular) {
-        std::vector<std::int32_t>& s = scratch;
-        s.assign(store.channel(ch::roll), store.channel(ch::roll) + T);
+        // Integer window sums, exact, so blocks that start their sums afresh go to all cores.
+        const std::int32_t* in = store.channel(ch::roll);
         for (int pass = 0; pass < r; ++pass) {
-            const std::int64_t first = h, last = T - h - 1;
-            if (first <= last) {
-                std::int64_t sum = 0;
-                for (std::int64_t k = 0; k < n; ++k) sum += s[static_cast<std::size_t>(first - h + k)];
-                for (std::int64_t i = first;; ++i) {
-                    out[i] = to_channel(static_cast<double>(sum) / static_cast<double>(n));
-                    if (i == last) break;
-                    sum += static_cast<std::int64_t>(s[static_cast<std::size_t>(i - h + n)]) - s[static_cast<std::size_t>(i - h)];
-                }
+            if (pass > 0) {
+                scratch.resize(static_cast<std::size_t>(T));
+                parallel_blocks(T, 1 << 16, [&](std::int64_t a, std::int64_t b) { std::copy(out + a, out + b, scratch.begin() + a); });
+                in = scratch.data();
             }
-            std::copy_n(out, T, s.begin());
+            parallel_blocks(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
+                std::int64_t sum = 0;
+                for (std::int64_t k = 0; k < n; ++k) sum += in[first + a - h + k];
+                for (std::int64_t i = first + a;; ++i) {
+                    out[i] = to_channel(static_cast<double>(sum) / static_cast<double>(n));
+                    if (i == first + b - 1) break;
+                    sum += static_cast<std::int64_t>(in[i - h + n]) - in[i - h];
+                }
+            });
         }
     } else {
         for (int pass = 0; pass < r; ++pass) {
@@ -160,9 +170,9 @@ void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, D
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
-void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool heading) {
+void smooth_pitch_and_roll_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     // Each angle with its own work space: pitch and roll take the kernel scratch channels of
-    // their own, the heading the shared cosines and sines.
+    // their own.
     std::vector<std::function<void()>> angles;
     angles.push_back([&store, &m, &d] {
         channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8), m.pitch_smoothing_val,
@@ -171,10 +181,14 @@ void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, De
     angles.push_back([&store, &m, &d] {
         smooth_roll_channel(store, m, d.trace_rows, d.roll_smoothing_temp, d.roll_cosines, d.roll_sines);
     });
-    if (heading) angles.push_back([&store, &m, &d] { smooth_heading_channel(store, m, d, false); });
     parallel_invoke(std::move(angles), store.target_events);
     d.traces_dirty = true;
-    if (heading && !d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void smooth_heading_without_kalman(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_heading_channel(store, m, d, false);
+    d.traces_dirty = true;
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
 namespace {
