@@ -226,53 +226,63 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     if (T > 0) out[0] = 0;
     std::fill(out + std::clamp<std::int64_t>(T - 50, 0, T), out + T, 0);
     // The filters are one long chain of samples, but only their four running values pass from
-    // one sample to the next. A first pass in order runs the bare recurrences and keeps the
-    // filters' state at the start of every run of `run` samples; the runs are then filtered
-    // again from their kept states on all cores, with the batched atan2 and the stores. Each
-    // sample goes through exactly the operations of one pass in order, so the values do not
-    // depend on the number of cores.
+    // one sample to the next. A pass in order runs the bare recurrences and keeps the filters'
+    // state at the start of every run of `run` samples; the runs are then filtered again from
+    // their kept states with the batched atan2 and the stores, on the other cores while the pass
+    // in order goes on through the next group of runs. Each sample goes through exactly the
+    // operations of one pass in order, so the values do not depend on the number of cores.
     constexpr std::int64_t block = 512;
     constexpr std::int64_t run = 32 * block;
+    constexpr std::int64_t group = 8;
     const std::int64_t runs = (T + run - 1) / run;
     struct Start {
         HeadingStage s1, s2;
     };
-    std::vector<Start> starts;
-    starts.reserve(static_cast<std::size_t>(runs));
+    std::vector<Start> starts(static_cast<std::size_t>(runs), Start{HeadingStage{d.KALMANx.q}, HeadingStage{d.KALMANx2.q}});
     HeadingStage s1{d.KALMANx.q}, s2{d.KALMANx2.q};
-    for (std::int64_t r = 0; r < runs; ++r) {
-        starts.push_back({s1, s2});
-        if (r + 1 == runs) break;  // the last run's end state comes from its own pass below
-        for (std::int64_t i = r * run; i < (r + 1) * run; ++i) {
-            double s = 0, c = 0;
-            table.sincos(hs[i], s, c);
-            s1.step(c, s);
-            s2.step(s1.x, s1.y);
-        }
-    }
     Start last{s1, s2};
-    parallel_blocks(runs, 1, [&](std::int64_t r0, std::int64_t r1) {
-        double ys[block], xs[block], angle[block];
+    // The pass in order over runs r0 .. r1 - 1, keeping the state each starts from.
+    auto keep_states = [&](std::int64_t r0, std::int64_t r1) {
         for (std::int64_t r = r0; r < r1; ++r) {
-            Start st = starts[static_cast<std::size_t>(r)];
-            const std::int64_t to = std::min(T, (r + 1) * run);
-            for (std::int64_t b = r * run; b < to; b += block) {
-                const std::int64_t count = std::min(block, to - b);
-                for (std::int64_t j = 0; j < count; ++j) {
-                    double s = 0, c = 0;
-                    table.sincos(hs[b + j], s, c);
-                    st.s1.step(c, s);
-                    st.s2.step(st.s1.x, st.s1.y);
-                    ys[j] = st.s2.y;
-                    xs[j] = st.s2.x;
-                }
-                fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
-                for (std::int64_t j = 0; j < count; ++j)
-                    if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
+            starts[static_cast<std::size_t>(r)] = {s1, s2};
+            if (r + 1 == runs) break;  // the last run's end state comes from its own filtering
+            for (std::int64_t i = r * run; i < (r + 1) * run; ++i) {
+                double s = 0, c = 0;
+                table.sincos(hs[i], s, c);
+                s1.step(c, s);
+                s2.step(s1.x, s1.y);
             }
-            if (r + 1 == runs) last = st;
         }
-    });
+    };
+    auto filter_run = [&](std::int64_t r) {
+        double ys[block], xs[block], angle[block];
+        Start st = starts[static_cast<std::size_t>(r)];
+        const std::int64_t to = std::min(T, (r + 1) * run);
+        for (std::int64_t b = r * run; b < to; b += block) {
+            const std::int64_t count = std::min(block, to - b);
+            for (std::int64_t j = 0; j < count; ++j) {
+                double s = 0, c = 0;
+                table.sincos(hs[b + j], s, c);
+                st.s1.step(c, s);
+                st.s2.step(st.s1.x, st.s1.y);
+                ys[j] = st.s2.y;
+                xs[j] = st.s2.x;
+            }
+            fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j)
+                if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
+        }
+        if (r + 1 == runs) last = st;
+    };
+    // Each step: the pass in order through one group of runs (on this thread), beside the
+    // filtering of the group before it.
+    for (std::int64_t g0 = 0; g0 - group < runs; g0 += group) {
+        std::vector<std::function<void()>> tasks;
+        if (g0 < runs) tasks.push_back([&keep_states, g0, runs] { keep_states(g0, std::min(runs, g0 + group)); });
+        for (std::int64_t r = std::max<std::int64_t>(0, g0 - group); r < std::min(g0, runs); ++r)
+            tasks.push_back([&filter_run, r] { filter_run(r); });
+        parallel_invoke(std::move(tasks), T);
+    }
     s1 = last.s1;
     s2 = last.s2;
     d.KALMANx.estimate = s1.x; d.KALMANy.estimate = s1.y; d.KALMANx.error = d.KALMANy.error = s1.p;

@@ -221,23 +221,30 @@ void vector_pair_blocks(ChannelStore& store, const OrientationAxes& axes, std::i
                 none[j] = (((a0[j] == 0) | gz0) & ((a1[j] == 0) | gz1) & ((a2[j] == 0) | gz2)) |
                           (((m0[j] == 0) | mz0) & ((m1[j] == 0) | mz1) & ((m2[j] == 0) | mz2));
             sqrt_batch(xs[0], static_cast<std::size_t>(n));
-            sqrt_batch(glen, static_cast<std::size_t>(n));
-            for (std::int64_t j = 0; j < n; ++j) ys[2][j] = ys[2][j] * glen[j];
+            if (heading) {
+                sqrt_batch(glen, static_cast<std::size_t>(n));
+                for (std::int64_t j = 0; j < n; ++j) ys[2][j] = ys[2][j] * glen[j];
+            }
         }
-        for (int k = 0; k < 3; ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
+        // Pitch and roll, and the yaw only when the heading is stored.
+        for (int k = 0; k < (heading ? 3 : 2); ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
         // The angles in degrees (NaN where the sample has no direction) and the stores.
         const float no_direction = std::nanf("");
         for (std::int64_t j = 0; j < n; ++j) {
             const std::int64_t i = b + j;
             const float pitch = static_cast<float>(angle[0][j] * deg_per_rad);
             const float roll = static_cast<float>(-angle[1][j] * deg_per_rad);
-            const double h1 = angle[2][j] * deg_per_rad + 180.0;
-            const double negated = -h1, from_turn = 360.0 - h1;
-            const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
             const bool none = degenerate[j] != 0;
             pch[i] = to_channel(((none ? no_direction : pitch) + pitch_off) * angle_counts);
             rch[i] = to_channel(((none ? no_direction : roll) + roll_off) * angle_counts);
-            if (heading) hch[i] = to_channel((none ? no_direction : hd) * g_counts);
+        }
+        if (heading) {
+            for (std::int64_t j = 0; j < n; ++j) {
+                const double h1 = angle[2][j] * deg_per_rad + 180.0;
+                const double negated = -h1, from_turn = 360.0 - h1;
+                const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
+                hch[b + j] = to_channel((degenerate[j] != 0 ? no_direction : hd) * g_counts);
+            }
         }
     }
 }
