@@ -305,11 +305,16 @@ void calculate_activity(ChannelStore& store, double seconds, double sampling_rat
     // Whole blocks are written while another whole block still follows them (s + L < T - L): with
     // 60 s at 25 Hz and 10,000 samples that is the five blocks starting 0 .. 6000, and samples
     // 7500 onward keep their values.
-    for (std::int64_t s = 0; s < T - 2 * L; s += L) {
-        double sum = 0;
-        for (std::int64_t i = s; i < s + L; ++i) sum += v[i];
-        std::fill(out + s, out + s + L, to_channel(sum));
-    }
+    // Each block's sum is its own, in order: blocks go to all cores.
+    const std::int64_t blocks = T - 2 * L > 0 ? (T - 2 * L + L - 1) / L : 0;
+    parallel_blocks(blocks, std::max<std::int64_t>(1, (1 << 16) / L), [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int64_t s = k * L;
+            double sum = 0;
+            for (std::int64_t i = s; i < s + L; ++i) sum += v[i];
+            std::fill(out + s, out + s + L, to_channel(sum));
+        }
+    });
 }
 
 void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
