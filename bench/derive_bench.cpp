@@ -233,3 +233,19 @@ BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisec
 BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(median_channels_one_core)->Name("derive/median_channels_1M_one_core")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(variance_ppam)->Name("derive/variance_ppam_1M")->Unit(benchmark::kMillisecond);
+
+namespace {
+// One step of the chain with no work in it: the cost of handing eight blocks to the cores and
+// waiting for them, which every parallel step of the derivation pays.
+void empty_step(benchmark::State& state) {
+    std::vector<int> touched(64, 0);
+    for (auto _ : state) {
+        vekt::parallel_blocks(vekt::worker_threads(), 1, [&](std::int64_t a, std::int64_t b) {
+            for (std::int64_t i = a; i < b; ++i) touched[static_cast<std::size_t>(i)] += 1;
+        });
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = vekt::worker_threads();
+}
+}  // namespace
+BENCHMARK(empty_step)->Name("derive/empty_parallel_step")->Unit(benchmark::kMicrosecond);
