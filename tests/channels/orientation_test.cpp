@@ -192,6 +192,29 @@ TEST(AngleSmoothing, LinearRollAndPitchFollowTheirWindows) {
     EXPECT_EQ(b.copy(ch::pitch_sm), testing::reference_smooth(b.copy(ch::pitch), 11, 1));
 }
 
+// The linear roll smoothing of a long split on all cores: each pass the truncated mean of the
+// window (i - 3 .. i + 2 for the window of 6), the samples within 3 of either end 0, the second
+// pass smoothing the first with its zero edges.
+TEST(AngleSmoothing, LinearRollOfALongSplitOnAllCores) {
+    testing::ThreadsVariable v("8");
+    constexpr std::int64_t n = 200'000;
+    SplitBench b(n);
+    b.fill(ch::roll, testing::noisy(62, 0, 60000));
+    b.wb.mirrors.roll_smoothing_val = 6;
+    b.wb.derived.trace_rows.rows[9].repeats = 2;
+    calculate_roll_smoothing(b.wb.store, b.wb.mirrors, b.wb.derived);
+    std::vector<std::int32_t> src = b.copy(ch::roll), dst(static_cast<std::size_t>(n), 0);
+    for (int p = 0; p < 2; ++p) {
+        for (std::int64_t i = 3; i <= n - 4; ++i) {
+            std::int64_t s = 0;
+            for (std::int64_t k = -3; k < 3; ++k) s += src[static_cast<std::size_t>(i + k)];
+            dst[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(s / 6);
+        }
+        src = dst;
+    }
+    EXPECT_EQ(b.copy(ch::roll_sm), dst);
+}
+
 TEST(KalmanHeading, EveryRunStartsFromAFreshFilter) {
     SplitBench b(3000);
     b.fill(ch::heading_sm, [](auto) { return 30.0 * 4096.0; });
