@@ -189,19 +189,25 @@ void pandas_channels(benchmark::State& state) {
     wb.mirrors.vedba_window_width_val = pandas_window;
     wb.mirrors.compass_heading_acc_smoothing_slider_val = pandas_window;
     wb.mirrors.pressure_smoothing_slider_val = pandas_window;
+    // The static acceleration and then pitch and roll from it, beside VeDBA and the pressure (the
+    // three read nothing that the others write).
     const auto derive = [&] {
         std::vector<std::function<void()>> tasks;
-        for (int a = 0; a < 3; ++a)
-            tasks.push_back([&s, a] {
-                thread_local std::vector<std::int32_t> scratch;
-                vekt::channel_smooth_int(s.channel(a), 0, s.target_events, 1, pandas_window, s.channel(14 + a),
-                                         s.target_events, scratch);
-                std::copy_n(s.channel(14 + a), s.target_events, s.channel(vekt::ch::compass_acc_x + a));
-            });
+        tasks.push_back([&] {
+            std::vector<std::function<void()>> axes;
+            for (int a = 0; a < 3; ++a)
+                axes.push_back([&s, a] {
+                    thread_local std::vector<std::int32_t> scratch;
+                    vekt::channel_smooth_int(s.channel(a), 0, s.target_events, 1, pandas_window, s.channel(14 + a),
+                                             s.target_events, scratch);
+                    std::copy_n(s.channel(14 + a), s.target_events, s.channel(vekt::ch::compass_acc_x + a));
+                });
+            vekt::parallel_invoke(std::move(axes), s.target_events);
+            vekt::calculate_pitch_and_roll(s, vekt::HeadingSettings{}, wb.mirrors, wb.derived);
+        });
         tasks.push_back([&] { vekt::compute_vedba_family(s, wb.mirrors, wb.derived); });
         tasks.push_back([&] { vekt::smooth_pressure_with(s, wb.mirrors, wb.derived, 1013.25); });
         vekt::parallel_invoke(std::move(tasks), s.target_events);
-        vekt::calculate_pitch_and_roll(s, vekt::HeadingSettings{}, wb.mirrors, wb.derived);
     };
     derive();
     for (auto _ : state) {
@@ -233,3 +239,19 @@ BENCHMARK(orientation)->Name("derive/orientation_1M")->Unit(benchmark::kMillisec
 BENCHMARK(pressure)->Name("derive/pressure_analogue_1M")->Unit(benchmark::kMillisecond);
 BENCHMARK(median_channels_one_core)->Name("derive/median_channels_1M_one_core")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(variance_ppam)->Name("derive/variance_ppam_1M")->Unit(benchmark::kMillisecond);
+
+namespace {
+// One step of the chain with no work in it: the cost of handing eight blocks to the cores and
+// waiting for them, which every parallel step of the derivation pays.
+void empty_step(benchmark::State& state) {
+    std::vector<int> touched(64, 0);
+    for (auto _ : state) {
+        vekt::parallel_blocks(vekt::worker_threads(), 1, [&](std::int64_t a, std::int64_t b) {
+            for (std::int64_t i = a; i < b; ++i) touched[static_cast<std::size_t>(i)] += 1;
+        });
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = vekt::worker_threads();
+}
+}  // namespace
+BENCHMARK(empty_step)->Name("derive/empty_parallel_step")->Unit(benchmark::kMicrosecond);

@@ -134,12 +134,14 @@ void retick_component_triple(std::array<bool, 3>& t, int changed, bool vec_sum) 
 
 void apply_acc_offsets(ChannelStore& store, const std::array<double, 3>& offsets_g) {
     const std::int64_t n = store.target_events;
-    for (int a = 0; a < 3; ++a) {
-        const double off = offsets_g[static_cast<std::size_t>(a)] * g_counts;
-        const std::int32_t* src = store.channel(ch::acc_decoded_x + a);
-        std::int32_t* dst = store.channel(ch::acc_x + a);
-        for (std::int64_t i = 0; i < n; ++i) dst[i] = to_channel(src[i] - off);
-    }
+    parallel_blocks(n, 1 << 16, [&](std::int64_t from, std::int64_t to) {
+        for (int a = 0; a < 3; ++a) {
+            const double off = offsets_g[static_cast<std::size_t>(a)] * g_counts;
+            const std::int32_t* src = store.channel(ch::acc_decoded_x + a);
+            std::int32_t* dst = store.channel(ch::acc_x + a);
+            for (std::int64_t i = from; i < to; ++i) dst[i] = to_channel(src[i] - off);
+        }
+    });
 }
 
 void apply_acc_scales(ChannelStore& store, const std::array<double, 3>& scales, DerivedState& d) {
@@ -162,18 +164,21 @@ void normalise_acc_data(ChannelStore& store) {
     const std::int32_t* z = store.channel(ch::acc_sm_x + 2);
     std::int32_t* out = store.channel(ch::acc_static_magnitude);
     // sqrt((x/4096)^2 + (y/4096)^2 + (z/4096)^2) x 4096, the power-of-two scaling being exact.
-    // A block of squared magnitudes, their square roots, then the stores.
+    // A block of squared magnitudes, their square roots, then the stores; runs of whole blocks go
+    // to all cores.
     constexpr std::int64_t block = 1024;
-    double m2[block];
-    for (std::int64_t b = 0; b < n; b += block) {
-        const std::int64_t count = std::min(block, n - b);
-        for (std::int64_t j = 0; j < count; ++j) {
-            const double a = x[b + j], bb = y[b + j], c = z[b + j];
-            m2[j] = a * a + bb * bb + c * c;
+    parallel_blocks((n + block - 1) / block, 16, [&](std::int64_t k0, std::int64_t k1) {
+        double m2[block];
+        for (std::int64_t b = k0 * block; b < std::min(n, k1 * block); b += block) {
+            const std::int64_t count = std::min(block, n - b);
+            for (std::int64_t j = 0; j < count; ++j) {
+                const double a = x[b + j], bb = y[b + j], c = z[b + j];
+                m2[j] = a * a + bb * bb + c * c;
+            }
+            sqrt_batch(m2, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j) out[b + j] = static_cast<std::int32_t>(std::min(m2[j], 2147483647.0));
         }
-        sqrt_batch(m2, static_cast<std::size_t>(count));
-        for (std::int64_t j = 0; j < count; ++j) out[b + j] = static_cast<std::int32_t>(std::min(m2[j], 2147483647.0));
-    }
+    });
 }
 
 void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
@@ -191,7 +196,6 @@ void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedS
     const std::int64_t h = W / 2, n = W;
     const std::int64_t first = h, last = T - h - 1;
     // Samples outside first..last are 0; those inside are all written below.
-    std::fill_n(store.channel(ch::odba_sm), T, 0);
     for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::vesba_plus}) {
         if (first > last) {
             std::fill_n(store.channel(c), T, 0);
@@ -301,11 +305,16 @@ void calculate_activity(ChannelStore& store, double seconds, double sampling_rat
     // Whole blocks are written while another whole block still follows them (s + L < T - L): with
     // 60 s at 25 Hz and 10,000 samples that is the five blocks starting 0 .. 6000, and samples
     // 7500 onward keep their values.
-    for (std::int64_t s = 0; s < T - 2 * L; s += L) {
-        double sum = 0;
-        for (std::int64_t i = s; i < s + L; ++i) sum += v[i];
-        std::fill(out + s, out + s + L, to_channel(sum));
-    }
+    // Each block's sum is its own, in order: blocks go to all cores.
+    const std::int64_t blocks = T - 2 * L > 0 ? (T - 2 * L + L - 1) / L : 0;
+    parallel_blocks(blocks, std::max<std::int64_t>(1, (1 << 16) / L), [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int64_t s = k * L;
+            double sum = 0;
+            for (std::int64_t i = s; i < s + L; ++i) sum += v[i];
+            std::fill(out + s, out + s + L, to_channel(sum));
+        }
+    });
 }
 
 void compute_vector_sums(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
@@ -458,11 +467,16 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
         // Step 5: the VeDBA family, its smoothed forms and activity.
         if (!vedba_family) return;
         compute_vedba_family(store, m, d);
+        // The smoothings below write every sample of their channels. PPAM, when it runs between
+        // them, finds the smoothed ODBA cleared, as the new VeDBA family leaves it until its
+        // smoothing follows.
+        if (pam_now) {
+            std::int32_t* odba_sm = store.channel(ch::odba_sm);
+            parallel_blocks(store.target_events, 1 << 16, [odba_sm](std::int64_t from, std::int64_t to) {
+                std::fill(odba_sm + from, odba_sm + to, 0);
+            });
+        }
         std::vector<std::function<void()>> smoothed;
-        smoothed.push_back([&store] { std::fill_n(store.channel(ch::vesba_plus_sm), store.target_events, 0); });
-        smoothed.push_back([&store] { std::fill_n(store.channel(ch::vesba_sm), store.target_events, 0); });
-        parallel_invoke(std::move(smoothed), store.target_events);
-        smoothed.clear();
         smoothed.push_back(smoothing_task(store, ch::vesba_plus, ch::vesba_plus_sm, m.animal_g_smoothing_val, d.trace_rows.repeats(7)));
         smoothed.push_back(smoothing_task(store, ch::vesba, ch::vesba_sm, m.vesba_smoothing_val, d.trace_rows.repeats(5)));
         smoothed.push_back(smoothing_task(store, ch::vedba, ch::vedba_sm, m.vedba_smoothing_val, d.trace_rows.repeats(4)));

@@ -81,26 +81,36 @@ void smooth_roll_channel(ChannelStore& store, const ChannelMirrors& m, const Tra
                          std::vector<std::int32_t>& scratch, UninitVector<double>& cosines, UninitVector<double>& sines) {
     const std::int64_t T = store.target_events;
     std::int32_t* out = store.channel(ch::roll_sm);
-    std::fill_n(out, T, 0);
     const int w = std::max(m.roll_smoothing_val, 1);
     const int r = rows.repeats(9);
     const bool circular = rows.rows[9].circular != 0.0f;
     const std::int64_t h = w / 2, n = w;
+    // Samples h .. T - h - 1 are written by every pass; the rest is 0.
+    const std::int64_t first = h, last = T - h - 1;
+    if (r <= 0 || first > last) {
+        std::fill_n(out, T, 0);
+        return;
+    }
+    std::fill_n(out, first, 0);
+    std::fill(out + last + 1, out + T, 0);
     if (!circular) {
-        std::vector<std::int32_t>& s = scratch;
-        s.assign(store.channel(ch::roll), store.channel(ch::roll) + T);
+        // Integer window sums, exact, so blocks that start their sums afresh go to all cores.
+        const std::int32_t* in = store.channel(ch::roll);
         for (int pass = 0; pass < r; ++pass) {
-            const std::int64_t first = h, last = T - h - 1;
-            if (first <= last) {
-                std::int64_t sum = 0;
-                for (std::int64_t k = 0; k < n; ++k) sum += s[static_cast<std::size_t>(first - h + k)];
-                for (std::int64_t i = first;; ++i) {
-                    out[i] = to_channel(static_cast<double>(sum) / static_cast<double>(n));
-                    if (i == last) break;
-                    sum += static_cast<std::int64_t>(s[static_cast<std::size_t>(i - h + n)]) - s[static_cast<std::size_t>(i - h)];
-                }
+            if (pass > 0) {
+                scratch.resize(static_cast<std::size_t>(T));
+                parallel_blocks(T, 1 << 16, [&](std::int64_t a, std::int64_t b) { std::copy(out + a, out + b, scratch.begin() + a); });
+                in = scratch.data();
             }
-            std::copy_n(out, T, s.begin());
+            parallel_blocks(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
+                std::int64_t sum = 0;
+                for (std::int64_t k = 0; k < n; ++k) sum += in[first + a - h + k];
+                for (std::int64_t i = first + a;; ++i) {
+                    out[i] = to_channel(static_cast<double>(sum) / static_cast<double>(n));
+                    if (i == first + b - 1) break;
+                    sum += static_cast<std::int64_t>(in[i - h + n]) - in[i - h];
+                }
+            });
         }
     } else {
         for (int pass = 0; pass < r; ++pass) {
@@ -160,9 +170,9 @@ void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, D
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
-void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool heading) {
+void smooth_pitch_and_roll_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     // Each angle with its own work space: pitch and roll take the kernel scratch channels of
-    // their own, the heading the shared cosines and sines.
+    // their own.
     std::vector<std::function<void()>> angles;
     angles.push_back([&store, &m, &d] {
         channel_smooth_int(store.channel(ch::pitch), 0, store.target_events, d.trace_rows.repeats(8), m.pitch_smoothing_val,
@@ -171,10 +181,14 @@ void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, De
     angles.push_back([&store, &m, &d] {
         smooth_roll_channel(store, m, d.trace_rows, d.roll_smoothing_temp, d.roll_cosines, d.roll_sines);
     });
-    if (heading) angles.push_back([&store, &m, &d] { smooth_heading_channel(store, m, d, false); });
     parallel_invoke(std::move(angles), store.target_events);
     d.traces_dirty = true;
-    if (heading && !d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void smooth_heading_without_kalman(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_heading_channel(store, m, d, false);
+    d.traces_dirty = true;
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
 }
 
 namespace {
@@ -212,53 +226,63 @@ void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d)
     if (T > 0) out[0] = 0;
     std::fill(out + std::clamp<std::int64_t>(T - 50, 0, T), out + T, 0);
     // The filters are one long chain of samples, but only their four running values pass from
-    // one sample to the next. A first pass in order runs the bare recurrences and keeps the
-    // filters' state at the start of every run of `run` samples; the runs are then filtered
-    // again from their kept states on all cores, with the batched atan2 and the stores. Each
-    // sample goes through exactly the operations of one pass in order, so the values do not
-    // depend on the number of cores.
+    // one sample to the next. A pass in order runs the bare recurrences and keeps the filters'
+    // state at the start of every run of `run` samples; the runs are then filtered again from
+    // their kept states with the batched atan2 and the stores, on the other cores while the pass
+    // in order goes on through the next group of runs. Each sample goes through exactly the
+    // operations of one pass in order, so the values do not depend on the number of cores.
     constexpr std::int64_t block = 512;
     constexpr std::int64_t run = 32 * block;
+    constexpr std::int64_t group = 8;
     const std::int64_t runs = (T + run - 1) / run;
     struct Start {
         HeadingStage s1, s2;
     };
-    std::vector<Start> starts;
-    starts.reserve(static_cast<std::size_t>(runs));
+    std::vector<Start> starts(static_cast<std::size_t>(runs), Start{HeadingStage{d.KALMANx.q}, HeadingStage{d.KALMANx2.q}});
     HeadingStage s1{d.KALMANx.q}, s2{d.KALMANx2.q};
-    for (std::int64_t r = 0; r < runs; ++r) {
-        starts.push_back({s1, s2});
-        if (r + 1 == runs) break;  // the last run's end state comes from its own pass below
-        for (std::int64_t i = r * run; i < (r + 1) * run; ++i) {
-            double s = 0, c = 0;
-            table.sincos(hs[i], s, c);
-            s1.step(c, s);
-            s2.step(s1.x, s1.y);
-        }
-    }
     Start last{s1, s2};
-    parallel_blocks(runs, 1, [&](std::int64_t r0, std::int64_t r1) {
-        double ys[block], xs[block], angle[block];
+    // The pass in order over runs r0 .. r1 - 1, keeping the state each starts from.
+    auto keep_states = [&](std::int64_t r0, std::int64_t r1) {
         for (std::int64_t r = r0; r < r1; ++r) {
-            Start st = starts[static_cast<std::size_t>(r)];
-            const std::int64_t to = std::min(T, (r + 1) * run);
-            for (std::int64_t b = r * run; b < to; b += block) {
-                const std::int64_t count = std::min(block, to - b);
-                for (std::int64_t j = 0; j < count; ++j) {
-                    double s = 0, c = 0;
-                    table.sincos(hs[b + j], s, c);
-                    st.s1.step(c, s);
-                    st.s2.step(st.s1.x, st.s1.y);
-                    ys[j] = st.s2.y;
-                    xs[j] = st.s2.x;
-                }
-                fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
-                for (std::int64_t j = 0; j < count; ++j)
-                    if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
+            starts[static_cast<std::size_t>(r)] = {s1, s2};
+            if (r + 1 == runs) break;  // the last run's end state comes from its own filtering
+            for (std::int64_t i = r * run; i < (r + 1) * run; ++i) {
+                double s = 0, c = 0;
+                table.sincos(hs[i], s, c);
+                s1.step(c, s);
+                s2.step(s1.x, s1.y);
             }
-            if (r + 1 == runs) last = st;
         }
-    });
+    };
+    auto filter_run = [&](std::int64_t r) {
+        double ys[block], xs[block], angle[block];
+        Start st = starts[static_cast<std::size_t>(r)];
+        const std::int64_t to = std::min(T, (r + 1) * run);
+        for (std::int64_t b = r * run; b < to; b += block) {
+            const std::int64_t count = std::min(block, to - b);
+            for (std::int64_t j = 0; j < count; ++j) {
+                double s = 0, c = 0;
+                table.sincos(hs[b + j], s, c);
+                st.s1.step(c, s);
+                st.s2.step(st.s1.x, st.s1.y);
+                ys[j] = st.s2.y;
+                xs[j] = st.s2.x;
+            }
+            fast_atan2_batch(ys, xs, angle, static_cast<std::size_t>(count));
+            for (std::int64_t j = 0; j < count; ++j)
+                if (b + j > 50) out[b + j - 50] = to_channel(angle[j] * deg_per_rad * g_counts);
+        }
+        if (r + 1 == runs) last = st;
+    };
+    // Each step: the pass in order through one group of runs (on this thread), beside the
+    // filtering of the group before it.
+    for (std::int64_t g0 = 0; g0 - group < runs; g0 += group) {
+        std::vector<std::function<void()>> tasks;
+        if (g0 < runs) tasks.push_back([&keep_states, g0, runs] { keep_states(g0, std::min(runs, g0 + group)); });
+        for (std::int64_t r = std::max<std::int64_t>(0, g0 - group); r < std::min(g0, runs); ++r)
+            tasks.push_back([&filter_run, r] { filter_run(r); });
+        parallel_invoke(std::move(tasks), T);
+    }
     s1 = last.s1;
     s2 = last.s2;
     d.KALMANx.estimate = s1.x; d.KALMANy.estimate = s1.y; d.KALMANx.error = d.KALMANy.error = s1.p;

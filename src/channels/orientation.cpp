@@ -221,23 +221,30 @@ void vector_pair_blocks(ChannelStore& store, const OrientationAxes& axes, std::i
                 none[j] = (((a0[j] == 0) | gz0) & ((a1[j] == 0) | gz1) & ((a2[j] == 0) | gz2)) |
                           (((m0[j] == 0) | mz0) & ((m1[j] == 0) | mz1) & ((m2[j] == 0) | mz2));
             sqrt_batch(xs[0], static_cast<std::size_t>(n));
-            sqrt_batch(glen, static_cast<std::size_t>(n));
-            for (std::int64_t j = 0; j < n; ++j) ys[2][j] = ys[2][j] * glen[j];
+            if (heading) {
+                sqrt_batch(glen, static_cast<std::size_t>(n));
+                for (std::int64_t j = 0; j < n; ++j) ys[2][j] = ys[2][j] * glen[j];
+            }
         }
-        for (int k = 0; k < 3; ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
+        // Pitch and roll, and the yaw only when the heading is stored.
+        for (int k = 0; k < (heading ? 3 : 2); ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
         // The angles in degrees (NaN where the sample has no direction) and the stores.
         const float no_direction = std::nanf("");
         for (std::int64_t j = 0; j < n; ++j) {
             const std::int64_t i = b + j;
             const float pitch = static_cast<float>(angle[0][j] * deg_per_rad);
             const float roll = static_cast<float>(-angle[1][j] * deg_per_rad);
-            const double h1 = angle[2][j] * deg_per_rad + 180.0;
-            const double negated = -h1, from_turn = 360.0 - h1;
-            const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
             const bool none = degenerate[j] != 0;
             pch[i] = to_channel(((none ? no_direction : pitch) + pitch_off) * angle_counts);
             rch[i] = to_channel(((none ? no_direction : roll) + roll_off) * angle_counts);
-            if (heading) hch[i] = to_channel((none ? no_direction : hd) * g_counts);
+        }
+        if (heading) {
+            for (std::int64_t j = 0; j < n; ++j) {
+                const double h1 = angle[2][j] * deg_per_rad + 180.0;
+                const double negated = -h1, from_turn = 360.0 - h1;
+                const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
+                hch[b + j] = to_channel((degenerate[j] != 0 ? no_direction : hd) * g_counts);
+            }
         }
     }
 }
@@ -304,6 +311,13 @@ void smooth_acc_for_compass_heading(ChannelStore& store, const ChannelMirrors& m
 
 namespace {
 
+// Whether PPAM's source is the Kalman heading, which the chain computes beside it.
+bool ppam_reads_kalman_heading(const PpamSettings& s) {
+    const auto& sources = ppam_sources();
+    if (s.source_index < 0 || s.source_index >= static_cast<int>(sources.size())) return false;
+    return sources[static_cast<std::size_t>(s.source_index)].channel == ch::kalman_heading;
+}
+
 // Shifts channel 133 by the change of the heading correction over samples first..last.
 void apply_correction_to_heading(ChannelStore& store, std::int64_t first, std::int64_t last, DerivedState& d,
                                  double correction, int channel) {
@@ -337,7 +351,9 @@ void tilt_orientation_channels(ChannelStore& store, const OrientationAxes& axes,
         float last_heading = 0;
     };
     const std::int64_t n = last - first + 1;
-    const std::int64_t blocks = std::clamp<std::int64_t>(n / parallel_min_samples, 1, worker_threads());
+    // A few blocks a core, taken up as cores come free, so that a core slowed by other work does
+    // not hold the rest back.
+    const std::int64_t blocks = std::clamp<std::int64_t>(n / parallel_min_samples, 1, 4 * worker_threads());
     std::vector<BlockEnd> ends(static_cast<std::size_t>(blocks));
     std::vector<std::function<void()>> tasks;
     for (std::int64_t b = 0; b < blocks; ++b) {
@@ -423,24 +439,33 @@ HeadingOutcome calculate_magnetic_heading(ChannelStore& store, const HeadingSett
         for (std::size_t t = 0; t < 3; ++t)
             if (s.aav[t]) *aav_vals[t] = *s.aav[t];
         d.calc_differentials = false;
-        smooth_angles_side_by_side(store, m, d, d.heading_or_magnetometry_present);
     }
     d.traces_dirty = true;
-    // AAV, the angular velocity and the Kalman heading read the smoothed angles and nothing of
-    // each other; the Kalman heading's pass in order goes beside the other two.
-    std::vector<std::function<void()>> rates;
-    if (!d.do_not_calc_heading && d.heading_or_magnetometry_present)
-        rates.push_back([&store, &d] { run_heading_kalman_filter_channel_160(store, d); });
-    rates.push_back([&store, &m] { calculate_aav(store, m); });
-    rates.push_back([&store, &m] { calculate_angular_velocity(store, m); });
-    parallel_invoke(std::move(rates), store.target_events);
+    // The smoothed heading first, on all cores: the Kalman heading's pass in order starts from it
+    // and then runs on one core beside everything else that follows from the smoothed angles
+    // (pitch and roll smoothed, then AAV and the angular velocity, which read nothing of each
+    // other or of the Kalman heading, then PPAM).
+    const bool smooth = !d.do_not_calc_heading;
+    const bool kalman = smooth && d.heading_or_magnetometry_present;
+    // PPAM last: its source may be any channel, and it reads the ones above as this pass leaves
+    // them (the Kalman heading only once its filter has ended).
+    const bool ppam = !d.do_not_calc_heading;
+    const bool ppam_waits = ppam && ppam_reads_kalman_heading(s.ppam);
+    if (kalman) smooth_heading_without_kalman(store, m, d);
+    std::vector<std::function<void()>> branches;
+    if (kalman) branches.push_back([&store, &d] { run_heading_kalman_filter_channel_160(store, d); });
+    branches.push_back([&] {
+        if (smooth) smooth_pitch_and_roll_side_by_side(store, m, d);
+        std::vector<std::function<void()>> rates;
+        rates.push_back([&store, &m] { calculate_aav(store, m); });
+        rates.push_back([&store, &m] { calculate_angular_velocity(store, m); });
+        parallel_invoke(std::move(rates), store.target_events);
+        if (ppam && !ppam_waits) update_ppam(store, s.ppam, m, d);
+    });
+    parallel_invoke(std::move(branches), store.target_events);
     d.calc_differentials = true;
-    // PPAM last: its source may be any of the channels above, and it reads them as this pass left
-    // them.
-    if (!d.do_not_calc_heading) {
-        update_ppam(store, s.ppam, m, d);
-        out.ppam = true;
-    }
+    if (ppam_waits) update_ppam(store, s.ppam, m, d);
+    out.ppam = ppam;
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
     return out;
 }

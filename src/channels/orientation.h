@@ -78,11 +78,12 @@ void calculate_pitch_smoothing(ChannelStore& store, const PpamSettings& ppam, Ch
 void calculate_roll_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void calculate_heading_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void run_heading_kalman_filter_channel_160(ChannelStore& store, DerivedState& d);
-// Pitch (67), roll (68) and, when `heading` is set, heading (69) smoothed side by side on all
-// cores; the same channels as the three routines above one after the other, except the Kalman
-// heading (160), which the caller runs (it may go beside the channels that follow from these).
-// Nothing else is computed (no PPAM).
-void smooth_angles_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool heading);
+// Pitch (67) and roll (68) smoothed side by side on all cores, and the heading (69) on all cores:
+// the same channels as the three routines above, except the Kalman heading (160), which the
+// caller runs (its pass in order may go beside the channels that follow from these). Nothing else
+// is computed (no PPAM).
+void smooth_pitch_and_roll_side_by_side(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+void smooth_heading_without_kalman(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 void calculate_angular_velocity(ChannelStore& store, const ChannelMirrors& m);
 void calculate_aav(ChannelStore& store, const ChannelMirrors& m);
 

@@ -96,14 +96,24 @@ void channel_smooth_float(const float* src, std::int64_t start, std::int64_t sto
     stop = std::min(stop, target_events);
     if (stop <= start) return;
     int w = std::max(smoothing_level, 1);
-    scratch.resize(static_cast<std::size_t>(target_events));
-    std::copy(src + start, src + stop, scratch.begin() + start);
     if (w % 2 == 0 && repeats > 1) ++w;
     const std::int64_t h = w / 2;
     const std::int64_t n = w;
     const std::int64_t first = start + h, last = stop - h - 1;
     const float nf = static_cast<float>(n);
-    const float* in = scratch.data();
+    // Each pass reads [start, stop) of its input: the source itself in the first pass unless it is
+    // the destination, then the previous pass as copied into the scratch channel.
+    auto copy_to_scratch = [&](const float* from) {
+        scratch.resize(static_cast<std::size_t>(target_events));
+        parallel_blocks(stop - start, 1 << 16, [&](std::int64_t a, std::int64_t b) {
+            std::copy(from + start + a, from + start + b, scratch.begin() + start + a);
+        });
+    };
+    const float* in = src;
+    if (src == dest) {
+        copy_to_scratch(src);
+        in = scratch.data();
+    }
     for (int pass = 0; pass < repeats; ++pass) {
         // Each sample's window is summed in single precision from its first tap to its last. A
         // block of samples is summed side by side, tap after tap: every sample still adds its
@@ -124,9 +134,10 @@ void channel_smooth_float(const float* src, std::int64_t start, std::int64_t sto
                 }
             });
         }
-        parallel_blocks(target_events, 1 << 16, [&](std::int64_t a, std::int64_t b) {
-            std::copy(dest + a, dest + b, scratch.begin() + a);
-        });
+        if (pass + 1 < repeats) {
+            copy_to_scratch(dest);
+            in = scratch.data();
+        }
     }
 }
 

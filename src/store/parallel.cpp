@@ -17,6 +17,23 @@ namespace vekt {
 
 namespace {
 
+// How long an idle thread keeps looking for work before it sleeps: the steps of a chain follow
+// each other within microseconds, and waking a sleeping thread costs far more than that.
+constexpr std::chrono::microseconds idle_spin{50};
+
+// Waits until `ready()` holds or `idle_spin` has passed; true when it holds.
+template <class Ready>
+bool spin_until(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + idle_spin;
+    for (int k = 0;; ++k) {
+        if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if ((k & 63) == 63 && std::chrono::steady_clock::now() >= until) return ready();
+    }
+}
+
 // One call's tasks: how many are still unfinished and the first failure.
 struct Batch {
     std::atomic<int> left{0};
@@ -59,12 +76,15 @@ public:
     }
     int size() const { return static_cast<int>(workers_.size()); }
 
-    void push(const Job& j) {
+    // Queues a call's jobs at once; one wake-up reaches every sleeping thread.
+    void push_all(const std::vector<Job>& jobs) {
         {
             std::lock_guard<std::mutex> lock(m_);
-            queue_.push_back(j);
+            queue_.insert(queue_.end(), jobs.begin(), jobs.end());
+            queued_.fetch_add(static_cast<int>(jobs.size()), std::memory_order_release);
         }
-        wake_.notify_one();
+        if (jobs.size() == 1) wake_.notify_one();
+        else wake_.notify_all();
     }
     // Runs one queued job of `batch` on the calling thread; false when none is queued. A waiting
     // thread takes only its own batch's jobs: it may be inside a task that keeps work space of
@@ -79,6 +99,7 @@ public:
             if (it == queue_.end()) return false;
             j = *it;
             queue_.erase(it);
+            queued_.fetch_sub(1, std::memory_order_relaxed);
         }
         run_job(j);
         return true;
@@ -87,6 +108,7 @@ public:
 private:
     void work() {
         for (;;) {
+            spin_until([this] { return queued_.load(std::memory_order_acquire) > 0; });
             Job j{};
             {
                 std::unique_lock<std::mutex> lock(m_);
@@ -94,6 +116,7 @@ private:
                 if (stop_ && queue_.empty()) return;
                 j = queue_.front();
                 queue_.pop_front();
+                queued_.fetch_sub(1, std::memory_order_relaxed);
             }
             run_job(j);
         }
@@ -102,6 +125,7 @@ private:
     std::mutex m_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    std::atomic<int> queued_{0};  // jobs in the queue, read without the lock by idle threads
     std::vector<std::thread> workers_;
     bool stop_ = false;
 };
@@ -160,11 +184,15 @@ void parallel_invoke(std::vector<std::function<void()>> tasks) {
     }
     Batch batch;
     batch.left = static_cast<int>(tasks.size());
-    for (std::size_t i = 1; i < tasks.size(); ++i) pool.push({&tasks[i], &batch});
+    std::vector<Job> jobs;
+    jobs.reserve(tasks.size() - 1);
+    for (std::size_t i = 1; i < tasks.size(); ++i) jobs.push_back({&tasks[i], &batch});
+    pool.push_all(jobs);
     run_job({&tasks[0], &batch});
     // Run this batch's queued tasks here until it is finished.
     while (batch.left.load() > 0) {
         if (pool.help(&batch)) continue;
+        if (spin_until([&batch] { return batch.left.load() == 0; })) break;
         std::unique_lock<std::mutex> lock(batch.m);
         batch.done.wait_for(lock, std::chrono::milliseconds(1), [&] { return batch.left.load() == 0; });
     }

@@ -192,6 +192,29 @@ TEST(AngleSmoothing, LinearRollAndPitchFollowTheirWindows) {
     EXPECT_EQ(b.copy(ch::pitch_sm), testing::reference_smooth(b.copy(ch::pitch), 11, 1));
 }
 
+// The linear roll smoothing of a long split on all cores: each pass the truncated mean of the
+// window (i - 3 .. i + 2 for the window of 6), the samples within 3 of either end 0, the second
+// pass smoothing the first with its zero edges.
+TEST(AngleSmoothing, LinearRollOfALongSplitOnAllCores) {
+    testing::ThreadsVariable v("8");
+    constexpr std::int64_t n = 200'000;
+    SplitBench b(n);
+    b.fill(ch::roll, testing::noisy(62, 0, 60000));
+    b.wb.mirrors.roll_smoothing_val = 6;
+    b.wb.derived.trace_rows.rows[9].repeats = 2;
+    calculate_roll_smoothing(b.wb.store, b.wb.mirrors, b.wb.derived);
+    std::vector<std::int32_t> src = b.copy(ch::roll), dst(static_cast<std::size_t>(n), 0);
+    for (int p = 0; p < 2; ++p) {
+        for (std::int64_t i = 3; i <= n - 4; ++i) {
+            std::int64_t s = 0;
+            for (std::int64_t k = -3; k < 3; ++k) s += src[static_cast<std::size_t>(i + k)];
+            dst[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(s / 6);
+        }
+        src = dst;
+    }
+    EXPECT_EQ(b.copy(ch::roll_sm), dst);
+}
+
 TEST(KalmanHeading, EveryRunStartsFromAFreshFilter) {
     SplitBench b(3000);
     b.fill(ch::heading_sm, [](auto) { return 30.0 * 4096.0; });
@@ -203,6 +226,41 @@ TEST(KalmanHeading, EveryRunStartsFromAFreshFilter) {
     EXPECT_EQ(first[2950], 0);  // the last 50 samples stay 0
     EXPECT_NEAR(first[2900] / 4096.0, 30.0, 0.5);
     EXPECT_LT(std::abs(first[1] / 4096.0 - 30.0), 31.0);
+}
+
+// A long split, filtered in runs on all cores: every sample agrees with one pass in order of the
+// two filter stages (error 10, noise 0.005 then 10) over the cosine and sine of the smoothed
+// heading, landing 50 samples back, to the count (the last place of the batched atan2 aside).
+TEST(KalmanHeading, ALongSplitFollowsOnePassInOrder) {
+    testing::ThreadsVariable v("8");
+    constexpr std::int64_t n = 300'000;
+    SplitBench b(n);
+    b.fill(ch::heading_sm, [](std::int64_t i) {
+        const double t = static_cast<double>(i);
+        return std::fmod(720.0 + 170.0 * std::sin(t * 7e-5) + 40.0 * std::sin(t * 3e-3) + (i % 7) * 0.3, 360.0) * 4096.0;
+    });
+    run_heading_kalman_filter_channel_160(b.wb.store, b.wb.derived);
+    struct Stage {
+        double q, x = 0, y = 0, p = 0;
+        void step(double c, double s) {
+            const double g = p / (p + 10.0);
+            x += g * (c - x);
+            y += g * (s - y);
+            p = (1.0 - g) * p + q;
+        }
+    };
+    Stage one{0.005}, two{10.0};
+    const double rad = 3.14159265358979323846 / 180.0;
+    EXPECT_EQ(b.ch(ch::kalman_heading)[0], 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double h = b.ch(ch::heading_sm)[i] / 4096.0 * rad;
+        one.step(std::cos(h), std::sin(h));
+        two.step(one.x, one.y);
+        if (i <= 50) continue;
+        const double want = std::atan2(two.y, two.x) / rad * 4096.0;
+        ASSERT_NEAR(b.ch(ch::kalman_heading)[i - 50], want, 1.0) << "sample " << i - 50;
+    }
+    for (std::int64_t i = n - 50; i < n; ++i) ASSERT_EQ(b.ch(ch::kalman_heading)[i], 0) << i;
 }
 
 TEST(AngularVelocity, AngleBetweenOrientationsAStepApart) {

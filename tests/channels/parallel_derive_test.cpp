@@ -4,6 +4,7 @@
 // split switched to afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -142,6 +143,57 @@ TEST(ParallelDerive, ASplitSwitchedToIsTheSameOnOneCoreAndOnEight) {
     ASSERT_GT(l.one.target_events, 10000);
     expect_filled_and_same(l, {ch::vesba_sm, ch::mag_norm_x, ch::heading_sm, ch::kalman_heading, ch::aav,
                                ch::angular_velocity});
+}
+
+// PPAM set to a channel that the chain computes beside the Kalman heading reads that channel as
+// the chain leaves it: with the entry chosen in "PPAM channel" and the next split loaded, on eight
+// cores, the PPAM of every sample is the smoothed VeDBA less the cubic of the source as the
+// finished channels give it.
+TEST(ParallelDerive, PpamOfASplitReadsItsSourceAsTheChainLeavesIt) {
+    TempDir dir;
+    const std::string path = write_logger(dir);
+    struct Case {
+        const char* entry;
+        int channel;
+        double divisor;
+    };
+    const Case cases[] = {{"AAV", ch::aav, 4096.0}, {"Angular velocity", ch::angular_velocity, 4096.0},
+                          {"Pitch smoothed", ch::pitch_sm, 500.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ThreadsVariable v("8");
+        TestBench b;
+        Workbench& wb = b.wb;
+        b.fakes.files.choices.push_back({true, path, 1});
+        wb.controls.table().at("select_file_to_convert_button").on_click(wb);
+        wb.controls.set_text("eventsperfile", "60000");
+        wb.controls.table().at("convertnow").on_click(wb);
+        run_pipeline(wb);
+        ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+        const std::vector<std::string>& entries = wb.controls.state("ppam_combo").items;
+        const auto at = std::find(entries.begin(), entries.end(), c.entry);
+        ASSERT_NE(at, entries.end());
+        wb.controls.set_selected("ppam_combo", static_cast<int>(at - entries.begin()));
+        wb.controls.set_text("pam_cx_tb", "0.75");
+        wb.controls.set_text("pam_d_tb", "0.125");
+        wb.requests.selecting_data_split_value = 2;
+        wb.requests.load_new_data = true;
+        run_pipeline(wb);
+        ASSERT_EQ(wb.split.split_loaded_tb_value, 2);
+        const std::int64_t n = wb.store.target_events;
+        ASSERT_GT(n, 50'000);
+        const std::int32_t* src = wb.store.channel(c.channel);
+        const std::int32_t* vedba_sm = wb.store.channel(ch::vedba_sm);
+        const std::int32_t* ppam = wb.store.channel(ch::ppam);
+        std::int64_t moving = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double x = src[i] / c.divisor;  // above the -89 minimum in every case here
+            const double want = std::trunc((vedba_sm[i] / 4096.0 - (0.75 * x + 0.125)) * 4096.0);
+            ASSERT_EQ(ppam[i], static_cast<std::int32_t>(want)) << "sample " << i;
+            moving += src[i] != 0 ? 1 : 0;
+        }
+        EXPECT_GT(moving, n / 2) << "the source channel holds data";
+    }
 }
 
 TEST(ParallelDerive, BlocksCoverTheRangeOnceWhateverTheThreadCount) {
