@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
 #include "app/load/time_base.h"
+#include "app/view/frame_request.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
 #include "support/test_support.h"
@@ -88,6 +90,13 @@ double read_floor(const std::string& path) {
     const double t = std::min(read_seconds(path), read_seconds(path));
     floors[path] = t;
     return t;
+}
+
+// Page faults of the process so far (minor and major).
+double page_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
 }
 
 void reset_peak_resident() {
@@ -265,6 +274,80 @@ void scale_switch_to_last(benchmark::State& state, std::int64_t samples) {
     state.counters["split_MB"] = static_cast<double>(split_bytes) / 1e6;
 }
 
+// The same switch served as the program's loop serves it: the navigator's request, the pass that
+// leaves the loop, the split decoded, the first part of the post-load chain and the split's first
+// frame (the manual time; `first_frame_ms` its median), then the next pass, which derives the channels
+// that frame did not need (`complete_ms`, from the request). `leave_ms`, `decode_ms`, `chain_ms`
+// and `frame_ms` split the time to the first frame; `faults` counts the page faults until the split
+// is complete. Counters are medians of the runs.
+void scale_switch_to_last_frame(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    vekt::testing::TestBench b;
+    vekt::Workbench& wb = b.wb;
+    if (!load(b, path)) {
+        state.SkipWithError("the load did not reach the main loop");
+        return;
+    }
+    wb.loop.wake = [] {};  // a scheduler serves the loop: the split is completed after its first frame
+    const int last = static_cast<int>(std::max<std::int64_t>(wb.split.max_halves - 1, 1));
+    const std::int64_t first = vekt::split_start(wb.split, last);
+    const std::int64_t split_bytes = (vekt::split_length(wb.split, last) + 53) / 54 * 512;
+    const double split_floor = read_seconds(path, 1024 + first / 54 * 512, split_bytes);
+    double leave = 0, decode = 0, chain = 0, frame = 0, complete = 0;
+    const auto served = [&](int split) {
+        const auto t0 = Clock::now();
+        wb.requests.selecting_data_split_value = split;
+        wb.requests.load_new_data = true;
+        vekt::main_loop_pass(wb);
+        const auto t1 = Clock::now();
+        if (wb.loop.phase != vekt::LoopPhase::Loading) return -1.0;
+        vekt::DecodeJob job = vekt::decode_job(wb);
+        vekt::decode_split(job);
+        const auto t2 = Clock::now();
+        vekt::finish_split_load(wb);
+        const auto t3 = Clock::now();
+        const vekt::RenderState shown = vekt::make_render_state(wb);
+        benchmark::DoNotOptimize(shown.traces.data());
+        const auto t4 = Clock::now();
+        vekt::run_pipeline(wb);
+        complete = since(t0);
+        leave = std::chrono::duration<double>(t1 - t0).count();
+        decode = std::chrono::duration<double>(t2 - t1).count();
+        chain = std::chrono::duration<double>(t3 - t2).count();
+        frame = std::chrono::duration<double>(t4 - t3).count();
+        const bool ok = wb.loop.phase == vekt::LoopPhase::Running && vekt::split_channels_complete(wb) &&
+                        wb.split.split_loaded_tb_value == split;
+        return ok ? std::chrono::duration<double>(t4 - t0).count() : -1.0;
+    };
+    std::map<std::string, std::vector<double>> runs;
+    for (auto _ : state) {
+        reset_peak_resident();
+        const std::int64_t before = bytes_read_so_far();
+        const double faults = page_faults();
+        const double t = served(last);
+        runs["faults"].push_back(page_faults() - faults);
+        runs["read_MB"].push_back(static_cast<double>(bytes_read_so_far() - before) / 1e6);
+        report(state, std::max(t, 0.0), floor, peak_resident());
+        runs["first_frame_ms"].push_back(t * 1e3);
+        runs["leave_ms"].push_back(leave * 1e3);
+        runs["decode_ms"].push_back(decode * 1e3);
+        runs["chain_ms"].push_back(chain * 1e3);
+        runs["frame_ms"].push_back(frame * 1e3);
+        runs["complete_ms"].push_back(complete * 1e3);
+        state.PauseTiming();
+        if (t < 0 || served(1) < 0) state.SkipWithError("the switch did not load the split");
+        state.ResumeTiming();
+    }
+    // Medians of the runs (the time column is their mean).
+    for (auto& [name, v] : runs) {
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) state.counters[name] = v[v.size() / 2];
+    }
+    state.counters["split_floor_ms"] = split_floor * 1e3;
+    if (!runs["first_frame_ms"].empty() && split_floor > 0) state.counters["x_floor"] = runs["first_frame_ms"][runs["first_frame_ms"].size() / 2] / 1e3 / split_floor;
+}
+
 // "Correct time/date" (the start date and the time offset) on the loaded first split.
 void scale_correct_time(benchmark::State& state, std::int64_t samples) {
     const std::string path = scale_file(samples);
@@ -372,6 +455,8 @@ void register_size(const char* label, std::int64_t samples) {
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark((p + "/switch_to_last_split").c_str(), scale_switch_to_last, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark((p + "/switch_to_last_split_first_frame").c_str(), scale_switch_to_last_frame, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::RegisterBenchmark((p + "/correct_time_date").c_str(), scale_correct_time, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark((p + "/split_list_export").c_str(), scale_split_list_export, samples)
