@@ -17,6 +17,9 @@
 // split and scaled by samples) + a plain write of as many bytes as the export wrote
 // (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
 //
+// VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
+// keeps the files they wrote (to compare two builds).
+//
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
 
@@ -190,6 +193,26 @@ std::int64_t folder_bytes(const std::filesystem::path& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.is_regular_file()) n += static_cast<std::int64_t>(e.file_size());
     return n;
+}
+
+// The export's columns: the whole-file sample number of every sample, or every column the program
+// can write when VEKT_SCALE_ALL_COLUMNS is set (to compare the files of two builds).
+void choose_columns(vekt::Workbench& wb) {
+    const bool all = std::getenv("VEKT_SCALE_ALL_COLUMNS") != nullptr;
+    for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, all);
+    wb.controls.set_checked("save_total_event_number", true);
+    wb.controls.set_checked("save_omit_headers_cb", true);
+}
+
+// With VEKT_SCALE_KEEP set, the files an export wrote are copied into that folder.
+void keep_output(const std::filesystem::path& out, const char* step) {
+    const char* keep = std::getenv("VEKT_SCALE_KEEP");
+    if (keep == nullptr) return;
+    const std::filesystem::path to = std::filesystem::path(keep) / step;
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(out))
+        if (e.is_regular_file())
+            std::filesystem::copy_file(e.path(), to / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
 }
 
 // The floor of a whole-file export: read + derive of `samples` on all cores + write of its bytes.
@@ -372,6 +395,38 @@ void scale_correct_time(benchmark::State& state, std::int64_t samples) {
     }
 }
 
+// "Set start date" over the times "Correct time/date" just shifted past midnight: the dates walk
+// the shifted days. `read_MB` is what it read of the file (the clock is not read through).
+void scale_second_date(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        vekt::testing::TestBench b;
+        if (!load(b, path)) {
+            state.SkipWithError("the load did not reach the main loop");
+            return;
+        }
+        b.wb.controls.set_text("year_offset", "2025");
+        b.wb.controls.set_text("hour_offset", "20");
+        b.wb.controls.set_text("minute_offset", "5");
+        vekt::offset_set_Click(b.wb);
+        b.wb.controls.set_text("year_offset", "2027");
+        b.wb.controls.set_text("month_offset", "6");
+        b.wb.controls.set_text("day_offset", "1");
+        reset_peak_resident();
+        const double resident_before = peak_resident();
+        const std::int64_t read_before = bytes_read_so_far();
+        const auto t0 = Clock::now();
+        b.wb.controls.table().at("set_start_date_button").on_click(b.wb);
+        const double t = since(t0);
+        const double peak = peak_resident();
+        report(state, t, floor, peak);
+        state.counters["added_MB"] = (peak - resident_before) / 1e6;
+        state.counters["read_MB"] = static_cast<double>(bytes_read_so_far() - read_before) / 1e6;
+        state.counters["whole_clock_built"] = b.wb.store.time_planes_deferred() ? 0 : 1;
+    }
+}
+
 // "Export splits list" over every odd split (the whole file once), writing the whole-file sample
 // number of every sample.
 void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
@@ -389,9 +444,7 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         const double derive_split = derive_seconds(wb);
         wb.controls.set_text("textBox3", out.path().string());
         wb.controls.set_text("split_filename", "out");
-        for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
-        wb.controls.set_checked("save_total_event_number", true);
-        wb.controls.set_checked("save_omit_headers_cb", true);
+        choose_columns(wb);
         wb.controls.set_text("textBox15", "O");
         reset_peak_resident();
         const auto t0 = Clock::now();
@@ -400,6 +453,7 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
+        keep_output(out.path(), "split_list");
         report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
     }
 }
@@ -427,9 +481,7 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         choose(b, path);
         wb.controls.set_text("textBox3", out.path().string());
         wb.controls.set_text("split_filename", "day");
-        for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
-        wb.controls.set_checked("save_total_event_number", true);
-        wb.controls.set_checked("save_omit_headers_cb", true);
+        choose_columns(wb);
         wb.controls.table().at("load_export_by_days_button").on_click(wb);
         wb.controls.set_text("load_export_by_days_event_start_tb", "0");
         reset_peak_resident();
@@ -439,6 +491,7 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["days"] = static_cast<double>(wb.split.day_sample_counts.size());
+        keep_output(out.path(), "by_days");
         state.counters["whole_clock_built"] = wb.store.time_planes_deferred() ? 0 : 1;
         std::int64_t longest = 0;
         for (std::int64_t d : wb.split.day_sample_counts) longest = std::max(longest, d);
@@ -459,6 +512,8 @@ void register_size(const char* label, std::int64_t samples) {
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::RegisterBenchmark((p + "/correct_time_date").c_str(), scale_correct_time, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark((p + "/second_date_over_offset").c_str(), scale_second_date, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark((p + "/split_list_export").c_str(), scale_split_list_export, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark((p + "/by_days_export").c_str(), scale_by_days_export, samples)
@@ -466,6 +521,7 @@ void register_size(const char* label, std::int64_t samples) {
 }
 
 const bool registered = [] {
+    if (std::getenv("VEKT_SCALE_SMALL") != nullptr) register_size("2e6", 2'000'000);
     register_size("1e7", 10'000'000);
     register_size("1e8", 100'000'000);
     if (std::getenv("VEKT_SCALE_BILLION") != nullptr) register_size("1e9", 1'000'000'000);

@@ -46,10 +46,12 @@ struct Held {
     std::int64_t heap = 0, store_pages = 0, mark_pages = 0;
 };
 
-// What the program holds; the lines the test's console has kept are let go first (the console
-// of the program writes them to the terminal).
+// What the program holds; the lines the test's console has kept and the "files created" notices
+// its tray has kept are let go first (the program's console writes them to the terminal, its tray
+// shows them and keeps nothing).
 Held held(TestBench& b) {
     std::vector<std::string>().swap(b.fakes.console.lines);
+    decltype(b.fakes.tray.balloons)().swap(b.fakes.tray.balloons);
     const Workbench& wb = b.wb;
     const ChannelStore& s = wb.store;
     return {live_heap_bytes(), written_pages(s.graph_data.data(), s.graph_data.capacity() * sizeof(std::int32_t)),
@@ -75,9 +77,10 @@ TEST(SplitListMemory, ResidentMemoryDoesNotGrowWithTheSplitsWritten) {
     EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
     EXPECT_EQ(wb.exporting.batch_files_written, splits);
     const Held late = held(b);
-    // 379 more splits: less than 1 KB of heap a split, and no page of the store or of the marks
-    // kept per split.
-    EXPECT_LT(late.heap - early.heap, 379 * 1024) << early.heap << " bytes of heap after 20 splits, " << late.heap << " after all";
+    // 379 more splits: less than 64 bytes of heap a split (the run's list of the splits it wrote,
+    // which its closing message names, takes 4), and no page of the store or of the marks kept
+    // per split.
+    EXPECT_LT(late.heap - early.heap, 379 * 64) << early.heap << " bytes of heap after 20 splits, " << late.heap << " after all";
     // The store holds the pages of the channels each split writes (a few vary from split to split).
     EXPECT_LT(late.store_pages, early.store_pages + 64);
     EXPECT_EQ(late.mark_pages, 0);
