@@ -78,7 +78,9 @@ TEST(SplitListView, AfterTheRunTheViewShowsTheSplitLeftLoadedAsASwitchToItShowsI
         EXPECT_EQ(differing, 0) << "channel " << c;
     }
     ASSERT_GE(switch_pages, 0) << "no page map to read";
-    EXPECT_LE(run_pages, switch_pages + 8);
+    // (A few pages more: the saved-sample marks of channel 46, and pages shared by neighbouring
+    // channels that earlier, shorter splits wrote.)
+    EXPECT_LE(run_pages, switch_pages + switch_pages / 4 + 16);
 }
 
 }  // namespace

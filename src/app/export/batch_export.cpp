@@ -11,6 +11,7 @@
 #include "app/export/save.h"
 #include "export/save_job.h"
 #include "export/split_list.h"
+#include "store/zero_channels.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 
@@ -294,14 +295,15 @@ void end_run(Workbench& wb, bool stopped) {
     Requests& r = wb.requests;
     ControlModel& c = wb.controls;
     // The splits the run loaded left the view as it was: the one left loaded is shown now, as
-    // a load shows it (the white lines where the run put them).
+    // a load shows it (the white lines where the run put them), and the store's pages the run
+    // kept from split to split go back.
     if (file_export_run(wb) && split_lengths(wb) > 1 && wb.loop.phase == LoopPhase::Running &&
         wb.store.target_events > 0) {
         const std::int64_t lo = wb.traces.window.values_slider_value, hi = wb.traces.window.values2_slider_value;
         run_step(wb.loop.hooks.rebuild_visualisations, wb);
         wb.traces.window.values_slider_value = lo;
         wb.traces.window.values2_slider_value = hi;
-        wb.store.release_zero_channels();
+        give_back_unused_pages(wb.store);
     }
     ex.terminate_export_all_bookmarks_function = false;
     r.selecting_data_split_value = ex.selecting_data_split_value_store;
