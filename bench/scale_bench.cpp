@@ -17,10 +17,14 @@
 // split and scaled by samples) + a plain write of as many bytes as the export wrote
 // (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
 //
+// VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
+// keeps the files they wrote (to compare two builds).
+//
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +41,7 @@
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
 #include "app/load/time_base.h"
+#include "app/view/frame_request.h"
 #include "export/save_choices.h"
 #include "fixtures/logger_writer.h"
 #include "support/test_support.h"
@@ -88,6 +93,13 @@ double read_floor(const std::string& path) {
     const double t = std::min(read_seconds(path), read_seconds(path));
     floors[path] = t;
     return t;
+}
+
+// Page faults of the process so far (minor and major).
+double page_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
 }
 
 void reset_peak_resident() {
@@ -184,6 +196,26 @@ std::int64_t folder_bytes(const std::filesystem::path& dir) {
     return n;
 }
 
+// The export's columns: the whole-file sample number of every sample, or every column the program
+// can write when VEKT_SCALE_ALL_COLUMNS is set (to compare the files of two builds).
+void choose_columns(vekt::Workbench& wb) {
+    const bool all = std::getenv("VEKT_SCALE_ALL_COLUMNS") != nullptr;
+    for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, all);
+    wb.controls.set_checked("save_total_event_number", true);
+    wb.controls.set_checked("save_omit_headers_cb", true);
+}
+
+// With VEKT_SCALE_KEEP set, the files an export wrote are copied into that folder.
+void keep_output(const std::filesystem::path& out, const char* step) {
+    const char* keep = std::getenv("VEKT_SCALE_KEEP");
+    if (keep == nullptr) return;
+    const std::filesystem::path to = std::filesystem::path(keep) / step;
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(out))
+        if (e.is_regular_file())
+            std::filesystem::copy_file(e.path(), to / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
+}
+
 // The floor of a whole-file export: read + derive of `samples` on all cores + write of its bytes.
 void report_export_floor(benchmark::State& state, double seconds, double read_floor, double derive_split,
                          std::int64_t split_samples, std::int64_t samples, const std::filesystem::path& out) {
@@ -266,6 +298,80 @@ void scale_switch_to_last(benchmark::State& state, std::int64_t samples) {
     state.counters["split_MB"] = static_cast<double>(split_bytes) / 1e6;
 }
 
+// The same switch served as the program's loop serves it: the navigator's request, the pass that
+// leaves the loop, the split decoded, the first part of the post-load chain and the split's first
+// frame (the manual time; `first_frame_ms` its median), then the next pass, which derives the channels
+// that frame did not need (`complete_ms`, from the request). `leave_ms`, `decode_ms`, `chain_ms`
+// and `frame_ms` split the time to the first frame; `faults` counts the page faults until the split
+// is complete. Counters are medians of the runs.
+void scale_switch_to_last_frame(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    vekt::testing::TestBench b;
+    vekt::Workbench& wb = b.wb;
+    if (!load(b, path)) {
+        state.SkipWithError("the load did not reach the main loop");
+        return;
+    }
+    wb.loop.wake = [] {};  // a scheduler serves the loop: the split is completed after its first frame
+    const int last = static_cast<int>(std::max<std::int64_t>(wb.split.max_halves - 1, 1));
+    const std::int64_t first = vekt::split_start(wb.split, last);
+    const std::int64_t split_bytes = (vekt::split_length(wb.split, last) + 53) / 54 * 512;
+    const double split_floor = read_seconds(path, 1024 + first / 54 * 512, split_bytes);
+    double leave = 0, decode = 0, chain = 0, frame = 0, complete = 0;
+    const auto served = [&](int split) {
+        const auto t0 = Clock::now();
+        wb.requests.selecting_data_split_value = split;
+        wb.requests.load_new_data = true;
+        vekt::main_loop_pass(wb);
+        const auto t1 = Clock::now();
+        if (wb.loop.phase != vekt::LoopPhase::Loading) return -1.0;
+        vekt::DecodeJob job = vekt::decode_job(wb);
+        vekt::decode_split(job);
+        const auto t2 = Clock::now();
+        vekt::finish_split_load(wb);
+        const auto t3 = Clock::now();
+        const vekt::RenderState shown = vekt::make_render_state(wb);
+        benchmark::DoNotOptimize(shown.traces.data());
+        const auto t4 = Clock::now();
+        vekt::run_pipeline(wb);
+        complete = since(t0);
+        leave = std::chrono::duration<double>(t1 - t0).count();
+        decode = std::chrono::duration<double>(t2 - t1).count();
+        chain = std::chrono::duration<double>(t3 - t2).count();
+        frame = std::chrono::duration<double>(t4 - t3).count();
+        const bool ok = wb.loop.phase == vekt::LoopPhase::Running && vekt::split_channels_complete(wb) &&
+                        wb.split.split_loaded_tb_value == split;
+        return ok ? std::chrono::duration<double>(t4 - t0).count() : -1.0;
+    };
+    std::map<std::string, std::vector<double>> runs;
+    for (auto _ : state) {
+        reset_peak_resident();
+        const std::int64_t before = bytes_read_so_far();
+        const double faults = page_faults();
+        const double t = served(last);
+        runs["faults"].push_back(page_faults() - faults);
+        runs["read_MB"].push_back(static_cast<double>(bytes_read_so_far() - before) / 1e6);
+        report(state, std::max(t, 0.0), floor, peak_resident());
+        runs["first_frame_ms"].push_back(t * 1e3);
+        runs["leave_ms"].push_back(leave * 1e3);
+        runs["decode_ms"].push_back(decode * 1e3);
+        runs["chain_ms"].push_back(chain * 1e3);
+        runs["frame_ms"].push_back(frame * 1e3);
+        runs["complete_ms"].push_back(complete * 1e3);
+        state.PauseTiming();
+        if (t < 0 || served(1) < 0) state.SkipWithError("the switch did not load the split");
+        state.ResumeTiming();
+    }
+    // Medians of the runs (the time column is their mean).
+    for (auto& [name, v] : runs) {
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) state.counters[name] = v[v.size() / 2];
+    }
+    state.counters["split_floor_ms"] = split_floor * 1e3;
+    if (!runs["first_frame_ms"].empty() && split_floor > 0) state.counters["x_floor"] = runs["first_frame_ms"][runs["first_frame_ms"].size() / 2] / 1e3 / split_floor;
+}
+
 // "Correct time/date" (the start date and the time offset) on the loaded first split.
 void scale_correct_time(benchmark::State& state, std::int64_t samples) {
     const std::string path = scale_file(samples);
@@ -290,6 +396,38 @@ void scale_correct_time(benchmark::State& state, std::int64_t samples) {
     }
 }
 
+// "Set start date" over the times "Correct time/date" just shifted past midnight: the dates walk
+// the shifted days. `read_MB` is what it read of the file (the clock is not read through).
+void scale_second_date(benchmark::State& state, std::int64_t samples) {
+    const std::string path = scale_file(samples);
+    const double floor = read_floor(path);
+    for (auto _ : state) {
+        vekt::testing::TestBench b;
+        if (!load(b, path)) {
+            state.SkipWithError("the load did not reach the main loop");
+            return;
+        }
+        b.wb.controls.set_text("year_offset", "2025");
+        b.wb.controls.set_text("hour_offset", "20");
+        b.wb.controls.set_text("minute_offset", "5");
+        vekt::offset_set_Click(b.wb);
+        b.wb.controls.set_text("year_offset", "2027");
+        b.wb.controls.set_text("month_offset", "6");
+        b.wb.controls.set_text("day_offset", "1");
+        reset_peak_resident();
+        const double resident_before = peak_resident();
+        const std::int64_t read_before = bytes_read_so_far();
+        const auto t0 = Clock::now();
+        b.wb.controls.table().at("set_start_date_button").on_click(b.wb);
+        const double t = since(t0);
+        const double peak = peak_resident();
+        report(state, t, floor, peak);
+        state.counters["added_MB"] = (peak - resident_before) / 1e6;
+        state.counters["read_MB"] = static_cast<double>(bytes_read_so_far() - read_before) / 1e6;
+        state.counters["whole_clock_built"] = b.wb.store.time_planes_deferred() ? 0 : 1;
+    }
+}
+
 // "Export splits list" over every odd split (the whole file once), writing the whole-file sample
 // number of every sample.
 void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
@@ -307,9 +445,7 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         const double derive_split = derive_seconds(wb);
         wb.controls.set_text("textBox3", out.path().string());
         wb.controls.set_text("split_filename", "out");
-        for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
-        wb.controls.set_checked("save_total_event_number", true);
-        wb.controls.set_checked("save_omit_headers_cb", true);
+        choose_columns(wb);
         wb.controls.set_text("textBox15", "O");
         reset_peak_resident();
         const auto t0 = Clock::now();
@@ -318,6 +454,7 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
+        keep_output(out.path(), "split_list");
         report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
     }
 }
@@ -345,9 +482,7 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         choose(b, path);
         wb.controls.set_text("textBox3", out.path().string());
         wb.controls.set_text("split_filename", "day");
-        for (const vekt::SaveChoice& ch : vekt::save_choices()) wb.controls.set_checked(ch.box, false);
-        wb.controls.set_checked("save_total_event_number", true);
-        wb.controls.set_checked("save_omit_headers_cb", true);
+        choose_columns(wb);
         wb.controls.table().at("load_export_by_days_button").on_click(wb);
         wb.controls.set_text("load_export_by_days_event_start_tb", "0");
         reset_peak_resident();
@@ -357,6 +492,7 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["days"] = static_cast<double>(wb.split.day_sample_counts.size());
+        keep_output(out.path(), "by_days");
         state.counters["whole_clock_built"] = wb.store.time_planes_deferred() ? 0 : 1;
         std::int64_t longest = 0;
         for (std::int64_t d : wb.split.day_sample_counts) longest = std::max(longest, d);
@@ -373,7 +509,11 @@ void register_size(const char* label, std::int64_t samples) {
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark((p + "/switch_to_last_split").c_str(), scale_switch_to_last, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark((p + "/switch_to_last_split_first_frame").c_str(), scale_switch_to_last_frame, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::RegisterBenchmark((p + "/correct_time_date").c_str(), scale_correct_time, samples)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark((p + "/second_date_over_offset").c_str(), scale_second_date, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark((p + "/split_list_export").c_str(), scale_split_list_export, samples)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -382,6 +522,7 @@ void register_size(const char* label, std::int64_t samples) {
 }
 
 const bool registered = [] {
+    if (std::getenv("VEKT_SCALE_SMALL") != nullptr) register_size("2e6", 2'000'000);
     register_size("1e7", 10'000'000);
     register_size("1e8", 100'000'000);
     if (std::getenv("VEKT_SCALE_BILLION") != nullptr) register_size("1e9", 1'000'000'000);

@@ -189,15 +189,24 @@ void CorrectedClockSource::fill(std::int64_t from, std::int64_t to, const TimePl
 DayChanges CorrectedClockSource::day_changes(std::int64_t from, std::int64_t to) {
     using K = ClockCorrection::Kind;
     const ClockCorrection* dates = nullptr;
-    bool moved = false;
-    for (const ClockCorrection& c : corrections_) {
-        if (c.kind == K::Dates || c.kind == K::DaysClock) dates = &c;
+    bool moved = false, retimed = false;
+    std::size_t settled = 0;  // corrections before the first shift after the last dates
+    for (std::size_t k = 0; k < corrections_.size(); ++k) {
+        const ClockCorrection& c = corrections_[k];
+        if (c.kind == K::Dates || c.kind == K::DaysClock) {
+            dates = &c;
+            moved = retimed = false;
+            settled = k + 1;
+        }
         // A shift or a re-timing moves the day where a sample's time passes midnight.
         if (c.kind == K::Shift || c.kind == K::Line) {
+            if (!moved) settled = k;
             dates = nullptr;
             moved = true;
+            retimed = retimed || c.kind == K::Line;
         }
     }
+    if (dates == nullptr && moved && !retimed) return shifted_day_changes(from, to, settled);
     if (dates == nullptr) return moved ? scan_day_changes(*this, from, to) : inner_->day_changes(from, to);
     DayChanges r;
     if (to <= from) return r;
@@ -221,6 +230,60 @@ DayChanges CorrectedClockSource::day_changes(std::int64_t from, std::int64_t to)
             previous = v;
             r.changes.emplace_back(sample, v);
         }
+    }
+    return r;
+}
+
+DayChanges CorrectedClockSource::shifted_day_changes(std::int64_t from, std::int64_t to, std::size_t settled) {
+    DayChanges r;
+    if (to <= from) return r;
+    // The day plane before the shifts: from the kept dates or the source's own way, read nowhere.
+    DayChanges base;
+    if (settled == 0) {
+        base = inner_->day_changes(from, to);
+    } else {
+        CorrectedClockSource before(inner_, std::vector<ClockCorrection>(corrections_.begin(),
+                                                                         corrections_.begin() + static_cast<std::ptrdiff_t>(settled)));
+        base = before.day_changes(from, to);
+    }
+    // A shift moves a day's start to where the time, moving forward as the clock does, passes the
+    // shifted midnight: at most once between two changes of the day before the shifts and two
+    // ends of a correction. Each stretch's ends are read as single samples, and a stretch whose
+    // ends differ is halved until its change is found, so a recording of months reads a few
+    // thousand samples instead of all of them.
+    std::vector<std::int64_t> cuts{from, to};
+    for (const auto& [sample, value] : base.changes) cuts.push_back(sample);
+    for (std::size_t k = settled; k < corrections_.size(); ++k)
+        for (std::int64_t at : {corrections_[k].from, corrections_[k].to})
+            if (at > from && at < to) cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const auto day_at = [this](std::int64_t i) {
+        std::uint16_t day = 0;
+        std::uint8_t bytes[5] = {};
+        fill(i, i + 1, {&day, &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4]});
+        return day;
+    };
+    r.first = day_at(from);
+    std::uint16_t previous = r.first;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        std::int64_t a = cuts[k];
+        const std::int64_t last = cuts[k + 1] - 1;
+        std::uint16_t at_a = a == from ? r.first : day_at(a);
+        if (at_a != previous) r.changes.emplace_back(a, at_a);
+        const std::uint16_t at_last = last == a ? at_a : day_at(last);
+        while (at_a != at_last) {
+            // The first sample after a whose day is not a's.
+            std::int64_t lo = a, hi = last;
+            while (hi - lo > 1) {
+                const std::int64_t mid = lo + (hi - lo) / 2;
+                (day_at(mid) == at_a ? lo : hi) = mid;
+            }
+            a = hi;
+            at_a = hi == last ? at_last : day_at(hi);
+            r.changes.emplace_back(a, at_a);
+        }
+        previous = at_last;
     }
     return r;
 }

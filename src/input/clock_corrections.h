@@ -76,10 +76,14 @@ public:
 
     void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override;
     // From the last dates correction when no shift or re-timing came after it (the dates then
-    // fix the day plane alone); otherwise read through.
+    // fix the day plane alone); after shifts, from single samples where the shifted midnights
+    // fall; after a re-timing, read through.
     DayChanges day_changes(std::int64_t from, std::int64_t to) override;
 
 private:
+    // The day plane when shifts came after the last dates (or with no dates): the plane before
+    // the shifts (corrections [0, settled)) and single samples where it may change.
+    DayChanges shifted_day_changes(std::int64_t from, std::int64_t to, std::size_t settled);
     std::shared_ptr<TimePlaneSource> inner_;
     std::vector<ClockCorrection> corrections_;
 };

@@ -187,7 +187,23 @@ void ChannelStore::allocate(std::int64_t samples_per_channel) {
 }
 
 void ChannelStore::clear() {
-    zero_written(std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(graph_data.size())));
+    const std::int64_t count = std::min<std::int64_t>(written_extent, static_cast<std::int64_t>(graph_data.size()));
+    if (count <= 0) return;
+    // The whole pages of what earlier loads wrote go back to the system at once: they read as zero
+    // afterwards, without a pass over them, and the next load takes back only the pages it writes
+    // (as huge pages where the store asked for them). Only the partial pages at the ends are
+    // written. Private anonymous pages given back always read as zero, with or without swap.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::int32_t* d = graph_data.data();
+    const auto first = reinterpret_cast<std::uintptr_t>(d), last = reinterpret_cast<std::uintptr_t>(d + count);
+    const auto begin = (first + page - 1) & ~(page - 1), end = last & ~(page - 1);
+    if (static_cast<std::intptr_t>(page) <= 0 || end <= begin ||
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) {
+        zero_written(count);
+        return;
+    }
+    std::memset(d, 0, begin - first);
+    std::memset(reinterpret_cast<void*>(end), 0, last - end);
 }
 
 

@@ -106,6 +106,22 @@ void clear_channel(ChannelStore& s, int c) {
     }
 }
 
+void give_back_unused_pages(ChannelStore& s) {
+    s.release_zero_channels();
+    const auto used = static_cast<std::size_t>(std::max<std::int64_t>(s.target_events, 0)) * number_of_channels;
+    if (used >= s.graph_data.size()) return;
+    // Past the split's channels nothing is read until a later load clears it: its pages read as
+    // zero once given back.
+    const std::uintptr_t page = page_size();
+    if (static_cast<std::intptr_t>(page) <= 0) return;
+    const auto first = reinterpret_cast<std::uintptr_t>(s.graph_data.data() + used);
+    const auto last = reinterpret_cast<std::uintptr_t>(s.graph_data.data() + s.graph_data.size());
+    const auto begin = (first + page - 1) & ~(page - 1), end = last & ~(page - 1);
+    if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return;
+    std::memset(reinterpret_cast<void*>(first), 0, begin - first);
+    std::memset(reinterpret_cast<void*>(end), 0, last - end);
+}
+
 std::int32_t sample_or_zero(const ChannelStore& s, int c, std::int64_t i) {
     if (!usable(s, c) || i < 0 || i >= s.target_events) return 0;
     const std::int32_t* p = s.channel(c) + i;

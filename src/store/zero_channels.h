@@ -24,6 +24,10 @@ bool span_holds_nothing(const std::int32_t* data, std::int64_t n);
 // Channel c of the loaded split back to zero, writing only blocks that are not zero already: a
 // channel no load wrote keeps none of its pages.
 void clear_channel(ChannelStore& store, int c);
+// The whole pages of the store the loaded split does not use back to the system: those of the
+// channels that hold nothing and everything past the split's channels (after a run that kept the
+// store's pages from split to split, the store then holds what a single load leaves).
+void give_back_unused_pages(ChannelStore& store);
 // Sample i of channel c: zero without reading when its page was never written.
 std::int32_t sample_or_zero(const ChannelStore& store, int c, std::int64_t i);
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,95 @@ TEST(ClockCorrection, SetTimeAndDateAtTheWhiteLineReachesEverySplitWithoutBuildi
     }
     EXPECT_TRUE(wb.store.time_planes_deferred());
     EXPECT_EQ(wb.time.tdo_time_difference_in_seconds, moved);
+}
+
+// Bytes of the file at `path` this process holds mapped (the clock is replayed from a mapping of
+// the file, so a sample of it read once stays counted here); -1 without a memory map to read.
+std::int64_t mapped_bytes_of(const std::string& path) {
+    std::ifstream f("/proc/self/smaps");
+    if (!f) return -1;
+    const std::string want = std::filesystem::canonical(path).string();
+    std::string line;
+    bool ours = false;
+    std::int64_t kb = 0;
+    while (std::getline(f, line)) {
+        if (line.empty()) continue;
+        if (line.find('-') != std::string::npos && line.find(':') > line.find(' ')) {
+            // A mapping's first line: "from-to perms offset dev inode [path]".
+            ours = line.size() >= want.size() && line.compare(line.size() - want.size(), want.size(), want) == 0;
+        } else if (ours && line.rfind("Rss:", 0) == 0) {
+            kb += std::stoll(line.substr(4));
+        }
+    }
+    return kb * 1024;
+}
+
+// "Set start date" laid over times that "Set time and date ..." shifted past midnight: the dates
+// walk the shifted clock's days (the shifted midnight, not the file's own), and finding where those
+// days begin reads a few samples of the file, not all of it.
+TEST(ClockCorrection, ASecondStartDateOverShiftedTimesWalksTheShiftedDaysWithoutReadingTheFileThrough) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    const auto file_bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    // The file's clock read whole by another workbench, gone before the presses.
+    Clock before;
+    {
+        TestBench reader;
+        choose_and_load(reader, path, split_size);
+        before = clock_of_file(reader.wb.store);
+    }
+    const auto n = static_cast<std::int64_t>(before.day.size());
+    TestBench b;
+    Workbench& wb = b.wb;
+    choose_and_load(b, path, split_size);
+
+    // 22:10:30 on 31 December 2024 at split 5's white line: the shifted clock passes midnight
+    // into 2025 a few hours of file later, and runs on through the file's own midnight.
+    ASSERT_NO_FATAL_FAILURE(switch_to(wb, 5));
+    const std::int64_t w1 = white_line_of_file(wb, 5);
+    enter_date_and_time(wb, 2024, 12, 31, 22, 10, 30);
+    press(wb, "offset_set");
+    const std::int64_t d1 = days_from_civil(2024, 12, 31);
+    const std::int64_t moved = (22 * 3600 + 10 * 60 + 30) - before.sod(w1);
+    const auto shifted = [&](std::int64_t i) {
+        if (i < w1) return d1 * 86400 + before.sod(w1);
+        const auto x = static_cast<std::size_t>(i);
+        return (d1 + before.day[x] - before.day[static_cast<std::size_t>(w1)]) * 86400 + before.sod(i) + moved;
+    };
+    std::int64_t shifted_midnight = -1;
+    for (std::int64_t i = w1 + 1; i < n && shifted_midnight < 0; ++i)
+        if (floor_div(shifted(i), 86400) != floor_div(shifted(i - 1), 86400)) shifted_midnight = i;
+    ASSERT_GT(shifted_midnight, 0);
+
+    // A second start date, 28 February 2028, from a white line before the shifted midnight.
+    const int second = static_cast<int>(shifted_midnight / 54'000) - 2;
+    ASSERT_NO_FATAL_FAILURE(switch_to(wb, second));
+    const std::int64_t w2 = white_line_of_file(wb, second);
+    ASSERT_GT(w2, w1);
+    ASSERT_LT(w2, shifted_midnight);
+    enter_date(wb, 2028, 2, 28);
+    const std::int64_t mapped_before = mapped_bytes_of(path);
+    press(wb, "set_start_date_button");
+    const std::int64_t read = mapped_bytes_of(path) - mapped_before;
+    ASSERT_GE(mapped_before, 0) << "no memory map to read";
+    EXPECT_LT(read, file_bytes / 5) << "the press read " << read << " bytes of a file of " << file_bytes;
+    EXPECT_TRUE(wb.store.time_planes_deferred());
+
+    const std::int64_t d2 = days_from_civil(2028, 2, 28);
+    const auto expected = [&](std::int64_t i) {
+        const std::int64_t t = shifted(i);
+        const std::int64_t sod = t - floor_div(t, 86400) * 86400;
+        const std::int64_t days = i < w2 ? d2 : d2 + floor_div(t, 86400) - floor_div(shifted(w2), 86400);
+        return from_epoch(days * 86400 + sod);
+    };
+    const int at_shifted_midnight = static_cast<int>(shifted_midnight / 54'000);  // the split that holds it
+    const int at_file_midnight = static_cast<int>(3'456'000 / 54'000);
+    const int last = static_cast<int>(wb.split.max_halves);
+    for (int s : {1, second, at_shifted_midnight, at_file_midnight, last}) {
+        ASSERT_NO_FATAL_FAILURE(switch_to(wb, s));
+        expect_split_clock(wb, s, expected);
+    }
 }
 
 // The same presses on a file whose whole clock had been built first (as the header pass of the

@@ -46,10 +46,12 @@ struct Held {
     std::int64_t heap = 0, store_pages = 0, mark_pages = 0;
 };
 
-// What the program holds; the lines the test's console has kept are let go first (the console
-// of the program writes them to the terminal).
+// What the program holds; the lines the test's console has kept and the "files created" notices
+// its tray has kept are let go first (the program's console writes them to the terminal, its tray
+// shows them and keeps nothing).
 Held held(TestBench& b) {
     std::vector<std::string>().swap(b.fakes.console.lines);
+    decltype(b.fakes.tray.balloons)().swap(b.fakes.tray.balloons);
     const Workbench& wb = b.wb;
     const ChannelStore& s = wb.store;
     return {live_heap_bytes(), written_pages(s.graph_data.data(), s.graph_data.capacity() * sizeof(std::int32_t)),
@@ -71,13 +73,19 @@ TEST(SplitListMemory, ResidentMemoryDoesNotGrowWithTheSplitsWritten) {
     ASSERT_GE(wb.exporting.batch_splits_done, 20);
     const Held early = held(b);
     ASSERT_GE(early.store_pages, 0) << "no page map to read";
+    // Up to the last split, still inside the run (its end shows the split left loaded, which
+    // takes what the view of one split takes).
+    while (wb.requests.load_and_save_all_data && wb.exporting.batch_splits_done < splits - 1) run_pipeline(wb, 1);
+    ASSERT_EQ(wb.exporting.batch_splits_done, splits - 1);
+    const Held late = held(b);
     run_pipeline(wb, 100'000);
     EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
     EXPECT_EQ(wb.exporting.batch_files_written, splits);
-    const Held late = held(b);
-    // 379 more splits: less than 1 KB of heap a split, and no page of the store or of the marks
-    // kept per split.
-    EXPECT_LT(late.heap - early.heap, 379 * 1024) << early.heap << " bytes of heap after 20 splits, " << late.heap << " after all";
+    // 378 more splits: less than 128 bytes of heap a split (the run's list of the splits it
+    // wrote, which its closing message names, takes 4; the C library's own count moves by a few
+    // dozen more while its free lists settle), and no page of the store or of the marks kept per
+    // split.
+    EXPECT_LT(late.heap - early.heap, 378 * 128) << early.heap << " bytes of heap after 20 splits, " << late.heap << " after all";
     // The store holds the pages of the channels each split writes (a few vary from split to split).
     EXPECT_LT(late.store_pages, early.store_pages + 64);
     EXPECT_EQ(late.mark_pages, 0);

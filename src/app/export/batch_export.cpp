@@ -11,6 +11,7 @@
 #include "app/export/save.h"
 #include "export/save_job.h"
 #include "export/split_list.h"
+#include "store/zero_channels.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 
@@ -293,6 +294,17 @@ void end_run(Workbench& wb, bool stopped) {
     ExportState& ex = wb.exporting;
     Requests& r = wb.requests;
     ControlModel& c = wb.controls;
+    // The splits the run loaded left the view as it was: the one left loaded is shown now, as
+    // a load shows it (the white lines where the run put them), and the store's pages the run
+    // kept from split to split go back.
+    if (file_export_run(wb) && split_lengths(wb) > 1 && wb.loop.phase == LoopPhase::Running &&
+        wb.store.target_events > 0) {
+        const std::int64_t lo = wb.traces.window.values_slider_value, hi = wb.traces.window.values2_slider_value;
+        run_step(wb.loop.hooks.rebuild_visualisations, wb);
+        wb.traces.window.values_slider_value = lo;
+        wb.traces.window.values2_slider_value = hi;
+        give_back_unused_pages(wb.store);
+    }
     ex.terminate_export_all_bookmarks_function = false;
     r.selecting_data_split_value = ex.selecting_data_split_value_store;
     r.load_new_data = false;
@@ -413,6 +425,13 @@ void clear_batch_run_flags(Workbench& wb) {
     wb.requests.load_new_data = false;
     set_control_visible(wb.controls, ctl::stop_export_button, false);
     set_control_visible(wb.controls, ctl::export_all_status_tb, false);
+}
+
+bool file_export_run(const Workbench& wb) {
+    const ExportState& ex = wb.exporting;
+    return wb.requests.load_and_save_all_data && !ex.time_series_range_entire_file_cb_val &&
+           !ex.expression_build_bookmark_whole_file_cb_val_do && !ex.export_all_bookmarks_all_splits &&
+           !ex.dr_continuous_calc_export_to_split_x_running && !ex.export_all_splits_alternate_25_75;
 }
 
 std::string batch_progress_text(const Workbench& wb) {

@@ -37,6 +37,11 @@ void complete_batch_save(Workbench& wb);
 // that work has ended (a stop asked for meanwhile ends the run).
 void complete_batch_step(Workbench& wb);
 
+// True while a run writes each split it loads to a file (the split-list and by-days exports):
+// such a run has no use for the view of every split it passes, so a split it loads skips the
+// view's refresh and the release of its zero channels (the next split's clearing gives every
+// page back); the run's end refreshes the view once for the split left loaded.
+bool file_export_run(const Workbench& wb);
 // "Exporting split k of n" for the running batch.
 std::string batch_progress_text(const Workbench& wb);
 

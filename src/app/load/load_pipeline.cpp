@@ -23,6 +23,7 @@
 #include "store/parallel.h"
 #include "store/touched_pages.h"
 #include "store/zero_channels.h"
+#include "app/export/batch_export.h"
 #include "vis/trace_data.h"
 #include "controls/control_names.h"
 
@@ -157,8 +158,12 @@ void write_back_split(Workbench& wb) {
     // the user's layers above them need a home.
     const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
     const std::int32_t user_bits = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
-    const bool any_flags = std::any_of(flags, flags + n, [&](std::int32_t v) { return (v & user_bits) != 0; });
-    const bool any_nodes = std::any_of(nodes, nodes + n, [](std::int32_t v) { return v != 0; });
+    // A channel nobody wrote is not read at all: its pages were given back, and reading them would
+    // map a page for every 4 KiB of zeros.
+    const bool any_flags = !channel_holds_nothing(s, ch::bitwise) &&
+                           std::any_of(flags, flags + n, [&](std::int32_t v) { return (v & user_bits) != 0; });
+    const bool any_nodes = !channel_holds_nothing(s, ch::cascade_node) &&
+                           std::any_of(nodes, nodes + n, [](std::int32_t v) { return v != 0; });
     const bool flags_home = (any_flags || !w.global_bitwise_matrix.empty()) &&
                             whole_file_array(wb, w.global_bitwise_matrix, "global_bitwise_matrix");
     const bool nodes_home = (any_nodes || !w.behavioural_cascade_array.empty()) &&
@@ -325,6 +330,8 @@ void post_load_chain_rest(Workbench& wb) {
     console_line(wb, "Entering main loop");
     console_line(wb, "");
     l.pre_enter_main_loop = false;
+    // A run that writes every split to a file refreshes the view once, at its end.
+    if (file_export_run(wb)) return;
     run_step(h.rebuild_visualisations, wb);
     // Channels the file does not have hold only zeros after the chain; their memory goes back.
     s.release_zero_channels();
@@ -625,7 +632,13 @@ void leave_main_loop(Workbench& wb) {
     const int s = static_cast<int>(std::clamp<std::int64_t>(r.selecting_data_split_value, 1, std::max<std::int64_t>(1, wb.split.max_halves)));
     r.load_new_data = false;
     wb.vis.trace_planes.detach();  // the planes are built again from the new split after the load
-    wb.store.clear();
+    // A run that writes every split to a file keeps the store's pages for the next split, which
+    // writes most of them again: zeroing them in place costs less than giving them back and
+    // faulting them in again. A switch the user asked for gives them back at once.
+    if (file_export_run(wb))
+        wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));
+    else
+        wb.store.clear();
     wb.decode.sd_card_resets_detected = false;
     wb.decode.sd_card_resets_count = 0;
     const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
