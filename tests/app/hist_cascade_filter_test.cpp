@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/common/workbench.h"
-#include "support/menu_hand.h"
+#include "support/slot_options_hand.h"
 #include "vis/cascade.h"
 #include "vis/dot_plot.h"
 #include "vis/vis_slots.h"
@@ -47,15 +47,8 @@ std::vector<std::int32_t> np_histogram(const std::vector<double>& x, int bins) {
     return h;
 }
 
-class HistCascadeFilter : public MenuHandTest {
+class HistCascadeFilter : public SlotOptionsHand {
 protected:
-    VisState& vs = wb.vis;
-    void open_options() {
-        if (!wb.interaction().menu.which_3d_reset_ready_hold) click(cell("which_3d_reset_ready"), PressButton::Right);
-        if (!vs.which_3d_selected_reset_ready1_hold) click(cell("which_3d_selected_ready1"));
-        ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);
-    }
-    std::int32_t address(std::int64_t i) const { return wb.store.at(169, i); }
     // What the histogram should count: Accel X smoothed over its range, the samples the node keeps.
     std::vector<std::int32_t> expected(int v, std::int64_t node) {
         const Visualisation& z = slot(v);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/common/workbench.h"
-#include "support/menu_hand.h"
+#include "support/slot_options_hand.h"
 #include "vis/cascade.h"
 #include "vis/vis_slots.h"
 #include "vis/vis_state.h"
@@ -27,16 +27,8 @@ namespace {
 
 constexpr Modifiers ctrl_shift{true, true, false};
 
-class HistCascadePush : public MenuHandTest {
+class HistCascadePush : public SlotOptionsHand {
 protected:
-    VisState& vs = wb.vis;
-    void open_options() {
-        if (!wb.interaction().menu.which_3d_reset_ready_hold) click(cell("which_3d_reset_ready"), PressButton::Right);
-        if (!vs.which_3d_selected_reset_ready1_hold) click(cell("which_3d_selected_ready1"));
-        ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);
-    }
-    std::int32_t address(std::int64_t i) const { return wb.store.at(169, i); }
-
     // The samples of [start, end) holding `origin` that fall in the first island of a 1D
     // histogram of `bins` equal bins over their Accel X smoothed values.
     std::vector<std::int64_t> first_island(std::int64_t start, std::int64_t end, std::int64_t origin, int bins,

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/common/workbench.h"
-#include "support/menu_hand.h"
+#include "support/slot_options_hand.h"
 #include "vis/cascade.h"
 #include "vis/vis_state.h"
 
@@ -37,16 +37,8 @@ struct Binning {
     std::vector<std::int64_t> counts;
 };
 
-class HistCellPick : public MenuHandTest {
+class HistCellPick : public SlotOptionsHand {
 protected:
-    VisState& vs = wb.vis;
-    void open_options() {
-        if (!wb.interaction().menu.which_3d_reset_ready_hold) click(cell("which_3d_reset_ready"), PressButton::Right);
-        if (!vs.which_3d_selected_reset_ready1_hold) click(cell("which_3d_selected_ready1"));
-        ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);
-    }
-    std::int32_t address(std::int64_t i) const { return wb.store.at(169, i); }
-
     // A move with a button held (the hand's own move carries none).
     void drag_to(Px p, PressButton bt, Modifiers m) {
         PointerInput i = in(p, m);

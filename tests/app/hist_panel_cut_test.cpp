@@ -18,7 +18,7 @@
 #include "app/view/view_input.h"
 #include "support/csv_rows.h"
 #include "support/marked_events_file.h"
-#include "support/menu_hand.h"
+#include "support/slot_options_hand.h"
 #include "view/track_scene_draw.h"
 #include "vis/hist_1d2d.h"
 #include "vis/hist_3d.h"
@@ -64,13 +64,12 @@ std::vector<std::int64_t> count_2d(const std::vector<double>& x, const std::vect
 }
 
 
-class HistHand : public MenuHandTest {
+class HistHand : public SlotOptionsHand {
 protected:
     TempDir dir;
-    VisState& vs = wb.vis;
 
     void SetUp() override {
-        MenuHandTest::SetUp();
+        SlotOptionsHand::SetUp();
         view_focus_changed(wb, true);
         wb.controls.set_text("textBox3", dir.path().string());
         wb.controls.set_text("split_filename", "hh");
@@ -81,11 +80,6 @@ protected:
         std::vector<double> v;
         for (std::int64_t i = z.event_start; i < z.event_end; ++i) v.push_back(wb.store.at(channel, i) / 4096.0);
         return v;
-    }
-    void open_options() {
-        if (!wb.interaction().menu.which_3d_reset_ready_hold) click(cell("which_3d_reset_ready"), PressButton::Right);
-        if (!vs.which_3d_selected_reset_ready1_hold) click(cell("which_3d_selected_ready1"));
-        ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);
     }
     // Box b of the open limits panel pressed, the text typed and Enter pressed.
     void type_into_box(int b, const std::string& text) {

@@ -18,6 +18,7 @@
 #include "input/header_analysis.h"
 #include "store/channel_table.h"
 #include "store/split_state.h"
+#include "support/logger_clock.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -72,42 +73,6 @@ Expected expected_pass(const std::vector<unsigned char>& bytes) {
     return e;
 }
 
-// The logger's clock of data sector u's samples: the header's hour, minute and second for the
-// first, then each sample's tick byte; a tick below the second before it starts a new minute.
-struct SampleTime {
-    int day, hour, minute, second;
-};
-
-std::vector<SampleTime> logger_clock(const std::vector<unsigned char>& bytes, std::int64_t sectors, const LayoutFlags& flags) {
-    std::vector<SampleTime> c;
-    int day = 1, last_hour = -1;
-    for (std::int64_t u = 0; u < sectors; ++u) {
-        const unsigned char* s = bytes.data() + 1024 + u * 512;
-        if (last_hour >= 0 && s[2] < last_hour) ++day;
-        int hour = s[2], minute = s[1], second = s[0];
-        for (int k = 0; k < 54; ++k) {
-            if (k > 0) {
-                const int tick = s[sector_tick_offset(flags, k)];
-                if (tick >= second) {
-                    second = tick;
-                } else {
-                    second = 0;
-                    if (++minute == 60) {
-                        minute = 0;
-                        if (++hour == 24) {
-                            hour = 0;
-                            ++day;
-                        }
-                    }
-                }
-            }
-            c.push_back({day, hour, minute, second});
-        }
-        last_hour = hour;
-    }
-    return c;
-}
-
 TEST(LongSectorPass, CountsTriggersMidnightsAndTheClockAcrossTheWholeFile) {
     TempDir dir;
     const std::string path = dir.file("long.txt");
@@ -150,22 +115,23 @@ TEST(LongSectorPass, CountsTriggersMidnightsAndTheClockAcrossTheWholeFile) {
     wb.requests.load_new_data = true;
     run_pipeline(wb);
     ASSERT_EQ(wb.split.split_loaded_tb_value, last);
-    const std::vector<SampleTime> clock = logger_clock(bytes, want.sectors, wb.input.flags);
+    const LoggerClock clock = logger_clock_of(bytes, wb.input.flags, want.sectors);
     const std::int64_t base = split_start(wb.split, last);
     const std::int64_t n = wb.store.target_events;
     ASSERT_GT(n, 0);
-    ASSERT_EQ(base + n, static_cast<std::int64_t>(clock.size()));
+    ASSERT_EQ(base + n, static_cast<std::int64_t>(clock.day.size()));
     int wrong = 0;
     for (std::int64_t i = 0; i < n && wrong < 5; ++i) {
-        const SampleTime& t = clock[static_cast<std::size_t>(base + i)];
-        const bool same = wb.store.at(ch::day, i) == t.day && wb.store.at(ch::hour, i) == t.hour &&
-                          wb.store.at(ch::minute, i) == t.minute && wb.store.at(ch::second, i) == t.second &&
-                          wb.store.at(ch::seconds_of_day, i) == t.hour * 3600 + t.minute * 60 + t.second;
+        const auto x = static_cast<std::size_t>(base + i);
+        const int day = clock.day[x], hour = clock.hour[x], minute = clock.minute[x], second = clock.second[x];
+        const bool same = wb.store.at(ch::day, i) == day && wb.store.at(ch::hour, i) == hour &&
+                          wb.store.at(ch::minute, i) == minute && wb.store.at(ch::second, i) == second &&
+                          wb.store.at(ch::seconds_of_day, i) == hour * 3600 + minute * 60 + second;
         if (!same) {
             ++wrong;
             ADD_FAILURE() << "sample " << base + i << ": day " << wb.store.at(ch::day, i) << ' ' << wb.store.at(ch::hour, i)
-                          << ':' << wb.store.at(ch::minute, i) << ':' << wb.store.at(ch::second, i) << " against " << t.day
-                          << ' ' << t.hour << ':' << t.minute << ':' << t.second;
+                          << ':' << wb.store.at(ch::minute, i) << ':' << wb.store.at(ch::second, i) << " against " << day
+                          << ' ' << hour << ':' << minute << ':' << second;
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "input/header_analysis.h"
 #include "store/channel_table.h"
 #include "store/split_state.h"
+#include "support/logger_clock.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -26,48 +27,11 @@ namespace {
 // 66,000 sectors of 54 samples whose headers advance by 1.35 s: 89,100 s, one midnight.
 constexpr std::int64_t file_sectors = 66'000;
 
-struct LoggerClock {
-    std::vector<int> day, hour, minute, second;
-};
-
-// The logger's clock: a sector's header gives the hour (byte 2), minute (byte 1) and second
-// (byte 0) of its first sample; every later sample's tick byte counts the seconds, and a tick
-// below the second before it means a new minute began (at second 0). The day counts from 1 and
-// moves on when the hour turns past 23 inside a sector or a sector's hour is below the last one.
+// The logger's clock of the file at `path`.
 LoggerClock logger_clock(const std::string& path, const LayoutFlags& flags) {
     std::ifstream f(path, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const int n = sector_samples(flags);
-    LoggerClock c;
-    int day = 1, last_hour = -1;
-    for (std::size_t at = 1024; at + 512 <= bytes.size(); at += 512) {
-        const unsigned char* s = bytes.data() + at;
-        if (last_hour >= 0 && s[2] < last_hour) ++day;
-        int hour = s[2], minute = s[1], second = s[0];
-        for (int k = 0; k < n; ++k) {
-            if (k > 0) {
-                const int tick = s[sector_tick_offset(flags, k)];
-                if (tick >= second) {
-                    second = tick;
-                } else {
-                    second = 0;
-                    if (++minute == 60) {
-                        minute = 0;
-                        if (++hour == 24) {
-                            hour = 0;
-                            ++day;
-                        }
-                    }
-                }
-            }
-            c.day.push_back(day);
-            c.hour.push_back(hour);
-            c.minute.push_back(minute);
-            c.second.push_back(second);
-        }
-        last_hour = hour;
-    }
-    return c;
+    return logger_clock_of(bytes, flags);
 }
 
 // "Select data file" with the logger text entry, the split size typed, "Load data".
