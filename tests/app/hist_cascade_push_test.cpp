@@ -117,10 +117,9 @@ TEST_F(HistCascadePush, TheChosenIslandMovesToTheSubNodeAndARunMovesItAgain) {
 
     // "Run cascade": the root written over the window, then the record replayed on a new
     // histogram filtered on the root.
-    const int before = vs.myVizCreated;
     engage(cascade);
     open_options();
-    click(cell("which_3d_bh_run_selected_behav_cascade_ready"));
+    const int before = run_cascade();
     ASSERT_EQ(vs.myVizCreated, before + 1);
     const Visualisation& replay = slot(before);
     EXPECT_EQ(replay.kind, 4);
@@ -170,8 +169,7 @@ TEST_F(HistCascadePush, AnImportedCellSelectionReplaysOnItsCells) {
     ASSERT_EQ(vs.cascade.tree.cherry_struct.size(), 1u);
     ASSERT_EQ(vs.cascade.tree.cherry_struct[0].selection_kind, 2);
 
-    const int before = vs.myVizCreated;
-    click(cell("which_3d_bh_run_selected_behav_cascade_ready"));
+    const int before = run_cascade();
     ASSERT_EQ(vs.myVizCreated, before + 1);
     const Visualisation& replay = slot(before);
     ASSERT_EQ(replay.kind, 4);

@@ -191,10 +191,9 @@ TEST_F(HistCellPick, PaintedCellsMoveToTheSubNodeAndARunMovesThemAgain) {
     expect_node_3(h, in_node, "after the push");
 
     // "Run cascade": the root over the window, then a new histogram that picks the same cells.
-    const int before = vs.myVizCreated;
     engage(cascade);
     open_options();
-    click(cell("which_3d_bh_run_selected_behav_cascade_ready"));
+    const int before = run_cascade();
     ASSERT_EQ(vs.myVizCreated, before + 1);
     const Visualisation& replay = slot(before);
     EXPECT_EQ(replay.hist_selection_kind, 2);

@@ -20,6 +20,13 @@ protected:
     }
     // The cascade address of sample `i` of the loaded split (channel 169).
     std::int32_t address(std::int64_t i) const { return wb.store.at(169, i); }
+    // "Run cascade" pressed on the open options page of the engaged cascade; the slots there were
+    // before it (the replay's new slot is the next one).
+    int run_cascade() {
+        const int before = vs.myVizCreated;
+        click(cell("which_3d_bh_run_selected_behav_cascade_ready"));
+        return before;
+    }
 };
 
 }  // namespace vekt::testing
