@@ -13,6 +13,7 @@
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
+#include "store/work_slots.h"
 
 namespace vekt {
 
@@ -29,12 +30,13 @@ void smooth_channel(ChannelStore& store, DerivedState& d, int src, int dst, int 
                        store.target_events, d.graph_data_temp_for_smoothing);
 }
 
-// The same as a task that may run beside others: the work space belongs to the running thread.
+// The same as a task that may run beside others: the work space belongs to the channel written.
 std::function<void()> smoothing_task(ChannelStore& store, int src, int dst, int window, int repeats) {
+    static WorkSlots<std::vector<std::int32_t>, number_of_channels> work;
     return [&store, src, dst, window, repeats] {
-        thread_local std::vector<std::int32_t> scratch;
+        const auto scratch = work.take(static_cast<std::size_t>(dst));
         channel_smooth_int(store.channel(src), 0, store.target_events, repeats, window, store.channel(dst),
-                           store.target_events, scratch);
+                           store.target_events, *scratch);
     };
 }
 

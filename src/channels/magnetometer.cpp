@@ -10,6 +10,7 @@
 #include "channels/smoothing.h"
 #include "store/default_init_allocator.h"
 #include "store/parallel.h"
+#include "store/work_slots.h"
 
 namespace vekt {
 
@@ -85,20 +86,22 @@ void smooth_magnetometer(ChannelStore& store, const ChannelMirrors& m, DerivedSt
     const int w = std::max(m.magnetometer_smoothing_val, 1);
     const int repeats = d.trace_rows.repeats(1);
     const int source = d.mag_smoothing_source_x;
-    // The three axes are independent: one task each, with the running thread's work space.
+    // The three axes are independent: one task each, each with its own work space kept between
+    // calls (the values and the smoothing are written in full, the smoothing's edges below, so they
+    // are sized without zeroing).
+    using Floats = std::vector<float, DefaultInitAllocator<float>>;
+    struct AxisWork {
+        Floats values, smoothed;
+        std::vector<float> scratch;
+    };
+    static WorkSlots<AxisWork, 3> work;
     std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a) {
         axes.push_back([&store, &off, T, w, repeats, a, source] {
-            // This thread's work space, named by plain references: the blocks below run on other
-            // threads, where the thread-local names would be other vectors.
-            // The values and the smoothing are written in full (the smoothing's edges below), so
-            // they are sized without zeroing.
-            using Floats = std::vector<float, DefaultInitAllocator<float>>;
-            thread_local Floats own_values, own_smoothed;
-            thread_local std::vector<float> own_scratch;
-            Floats& values = own_values;
-            Floats& smoothed = own_smoothed;
-            std::vector<float>& scratch = own_scratch;
+            const auto lease = work.take(static_cast<std::size_t>(a));
+            Floats& values = (*lease).values;
+            Floats& smoothed = (*lease).smoothed;
+            std::vector<float>& scratch = (*lease).scratch;
             values.resize(static_cast<std::size_t>(T));
             smoothed.resize(static_cast<std::size_t>(T));
             // The smoothing writes every sample but the edges, which stay 0.

@@ -10,6 +10,7 @@
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
+#include "store/work_slots.h"
 #include "store/zero_channels.h"
 
 namespace vekt {
@@ -297,12 +298,13 @@ OrientationAtSample tilt_orientation(const ChannelStore& store, std::int64_t i, 
 
 void smooth_acc_for_compass_heading(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
     const int repeats = d.trace_rows.repeats(20), window = m.compass_heading_acc_smoothing_slider_val;
+    static WorkSlots<std::vector<std::int32_t>, 3> work;
     std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a) {
         axes.push_back([&store, repeats, window, a] {
-            thread_local std::vector<std::int32_t> scratch;
+            const auto scratch = work.take(static_cast<std::size_t>(a));
             channel_smooth_int(store.channel(ch::acc_x + a), 0, store.target_events, repeats, window,
-                               store.channel(ch::compass_acc_x + a), store.target_events, scratch);
+                               store.channel(ch::compass_acc_x + a), store.target_events, *scratch);
         });
     }
     parallel_invoke(std::move(axes), store.target_events);
