@@ -439,7 +439,7 @@ bool file_export_run(const Workbench& wb) {
 
 std::int32_t file_export_next_split(const Workbench& wb, std::int32_t loaded) {
     const ExportState& ex = wb.exporting;
-    if (!file_export_run(wb) || ex.load_and_split_by_day_max_events || ex.batch_stop_requested ||
+    if (!file_export_run(wb) || ex.batch_stop_requested ||
         ex.terminate_export_all_bookmarks_function || split_lengths(wb) <= 1)
         return 0;
     // As choose_next picks it.
