@@ -52,6 +52,7 @@ struct Ahead {
     std::ifstream file;
     std::function<void(DecodeJob&)> decoder;
     std::thread thread;
+    bool started = false;
     bool joined = false;
 
     ~Ahead() {
@@ -163,7 +164,7 @@ void take_split(const std::shared_ptr<Ahead>& a, DecodeJob& job, const std::func
     a->wait();
     ChannelStore& s = job.store;
     const std::int64_t elements = static_cast<std::int64_t>(a->target) * number_of_channels;
-    if (a->progress.failed || a->progress.cancel || s.target_events != a->target ||
+    if (!a->started || a->progress.failed || a->progress.cancel || s.target_events != a->target ||
         static_cast<std::int64_t>(s.graph_data.size()) < elements ||
         static_cast<std::int64_t>(a->store.graph_data.size()) < elements) {
         decoder(job);
@@ -177,9 +178,9 @@ void take_split(const std::shared_ptr<Ahead>& a, DecodeJob& job, const std::func
     for (std::string& m : a->progress.messages) job.progress.messages.push_back(std::move(m));
 }
 
-// Starts reading split `next` (1-based) of the run in the background.
-std::shared_ptr<Ahead> start(const Workbench& wb, const DecodeJob& job, std::int32_t next,
-                             const std::function<void(DecodeJob&)>& decoder) {
+// Split `next` (1-based) of the run, to be read in the background once launched.
+std::shared_ptr<Ahead> prepare(const Workbench& wb, const DecodeJob& job, std::int32_t next,
+                               const std::function<void(DecodeJob&)>& decoder) {
     const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
     auto a = std::make_shared<Ahead>();
     a->split = next - 1;
@@ -195,14 +196,19 @@ std::shared_ptr<Ahead> start(const Workbench& wb, const DecodeJob& job, std::int
     a->marker2 = wb.decode.marker2;
     a->input = wb.input;
     a->config = job.config;
-    a->decode = wb.decode;
-    a->decode.sd_card_resets_detected = false;
-    a->decode.sd_card_resets_count = 0;
     a->decoder = decoder;
     if (a->target <= 0) return nullptr;
-    Ahead* raw = a.get();
-    a->thread = std::thread([raw] { raw->run(); });
     return a;
+}
+
+// The decoder state of the next split is the one this split's decoding left.
+void launch(Ahead& a, const DecodeState& left) {
+    a.decode = left;
+    a.decode.sd_card_resets_detected = false;
+    a.decode.sd_card_resets_count = 0;
+    a.started = true;
+    Ahead* raw = &a;
+    a.thread = std::thread([raw] { raw->run(); });
 }
 
 }  // namespace
@@ -210,18 +216,26 @@ std::shared_ptr<Ahead> start(const Workbench& wb, const DecodeJob& job, std::int
 void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     std::shared_ptr<Ahead> ready = take_entry(wb);
     const bool use = ready && matches(*ready, wb, job);
-    std::function<void(DecodeJob&)> decoder = job.decoder;
-    if (use) job.decoder = [ready, decoder](DecodeJob& j) { take_split(ready, j, decoder); };
-    // The split after this one: read while this one is decoded, derived and written.
+    const std::function<void(DecodeJob&)> decoder = job.decoder;
+    // The split after this one: read while this one is derived and written.
     const std::int32_t loaded = job.split + 1;
     const std::int32_t next = file_export_next_split(wb, loaded);
     const bool eligible = next > 0 && next != loaded && decoder && job.file != nullptr && !wb.input.realtime_wireless &&
                           reads_ahead(job.config.kind) && wb.decode.markers_known && worker_threads() > 1 && no_swap();
-    if (!eligible) return;
-    std::shared_ptr<Ahead> a = start(wb, job, next, decoder);
-    if (!a) return;
+    std::shared_ptr<Ahead> after = eligible ? prepare(wb, job, next, decoder) : nullptr;
+    if (use) {
+        // The next split is read once this one is in: one split read ahead at a time.
+        job.decoder = [ready, decoder, after](DecodeJob& j) {
+            take_split(ready, j, decoder);
+            if (after && !j.progress.cancel) launch(*after, j.decode);
+        };
+    } else if (after) {
+        launch(*after, wb.decode);
+    }
+    ready.reset();  // a split read for nothing is dropped here (its thread is waited for)
+    if (!after) return;
     const std::lock_guard<std::mutex> lock(registry_mutex);
-    registry()[&wb] = std::move(a);
+    registry()[&wb] = std::move(after);
 }
 
 void stop_read_ahead(const Workbench& wb) {
