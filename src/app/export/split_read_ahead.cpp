@@ -124,7 +124,7 @@ bool no_swap() {
 }
 
 bool matches(const Ahead& a, const Workbench& wb, const DecodeJob& job) {
-    return a.split == job.split && a.first == job.first_sample && a.per_file == job.initial_events_per_file &&
+    return a.started && a.split == job.split && a.first == job.first_sample && a.per_file == job.initial_events_per_file &&
            a.target == job.store.target_events && a.path == job.file_path && a.divisor == job.column_divisor &&
            a.undersampled == job.undersampled_raw && a.kind == job.config.kind &&
            a.interpolate == job.config.interpolate_incoming_data && wb.decode.markers_known &&
@@ -192,8 +192,6 @@ std::shared_ptr<Ahead> prepare(const Workbench& wb, const DecodeJob& job, std::i
     a->undersampled = job.undersampled_raw;
     a->kind = job.config.kind;
     a->interpolate = job.config.interpolate_incoming_data;
-    a->marker = wb.decode.marker;
-    a->marker2 = wb.decode.marker2;
     a->input = wb.input;
     a->config = job.config;
     a->decoder = decoder;
@@ -203,6 +201,8 @@ std::shared_ptr<Ahead> prepare(const Workbench& wb, const DecodeJob& job, std::i
 
 // The decoder state of the next split is the one this split's decoding left.
 void launch(Ahead& a, const DecodeState& left) {
+    a.marker = left.marker;
+    a.marker2 = left.marker2;
     a.decode = left;
     a.decode.sd_card_resets_detected = false;
     a.decode.sd_card_resets_count = 0;
@@ -221,17 +221,17 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     const std::int32_t loaded = job.split + 1;
     const std::int32_t next = file_export_next_split(wb, loaded);
     const bool eligible = next > 0 && next != loaded && decoder && job.file != nullptr && !wb.input.realtime_wireless &&
-                          reads_ahead(job.config.kind) && wb.decode.markers_known && worker_threads() > 1 && no_swap();
+                          reads_ahead(job.config.kind) && worker_threads() > 1 && no_swap();
     std::shared_ptr<Ahead> after = eligible ? prepare(wb, job, next, decoder) : nullptr;
-    if (use) {
-        // The next split is read once this one is in: one split read ahead at a time.
-        job.decoder = [ready, decoder, after](DecodeJob& j) {
-            take_split(ready, j, decoder);
-            if (after && !j.progress.cancel) launch(*after, j.decode);
-        };
-    } else if (after) {
-        launch(*after, wb.decode);
-    }
+    if (!use && !after) return;
+    // The next split is read once this one is in (its decoding has then found the sector
+    // markers): one split read ahead at a time.
+    std::shared_ptr<Ahead> taken = use ? ready : nullptr;
+    job.decoder = [taken, decoder, after](DecodeJob& j) {
+        if (taken) take_split(taken, j, decoder);
+        else decoder(j);
+        if (after && !j.progress.cancel && !j.progress.failed && j.decode.markers_known) launch(*after, j.decode);
+    };
     ready.reset();  // a split read for nothing is dropped here (its thread is waited for)
     if (!after) return;
     const std::lock_guard<std::mutex> lock(registry_mutex);
