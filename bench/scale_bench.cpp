@@ -95,6 +95,13 @@ double read_floor(const std::string& path) {
     return t;
 }
 
+// CPU seconds of the whole process so far (every thread, user and system).
+double process_cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 // Page faults of the process so far (minor and major).
 double page_faults() {
     rusage u{};
@@ -448,11 +455,13 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         choose_columns(wb);
         wb.controls.set_text("textBox15", "O");
         reset_peak_resident();
+        const double cpu0 = process_cpu_seconds();
         const auto t0 = Clock::now();
         vekt::export_all_data_Click(wb);
         vekt::run_pipeline(wb, 1'000'000);
         const double t = since(t0);
         report(state, t, floor, peak_resident());
+        state.counters["busy_cores"] = t > 0 ? (process_cpu_seconds() - cpu0) / t : 0;
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
         keep_output(out.path(), "split_list");
         report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
@@ -486,11 +495,13 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         wb.controls.table().at("load_export_by_days_button").on_click(wb);
         wb.controls.set_text("load_export_by_days_event_start_tb", "0");
         reset_peak_resident();
+        const double cpu0 = process_cpu_seconds();
         const auto t0 = Clock::now();
         wb.controls.table().at("load_export_by_days_go_button").on_click(wb);
         vekt::run_pipeline(wb, 1'000'000);
         const double t = since(t0);
         report(state, t, floor, peak_resident());
+        state.counters["busy_cores"] = t > 0 ? (process_cpu_seconds() - cpu0) / t : 0;
         state.counters["days"] = static_cast<double>(wb.split.day_sample_counts.size());
         keep_output(out.path(), "by_days");
         state.counters["whole_clock_built"] = wb.store.time_planes_deferred() ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include "input/calendar.h"
 #include "store/channel_store.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -267,27 +268,44 @@ bool days_clock_calendar(ClockCorrection& c, const ClockReader& read, std::int64
         const std::int64_t days = floor_div(read_one(read, 0).seconds_of_day() + c.delta, seconds_per_day);
         if (days != 0) d = from_plane(to_plane(add_days(d, days)));
     }
+    // The clock is read (and its new times laid over it) a group of blocks at a time on all
+    // cores; the blocks are then walked in order for the midnights.
     constexpr std::int64_t block = 64 * 1024;
     const auto m = static_cast<std::size_t>(std::min(block, samples));
-    std::vector<std::uint16_t> day(m);
-    std::vector<std::uint8_t> bytes(5 * m);
-    const TimePlaneSlice out{day.data(), bytes.data(), bytes.data() + m, bytes.data() + 2 * m, bytes.data() + 3 * m,
-                             bytes.data() + 4 * m};
+    const std::int64_t group = std::max(1, 2 * worker_threads());
+    const auto blocks_in_group = static_cast<std::size_t>(std::min<std::int64_t>(group, (samples + block - 1) / block));
+    std::vector<std::uint16_t> day(m * blocks_in_group);
+    std::vector<std::uint8_t> bytes(5 * m * blocks_in_group);
+    const auto slice = [&](std::size_t k) {
+        std::uint8_t* b = bytes.data() + 5 * m * k;
+        return TimePlaneSlice{day.data() + m * k, b, b + m, b + 2 * m, b + 3 * m, b + 4 * m};
+    };
     int previous = -1;
-    for (std::int64_t a = 0; a < samples; a += block) {
-        if (progress && !progress(static_cast<int>(a * 100 / samples))) return false;
-        const std::int64_t len = std::min(block, samples - a);
-        read(a, len, out);
-        apply_days_clock_times(c, a, a + len, out);
-        for (std::int64_t j = 0; j < len; ++j) {
-            const int hour = out.hour[static_cast<std::size_t>(j)];
-            if (previous < 0) {
-                c.date_runs.emplace_back(0, to_plane(d));
-            } else if (hour < previous) {
-                d = next_day(d);
-                c.date_runs.emplace_back(a + j, to_plane(d));
+    for (std::int64_t g = 0; g < samples; g += block * static_cast<std::int64_t>(blocks_in_group)) {
+        const std::int64_t in_group = std::min<std::int64_t>(static_cast<std::int64_t>(blocks_in_group), (samples - g + block - 1) / block);
+        parallel_blocks(in_group, 1, [&](std::int64_t k0, std::int64_t k1) {
+            for (std::int64_t k = k0; k < k1; ++k) {
+                const std::int64_t a = g + k * block, len = std::min(block, samples - a);
+                const TimePlaneSlice out = slice(static_cast<std::size_t>(k));
+                read(a, len, out);
+                apply_days_clock_times(c, a, a + len, out);
             }
-            previous = hour;
+        });
+        for (std::int64_t k = 0; k < in_group; ++k) {
+            const std::int64_t a = g + k * block;
+            if (progress && !progress(static_cast<int>(a * 100 / samples))) return false;
+            const std::int64_t len = std::min(block, samples - a);
+            const std::uint8_t* hours = slice(static_cast<std::size_t>(k)).hour;
+            for (std::int64_t j = 0; j < len; ++j) {
+                const int hour = hours[static_cast<std::size_t>(j)];
+                if (previous < 0) {
+                    c.date_runs.emplace_back(0, to_plane(d));
+                } else if (hour < previous) {
+                    d = next_day(d);
+                    c.date_runs.emplace_back(a + j, to_plane(d));
+                }
+                previous = hour;
+            }
         }
     }
     return true;

@@ -80,7 +80,8 @@ DaySegments find_day_segments(const DayCounterInfo& p, std::int64_t samples, con
 // `read(from, n, out)` gives samples [from, from + n) of the clock before the passes. The first
 // two passes become the times of a correction of the clock, the calendar pass its date runs, and
 // the day check and the day segments are read off those runs; laid over the clock, the
-// correction gives every sample what the passes over the planes give it.
+// correction gives every sample what the passes over the planes give it. The calendar pass
+// reads several runs at once on all cores: `read` must allow calls from several threads.
 using ClockReader = std::function<void(std::int64_t from, std::int64_t n, const TimePlaneSlice& out)>;
 ClockCorrection days_clock_times(const ClockReader& read, std::int64_t samples, const DayStart& st);
 // Fills the date runs of `c` (from days_clock_times). False when the progress callback stopped it.

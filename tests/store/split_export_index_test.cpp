@@ -252,6 +252,96 @@ TEST(SplitExportIndex, EveryLayoutExportsEachSplitFromItsFirstSample) {
     }
 }
 
+// "Export splits list" reads the next split of the list while it writes the current one: with
+// lists that skip splits, run to the file's end or stop short of it, every file written holds its
+// own split's samples, for the sector layouts and for block layouts beside them.
+TEST(SplitExportIndex, SplitListExportWritesEachListedSplitFromItsOwnSamples) {
+    struct ListCase {
+        const char* name;
+        FixtureOptions options;
+        const char* split_box;
+    };
+    const std::vector<ListCase> layouts = {
+        {"54 a sector (SWL)", units(FixtureLayout::SWL, 15), "330"},
+        {"52 a sector (SQA)", units(FixtureLayout::SQA, 16), "320"},
+        {"37 a sector (RWL)", units(FixtureLayout::RWL, 22), "300"},
+        {"23 a sector (DKA, dual Keller)", units(FixtureLayout::DKA, 37), "300"},
+        {"23 a sector (FW2)", units(FixtureLayout::FW2, 37), "300"},
+        {"47 a sector (SAU)", units(FixtureLayout::SAU, 17), "290"},
+        {"record, 11-byte records (46 a sector)", record("A", "40", "000", 850), "300"},
+    };
+    for (const ListCase& c : layouts) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(c.options);
+        const std::string path = dir.file("f" + fx.extension);
+        fx.write(path);
+        ASSERT_LT(fx.written_samples, 1000);
+
+        std::map<std::string, std::int64_t> sample_of;
+        {
+            TestBench tb;
+            choose(tb, path, 2);
+            load(tb, "1000000");
+            const std::vector<Row> whole = read_table(save_loaded_split(tb.wb, dir.path(), "whole"));
+            ASSERT_EQ(static_cast<std::int64_t>(whole.size()), fx.header_samples);
+            for (std::size_t r = 0; r < whole.size(); ++r)
+                ASSERT_TRUE(sample_of.emplace(key(whole[r]), static_cast<std::int64_t>(r)).second);
+        }
+
+        TestBench tb;
+        Workbench& wb = tb.wb;
+        choose(tb, path, 2);
+        load(tb, c.split_box);
+        const int splits = static_cast<int>(wb.split.max_halves);
+        ASSERT_GE(splits, 5);
+        const std::string last = std::to_string(splits);
+        std::vector<int> every, gaps;
+        for (int s = 1; s <= splits; ++s) {
+            every.push_back(s);
+            if (s != 1 && s != 4) gaps.push_back(s);
+        }
+        const std::vector<std::pair<std::string, std::vector<int>>> lists = {
+            {"1-" + last, every},
+            {"2,3,5-" + last, gaps},
+            {"1,4", {1, 4}},
+        };
+        for (const auto& [list, expected] : lists) {
+            SCOPED_TRACE("list " + list);
+            TempDir out;
+            choose_index_columns(wb, out.path(), "list");
+            wb.controls.set_text("textBox15", list);
+            export_all_data_Click(wb);
+            run_pipeline(wb, 10000);
+            EXPECT_FALSE(wb.requests.load_and_save_all_data);
+            EXPECT_EQ(tb.fakes.prompts.last_text(), "All done!");
+            std::size_t files = 0;
+            for (const auto& e : std::filesystem::directory_iterator(out.path())) {
+                (void)e;
+                ++files;
+            }
+            EXPECT_EQ(files, expected.size());
+            for (int s : expected) {
+                SCOPED_TRACE("split " + std::to_string(s));
+                std::string file;
+                for (const auto& e : std::filesystem::directory_iterator(out.path()))
+                    if (e.path().filename().string().find("_split#" + std::to_string(s) + "_") != std::string::npos)
+                        file = e.path().string();
+                ASSERT_FALSE(file.empty());
+                const std::vector<Row> rows = read_table(file);
+                const std::int64_t start = split_start(wb.split, s);
+                ASSERT_EQ(static_cast<std::int64_t>(rows.size()), split_length(wb.split, s));
+                for (std::size_t k = 0; k < rows.size(); ++k) {
+                    const auto it = sample_of.find(key(rows[k]));
+                    ASSERT_NE(it, sample_of.end()) << "row " << k << " is no sample of the file";
+                    ASSERT_EQ(it->second, start + static_cast<std::int64_t>(k)) << "row " << k;
+                    ASSERT_EQ(rows[k].total, start + static_cast<std::int64_t>(k) + 1) << "row " << k;
+                }
+            }
+        }
+    }
+}
+
 // ---- The record layout at full size: 2,500,000 samples in splits of 1,000,000 ------------
 
 constexpr std::int64_t million_samples = 2500000;

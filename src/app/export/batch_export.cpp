@@ -9,6 +9,7 @@
 #include "export/batch_rules.h"
 #include "app/export/export_control.h"
 #include "app/export/save.h"
+#include "app/export/split_read_ahead.h"
 #include "export/save_job.h"
 #include "export/split_list.h"
 #include "store/zero_channels.h"
@@ -305,6 +306,7 @@ void end_run(Workbench& wb, bool stopped) {
         wb.traces.window.values2_slider_value = hi;
         give_back_unused_pages(wb.store);
     }
+    stop_read_ahead(wb);
     ex.terminate_export_all_bookmarks_function = false;
     r.selecting_data_split_value = ex.selecting_data_split_value_store;
     r.load_new_data = false;
@@ -410,6 +412,7 @@ void begin_batch_run(Workbench& wb, std::int64_t planned) {
 }
 
 void clear_batch_run_flags(Workbench& wb) {
+    stop_read_ahead(wb);
     ExportState& ex = wb.exporting;
     ex.actual_load_save_all_selective = false;
     ex.export_all_data_first_pass = false;
@@ -432,6 +435,21 @@ bool file_export_run(const Workbench& wb) {
     return wb.requests.load_and_save_all_data && !ex.time_series_range_entire_file_cb_val &&
            !ex.expression_build_bookmark_whole_file_cb_val_do && !ex.export_all_bookmarks_all_splits &&
            !ex.dr_continuous_calc_export_to_split_x_running && !ex.export_all_splits_alternate_25_75;
+}
+
+std::int32_t file_export_next_split(const Workbench& wb, std::int32_t loaded) {
+    const ExportState& ex = wb.exporting;
+    if (!file_export_run(wb) || ex.batch_stop_requested ||
+        ex.terminate_export_all_bookmarks_function || split_lengths(wb) <= 1)
+        return 0;
+    // As choose_next picks it.
+    const std::int32_t N = splits_bound(wb);
+    std::int32_t s = ex.actual_load_save_all_selective ? next_marked_split(ex.split_list, loaded, N + 1)
+                                                       : next_plain_split(loaded);
+    if (s == N) s = N - 1;
+    if (s > N || s < 1) return 0;
+    // As the load clamps it.
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(s, 1, std::max<std::int64_t>(1, wb.split.max_halves)));
 }
 
 std::string batch_progress_text(const Workbench& wb) {

@@ -42,6 +42,9 @@ void complete_batch_step(Workbench& wb);
 // view's refresh and the release of its zero channels (the next split's clearing gives every
 // page back); the run's end refreshes the view once for the split left loaded.
 bool file_export_run(const Workbench& wb);
+// The split (1-based half-split number) such a run loads after split `loaded`, as its next step
+// will choose it (the export by days: the next day's split); 0 when the run ends there.
+std::int32_t file_export_next_split(const Workbench& wb, std::int32_t loaded);
 // "Exporting split k of n" for the running batch.
 std::string batch_progress_text(const Workbench& wb);
 

@@ -24,6 +24,7 @@
 #include "store/touched_pages.h"
 #include "store/zero_channels.h"
 #include "app/export/batch_export.h"
+#include "app/export/split_read_ahead.h"
 #include "vis/trace_data.h"
 #include "controls/control_names.h"
 
@@ -534,7 +535,7 @@ bool start_load(Workbench& wb) {
 
 DecodeJob decode_job(Workbench& wb) {
     LoopState& l = wb.loop;
-    return DecodeJob{wb.store,
+    DecodeJob job{wb.store,
                      wb.decode,
                      wb.input,
                      l.decode_config,
@@ -547,6 +548,9 @@ DecodeJob decode_job(Workbench& wb) {
                      l.undersampled_raw,
                      l.progress,
                      wb.input.realtime_wireless ? nullptr : l.hooks.decode_split};
+    // A whole-file export may have read this split already, and reads the next one meanwhile.
+    use_and_start_read_ahead(wb, job);
+    return job;
 }
 
 void decode_split(DecodeJob& job) {
