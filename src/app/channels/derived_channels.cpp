@@ -100,6 +100,15 @@ void resync_channel_mirrors(Workbench& wb) {
         table[static_cast<std::size_t>(i)].mirror.assign(wb.controls.state(i), wb.mirrors);
 }
 
+// While a split loads, the median channels 52-55 are read before its first frame only by the
+// normalised magnetometer, when it takes them as its source; a clip correction rewrites the
+// magnetometer they are taken from before that. Otherwise they are taken after the first frame,
+// from the same pressure and magnetometer, at the head of the orientation step.
+static bool median_channels_after_first_frame(const Workbench& wb) {
+    return wb.loop.pre_enter_main_loop && wb.mirrors.combo_data_set_norm_raw_or_smooth_val != 2 &&
+           !(wb.magcal.tdo_loaded && wb.controls.checked(ctl::mag_clip_correct_cb));
+}
+
 // Channels 52-55 with the window of the "median_filter_window" box (7 when unparsable, an even
 // window raised by one, written back). The heading's edge margin grows with it.
 static void pressure_geomagnetism_median_filter(Workbench& wb) {
@@ -108,7 +117,7 @@ static void pressure_geomagnetism_median_filter(Workbench& wb) {
     if (W % 2 == 0) ++W;
     wb.controls.set_text(ctl::median_filter_window, std::to_string(W));
     wb.derived.median_filter_window = W;
-    median_channels(wb.store, W);
+    if (!median_channels_after_first_frame(wb)) median_channels(wb.store, W);
     wb.derived.mag_smoothing_changed = true;
 }
 
@@ -462,6 +471,7 @@ void derive_all_after_load(Workbench& wb) {
 
 void derive_orientation_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
+    if (median_channels_after_first_frame(wb)) median_channels(wb.store, d.median_filter_window);
     d.facts.before_main_loop = true;
     heading(wb);
     d.facts.before_main_loop = false;

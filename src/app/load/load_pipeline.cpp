@@ -206,6 +206,13 @@ void write_back_split(Workbench& wb) {
     }
 }
 
+// A split's clock channels (times of day, dates, decimal seconds) copied from the file's clock
+// are read by no trace and by no step before the first frame: they follow it, unless the start
+// date is laid over the clock with the load (that walk reads and writes them in the chain).
+bool clock_channels_after_first_frame(const Workbench& wb, ClockSource source) {
+    return source == ClockSource::Planes && !wb.time.auto_start_date;
+}
+
 void post_load_chain(Workbench& wb) {
     LoopState& l = wb.loop;
     const PipelineHooks& h = l.hooks;
@@ -246,7 +253,8 @@ void post_load_chain(Workbench& wb) {
 
     const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
     create_synthetic_clock(wb, source);
-    if (source == ClockSource::Planes) {
+    const bool clock_later = clock_channels_after_first_frame(wb, source);
+    if (source == ClockSource::Planes && !clock_later) {
         progress_caption(wb, "Transfer timing across", 5);
         transfer_day_counter_and_create_accumulated_seconds(wb, 0);
     } else if (source != ClockSource::SyntheticWhole) {  // (that clock copies them with the time)
@@ -262,7 +270,7 @@ void post_load_chain(Workbench& wb) {
     if (source == ClockSource::None) {
         calculate_decimal_seconds_over_range_of_events(
             s, 0, s.target_events, samples_per_second_from_text(control_text(c, ctl::freq_det_val)));
-    } else {
+    } else if (!clock_later) {
         calculate_decimal_seconds(wb);
     }
 
@@ -317,7 +325,14 @@ void post_load_chain_rest(Workbench& wb) {
     const PipelineHooks& h = l.hooks;
     ChannelStore& s = wb.store;
     auto& c = wb.controls;
-    // The orientation comes first: no trace of the first frame shows it.
+    // First what the first frame did not need, in the order the chain had it (the split box
+    // shows the loaded split now: its base is split_base(wb, 1)).
+    if (clock_channels_after_first_frame(wb, h.clock_source ? h.clock_source(wb) : ClockSource::Planes)) {
+        transfer_clock_channels(wb, 1);
+        calculate_decimal_seconds(wb, 1);
+    }
+    // The orientation comes next (its step derives first the channels its own step of the chain
+    // left for after the frame): no trace of the first frame shows it.
     run_step(h.derive_orientation, wb);
     run_step(h.fly_wire_after_load, wb);
     run_step(h.gps_synchronise, wb);
