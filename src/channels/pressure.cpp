@@ -98,9 +98,19 @@ void pressure_with_nearest_edges(std::span<const std::int32_t> smoothed, std::in
 }
 
 void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
+    smooth_pressure_channel(store, m, d);
+    smooth_pressure_family(store, m, d, p0);
+}
+
+void smooth_pressure_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    kernel(store, d, ch::pressure, ch::pressure_sm, m.pressure_smoothing_slider_val, d.trace_rows.repeats(3));
+    d.traces_dirty = true;
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
     const std::int64_t T = store.target_events;
     const int w = m.pressure_smoothing_slider_val;
-    kernel(store, d, ch::pressure, ch::pressure_sm, w, d.trace_rows.repeats(3));
     kernel(store, d, ch::pressure2, ch::pressure2_sm, w, d.trace_rows.repeats(3));
 
     const std::int32_t* p1 = store.channel(ch::pressure_sm);

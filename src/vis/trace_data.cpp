@@ -149,7 +149,7 @@ RangeStats acc_magnitude_range(TraceDataState& s, const ChannelStore& st, std::i
     return sum.range(a, b, value);
 }
 
-void recalc_auto_scales(TraceDataState& s, const ChannelStore& st) {
+void recalc_auto_scales(TraceDataState& s, const ChannelStore& st, bool enabled_rows_only) {
     struct Auto {
         int row, channel;
         double k;
@@ -165,6 +165,9 @@ void recalc_auto_scales(TraceDataState& s, const ChannelStore& st) {
     const std::int64_t L = s.window.Left_extreme_value, R = s.window.Right_extreme_value;
     for (const Auto& a : autos) {
         if (!t.has_row(a.row) || !store_has(st, a.channel)) continue;
+        if (enabled_rows_only && (static_cast<std::size_t>(a.row) >= t._3d_2d_channels_enabled.size() ||
+                                  t._3d_2d_channels_enabled[static_cast<std::size_t>(a.row)] == 0))
+            continue;
         RangeStats r = channel_range(s, st, a.channel, L, R);
         double span = (r.max - r.min) / a.k;
         // A flat window takes the raw maximum as its span; a flat window at zero takes 1, so the

@@ -100,13 +100,30 @@ void resync_channel_mirrors(Workbench& wb) {
         table[static_cast<std::size_t>(i)].mirror.assign(wb.controls.state(i), wb.mirrors);
 }
 
-// While a split loads, the median channels 52-55 are read before its first frame only by the
-// normalised magnetometer, when it takes them as its source; a clip correction rewrites the
-// magnetometer they are taken from before that. Otherwise they are taken after the first frame,
-// from the same pressure and magnetometer, at the head of the orientation step.
+// While a split loads, some channels no trace of its first frame shows are taken after that
+// frame, at the head of the orientation step (derive_after_first_frame), from the same inputs.
+// A file that brings its own heading has PPAM follow the smoothed VeDBA before the frame, and
+// PPAM may read any channel: such a load derives everything in its order.
+static bool deferring_after_first_frame(const Workbench& wb) {
+    return wb.loop.pre_enter_main_loop && !wb.input.do_not_calc_heading;
+}
+
+// The median channels 52-55 are read before the first frame only by the normalised magnetometer,
+// when it takes them as its source; a clip correction rewrites the magnetometer they are taken
+// from before that.
 static bool median_channels_after_first_frame(const Workbench& wb) {
-    return wb.loop.pre_enter_main_loop && wb.mirrors.combo_data_set_norm_raw_or_smooth_val != 2 &&
+    return deferring_after_first_frame(wb) && wb.mirrors.combo_data_set_norm_raw_or_smooth_val != 2 &&
            !(wb.magcal.tdo_loaded && wb.controls.checked(ctl::mag_clip_correct_cb));
+}
+
+// The pressure family past channel 32 (the second sensor, the difference, altitude and changes)
+// is read before the first frame only by the traces of rows 30 and 32 (second sensor, pressure
+// difference); with neither switched on it follows the frame. Taking it again after the frame
+// when it was taken before gives the same values (its inputs do not change in between).
+static bool pressure_family_after_first_frame(const Workbench& wb) {
+    const auto& on = wb.traces.table._3d_2d_channels_enabled;
+    const auto shown = [&on](std::size_t row) { return row < on.size() && on[row] != 0; };
+    return deferring_after_first_frame(wb) && !shown(30) && !shown(32);
 }
 
 // Channels 52-55 with the window of the "median_filter_window" box (7 when unparsable, an even
@@ -469,9 +486,21 @@ void derive_all_after_load(Workbench& wb) {
     derive_orientation_after_load(wb);
 }
 
-void derive_orientation_after_load(Workbench& wb) {
+// The channels the chain left for after the split's first frame, in their order.
+static void derive_after_first_frame(Workbench& wb) {
+    if (!deferring_after_first_frame(wb)) return;
     DerivedState& d = wb.derived;
     if (median_channels_after_first_frame(wb)) median_channels(wb.store, d.median_filter_window);
+    if (!d.facts.undersampled) {
+        d.facts.before_main_loop = true;
+        smooth_pressure_family(wb.store, wb.mirrors, d, pressure_settings_from(wb.controls).ground_pressure);
+        d.facts.before_main_loop = false;
+    }
+}
+
+void derive_orientation_after_load(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    derive_after_first_frame(wb);
     d.facts.before_main_loop = true;
     heading(wb);
     d.facts.before_main_loop = false;
@@ -535,7 +564,12 @@ void smooth_pressure_after_load(Workbench& wb) {
     pressure_geomagnetism_median_filter(wb);
     if (d.facts.undersampled) return;
     d.facts.before_main_loop = true;
-    smooth_pressure(wb);
+    if (pressure_family_after_first_frame(wb)) {
+        wb.mirrors.pressure_smoothing_slider_val = pressure_settings_from(wb.controls).smoothing;
+        smooth_pressure_channel(wb.store, wb.mirrors, d);
+    } else {
+        smooth_pressure(wb);
+    }
     d.facts.before_main_loop = false;
 }
 

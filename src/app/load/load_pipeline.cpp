@@ -208,9 +208,11 @@ void write_back_split(Workbench& wb) {
 
 // A split's clock channels (times of day, dates, decimal seconds) copied from the file's clock
 // are read by no trace and by no step before the first frame: they follow it, unless the start
-// date is laid over the clock with the load (that walk reads and writes them in the chain).
+// date is laid over the clock with the load (that walk reads and writes them in the chain) or
+// the file brings its own heading (PPAM, which may read any channel, then follows the VeDBA in
+// the chain).
 bool clock_channels_after_first_frame(const Workbench& wb, ClockSource source) {
-    return source == ClockSource::Planes && !wb.time.auto_start_date;
+    return source == ClockSource::Planes && !wb.time.auto_start_date && !wb.input.do_not_calc_heading;
 }
 
 void post_load_chain(Workbench& wb) {
