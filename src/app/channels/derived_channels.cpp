@@ -486,6 +486,25 @@ void derive_all_after_load(Workbench& wb) {
     derive_orientation_after_load(wb);
 }
 
+// Orientation. The compass acceleration (130-132) smooths 0-2 exactly as the hub has smoothed
+// them into 14-16 when the window and repeat count agree (nothing has written 0-2 since), so it
+// is copied then.
+static void compass_acceleration(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    ChannelStore& s = wb.store;
+    const bool same_smoothing = wb.mirrors.compass_heading_acc_smoothing_slider_val == wb.mirrors.vedba_slider_val &&
+                                d.trace_rows.repeats(20) == d.trace_rows.repeats(0);
+    if (!d.facts.undersampled && same_smoothing) {
+        parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+            for (int a = 0; a < 3; ++a)
+                std::copy(s.channel(ch::acc_sm_x + a) + from, s.channel(ch::acc_sm_x + a) + to, s.channel(ch::compass_acc_x + a) + from);
+        });
+        d.traces_dirty = true;
+    } else {
+        smooth_acc_for_compass_heading(s, wb.mirrors, d);
+    }
+}
+
 // The channels the chain left for after the split's first frame, in their order.
 static void derive_after_first_frame(Workbench& wb) {
     if (!deferring_after_first_frame(wb)) return;
@@ -496,6 +515,9 @@ static void derive_after_first_frame(Workbench& wb) {
         smooth_pressure_family(wb.store, wb.mirrors, d, pressure_settings_from(wb.controls).ground_pressure);
         d.facts.before_main_loop = false;
     }
+    d.facts.before_main_loop = true;
+    compass_acceleration(wb);
+    d.facts.before_main_loop = false;
 }
 
 void derive_orientation_after_load(Workbench& wb) {
@@ -535,20 +557,8 @@ void derive_shown_after_load(Workbench& wb) {
     d.acc_smoothing_level_adjusted = true;
     do_geomag_offsets(wb);
 
-    // Orientation. The compass acceleration (130-132) smooths 0-2 exactly as the hub has just
-    // smoothed them into 14-16 when the window and repeat count agree (nothing has written 0-2
-    // since), so it is copied then.
-    const bool same_smoothing = wb.mirrors.compass_heading_acc_smoothing_slider_val == wb.mirrors.vedba_slider_val &&
-                                d.trace_rows.repeats(20) == d.trace_rows.repeats(0);
-    if (!d.facts.undersampled && same_smoothing) {
-        parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
-            for (int a = 0; a < 3; ++a)
-                std::copy(s.channel(ch::acc_sm_x + a) + from, s.channel(ch::acc_sm_x + a) + to, s.channel(ch::compass_acc_x + a) + from);
-        });
-        d.traces_dirty = true;
-    } else {
-        smooth_acc_for_compass_heading(s, wb.mirrors, d);
-    }
+    // The compass acceleration the orientation reads follows the first frame when it may.
+    if (!deferring_after_first_frame(wb)) compass_acceleration(wb);
     // The redraw is asked for once the orientation follows.
     d.facts.before_main_loop = false;
 }

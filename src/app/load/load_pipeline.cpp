@@ -206,6 +206,21 @@ void write_back_split(Workbench& wb) {
     }
 }
 
+// Channels 125-127 start as copies of the magnetometer as decoded (before the offsets).
+void copy_magnetometer_to_raw_channels(ChannelStore& s) {
+    // The copies take fresh memory: blocks of them go to all cores.
+    parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+        for (int k = 0; k < 3; ++k) std::copy(s.channel(3 + k) + from, s.channel(3 + k) + to, s.channel(125 + k) + from);
+    });
+}
+
+// No trace of the first frame and no step before it reads channels 125-127: they are copied after
+// the frame, unless a clip correction rewrites the magnetometer in the chain or the file brings
+// its own heading (PPAM, which may read any channel, then follows the VeDBA in the chain).
+bool raw_copies_after_first_frame(const Workbench& wb) {
+    return !wb.input.do_not_calc_heading && !(wb.magcal.tdo_loaded && wb.controls.checked(ctl::mag_clip_correct_cb));
+}
+
 // A split's clock channels (times of day, dates, decimal seconds) copied from the file's clock
 // are read by no trace and by no step before the first frame: they follow it, unless the start
 // date is laid over the clock with the load (that walk reads and writes them in the chain) or
@@ -243,10 +258,7 @@ void post_load_chain(Workbench& wb) {
     run_step(h.post_load_bookmarks, wb);
     run_step(h.select_analysis_pages, wb);
 
-    // The copies take fresh memory: blocks of them go to all cores.
-    parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
-        for (int k = 0; k < 3; ++k) std::copy(s.channel(3 + k) + from, s.channel(3 + k) + to, s.channel(125 + k) + from);
-    });
+    if (!raw_copies_after_first_frame(wb)) copy_magnetometer_to_raw_channels(s);
     l.event_25_percent = wb.split.initial_events_per_file / 4;
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;
@@ -329,6 +341,7 @@ void post_load_chain_rest(Workbench& wb) {
     auto& c = wb.controls;
     // First what the first frame did not need, in the order the chain had it (the split box
     // shows the loaded split now: its base is split_base(wb, 1)).
+    if (raw_copies_after_first_frame(wb)) copy_magnetometer_to_raw_channels(s);
     if (clock_channels_after_first_frame(wb, h.clock_source ? h.clock_source(wb) : ClockSource::Planes)) {
         transfer_clock_channels(wb, 1);
         calculate_decimal_seconds(wb, 1);
