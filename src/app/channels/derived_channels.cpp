@@ -531,7 +531,6 @@ void derive_orientation_after_load(Workbench& wb) {
 
 void derive_shown_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
-    ChannelStore& s = wb.store;
     d.facts.before_main_loop = true;
     refresh_rate(wb);
     resync_channel_mirrors(wb);
