@@ -273,8 +273,10 @@ void post_load_chain(Workbench& wb) {
         transfer_day_counter_and_create_accumulated_seconds(wb, 0);
     } else if (source != ClockSource::SyntheticWhole) {  // (that clock copies them with the time)
         // Clocks built per split and the clock a converted file brings in its own channels do not
-        // pass through the planes: the marks come in here, so the write-back at the next switch
-        // (or reload of the one split) finds them in place instead of writing zeros over them.
+        // pass through the planes (and the planes' clock channels may follow the first frame):
+        // the marks come in here, so the write-back at the next switch (or reload of the one
+        // split) finds them in place instead of writing zeros over them, and the steps before
+        // the frame that read them find them.
         copy_split_annotations_in(wb, 0);
     }
     // The urchin range boxes span the new split.
