@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "channels/fixed_point.h"
 #include "channels/smoothing.h"
@@ -96,9 +98,19 @@ void pressure_with_nearest_edges(std::span<const std::int32_t> smoothed, std::in
 }
 
 void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
+    smooth_pressure_channel(store, m, d);
+    smooth_pressure_family(store, m, d, p0);
+}
+
+void smooth_pressure_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    kernel(store, d, ch::pressure, ch::pressure_sm, m.pressure_smoothing_slider_val, d.trace_rows.repeats(3));
+    d.traces_dirty = true;
+    if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
+}
+
+void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0) {
     const std::int64_t T = store.target_events;
     const int w = m.pressure_smoothing_slider_val;
-    kernel(store, d, ch::pressure, ch::pressure_sm, w, d.trace_rows.repeats(3));
     kernel(store, d, ch::pressure2, ch::pressure2_sm, w, d.trace_rows.repeats(3));
 
     const std::int32_t* p1 = store.channel(ch::pressure_sm);
@@ -165,19 +177,27 @@ void calculate_mean_pressure(const ChannelStore& store, DerivedState& d) {
 void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d) {
     const std::int64_t T = store.target_events;
     static constexpr int channels[10] = {-1, 7, 32, 6, -1, 9, 28, 57, 47, 87};
+    // Each entry reads its own channel: the channels go to all cores. A channel that holds
+    // nothing (not derived yet, or a sensor the logger lacks) ranges over zeros without its pages
+    // being read.
+    std::vector<std::function<void()>> entries;
     for (int e = 1; e < 10; ++e) {
-        double lo = 0, hi = 0;
-        if (e == 4) {
-            hi = static_cast<double>(T);
-        } else if (T > 0) {
-            const auto [a, b] = channel_range(store.channel(channels[e]), T);
-            const double div = d.radius_range_div[static_cast<std::size_t>(e)];
-            lo = a / div;
-            hi = b / div;
-        }
-        d.maxminarray[static_cast<std::size_t>(2 * e)] = lo;
-        d.maxminarray[static_cast<std::size_t>(2 * e + 1)] = hi;
+        entries.push_back([&store, &d, T, e] {
+            double lo = 0, hi = 0;
+            if (e == 4) {
+                hi = static_cast<double>(T);
+            } else if (T > 0) {
+                const int c = channels[e];
+                const auto [a, b] = channel_holds_nothing(store, c) ? ChannelRange{0, 0} : channel_range(store.channel(c), T);
+                const double div = d.radius_range_div[static_cast<std::size_t>(e)];
+                lo = a / div;
+                hi = b / div;
+            }
+            d.maxminarray[static_cast<std::size_t>(2 * e)] = lo;
+            d.maxminarray[static_cast<std::size_t>(2 * e + 1)] = hi;
+        });
     }
+    parallel_invoke(std::move(entries), T);
 }
 
 void subtract_pressure_constant(ChannelStore& store, const ChannelMirrors& m) {

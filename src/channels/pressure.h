@@ -24,6 +24,10 @@ struct PressureSettings {
 void smooth_pressure(ChannelStore& store, const PressureSettings& s, ChannelMirrors& m, DerivedState& d);
 // The same with the reference pressure p0 and the mirrors given.
 void smooth_pressure_with(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0);
+// Its two parts in their order: channel 32 alone (what the pressure trace draws), then from it and
+// the second sensor the rest of the family (174, 176, 177 and 33-35).
+void smooth_pressure_channel(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, double p0);
 
 void calculate_mean_pressure(const ChannelStore& store, DerivedState& d);
 void calculate_min_max_pressure(const ChannelStore& store, DerivedState& d);

@@ -1,8 +1,12 @@
 #include "input/slow_sensor_interpolation.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "input/file_families.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -59,16 +63,43 @@ void interpolate_mag_data_by_54_per_sector(ChannelStore& st) {
     if (N == 0) return;
     for (int c : kMag) ch.edge(c, 3, 3);
     for (int c : kTempPressure) ch.edge(c, 7, 7);
-    for (std::int64_t B = 3; B < N - 50; B += 54) {
+    // Sector k starts at B = 3 + 54 k. Its magnetometer run toward the next sector writes that
+    // sector's first reading (B + 57), which the next sector's first run starts from, and the
+    // next sector's copy takes it; nothing else reaches across sectors. Runs of whole sectors go
+    // to all cores without that run at their end and the copy at their start; those few are done
+    // afterwards in sector order, with the next sector's first run taken again from the reading
+    // as the sector before leaves it. Every sample ends as in one pass in order.
+    const std::int64_t sectors = N - 50 > 3 ? (N - 50 - 3 + 53) / 54 : 0;
+    const auto sector = [&](std::int64_t k, bool tail, bool copy) {
+        const std::int64_t B = 3 + 54 * k;
         for (int c : kMag) {
             for (int i = 0; i < 12; ++i) ch.lerp(c, B + 3 + 4 * i, B + 7 + 4 * i, 3, 5);
-            if (B < N - 55) ch.lerp(c, B + 51, B + 57, 6, 7);
+            if (tail && B < N - 55) ch.lerp(c, B + 51, B + 57, 6, 7);
         }
-        ch.copy_mag(B - 3, B + 51);
+        if (copy) ch.copy_mag(B - 3, B + 51);
         for (int c : kTempPressure) {
             for (int i = 0; i < 5; ++i) ch.lerp(c, B + 7 + 8 * i, B + 15 + 8 * i, 8, 9);
             if (B < N - 55) ch.lerp(c, B + 47, B + 61, 13, 14);
         }
+    };
+    constexpr std::int64_t run = 1024;  // sectors a block at least
+    std::vector<std::int64_t> starts;  // first sector of every block after the first
+    std::mutex starts_lock;
+    parallel_blocks(sectors, run, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) sector(k, k + 1 < k1 || k1 == sectors, k > k0 || k0 == 0);
+        if (k1 < sectors) {
+            const std::lock_guard<std::mutex> hold(starts_lock);
+            starts.push_back(k1);
+        }
+    });
+    std::sort(starts.begin(), starts.end());
+    for (const std::int64_t k : starts) {
+        const std::int64_t B = 3 + 54 * (k - 1);
+        for (int c : kMag)
+            if (B < N - 55) ch.lerp(c, B + 51, B + 57, 6, 7);
+        const std::int64_t next = B + 54;
+        for (int c : kMag) ch.lerp(c, next + 3, next + 7, 3, 5);
+        ch.copy_mag(next - 3, next + 51);
     }
 }
 

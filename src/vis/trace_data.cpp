@@ -66,12 +66,16 @@ void ensure_runs(TraceDataState& s, const ChannelStore& st) {
     s.marked_event_runs.clear();
     s.gps_runs.clear();
     const std::int64_t n = st.target_events;
-    if (store_has(st, ch_marked_events)) {
+    // A channel that holds nothing (no marks, no GPS) gives its runs without its pages being read:
+    // no marked run, and one run without a fix over the split.
+    if (store_has(st, ch_marked_events) && !channel_holds_nothing(st, ch_marked_events)) {
         const std::int32_t* me = st.channel(ch_marked_events);
         s.marked_event_runs = build_runs(n, [me](std::int64_t i) { return me[i]; });
         std::erase_if(s.marked_event_runs, [](const StripRun& r) { return r.value <= 0; });
     }
-    if (store_has(st, ch_gps_red_dot)) {
+    if (store_has(st, ch_gps_red_dot) && channel_holds_nothing(st, ch_gps_present)) {
+        if (n > 0) s.gps_runs.push_back({0, n - 1, 0});
+    } else if (store_has(st, ch_gps_red_dot)) {
         const std::int32_t* fix = st.channel(ch_gps_present);
         const std::int32_t* red = st.channel(ch_gps_red_dot);
         s.gps_runs = build_runs(n, [fix, red](std::int64_t i) {
@@ -149,7 +153,7 @@ RangeStats acc_magnitude_range(TraceDataState& s, const ChannelStore& st, std::i
     return sum.range(a, b, value);
 }
 
-void recalc_auto_scales(TraceDataState& s, const ChannelStore& st) {
+void recalc_auto_scales(TraceDataState& s, const ChannelStore& st, bool enabled_rows_only) {
     struct Auto {
         int row, channel;
         double k;
@@ -165,6 +169,9 @@ void recalc_auto_scales(TraceDataState& s, const ChannelStore& st) {
     const std::int64_t L = s.window.Left_extreme_value, R = s.window.Right_extreme_value;
     for (const Auto& a : autos) {
         if (!t.has_row(a.row) || !store_has(st, a.channel)) continue;
+        if (enabled_rows_only && (static_cast<std::size_t>(a.row) >= t._3d_2d_channels_enabled.size() ||
+                                  t._3d_2d_channels_enabled[static_cast<std::size_t>(a.row)] == 0))
+            continue;
         RangeStats r = channel_range(s, st, a.channel, L, R);
         double span = (r.max - r.min) / a.k;
         // A flat window takes the raw maximum as its span; a flat window at zero takes 1, so the

@@ -157,8 +157,9 @@ RangeStats acc_magnitude_range(TraceDataState& s, const ChannelStore& st, std::i
 void recalc_3d_accel_trace(TraceDataState& s, const ChannelStore& st, const ColourScheme2d& scheme,
                            const TraceSources& src = {});
 
-// The automatic scales alone (part of the refresh).
-void recalc_auto_scales(TraceDataState& s, const ChannelStore& st);
+// The automatic scales alone (part of the refresh); with `enabled_rows_only` those of the rows
+// switched on (what a frame draws), the others keep theirs until the next full refresh.
+void recalc_auto_scales(TraceDataState& s, const ChannelStore& st, bool enabled_rows_only = false);
 
 // The strips, one each (part of the refresh).
 void _3d_2d_marked_events_graph_data_transfer(TraceDataState& s, const ChannelStore& st);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
+#include "support/slow_sensor_expectations.h"
+
 namespace vekt {
 namespace {
 
@@ -56,6 +61,44 @@ TEST(SlowSensorInterpolation, FiftyFourPerSectorPositionsAndValues) {
     // Across the border: a = v(50), b = v(64) (reading 0 of sector 1 = 6000), fourteenths.
     const std::int32_t a = st.at(6, 50);
     EXPECT_EQ(st.at(6, 51), a + (6000 - a) / 14);
+}
+
+// A split of a million samples is interpolated in runs of sectors on all cores: where the runs
+// meet, a sector's first magnetometer run starts from the reading the sector before wrote. Every
+// sample ends as the straight lines in sector order put it (readings scattered, so a run started
+// from the reading as decoded would differ).
+TEST(SlowSensorInterpolation, ALongSplitOnAllCoresEndsAsOnePassInOrder) {
+    for (const std::int32_t n : {1'000'000, 54 * 6000 + 17}) {
+        SCOPED_TRACE(n);
+        ChannelStore st = held_54(n);
+        // Each held reading to a scattered value (the same within a hold).
+        const auto scatter = [](std::int32_t v) {
+            return static_cast<std::int32_t>((static_cast<std::uint32_t>(v) * 2654435761u) % 200000u) - 100000;
+        };
+        for (int c = 3; c <= 7; ++c)
+            for (std::int32_t i = 0; i < n; ++i) st.at(c, i) = scatter(st.at(c, i));
+        for (int c = 134; c <= 136; ++c)
+            for (std::int32_t i = 0; i < n; ++i) st.at(c, i) = st.at(c - 131, i);
+        std::array<std::vector<std::int32_t>, 8> v;
+        std::array<std::vector<std::int32_t>, 3> copy;
+        for (int c = 3; c <= 7; ++c) v[static_cast<std::size_t>(c)].assign(st.channel(c), st.channel(c) + n);
+        for (int k = 0; k < 3; ++k) copy[static_cast<std::size_t>(k)].assign(st.channel(134 + k), st.channel(134 + k) + n);
+        testing::interpolate_54(v, copy);
+
+        interpolate_mag_data_by_54_per_sector(st);
+        for (int c = 3; c <= 7; ++c) {
+            std::int64_t differing = 0, first = -1;
+            for (std::int32_t i = 0; i < n; ++i)
+                if (st.at(c, i) != v[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] && differing++ == 0) first = i;
+            EXPECT_EQ(differing, 0) << "channel " << c << " first at " << first;
+        }
+        for (int k = 0; k < 3; ++k) {
+            std::int64_t differing = 0, first = -1;
+            for (std::int32_t i = 0; i < n; ++i)
+                if (st.at(134 + k, i) != copy[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] && differing++ == 0) first = i;
+            EXPECT_EQ(differing, 0) << "channel " << 134 + k << " first at " << first;
+        }
+    }
 }
 
 TEST(SlowSensorInterpolation, StaysInsideTheSplitWhenTheCountIsAMultipleOf54) {

@@ -4,6 +4,7 @@
 // everything at once leaves it: every channel, every trace plane and the saved file are the same.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,10 @@
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
 #include "app/view/frame_request.h"
+#include "app/view/view_input.h"
 #include "export/save_choices.h"
 #include "support/sector_load.h"
+#include "view/view_hit_cells.h"
 
 namespace vekt::testing {
 namespace {
@@ -156,6 +159,139 @@ TEST(FirstFrameSplit, ChannelsNoTraceShowsFollowTheFirstFrameAndEqualALoadThatDe
     ASSERT_TRUE(split_channels_complete(b.wb));
     expect_same_channels(b.wb.store, full.wb.store);
     expect_same_planes(b.wb, full.wb);
+}
+
+// The trace-control cell of the view worked as a user works it: the wheel over the cell chooses
+// the row (up to the first row, then one row a notch toward the user), Ctrl + left press switches
+// its trace on or off.
+void switch_trace_row(Workbench& wb, int row) {
+    const int W = wb.vis.opengl_3d_width_val, H = wb.vis.opengl_3d_height_val;
+    PointerInput in;
+    in.W = W;
+    in.H = H;
+    in.px = static_cast<int>(std::lround(W * 0.5 + trace_control_cell_x(W, H) * H / 3.0));
+    in.py = static_cast<int>(std::lround(H * 0.5 - trace_control_cell_y * H / 3.0));
+    panel1_MouseMove(wb, in);
+    for (int k = 0; k < 80; ++k) panel1_MouseWheel(wb, in, 120, 3);
+    for (int k = 0; k < row; ++k) panel1_MouseWheel(wb, in, -120, 3);
+    ASSERT_EQ(wb.vis.trace_view.which_3d_2d_graphs_controls, row);
+    in.mods.ctrl = true;
+    panel1_MouseMove(wb, in);
+    panel1_MouseDown(wb, in, PressButton::Left);
+    panel1_MouseUp(wb, in, PressButton::Left);
+}
+
+bool row_on(const Workbench& wb, int row) {
+    const auto& on = wb.traces.table._3d_2d_channels_enabled;
+    return static_cast<std::size_t>(row) < on.size() && on[static_cast<std::size_t>(row)] != 0;
+}
+
+// Every drawn trace of two frames, value for value, with its scale and baseline.
+void expect_same_traces(const RenderState& got, const RenderState& want) {
+    ASSERT_FALSE(want.traces.empty());
+    ASSERT_EQ(got.traces.size(), want.traces.size());
+    for (std::size_t k = 0; k < got.traces.size(); ++k) {
+        const TraceDraw& t = got.traces[k];
+        const TraceDraw& r = want.traces[k];
+        ASSERT_EQ(t.count, r.count);
+        std::int64_t differing = 0;
+        for (std::int64_t i = 0; i < t.count; ++i) differing += t.y[i] != r.y[i];
+        EXPECT_EQ(differing, 0) << "trace " << k;
+        EXPECT_EQ(t.scale, r.scale) << "trace " << k;
+        EXPECT_EQ(t.baseline, r.baseline) << "trace " << k;
+    }
+}
+
+// Channels no trace of the first frame reads follow it: at the first frame they are not derived
+// yet, at the loop's next step they are, equal to a load that derives everything at once, and a
+// trace of them switched on at once draws the full load's values.
+TEST(FirstFrameSplit, ChannelsLeftForAfterTheFrameAreCompleteBeforeTheUserReadsThem) {
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "walk", 400);  // 21,600 samples
+
+    TestBench full;
+    choose_and_load(full, path, "10000");
+    TestBench b;
+    choose_and_queue_load(b, path, "10000");
+    serve_to_first_frame(b.wb);
+
+    struct Family {
+        const char* name;
+        std::vector<int> channels;
+    };
+    const Family families[] = {
+        {"clock (seconds, minutes, hours, seconds of the day, day, month, year, decimal seconds)",
+         {ch::second, ch::minute, ch::hour, ch::seconds_of_day, ch::day, ch::month, ch::year, ch::decimal_seconds}},
+        {"median pressure and magnetometer", {ch::median_pressure, ch::mag_median_x, ch::mag_median_x + 1, ch::mag_median_x + 2}},
+        {"altitude, pressure and altitude change, pressure difference",
+         {ch::altitude_sm, ch::pressure_change, ch::altitude_change, ch::pressure_diff, ch::pressure_diff_sm}},
+        {"raw magnetometer copies", {125, 126, 127}},
+        {"compass acceleration", {ch::compass_acc_x, ch::compass_acc_x + 1, ch::compass_acc_x + 2}},
+    };
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.name);
+        bool any_value = false;
+        for (int c : f.channels) {
+            any_value = any_value || !holds_only_zeros(full.wb.store, c);
+            EXPECT_TRUE(holds_only_zeros(b.wb.store, c)) << "channel " << c << " derived before the first frame";
+        }
+        EXPECT_TRUE(any_value) << "the file gives this family no values";
+    }
+    // The first frame draws what the full load draws.
+    expect_same_traces(make_render_state(b.wb), make_render_state(full.wb));
+
+    // The loop's next step, then the user switches on the pressure-difference trace at once.
+    run_pipeline(b.wb);
+    ASSERT_TRUE(split_channels_complete(b.wb));
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.name);
+        for (int c : f.channels) {
+            const std::int32_t* got = b.wb.store.channel(c);
+            const std::int32_t* want = full.wb.store.channel(c);
+            std::int64_t differing = 0;
+            for (std::int32_t i = 0; i < b.wb.store.target_events; ++i) differing += got[i] != want[i];
+            EXPECT_EQ(differing, 0) << "channel " << c;
+        }
+    }
+    for (TestBench* t : {&b, &full}) {
+        switch_trace_row(t->wb, 32);
+        ASSERT_TRUE(row_on(t->wb, 32));
+    }
+    expect_same_traces(make_render_state(b.wb), make_render_state(full.wb));
+}
+
+// A trace the user has switched on is drawn in the first frame of the next load: the channels it
+// reads are derived before that frame, equal to a full load's.
+TEST(FirstFrameSplit, ATraceSwitchedOnBeforeTheLoadIsDerivedForTheFirstFrame) {
+    TempDir dir;
+    const std::string path = write_sector_file(dir, "walk", 400);
+
+    TestBench full;
+    choose_and_load(full, path, "10000");
+    switch_trace_row(full.wb, 32);  // the pressure difference
+    load_new(full.wb);
+    choose_and_load(full, path, "10000");
+    ASSERT_TRUE(row_on(full.wb, 32));
+
+    TestBench b;
+    choose_and_queue_load(b, path, "10000");
+    serve_to_first_frame(b.wb);
+    run_pipeline(b.wb);
+    switch_trace_row(b.wb, 32);
+    load_new(b.wb);
+    choose_and_queue_load(b, path, "10000");
+    serve_to_first_frame(b.wb);
+    ASSERT_FALSE(split_channels_complete(b.wb));
+    ASSERT_TRUE(row_on(b.wb, 32));
+
+    // The first frame shows the pressure difference as the full load does.
+    EXPECT_FALSE(holds_only_zeros(b.wb.store, ch::pressure_diff_sm));
+    expect_same_traces(make_render_state(b.wb), make_render_state(full.wb));
+
+    // Taken again after the frame, the family keeps its values.
+    run_pipeline(b.wb);
+    ASSERT_TRUE(split_channels_complete(b.wb));
+    expect_same_channels(b.wb.store, full.wb.store);
 }
 
 }  // namespace

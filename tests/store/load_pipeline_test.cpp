@@ -240,18 +240,18 @@ TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
 
     // caption, clock, pressure extremes, smoothed pressure, distance ranges, vector sum, font,
-    // smoothed acceleration, variance
+    // smoothed acceleration, variance. No trace of the first frame shows the clock channels: they
+    // follow the frame, with the orientation.
     const std::vector<Seen> expected = {
         {"Create any applicable bookmarks", false, false, false, false, false, false, false, false},
-        {"Transfer timing across", false, false, false, false, false, false, false, false},
-        {"Calculate decimal seconds for the timing", true, false, false, false, false, false, false, false},
-        {"Resync checkboxes and sliders", true, true, false, false, false, false, false, false},
-        {"Pressure and geomag median filters", true, true, false, false, false, false, false, false},
-        {"Smooth pressure", true, true, false, false, false, false, false, false},
-        {"Calculate min/max pressure values", true, true, true, false, false, false, false, false},
-        {"Geomag offsets and transfer data to 3D arrays", true, true, true, true, false, false, false, false},
-        {"Create font array", true, true, true, true, true, false, false, false},
-        {"Create colourmaps", true, true, true, true, true, true, false, false},
+        {"Calculate decimal seconds for the timing", false, false, false, false, false, false, false, false},
+        {"Resync checkboxes and sliders", false, true, false, false, false, false, false, false},
+        {"Pressure and geomag median filters", false, true, false, false, false, false, false, false},
+        {"Smooth pressure", false, true, false, false, false, false, false, false},
+        {"Calculate min/max pressure values", false, true, true, false, false, false, false, false},
+        {"Geomag offsets and transfer data to 3D arrays", false, true, true, true, false, false, false, false},
+        {"Create font array", false, true, true, true, true, false, false, false},
+        {"Create colourmaps", false, true, true, true, true, true, false, false},
     };
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
@@ -272,8 +272,8 @@ TEST(LoadPipeline, PostLoadStepsRunInTheirFixedOrder) {
     EXPECT_TRUE(smoothed_pressure_at_angular_step);
     EXPECT_FALSE(variance_at_angular_step);
 
-    // After the chain: the acceleration family, the late channels and the view's traces.
-    for (int c : {14, 32, 145, 156}) EXPECT_TRUE(any_nonzero(wb.store, c)) << c;
+    // After the chain: the clock, the acceleration family, the late channels and the view's traces.
+    for (int c : {13, 14, 32, 145, 156}) EXPECT_TRUE(any_nonzero(wb.store, c)) << c;
     const auto new_split = std::find_if(b.fakes.console.lines.begin(), b.fakes.console.lines.end(),
                                         [](const std::string& l) { return l.rfind(" New split loaded", 0) == 0; });
     const auto main_loop = std::find(b.fakes.console.lines.begin(), b.fakes.console.lines.end(), "Entering main loop");

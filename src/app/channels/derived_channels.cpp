@@ -100,6 +100,32 @@ void resync_channel_mirrors(Workbench& wb) {
         table[static_cast<std::size_t>(i)].mirror.assign(wb.controls.state(i), wb.mirrors);
 }
 
+// While a split loads, some channels no trace of its first frame shows are taken after that
+// frame, at the head of the orientation step (derive_after_first_frame), from the same inputs.
+// A file that brings its own heading has PPAM follow the smoothed VeDBA before the frame, and
+// PPAM may read any channel: such a load derives everything in its order.
+static bool deferring_after_first_frame(const Workbench& wb) {
+    return wb.loop.pre_enter_main_loop && !wb.input.do_not_calc_heading;
+}
+
+// The median channels 52-55 are read before the first frame only by the normalised magnetometer,
+// when it takes them as its source; a clip correction rewrites the magnetometer they are taken
+// from before that.
+static bool median_channels_after_first_frame(const Workbench& wb) {
+    return deferring_after_first_frame(wb) && wb.mirrors.combo_data_set_norm_raw_or_smooth_val != 2 &&
+           !(wb.magcal.tdo_loaded && wb.controls.checked(ctl::mag_clip_correct_cb));
+}
+
+// The pressure family past channel 32 (the second sensor, the difference, altitude and changes)
+// is read before the first frame only by the traces of rows 30 and 32 (second sensor, pressure
+// difference); with neither switched on it follows the frame. Taking it again after the frame
+// when it was taken before gives the same values (its inputs do not change in between).
+static bool pressure_family_after_first_frame(const Workbench& wb) {
+    const auto& on = wb.traces.table._3d_2d_channels_enabled;
+    const auto shown = [&on](std::size_t row) { return row < on.size() && on[row] != 0; };
+    return deferring_after_first_frame(wb) && !shown(30) && !shown(32);
+}
+
 // Channels 52-55 with the window of the "median_filter_window" box (7 when unparsable, an even
 // window raised by one, written back). The heading's edge margin grows with it.
 static void pressure_geomagnetism_median_filter(Workbench& wb) {
@@ -108,7 +134,7 @@ static void pressure_geomagnetism_median_filter(Workbench& wb) {
     if (W % 2 == 0) ++W;
     wb.controls.set_text(ctl::median_filter_window, std::to_string(W));
     wb.derived.median_filter_window = W;
-    median_channels(wb.store, W);
+    if (!median_channels_after_first_frame(wb)) median_channels(wb.store, W);
     wb.derived.mag_smoothing_changed = true;
 }
 
@@ -460,8 +486,43 @@ void derive_all_after_load(Workbench& wb) {
     derive_orientation_after_load(wb);
 }
 
+// Orientation. The compass acceleration (130-132) smooths 0-2 exactly as the hub has smoothed
+// them into 14-16 when the window and repeat count agree (nothing has written 0-2 since), so it
+// is copied then.
+static void compass_acceleration(Workbench& wb) {
+    DerivedState& d = wb.derived;
+    ChannelStore& s = wb.store;
+    const bool same_smoothing = wb.mirrors.compass_heading_acc_smoothing_slider_val == wb.mirrors.vedba_slider_val &&
+                                d.trace_rows.repeats(20) == d.trace_rows.repeats(0);
+    if (!d.facts.undersampled && same_smoothing) {
+        parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+            for (int a = 0; a < 3; ++a)
+                std::copy(s.channel(ch::acc_sm_x + a) + from, s.channel(ch::acc_sm_x + a) + to, s.channel(ch::compass_acc_x + a) + from);
+        });
+        d.traces_dirty = true;
+    } else {
+        smooth_acc_for_compass_heading(s, wb.mirrors, d);
+    }
+}
+
+// The channels the chain left for after the split's first frame, in their order.
+static void derive_after_first_frame(Workbench& wb) {
+    if (!deferring_after_first_frame(wb)) return;
+    DerivedState& d = wb.derived;
+    if (median_channels_after_first_frame(wb)) median_channels(wb.store, d.median_filter_window);
+    if (!d.facts.undersampled) {
+        d.facts.before_main_loop = true;
+        smooth_pressure_family(wb.store, wb.mirrors, d, pressure_settings_from(wb.controls).ground_pressure);
+        d.facts.before_main_loop = false;
+    }
+    d.facts.before_main_loop = true;
+    compass_acceleration(wb);
+    d.facts.before_main_loop = false;
+}
+
 void derive_orientation_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
+    derive_after_first_frame(wb);
     d.facts.before_main_loop = true;
     heading(wb);
     d.facts.before_main_loop = false;
@@ -470,7 +531,6 @@ void derive_orientation_after_load(Workbench& wb) {
 
 void derive_shown_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
-    ChannelStore& s = wb.store;
     d.facts.before_main_loop = true;
     refresh_rate(wb);
     resync_channel_mirrors(wb);
@@ -496,20 +556,8 @@ void derive_shown_after_load(Workbench& wb) {
     d.acc_smoothing_level_adjusted = true;
     do_geomag_offsets(wb);
 
-    // Orientation. The compass acceleration (130-132) smooths 0-2 exactly as the hub has just
-    // smoothed them into 14-16 when the window and repeat count agree (nothing has written 0-2
-    // since), so it is copied then.
-    const bool same_smoothing = wb.mirrors.compass_heading_acc_smoothing_slider_val == wb.mirrors.vedba_slider_val &&
-                                d.trace_rows.repeats(20) == d.trace_rows.repeats(0);
-    if (!d.facts.undersampled && same_smoothing) {
-        parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
-            for (int a = 0; a < 3; ++a)
-                std::copy(s.channel(ch::acc_sm_x + a) + from, s.channel(ch::acc_sm_x + a) + to, s.channel(ch::compass_acc_x + a) + from);
-        });
-        d.traces_dirty = true;
-    } else {
-        smooth_acc_for_compass_heading(s, wb.mirrors, d);
-    }
+    // The compass acceleration the orientation reads follows the first frame when it may.
+    if (!deferring_after_first_frame(wb)) compass_acceleration(wb);
     // The redraw is asked for once the orientation follows.
     d.facts.before_main_loop = false;
 }
@@ -525,7 +573,12 @@ void smooth_pressure_after_load(Workbench& wb) {
     pressure_geomagnetism_median_filter(wb);
     if (d.facts.undersampled) return;
     d.facts.before_main_loop = true;
-    smooth_pressure(wb);
+    if (pressure_family_after_first_frame(wb)) {
+        wb.mirrors.pressure_smoothing_slider_val = pressure_settings_from(wb.controls).smoothing;
+        smooth_pressure_channel(wb.store, wb.mirrors, d);
+    } else {
+        smooth_pressure(wb);
+    }
     d.facts.before_main_loop = false;
 }
 

@@ -29,7 +29,9 @@ void derive_all_after_load(Workbench& wb);
 // The same in two parts: the acceleration and magnetometer families and the compass acceleration
 // (what the traces of a split's first frame show), then the orientation (pitch, roll, heading and
 // what follows them). Run one after the other they compute exactly what `derive_all_after_load`
-// computes.
+// computes. Within a load's post-load chain the second part first takes what the chain left for
+// after the split's first frame (the median channels, the pressure family past channel 32, the
+// compass acceleration), from the same inputs.
 void derive_shown_after_load(Workbench& wb);
 void derive_orientation_after_load(Workbench& wb);
 // The other post-load steps of this area, each at its own place of the post-load chain:

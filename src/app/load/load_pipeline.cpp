@@ -207,6 +207,30 @@ void write_back_split(Workbench& wb) {
     }
 }
 
+// Channels 125-127 start as copies of the magnetometer as decoded (before the offsets).
+void copy_magnetometer_to_raw_channels(ChannelStore& s) {
+    // The copies take fresh memory: blocks of them go to all cores.
+    parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+        for (int k = 0; k < 3; ++k) std::copy(s.channel(3 + k) + from, s.channel(3 + k) + to, s.channel(125 + k) + from);
+    });
+}
+
+// No trace of the first frame and no step before it reads channels 125-127: they are copied after
+// the frame, unless a clip correction rewrites the magnetometer in the chain or the file brings
+// its own heading (PPAM, which may read any channel, then follows the VeDBA in the chain).
+bool raw_copies_after_first_frame(const Workbench& wb) {
+    return !wb.input.do_not_calc_heading && !(wb.magcal.tdo_loaded && wb.controls.checked(ctl::mag_clip_correct_cb));
+}
+
+// A split's clock channels (times of day, dates, decimal seconds) copied from the file's clock
+// are read by no trace and by no step before the first frame: they follow it, unless the start
+// date is laid over the clock with the load (that walk reads and writes them in the chain) or
+// the file brings its own heading (PPAM, which may read any channel, then follows the VeDBA in
+// the chain).
+bool clock_channels_after_first_frame(const Workbench& wb, ClockSource source) {
+    return source == ClockSource::Planes && !wb.time.auto_start_date && !wb.input.do_not_calc_heading;
+}
+
 void post_load_chain(Workbench& wb) {
     LoopState& l = wb.loop;
     const PipelineHooks& h = l.hooks;
@@ -235,10 +259,7 @@ void post_load_chain(Workbench& wb) {
     run_step(h.post_load_bookmarks, wb);
     run_step(h.select_analysis_pages, wb);
 
-    // The copies take fresh memory: blocks of them go to all cores.
-    parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
-        for (int k = 0; k < 3; ++k) std::copy(s.channel(3 + k) + from, s.channel(3 + k) + to, s.channel(125 + k) + from);
-    });
+    if (!raw_copies_after_first_frame(wb)) copy_magnetometer_to_raw_channels(s);
     l.event_25_percent = wb.split.initial_events_per_file / 4;
     l.event_75_percent = 3 * l.event_25_percent;
     wb.requests.redraw_screen = 1;
@@ -247,13 +268,16 @@ void post_load_chain(Workbench& wb) {
 
     const ClockSource source = h.clock_source ? h.clock_source(wb) : ClockSource::Planes;
     create_synthetic_clock(wb, source);
-    if (source == ClockSource::Planes) {
+    const bool clock_later = clock_channels_after_first_frame(wb, source);
+    if (source == ClockSource::Planes && !clock_later) {
         progress_caption(wb, "Transfer timing across", 5);
         transfer_day_counter_and_create_accumulated_seconds(wb, 0);
     } else if (source != ClockSource::SyntheticWhole) {  // (that clock copies them with the time)
         // Clocks built per split and the clock a converted file brings in its own channels do not
-        // pass through the planes: the marks come in here, so the write-back at the next switch
-        // (or reload of the one split) finds them in place instead of writing zeros over them.
+        // pass through the planes (and the planes' clock channels may follow the first frame):
+        // the marks come in here, so the write-back at the next switch (or reload of the one
+        // split) finds them in place instead of writing zeros over them, and the steps before
+        // the frame that read them find them.
         copy_split_annotations_in(wb, 0);
     }
     // The urchin range boxes span the new split.
@@ -263,7 +287,7 @@ void post_load_chain(Workbench& wb) {
     if (source == ClockSource::None) {
         calculate_decimal_seconds_over_range_of_events(
             s, 0, s.target_events, samples_per_second_from_text(control_text(c, ctl::freq_det_val)));
-    } else {
+    } else if (!clock_later) {
         calculate_decimal_seconds(wb);
     }
 
@@ -318,7 +342,15 @@ void post_load_chain_rest(Workbench& wb) {
     const PipelineHooks& h = l.hooks;
     ChannelStore& s = wb.store;
     auto& c = wb.controls;
-    // The orientation comes first: no trace of the first frame shows it.
+    // First what the first frame did not need, in the order the chain had it (the split box
+    // shows the loaded split now: its base is split_base(wb, 1)).
+    if (raw_copies_after_first_frame(wb)) copy_magnetometer_to_raw_channels(s);
+    if (clock_channels_after_first_frame(wb, h.clock_source ? h.clock_source(wb) : ClockSource::Planes)) {
+        transfer_clock_channels(wb, 1);
+        calculate_decimal_seconds(wb, 1);
+    }
+    // The orientation comes next (its step derives first the channels its own step of the chain
+    // left for after the frame): no trace of the first frame shows it.
     run_step(h.derive_orientation, wb);
     run_step(h.fly_wire_after_load, wb);
     run_step(h.gps_synchronise, wb);

@@ -236,8 +236,7 @@ void copy_split_annotations_in(Workbench& wb, int k) {
     }
 }
 
-void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
-    trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
+void transfer_clock_channels(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
     const std::int64_t base = split_base(wb, k);
     // Copy only what the planes hold: a split reaching past them keeps zeros there.
@@ -274,19 +273,24 @@ void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
             }
         }
     });
-    copy_split_annotations_in(wb, k);
     // The samples past the planes keep the times they hold.
     for (std::int64_t i = std::max<std::int64_t>(n, 0); i < s.target_events; ++i)
         c_seconds_of_day[i] = s.at(ch::hour, i) * 3600 + s.at(ch::minute, i) * 60 + s.at(ch::second, i);
 }
 
-void calculate_decimal_seconds(Workbench& wb) {
+void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k) {
+    trace(wb, "transfer_day_counter_and_create_accumulated_seconds");
+    transfer_clock_channels(wb, k);
+    copy_split_annotations_in(wb, k);
+}
+
+void calculate_decimal_seconds(Workbench& wb, int k) {
     trace(wb, "calculate_decimal_seconds");
     ChannelStore& s = wb.store;
     bool general = true;
     if (wb.time.vekt_has_time_channels) {
         const auto& dec = wb.store.day_counter_info().decimals;
-        const std::int64_t base = split_base(wb, 0);
+        const std::int64_t base = split_base(wb, k);
         for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
             s.at(ch::decimal_seconds, i) = dec[static_cast<std::size_t>(base + i)];
         // Files whose stored milliseconds are all zero at the start fall back to the general rule.

@@ -23,7 +23,11 @@ std::int64_t split_base(const Workbench& wb, int k);
 // Builds whichever synthetic clock the loaded file needs (post-load step of the pipeline).
 void create_synthetic_clock(Workbench& wb, ClockSource source);
 
+// The clock channels (day, time of day, month, year, seconds of the day) of the loaded split from
+// the whole-file clock, and its annotations (copy_split_annotations_in), at split_base(wb, k).
 void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k);
+// The clock channels alone.
+void transfer_clock_channels(Workbench& wb, int k);
 // Lays a correction over the file's clock: over the source of a clock not built (each split then
 // takes its corrected samples as it loads), or into the whole-file planes when they are built.
 void correct_clock(Workbench& wb, ClockCorrection c);
@@ -32,7 +36,9 @@ void correct_clock(Workbench& wb, ClockCorrection c);
 // split switch writes the same channels back to the same place. Splits by days included.
 void copy_split_annotations_in(Workbench& wb, int k);
 
-void calculate_decimal_seconds(Workbench& wb);
+// Channel 40 of the loaded split (a vekt file's stored milliseconds at split_base(wb, k), or the
+// general rule from the rate).
+void calculate_decimal_seconds(Workbench& wb, int k = 0);
 void determine_actual_sampling_frequency(Workbench& wb);
 
 void set_start_date(Workbench& wb);

@@ -39,9 +39,10 @@ void attach_traces_for_first_frame(Workbench& wb) {
     initialise_trace_table(wb.traces);
     wb.vis.trace_planes.allocate(n, 0);
     transfer_graph_data_to_double(wb.vis.trace_planes, wb.store, trace_feed(wb.traces));
-    // The automatic scales and baselines over the whole split (the window the chain has reset),
-    // so the traces sit in the view from the first frame on.
-    recalc_auto_scales(wb.traces, wb.store);
+    // The automatic scales and baselines of the rows the first frame draws over the whole split
+    // (the window the chain has reset), so the traces sit in the view from the first frame on.
+    // The view's refresh after the rest of the chain gives every row its scale.
+    recalc_auto_scales(wb.traces, wb.store, true);
     wb.requests.opengl_state_change = true;
 }
 
