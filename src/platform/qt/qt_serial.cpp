@@ -80,9 +80,11 @@ public:
             delete r;
         }, Qt::BlockingQueuedConnection);
     }
+    // Returns once the reader has dropped what waited: dropped later, it would also drop lines that
+    // arrived after the caller started listening.
     void discard_input() override {
         PortReader* r = reader_;
-        QMetaObject::invokeMethod(r, [r] { r->discard(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(r, [r] { r->discard(); }, Qt::BlockingQueuedConnection);
     }
 
 private:
