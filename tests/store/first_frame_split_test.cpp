@@ -100,6 +100,22 @@ std::string save_every_column(TestBench& b, const std::filesystem::path& folder)
     return {};
 }
 
+// Every drawn trace of two frames, value for value, with its scale and baseline.
+void expect_same_traces(const RenderState& got, const RenderState& want) {
+    ASSERT_FALSE(want.traces.empty());
+    ASSERT_EQ(got.traces.size(), want.traces.size());
+    for (std::size_t k = 0; k < got.traces.size(); ++k) {
+        const TraceDraw& t = got.traces[k];
+        const TraceDraw& r = want.traces[k];
+        ASSERT_EQ(t.count, r.count);
+        std::int64_t differing = 0;
+        for (std::int64_t i = 0; i < t.count; ++i) differing += t.y[i] != r.y[i];
+        EXPECT_EQ(differing, 0) << "trace " << k;
+        EXPECT_EQ(t.scale, r.scale) << "trace " << k;
+        EXPECT_EQ(t.baseline, r.baseline) << "trace " << k;
+    }
+}
+
 TEST(FirstFrameSplit, ChannelsNoTraceShowsFollowTheFirstFrameAndEqualALoadThatDerivesEverything) {
     TempDir dir;
     const std::string path = write_sector_file(dir, "walk", 400);  // 21,600 samples
@@ -120,20 +136,7 @@ TEST(FirstFrameSplit, ChannelsNoTraceShowsFollowTheFirstFrameAndEqualALoadThatDe
     EXPECT_FALSE(split_channels_complete(b.wb));
     EXPECT_TRUE(holds_only_zeros(b.wb.store, ch::kalman_heading));
     EXPECT_TRUE(holds_only_zeros(b.wb.store, ch::pitch));
-    const RenderState first = make_render_state(b.wb);
-    const RenderState reference = make_render_state(full.wb);
-    ASSERT_FALSE(first.traces.empty());
-    ASSERT_EQ(first.traces.size(), reference.traces.size());
-    for (std::size_t k = 0; k < first.traces.size(); ++k) {
-        const TraceDraw& t = first.traces[k];
-        const TraceDraw& r = reference.traces[k];
-        ASSERT_EQ(t.count, r.count);
-        std::int64_t differing = 0;
-        for (std::int64_t i = 0; i < t.count; ++i) differing += t.y[i] != r.y[i];
-        EXPECT_EQ(differing, 0) << "trace " << k;
-        EXPECT_EQ(t.scale, r.scale) << "trace " << k;
-        EXPECT_EQ(t.baseline, r.baseline) << "trace " << k;
-    }
+    expect_same_traces(make_render_state(b.wb), make_render_state(full.wb));
 
     // The loop's next step completes the split before anything reads it.
     run_pipeline(b.wb);
@@ -184,22 +187,6 @@ void switch_trace_row(Workbench& wb, int row) {
 bool row_on(const Workbench& wb, int row) {
     const auto& on = wb.traces.table._3d_2d_channels_enabled;
     return static_cast<std::size_t>(row) < on.size() && on[static_cast<std::size_t>(row)] != 0;
-}
-
-// Every drawn trace of two frames, value for value, with its scale and baseline.
-void expect_same_traces(const RenderState& got, const RenderState& want) {
-    ASSERT_FALSE(want.traces.empty());
-    ASSERT_EQ(got.traces.size(), want.traces.size());
-    for (std::size_t k = 0; k < got.traces.size(); ++k) {
-        const TraceDraw& t = got.traces[k];
-        const TraceDraw& r = want.traces[k];
-        ASSERT_EQ(t.count, r.count);
-        std::int64_t differing = 0;
-        for (std::int64_t i = 0; i < t.count; ++i) differing += t.y[i] != r.y[i];
-        EXPECT_EQ(differing, 0) << "trace " << k;
-        EXPECT_EQ(t.scale, r.scale) << "trace " << k;
-        EXPECT_EQ(t.baseline, r.baseline) << "trace " << k;
-    }
 }
 
 // Channels no trace of the first frame reads follow it: at the first frame they are not derived
