@@ -196,6 +196,23 @@ std::vector<SeekCase> seek_cases() {
     };
 }
 
+// The generated file loaded whole as one split through the chooser (entry `entry` of its menu)
+// and saved: the sample number of each row, found by its acceleration, which no two samples share.
+void map_samples_of_whole_file(const TempDir& dir, const std::string& path, int entry, std::int64_t samples,
+                               std::map<std::string, std::int64_t>& sample_of) {
+    TestBench tb;
+    choose(tb, path, entry);
+    ASSERT_EQ(tb.wb.controls.text("textBox4"), std::to_string(samples));
+    load(tb, "1000000");
+    ASSERT_EQ(tb.wb.split.max_halves, 1);
+    const std::vector<Row> whole = read_table(save_loaded_split(tb.wb, dir.path(), "whole"));
+    ASSERT_EQ(static_cast<std::int64_t>(whole.size()), samples);
+    for (std::size_t r = 0; r < whole.size(); ++r) {
+        ASSERT_TRUE(sample_of.emplace(key(whole[r]), static_cast<std::int64_t>(r)).second)
+            << "acceleration of sample " << r << " is not unique";
+    }
+}
+
 TEST(SplitExportIndex, EveryLayoutExportsEachSplitFromItsFirstSample) {
     for (const SeekCase& c : seek_cases()) {
         SCOPED_TRACE(c.name);
@@ -207,19 +224,7 @@ TEST(SplitExportIndex, EveryLayoutExportsEachSplitFromItsFirstSample) {
 
         // The whole file as one split: row r is sample r.
         std::map<std::string, std::int64_t> sample_of;
-        {
-            TestBench tb;
-            choose(tb, path, c.entry);
-            ASSERT_EQ(tb.wb.controls.text("textBox4"), std::to_string(fx.header_samples));
-            load(tb, "1000000");
-            ASSERT_EQ(tb.wb.split.max_halves, 1);
-            const std::vector<Row> whole = read_table(save_loaded_split(tb.wb, dir.path(), "whole"));
-            ASSERT_EQ(static_cast<std::int64_t>(whole.size()), fx.header_samples);
-            for (std::size_t r = 0; r < whole.size(); ++r) {
-                ASSERT_TRUE(sample_of.emplace(key(whole[r]), static_cast<std::int64_t>(r)).second)
-                    << "acceleration of sample " << r << " is not unique";
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(map_samples_of_whole_file(dir, path, c.entry, fx.header_samples, sample_of));
 
         TestBench tb;
         Workbench& wb = tb.wb;
@@ -279,15 +284,7 @@ TEST(SplitExportIndex, SplitListExportWritesEachListedSplitFromItsOwnSamples) {
         ASSERT_LT(fx.written_samples, 1000);
 
         std::map<std::string, std::int64_t> sample_of;
-        {
-            TestBench tb;
-            choose(tb, path, 2);
-            load(tb, "1000000");
-            const std::vector<Row> whole = read_table(save_loaded_split(tb.wb, dir.path(), "whole"));
-            ASSERT_EQ(static_cast<std::int64_t>(whole.size()), fx.header_samples);
-            for (std::size_t r = 0; r < whole.size(); ++r)
-                ASSERT_TRUE(sample_of.emplace(key(whole[r]), static_cast<std::int64_t>(r)).second);
-        }
+        ASSERT_NO_FATAL_FAILURE(map_samples_of_whole_file(dir, path, 2, fx.header_samples, sample_of));
 
         TestBench tb;
         Workbench& wb = tb.wb;
