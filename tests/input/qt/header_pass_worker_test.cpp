@@ -61,10 +61,14 @@ struct PassAtOnce {
     }
 };
 
+// Three times the others' file: the pass on all cores must last long enough for the bar to be
+// seen moving on a fast machine too.
+constexpr std::int64_t bar_file_sectors = 3 * file_sectors;
+
 TEST(HeaderPassOnWorker, TheBarsFollowThePassAndTheFileIsAnalysedAsAtOnce) {
     AnalysingWindow s;
     const std::string path = s.dir.file("long.txt");
-    fixtures::write_large_sector_file(path, file_sectors);
+    fixtures::write_large_sector_file(path, bar_file_sectors);
     s.choose(path);
     // The handler has handed the pass on: the window is free at once, and "Cancel" is offered.
     EXPECT_EQ(s.wb.controls.text("select_file_to_convert_button"), "Analysing Stage 1/2");
@@ -81,8 +85,8 @@ TEST(HeaderPassOnWorker, TheBarsFollowThePassAndTheFileIsAnalysedAsAtOnce) {
     EXPECT_EQ(s.wb.controls.value("progressBar1"), 100);
     EXPECT_FALSE(s.wb.controls.enabled("cancel_long_step_button"));
 
-    EXPECT_EQ(s.wb.controls.text("textBox4"), std::to_string(file_sectors * samples_per_sector));
-    EXPECT_EQ(s.wb.input.total_samples, file_sectors * samples_per_sector);
+    EXPECT_EQ(s.wb.controls.text("textBox4"), std::to_string(bar_file_sectors * samples_per_sector));
+    EXPECT_EQ(s.wb.input.total_samples, bar_file_sectors * samples_per_sector);
     EXPECT_EQ(s.wb.controls.text("select_file_to_convert_button"), "File analysed");
     EXPECT_TRUE(s.wb.controls.enabled("convertnow"));
     const PassAtOnce once(path, Answer::No);
