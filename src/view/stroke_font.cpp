@@ -161,6 +161,43 @@ std::int32_t form1_convert_ascii_to_font(int code) {
     return 0;
 }
 
+namespace {
+
+// The font also draws ? * < > _ ' ; | (glyphs 76, 77 and 83 to 88), which the stored labels'
+// character map leaves out; drawn text shows them rather than an A in their place.
+std::int32_t drawn_only_glyph(unsigned char c) {
+    switch (c) {
+        case '?': return 76;
+        case '*': return 77;
+        case '<': return 83;
+        case '>': return 84;
+        case '_': return 85;
+        case '\'': return 86;
+        case ';': return 87;
+        case '|': return 88;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+std::vector<std::int32_t> text_to_drawn_glyphs(std::string_view text) {
+    std::vector<std::int32_t> out = text_to_glyphs(text);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++k) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            if (d == 0xB0 || d == 0xB1) {
+                ++i;
+                continue;
+            }
+        }
+        if (const std::int32_t g = drawn_only_glyph(c); g >= 0) out[k] = g;
+    }
+    return out;
+}
+
 std::vector<std::int32_t> text_to_glyphs(std::string_view text) {
     std::vector<std::int32_t> out;
     out.reserve(text.size());

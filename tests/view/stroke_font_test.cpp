@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "view/panel_widgets.h"
+#include "view/settings_menu_cells.h"
 #include "view/stroke_font.h"
+#include "view/stroke_text.h"
 
 namespace vekt {
 namespace {
@@ -48,6 +53,36 @@ TEST(StrokeFont, CharacterMapping) {
         EXPECT_EQ(form1_convert_ascii_to_font(c.code), c.glyph);
     }
     EXPECT_EQ(text_to_glyphs("12\xC2\xB0 \xC2\xB1" "1"), (std::vector<std::int32_t>{27, 28, 74, 82, 80, 27}));
+}
+
+// Drawn text keeps the stored labels' map and adds the punctuation the font draws beyond it.
+TEST(StrokeFont, DrawnTextShowsThePunctuationTheFontHas) {
+    EXPECT_EQ(text_to_drawn_glyphs("a?b*<>_';|A"),
+              (std::vector<std::int32_t>{36, 76, 37, 77, 83, 84, 85, 86, 87, 88, 0}));
+    EXPECT_EQ(text_to_drawn_glyphs("x;\xC2\xB0'\xC2\xB1?"), (std::vector<std::int32_t>{59, 87, 74, 86, 80, 76}));
+    // The stored labels' map is unchanged.
+    EXPECT_EQ(text_to_glyphs("?;'"), (std::vector<std::int32_t>{0, 0, 0}));
+}
+
+// Every help line and panel caption the view draws comes out as its own characters: none falls
+// back to the glyph of A.
+TEST(StrokeFont, EveryCaptionTheViewDrawsHasItsGlyphs) {
+    const auto check = [](const std::string& where, const char* text) {
+        if (text == nullptr) return;
+        const std::string t(text);
+        const std::vector<std::int32_t> g = text_to_drawn_glyphs(t);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < t.size(); ++i, ++k) {
+            if (static_cast<unsigned char>(t[i]) == 0xC2) ++i;
+            if (t[i] != 'A' && g[k] == 0) ADD_FAILURE() << where << ": '" << t[i] << "' in \"" << t << "\"";
+        }
+    };
+    int k = 0;
+    for (const MenuCell* c : settings_menu_cells()) check("menu cell " + std::to_string(k++), c->caption);
+    for (int i = 0; i < ring_items; ++i) check("ring item " + std::to_string(i), ring_item_caption(i));
+    for (int i = 1; i <= panel_widget_count; ++i) check("panel widget " + std::to_string(i), panel_widget(i).caption);
+    k = 0;
+    for (const CornerCell& c : corner_cells()) check("corner cell " + std::to_string(k++), c.caption);
 }
 
 }  // namespace

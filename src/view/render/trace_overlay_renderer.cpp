@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "view/stroke_text.h"
+
 namespace vekt {
 
 namespace {
@@ -21,7 +23,7 @@ void text_lines(const StrokeFont& font, std::string_view text, double x, double 
                 std::vector<float>& v) {
     if (font.font_array_data.empty()) return;
     const double k = height / glyph_height;
-    for (std::int32_t g : text_to_glyphs(text)) {
+    for (std::int32_t g : text_to_drawn_glyphs(text)) {
         const std::int32_t* r = font.font_array_data.data() + font.font_jump[static_cast<std::size_t>(g)];
         const int n = r[0];
         const std::int32_t* pts = r + 1 + n;
