@@ -9,7 +9,8 @@
 // The switch also reports `read_MB`, the bytes it asked the system for; "Correct time/date"
 // `added_MB` (resident memory it added) and, like the by-days export, `whole_clock_built` (1 when
 // the step built the file's whole clock); the by-days export the days written and the longest
-// day's samples (its store is what the run holds).
+// day's samples (its store is what the run holds). The whole-file exports also report `faults`,
+// the page faults of the run (each a page the system cleared for it).
 //
 // The two whole-file exports are also set against their own floor, measured in the same run:
 // `floor_ms` = the page-cache read of the file + the derived channels of as many samples as the
@@ -18,7 +19,7 @@
 // (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
 //
 // VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
-// keeps the files they wrote (to compare two builds).
+// keeps the files they wrote and VEKT_SCALE_SUMS=<file> lists their digests (to compare two builds).
 //
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -212,8 +214,44 @@ void choose_columns(vekt::Workbench& wb) {
     wb.controls.set_checked("save_omit_headers_cb", true);
 }
 
-// With VEKT_SCALE_KEEP set, the files an export wrote are copied into that folder.
+// A 64-bit digest of a file's bytes, read in 4 MiB blocks (eight bytes at a time, the tail byte
+// by byte, the length folded in): enough to tell two builds' outputs apart without keeping them.
+std::uint64_t file_digest(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<char> block(4 << 20);
+    std::uint64_t h = 0x9e3779b97f4a7c15ull, length = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        std::size_t k = 0;
+        for (; k + 8 <= got; k += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, block.data() + k, 8);
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        for (; k < got; ++k) h = (h ^ static_cast<unsigned char>(block[k])) * 0x100000001b3ull;
+        length += got;
+    }
+    return h ^ (length * 0xff51afd7ed558ccdull);
+}
+
+// With VEKT_SCALE_SUMS=<file> set, a line "<step>/<file name> <digest>" per file an export wrote
+// is added to that file (outputs of many gigabytes are compared without a copy); with
+// VEKT_SCALE_KEEP=<folder> set, the files are copied into that folder.
 void keep_output(const std::filesystem::path& out, const char* step) {
+    if (const char* sums = std::getenv("VEKT_SCALE_SUMS")) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::ofstream list(sums, std::ios::app);
+        for (const auto& f : files) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(file_digest(f)));
+            list << step << '/' << f.filename().string() << ' ' << hex << '\n';
+        }
+    }
     const char* keep = std::getenv("VEKT_SCALE_KEEP");
     if (keep == nullptr) return;
     const std::filesystem::path to = std::filesystem::path(keep) / step;
@@ -456,12 +494,14 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         wb.controls.set_text("textBox15", "O");
         reset_peak_resident();
         const double cpu0 = process_cpu_seconds();
+        const double faults0 = page_faults();
         const auto t0 = Clock::now();
         vekt::export_all_data_Click(wb);
         vekt::run_pipeline(wb, 1'000'000);
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["busy_cores"] = t > 0 ? (process_cpu_seconds() - cpu0) / t : 0;
+        state.counters["faults"] = page_faults() - faults0;
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
         keep_output(out.path(), "split_list");
         report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
@@ -496,12 +536,14 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         wb.controls.set_text("load_export_by_days_event_start_tb", "0");
         reset_peak_resident();
         const double cpu0 = process_cpu_seconds();
+        const double faults0 = page_faults();
         const auto t0 = Clock::now();
         wb.controls.table().at("load_export_by_days_go_button").on_click(wb);
         vekt::run_pipeline(wb, 1'000'000);
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["busy_cores"] = t > 0 ? (process_cpu_seconds() - cpu0) / t : 0;
+        state.counters["faults"] = page_faults() - faults0;
         state.counters["days"] = static_cast<double>(wb.split.day_sample_counts.size());
         keep_output(out.path(), "by_days");
         state.counters["whole_clock_built"] = wb.store.time_planes_deferred() ? 0 : 1;
