@@ -10,7 +10,8 @@
 // `added_MB` (resident memory it added) and, like the by-days export, `whole_clock_built` (1 when
 // the step built the file's whole clock); the by-days export the days written and the longest
 // day's samples (its store is what the run holds). The whole-file exports also report `faults`,
-// the page faults of the run (each a page the system cleared for it).
+// the page faults of the run (each a page the system cleared for it); the by-days export also
+// `date_passes_ms`, its date passes alone over the same clock, timed before the run.
 //
 // The two whole-file exports are also set against their own floor, measured in the same run:
 // `floor_ms` = the page-cache read of the file + the derived channels of as many samples as the
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "app/export/batch_export.h"
+#include "app/export/export_by_days.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
 #include "app/load/time_base.h"
@@ -534,6 +536,18 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         choose_columns(wb);
         wb.controls.table().at("load_export_by_days_button").on_click(wb);
         wb.controls.set_text("load_export_by_days_event_start_tb", "0");
+        {
+            // The date passes alone, over the chosen file's clock as the run reads it.
+            const vekt::DayStart start = vekt::read_day_start(wb.controls).start;
+            const std::int64_t n = wb.store.time_plane_samples();
+            const vekt::ClockReader read = [&wb](std::int64_t from, std::int64_t k, const vekt::TimePlaneSlice& to) {
+                wb.store.copy_time_planes(from, k, to);
+            };
+            const auto d0 = Clock::now();
+            vekt::ClockCorrection dated = vekt::days_clock_times(read, n, start);
+            vekt::days_clock_calendar(dated, read, n, start);
+            state.counters["date_passes_ms"] = since(d0) * 1e3;
+        }
         reset_peak_resident();
         const double cpu0 = process_cpu_seconds();
         const double faults0 = page_faults();
