@@ -56,6 +56,9 @@ struct Ahead {
     std::thread thread;
     bool started = false;
     bool joined = false;
+    // The memory was the channel store's before (every page a split writes is in), and it
+    // was traded for the store's when the split was taken.
+    bool warm = false, traded = false;
 
     ~Ahead() {
         progress.cancel = true;
@@ -183,7 +186,7 @@ void copy_written_pages(const ChannelStore& from, ChannelStore& to, std::int64_t
 // are laid out alike they trade their memory (the split read ahead then holds the store's
 // former memory); otherwise the decoded pages are copied into the cleared store.
 void take_split(const std::shared_ptr<Ahead>& a, DecodeJob& job, const std::function<void(DecodeJob&)>& decoder,
-                bool uncleared) {
+                bool uncleared, bool long_run) {
     a->wait();
     ChannelStore& s = job.store;
     const std::int64_t elements = static_cast<std::int64_t>(a->target) * number_of_channels;
@@ -194,10 +197,14 @@ void take_split(const std::shared_ptr<Ahead>& a, DecodeJob& job, const std::func
         decoder(job);
         return;
     }
-    if (a->store.graph_data.size() == s.graph_data.size() && a->store.capacity_per_channel == s.capacity_per_channel &&
-        a->store.target_events == s.target_events) {
+    // Memory fresh from the system would take its pages for the derived channels while the
+    // window waits: worth it only when many splits follow, each then spared the clearing and
+    // the copy.
+    if ((a->warm || long_run) && a->store.graph_data.size() == s.graph_data.size() &&
+        a->store.capacity_per_channel == s.capacity_per_channel && a->store.target_events == s.target_events) {
         s.graph_data.swap(a->store.graph_data);
         std::swap(s.written_extent, a->store.written_extent);
+        a->traded = true;
     } else {
         if (uncleared) clear_store(s);
         copy_written_pages(a->store, s, elements);
@@ -250,9 +257,25 @@ void pass_memory_on(Ahead& from, Ahead& to) {
     to.store.graph_data = std::move(from.store.graph_data);
     to.store.written_extent = from.store.written_extent;
     to.store.capacity_per_channel = from.store.capacity_per_channel;
+    to.warm = from.traded;
     from.store.graph_data.release();
     from.store.written_extent = 0;
 }
+
+// Splits the run loads after split `loaded` (1-based), counted up to `most`.
+int splits_after(const Workbench& wb, std::int32_t loaded, int most) {
+    int n = 0;
+    for (std::int32_t s = loaded; n < most; ++n) {
+        const std::int32_t t = file_export_next_split(wb, s);
+        if (t <= s) break;
+        s = t;
+    }
+    return n;
+}
+
+// From this many splits still to come, the store trades its memory even for memory whose pages
+// for the derived channels are still to be taken from the system.
+constexpr int trade_from_splits_after = 6;
 
 }  // namespace
 
@@ -282,9 +305,10 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     // markers): one split read ahead at a time.
     std::shared_ptr<Ahead> taken = use ? ready : nullptr;
     const bool hand_over = use && uncleared;
-    job.decoder = [taken, decoder, after, hand_over](DecodeJob& j) {
+    const bool long_run = use && splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
+    job.decoder = [taken, decoder, after, hand_over, long_run](DecodeJob& j) {
         if (taken) {
-            take_split(taken, j, decoder, hand_over);
+            take_split(taken, j, decoder, hand_over, long_run);
             if (after) pass_memory_on(*taken, *after);
         } else {
             decoder(j);

@@ -8,10 +8,12 @@
 // read ahead is used only when the split finally asked for is the very one read (same split,
 // first sample, length and file): otherwise it is dropped and the split decoded normally.
 //
-// The split read ahead is handed over whole: its memory becomes the channel store, and the
-// store's former memory is cleared on the reading thread and takes the split after next, so
-// from the third split of a run on no page is taken from the system, cleared on the window's
-// thread or copied.
+// In a run of many splits the split read ahead is handed over whole: its memory becomes the
+// channel store, and the store's former memory is cleared on the reading thread and takes the
+// split after next, so that from then on no page is taken from the system, cleared on the
+// window's thread or copied. In a short run (a few days) the decoded pages are copied into the
+// cleared store instead, and the memory read into goes on to the next split read ahead: fresh
+// pages for every derived channel would cost more than the few copies.
 
 namespace vekt {
 
