@@ -19,8 +19,9 @@
 // split and scaled by samples) + a plain write of as many bytes as the export wrote
 // (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
 //
-// VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
-// keeps the files they wrote and VEKT_SCALE_SUMS=<file> lists their digests (to compare two builds).
+// VEKT_SCALE_SPLIT=<samples> sets the split size (1,000,000 unless set); VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
+// keeps the files they wrote and VEKT_SCALE_SUMS=<file> lists their digests (to compare two builds;
+// the files are then removed at once and the floor's write is not measured).
 //
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
@@ -151,7 +152,8 @@ void choose(vekt::testing::TestBench& b, const std::string& path) {
 
 bool load(vekt::testing::TestBench& b, const std::string& path) {
     choose(b, path);
-    b.wb.controls.set_text("eventsperfile", "1000000");
+    const char* split = std::getenv("VEKT_SCALE_SPLIT");
+    b.wb.controls.set_text("eventsperfile", split != nullptr ? split : "1000000");
     b.wb.controls.table().at("convertnow").on_click(b.wb);
     vekt::run_pipeline(b.wb);
     return b.wb.loop.phase == vekt::LoopPhase::Running;
@@ -268,7 +270,13 @@ void report_export_floor(benchmark::State& state, double seconds, double read_fl
                          std::int64_t split_samples, std::int64_t samples, const std::filesystem::path& out) {
     const std::int64_t bytes = folder_bytes(out);
     const double derive = split_samples > 0 ? derive_split * static_cast<double>(samples) / static_cast<double>(split_samples) : 0;
-    const double write = write_seconds(out, bytes);
+    // Listing digests is for comparing builds: the files go at once, and no second copy of their
+    // bytes is written for the floor (outputs of every column reach tens of gigabytes).
+    const bool digests_only = std::getenv("VEKT_SCALE_SUMS") != nullptr;
+    if (digests_only)
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            if (e.is_regular_file()) std::filesystem::remove(e.path());
+    const double write = digests_only ? 0 : write_seconds(out, bytes);
     const double floor = read_floor + derive + write;
     state.counters["read_ms"] = read_floor * 1e3;
     state.counters["derive_ms"] = derive * 1e3;
