@@ -9,7 +9,9 @@
 // The switch also reports `read_MB`, the bytes it asked the system for; "Correct time/date"
 // `added_MB` (resident memory it added) and, like the by-days export, `whole_clock_built` (1 when
 // the step built the file's whole clock); the by-days export the days written and the longest
-// day's samples (its store is what the run holds).
+// day's samples (its store is what the run holds). The whole-file exports also report `faults`,
+// the page faults of the run (each a page the system cleared for it); the by-days export also
+// `date_passes_ms`, its date passes alone over the same clock, timed before the run.
 //
 // The two whole-file exports are also set against their own floor, measured in the same run:
 // `floor_ms` = the page-cache read of the file + the derived channels of as many samples as the
@@ -17,8 +19,9 @@
 // split and scaled by samples) + a plain write of as many bytes as the export wrote
 // (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
 //
-// VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
-// keeps the files they wrote (to compare two builds).
+// VEKT_SCALE_SPLIT=<samples> sets the split size (1,000,000 unless set); VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
+// keeps the files they wrote and VEKT_SCALE_SUMS=<file> lists their digests (to compare two builds;
+// the files are then removed at once and the floor's write is not measured).
 //
 // Not run by the tests: `vekt_bench --benchmark_filter=scale/`.
 #include <benchmark/benchmark.h>
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "app/export/batch_export.h"
+#include "app/export/export_by_days.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
 #include "app/load/time_base.h"
@@ -147,7 +152,8 @@ void choose(vekt::testing::TestBench& b, const std::string& path) {
 
 bool load(vekt::testing::TestBench& b, const std::string& path) {
     choose(b, path);
-    b.wb.controls.set_text("eventsperfile", "1000000");
+    const char* split = std::getenv("VEKT_SCALE_SPLIT");
+    b.wb.controls.set_text("eventsperfile", split != nullptr ? split : "1000000");
     b.wb.controls.table().at("convertnow").on_click(b.wb);
     vekt::run_pipeline(b.wb);
     return b.wb.loop.phase == vekt::LoopPhase::Running;
@@ -212,8 +218,44 @@ void choose_columns(vekt::Workbench& wb) {
     wb.controls.set_checked("save_omit_headers_cb", true);
 }
 
-// With VEKT_SCALE_KEEP set, the files an export wrote are copied into that folder.
+// A 64-bit digest of a file's bytes, read in 4 MiB blocks (eight bytes at a time, the tail byte
+// by byte, the length folded in): enough to tell two builds' outputs apart without keeping them.
+std::uint64_t file_digest(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<char> block(4 << 20);
+    std::uint64_t h = 0x9e3779b97f4a7c15ull, length = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        std::size_t k = 0;
+        for (; k + 8 <= got; k += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, block.data() + k, 8);
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        for (; k < got; ++k) h = (h ^ static_cast<unsigned char>(block[k])) * 0x100000001b3ull;
+        length += got;
+    }
+    return h ^ (length * 0xff51afd7ed558ccdull);
+}
+
+// With VEKT_SCALE_SUMS=<file> set, a line "<step>/<file name> <digest>" per file an export wrote
+// is added to that file (outputs of many gigabytes are compared without a copy); with
+// VEKT_SCALE_KEEP=<folder> set, the files are copied into that folder.
 void keep_output(const std::filesystem::path& out, const char* step) {
+    if (const char* sums = std::getenv("VEKT_SCALE_SUMS")) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::ofstream list(sums, std::ios::app);
+        for (const auto& f : files) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(file_digest(f)));
+            list << step << '/' << f.filename().string() << ' ' << hex << '\n';
+        }
+    }
     const char* keep = std::getenv("VEKT_SCALE_KEEP");
     if (keep == nullptr) return;
     const std::filesystem::path to = std::filesystem::path(keep) / step;
@@ -228,7 +270,13 @@ void report_export_floor(benchmark::State& state, double seconds, double read_fl
                          std::int64_t split_samples, std::int64_t samples, const std::filesystem::path& out) {
     const std::int64_t bytes = folder_bytes(out);
     const double derive = split_samples > 0 ? derive_split * static_cast<double>(samples) / static_cast<double>(split_samples) : 0;
-    const double write = write_seconds(out, bytes);
+    // Listing digests is for comparing builds: the files go at once, and no second copy of their
+    // bytes is written for the floor (outputs of every column reach tens of gigabytes).
+    const bool digests_only = std::getenv("VEKT_SCALE_SUMS") != nullptr;
+    if (digests_only)
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            if (e.is_regular_file()) std::filesystem::remove(e.path());
+    const double write = digests_only ? 0 : write_seconds(out, bytes);
     const double floor = read_floor + derive + write;
     state.counters["read_ms"] = read_floor * 1e3;
     state.counters["derive_ms"] = derive * 1e3;
@@ -456,12 +504,14 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         wb.controls.set_text("textBox15", "O");
         reset_peak_resident();
         const double cpu0 = process_cpu_seconds();
+        const double faults0 = page_faults();
         const auto t0 = Clock::now();
         vekt::export_all_data_Click(wb);
         vekt::run_pipeline(wb, 1'000'000);
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["busy_cores"] = t > 0 ? (process_cpu_seconds() - cpu0) / t : 0;
+        state.counters["faults"] = page_faults() - faults0;
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
         keep_output(out.path(), "split_list");
         report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
@@ -494,14 +544,28 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         choose_columns(wb);
         wb.controls.table().at("load_export_by_days_button").on_click(wb);
         wb.controls.set_text("load_export_by_days_event_start_tb", "0");
+        {
+            // The date passes alone, over the chosen file's clock as the run reads it.
+            const vekt::DayStart start = vekt::read_day_start(wb.controls).start;
+            const std::int64_t n = wb.store.time_plane_samples();
+            const vekt::ClockReader read = [&wb](std::int64_t from, std::int64_t k, const vekt::TimePlaneSlice& to) {
+                wb.store.copy_time_planes(from, k, to);
+            };
+            const auto d0 = Clock::now();
+            vekt::ClockCorrection dated = vekt::days_clock_times(read, n, start);
+            vekt::days_clock_calendar(dated, read, n, start);
+            state.counters["date_passes_ms"] = since(d0) * 1e3;
+        }
         reset_peak_resident();
         const double cpu0 = process_cpu_seconds();
+        const double faults0 = page_faults();
         const auto t0 = Clock::now();
         wb.controls.table().at("load_export_by_days_go_button").on_click(wb);
         vekt::run_pipeline(wb, 1'000'000);
         const double t = since(t0);
         report(state, t, floor, peak_resident());
         state.counters["busy_cores"] = t > 0 ? (process_cpu_seconds() - cpu0) / t : 0;
+        state.counters["faults"] = page_faults() - faults0;
         state.counters["days"] = static_cast<double>(wb.split.day_sample_counts.size());
         keep_output(out.path(), "by_days");
         state.counters["whole_clock_built"] = wb.store.time_planes_deferred() ? 0 : 1;

@@ -269,43 +269,55 @@ bool days_clock_calendar(ClockCorrection& c, const ClockReader& read, std::int64
         if (days != 0) d = from_plane(to_plane(add_days(d, days)));
     }
     // The clock is read (and its new times laid over it) a group of blocks at a time on all
-    // cores; the blocks are then walked in order for the midnights.
+    // cores; each block notes where its hour falls below the hour before it, and the blocks'
+    // notes are then joined in order (a block's first sample against the last of the block
+    // before), so that only the days found are walked one after another.
     constexpr std::int64_t block = 64 * 1024;
     const auto m = static_cast<std::size_t>(std::min(block, samples));
-    const std::int64_t group = std::max(1, 2 * worker_threads());
-    const auto blocks_in_group = static_cast<std::size_t>(std::min<std::int64_t>(group, (samples + block - 1) / block));
-    std::vector<std::uint16_t> day(m * blocks_in_group);
-    std::vector<std::uint8_t> bytes(5 * m * blocks_in_group);
-    const auto slice = [&](std::size_t k) {
-        std::uint8_t* b = bytes.data() + 5 * m * k;
-        return TimePlaneSlice{day.data() + m * k, b, b + m, b + 2 * m, b + 3 * m, b + 4 * m};
+    const std::int64_t blocks = (samples + block - 1) / block;
+    const std::int64_t group = std::min<std::int64_t>(blocks, std::max(1, 2 * worker_threads()));
+    struct Falls {
+        int first = 0, last = 0;
+        std::vector<std::int64_t> at;  // samples whose hour is below the hour of the sample before
     };
+    std::vector<Falls> falls(static_cast<std::size_t>(group));
+    // One clock buffer per block of a group, taken once for the whole pass.
+    std::vector<std::uint16_t> days(m * static_cast<std::size_t>(group));
+    std::vector<std::uint8_t> bytes(5 * m * static_cast<std::size_t>(group));
     int previous = -1;
-    for (std::int64_t g = 0; g < samples; g += block * static_cast<std::int64_t>(blocks_in_group)) {
-        const std::int64_t in_group = std::min<std::int64_t>(static_cast<std::int64_t>(blocks_in_group), (samples - g + block - 1) / block);
+    for (std::int64_t g = 0; g < blocks; g += group) {
+        const std::int64_t in_group = std::min(group, blocks - g);
         parallel_blocks(in_group, 1, [&](std::int64_t k0, std::int64_t k1) {
             for (std::int64_t k = k0; k < k1; ++k) {
-                const std::int64_t a = g + k * block, len = std::min(block, samples - a);
-                const TimePlaneSlice out = slice(static_cast<std::size_t>(k));
+                std::uint8_t* b = bytes.data() + 5 * m * static_cast<std::size_t>(k);
+                const TimePlaneSlice out{days.data() + m * static_cast<std::size_t>(k), b, b + m, b + 2 * m, b + 3 * m, b + 4 * m};
+                const std::int64_t a = (g + k) * block, len = std::min(block, samples - a);
                 read(a, len, out);
                 apply_days_clock_times(c, a, a + len, out);
+                Falls& f = falls[static_cast<std::size_t>(k)];
+                f.at.clear();
+                const std::uint8_t* hours = out.hour;
+                f.first = hours[0];
+                for (std::int64_t j = 1; j < len; ++j)
+                    if (hours[j] < hours[j - 1]) f.at.push_back(a + j);
+                f.last = hours[static_cast<std::size_t>(len - 1)];
             }
         });
         for (std::int64_t k = 0; k < in_group; ++k) {
-            const std::int64_t a = g + k * block;
+            const std::int64_t a = (g + k) * block;
             if (progress && !progress(static_cast<int>(a * 100 / samples))) return false;
-            const std::int64_t len = std::min(block, samples - a);
-            const std::uint8_t* hours = slice(static_cast<std::size_t>(k)).hour;
-            for (std::int64_t j = 0; j < len; ++j) {
-                const int hour = hours[static_cast<std::size_t>(j)];
-                if (previous < 0) {
-                    c.date_runs.emplace_back(0, to_plane(d));
-                } else if (hour < previous) {
-                    d = next_day(d);
-                    c.date_runs.emplace_back(a + j, to_plane(d));
-                }
-                previous = hour;
+            const Falls& f = falls[static_cast<std::size_t>(k)];
+            if (previous < 0) {
+                c.date_runs.emplace_back(0, to_plane(d));
+            } else if (f.first < previous) {
+                d = next_day(d);
+                c.date_runs.emplace_back(a, to_plane(d));
             }
+            for (const std::int64_t x : f.at) {
+                d = next_day(d);
+                c.date_runs.emplace_back(x, to_plane(d));
+            }
+            previous = f.last;
         }
     }
     return true;

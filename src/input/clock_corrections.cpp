@@ -206,8 +206,12 @@ DayChanges CorrectedClockSource::day_changes(std::int64_t from, std::int64_t to)
             retimed = retimed || c.kind == K::Line;
         }
     }
-    if (dates == nullptr && moved && !retimed) return shifted_day_changes(from, to, settled);
-    if (dates == nullptr) return moved ? scan_day_changes(*this, from, to) : inner_->day_changes(from, to);
+    if (dates == nullptr && moved) {
+        std::vector<std::int64_t> midnights;
+        if (!retimed || line_midnights(from, to, settled, midnights)) return shifted_day_changes(from, to, settled, midnights);
+        return scan_day_changes(*this, from, to);
+    }
+    if (dates == nullptr) return inner_->day_changes(from, to);
     DayChanges r;
     if (to <= from) return r;
     // The dates alone fix the day plane: it changes only where their runs or steps do.
@@ -234,7 +238,37 @@ DayChanges CorrectedClockSource::day_changes(std::int64_t from, std::int64_t to)
     return r;
 }
 
-DayChanges CorrectedClockSource::shifted_day_changes(std::int64_t from, std::int64_t to, std::size_t settled) {
+bool CorrectedClockSource::line_midnights(std::int64_t from, std::int64_t to, std::size_t settled,
+                                          std::vector<std::int64_t>& out) const {
+    // A clock re-timed along a line passes midnight where the line's seconds reach a whole day:
+    // those samples, found from the line's values alone, part the re-timed stretch into days (a
+    // sample either side is enough: the search below finds the exact sample). A line so steep that
+    // its days are too many to list is read through instead.
+    constexpr std::size_t most = std::size_t{1} << 20;
+    for (std::size_t k = settled; k < corrections_.size(); ++k) {
+        const ClockCorrection& c = corrections_[k];
+        if (c.kind != ClockCorrection::Kind::Line) continue;
+        const std::int64_t a = std::max(from, c.from), b = std::min(to, c.to);
+        if (b <= a) continue;
+        const double sps = c.seconds_per_sample;
+        if (!std::isfinite(sps) || !std::isfinite(c.origin) || sps <= 0) return false;
+        const auto at = [&c](std::int64_t i) {
+            return c.backward ? c.origin - static_cast<double>(c.anchor - i) * c.seconds_per_sample
+                              : c.origin + static_cast<double>(i - c.anchor) * c.seconds_per_sample;
+        };
+        const double first_day = std::floor(at(a) / seconds_per_day) + 1, last_day = std::floor(at(b - 1) / seconds_per_day);
+        if (last_day - first_day + 1 > static_cast<double>(most - std::min(most, out.size()))) return false;
+        for (double d = first_day; d <= last_day; ++d) {
+            const double j = static_cast<double>(c.anchor) + (d * seconds_per_day - c.origin) / sps;
+            const auto x = static_cast<std::int64_t>(std::clamp(std::ceil(j), static_cast<double>(a), static_cast<double>(b - 1)));
+            out.push_back(x);
+        }
+    }
+    return true;
+}
+
+DayChanges CorrectedClockSource::shifted_day_changes(std::int64_t from, std::int64_t to, std::size_t settled,
+                                                     const std::vector<std::int64_t>& midnights) {
     DayChanges r;
     if (to <= from) return r;
     // The day plane before the shifts: from the kept dates or the source's own way, read nowhere.
@@ -253,6 +287,8 @@ DayChanges CorrectedClockSource::shifted_day_changes(std::int64_t from, std::int
     // thousand samples instead of all of them.
     std::vector<std::int64_t> cuts{from, to};
     for (const auto& [sample, value] : base.changes) cuts.push_back(sample);
+    for (const std::int64_t at : midnights)
+        if (at > from && at < to) cuts.push_back(at);
     for (std::size_t k = settled; k < corrections_.size(); ++k)
         for (std::int64_t at : {corrections_[k].from, corrections_[k].to})
             if (at > from && at < to) cuts.push_back(at);

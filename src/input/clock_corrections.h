@@ -76,14 +76,21 @@ public:
 
     void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override;
     // From the last dates correction when no shift or re-timing came after it (the dates then
-    // fix the day plane alone); after shifts, from single samples where the shifted midnights
-    // fall; after a re-timing, read through.
+    // fix the day plane alone); after shifts and re-timings, from single samples where the moved
+    // midnights fall.
     DayChanges day_changes(std::int64_t from, std::int64_t to) override;
 
 private:
     // The day plane when shifts came after the last dates (or with no dates): the plane before
     // the shifts (corrections [0, settled)) and single samples where it may change.
-    DayChanges shifted_day_changes(std::int64_t from, std::int64_t to, std::size_t settled);
+    // `midnights`: samples near which a re-timing passes midnight (each stretch between them
+    // and the other cuts then holds few changes of day).
+    DayChanges shifted_day_changes(std::int64_t from, std::int64_t to, std::size_t settled,
+                                   const std::vector<std::int64_t>& midnights);
+    // The samples near which the re-timings among corrections [settled, end) pass midnight within
+    // [from, to), added to `out`; false when they cannot be listed (a line that does not move
+    // forward, or too many days).
+    bool line_midnights(std::int64_t from, std::int64_t to, std::size_t settled, std::vector<std::int64_t>& out) const;
     std::shared_ptr<TimePlaneSource> inner_;
     std::vector<ClockCorrection> corrections_;
 };

@@ -248,37 +248,45 @@ int ChannelStore::release_zero_channels() {
 }
 
 void ChannelStore::zero_written(std::int64_t count) {
-    // Blocks of 16 Ki elements (64 KiB): a block already zero is only read, so the pages of a
-    // channel no load wrote stay the kernel's shared zero page. Without swap a page that is not
-    // resident holds zeros and is not read at all: reading it would map a page for nothing (the
-    // channels given back after the last load are most of the store).
-    constexpr std::int64_t block = 16 * 1024;
+    if (count <= 0) return;
     std::int32_t* d = graph_data.data();
     struct sysinfo info {};
     const bool no_swap = ::sysinfo(&info) == 0 && info.totalswap == 0;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     std::vector<unsigned char> resident;
     std::uintptr_t cover = 0;
-    if (no_swap && static_cast<std::intptr_t>(page) > 0 && count > 0) {
-        const auto first = reinterpret_cast<std::uintptr_t>(d), last = reinterpret_cast<std::uintptr_t>(d + count);
+    const auto first = reinterpret_cast<std::uintptr_t>(d), last = reinterpret_cast<std::uintptr_t>(d + count);
+    if (no_swap && static_cast<std::intptr_t>(page) > 0) {
         cover = first & ~(page - 1);
         resident.assign(static_cast<std::size_t>((((last + page - 1) & ~(page - 1)) - cover) / page), 0);
         if (::mincore(reinterpret_cast<void*>(cover), resident.size() * page, resident.data()) != 0) resident.clear();
     }
-    const auto any_resident = [&](const std::int32_t* a, const std::int32_t* b) {
-        if (resident.empty()) return true;
-        const auto k0 = (reinterpret_cast<std::uintptr_t>(a) - cover) / page;
-        const auto k1 = (reinterpret_cast<std::uintptr_t>(b) - 1 - cover) / page;
-        for (auto k = k0; k <= k1 && k < resident.size(); ++k)
-            if ((resident[k] & 1) != 0) return true;
-        return false;
-    };
+    if (!resident.empty()) {
+        // Without swap a page that is not resident holds zeros: only resident pages are read, and
+        // only those holding something are written. Nothing else is touched: reading a page that
+        // is not resident can make the system clear a whole huge page for it (the store asks for
+        // huge pages), and the pages beside every written channel would become resident split
+        // after split.
+        parallel_blocks(static_cast<std::int64_t>(resident.size()), 256, [&](std::int64_t p0, std::int64_t p1) {
+            for (std::int64_t k = p0; k < p1; ++k) {
+                if ((resident[static_cast<std::size_t>(k)] & 1) == 0) continue;
+                const auto at = cover + static_cast<std::uintptr_t>(k) * page;
+                auto* a = reinterpret_cast<std::int32_t*>(std::max(first, at));
+                auto* b = reinterpret_cast<std::int32_t*>(std::min(last, at + page));
+                if (any_nonzero(a, b)) std::memset(a, 0, static_cast<std::size_t>(b - a) * sizeof(std::int32_t));
+            }
+        });
+        return;
+    }
+    // With swap (or without the system's word on residency) every element is read, in blocks of
+    // 16 Ki elements (64 KiB): a block already zero is only read, so the pages of a channel no
+    // load wrote stay the kernel's shared zero page.
+    constexpr std::int64_t block = 16 * 1024;
     parallel_blocks((count + block - 1) / block, 16, [&](std::int64_t b0, std::int64_t b1) {
         for (std::int64_t from = b0 * block; from < std::min(count, b1 * block); from += block) {
             const std::int64_t len = std::min(block, count - from);
             std::int32_t* p = d + from;
-            if (any_resident(p, p + len) && any_nonzero(p, p + len))
-                std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
+            if (any_nonzero(p, p + len)) std::memset(p, 0, static_cast<std::size_t>(len) * sizeof(std::int32_t));
         }
     });
 }

@@ -44,6 +44,7 @@ TEST(ByDaysStream, PassesOverARunAfterRunClockEqualThePassesOverThePlanes) {
         bool add;
         int hour, minute, second;
         DayDate date;
+        std::int64_t n = 5000;  // samples of the clock
     };
     const Case cases[] = {
         {"first sample, shifted over midnight", 0, false, 23, 30, 0, {28, 2, 2024}},
@@ -52,11 +53,15 @@ TEST(ByDaysStream, PassesOverARunAfterRunClockEqualThePassesOverThePlanes) {
         {"last sample, at the planes' last year", 4999, false, 0, 0, 0, {31, 12, 2255}},
         {"past the end", 7000, true, 0, 0, 1, {31, 1, 2016}},
         {"unchanged time", 2500, false, -1, 0, 0, {1, 3, 2021}},
+        // The pass reads the clock 65,536 samples at a time: 12:14 at sample 0 puts a midnight on
+        // sample 65,536, the first of a read (the clock goes half an hour back at sample 2,000).
+        {"months long, a midnight on the first sample of a read", 0, false, 12, 14, 0, {1, 1, 2030}, 3 * 65536 + 100},
+        {"months long, time added", 70000, true, 3, 0, 0, {15, 6, 2031}, 3 * 65536 + 100},
     };
-    constexpr std::int64_t n = 5000;
-    const DayCounterInfo logger = logger_clock(n);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        const std::int64_t n = k.n;
+        const DayCounterInfo logger = logger_clock(n);
         DayStart st;
         st.start_sample = k.start;
         st.add_time_values = k.add;

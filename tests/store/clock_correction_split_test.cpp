@@ -5,6 +5,7 @@
 // or not something had built the whole-file clock before.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,97 @@ TEST(ClockCorrection, CorrectionsGiveTheSameSplitsWhetherOrNotTheFilesClockWasBu
     }
     EXPECT_EQ(deferred.wb.time.daily_duty_cycle_jump_points, built.wb.time.daily_duty_cycle_jump_points);
     EXPECT_EQ(deferred.wb.time.tdo_time_difference_in_seconds, built.wb.time.tdo_time_difference_in_seconds);
+}
+
+// "Set start date" over a clock re-timed between two time-correction points of a ".tdo" file: the
+// re-timed stretch runs through two months and more (its days of the month come round again), the
+// file's clock takes over after it, and the dates walk every day the corrected clock shows, found
+// from the re-timing's values without building the file's clock.
+TEST(ClockCorrection, AStartDateOverAClockRetimedBetweenCorrectionPointsWalksEveryDayItShows) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    fixtures::write_large_sector_file(path, file_sectors);
+    Clock before;
+    {
+        TestBench reader;
+        choose_and_load(reader, path, split_size);
+        before = clock_of_file(reader.wb.store);
+    }
+    const auto n = static_cast<std::int64_t>(before.day.size());
+    TestBench b;
+    Workbench& wb = b.wb;
+    choose_and_load(b, path, split_size);
+
+    // Sample 540,000 is 09:05:00 on 3 July 2016 and sample 2,700,000 21:00:00 on 6 September 2016;
+    // neither end is carried past its point.
+    const std::int64_t s0 = 540'000, s1 = 2'700'000;
+    const std::string tdo = dir.file("points.tdo");
+    {
+        std::ofstream f(tdo, std::ios::binary);
+        f << "0, 0, 0\r\n3, 0, 0, 0, 0, 0, 0, 0\r\n0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\r\n"
+             "0, 0, 0\r\n0, 0, 0\r\n0, 0, 0, 0\r\n0\r\n0, 0, 0, 0\r\n0\r\n-1,-1,-1,1,1,0,0,0,0,0,0,0,0\r\n"
+             "1,1,1\r\n1,0\r\n30\r\n0\r\n0\r\n\r\n0,0\r\n0\r\n0.5\r\n0\r\n1\r\n2\r\n"
+          << s0 << ",3,7,2016,9,5,0\r\n" << s1 << ",6,9,2016,21,0,0\r\n0,0\r\n";
+    }
+    ASSERT_TRUE(wb.controls.enabled("load_tdo_data_button"));
+    b.fakes.files.choices.push_back({true, tdo, 0});
+    press(wb, "load_tdo_data_button");
+    run_pipeline(wb);
+    ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+    ASSERT_EQ(wb.time.time_Correction_Points.count, 2);
+
+    const std::int64_t e0 = days_from_civil(2016, 7, 3) * 86400 + 9 * 3600 + 5 * 60;
+    const std::int64_t e1 = days_from_civil(2016, 9, 6) * 86400 + 21 * 3600;
+    const double per_sample = static_cast<double>(e1 - e0) / static_cast<double>(s1 - s0);
+    const auto retimed = [&](std::int64_t i) {  // seconds since 1970 inside the stretch
+        return static_cast<std::int64_t>(std::floor(static_cast<double>(e0) + static_cast<double>(i - s0) * per_sample));
+    };
+    const auto sod = [&](std::int64_t i) {
+        if (i < s0 || i >= s1) return before.sod(i);
+        const std::int64_t t = retimed(i);
+        return t - floor_div(t, 86400) * 86400;
+    };
+    // The day plane the dates walk: the day of the month inside the stretch, the logger's day
+    // counter outside it.
+    const auto day_value = [&](std::int64_t i) -> std::int64_t {
+        if (i < s0 || i >= s1) return before.day[static_cast<std::size_t>(i)];
+        return civil_from_days(floor_div(retimed(i), 86400)).day;
+    };
+
+    // 10 January 2030 from the white line of a split inside the stretch.
+    const int dated = 12;
+    ASSERT_NO_FATAL_FAILURE(switch_to(wb, dated));
+    const std::int64_t w = white_line_of_file(wb, dated);
+    ASSERT_GT(w, s0);
+    ASSERT_LT(w, s1);
+    enter_date(wb, 2030, 1, 10);
+    press(wb, "set_start_date_button");
+    EXPECT_TRUE(wb.store.time_planes_deferred());
+
+    // Every sample's days since the dated one: one more at every change of the day plane after
+    // it, or as many as the day counter jumps.
+    std::vector<std::int64_t> walked(static_cast<std::size_t>(n), 0);
+    std::vector<std::int64_t> changes;
+    for (std::int64_t i = w + 1; i < n; ++i) {
+        const std::int64_t v = day_value(i), u = day_value(i - 1);
+        walked[static_cast<std::size_t>(i)] = walked[static_cast<std::size_t>(i - 1)] + (v == u ? 0 : v > u ? v - u : 1);
+        if (v != u) changes.push_back(i);
+    }
+    // The stretch's midnights after the white line, then its end and the file's own midnight.
+    const std::int64_t midnights = floor_div(retimed(s1 - 1), 86400) - floor_div(retimed(w), 86400);
+    ASSERT_GT(midnights, 60);
+    ASSERT_EQ(static_cast<std::int64_t>(changes.size()), midnights + 2);
+    const std::int64_t d = days_from_civil(2030, 1, 10);
+    const auto expected = [&](std::int64_t i) {
+        return from_epoch((d + (i < w ? 0 : walked[static_cast<std::size_t>(i)])) * 86400 + sod(i));
+    };
+    std::vector<int> splits = {1, dated, static_cast<int>(wb.split.max_halves)};
+    for (std::size_t k = 0; k < changes.size(); k += 6) splits.push_back(static_cast<int>(changes[k] / 54'000));
+    for (std::size_t k = changes.size() - 2; k < changes.size(); ++k) splits.push_back(static_cast<int>(changes[k] / 54'000));
+    for (int k : splits) {
+        ASSERT_NO_FATAL_FAILURE(switch_to(wb, k));
+        expect_split_clock(wb, k, expected);
+    }
 }
 
 }  // namespace

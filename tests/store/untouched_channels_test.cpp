@@ -192,6 +192,29 @@ TEST(UntouchedChannels, TheChecksReadOnlyWhatWasWritten) {
     EXPECT_EQ(sample_or_zero(s, 7, n - 1), -1);
 }
 
+// Clearing the store between the splits of an export: everything written reads zero afterwards,
+// and no page that was not resident before becomes resident (a clearing that read whole blocks
+// around the written pages mapped their neighbours, so the store's resident part grew split after
+// split).
+TEST(UntouchedChannels, ClearingTheStoreTouchesOnlyItsResidentPages) {
+    if (system_has_swap()) GTEST_SKIP() << "with swap every page is read";
+    OrdinaryPages ordinary_pages;
+    ChannelStore s;
+    constexpr std::int64_t n = 300'001;  // channels start part-way into pages
+    s.allocate(n);
+    s.target_events = static_cast<std::int32_t>(n);
+    for (std::int64_t i = 0; i < n; ++i) s.at(13, i) = static_cast<std::int32_t>(i % 5) + 1;
+    s.at(11, n / 2) = 42;
+    s.at(40, 0) = -7;
+    const auto elements = static_cast<std::int64_t>(s.graph_data.size());
+    const std::int64_t before = resident_pages(s.graph_data.data(), elements);
+    ASSERT_GT(before, 0);
+    s.zero_written(std::min<std::int64_t>(s.written_extent, elements));
+    EXPECT_EQ(resident_pages(s.graph_data.data(), elements), before);
+    const std::int32_t* d = s.graph_data.data();
+    EXPECT_TRUE(std::all_of(d, d + elements, [](std::int32_t v) { return v == 0; }));
+}
+
 // A first load and a split switched to leave the channels the logger does not fill without pages
 // beyond those shared with neighbours: the second pressure sensor and its smoothed channel, and
 // the analogue input and card-reset marker of a file without them (the decoder's zeros for such a

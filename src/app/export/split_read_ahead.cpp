@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,6 +38,7 @@ struct Ahead {
     int split = 0;  // 0-based
     std::int64_t first = 0, per_file = 0;
     std::int32_t target = 0;
+    std::int64_t room = 0;  // samples per channel of the run's store
     std::string path;
     double divisor = 9.81;
     bool undersampled = false;
@@ -54,6 +56,9 @@ struct Ahead {
     std::thread thread;
     bool started = false;
     bool joined = false;
+    // The memory was the channel store's before (every page a split writes is in), and it
+    // was traded for the store's when the split was taken.
+    bool warm = false, traded = false;
 
     ~Ahead() {
         progress.cancel = true;
@@ -72,7 +77,9 @@ struct Ahead {
         }
     }
     void decode_here() {
-        store.allocate(target);
+        // Sized as the run's store, so that the two trade their memory; memory handed over by
+        // the store is cleared here, beside the window's work on the split before.
+        store.allocate(room);
         store.target_events = target;
         store.ctr_1000000 = 0;
         progress.reset(target);
@@ -91,6 +98,21 @@ std::mutex registry_mutex;
 std::map<const Workbench*, std::shared_ptr<Ahead>>& registry() {
     static std::map<const Workbench*, std::shared_ptr<Ahead>> r;
     return r;
+}
+
+// The workbenches whose store still holds the split left (its clearing left to the hand-over).
+std::set<const Workbench*>& uncleared() {
+    static std::set<const Workbench*> u;
+    return u;
+}
+
+bool take_uncleared(const Workbench& wb) {
+    const std::lock_guard<std::mutex> lock(registry_mutex);
+    return uncleared().erase(&wb) != 0;
+}
+
+void clear_store(ChannelStore& s) {
+    s.zero_written(std::min<std::int64_t>(s.written_extent, static_cast<std::int64_t>(s.graph_data.size())));
 }
 
 std::shared_ptr<Ahead> take_entry(const Workbench& wb) {
@@ -160,17 +182,33 @@ void copy_written_pages(const ChannelStore& from, ChannelStore& to, std::int64_t
 
 // The decoder's stand-in for a split read ahead: waits for it, then hands over what it decoded
 // as the decoder would have left it. A split that could not be read ahead is decoded here.
-void take_split(const std::shared_ptr<Ahead>& a, DecodeJob& job, const std::function<void(DecodeJob&)>& decoder) {
+// `uncleared`: the store still holds the split left. When the store and the split read ahead
+// are laid out alike they trade their memory (the split read ahead then holds the store's
+// former memory); otherwise the decoded pages are copied into the cleared store.
+void take_split(const std::shared_ptr<Ahead>& a, DecodeJob& job, const std::function<void(DecodeJob&)>& decoder,
+                bool uncleared, bool long_run) {
     a->wait();
     ChannelStore& s = job.store;
     const std::int64_t elements = static_cast<std::int64_t>(a->target) * number_of_channels;
     if (!a->started || a->progress.failed || a->progress.cancel || s.target_events != a->target ||
         static_cast<std::int64_t>(s.graph_data.size()) < elements ||
         static_cast<std::int64_t>(a->store.graph_data.size()) < elements) {
+        if (uncleared) clear_store(s);
         decoder(job);
         return;
     }
-    copy_written_pages(a->store, s, elements);
+    // Memory fresh from the system would take its pages for the derived channels while the
+    // window waits: worth it only when many splits follow, each then spared the clearing and
+    // the copy.
+    if ((a->warm || long_run) && a->store.graph_data.size() == s.graph_data.size() &&
+        a->store.capacity_per_channel == s.capacity_per_channel && a->store.target_events == s.target_events) {
+        s.graph_data.swap(a->store.graph_data);
+        std::swap(s.written_extent, a->store.written_extent);
+        a->traded = true;
+    } else {
+        if (uncleared) clear_store(s);
+        copy_written_pages(a->store, s, elements);
+    }
     s.ctr_1000000 = a->store.ctr_1000000;
     job.decode = std::move(a->decode);
     job.progress.records = a->progress.records.load();
@@ -187,6 +225,7 @@ std::shared_ptr<Ahead> prepare(const Workbench& wb, const DecodeJob& job, std::i
     a->first = split_start(wb.split, next);
     a->per_file = wb.split.initial_events_per_file;
     a->target = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, next), 0, room));
+    a->room = room;
     a->path = job.file_path;
     a->divisor = job.column_divisor;
     a->undersampled = job.undersampled_raw;
@@ -211,11 +250,49 @@ void launch(Ahead& a, const DecodeState& left) {
     a.thread = std::thread([raw] { raw->run(); });
 }
 
+// The memory a split read ahead was taken from goes on to the next split to be read ahead (which
+// clears it before decoding), when it is as large as that split's store will be.
+void pass_memory_on(Ahead& from, Ahead& to) {
+    if (from.store.graph_data.capacity() < static_cast<std::size_t>(to.room) * number_of_channels) return;
+    to.store.graph_data = std::move(from.store.graph_data);
+    to.store.written_extent = from.store.written_extent;
+    to.store.capacity_per_channel = from.store.capacity_per_channel;
+    to.warm = from.traded;
+    from.store.graph_data.release();
+    from.store.written_extent = 0;
+}
+
+// Splits the run loads after split `loaded` (1-based), counted up to `most`.
+int splits_after(const Workbench& wb, std::int32_t loaded, int most) {
+    int n = 0;
+    for (std::int32_t s = loaded; n < most; ++n) {
+        const std::int32_t t = file_export_next_split(wb, s);
+        if (t <= s) break;
+        s = t;
+    }
+    return n;
+}
+
+// From this many splits still to come, the store trades its memory even for memory whose pages
+// for the derived channels are still to be taken from the system.
+constexpr int trade_from_splits_after = 6;
+
 }  // namespace
+
+bool leave_store_clearing_to_read_ahead(const Workbench& wb, int split) {
+    const std::lock_guard<std::mutex> lock(registry_mutex);
+    const auto it = registry().find(&wb);
+    if (it == registry().end() || !it->second || !it->second->started || it->second->split != split - 1) return false;
+    uncleared().insert(&wb);
+    return true;
+}
 
 void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     std::shared_ptr<Ahead> ready = take_entry(wb);
+    const bool uncleared = take_uncleared(wb);
     const bool use = ready && matches(*ready, wb, job);
+    // The split left is cleared here when the split read ahead is not the one loaded.
+    if (uncleared && !use) clear_store(job.store);
     const std::function<void(DecodeJob&)> decoder = job.decoder;
     // The split after this one: read while this one is derived and written.
     const std::int32_t loaded = job.split + 1;
@@ -227,9 +304,15 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     // The next split is read once this one is in (its decoding has then found the sector
     // markers): one split read ahead at a time.
     std::shared_ptr<Ahead> taken = use ? ready : nullptr;
-    job.decoder = [taken, decoder, after](DecodeJob& j) {
-        if (taken) take_split(taken, j, decoder);
-        else decoder(j);
+    const bool hand_over = use && uncleared;
+    const bool long_run = use && splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
+    job.decoder = [taken, decoder, after, hand_over, long_run](DecodeJob& j) {
+        if (taken) {
+            take_split(taken, j, decoder, hand_over, long_run);
+            if (after) pass_memory_on(*taken, *after);
+        } else {
+            decoder(j);
+        }
         if (after && !j.progress.cancel && !j.progress.failed && j.decode.markers_known) launch(*after, j.decode);
     };
     ready.reset();  // a split read for nothing is dropped here (its thread is waited for)

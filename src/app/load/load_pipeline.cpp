@@ -670,11 +670,15 @@ void leave_main_loop(Workbench& wb) {
     wb.vis.trace_planes.detach();  // the planes are built again from the new split after the load
     // A run that writes every split to a file keeps the store's pages for the next split, which
     // writes most of them again: zeroing them in place costs less than giving them back and
-    // faulting them in again. A switch the user asked for gives them back at once.
-    if (file_export_run(wb))
-        wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));
-    else
+    // faulting them in again. When the next split is being read ahead, the store's memory goes
+    // to the reading thread instead, which clears it there. A switch the user asked for gives
+    // the pages back at once.
+    if (file_export_run(wb)) {
+        if (!leave_store_clearing_to_read_ahead(wb, s))
+            wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));
+    } else {
         wb.store.clear();
+    }
     wb.decode.sd_card_resets_detected = false;
     wb.decode.sd_card_resets_count = 0;
     const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
