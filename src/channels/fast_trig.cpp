@@ -90,9 +90,21 @@ __attribute__((target("avx2"))) std::size_t atan2_avx2(const double* ys, const d
 }  // namespace
 #endif
 
+#if VEKT_X86_VECTORS
+namespace {
+__attribute__((target("avx2"))) std::size_t sqrt_avx2(double* v, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
+    return k;
+}
+}  // namespace
+#endif
+
 void sqrt_batch(double* v, std::size_t n) {
     std::size_t k = 0;
 #if VEKT_X86_VECTORS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) k = sqrt_avx2(v, n);
     for (; k + 2 <= n; k += 2) _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
 #endif
     for (; k < n; ++k) v[k] = std::sqrt(v[k]);

@@ -138,8 +138,18 @@ PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 
 
 constexpr std::int64_t vector_pair_block = 256;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
+// per-sample loops of a block run four samples to a register there, without fused multiply-add,
+// so each sample goes through the same correctly rounded operations in both.
+#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEKT_WIDE_CLONES
+#endif
+
 // Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
 // method, in blocks whose atan2 run through the batched form.
+VEKT_WIDE_CLONES
 void vector_pair_blocks(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
                           double pitch_off, double roll_off, bool heading) {
     std::int32_t* pch = store.channel(ch::pitch);

@@ -14,6 +14,14 @@
 namespace vekt {
 
 namespace {
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
+// per-sample loops run four samples to a register there, without fused multiply-add.
+#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEKT_WIDE_CLONES
+#endif
+
 constexpr std::int64_t altitude_block = 1024;  // samples that share one anchor of the altitude
 
 void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
@@ -35,6 +43,7 @@ void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, 
 // is exactly what the formula stores. Any anchor serves, so each block takes its first usable
 // sample; the estimates run as one vectorised loop, and the samples whose interval straddles an
 // integer, lie too far from the anchor or have no positive ratio get the formula itself.
+VEKT_WIDE_CLONES
 void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t first, std::int64_t last, double p0) {
     const double scale = p0 * 100000.0;  // the formula's own ratio is p / scale
     constexpr double a = 0.190295;
@@ -68,6 +77,18 @@ void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t fir
         }
         for (std::int64_t j = 0; j < count; ++j)
             if (exact[j]) out[j] = to_channel(pressure_altitude_cm(pb[j], p0));
+    }
+}
+
+// out[i] = v[i + k] - v[i] for samples from..to-1, stored as to_channel stores the difference: the
+// difference of two int32 values is exact in int64 and in double, so storing it is clamping it to
+// the int32 range.
+VEKT_WIDE_CLONES
+void change_over_step(const std::int32_t* __restrict v, std::int32_t* __restrict out, std::int64_t from, std::int64_t to,
+                      std::int64_t k) {
+    for (std::int64_t i = from; i < to; ++i) {
+        const std::int64_t d = static_cast<std::int64_t>(v[i + k]) - v[i];
+        out[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX));
     }
 }
 
@@ -146,14 +167,14 @@ void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, Derive
     std::int32_t* da = store.channel(ch::altitude_change);
     const std::int64_t edge = smoothed_pressure_edge(w, d.trace_rows.repeats(3), T);
     parallel_blocks(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
-        for (std::int64_t i = a; i < b; ++i) {
-            if (i < edge || i + k > T - edge - 1) {
-                dp[i] = da[i] = 0;
-                continue;
-            }
-            dp[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i + k]) - p1[i]));
-            da[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(alt[i + k]) - alt[i]));
-        }
+        // Samples edge .. T - edge - 1 - k have both ends smoothed; the rest of [a, b) holds 0.
+        const std::int64_t lo = std::clamp(edge, a, b), hi = std::clamp(T - edge - k, lo, b);
+        std::fill(dp + a, dp + lo, 0);
+        std::fill(da + a, da + lo, 0);
+        change_over_step(p1, dp, lo, hi, k);
+        change_over_step(alt, da, lo, hi, k);
+        std::fill(dp + hi, dp + b, 0);
+        std::fill(da + hi, da + b, 0);
     });
     d.traces_dirty = true;
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
