@@ -54,18 +54,23 @@ void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t fir
         const std::int64_t count = std::min(block, last - b + 1);
         const std::int32_t* pb = p + b;
         std::int32_t* out = alt + b;
-        double anchor_x = std::nan(""), anchor_y = std::nan("");
+        // The anchor's reciprocal turns the ratio to the anchor into a product: a rounding more,
+        // some 1e-16 relative, far inside the margin. An anchor too large for a normal
+        // reciprocal is not taken.
+        double anchor_x = std::nan(""), anchor_y = std::nan(""), to_anchor = std::nan("");
         for (std::int64_t j = 0; j < count; ++j) {
             const double x = pb[j] / scale;
-            if (x > 0.0 && std::isfinite(x)) {
+            if (x > 0.0 && x < 1e300) {
                 anchor_x = x;
                 anchor_y = std::exp(a * std::log(x));
+                to_anchor = 1.0 / anchor_x;
                 break;
             }
         }
+        std::int32_t any_exact = 0;
         for (std::int64_t j = 0; j < count; ++j) {
             const double x = pb[j] / scale;
-            const double d = x / anchor_x - 1.0;
+            const double d = x * to_anchor - 1.0;
             const double y = anchor_y * (1.0 + d * (c1 + d * (c2 + d * (c3 + d * c4))));
             const double estimate = (1.0 - y) * 4433000.0;
             const double margin = 1e-12 * 4433000.0 * (y + 1.0);
@@ -73,10 +78,12 @@ void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t fir
             // to_channel is monotone, so lo == hi means every value in between stores lo.
             const bool near = std::fabs(d) <= 1e-3;  // false for a non-number
             exact[j] = (lo != hi) | !near | !(x > 0.0);
+            any_exact |= exact[j];
             out[j] = lo;
         }
-        for (std::int64_t j = 0; j < count; ++j)
-            if (exact[j]) out[j] = to_channel(pressure_altitude_cm(pb[j], p0));
+        if (any_exact != 0)
+            for (std::int64_t j = 0; j < count; ++j)
+                if (exact[j]) out[j] = to_channel(pressure_altitude_cm(pb[j], p0));
     }
 }
 
