@@ -29,6 +29,10 @@ template <>
 struct Lanes<4> {
     typedef double Register __attribute__((vector_size(32)));
 };
+template <>
+struct Lanes<8> {
+    typedef double Register __attribute__((vector_size(64)));
+};
 
 // fast_atan2 on N pairs at a time, one pair a lane: every operation of the scalar form in the same
 // order, its branches made lane selects. Returns how many pairs it did (a whole number of steps);
@@ -87,6 +91,13 @@ __attribute__((target("avx2"))) std::size_t atan2_avx2(const double* ys, const d
     return atan2_lanes<4>(ys, xs, out, n);
 }
 
+// AVX-512 brings fused multiply-add with it, which the compiler would otherwise use for a * b + c:
+// contraction is switched off for this function.
+__attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) std::size_t atan2_avx512(
+    const double* ys, const double* xs, double* out, std::size_t n) {
+    return atan2_lanes<8>(ys, xs, out, n);
+}
+
 }  // namespace
 #endif
 
@@ -114,7 +125,12 @@ void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std
     std::size_t k = 0;
 #if VEKT_X86_VECTORS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    k = lanes >= 4 && avx2 ? atan2_avx2(ys, xs, out, n) : atan2_sse2(ys, xs, out, n);
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    if (lanes >= 8 && avx512) {
+        k = atan2_avx512(ys, xs, out, n);
+    } else {
+        k = lanes >= 4 && avx2 ? atan2_avx2(ys, xs, out, n) : atan2_sse2(ys, xs, out, n);
+    }
 #else
     (void)lanes;
 #endif
@@ -122,7 +138,7 @@ void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std
 }
 
 void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n) {
-    fast_atan2_batch_lanes(ys, xs, out, n, 4);
+    fast_atan2_batch_lanes(ys, xs, out, n, 8);
 }
 
 }  // namespace vekt
