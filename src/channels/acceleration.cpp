@@ -73,7 +73,7 @@ std::array<double, 3> offsets_from_sliders(ChannelStore& store, const VedbaSetti
 // Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
 // per-sample loops of a block run four samples to a register there. Neither form uses fused
 // multiply-add, so every sample goes through the same correctly rounded operations in both.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define VEKT_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif

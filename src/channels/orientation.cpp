@@ -142,7 +142,7 @@ constexpr std::int64_t vector_pair_block = 256;
 // Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
 // per-sample loops of a block run four samples to a register there, without fused multiply-add,
 // so each sample goes through the same correctly rounded operations in both.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define VEKT_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif

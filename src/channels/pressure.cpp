@@ -17,7 +17,7 @@ namespace {
 #if defined(__GNUC__) && defined(__x86_64__)
 // Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
 // per-sample loops run four samples to a register there, without fused multiply-add.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define VEKT_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif

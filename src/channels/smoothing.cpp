@@ -12,7 +12,7 @@ namespace {
 // Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
 // divisions of a block run four to a register there. Neither form uses fused multiply-add, and
 // the integer sums and correctly rounded quotients are the same in both.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define VEKT_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif
