@@ -84,6 +84,7 @@ struct VedbaBlock {
     static constexpr std::int64_t size = 512;
     double q[3][size];
     double vedba2[size], odba1[size], vesba2[size];
+    std::int64_t s[size];
 };
 
 // What one run of samples of the family reads and writes. `stat` is null unless the static
@@ -124,15 +125,21 @@ void vedba_run(const VedbaChannels& c, std::int64_t from, std::int64_t to, Vedba
         for (int a = 0; a < 3; ++a) {
             const std::int32_t* add = c.acc[a] + (b - h + n);
             const std::int32_t* drop = c.acc[a] + (b - h);
-            double* q = blk.q[a];
+            double* __restrict q = blk.q[a];
+            std::int64_t* __restrict w = blk.s;
+            // The changes of the window sum side by side, then the sums in order, then their
+            // quotients side by side.
+            for (std::int64_t j = 0; j < steps; ++j) w[j] = static_cast<std::int64_t>(add[j]) - drop[j];
             std::int64_t s = sum[a];
+#pragma GCC unroll 4
             for (std::int64_t j = 0; j < steps; ++j) {
-                q[j] = static_cast<double>(s);
-                s += static_cast<std::int64_t>(add[j]) - drop[j];
+                const std::int64_t change = w[j];
+                w[j] = s;
+                s += change;
             }
-            if (steps < count) q[steps] = static_cast<double>(s);
+            if (steps < count) w[steps] = s;
             sum[a] = s;
-            for (std::int64_t j = 0; j < count; ++j) q[j] = q[j] / nd;
+            for (std::int64_t j = 0; j < count; ++j) q[j] = static_cast<double>(w[j]) / nd;
             if (c.stat[a] != nullptr) {
                 std::int32_t* __restrict st = c.stat[a] + b;
                 for (std::int64_t j = 0; j < count; ++j) st[j] = static_cast<std::int32_t>(q[j]);

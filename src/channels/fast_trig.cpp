@@ -108,6 +108,11 @@ __attribute__((target("avx2"))) std::size_t sqrt_avx2(double* v, std::size_t n) 
     for (; k + 4 <= n; k += 4) _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
     return k;
 }
+__attribute__((target("avx512f"))) std::size_t sqrt_avx512(double* v, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) _mm512_storeu_pd(v + k, _mm512_maskz_sqrt_pd(static_cast<__mmask8>(0xFF), _mm512_loadu_pd(v + k)));
+    return k;
+}
 }  // namespace
 #endif
 
@@ -115,7 +120,9 @@ void sqrt_batch(double* v, std::size_t n) {
     std::size_t k = 0;
 #if VEKT_X86_VECTORS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) k = sqrt_avx2(v, n);
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (avx512) k = sqrt_avx512(v, n);
+    if (avx2) k += sqrt_avx2(v + k, n - k);
     for (; k + 2 <= n; k += 2) _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
 #endif
     for (; k < n; ++k) v[k] = std::sqrt(v[k]);

@@ -50,9 +50,9 @@ void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size
 // checked on a processor that has the wider ones.
 void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std::size_t n, int lanes);
 
-// Square roots of n values in place, several to a register (four with AVX2, else two): the same
-// correctly rounded results as std::sqrt, without its error-reporting branch (so for non-negative
-// inputs the results are equal).
+// Square roots of n values in place, several to a register (eight with AVX-512, four with AVX2,
+// else two): the same correctly rounded results as std::sqrt, without its error-reporting branch
+// (so for non-negative inputs the results are equal).
 void sqrt_batch(double* v, std::size_t n);
 
 // asin and acos of values that rounding may have pushed past +-1 (clamped there).
