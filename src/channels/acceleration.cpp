@@ -9,6 +9,7 @@
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/magnetometer.h"
+#include "channels/parallel_runs.h"
 #include "channels/orientation.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
@@ -234,7 +235,7 @@ void vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d,
     c.last = last;
     // Runs of whole blocks (counted from `first`, as on one core) go to all cores.
     const std::int64_t blocks = (last - first + VedbaBlock::size) / VedbaBlock::size;
-    parallel_blocks(blocks, 16, [&](std::int64_t k0, std::int64_t k1) {
+    parallel_runs(blocks, 16, [&](std::int64_t k0, std::int64_t k1) {
         const std::int64_t from = first + k0 * VedbaBlock::size;
         const std::int64_t to = std::min(last, first + k1 * VedbaBlock::size - 1);
         auto blk = std::make_unique<VedbaBlock>();

@@ -7,6 +7,7 @@
 
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
+#include "channels/parallel_runs.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
@@ -271,7 +272,7 @@ void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std:
                           double pitch_off, double roll_off, bool heading) {
     if (first > last) return;
     const std::int64_t blocks = (last - first + vector_pair_block) / vector_pair_block;
-    parallel_blocks(blocks, 64, [&](std::int64_t b0, std::int64_t b1) {
+    parallel_runs(blocks, 64, [&](std::int64_t b0, std::int64_t b1) {
         vector_pair_blocks(store, axes, first + b0 * vector_pair_block, std::min(last, first + b1 * vector_pair_block - 1),
                            pitch_off, roll_off, heading);
     });

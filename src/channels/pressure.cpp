@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "channels/fixed_point.h"
+#include "channels/parallel_runs.h"
 #include "channels/smoothing.h"
 #include "store/parallel.h"
 #include "store/zero_channels.h"
@@ -152,7 +153,7 @@ void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, Derive
     // block of altitude_block samples from `first`, so blocks of whole such blocks run on all
     // cores with the values of one pass.
     const std::int64_t runs = last >= first ? (last - first) / altitude_block + 1 : 0;
-    parallel_blocks(runs, std::max<std::int64_t>(1, parallel_min_samples / altitude_block), [&](std::int64_t r0, std::int64_t r1) {
+    parallel_runs(runs, std::max<std::int64_t>(1, parallel_min_samples / altitude_block), [&](std::int64_t r0, std::int64_t r1) {
         const std::int64_t a = first + r0 * altitude_block, b = std::min(last, first + r1 * altitude_block - 1);
         if (one_sensor) {
             for (std::int64_t i = a; i <= b; ++i) diff[i] = to_channel(static_cast<double>(p1[i]));
@@ -173,7 +174,7 @@ void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, Derive
     std::int32_t* dp = store.channel(ch::pressure_change);
     std::int32_t* da = store.channel(ch::altitude_change);
     const std::int64_t edge = smoothed_pressure_edge(w, d.trace_rows.repeats(3), T);
-    parallel_blocks(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+    parallel_runs(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
         // Samples edge .. T - edge - 1 - k have both ends smoothed; the rest of [a, b) holds 0.
         const std::int64_t lo = std::clamp(edge, a, b), hi = std::clamp(T - edge - k, lo, b);
         std::fill(dp + a, dp + lo, 0);

@@ -1,4 +1,5 @@
 #include "channels/smoothing.h"
+#include "channels/parallel_runs.h"
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ void channel_smooth_int(const std::int32_t* src, std::int64_t start, std::int64_
         std::fill(dest + last + 1, dest + stop, 0);
         // The window sums are exact integers, so a block that starts its own sum afresh gives the
         // values of one pass from the start: the blocks are shared out over the cores.
-        parallel_blocks(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
+        parallel_runs(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
             std::int64_t sum = 0;
             for (std::int64_t k = 0; k < n; ++k) sum += in[first + a - h + k];
             window_means(in, dest, first + a, first + b - 1, h, n, sum);
