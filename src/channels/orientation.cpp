@@ -140,10 +140,12 @@ PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 
 constexpr std::int64_t vector_pair_block = 256;
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
-// per-sample loops of a block run four samples to a register there, without fused multiply-add,
-// so each sample goes through the same correctly rounded operations in both.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
+// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
+// loader per processor: the per-sample loops run eight or four samples to a register there.
+// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
+// goes through the same correctly rounded operations in all three.
+#define VEKT_WIDE_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif

@@ -10,10 +10,12 @@ namespace vekt {
 namespace {
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
-// divisions of a block run four to a register there. Neither form uses fused multiply-add, and
-// the integer sums and correctly rounded quotients are the same in both.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
+// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
+// loader per processor: the per-sample loops run eight or four samples to a register there.
+// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
+// goes through the same correctly rounded operations in all three.
+#define VEKT_WIDE_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif
