@@ -187,25 +187,23 @@ void pandas_channels(benchmark::State& state) {
     vekt::ChannelStore& s = wb.store;
     std::fill_n(s.channel(vekt::ch::pressure2), s.target_events, 0);
     wb.mirrors.vedba_window_width_val = pandas_window;
+    wb.mirrors.vedba_slider_val = pandas_window;
     wb.mirrors.compass_heading_acc_smoothing_slider_val = pandas_window;
     wb.mirrors.pressure_smoothing_slider_val = pandas_window;
-    // The static acceleration and then pitch and roll from it, beside VeDBA and the pressure (the
-    // three read nothing that the others write).
+    // The static acceleration with the VeDBA family (one pass: the windows agree, as the hub
+    // finds them), the compass acceleration copied from it as after a load, then pitch and roll
+    // from it; beside them the pressure (the two read nothing that the other writes).
     const auto derive = [&] {
         std::vector<std::function<void()>> tasks;
         tasks.push_back([&] {
-            std::vector<std::function<void()>> axes;
-            for (int a = 0; a < 3; ++a)
-                axes.push_back([&s, a] {
-                    thread_local std::vector<std::int32_t> scratch;
-                    vekt::channel_smooth_int(s.channel(a), 0, s.target_events, 1, pandas_window, s.channel(14 + a),
-                                             s.target_events, scratch);
-                    std::copy_n(s.channel(14 + a), s.target_events, s.channel(vekt::ch::compass_acc_x + a));
-                });
-            vekt::parallel_invoke(std::move(axes), s.target_events);
+            vekt::compute_static_acceleration_and_vedba_family(s, wb.mirrors, wb.derived);
+            vekt::parallel_blocks(s.target_events, 1 << 16, [&s](std::int64_t from, std::int64_t to) {
+                for (int a = 0; a < 3; ++a)
+                    std::copy(s.channel(vekt::ch::acc_sm_x + a) + from, s.channel(vekt::ch::acc_sm_x + a) + to,
+                              s.channel(vekt::ch::compass_acc_x + a) + from);
+            });
             vekt::calculate_pitch_and_roll(s, vekt::HeadingSettings{}, wb.mirrors, wb.derived);
         });
-        tasks.push_back([&] { vekt::compute_vedba_family(s, wb.mirrors, wb.derived); });
         tasks.push_back([&] { vekt::smooth_pressure_with(s, wb.mirrors, wb.derived, 1013.25); });
         vekt::parallel_invoke(std::move(tasks), s.target_events);
     };

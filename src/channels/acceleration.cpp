@@ -9,6 +9,7 @@
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
 #include "channels/magnetometer.h"
+#include "channels/parallel_runs.h"
 #include "channels/orientation.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
@@ -69,50 +70,187 @@ std::array<double, 3> offsets_from_sliders(ChannelStore& store, const VedbaSetti
     return off;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
+// loader per processor: the per-sample loops run eight or four samples to a register there.
+// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
+// goes through the same correctly rounded operations in all three.
+#define VEKT_WIDE_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
+#else
+#define VEKT_WIDE_CLONES
+#endif
+
 // Work buffers of one block of the VeDBA family: window means (counts) per axis and the three
 // per-sample sums.
 struct VedbaBlock {
     static constexpr std::int64_t size = 512;
     double q[3][size];
     double vedba2[size], odba1[size], vesba2[size];
+    std::int64_t s[size];
 };
 
-void divide_block(double* v, double divisor, std::int64_t count) {
-    for (std::int64_t j = 0; j < count; ++j) v[j] = v[j] / divisor;
-}
+// What one run of samples of the family reads and writes. `stat` is null unless the static
+// acceleration (channels 14-16) shares the family's running means and is written with it.
+struct VedbaChannels {
+    const std::int32_t* acc[3];
+    std::int32_t* dyn[3];
+    std::int32_t* sub[3];
+    std::int32_t* stat[3];
+    std::int32_t* vedba;
+    std::int32_t* odba;
+    std::int32_t* vesba;
+    std::int32_t* vesba_plus;
+    double wv[3], wo[3], ws[3];
+    std::int64_t h, n, last;
+};
 
-// One axis's terms of a block: dyn and submean stored, the weighted terms added to the sums.
-void vedba_axis_terms(const std::int32_t* __restrict acc, const double* __restrict q, double wv, double wo, double ws,
-                      std::int32_t* __restrict dyn, std::int32_t* __restrict sub, VedbaBlock& blk, std::int64_t count) {
-    double* __restrict vedba2 = blk.vedba2;
-    double* __restrict odba1 = blk.odba1;
-    double* __restrict vesba2 = blk.vesba2;
-    for (std::int64_t j = 0; j < count; ++j) {
-        const double x = acc[j];
-        const double stat = q[j] / g_counts;  // g
-        const double dy = x / g_counts - stat;
-        vedba2[j] += wv * (dy * dy);
-        odba1[j] += wo * std::fabs(dy);
-        vesba2[j] += ws * (stat * stat);
-        dyn[j] = to_channel(dy * g_counts);
-        // stat x 4096 is the quotient q itself (scaling by a power of two is exact), and q lies
-        // within the int32 range, so the int32 conversion truncates it as std::trunc would.
-        const double diff = x - static_cast<double>(static_cast<std::int32_t>(q[j]));
-        sub[j] = to_channel(diff * diff);
+// Samples from..to (within first..last) of the family, a block at a time in separate passes
+// (sums, quotients, the per-axis terms, the square roots, the stores), each a loop of
+// independent samples that runs in vector registers. Per sample and axis, with stat the window
+// mean in g and dy = acc / 4096 - stat:
+//   dyn = dy x 4096, submean = (acc - trunc(stat x 4096))^2,
+//   VeDBA = sqrt(sum dy^2), ODBA = sum |dy|, VeSBA = sqrt(sum stat^2) over the ticked axes.
+// The running window sums (window i - h .. i - h + n - 1) are exact in int64, so a run that sums
+// its first window afresh carries the same sums as one that arrived there from sample `first`.
+// The static acceleration is trunc(sum / n), the quotient the family takes its mean from.
+VEKT_WIDE_CLONES
+void vedba_run(const VedbaChannels& c, std::int64_t from, std::int64_t to, VedbaBlock& blk) {
+    const std::int64_t h = c.h, n = c.n, last = c.last;
+    const double nd = static_cast<double>(n);
+    std::int64_t sum[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a)
+        for (std::int64_t k = 0; k < n; ++k) sum[a] += c.acc[a][from - h + k];
+    for (std::int64_t b = from; b <= to; b += VedbaBlock::size) {
+        const std::int64_t count = std::min(VedbaBlock::size, to - b + 1);
+        // The sum after the last sample would read past the window's end: stop one short there.
+        const std::int64_t steps = b + count - 1 < last ? count : count - 1;
+        for (int a = 0; a < 3; ++a) {
+            const std::int32_t* add = c.acc[a] + (b - h + n);
+            const std::int32_t* drop = c.acc[a] + (b - h);
+            double* __restrict q = blk.q[a];
+            std::int64_t* __restrict w = blk.s;
+            // The changes of the window sum side by side, then the sums in order, then their
+            // quotients side by side.
+            for (std::int64_t j = 0; j < steps; ++j) w[j] = static_cast<std::int64_t>(add[j]) - drop[j];
+            std::int64_t s = sum[a];
+#pragma GCC unroll 4
+            for (std::int64_t j = 0; j < steps; ++j) {
+                const std::int64_t change = w[j];
+                w[j] = s;
+                s += change;
+            }
+            if (steps < count) w[steps] = s;
+            sum[a] = s;
+            for (std::int64_t j = 0; j < count; ++j) q[j] = static_cast<double>(w[j]) / nd;
+            if (c.stat[a] != nullptr) {
+                std::int32_t* __restrict st = c.stat[a] + b;
+                for (std::int64_t j = 0; j < count; ++j) st[j] = static_cast<std::int32_t>(q[j]);
+            }
+        }
+        double* __restrict vedba2 = blk.vedba2;
+        double* __restrict odba1 = blk.odba1;
+        double* __restrict vesba2 = blk.vesba2;
+        for (std::int64_t j = 0; j < count; ++j) vedba2[j] = odba1[j] = vesba2[j] = 0.0;
+        // An unticked axis adds 0 x term, and 0 + t = t, so the sums equal those of the ticked
+        // terms.
+        for (int a = 0; a < 3; ++a) {
+            const std::int32_t* __restrict acc = c.acc[a] + b;
+            const double* __restrict q = blk.q[a];
+            std::int32_t* __restrict dyn = c.dyn[a] + b;
+            std::int32_t* __restrict sub = c.sub[a] + b;
+            const double wv = c.wv[a], wo = c.wo[a], ws = c.ws[a];
+            for (std::int64_t j = 0; j < count; ++j) {
+                const double x = acc[j];
+                const double stat = q[j] / g_counts;  // g
+                const double dy = x / g_counts - stat;
+                vedba2[j] += wv * (dy * dy);
+                odba1[j] += wo * std::fabs(dy);
+                vesba2[j] += ws * (stat * stat);
+                dyn[j] = to_channel(dy * g_counts);
+                // stat x 4096 is the quotient q itself (scaling by a power of two is exact), and q
+                // lies within the int32 range, so the int32 conversion truncates it as std::trunc
+                // would.
+                const double diff = x - static_cast<double>(static_cast<std::int32_t>(q[j]));
+                sub[j] = to_channel(diff * diff);
+            }
+        }
+        sqrt_batch(vedba2, static_cast<std::size_t>(count));
+        sqrt_batch(vesba2, static_cast<std::size_t>(count));
+        std::int32_t* __restrict vedba = c.vedba + b;
+        std::int32_t* __restrict odba = c.odba + b;
+        std::int32_t* __restrict vesba = c.vesba + b;
+        std::int32_t* __restrict vesba_plus = c.vesba_plus + b;
+        for (std::int64_t j = 0; j < count; ++j) {
+            vedba[j] = to_channel(vedba2[j] * g_counts);
+            odba[j] = to_channel(odba1[j] * g_counts);
+            const double vs = vesba2[j] * g_counts;
+            // Below 1 g mirrored above it: vs >= 4096 exactly when vs >= 8192 - vs, so the larger
+            // of the two is the value (a non-number stays one).
+            const double folded = 2.0 * g_counts - vs;
+            vesba[j] = to_channel(vs);
+            vesba_plus[j] = to_channel(vs < folded ? folded : vs);
+        }
     }
 }
 
-void vedba_stores(const VedbaBlock& blk, std::int32_t* __restrict vedba, std::int32_t* __restrict odba,
-                  std::int32_t* __restrict vesba, std::int32_t* __restrict vesba_plus, std::int64_t count) {
-    for (std::int64_t j = 0; j < count; ++j) {
-        vedba[j] = to_channel(blk.vedba2[j] * g_counts);
-        odba[j] = to_channel(blk.odba1[j] * g_counts);
-        const double vs = blk.vesba2[j] * g_counts;
-        // Below 1 g mirrored above it: vs >= 4096 exactly when vs >= 8192 - vs, so the larger
-        // of the two is the value (a non-number stays one).
-        const double folded = 2.0 * g_counts - vs;
-        vesba[j] = to_channel(vs);
-        vesba_plus[j] = to_channel(vs < folded ? folded : vs);
+// The VeDBA family over the split; with `with_static` also channels 14-16 from the same means.
+void vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d, bool with_static) {
+    const std::int64_t T = store.target_events;
+    d.vedba_first_set = true;
+    const int W = std::max(m.vedba_window_width_val, 1);
+    const std::int64_t h = W / 2, n = W;
+    const std::int64_t first = h, last = T - h - 1;
+    // Samples outside first..last are 0; those inside are all written below.
+    std::vector<int> edged = {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::vesba_plus};
+    if (with_static)
+        for (int a = 0; a < 3; ++a) edged.push_back(ch::acc_sm_x + a);
+    for (int e : edged) {
+        if (first > last) {
+            std::fill_n(store.channel(e), T, 0);
+        } else {
+            std::fill_n(store.channel(e), first, 0);
+            std::fill(store.channel(e) + last + 1, store.channel(e) + T, 0);
+        }
+    }
+    if (first > last) return;
+
+    const bool vedba_use[3] = {m.vedba_component_x_cb_val, m.vedba_component_y_cb_val, m.vedba_component_z_cb_val};
+    const bool odba_use[3] = {m.odba_component_x_cb_val, m.odba_component_y_cb_val, m.odba_component_z_cb_val};
+    const bool vesba_use[3] = {m.vesba_component_x_cb_val, m.vesba_component_y_cb_val, m.vesba_component_z_cb_val};
+    VedbaChannels c{};
+    for (int a = 0; a < 3; ++a) {
+        c.acc[a] = store.channel(ch::acc_x + a);
+        c.dyn[a] = store.channel(ch::dyn_x + a);
+        c.sub[a] = store.channel(ch::submean_x + a);
+        c.stat[a] = with_static ? store.channel(ch::acc_sm_x + a) : nullptr;
+        c.wv[a] = vedba_use[a] ? 1.0 : 0.0;
+        c.wo[a] = odba_use[a] ? 1.0 : 0.0;
+        c.ws[a] = vesba_use[a] ? 1.0 : 0.0;
+    }
+    c.vedba = store.channel(ch::vedba);
+    c.odba = store.channel(ch::odba);
+    c.vesba = store.channel(ch::vesba);
+    c.vesba_plus = store.channel(ch::vesba_plus);
+    c.h = h;
+    c.n = n;
+    c.last = last;
+    // Runs of whole blocks (counted from `first`, as on one core) go to all cores.
+    const std::int64_t blocks = (last - first + VedbaBlock::size) / VedbaBlock::size;
+    parallel_runs(blocks, 16, [&](std::int64_t k0, std::int64_t k1) {
+        const std::int64_t from = first + k0 * VedbaBlock::size;
+        const std::int64_t to = std::min(last, first + k1 * VedbaBlock::size - 1);
+        auto blk = std::make_unique<VedbaBlock>();
+        vedba_run(c, from, to, *blk);
+    });
+    if (d.facts.gps) {
+        const std::int32_t* fix = store.channel(ch::gps_fix);
+        const std::int32_t* speed = store.channel(ch::gps_speed);
+        const std::int32_t* vedba = c.vedba;
+        std::int32_t* vel_per_vedba = store.channel(ch::vel_per_vedba);
+        for (std::int64_t i = first; i <= last; ++i)
+            if (fix[i] == 4095 && vedba[i] != 0)
+                vel_per_vedba[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(speed[i]) * 4096 / vedba[i]));
     }
 }
 
@@ -192,80 +330,23 @@ void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, De
 }
 
 void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
-    const std::int64_t T = store.target_events;
-    d.vedba_first_set = true;
-    const int W = std::max(m.vedba_window_width_val, 1);
-    const std::int64_t h = W / 2, n = W;
-    const std::int64_t first = h, last = T - h - 1;
-    // Samples outside first..last are 0; those inside are all written below.
-    for (int c : {ch::vedba, ch::dyn_x, ch::dyn_x + 1, ch::dyn_x + 2, ch::odba, ch::vesba_plus}) {
-        if (first > last) {
-            std::fill_n(store.channel(c), T, 0);
-        } else {
-            std::fill_n(store.channel(c), first, 0);
-            std::fill(store.channel(c) + last + 1, store.channel(c) + T, 0);
-        }
-    }
-    if (first > last) return;
+    vedba_family(store, m, d, false);
+}
 
-    const bool vedba_use[3] = {m.vedba_component_x_cb_val, m.vedba_component_y_cb_val, m.vedba_component_z_cb_val};
-    const bool odba_use[3] = {m.odba_component_x_cb_val, m.odba_component_y_cb_val, m.odba_component_z_cb_val};
-    const bool vesba_use[3] = {m.vesba_component_x_cb_val, m.vesba_component_y_cb_val, m.vesba_component_z_cb_val};
-    const std::int32_t* acc[3] = {store.channel(0), store.channel(1), store.channel(2)};
-    std::int32_t* dyn[3] = {store.channel(ch::dyn_x), store.channel(ch::dyn_x + 1), store.channel(ch::dyn_x + 2)};
-    std::int32_t* sub[3] = {store.channel(ch::submean_x), store.channel(ch::submean_x + 1),
-                            store.channel(ch::submean_x + 2)};
-    std::int32_t* vedba = store.channel(ch::vedba);
-    std::int32_t* odba = store.channel(ch::odba);
-    std::int32_t* vesba = store.channel(ch::vesba);
-    std::int32_t* vesba_plus = store.channel(ch::vesba_plus);
-    const std::int32_t* fix = store.channel(ch::gps_fix);
-    const std::int32_t* speed = store.channel(ch::gps_speed);
-    std::int32_t* vel_per_vedba = store.channel(ch::vel_per_vedba);
+bool static_acceleration_shares_vedba_means(const ChannelMirrors& m, const DerivedState& d) {
+    return d.trace_rows.repeats(0) == 1 && std::max(m.vedba_slider_val, 1) == std::max(m.vedba_window_width_val, 1);
+}
 
-    // Per sample and axis, with stat the window mean in g and dy = acc / 4096 - stat:
-    //   dyn = dy x 4096, submean = (acc - trunc(stat x 4096))^2,
-    //   VeDBA = sqrt(sum dy^2), ODBA = sum |dy|, VeSBA = sqrt(sum stat^2) over the ticked axes.
-    // Done a block at a time in separate passes (sums, quotients, the per-axis terms, the square
-    // roots, the stores), each a loop of independent samples that runs in vector registers. An
-    // unticked axis adds 0 x term, and 0 + t = t, so the sums equal those of the ticked terms.
-    const double nd = static_cast<double>(n);
-    const double wv[3] = {vedba_use[0] ? 1.0 : 0.0, vedba_use[1] ? 1.0 : 0.0, vedba_use[2] ? 1.0 : 0.0};
-    const double wo[3] = {odba_use[0] ? 1.0 : 0.0, odba_use[1] ? 1.0 : 0.0, odba_use[2] ? 1.0 : 0.0};
-    const double ws[3] = {vesba_use[0] ? 1.0 : 0.0, vesba_use[1] ? 1.0 : 0.0, vesba_use[2] ? 1.0 : 0.0};
-    // Runs of whole blocks (counted from `first`, as on one core) go to all cores. The running
-    // window sums (window i - h .. i - h + n - 1) are exact in int64, so a run that sums its first
-    // window afresh carries the same sums as one that arrived there from sample `first`.
-    const std::int64_t blocks = (last - first + VedbaBlock::size) / VedbaBlock::size;
-    parallel_blocks(blocks, 16, [&](std::int64_t k0, std::int64_t k1) {
-        const std::int64_t from = first + k0 * VedbaBlock::size;
-        const std::int64_t to = std::min(last, first + k1 * VedbaBlock::size - 1);
-        std::int64_t sum[3] = {0, 0, 0};
-        for (int a = 0; a < 3; ++a)
-            for (std::int64_t k = 0; k < n; ++k) sum[a] += acc[a][from - h + k];
-        auto blk = std::make_unique<VedbaBlock>();
-        for (std::int64_t b = from; b <= to; b += VedbaBlock::size) {
-            const std::int64_t count = std::min(VedbaBlock::size, to - b + 1);
-            for (std::int64_t j = 0; j < count; ++j) {
-                const std::int64_t i = b + j;
-                for (int a = 0; a < 3; ++a) blk->q[a][j] = static_cast<double>(sum[a]);
-                if (i < last)
-                    for (int a = 0; a < 3; ++a) sum[a] += static_cast<std::int64_t>(acc[a][i - h + n]) - acc[a][i - h];
-            }
-            for (int a = 0; a < 3; ++a) divide_block(blk->q[a], nd, count);
-            for (std::int64_t j = 0; j < count; ++j) blk->vedba2[j] = blk->odba1[j] = blk->vesba2[j] = 0.0;
-            for (int a = 0; a < 3; ++a)
-                vedba_axis_terms(acc[a] + b, blk->q[a], wv[a], wo[a], ws[a], dyn[a] + b, sub[a] + b, *blk, count);
-            sqrt_batch(blk->vedba2, static_cast<std::size_t>(count));
-            sqrt_batch(blk->vesba2, static_cast<std::size_t>(count));
-            vedba_stores(*blk, vedba + b, odba + b, vesba + b, vesba_plus + b, count);
-        }
-    });
-    if (d.facts.gps) {
-        for (std::int64_t i = first; i <= last; ++i)
-            if (fix[i] == 4095 && vedba[i] != 0)
-                vel_per_vedba[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(speed[i]) * 4096 / vedba[i]));
+void compute_static_acceleration_and_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    if (static_acceleration_shares_vedba_means(m, d)) {
+        vedba_family(store, m, d, true);
+        return;
     }
+    std::vector<std::function<void()>> axes;
+    for (int a = 0; a < 3; ++a)
+        axes.push_back(smoothing_task(store, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0)));
+    parallel_invoke(std::move(axes), store.target_events);
+    vedba_family(store, m, d, false);
 }
 
 void calculate_animal_g_smoothing(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
@@ -464,11 +545,17 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
     }
     std::vector<std::function<void()>> families;
     families.push_back([&] {
-        // Step 4: static acceleration.
-        if (acc_static) smooth_static_acceleration(store, m, d);
-        // Step 5: the VeDBA family, its smoothed forms and activity.
-        if (!vedba_family) return;
-        compute_vedba_family(store, m, d);
+        // Step 4: static acceleration, and step 5: the VeDBA family, its smoothed forms and
+        // activity. When the static acceleration's running mean is the family's own, both come
+        // from one pass over the acceleration.
+        if (acc_static && vedba_family && static_acceleration_shares_vedba_means(m, d)) {
+            compute_static_acceleration_and_vedba_family(store, m, d);
+            normalise_acc_data(store);
+        } else {
+            if (acc_static) smooth_static_acceleration(store, m, d);
+            if (!vedba_family) return;
+            compute_vedba_family(store, m, d);
+        }
         // The smoothings below write every sample of their channels. PPAM, when it runs between
         // them, finds the smoothed ODBA cleared, as the new VeDBA family leaves it until its
         // smoothing follows.

@@ -50,6 +50,12 @@ void normalise_acc_data(ChannelStore& store);
 
 // Channels 9, 28, 29-31, 41-43, 47, 57 and 23 over the running mean of `vedba_window_width_val`.
 void compute_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
+// Whether channels 14-16 are the running means of the VeDBA family truncated to counts: one pass
+// of the acceleration smoothing with the family's window.
+bool static_acceleration_shares_vedba_means(const ChannelMirrors& m, const DerivedState& d);
+// Channels 14-16 as `smooth_static_acceleration` writes them (without channel 88) and the VeDBA
+// family, from one pass over the acceleration when the two share their running means.
+void compute_static_acceleration_and_vedba_family(ChannelStore& store, const ChannelMirrors& m, DerivedState& d);
 
 // Smoothed channels 111 (from 9), 128 (from 57), 65 (from 28) and 66 (from 47). The smoothed
 // VeDBA recomputes PPAM outside the load (true when it did).

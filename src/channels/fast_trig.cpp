@@ -29,6 +29,10 @@ template <>
 struct Lanes<4> {
     typedef double Register __attribute__((vector_size(32)));
 };
+template <>
+struct Lanes<8> {
+    typedef double Register __attribute__((vector_size(64)));
+};
 
 // fast_atan2 on N pairs at a time, one pair a lane: every operation of the scalar form in the same
 // order, its branches made lane selects. Returns how many pairs it did (a whole number of steps);
@@ -87,12 +91,38 @@ __attribute__((target("avx2"))) std::size_t atan2_avx2(const double* ys, const d
     return atan2_lanes<4>(ys, xs, out, n);
 }
 
+// AVX-512 brings fused multiply-add with it, which the compiler would otherwise use for a * b + c:
+// contraction is switched off for this function.
+__attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) std::size_t atan2_avx512(
+    const double* ys, const double* xs, double* out, std::size_t n) {
+    return atan2_lanes<8>(ys, xs, out, n);
+}
+
+}  // namespace
+#endif
+
+#if VEKT_X86_VECTORS
+namespace {
+__attribute__((target("avx2"))) std::size_t sqrt_avx2(double* v, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
+    return k;
+}
+__attribute__((target("avx512f"))) std::size_t sqrt_avx512(double* v, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) _mm512_storeu_pd(v + k, _mm512_maskz_sqrt_pd(static_cast<__mmask8>(0xFF), _mm512_loadu_pd(v + k)));
+    return k;
+}
 }  // namespace
 #endif
 
 void sqrt_batch(double* v, std::size_t n) {
     std::size_t k = 0;
 #if VEKT_X86_VECTORS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (avx512) k = sqrt_avx512(v, n);
+    if (avx2) k += sqrt_avx2(v + k, n - k);
     for (; k + 2 <= n; k += 2) _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
 #endif
     for (; k < n; ++k) v[k] = std::sqrt(v[k]);
@@ -102,7 +132,12 @@ void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std
     std::size_t k = 0;
 #if VEKT_X86_VECTORS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    k = lanes >= 4 && avx2 ? atan2_avx2(ys, xs, out, n) : atan2_sse2(ys, xs, out, n);
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    if (lanes >= 8 && avx512) {
+        k = atan2_avx512(ys, xs, out, n);
+    } else {
+        k = lanes >= 4 && avx2 ? atan2_avx2(ys, xs, out, n) : atan2_sse2(ys, xs, out, n);
+    }
 #else
     (void)lanes;
 #endif
@@ -110,7 +145,7 @@ void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std
 }
 
 void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n) {
-    fast_atan2_batch_lanes(ys, xs, out, n, 4);
+    fast_atan2_batch_lanes(ys, xs, out, n, 8);
 }
 
 }  // namespace vekt

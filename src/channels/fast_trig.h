@@ -40,18 +40,19 @@ inline double fast_atan2(double y, double x) {
     return std::copysign(r, y);
 }
 
-// fast_atan2 of n pairs (ys[k], xs[k]) into out[k], several pairs per vector register (four with
-// AVX2 where the processor has it, else two with SSE2). Every operation of the scalar form is done
+// fast_atan2 of n pairs (ys[k], xs[k]) into out[k], several pairs per vector register (eight with
+// AVX-512 where the processor has it, four with AVX2, else two with SSE2). Every operation of the scalar form is done
 // in the same order on each lane and its branches become lane selects, so each result is
 // bit-for-bit the scalar one; lanes holding a non-number or an infinity are handed to the scalar
 // form. Made for the per-sample angle loops, where the scalar form costs several times more.
 void fast_atan2_batch(const double* ys, const double* xs, double* out, std::size_t n);
-// The same with at most `lanes` pairs a register (2 or 4), so that the narrower form can be
-// checked on a processor that has the wider one.
+// The same with at most `lanes` pairs a register (2, 4 or 8), so that the narrower forms can be
+// checked on a processor that has the wider ones.
 void fast_atan2_batch_lanes(const double* ys, const double* xs, double* out, std::size_t n, int lanes);
 
-// Square roots of n values in place, two at a time: the same correctly rounded results as
-// std::sqrt, without its error-reporting branch (so for non-negative inputs the results are equal).
+// Square roots of n values in place, several to a register (eight with AVX-512, four with AVX2,
+// else two): the same correctly rounded results as std::sqrt, without its error-reporting branch
+// (so for non-negative inputs the results are equal).
 void sqrt_batch(double* v, std::size_t n);
 
 // asin and acos of values that rounding may have pushed past +-1 (clamped there).

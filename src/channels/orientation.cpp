@@ -7,6 +7,7 @@
 
 #include "channels/fast_trig.h"
 #include "channels/fixed_point.h"
+#include "channels/parallel_runs.h"
 #include "channels/smoothing.h"
 #include "channels/variance_ppam.h"
 #include "store/parallel.h"
@@ -138,8 +139,20 @@ PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 
 
 constexpr std::int64_t vector_pair_block = 256;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
+// loader per processor: the per-sample loops run eight or four samples to a register there.
+// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
+// goes through the same correctly rounded operations in all three.
+#define VEKT_WIDE_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
+#else
+#define VEKT_WIDE_CLONES
+#endif
+
 // Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
 // method, in blocks whose atan2 run through the batched form.
+VEKT_WIDE_CLONES
 void vector_pair_blocks(ChannelStore& store, const OrientationAxes& axes, std::int64_t first, std::int64_t last,
                           double pitch_off, double roll_off, bool heading) {
     std::int32_t* pch = store.channel(ch::pitch);
@@ -229,22 +242,27 @@ void vector_pair_blocks(ChannelStore& store, const OrientationAxes& axes, std::i
         }
         // Pitch and roll, and the yaw only when the heading is stored.
         for (int k = 0; k < (heading ? 3 : 2); ++k) fast_atan2_batch(ys[k], xs[k], angle[k], static_cast<std::size_t>(n));
-        // The angles in degrees (NaN where the sample has no direction) and the stores.
-        const float no_direction = std::nanf("");
+        // The angles in degrees (single precision) and the stores. A sample without a direction
+        // has no angle: a non-number, which stores as 0 whatever is added to it, so its stores
+        // are 0 (selected after the conversion, which keeps the loops free of branches).
+        std::int32_t* __restrict pitch_out = pch + b;
+        std::int32_t* __restrict roll_out = rch + b;
         for (std::int64_t j = 0; j < n; ++j) {
-            const std::int64_t i = b + j;
-            const float pitch = static_cast<float>(angle[0][j] * deg_per_rad);
-            const float roll = static_cast<float>(-angle[1][j] * deg_per_rad);
-            const bool none = degenerate[j] != 0;
-            pch[i] = to_channel(((none ? no_direction : pitch) + pitch_off) * angle_counts);
-            rch[i] = to_channel(((none ? no_direction : roll) + roll_off) * angle_counts);
+            const double pitch = static_cast<float>(angle[0][j] * deg_per_rad);
+            const double roll = static_cast<float>(-angle[1][j] * deg_per_rad);
+            const std::int32_t p_count = to_channel((pitch + pitch_off) * angle_counts);
+            const std::int32_t r_count = to_channel((roll + roll_off) * angle_counts);
+            pitch_out[j] = degenerate[j] != 0 ? 0 : p_count;
+            roll_out[j] = degenerate[j] != 0 ? 0 : r_count;
         }
         if (heading) {
+            std::int32_t* __restrict heading_out = hch + b;
             for (std::int64_t j = 0; j < n; ++j) {
                 const double h1 = angle[2][j] * deg_per_rad + 180.0;
                 const double negated = -h1, from_turn = 360.0 - h1;
-                const float hd = static_cast<float>(h1 < 0 ? negated : from_turn);
-                hch[b + j] = to_channel((degenerate[j] != 0 ? no_direction : hd) * g_counts);
+                const double hd = static_cast<float>(h1 < 0 ? negated : from_turn);
+                const std::int32_t h_count = to_channel(hd * g_counts);
+                heading_out[j] = degenerate[j] != 0 ? 0 : h_count;
             }
         }
     }
@@ -256,7 +274,7 @@ void vector_pair_channels(ChannelStore& store, const OrientationAxes& axes, std:
                           double pitch_off, double roll_off, bool heading) {
     if (first > last) return;
     const std::int64_t blocks = (last - first + vector_pair_block) / vector_pair_block;
-    parallel_blocks(blocks, 64, [&](std::int64_t b0, std::int64_t b1) {
+    parallel_runs(blocks, 64, [&](std::int64_t b0, std::int64_t b1) {
         vector_pair_blocks(store, axes, first + b0 * vector_pair_block, std::min(last, first + b1 * vector_pair_block - 1),
                            pitch_off, roll_off, heading);
     });

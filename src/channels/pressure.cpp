@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "channels/fixed_point.h"
+#include "channels/parallel_runs.h"
 #include "channels/smoothing.h"
 #include "store/parallel.h"
 #include "store/zero_channels.h"
@@ -14,6 +15,17 @@
 namespace vekt {
 
 namespace {
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
+// loader per processor: the per-sample loops run eight or four samples to a register there.
+// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
+// goes through the same correctly rounded operations in all three.
+#define VEKT_WIDE_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
+#else
+#define VEKT_WIDE_CLONES
+#endif
+
 constexpr std::int64_t altitude_block = 1024;  // samples that share one anchor of the altitude
 
 void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, int repeats) {
@@ -35,6 +47,7 @@ void kernel(ChannelStore& store, DerivedState& d, int src, int dst, int window, 
 // is exactly what the formula stores. Any anchor serves, so each block takes its first usable
 // sample; the estimates run as one vectorised loop, and the samples whose interval straddles an
 // integer, lie too far from the anchor or have no positive ratio get the formula itself.
+VEKT_WIDE_CLONES
 void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t first, std::int64_t last, double p0) {
     const double scale = p0 * 100000.0;  // the formula's own ratio is p / scale
     constexpr double a = 0.190295;
@@ -45,18 +58,23 @@ void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t fir
         const std::int64_t count = std::min(block, last - b + 1);
         const std::int32_t* pb = p + b;
         std::int32_t* out = alt + b;
-        double anchor_x = std::nan(""), anchor_y = std::nan("");
+        // The anchor's reciprocal turns the ratio to the anchor into a product: a rounding more,
+        // some 1e-16 relative, far inside the margin. An anchor too large for a normal
+        // reciprocal is not taken.
+        double anchor_x = std::nan(""), anchor_y = std::nan(""), to_anchor = std::nan("");
         for (std::int64_t j = 0; j < count; ++j) {
             const double x = pb[j] / scale;
-            if (x > 0.0 && std::isfinite(x)) {
+            if (x > 0.0 && x < 1e300) {
                 anchor_x = x;
                 anchor_y = std::exp(a * std::log(x));
+                to_anchor = 1.0 / anchor_x;
                 break;
             }
         }
+        std::int32_t any_exact = 0;
         for (std::int64_t j = 0; j < count; ++j) {
             const double x = pb[j] / scale;
-            const double d = x / anchor_x - 1.0;
+            const double d = x * to_anchor - 1.0;
             const double y = anchor_y * (1.0 + d * (c1 + d * (c2 + d * (c3 + d * c4))));
             const double estimate = (1.0 - y) * 4433000.0;
             const double margin = 1e-12 * 4433000.0 * (y + 1.0);
@@ -64,10 +82,24 @@ void altitude_channel(const std::int32_t* p, std::int32_t* alt, std::int64_t fir
             // to_channel is monotone, so lo == hi means every value in between stores lo.
             const bool near = std::fabs(d) <= 1e-3;  // false for a non-number
             exact[j] = (lo != hi) | !near | !(x > 0.0);
+            any_exact |= exact[j];
             out[j] = lo;
         }
-        for (std::int64_t j = 0; j < count; ++j)
-            if (exact[j]) out[j] = to_channel(pressure_altitude_cm(pb[j], p0));
+        if (any_exact != 0)
+            for (std::int64_t j = 0; j < count; ++j)
+                if (exact[j]) out[j] = to_channel(pressure_altitude_cm(pb[j], p0));
+    }
+}
+
+// out[i] = v[i + k] - v[i] for samples from..to-1, stored as to_channel stores the difference: the
+// difference of two int32 values is exact in int64 and in double, so storing it is clamping it to
+// the int32 range.
+VEKT_WIDE_CLONES
+void change_over_step(const std::int32_t* __restrict v, std::int32_t* __restrict out, std::int64_t from, std::int64_t to,
+                      std::int64_t k) {
+    for (std::int64_t i = from; i < to; ++i) {
+        const std::int64_t d = static_cast<std::int64_t>(v[i + k]) - v[i];
+        out[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX));
     }
 }
 
@@ -124,7 +156,7 @@ void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, Derive
     // block of altitude_block samples from `first`, so blocks of whole such blocks run on all
     // cores with the values of one pass.
     const std::int64_t runs = last >= first ? (last - first) / altitude_block + 1 : 0;
-    parallel_blocks(runs, std::max<std::int64_t>(1, parallel_min_samples / altitude_block), [&](std::int64_t r0, std::int64_t r1) {
+    parallel_runs(runs, std::max<std::int64_t>(1, parallel_min_samples / altitude_block), [&](std::int64_t r0, std::int64_t r1) {
         const std::int64_t a = first + r0 * altitude_block, b = std::min(last, first + r1 * altitude_block - 1);
         if (one_sensor) {
             for (std::int64_t i = a; i <= b; ++i) diff[i] = to_channel(static_cast<double>(p1[i]));
@@ -145,15 +177,15 @@ void smooth_pressure_family(ChannelStore& store, const ChannelMirrors& m, Derive
     std::int32_t* dp = store.channel(ch::pressure_change);
     std::int32_t* da = store.channel(ch::altitude_change);
     const std::int64_t edge = smoothed_pressure_edge(w, d.trace_rows.repeats(3), T);
-    parallel_blocks(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
-        for (std::int64_t i = a; i < b; ++i) {
-            if (i < edge || i + k > T - edge - 1) {
-                dp[i] = da[i] = 0;
-                continue;
-            }
-            dp[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(p1[i + k]) - p1[i]));
-            da[i] = to_channel(static_cast<double>(static_cast<std::int64_t>(alt[i + k]) - alt[i]));
-        }
+    parallel_runs(T - k, parallel_min_samples, [&](std::int64_t a, std::int64_t b) {
+        // Samples edge .. T - edge - 1 - k have both ends smoothed; the rest of [a, b) holds 0.
+        const std::int64_t lo = std::clamp(edge, a, b), hi = std::clamp(T - edge - k, lo, b);
+        std::fill(dp + a, dp + lo, 0);
+        std::fill(da + a, da + lo, 0);
+        change_over_step(p1, dp, lo, hi, k);
+        change_over_step(alt, da, lo, hi, k);
+        std::fill(dp + hi, dp + b, 0);
+        std::fill(da + hi, da + b, 0);
     });
     d.traces_dirty = true;
     if (!d.facts.before_main_loop) d.rebuild_visualisations = true;

@@ -1,4 +1,5 @@
 #include "channels/smoothing.h"
+#include "channels/parallel_runs.h"
 
 #include <algorithm>
 
@@ -9,10 +10,12 @@ namespace vekt {
 namespace {
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// Compiled twice, for AVX2 and for the baseline, and picked by the loader per processor: the
-// divisions of a block run four to a register there. Neither form uses fused multiply-add, and
-// the integer sums and correctly rounded quotients are the same in both.
-#define VEKT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
+// loader per processor: the per-sample loops run eight or four samples to a register there.
+// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
+// goes through the same correctly rounded operations in all three.
+#define VEKT_WIDE_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
 #else
 #define VEKT_WIDE_CLONES
 #endif
@@ -76,7 +79,7 @@ void channel_smooth_int(const std::int32_t* src, std::int64_t start, std::int64_
         std::fill(dest + last + 1, dest + stop, 0);
         // The window sums are exact integers, so a block that starts its own sum afresh gives the
         // values of one pass from the start: the blocks are shared out over the cores.
-        parallel_blocks(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
+        parallel_runs(last - first + 1, std::max(parallel_min_samples, 4 * n), [&](std::int64_t a, std::int64_t b) {
             std::int64_t sum = 0;
             for (std::int64_t k = 0; k < n; ++k) sum += in[first + a - h + k];
             window_means(in, dest, first + a, first + b - 1, h, n, sum);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "channel_fixture.h"
 #include "channels/acceleration.h"
@@ -277,6 +278,56 @@ TEST(AccelerationReactions, OffsetsWindowsAndComponentsRecomputeInOneChangePass)
     EXPECT_TRUE(wb.mirrors.vedba_component_x_cb_val);
     const double dx = b.ch(ch::dyn_x)[i] / 4096.0, dz2 = b.ch(ch::dyn_x + 2)[i] / 4096.0;
     EXPECT_NEAR(b.ch(ch::vedba)[i], std::sqrt(dx * dx + dz2 * dz2) * 4096.0, 2);
+}
+
+// With the acceleration smoothing and the VeDBA window on the same value, the static acceleration
+// and the VeDBA family come from one pass over the acceleration: after a load and after an offset
+// slider moves, each must still be what its own definition gives, on one core and on all.
+TEST(AccelerationReactions, EqualWindowsGiveEachChannelItsOwnValues) {
+    for (const int w : {20, 25}) {
+        SCOPED_TRACE(::testing::Message() << "window " << w);
+        const auto loaded = [w](const char* threads) {
+            const testing::ThreadsVariable cores(threads);
+            auto b = std::make_unique<SplitBench>(40000);
+            set_acceleration(*b, testing::noisy(21, 200, 3000), testing::noisy(22, -500, 3000), testing::noisy(23, 4096, 3000));
+            b->wb.controls.set_value("vedba_slider", w);
+            b->wb.controls.set_value("vedba_window_width_slider", w);
+            derive_all_after_load(b->wb);
+            b->wb.controls.set_value("accx_offset_slider", 300);  // +0.05 g
+            channel_change_pass(b->wb);
+            return b;
+        };
+        const auto b = loaded("8");
+        ASSERT_EQ(b->wb.mirrors.vedba_slider_val, w);
+        ASSERT_EQ(b->wb.mirrors.vedba_window_width_val, w);
+        ASSERT_EQ(b->ch(0)[7], static_cast<std::int32_t>(b->ch(ch::acc_decoded_x)[7] - 204.8));
+        const std::int64_t n = b->n(), h = w / 2;
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(b->copy(ch::acc_sm_x + a), reference_smooth(b->copy(a), w, 1)) << a;
+        for (std::int64_t i = 0; i < n; i += 7) {
+            SCOPED_TRACE(::testing::Message() << "sample " << i);
+            const double x = b->ch(ch::acc_sm_x)[i], y = b->ch(ch::acc_sm_x + 1)[i], z = b->ch(ch::acc_sm_x + 2)[i];
+            ASSERT_EQ(b->ch(ch::acc_static_magnitude)[i], static_cast<std::int32_t>(std::sqrt(x * x + y * y + z * z)));
+            if (i < h || i > n - h - 1) {
+                ASSERT_EQ(b->ch(ch::vedba)[i], 0);
+                continue;
+            }
+            // VeDBA and VeSBA from each axis's window mean, summed afresh for the sample.
+            double vedba2 = 0, vesba2 = 0;
+            for (int a = 0; a < 3; ++a) {
+                std::int64_t sum = 0;
+                for (std::int64_t k = i - h; k < i - h + w; ++k) sum += b->ch(a)[k];
+                const double mean = static_cast<double>(sum) / w;
+                const double dyn = b->ch(a)[i] - mean;
+                vedba2 += dyn * dyn;
+                vesba2 += mean * mean;
+                ASSERT_NEAR(b->ch(ch::dyn_x + a)[i], dyn, 1.0);
+            }
+            ASSERT_NEAR(b->ch(ch::vedba)[i], std::sqrt(vedba2), 1.0);
+            ASSERT_NEAR(b->ch(ch::vesba)[i], std::sqrt(vesba2), 1.0);
+        }
+        const auto one = loaded("1");
+        for (int c = 0; c < number_of_channels; ++c) ASSERT_EQ(b->copy(c), one->copy(c)) << "channel " << c;
+    }
 }
 
 }  // namespace

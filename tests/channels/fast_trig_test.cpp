@@ -51,8 +51,8 @@ TEST(FastTrig, BatchEqualsScalarBitForBit) {
         ys.push_back(d(gen) * (i % 3 == 0 ? 1e-7 : 1.0));
         xs.push_back(d(gen) * (i % 5 == 0 ? 1e-9 : 1.0));
     }
-    // 0: the form the program uses; 2 and 4: that many pairs a register at the most.
-    for (int lanes : {0, 2, 4})
+    // 0: the form the program uses; 2, 4 and 8: that many pairs a register at the most.
+    for (int lanes : {0, 2, 4, 8})
         for (std::size_t n : {ys.size(), std::size_t{5}, std::size_t{3}, std::size_t{1}, std::size_t{0}}) {
             std::vector<double> out(n + 1, 42.0);
             if (lanes == 0) fast_atan2_batch(ys.data(), xs.data(), out.data(), n);
