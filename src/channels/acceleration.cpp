@@ -1,4 +1,5 @@
 #include "channels/acceleration.h"
+#include "channels/wide_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,6 @@ void vedba_smoothed_range(const ChannelStore& store, const ChannelMirrors& m, De
     }
 }
 
-
 // Applies the offset sliders (position - 250 = thousandths of a g) to the channels, the mirrors
 // and the correction panel values; returns the offsets (g) for the boxes.
 std::array<double, 3> offsets_from_sliders(ChannelStore& store, const VedbaSettings& s, ChannelMirrors& m,
@@ -69,17 +69,6 @@ std::array<double, 3> offsets_from_sliders(ChannelStore& store, const VedbaSetti
     apply_acc_offsets(store, off);
     return off;
 }
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
-// loader per processor: the per-sample loops run eight or four samples to a register there.
-// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
-// goes through the same correctly rounded operations in all three.
-#define VEKT_WIDE_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
-#else
-#define VEKT_WIDE_CLONES
-#endif
 
 // Work buffers of one block of the VeDBA family: window means (counts) per axis and the three
 // per-sample sums.

@@ -1,4 +1,5 @@
 #include "channels/fast_trig.h"
+#include "channels/wide_clones.h"
 
 #include <cstring>
 #include <utility>
@@ -93,7 +94,7 @@ __attribute__((target("avx2"))) std::size_t atan2_avx2(const double* ys, const d
 
 // AVX-512 brings fused multiply-add with it, which the compiler would otherwise use for a * b + c:
 // contraction is switched off for this function.
-__attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) std::size_t atan2_avx512(
+VEKT_AVX512_NO_CONTRACTION std::size_t atan2_avx512(
     const double* ys, const double* xs, double* out, std::size_t n) {
     return atan2_lanes<8>(ys, xs, out, n);
 }

@@ -1,4 +1,5 @@
 #include "channels/orientation.h"
+#include "channels/wide_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,17 +139,6 @@ PairArguments pair_arguments(const std::array<double, 3>& v, std::array<double, 
 }
 
 constexpr std::int64_t vector_pair_block = 256;
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
-// loader per processor: the per-sample loops run eight or four samples to a register there.
-// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
-// goes through the same correctly rounded operations in all three.
-#define VEKT_WIDE_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
-#else
-#define VEKT_WIDE_CLONES
-#endif
 
 // Channels 140, 61 and (when `heading` is set) 133 of samples first..last by the vector-pair
 // method, in blocks whose atan2 run through the batched form.

@@ -1,4 +1,5 @@
 #include "channels/pressure.h"
+#include "channels/wide_clones.h"
 #include "channels/pressure_edges.h"
 
 #include <algorithm>
@@ -15,16 +16,6 @@
 namespace vekt {
 
 namespace {
-#if defined(__GNUC__) && defined(__x86_64__)
-// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
-// loader per processor: the per-sample loops run eight or four samples to a register there.
-// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
-// goes through the same correctly rounded operations in all three.
-#define VEKT_WIDE_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
-#else
-#define VEKT_WIDE_CLONES
-#endif
 
 constexpr std::int64_t altitude_block = 1024;  // samples that share one anchor of the altitude
 

@@ -1,4 +1,5 @@
 #include "channels/smoothing.h"
+#include "channels/wide_clones.h"
 #include "channels/parallel_runs.h"
 
 #include <algorithm>
@@ -8,17 +9,6 @@
 namespace vekt {
 
 namespace {
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// Compiled three times, for AVX-512 (x86-64-v4), for AVX2 and for the baseline, and picked by the
-// loader per processor: the per-sample loops run eight or four samples to a register there.
-// Contraction into fused multiply-add is switched off (AVX-512 would allow it), so every sample
-// goes through the same correctly rounded operations in all three.
-#define VEKT_WIDE_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("fp-contract=off")))
-#else
-#define VEKT_WIDE_CLONES
-#endif
 
 // One pass of the integer kernel over samples first..last: dest[i] = trunc(S_i / n) with S_i the
 // sum of in[i - h .. i - h + n - 1], S_first given. A block of sums first (a chain of integer
