@@ -48,6 +48,13 @@ Clock clock_of_file(const ChannelStore& s) {
     return c;
 }
 
+// The file's clock read whole by another workbench, gone before the test's own presses.
+Clock clock_read_by_another_bench(const std::string& path) {
+    TestBench reader;
+    choose_and_load(reader, path, split_size);
+    return clock_of_file(reader.wb.store);
+}
+
 void press(Workbench& wb, const std::string& name) { wb.controls.table().at(name).on_click(wb); }
 
 void enter_date(Workbench& wb, int y, int m, int d) {
@@ -176,13 +183,7 @@ TEST(ClockCorrection, ASecondStartDateOverShiftedTimesWalksTheShiftedDaysWithout
     const std::string path = dir.file("long.txt");
     fixtures::write_large_sector_file(path, file_sectors);
     const auto file_bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    // The file's clock read whole by another workbench, gone before the presses.
-    Clock before;
-    {
-        TestBench reader;
-        choose_and_load(reader, path, split_size);
-        before = clock_of_file(reader.wb.store);
-    }
+    const Clock before = clock_read_by_another_bench(path);
     const auto n = static_cast<std::int64_t>(before.day.size());
     TestBench b;
     Workbench& wb = b.wb;
@@ -277,12 +278,7 @@ TEST(ClockCorrection, AStartDateOverAClockRetimedBetweenCorrectionPointsWalksEve
     TempDir dir;
     const std::string path = dir.file("long.txt");
     fixtures::write_large_sector_file(path, file_sectors);
-    Clock before;
-    {
-        TestBench reader;
-        choose_and_load(reader, path, split_size);
-        before = clock_of_file(reader.wb.store);
-    }
+    const Clock before = clock_read_by_another_bench(path);
     const auto n = static_cast<std::int64_t>(before.day.size());
     TestBench b;
     Workbench& wb = b.wb;
