@@ -310,11 +310,20 @@ void normalise_acc_data(ChannelStore& store) {
     });
 }
 
-void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+namespace {
+
+// Channels 14-16: the three axes' running means, side by side.
+void smooth_static_axes(ChannelStore& store, const ChannelMirrors& m, const DerivedState& d) {
     std::vector<std::function<void()>> axes;
     for (int a = 0; a < 3; ++a)
         axes.push_back(smoothing_task(store, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0)));
     parallel_invoke(std::move(axes), store.target_events);
+}
+
+}  // namespace
+
+void smooth_static_acceleration(ChannelStore& store, const ChannelMirrors& m, DerivedState& d) {
+    smooth_static_axes(store, m, d);
     normalise_acc_data(store);
 }
 
@@ -331,10 +340,7 @@ void compute_static_acceleration_and_vedba_family(ChannelStore& store, const Cha
         vedba_family(store, m, d, true);
         return;
     }
-    std::vector<std::function<void()>> axes;
-    for (int a = 0; a < 3; ++a)
-        axes.push_back(smoothing_task(store, ch::acc_x + a, ch::acc_sm_x + a, m.vedba_slider_val, d.trace_rows.repeats(0)));
-    parallel_invoke(std::move(axes), store.target_events);
+    smooth_static_axes(store, m, d);
     vedba_family(store, m, d, false);
 }
 
@@ -537,7 +543,7 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
         // Step 4: static acceleration, and step 5: the VeDBA family, its smoothed forms and
         // activity. When the static acceleration's running mean is the family's own, both come
         // from one pass over the acceleration.
-        if (acc_static && vedba_family && static_acceleration_shares_vedba_means(m, d)) {
+        if (acc_static && vedba_family) {
             compute_static_acceleration_and_vedba_family(store, m, d);
             normalise_acc_data(store);
         } else {
