@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 
+// Seconds since 1970 that the re-timing line c gives sample i.
+double line_seconds(const ClockCorrection& c, std::int64_t i) {
+    return c.backward ? c.origin - static_cast<double>(c.anchor - i) * c.seconds_per_sample
+                      : c.origin + static_cast<double>(i - c.anchor) * c.seconds_per_sample;
+}
+
 // Days since 1970 of the dates correction at sample i >= c.from.
 std::int64_t walked_days(const ClockCorrection& c, std::int64_t i) {
     const auto after = std::upper_bound(c.steps.begin(), c.steps.end(), i,
@@ -142,8 +148,7 @@ void apply_correction(const ClockCorrection& c, std::int64_t from, std::int64_t 
             break;
         case K::Line:
             for (std::int64_t i = a; i < b; ++i) {
-                const double t = c.backward ? c.origin - static_cast<double>(c.anchor - i) * c.seconds_per_sample
-                                            : c.origin + static_cast<double>(i - c.anchor) * c.seconds_per_sample;
+                const double t = line_seconds(c, i);
                 const auto whole = static_cast<std::int64_t>(std::floor(t));
                 const std::int64_t days = floor_div(whole, seconds_per_day);
                 write_slice_date(s, i - from, civil_from_days(days));
@@ -252,11 +257,8 @@ bool CorrectedClockSource::line_midnights(std::int64_t from, std::int64_t to, st
         if (b <= a) continue;
         const double sps = c.seconds_per_sample;
         if (!std::isfinite(sps) || !std::isfinite(c.origin) || sps <= 0) return false;
-        const auto at = [&c](std::int64_t i) {
-            return c.backward ? c.origin - static_cast<double>(c.anchor - i) * c.seconds_per_sample
-                              : c.origin + static_cast<double>(i - c.anchor) * c.seconds_per_sample;
-        };
-        const double first_day = std::floor(at(a) / seconds_per_day) + 1, last_day = std::floor(at(b - 1) / seconds_per_day);
+        const double first_day = std::floor(line_seconds(c, a) / seconds_per_day) + 1;
+        const double last_day = std::floor(line_seconds(c, b - 1) / seconds_per_day);
         if (last_day - first_day + 1 > static_cast<double>(most - std::min(most, out.size()))) return false;
         for (double d = first_day; d <= last_day; ++d) {
             const double j = static_cast<double>(c.anchor) + (d * seconds_per_day - c.origin) / sps;
