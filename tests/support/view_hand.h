@@ -127,6 +127,17 @@ inline void wheel(QWidget* v, QPoint p, bool up, Qt::KeyboardModifiers m = Qt::N
     QApplication::sendEvent(v, &e);
 }
 
+// The frame drawn with the pointer resting at `p`. The tests share one X display, where another
+// program's window may open over the view at any moment: the view then hears that the pointer
+// left it and lights nothing. The pointer is placed again just before the frame is grabbed (with
+// no event handled in between), so what is lit is what lies under it.
+inline QImage frame_with_pointer_at(MainWindow& w, QWidget* v, QPoint p) {
+    move(v, p);
+    frame(w);
+    move(v, p);
+    return w.view()->grabFramebuffer();
+}
+
 // ---- Geometry, written here from the view's mapping ---------------------------------------
 
 // Pixel of scene point (sx, sy): one scene unit is H/3 pixels, the origin at the view centre.

@@ -61,8 +61,7 @@ TEST(ViewMenuHand, TheRingMakesASlotItsHandleEngagesItAndItsMenuIsDrawnWhereItsC
     // The menu is drawn: the cells' fill where the hover test finds them; the hovered cell lit.
     img = frame(*win.w);
     for (int r : {6, 9, 12, 18}) EXPECT_GT(count_colour(img, cell(0, r), cell_half, 38, 51, 77), cell_half * cell_half) << r;
-    move(v, cell(0, 9));
-    img = frame(*win.w);
+    img = frame_with_pointer_at(*win.w, v, cell(0, 9));
     EXPECT_GT(count_colour(img, cell(0, 9), cell_half, 230, 140, 26), cell_half * cell_half);
     EXPECT_LT(count_colour(img, cell(0, 12), cell_half, 230, 140, 26), 3);
 

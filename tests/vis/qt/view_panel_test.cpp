@@ -34,15 +34,14 @@ TEST(ViewPanels, AnOpenPanelIsDrawnWhereItsWidgetsAnswerAndTheHoveredOneIsLit) {
     const int area = static_cast<int>((x1 - x0) * H / 3.0 * (y1 - y0) * H / 3.0);
 
     // Closed: nothing lit there, even with the pointer over the place.
-    move(v, centre);
-    QImage img = frame(*win.w);
+    QImage img = frame_with_pointer_at(*win.w, v, centre);
     EXPECT_LT(count_colour(img, W, H, x0, y0, x1, y1, 64, 64, 217), 5);
 
     click_at(v, cell_pixel(ViewAction::MarkedEventsPanel, W, H));
     ASSERT_EQ(open_panel(wb), Panel::MarkedEvents);
     move(v, centre);
     ASSERT_EQ(wb.interaction().panels.hovered, 5);
-    img = frame(*win.w);
+    img = frame_with_pointer_at(*win.w, v, centre);
     // The button is lit (its caption is drawn over much of it).
     EXPECT_GT(count_colour(img, W, H, x0, y0, x1, y1, 64, 64, 217), area / 3);
     // The neighbouring button just below is drawn but not lit.
@@ -50,23 +49,20 @@ TEST(ViewPanels, AnOpenPanelIsDrawnWhereItsWidgetsAnswerAndTheHoveredOneIsLit) {
 
     // The pointer moves to the second button: the light follows it.
     const QPoint second = pixel_of(-1.03, 0.92, W, H);
-    move(v, second);
-    img = frame(*win.w);
+    img = frame_with_pointer_at(*win.w, v, second);
     EXPECT_LT(count_colour(img, W, H, x0, y0, x1, y1, 64, 64, 217), 5);
     EXPECT_GT(count_colour(img, W, H, -1.03 - 1.38, 0.92 - 0.03, -1.03 + 1.38, 0.92 + 0.03, 64, 64, 217), area);
 
     // A click on the "less than" choice turns it on: drawn green once the pointer has left it.
     click_at(v, pixel_of(0.43, 0.92, W, H));
-    move(v, pixel_of(0.0, -1.2, W, H));
-    img = frame(*win.w);
+    img = frame_with_pointer_at(*win.w, v, pixel_of(0.0, -1.2, W, H));
     EXPECT_GT(count_colour(img, W, H, 0.43 - 0.04, 0.92 - 0.03, 0.43 + 0.04, 0.92 + 0.03, 26, 140, 26), 20);
     EXPECT_LT(count_colour(img, W, H, 0.53 - 0.04, 0.92 - 0.03, 0.53 + 0.04, 0.92 + 0.03, 26, 140, 26), 3);
 
     // Closed again by its bar button: nothing of it is drawn.
     click_at(v, cell_pixel(ViewAction::MarkedEventsPanel, W, H));
     ASSERT_FALSE(open_panel(wb).has_value());
-    move(v, centre);
-    img = frame(*win.w);
+    img = frame_with_pointer_at(*win.w, v, centre);
     EXPECT_LT(count_colour(img, W, H, x0, y0, x1, y1, 64, 64, 217), 5);
 }
 
