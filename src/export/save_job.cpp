@@ -31,6 +31,30 @@ void remove_quietly(const std::string& path) {
 }
 
 
+// The samples that become rows, in order: a list, or, when every sample of a range is a row,
+// the range itself (a day's export would otherwise take a list as long as the day first).
+class RowList {
+public:
+    void set_range(std::int64_t lo, std::int64_t hi) {
+        lo_ = lo;
+        count_ = static_cast<std::size_t>(std::max<std::int64_t>(hi - lo, 0));
+        ranged_ = true;
+    }
+    std::vector<std::int64_t>& list() {
+        ranged_ = false;
+        return list_;
+    }
+    std::int64_t operator[](std::size_t k) const { return ranged_ ? lo_ + static_cast<std::int64_t>(k) : list_[k]; }
+    std::size_t size() const { return ranged_ ? count_ : list_.size(); }
+    bool empty() const { return size() == 0; }
+
+private:
+    std::vector<std::int64_t> list_;
+    std::int64_t lo_ = 0;
+    std::size_t count_ = 0;
+    bool ranged_ = false;
+};
+
 // A block of consecutive rows formatted on its own: the number state it started from (a guess
 // until the block before it is written) and the one it ended with.
 struct RowBlock {
@@ -43,7 +67,7 @@ struct RowBlock {
 
 // The rows are written straight into the block's own memory, which grows to the largest block
 // once and is reused by every later block of the same slot.
-void format_block(const TextTable& proto, const std::vector<std::int64_t>& rows, RowBlock& b, bool fixed, int precision) {
+void format_block(const TextTable& proto, const RowList& rows, RowBlock& b, bool fixed, int precision) {
     TextTable table = proto;
     table.continue_after(rows[b.first - 1]);
     TableWriter w;
@@ -68,7 +92,7 @@ int pack_state(bool fixed, int precision) { return precision * 2 + (fixed ? 1 : 
 // export finishes even when no other thread is free.
 class BlockPipeline {
 public:
-    BlockPipeline(SaveJob& job, const TextTable& table, TableWriter& w, const std::vector<std::int64_t>& rows,
+    BlockPipeline(SaveJob& job, const TextTable& table, TableWriter& w, const RowList& rows,
                   std::int32_t* saved, std::size_t per_block, std::size_t block_bytes, std::size_t slots)
         : job_(job), table_(table), w_(w), rows_(rows), saved_(saved), per_block_(per_block), block_bytes_(block_bytes),
           blocks_((rows.size() - 1 + per_block - 1) / per_block), slots_(slots), slot_blocks_(slots), ready_(slots) {
@@ -201,7 +225,7 @@ private:
     SaveJob& job_;
     const TextTable& table_;
     TableWriter& w_;
-    const std::vector<std::int64_t>& rows_;
+    const RowList& rows_;
     std::int32_t* saved_;
     const std::size_t per_block_;
     const std::size_t block_bytes_;  // first size of a slot's memory: a guess that rarely needs to grow
@@ -221,7 +245,7 @@ private:
 // Writes the rows through `w` in order. The first row is written directly and measures a row;
 // on one core the rest follow row by row, otherwise through the block pipeline. False when the
 // rows could not all be formatted.
-bool write_rows(SaveJob& job, TextTable& table, TableWriter& w, const std::vector<std::int64_t>& rows, std::int32_t* saved) {
+bool write_rows(SaveJob& job, TextTable& table, TableWriter& w, const RowList& rows, std::int32_t* saved) {
     if (rows.empty()) return true;
     saved[rows[0]] = 255;
     const std::uint64_t before = w.bytes_written();
@@ -290,32 +314,37 @@ bool run_save_job(SaveJob& job) {
     const std::span<const std::uint8_t> inside_bm = job.in.bookmark_mark_bookmarked_data;
     const std::int64_t lo = job.lo, hi = job.hi;
 
-    // The samples that become rows, in order.
-    std::vector<std::int64_t> rows;
-    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(hi - lo, 0)));
-    std::int64_t thin = 0;
-    for (std::int64_t i = lo; i < hi; ++i) {
-        if (job.dr_run) {
-            const auto k = static_cast<std::size_t>(4 * i);
-            if (k < dr.size() && dr[k] == 999.0) continue;
-        }
-        if (job.undersampled || job.half) {
-            ++thin;
-            if ((job.undersampled && thin >= job.undersampling_interval) || (job.half && thin == 2)) thin = 0;
-            else continue;
-        }
-        if (job.marked_only || job.in_between) {
-            // The in-between export takes the samples outside every bookmark; the marked-only
-            // filters take marked or tagged samples.
-            bool pass = true;
-            if (job.marked_only) pass = tag[i] != 0 || marked[i] != 0;
-            if (job.in_between) {
-                const auto k = static_cast<std::size_t>(i);
-                pass = pass && !(k < inside_bm.size() && inside_bm[k] != 0);
+    // The samples that become rows, in order: every sample of the range unless a filter applies.
+    RowList rows;
+    if (!job.dr_run && !job.undersampled && !job.half && !job.marked_only && !job.in_between) {
+        rows.set_range(lo, hi);
+    } else {
+        std::vector<std::int64_t>& list = rows.list();
+        list.reserve(static_cast<std::size_t>(std::max<std::int64_t>(hi - lo, 0)));
+        std::int64_t thin = 0;
+        for (std::int64_t i = lo; i < hi; ++i) {
+            if (job.dr_run) {
+                const auto k = static_cast<std::size_t>(4 * i);
+                if (k < dr.size() && dr[k] == 999.0) continue;
             }
-            if (!pass) continue;
+            if (job.undersampled || job.half) {
+                ++thin;
+                if ((job.undersampled && thin >= job.undersampling_interval) || (job.half && thin == 2)) thin = 0;
+                else continue;
+            }
+            if (job.marked_only || job.in_between) {
+                // The in-between export takes the samples outside every bookmark; the marked-only
+                // filters take marked or tagged samples.
+                bool pass = true;
+                if (job.marked_only) pass = tag[i] != 0 || marked[i] != 0;
+                if (job.in_between) {
+                    const auto k = static_cast<std::size_t>(i);
+                    pass = pass && !(k < inside_bm.size() && inside_bm[k] != 0);
+                }
+                if (!pass) continue;
+            }
+            list.push_back(i);
         }
-        rows.push_back(i);
     }
     const bool formatted = write_rows(job, table, w, rows, saved);
     const bool closed = w.close();
