@@ -184,7 +184,16 @@ void put_annotation_seeds(const fs::path& root) {
             if (!vekt::fixtures::write_wav(tmp.string(), wav_format, vekt::fixtures::wav_test_samples(wav_format, 64))) continue;
             const std::string wav = bytes_of(tmp.string());
             put(root / "wav", "wav_" + std::to_string(k++), wav);
-            if (k == 1) put(root / "wav", "cut", wav.substr(0, wav.size() - 9));
+            if (k == 1) {
+                put(root / "wav", "cut", wav.substr(0, wav.size() - 9));
+                // A chunk after the samples whose size runs far past the end of the file, holding
+                // a list whose first entry declares 4 GB.
+                const unsigned char tail[] = {
+                    0x4c, 0x49, 0x53, 0x54, 0x83, 0x44, 0xac, 0x00, 0x00, 0xbd, 0x22, 0x0a, 0xf7, 0xff,
+                    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x80, 0x3e,
+                    0x1d, 0xd2, 0x0f, 0x46, 0xa4, 0x00, 0x00, 0x00, 0x57, 0x06, 0x61, 0x25};
+                put(root / "wav", "trailing_chunk", wav + std::string(std::begin(tail), std::end(tail)));
+            }
         }
         fs::remove(tmp);
     }

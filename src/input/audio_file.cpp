@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace vekt {
 
@@ -110,6 +111,37 @@ sf_count_t mem_read(void* ptr, sf_count_t count, void* u) {
 sf_count_t mem_write(const void*, sf_count_t, void*) { return 0; }
 sf_count_t mem_tell(void* u) { return static_cast<MemoryFile*>(u)->pos; }
 
+// The same over the first `size` bytes of a file on disk.
+struct DiskFile {
+    std::FILE* file = nullptr;
+    sf_count_t size = 0;
+    sf_count_t pos = 0;
+};
+
+sf_count_t disk_length(void* u) { return static_cast<DiskFile*>(u)->size; }
+sf_count_t disk_seek(sf_count_t offset, int whence, void* u) {
+    auto* d = static_cast<DiskFile*>(u);
+    const sf_count_t base = whence == SEEK_CUR ? d->pos : whence == SEEK_END ? d->size : 0;
+    d->pos = std::clamp<sf_count_t>(base + offset, 0, d->size);
+    return d->pos;
+}
+sf_count_t disk_read(void* ptr, sf_count_t count, void* u) {
+    auto* d = static_cast<DiskFile*>(u);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, d->size - d->pos);
+    if (n <= 0 || ::fseeko(d->file, static_cast<off_t>(d->pos), SEEK_SET) != 0) return 0;
+    const auto got = static_cast<sf_count_t>(std::fread(ptr, 1, static_cast<std::size_t>(n), d->file));
+    d->pos += got;
+    return got;
+}
+sf_count_t disk_tell(void* u) { return static_cast<DiskFile*>(u)->pos; }
+
+// How much of a walked file libsndfile is shown: up to the end of the sample chunk (and its pad
+// byte). Chunks after the samples are of no use here, and libsndfile (1.2) can loop without end
+// over a trailing chunk whose size runs past the end of the file.
+std::uint64_t shown_to_reader(const WaveLayout& w) {
+    return std::min<std::uint64_t>(w.file_size, w.data_start + w.data_size + (w.data_size & 1u));
+}
+
 // Reads the samples libsndfile gives for a file whose layout the walk has checked.
 bool read_samples(SNDFILE* f, const SF_INFO& info, const WaveLayout& w, const std::string& name, AudioData& out,
                   std::string& error) {
@@ -179,8 +211,15 @@ bool read_audio_file(const std::string& path, AudioData& out, std::string& error
     out = AudioData{};
     WaveLayout w;
     if (!probe_audio_file(path, w, error)) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        error = "Unable to open wave file: " + path;
+        return false;
+    }
+    DiskFile d{file.get(), static_cast<sf_count_t>(shown_to_reader(w)), 0};
+    SF_VIRTUAL_IO io{disk_length, disk_seek, disk_read, mem_write, disk_tell};
     SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &d);
     if (f == nullptr) {
         error = path + " could not be read: " + sf_strerror(nullptr);
         return false;
@@ -199,7 +238,7 @@ bool read_audio_bytes(std::span<const std::uint8_t> bytes, const std::string& na
         error = name + " " + why;
         return false;
     }
-    MemoryFile m{bytes, 0};
+    MemoryFile m{bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), shown_to_reader(w)))), 0};
     SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
     SF_INFO info{};
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);

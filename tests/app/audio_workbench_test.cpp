@@ -110,6 +110,43 @@ TEST(AudioFiles, DamagedFilesAndFilesOfAnotherRateAreLeftOutWithAMessage) {
     EXPECT_TRUE(mentions(t.dir.file("gone.wav"), "Unable to open wave file"));
 }
 
+// A chunk after the samples (notes a recorder adds) is not needed to read them; one whose size
+// runs far past the end of the file kept the sample reader busy for good.
+TEST(AudioFiles, AChunkAfterTheSamplesWhoseSizeRunsPastTheFileIsLeftUnread) {
+    TriggerFile t(5);
+    const fixtures::WavFormat mono{1, 8000, 16, false}, stereo24{2, 8000, 24, false};
+    struct Case {
+        const char* name;
+        fixtures::WavFormat format;
+        bool inside_riff;  // the RIFF size counts the trailing chunk too
+    };
+    const Case cases[] = {{"after_riff.wav", mono, false}, {"inside_riff.wav", stereo24, true}};
+    std::vector<std::string> wavs;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> b = fixtures::file_bytes(t.wav(c.name, c.format, 200));
+        // "LIST", a size of 11 MB, then what a damaged recorder left: a list whose first entry
+        // declares 4 GB.
+        const std::uint8_t tail[] = {
+            0x4c, 0x49, 0x53, 0x54, 0x83, 0x44, 0xac, 0x00, 0x00, 0xbd, 0x22, 0x0a, 0xf7, 0xff, 0xff, 0xff,
+            0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x80, 0x3e, 0x1d, 0xd2, 0x0f, 0x46,
+            0xa4, 0x00, 0x00, 0x00, 0x57, 0x06, 0x61, 0x25};
+        b.insert(b.end(), std::begin(tail), std::end(tail));
+        if (c.inside_riff) {
+            const auto riff = static_cast<std::uint32_t>(b.size() - 8);
+            for (int k = 0; k < 4; ++k) b[static_cast<std::size_t>(4 + k)] = static_cast<std::uint8_t>(riff >> (8 * k));
+        }
+        fixtures::write_bytes(t.dir.file(c.name), b);
+        wavs.push_back(t.dir.file(c.name));
+    }
+    t.load(wavs);
+    Workbench& wb = t.wb;
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+    ASSERT_EQ(wb.audio.audio_files_data.size(), 2u);
+    EXPECT_EQ(wb.audio.audio_files_data[0].samples, fixtures::wav_test_samples(mono, 200));
+    EXPECT_EQ(wb.audio.audio_files_data[1].samples, fixtures::wav_test_samples(stereo24, 200));
+    EXPECT_EQ(wb.audio.audio_files_data[1].frames, 200);
+}
+
 TEST(AudioFiles, FileWithoutTriggersAsksForNoSound) {
     TriggerFile t(-1);
     t.load({});
