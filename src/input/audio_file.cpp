@@ -65,6 +65,8 @@ std::string walk(const ReadAt& read_at, std::uint64_t file_size, WaveLayout& out
                        std::to_string(align) + " bytes";
             w.bytes_per_sample = align / w.channels;
             if (w.bytes_per_sample * 8 < w.bits_per_sample) return "has a damaged fmt chunk";
+            w.format_start = body;
+            w.format_size = size;
             have_fmt = true;
         } else if (std::memcmp(b.data(), "data", 4) == 0) {
             if (!have_fmt) return "has its data before its fmt chunk";
@@ -86,61 +88,91 @@ std::string walk(const ReadAt& read_at, std::uint64_t file_size, WaveLayout& out
     return have_fmt ? "has no data chunk" : "has no fmt chunk";
 }
 
-// libsndfile's virtual I/O over a span.
-struct MemoryFile {
-    std::span<const std::uint8_t> bytes;
-    sf_count_t pos = 0;
+// What libsndfile is shown of a walked file: a header written here (the RIFF words, or for
+// sample data past 4 GB the RF64 words and a ds64 chunk, the file's own format chunk and a data
+// chunk of the walked size), then the file's sample bytes. libsndfile so parses none of the
+// file's chunks but its format: it loops without end over some damaged ones (a list after the
+// samples whose entry declares 4 GB, a ds64 chunk whose sizes disagree with the data chunk's),
+// which the walk steps over by their sizes.
+class ShownWave {
+public:
+    ShownWave(const WaveLayout& w, ReadAt read_file) : read_file_(std::move(read_file)), data_start_(w.data_start), data_size_(w.data_size) {
+        // The format chunk as the file has it, at most its extensible form (40 bytes).
+        const std::uint32_t format_size = std::min<std::uint32_t>(w.format_size, 40);
+        std::vector<std::uint8_t> format(format_size);
+        if (read_file_(w.format_start, format_size, format.data()) < format_size) format.clear();
+        if (format.size() % 2 != 0) format.push_back(0);
+        const bool rf64 = w.data_size > 0xFFFFFFFFull - 128;
+        const std::uint64_t riff = 4 + (rf64 ? 36 : 0) + 8 + format.size() + 8 + w.data_size;
+        put(rf64 ? "RF64" : "RIFF", 4);
+        put32(rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(riff));
+        put("WAVE", 4);
+        if (rf64) {
+            put("ds64", 4);
+            put32(28);
+            put64(riff);
+            put64(w.data_size);
+            put64(w.data_size / static_cast<std::uint64_t>(std::max(1, w.bytes_per_sample * w.channels)));
+            put32(0);
+        }
+        put("fmt ", 4);
+        put32(format_size);
+        put(format.data(), format.size());
+        put("data", 4);
+        put32(rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(w.data_size));
+    }
+
+    static sf_count_t length(void* u) { return static_cast<ShownWave*>(u)->size(); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* u) {
+        auto* f = static_cast<ShownWave*>(u);
+        const sf_count_t base = whence == SEEK_CUR ? f->pos_ : whence == SEEK_END ? f->size() : 0;
+        f->pos_ = std::clamp<sf_count_t>(base + offset, 0, f->size());
+        return f->pos_;
+    }
+    static sf_count_t read(void* ptr, sf_count_t count, void* u) {
+        auto* f = static_cast<ShownWave*>(u);
+        auto* out = static_cast<std::uint8_t*>(ptr);
+        const sf_count_t n = std::clamp<sf_count_t>(count, 0, f->size() - f->pos_);
+        sf_count_t done = 0;
+        const auto head = static_cast<sf_count_t>(f->head_.size());
+        if (f->pos_ < head) {
+            done = std::min(n, head - f->pos_);
+            std::memcpy(out, f->head_.data() + f->pos_, static_cast<std::size_t>(done));
+        }
+        if (done < n) {
+            const std::uint64_t at = f->data_start_ + static_cast<std::uint64_t>(f->pos_ + done - head);
+            done += static_cast<sf_count_t>(f->read_file_(at, static_cast<std::size_t>(n - done), out + done));
+        }
+        f->pos_ += done;
+        return done;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* u) { return static_cast<ShownWave*>(u)->pos_; }
+
+    SNDFILE* open(SF_INFO& info) {
+        SF_VIRTUAL_IO io{length, seek, read, write, tell};
+        return sf_open_virtual(&io, SFM_READ, &info, this);
+    }
+
+private:
+    sf_count_t size() const { return static_cast<sf_count_t>(head_.size() + data_size_); }
+    void put(const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        head_.insert(head_.end(), b, b + n);
+    }
+    void put32(std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) head_.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+    void put64(std::uint64_t v) {
+        put32(static_cast<std::uint32_t>(v));
+        put32(static_cast<std::uint32_t>(v >> 32));
+    }
+
+    ReadAt read_file_;
+    std::uint64_t data_start_ = 0, data_size_ = 0;
+    std::vector<std::uint8_t> head_;
+    sf_count_t pos_ = 0;
 };
-
-sf_count_t mem_length(void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); }
-sf_count_t mem_seek(sf_count_t offset, int whence, void* u) {
-    auto* m = static_cast<MemoryFile*>(u);
-    const sf_count_t size = static_cast<sf_count_t>(m->bytes.size());
-    sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? size : 0;
-    m->pos = std::clamp<sf_count_t>(base + offset, 0, size);
-    return m->pos;
-}
-sf_count_t mem_read(void* ptr, sf_count_t count, void* u) {
-    auto* m = static_cast<MemoryFile*>(u);
-    const sf_count_t left = static_cast<sf_count_t>(m->bytes.size()) - m->pos;
-    const sf_count_t n = std::clamp<sf_count_t>(count, 0, left);
-    if (n > 0) std::memcpy(ptr, m->bytes.data() + m->pos, static_cast<std::size_t>(n));
-    m->pos += n;
-    return n;
-}
-sf_count_t mem_write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t mem_tell(void* u) { return static_cast<MemoryFile*>(u)->pos; }
-
-// The same over the first `size` bytes of a file on disk.
-struct DiskFile {
-    std::FILE* file = nullptr;
-    sf_count_t size = 0;
-    sf_count_t pos = 0;
-};
-
-sf_count_t disk_length(void* u) { return static_cast<DiskFile*>(u)->size; }
-sf_count_t disk_seek(sf_count_t offset, int whence, void* u) {
-    auto* d = static_cast<DiskFile*>(u);
-    const sf_count_t base = whence == SEEK_CUR ? d->pos : whence == SEEK_END ? d->size : 0;
-    d->pos = std::clamp<sf_count_t>(base + offset, 0, d->size);
-    return d->pos;
-}
-sf_count_t disk_read(void* ptr, sf_count_t count, void* u) {
-    auto* d = static_cast<DiskFile*>(u);
-    const sf_count_t n = std::clamp<sf_count_t>(count, 0, d->size - d->pos);
-    if (n <= 0 || ::fseeko(d->file, static_cast<off_t>(d->pos), SEEK_SET) != 0) return 0;
-    const auto got = static_cast<sf_count_t>(std::fread(ptr, 1, static_cast<std::size_t>(n), d->file));
-    d->pos += got;
-    return got;
-}
-sf_count_t disk_tell(void* u) { return static_cast<DiskFile*>(u)->pos; }
-
-// How much of a walked file libsndfile is shown: up to the end of the sample chunk (and its pad
-// byte). Chunks after the samples are of no use here, and libsndfile (1.2) can loop without end
-// over a trailing chunk whose size runs past the end of the file.
-std::uint64_t shown_to_reader(const WaveLayout& w) {
-    return std::min<std::uint64_t>(w.file_size, w.data_start + w.data_size + (w.data_size & 1u));
-}
 
 // Reads the samples libsndfile gives for a file whose layout the walk has checked.
 bool read_samples(SNDFILE* f, const SF_INFO& info, const WaveLayout& w, const std::string& name, AudioData& out,
@@ -216,10 +248,12 @@ bool read_audio_file(const std::string& path, AudioData& out, std::string& error
         error = "Unable to open wave file: " + path;
         return false;
     }
-    DiskFile d{file.get(), static_cast<sf_count_t>(shown_to_reader(w)), 0};
-    SF_VIRTUAL_IO io{disk_length, disk_seek, disk_read, mem_write, disk_tell};
+    ShownWave shown(w, [&file](std::uint64_t offset, std::size_t n, std::uint8_t* buf) -> std::size_t {
+        if (::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
+        return std::fread(buf, 1, n, file.get());
+    });
     SF_INFO info{};
-    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &d);
+    SNDFILE* f = shown.open(info);
     if (f == nullptr) {
         error = path + " could not be read: " + sf_strerror(nullptr);
         return false;
@@ -238,10 +272,14 @@ bool read_audio_bytes(std::span<const std::uint8_t> bytes, const std::string& na
         error = name + " " + why;
         return false;
     }
-    MemoryFile m{bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), shown_to_reader(w)))), 0};
-    SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
+    ShownWave shown(w, [bytes](std::uint64_t offset, std::size_t n, std::uint8_t* buf) -> std::size_t {
+        if (offset >= bytes.size()) return 0;
+        const std::size_t k = std::min<std::uint64_t>(n, bytes.size() - offset);
+        std::memcpy(buf, bytes.data() + offset, k);
+        return k;
+    });
     SF_INFO info{};
-    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
+    SNDFILE* f = shown.open(info);
     if (f == nullptr) {
         error = name + " could not be read: " + sf_strerror(nullptr);
         return false;

@@ -21,6 +21,8 @@ struct WaveLayout {
     std::uint64_t data_start = 0;       // byte offset of the first sample
     std::uint64_t data_size = 0;        // bytes of sample data the header declares
     std::uint64_t file_size = 0;
+    std::uint64_t format_start = 0;     // byte offset of the "fmt " chunk's body
+    std::uint32_t format_size = 0;      // and its size as declared
 };
 
 // Walks the chunks of a RIFF or RF64 file held in `bytes` (the whole file, or at least its
