@@ -27,6 +27,15 @@ std::uint64_t u64_at(const std::uint8_t* p) { return std::uint64_t{u32_at(p)} | 
 // Reads `n` bytes at `offset` into `buf`; the count actually read.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, std::size_t n, std::uint8_t* buf)>;
 
+ReadAt reader_of(std::span<const std::uint8_t> bytes) {
+    return [bytes](std::uint64_t offset, std::size_t n, std::uint8_t* buf) -> std::size_t {
+        if (offset >= bytes.size()) return 0;
+        const std::size_t k = std::min<std::uint64_t>(n, bytes.size() - offset);
+        std::memcpy(buf, bytes.data() + offset, k);
+        return k;
+    };
+}
+
 std::string walk(const ReadAt& read_at, std::uint64_t file_size, WaveLayout& out) {
     WaveLayout w;
     w.file_size = file_size;
@@ -209,13 +218,7 @@ bool read_samples(SNDFILE* f, const SF_INFO& info, const WaveLayout& w, const st
 }  // namespace
 
 std::string walk_wave_chunks(std::span<const std::uint8_t> bytes, std::uint64_t file_size, WaveLayout& out) {
-    const ReadAt read_at = [&](std::uint64_t offset, std::size_t n, std::uint8_t* buf) -> std::size_t {
-        if (offset >= bytes.size()) return 0;
-        const std::size_t k = std::min<std::uint64_t>(n, bytes.size() - offset);
-        std::memcpy(buf, bytes.data() + offset, k);
-        return k;
-    };
-    return walk(read_at, std::min<std::uint64_t>(file_size, bytes.size()), out);
+    return walk(reader_of(bytes), std::min<std::uint64_t>(file_size, bytes.size()), out);
 }
 
 bool probe_audio_file(const std::string& path, WaveLayout& out, std::string& error) {
@@ -272,12 +275,7 @@ bool read_audio_bytes(std::span<const std::uint8_t> bytes, const std::string& na
         error = name + " " + why;
         return false;
     }
-    ShownWave shown(w, [bytes](std::uint64_t offset, std::size_t n, std::uint8_t* buf) -> std::size_t {
-        if (offset >= bytes.size()) return 0;
-        const std::size_t k = std::min<std::uint64_t>(n, bytes.size() - offset);
-        std::memcpy(buf, bytes.data() + offset, k);
-        return k;
-    });
+    ShownWave shown(w, reader_of(bytes));
     SF_INFO info{};
     SNDFILE* f = shown.open(info);
     if (f == nullptr) {
