@@ -132,7 +132,7 @@ void fill_synthetic_clock(std::int64_t from, std::int64_t to, int rate, const Ti
 class SyntheticClockSource final : public TimePlaneSource {
 public:
     explicit SyntheticClockSource(int rate) : rate_(std::max(1, rate)) {}
-    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
+    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, PlaneBytes) override {
         fill_synthetic_clock(from, to, rate_, out);
     }
     // A new day every 86,400 seconds from midnight: no sample needs to be read.

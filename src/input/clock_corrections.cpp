@@ -183,8 +183,8 @@ std::shared_ptr<TimePlaneSource> CorrectedClockSource::with(std::shared_ptr<Time
     return std::make_shared<CorrectedClockSource>(std::move(source), std::move(list));
 }
 
-void CorrectedClockSource::fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) {
-    inner_->fill(from, to, out);
+void CorrectedClockSource::fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, PlaneBytes bytes) {
+    inner_->fill(from, to, out, bytes);
     for (const ClockCorrection& c : corrections_)
         if (c.kind == ClockCorrection::Kind::Dates || c.kind == ClockCorrection::Kind::DaysClock ||
             (c.from < to && c.to > from))
@@ -299,7 +299,7 @@ DayChanges CorrectedClockSource::shifted_day_changes(std::int64_t from, std::int
     const auto day_at = [this](std::int64_t i) {
         std::uint16_t day = 0;
         std::uint8_t bytes[5] = {};
-        fill(i, i + 1, {&day, &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4]});
+        fill(i, i + 1, {&day, &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4]}, PlaneBytes::Copied);
         return day;
     };
     r.first = day_at(from);

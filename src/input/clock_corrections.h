@@ -74,7 +74,7 @@ public:
     // `source` with `c` laid over what it gives (a new source: readers of the old one keep it).
     static std::shared_ptr<TimePlaneSource> with(std::shared_ptr<TimePlaneSource> source, ClockCorrection c);
 
-    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override;
+    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, PlaneBytes bytes) override;
     // From the last dates correction when no shift or re-timing came after it (the dates then
     // fix the day plane alone); after shifts and re-timings, from single samples where the moved
     // midnights fall.

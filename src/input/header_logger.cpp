@@ -647,20 +647,20 @@ public:
         }
     }
 
-    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) override {
+    void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, PlaneBytes bytes) override {
         if (to <= from || n_ <= 0) return;
         {
             // Runs whose kept states all exist (after the header pass, every run of the file)
             // replay side by side; only a run past the kept states adds states, alone.
             const std::shared_lock<std::shared_mutex> lock(mutex_);
             if (opened_ && states_cover(to)) {
-                replay(from, to, out, false);
+                replay(from, to, out, bytes, false);
                 return;
             }
         }
         const std::unique_lock<std::shared_mutex> lock(mutex_);
         open_once();
-        replay(from, to, out, true);
+        replay(from, to, out, bytes, true);
     }
 
     // The day plane from the kept states: the clock's date only ever moves forward, so a stretch
@@ -700,7 +700,7 @@ public:
                                      bytes.data() + 3 * m, bytes.data() + 4 * m};
             for (std::int64_t x = s0; x < s1; ++x) {
                 const auto [a, b] = stretches[static_cast<std::size_t>(x)];
-                replay(a, b, out, false);
+                replay(a, b, out, PlaneBytes::Copied, false);
                 Found& f = found[static_cast<std::size_t>(x)];
                 f.first = f.last = day[0];
                 for (std::int64_t j = 1; j < b - a; ++j) {
@@ -714,7 +714,7 @@ public:
         });
         std::uint16_t first = 0;
         std::uint8_t bytes[5];
-        replay(from, from + 1, {&first, bytes, bytes + 1, bytes + 2, bytes + 3, bytes + 4}, false);
+        replay(from, from + 1, {&first, bytes, bytes + 1, bytes + 2, bytes + 3, bytes + 4}, PlaneBytes::Copied, false);
         r.first = first;
         std::uint16_t previous = r.first;
         for (std::size_t x = 0; x < stretches.size(); ++x) {
@@ -746,7 +746,7 @@ private:
     // Samples [from, to) of the planes replayed from the nearest kept state before them; the
     // caller holds the lock (or runs beside others that replay only). `keep_states` keeps the
     // states of sectors not kept yet.
-    void replay(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, bool keep_states) {
+    void replay(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, PlaneBytes bytes, bool keep_states) {
         const std::int64_t wanted = from / n_;
         const auto k =
             std::min<std::size_t>(static_cast<std::size_t>(wanted / clock_checkpoint_sectors), checkpoints_.size() - 1);
@@ -771,10 +771,10 @@ private:
             if (x >= from && x < to) out.second[static_cast<std::size_t>(x - from)] = static_cast<std::uint8_t>(value);
         };
         const std::int64_t last_sector = std::min(units_, (to + n_ - 1) / n_);
-        // A split's worth of sectors is read where the file is mapped: its pages are those the
-        // split's decoding has just read, and copying them a second time would double the bytes a
-        // split switch reads. A replay of much of the file streams through one buffer instead.
-        const bool mapped = last_sector - u <= mapped_replay_sectors;
+        // The samples of a split just decoded are read where the file is mapped (copying them a
+        // second time would double the bytes a split switch reads); every other replay copies
+        // the sectors through one buffer. A replay of much of the file always does.
+        const bool mapped = bytes == PlaneBytes::Mapped && last_sector - u <= mapped_replay_sectors;
         const std::int64_t first_sector = u;
         SectorStream stream(file_, data_start + u * sector_bytes, mapped ? 0 : std::max<std::int64_t>(last_sector - u, 0));
         const auto next_sector = [&]() -> const std::uint8_t* {
@@ -852,7 +852,7 @@ int rate_from_seconds(TimePlaneSource& source, std::int64_t total) {
     RateDetector rate;
     for (std::int64_t from = 0; from < total && !rate.done; from += block) {
         const std::int64_t len = std::min(block, total - from);
-        source.fill(from, from + len, out);
+        source.fill(from, from + len, out, PlaneBytes::Copied);
         for (std::int64_t j = 0; j < len && !rate.done; ++j) rate.feed(out.second[static_cast<std::size_t>(j)]);
     }
     return rate.rate();

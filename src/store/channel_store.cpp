@@ -121,7 +121,8 @@ void ChannelStore::build_time_planes() const {
     try {
         d.allocate_uninitialised(deferred_samples_);
         time_plane_source_->fill(0, d.samples,
-                                 {d.day.data(), d.hour.data(), d.minute.data(), d.second.data(), d.month.data(), d.year.data()});
+                                 {d.day.data(), d.hour.data(), d.minute.data(), d.second.data(), d.month.data(), d.year.data()},
+                                 PlaneBytes::Copied);
     } catch (const std::bad_alloc&) {
         // Too little memory for the planes now: readers see none, the split loads still take
         // their samples from the source, and the next look tries again.
@@ -133,7 +134,7 @@ void ChannelStore::build_time_planes() const {
     planes_.pending.store(false, std::memory_order_release);
 }
 
-void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const {
+void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out, PlaneBytes bytes) const {
     if (n <= 0) return;
     if (planes_.pending.load(std::memory_order_acquire)) {
         // The source is read outside the lock, so that the blocks of a split read it on all cores;
@@ -144,7 +145,7 @@ void ChannelStore::copy_time_planes(std::int64_t from, std::int64_t n, const Tim
             source = time_plane_source_;
         }
         if (source) {
-            source->fill(from, from + n, out);
+            source->fill(from, from + n, out, bytes);
             return;
         }
     }

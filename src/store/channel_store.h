@@ -83,8 +83,10 @@ struct ChannelStore {
     void clear_time_planes();
     void release_time_planes();
     // Whole-file samples [from, from + n) of the planes into `out`, from the source when the
-    // planes are not built yet (a split load reads its own samples and builds nothing).
-    void copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out) const;
+    // planes are not built yet (a split load reads its own samples and builds nothing); `bytes`
+    // says how a source that replays the file reaches it.
+    void copy_time_planes(std::int64_t from, std::int64_t n, const TimePlaneSlice& out,
+                          PlaneBytes bytes = PlaneBytes::Copied) const;
     // While the planes are not built: replaces their source with what `wrap` makes of it (a
     // correction of the clock laid over the source) and returns true. Returns false, calling
     // nothing, when the planes are built (or there are none): the caller changes them in place.

@@ -33,7 +33,7 @@ DayChanges scan_day_changes(TimePlaneSource& source, std::int64_t from, std::int
     std::uint16_t previous = 0;
     for (std::int64_t a = from; a < to; a += block) {
         const std::int64_t len = std::min(block, to - a);
-        source.fill(a, a + len, out);
+        source.fill(a, a + len, out, PlaneBytes::Copied);
         for (std::int64_t j = 0; j < len; ++j) {
             const std::uint16_t v = day[static_cast<std::size_t>(j)];
             if (!started) {

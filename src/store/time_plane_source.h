@@ -27,12 +27,23 @@ struct DayChanges {
     std::vector<std::pair<std::int64_t, std::uint16_t>> changes;  // sample, the value from it on
 };
 
+// How a source that replays the file reaches its bytes.
+enum class PlaneBytes {
+    // Copied out of the system's file cache: the cheapest way through bytes read once. Each page
+    // of a mapping costs the system a mapping made and undone, which on some machines outweighs
+    // the copy many times over.
+    Copied,
+    // Read where the file is mapped: for the samples of a split whose decoding has just read
+    // the same bytes, so that loading one split reads its bytes from the file once.
+    Mapped,
+};
+
 class TimePlaneSource {
 public:
     virtual ~TimePlaneSource() = default;
     // Writes whole-file samples [from, to) of every plane into `out`, exactly the values the
     // header pass would have stored for them. The caller keeps 0 <= from <= to <= the file's samples.
-    virtual void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out) = 0;
+    virtual void fill(std::int64_t from, std::int64_t to, const TimePlaneSlice& out, PlaneBytes bytes) = 0;
     // The day plane over samples [from, to) (from < to). Reads every sample through `fill` in
     // blocks unless the source knows a shorter way.
     virtual DayChanges day_changes(std::int64_t from, std::int64_t to);

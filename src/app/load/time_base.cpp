@@ -252,6 +252,9 @@ void transfer_clock_channels(Workbench& wb, int k) {
     std::int32_t* c_month = s.channel(ch::month);
     std::int32_t* c_year = s.channel(ch::year);
     std::int32_t* c_seconds_of_day = s.channel(ch::seconds_of_day);
+    // A split the user loads reads the bytes its decoding has just read where they are mapped; a
+    // run over every split copies them, which costs less.
+    const PlaneBytes reach = wb.requests.load_and_save_all_data ? PlaneBytes::Copied : PlaneBytes::Mapped;
     parallel_blocks((n + block - 1) / block, 1, [&](std::int64_t b0, std::int64_t b1) {
         const auto m = static_cast<std::size_t>(std::min(n, block));
         std::vector<std::uint16_t> day(m);
@@ -260,7 +263,7 @@ void transfer_clock_channels(Workbench& wb, int k) {
                                  bytes.data() + 4 * m};
         for (std::int64_t from = b0 * block; from < std::min(n, b1 * block); from += block) {
             const std::int64_t len = std::min(block, n - from);
-            s.copy_time_planes(base + from, len, out);
+            s.copy_time_planes(base + from, len, out, reach);
             for (std::int64_t j = 0; j < len; ++j) {
                 const auto x = static_cast<std::size_t>(j);
                 c_day[from + j] = out.day[x];
