@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "controls/control_table.h"
 #include "input/calendar.h"
 #include "store/channel_store.h"
+#include "store/parallel.h"
 
 namespace vekt {
 
@@ -223,18 +225,38 @@ std::optional<double> estimate_sampling_frequency(const ChannelStore& s) {
 void calculate_decimal_seconds_general(ChannelStore& s, int rate) {
     const std::int64_t n = s.target_events;
     if (n <= 0) return;
-    std::int64_t start = 0;
-    for (std::int64_t i = 1; i <= n; ++i) {
-        if (i < n && s.at(ch::seconds_of_day, i) == s.at(ch::seconds_of_day, start)) continue;
-        const std::int64_t len = i - start;
-        // The last run of the split is the beginning of a second that may go on in the next
-        // split (or was cut by the end of the recording): its samples are 1 / rate apart from
-        // the start of the second. A run longer than the rate (a rate box set too low) is
-        // spread over the second like a complete one, so the decimals never reach 1000.
-        const std::int64_t div = i == n ? std::max<std::int64_t>(len, std::max(1, rate)) : len;
-        for (std::int64_t j = 0; j < len; ++j) s.at(ch::decimal_seconds, start + j) = static_cast<std::int32_t>(j * 1000 / div);
-        start = i;
+    const std::int32_t* sod = s.channel(ch::seconds_of_day);
+    std::int32_t* decimals = s.channel(ch::decimal_seconds);
+    // Pieces of the split that start where a second starts go to the cores: a second never
+    // spans two pieces, so each piece numbers its own seconds as the whole pass would.
+    constexpr std::int64_t piece = 64 * 1024;
+    std::vector<std::int64_t> cuts{0};
+    for (std::int64_t c = piece; c < n; c += piece) {
+        std::int64_t at = std::max(c, cuts.back() + 1);
+        while (at < n && sod[at] == sod[at - 1]) ++at;
+        if (at >= n) break;
+        cuts.push_back(at);
+        c = at;
     }
+    cuts.push_back(n);
+    parallel_blocks(static_cast<std::int64_t>(cuts.size()) - 1, 1, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int64_t end = cuts[static_cast<std::size_t>(k + 1)];
+            std::int64_t start = cuts[static_cast<std::size_t>(k)];
+            for (std::int64_t i = start + 1; i <= end; ++i) {
+                if (i < end && sod[i] == sod[start]) continue;
+                const std::int64_t len = i - start;
+                // The last run of the split is the beginning of a second that may go on in the
+                // next split (or was cut by the end of the recording): its samples are 1 / rate
+                // apart from the start of the second. A run longer than the rate (a rate box set
+                // too low) is spread over the second like a complete one, so the decimals never
+                // reach 1000.
+                const std::int64_t div = i == n ? std::max<std::int64_t>(len, std::max(1, rate)) : len;
+                for (std::int64_t j = 0; j < len; ++j) decimals[start + j] = static_cast<std::int32_t>(j * 1000 / div);
+                start = i;
+            }
+        }
+    });
 }
 
 void calculate_decimal_seconds_over_range_of_events(ChannelStore& s, std::int64_t start, std::int64_t stop, int rate) {

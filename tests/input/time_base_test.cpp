@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "app/load/time_base.h"
+#include "input/clock.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -101,6 +103,34 @@ TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
     // The last run of the split (a second that may go on in the next split) continues at the
     // rate of the rate box, 40 Hz: 25 ms apart.
     for (int j = 0; j < 25; ++j) EXPECT_EQ(b.ch(ch::decimal_seconds, 75 + j), 25 * j);
+}
+
+// A day-long split is numbered in pieces on several cores: seconds of every length, some
+// crossing where a piece would end, number from 0 within their own second, and the last run of
+// the split follows the rate, as one pass over the split gives them.
+TEST(TimeBase, DecimalSecondsOfALongSplitNumberEachSecondWhole) {
+    ChannelStore s;
+    constexpr std::int64_t n = 300'001;
+    s.allocate(n);
+    s.target_events = static_cast<std::int32_t>(n);
+    std::vector<std::int64_t> run_start, run_length;
+    std::int64_t i = 0;
+    for (int second = 0; i < n; ++second) {
+        // 1 to 97 samples a second, and one second of 70,000 (longer than a piece).
+        const std::int64_t len = std::min<std::int64_t>(n - i, second == 100 ? 70'000 : 1 + (second * 37) % 97);
+        run_start.push_back(i);
+        run_length.push_back(len);
+        for (std::int64_t j = 0; j < len; ++j) s.at(ch::seconds_of_day, i + j) = second % 86400;
+        i += len;
+    }
+    const int rate = 50;
+    calculate_decimal_seconds_general(s, rate);
+    for (std::size_t r = 0; r < run_start.size(); ++r) {
+        const bool last = r + 1 == run_start.size();
+        const std::int64_t div = last ? std::max<std::int64_t>(run_length[r], rate) : run_length[r];
+        for (std::int64_t j = 0; j < run_length[r]; ++j)
+            ASSERT_EQ(s.at(ch::decimal_seconds, run_start[r] + j), j * 1000 / div) << "second " << r << ", sample " << j;
+    }
 }
 
 TEST(TimeBase, RangeRuleUsesTheRateForPartialSeconds) {
