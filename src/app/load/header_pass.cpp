@@ -317,8 +317,7 @@ void analyse_textfile_then(Workbench& wb, AfterHeaderPass after) {
 
 void serve_header_pass(Workbench& wb, HeaderPassJob& job, int percent) {
     job.handed.serve(wb.prompts(), wb.platform.console);
-    if (percent < 0) percent = job.progress.percent();
-    // A value posted by the worker may arrive after a later one was read: the bars never go back.
+    // The bars never go back.
     if (percent > wb.controls.value(ctl::start_page_progress_bar)) show_header_pass_percent(wb, percent);
     const std::int64_t counted = job.progress.counted.load(std::memory_order_relaxed);
     if (counted > 0) wb.controls.set_text(ctl::textBox4, header::to_text(counted));

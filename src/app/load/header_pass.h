@@ -31,8 +31,9 @@ void analyse_textfile_then(Workbench& wb, AfterHeaderPass after);
 // counters; its questions and console lines wait for `serve_header_pass` on the window thread.
 void run_header_pass(HeaderPassJob& job);
 // Window thread, while the worker runs: asks the question the pass waits on (if any), writes its
-// console lines, and shows how far it has come in the bars (`percent`, or where the pass stands
-// now when it is negative) and the count box.
+// console lines and the count box, and shows `percent` in the bars (a negative one leaves them:
+// the bars take each percent the pass reports, in the order it reached them, and a look at where
+// the pass stands now would skip the reports still on their way).
 void serve_header_pass(Workbench& wb, HeaderPassJob& job, int percent = -1);
 // Window thread, once the worker has ended: shows what the pass found and runs what follows it.
 void complete_header_pass(Workbench& wb);

@@ -67,17 +67,20 @@ std::string sector_file(const TempDir& d, std::int64_t sectors = file_sectors) {
     return path;
 }
 
-// Waits for the save just pressed to be written on the worker; `shown` receives the bar's values
-// while the worker writes. False when no save ran on the worker or it never ended.
+// Waits for the save just pressed to be written on the worker; `shown` receives every value the
+// bar takes while the worker writes. False when no save ran on the worker or it never ended.
 bool wait_for_worker_save(const SavingWindow& s, std::set<int>& shown) {
     bool saw_worker = false;
+    const QMetaObject::Connection seen = QObject::connect(s.bar(), &QProgressBar::valueChanged, [&](int v) {
+        if (s.loop->saving()) shown.insert(v);
+    });
     const bool ended = wait_for(
         [&] {
             saw_worker = saw_worker || s.loop->saving();
-            if (s.loop->saving()) shown.insert(s.bar()->value());
             return saw_worker && !s.loop->saving() && !s.wb.exporting.pending_save_job;
         },
         300000);
+    QObject::disconnect(seen);
     return ended && saw_worker;
 }
 
@@ -116,7 +119,9 @@ TEST(SaveDataOnWorker, TheBarAdvancesWhileTheWindowRunsAndTheFileMatchesASaveWri
     ASSERT_TRUE(wait_for_worker_save(s, shown));
     int between = 0;
     for (int v : shown) between += v > 0 && v < 100;
-    EXPECT_GE(between, 2) << "progress values seen: " << shown.size();
+    // Each percent the save reaches is shown (it reaches one at every block of about a megabyte, so
+    // some eighty), however the worker's pace and the window's compare.
+    EXPECT_GE(between, 40) << "progress values seen: " << shown.size();
     EXPECT_EQ(bar->value(), 100);
     EXPECT_FALSE(s.wb.controls.visible("stop_export_button"));
     const auto written = files_in(s.out.path());

@@ -202,7 +202,6 @@ void LoopDriver::progress_tick() {
     }
     if (saving_) {
         if (const auto& job = wb_.exporting.pending_save_job) {
-            set_control_value(wb_.controls, ctl::save_data_progress_bar, job->percent.load());
             if (exit_requested(wb_)) job->cancel = true;
         }
         return;
@@ -220,6 +219,17 @@ void LoopDriver::start_save() {
     emit storeBusy(true);
     progress_.start();
     std::shared_ptr<SaveJob> job = wb_.exporting.pending_save_job;
+    // Each percent the save reaches is shown, in order, however busy the window thread is.
+    job->progress = [this, last = -1](int percent, double) mutable {
+        if (percent == last) return;
+        last = percent;
+        QMetaObject::invokeMethod(
+            this,
+            [this, percent] {
+                if (saving_) set_control_value(wb_.controls, ctl::save_data_progress_bar, percent);
+            },
+            Qt::QueuedConnection);
+    };
     worker_ = std::thread([this, job] {
         run_save_job(*job);
         QMetaObject::invokeMethod(this, &LoopDriver::save_finished, Qt::QueuedConnection);
