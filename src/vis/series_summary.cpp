@@ -66,6 +66,44 @@ void SeriesSummary::build(std::int64_t n, const Value& value) {
     built_ = true;
 }
 
+void SeriesSummary::build(std::int64_t n, const std::int32_t* values) {
+    n_ = std::max<std::int64_t>(n, 0);
+    const std::int64_t blocks = (n_ + block - 1) / block;
+    min_.resize(static_cast<std::size_t>(blocks));
+    max_.resize(static_cast<std::size_t>(blocks));
+    sum_.resize(static_cast<std::size_t>(blocks));
+    // A block's sum of at most 256 values of 32 bits is exact in 64-bit integers and in a double
+    // alike, so the sums equal those added as doubles one by one.
+    static_assert(block <= 256);
+    parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int64_t a = k * block;
+            const std::int64_t b = std::min(n_, a + block);
+            std::int32_t lo = 0, hi = 0;
+            std::int64_t s = 0;
+            if (values != nullptr) {
+                lo = std::numeric_limits<std::int32_t>::max();
+                hi = std::numeric_limits<std::int32_t>::min();
+                for (std::int64_t i = a; i < b; ++i) {
+                    const std::int32_t v = values[i];
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                    s += v;
+                }
+            }
+            const auto u = static_cast<std::size_t>(k);
+            min_[u] = lo;
+            max_[u] = hi;
+            sum_[u] = static_cast<double>(s);
+        }
+    });
+    probes_.clear();
+    if (n_ > 0)
+        for (std::size_t k = 0; k < probe_count; ++k)
+            probes_.push_back(values != nullptr ? static_cast<double>(values[probe_index(k)]) : 0.0);
+    built_ = true;
+}
+
 RangeStats SeriesSummary::range(std::int64_t a, std::int64_t b, const Value& value) const {
     RangeStats r;
     if (n_ == 0) return r;

@@ -23,6 +23,9 @@ public:
 
     // Summarises samples 0..n-1 of `value`.
     void build(std::int64_t n, const Value& value);
+    // Summarises the integers values[0..n-1] (all zeros when `values` is null), as `build` does
+    // through a value function reading them as doubles, without a call per sample.
+    void build(std::int64_t n, const std::int32_t* values);
     bool built() const { return built_; }
     // True when the summary was built from a series of n samples that still agrees with `value`
     // at a spread of probe samples. Catches a new split of the same length or a recomputed

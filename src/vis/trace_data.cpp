@@ -130,12 +130,12 @@ RangeStats channel_range(TraceDataState& s, const ChannelStore& st, int c, std::
     // holds without its pages being read.
     if (channel_holds_nothing(st, c)) {
         auto zero = [](std::int64_t) { return 0.0; };
-        if (!sum.current(st.target_events, zero)) sum.build(st.target_events, zero);
+        if (!sum.current(st.target_events, zero)) sum.build(st.target_events, static_cast<const std::int32_t*>(nullptr));
         return sum.range(a, b, zero);
     }
     const std::int32_t* p = st.channel(c);
     auto value = [p](std::int64_t i) { return static_cast<double>(p[i]); };
-    if (!sum.current(st.target_events, value)) sum.build(st.target_events, value);
+    if (!sum.current(st.target_events, value)) sum.build(st.target_events, p);
     return sum.range(a, b, value);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "colours2d/colour_scheme.h"
 #include "store/channel_store.h"
@@ -313,6 +314,35 @@ TEST(SeriesSummaryRange, MatchesAScanForManyRanges) {
         EXPECT_EQ(r.max, mx);
         EXPECT_NEAR(r.sum, sum, 1e-6);
         EXPECT_EQ(r.count, hi - lo + 1);
+    }
+}
+
+// A channel of integers summarised from its samples gives, over any range, exactly what the same
+// series read as doubles through a value function gives: the extremes of the type, the last
+// partial block, and a channel that holds nothing (summarised as zeros).
+TEST(SeriesSummaryRange, IntegersSummarisedFromTheirSamplesMatchTheValueFunction) {
+    std::vector<std::int32_t> v(5000);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<std::int32_t>(std::lround(std::sin(static_cast<double>(i) * 0.37) * 2.0e9));
+    v[300] = std::numeric_limits<std::int32_t>::max();
+    v[301] = std::numeric_limits<std::int32_t>::min();
+    for (std::size_t i = 512; i < 768; ++i) v[i] = std::numeric_limits<std::int32_t>::max();
+    const std::vector<std::int32_t> zeros(5000, 0);
+    const std::vector<std::int32_t>* const both[] = {&v, &zeros};
+    for (const std::vector<std::int32_t>* series : both) {
+        auto value = [series](std::int64_t i) { return static_cast<double>((*series)[static_cast<std::size_t>(i)]); };
+        SeriesSummary by_value, by_samples;
+        by_value.build(5000, value);
+        by_samples.build(5000, series == &zeros ? nullptr : series->data());
+        EXPECT_TRUE(by_samples.current(5000, value));
+        for (auto [a, b] : {std::pair<std::int64_t, std::int64_t>{0, 4999}, {255, 256}, {256, 511}, {512, 767},
+                            {100, 4000}, {4900, 4999}, {1234, 1234}}) {
+            const RangeStats x = by_value.range(a, b, value), y = by_samples.range(a, b, value);
+            EXPECT_EQ(y.min, x.min) << a << ".." << b;
+            EXPECT_EQ(y.max, x.max) << a << ".." << b;
+            EXPECT_EQ(y.sum, x.sum) << a << ".." << b;
+            EXPECT_EQ(y.count, x.count);
+        }
     }
 }
 
