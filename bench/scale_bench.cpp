@@ -16,8 +16,8 @@
 // The two whole-file exports are also set against their own floor, measured in the same run:
 // `floor_ms` = the page-cache read of the file + the derived channels of as many samples as the
 // export writes, computed on all cores (the post-load derive steps timed on the loaded first
-// split and scaled by samples) + a plain write of as many bytes as the export wrote
-// (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
+// split and scaled by samples) + a plain write of as many bytes as the export wrote, the faster
+// of two (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
 //
 // VEKT_SCALE_SPLIT=<samples> sets the split size (1,000,000 unless set); VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
 // keeps the files they wrote and VEKT_SCALE_SUMS=<file> lists their digests (to compare two builds;
@@ -184,7 +184,7 @@ double derive_seconds(vekt::Workbench& wb) {
 }
 
 // A plain write of `bytes` bytes into a new file of `dir` in 4 MiB blocks, closed at the end.
-double write_seconds(const std::filesystem::path& dir, std::int64_t bytes) {
+double write_once(const std::filesystem::path& dir, std::int64_t bytes) {
     const std::string p = (dir / "floor_write.bin").string();
     std::vector<char> block(4 << 20, 'x');
     const auto t0 = Clock::now();
@@ -200,6 +200,13 @@ double write_seconds(const std::filesystem::path& dir, std::int64_t bytes) {
     const double t = since(t0);
     std::filesystem::remove(p);
     return t;
+}
+
+// The faster of two such writes, as the read floor is the faster of two reads: the first may
+// take its cache pages fresh from the system, the second finds the pages the first gave back.
+double write_seconds(const std::filesystem::path& dir, std::int64_t bytes) {
+    const double first = write_once(dir, bytes);
+    return std::min(first, write_once(dir, bytes));
 }
 
 std::int64_t folder_bytes(const std::filesystem::path& dir) {

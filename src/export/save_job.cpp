@@ -289,7 +289,7 @@ bool run_save_job(SaveJob& job) {
     job.error = 0;
     const std::string part = job.path + ".part";
     TableWriter w;
-    if (!w.open(part)) {
+    if (!w.open(part, job.streamed)) {
         job.failed = true;
         job.error = w.error();
         return false;

@@ -39,6 +39,7 @@ struct SaveJob {
     bool marked_only = false;  // marked or tagged samples only
     bool in_between = false;   // samples outside every bookmark only
     bool dr_run = false;       // skip samples without a dead-reckoned position
+    bool streamed = false;     // one of the tables of a run over the whole file (`TableWriter::open`)
 
     // A converted data file instead of a text table: the header letter, the loaded file's name
     // (letter V), the samples written in order and the magnetometer offsets subtracted on the fly.

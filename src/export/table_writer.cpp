@@ -1,5 +1,8 @@
 #include "export/table_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <algorithm>
@@ -8,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace vekt {
 
@@ -275,7 +280,69 @@ char* format_real_plain_to(char* first, char* last, double v, bool fixed, int pr
 
 TableWriter::TableWriter() = default;
 
+namespace {
+
+// Bytes a streamed table writes between two hand-overs to the disk.
+constexpr std::uint64_t stream_stretch = 4u << 20;
+
+// The streamed tables closed lately, each held by a descriptor of its own: their pages still in
+// the cache once on the disk are given back when the next tables close, and the oldest are let go.
+class ClosedTables {
+public:
+    void add(int fd) {
+        const std::lock_guard<std::mutex> lock(m_);
+        for (int f : fds_) ::posix_fadvise(f, 0, 0, POSIX_FADV_DONTNEED);
+        fds_.push_back(fd);
+        while (fds_.size() > kept) {
+            ::close(fds_.front());
+            fds_.pop_front();
+        }
+    }
+    void release() {
+        const std::lock_guard<std::mutex> lock(m_);
+        for (int f : fds_) {
+            ::posix_fadvise(f, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(f);
+        }
+        fds_.clear();
+    }
+    ~ClosedTables() { release(); }
+
+private:
+    // A table is looked at again as long as this many tables close after it: on a disk that
+    // keeps up, its last bytes are written by then.
+    static constexpr std::size_t kept = 3;
+    std::mutex m_;
+    std::deque<int> fds_;
+};
+
+ClosedTables& closed_tables() {
+    static ClosedTables c;
+    return c;
+}
+
+}  // namespace
+
+void release_streamed_tables() { closed_tables().release(); }
+
 TableWriter::~TableWriter() { close(); }
+
+void TableWriter::stream_out(bool closing) {
+    if (!streamed_ || file_ == nullptr || failed_) return;
+    if (!closing && total_ - sent_ < stream_stretch) return;
+    // What stdio still holds goes to the system first. Nothing here waits for the disk: a page
+    // not yet written stays in the cache, as it would without streaming.
+    if (std::fflush(file_) != 0) return;
+    const int fd = ::fileno(file_);
+    ::sync_file_range(fd, static_cast<off_t>(sent_), static_cast<off_t>(total_ - sent_), SYNC_FILE_RANGE_WRITE);
+    if (sent_before_ > 0) ::posix_fadvise(fd, 0, static_cast<off_t>(sent_before_), POSIX_FADV_DONTNEED);
+    sent_before_ = sent_;
+    sent_ = total_;
+    if (closing) {
+        const int kept = ::dup(fd);
+        if (kept >= 0) closed_tables().add(kept);
+    }
+}
 
 void TableWriter::start(bool fixed, int precision) {
     close();
@@ -283,12 +350,15 @@ void TableWriter::start(bool fixed, int precision) {
     error_ = 0;
     used_ = 0;
     total_ = 0;
+    streamed_ = false;
+    sent_ = sent_before_ = 0;
     fixed_ = fixed;
     precision_ = precision;
 }
 
-bool TableWriter::open(const std::string& path) {
+bool TableWriter::open(const std::string& path, bool streamed) {
     start(false, 6);
+    streamed_ = streamed;
     if (buf_.size() != buffer_size) buf_.resize(buffer_size);
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
@@ -336,6 +406,7 @@ void TableWriter::flush() {
     if (sink_ && !failed_ && !sink_(buf_.data(), used_)) failed_ = true;
     total_ += used_;
     used_ = 0;
+    stream_out(false);
 }
 
 bool TableWriter::close() {
@@ -347,6 +418,7 @@ bool TableWriter::close() {
     }
     if (file_ == nullptr) return !failed_;
     flush();
+    stream_out(true);
     if (std::fclose(file_) != 0) file_failed();
     file_ = nullptr;
     return !failed_;
@@ -358,6 +430,7 @@ void TableWriter::put(std::string_view s) {
         if (file_ != nullptr && !failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) file_failed();
         if (sink_ && !failed_ && !sink_(s.data(), s.size())) failed_ = true;
         total_ += s.size();
+        stream_out(false);
         return;
     }
     ensure(s.size());
@@ -382,6 +455,7 @@ void TableWriter::put_block(const char* data, std::size_t n) {
     }
     if (sink_ && !failed_ && !sink_(data, n)) failed_ = true;
     total_ += n;
+    stream_out(false);
 }
 
 void TableWriter::put_char(char c) {

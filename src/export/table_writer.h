@@ -16,6 +16,10 @@
 
 namespace vekt {
 
+// Gives back the cached pages of the streamed tables written lately that are on the disk by now,
+// and lets go of the files (a run over the whole file ends).
+void release_streamed_tables();
+
 class TableWriter {
 public:
     static constexpr std::size_t buffer_size = 1 << 16;
@@ -27,8 +31,12 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Creates (or replaces) the file. False when it cannot be created.
-    bool open(const std::string& path);
+    // Creates (or replaces) the file. False when it cannot be created. A `streamed` table is one
+    // of the many a run over the whole file writes and nothing reads back: its bytes are sent to
+    // the disk as it grows, and its pages leave the system's cache once they are on the disk (see
+    // `release_streamed_tables`), so that the run's gigabytes of output neither fill the cache
+    // nor push the file being read out of it.
+    bool open(const std::string& path, bool streamed = false);
     // Writes into `sink` instead of a file (tables kept open by someone else). The sink returns
     // false when its write failed. The number state starts as given, so a table that spans
     // several exports keeps its notation and precision.
@@ -85,6 +93,9 @@ private:
     }
     void make_room(std::size_t n);
     void flush();
+    // A streamed table: the bytes written since the last call are sent to the disk once they
+    // make a stretch; the stretch before them leaves the cache if it is on the disk already.
+    void stream_out(bool closing);
 
     std::FILE* file_ = nullptr;
     Sink sink_;
@@ -94,6 +105,8 @@ private:
     bool failed_ = false;
     int error_ = 0;
     bool in_memory_ = false;  // the buffer grows instead of being flushed
+    bool streamed_ = false;
+    std::uint64_t sent_ = 0, sent_before_ = 0;  // bytes sent to the disk: so far, and at the call before
     bool fixed_ = false;
     int precision_ = 6;
 };

@@ -20,6 +20,18 @@ std::size_t files_in(const std::filesystem::path& p) {
     return n;
 }
 
+// Descriptors of this process open on files of `folder`.
+std::size_t descriptors_on_files_of(const std::filesystem::path& folder) {
+    std::size_t n = 0;
+    const std::string root = std::filesystem::canonical(folder).string() + "/";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec && target.string().rfind(root, 0) == 0) ++n;
+    }
+    return n;
+}
+
 TEST(BatchExport, SplitListExportsOneFilePerNamedSplit) {
     struct Case {
         const char* list;
@@ -47,6 +59,8 @@ TEST(BatchExport, SplitListExportsOneFilePerNamedSplit) {
         EXPECT_EQ(wb.exporting.batch_files_written, static_cast<std::int64_t>(c.files));
         EXPECT_EQ(files_in(out_dir.path()), c.files);
         EXPECT_EQ(b.fakes.prompts.last_text(), "All done!");
+        // The run has let go of every file it wrote (a card or stick can be taken out).
+        EXPECT_EQ(descriptors_on_files_of(out_dir.path()), 0u);
     }
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +100,75 @@ TEST(TableWriter, NumberStateFollowsStreamRules) {
         {2.0, false, 0, "2"},            {0.1, true, 16, "0.1000000000000000"}, {1e-5, false, 6, "1e-05"},
     };
     for (const Case& c : cases) EXPECT_EQ(TableWriter::format_real(c.v, c.fixed, c.precision), c.text) << c.v;
+}
+
+// Pages of `path` in the system's cache (the file mapped, nothing read).
+std::size_t cached_pages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    void* map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) return 0;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((size + page - 1) / page);
+    std::size_t n = 0;
+    if (::mincore(map, size, in.data()) == 0)
+        for (unsigned char r : in) n += r & 1;
+    ::munmap(map, size);
+    return n;
+}
+
+// Rows "k<TAB>k*k<TAB>" + CR LF for k = 0 .. rows-1, written through `w` and as the test's own text.
+std::string write_square_rows(TableWriter& w, std::int64_t rows) {
+    std::string own;
+    for (std::int64_t k = 0; k < rows; ++k) {
+        w.cell_int(k);
+        w.cell_int(k * k);
+        w.end_line();
+        own += std::to_string(k) + "\t" + std::to_string(k * k) + "\t\r\n";
+    }
+    return own;
+}
+
+// The tables of a run over the whole file are streamed: each holds exactly its rows, and once
+// on the disk its pages leave the system's cache when later tables close, the last ones when the
+// run lets go of them. A table written as usual stays cached.
+TEST(TableWriter, StreamedTablesHoldTheirRowsAndLeaveTheCacheOnceOnDisk) {
+    TempDir d;
+    struct statfs fs {};
+    if (::statfs(d.path().c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a folder in memory has no disk to leave for";
+    const std::string first = d.file("first.txt"), second = d.file("second.txt"), plain = d.file("plain.txt");
+    std::string own_first, own_second, own_plain;
+    {
+        TableWriter w;
+        ASSERT_TRUE(w.open(first, true));
+        own_first = write_square_rows(w, 600'000);  // past a stretch handed to the disk on the way
+        ASSERT_TRUE(w.close());
+    }
+    ::sync();
+    {
+        TableWriter w;
+        ASSERT_TRUE(w.open(second, true));
+        own_second = write_square_rows(w, 1000);
+        ASSERT_TRUE(w.close());
+    }
+    {
+        TableWriter w;
+        ASSERT_TRUE(w.open(plain));
+        own_plain = write_square_rows(w, 200'000);
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_GT(own_first.size(), 8u << 20);
+    EXPECT_EQ(cached_pages(first), 0u) << "the first table, on the disk, left the cache when the second closed";
+    ::sync();
+    EXPECT_GT(cached_pages(second), 0u) << "the run still holds the second table";
+    release_streamed_tables();
+    EXPECT_EQ(cached_pages(second), 0u);
+    EXPECT_GT(cached_pages(plain), 0u);
+    EXPECT_TRUE(slurp(first) == own_first);
+    EXPECT_EQ(slurp(second), own_second);
+    EXPECT_TRUE(slurp(plain) == own_plain);
 }
 
 TEST_F(ExportFixture, TextHasHeadersColumnsTabsAndStickyFixedNotation) {

@@ -12,6 +12,7 @@
 #include "app/export/split_read_ahead.h"
 #include "export/save_job.h"
 #include "export/split_list.h"
+#include "export/table_writer.h"
 #include "store/zero_channels.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
@@ -307,6 +308,7 @@ void end_run(Workbench& wb, bool stopped) {
         give_back_unused_pages(wb.store);
     }
     stop_read_ahead(wb);
+    release_streamed_tables();
     ex.terminate_export_all_bookmarks_function = false;
     r.selecting_data_split_value = ex.selecting_data_split_value_store;
     r.load_new_data = false;
@@ -413,6 +415,7 @@ void begin_batch_run(Workbench& wb, std::int64_t planned) {
 
 void clear_batch_run_flags(Workbench& wb) {
     stop_read_ahead(wb);
+    release_streamed_tables();
     ExportState& ex = wb.exporting;
     ex.actual_load_save_all_selective = false;
     ex.export_all_data_first_pass = false;

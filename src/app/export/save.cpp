@@ -6,6 +6,7 @@
 
 #include "annotate/bookmark_channels.h"
 #include "app/common/workbench.h"
+#include "app/export/batch_export.h"
 #include "app/export/raw_export.h"
 #include "app/export/save_choice_controls.h"
 #include "export/save_choices.h"
@@ -292,6 +293,7 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
         c.checked(ctl::save_expression_builder_marked_events_cb) || c.checked(ctl::save_tagged_only_cb);
     job->in_between = ex.export_non_bm_data;
     job->dr_run = ex.dr_continuous_calc_export_to_split_x_running;
+    job->streamed = file_export_run(wb);
     ex.save_running = true;
     if (deferred != nullptr) {
         *deferred = std::move(job);
