@@ -332,7 +332,10 @@ void TableWriter::stream_out(bool closing) {
     if (!closing && total_ - sent_ < stream_stretch) return;
     // What stdio still holds goes to the system first. Nothing here waits for the disk: a page
     // not yet written stays in the cache, as it would without streaming.
-    if (std::fflush(file_) != 0) return;
+    if (std::fflush(file_) != 0) {
+        file_failed();
+        return;
+    }
     const int fd = ::fileno(file_);
     ::sync_file_range(fd, static_cast<off_t>(sent_), static_cast<off_t>(total_ - sent_), SYNC_FILE_RANGE_WRITE);
     if (sent_before_ > 0) ::posix_fadvise(fd, 0, static_cast<off_t>(sent_before_), POSIX_FADV_DONTNEED);
