@@ -138,6 +138,17 @@ TEST(TableWriter, StreamedTablesHoldTheirRowsAndLeaveTheCacheOnceOnDisk) {
     TempDir d;
     struct statfs fs {};
     if (::statfs(d.path().c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a folder in memory has no disk to leave for";
+    {
+        // A filesystem that keeps written pages whatever it is told has nothing to show here.
+        const std::string probe = d.file("probe.txt");
+        std::ofstream(probe) << std::string(1 << 20, 'x');
+        ::sync();
+        const int fd = ::open(probe.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+        if (cached_pages(probe) > 0) GTEST_SKIP() << "this filesystem keeps its cached pages";
+    }
     const std::string first = d.file("first.txt"), second = d.file("second.txt"), plain = d.file("plain.txt");
     std::string own_first, own_second, own_plain;
     {
