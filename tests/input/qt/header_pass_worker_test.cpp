@@ -170,7 +170,9 @@ TEST(HeaderPassOnWorker, TheQuestionOfThePassIsAskedOnTheWindowThreadAndAnswered
         s.prompts.answers.push_back(answer);
         s.choose(path);
         ASSERT_TRUE(wait_for([&] { return s.pass_over() && s.wb.controls.text("textBox4") != "0"; }));
-        ASSERT_EQ(s.prompts.shown.size(), 1u);
+        std::string said;
+        for (const ScriptedPrompts::Shown& p : s.prompts.shown) said += "\n" + p.text;
+        ASSERT_EQ(s.prompts.shown.size(), 1u) << "shown:" << said;
         EXPECT_EQ(s.prompts.shown[0].text, "Pebble Quilmar?");
         EXPECT_TRUE(s.prompts.shown[0].question);
         EXPECT_EQ(s.prompts.off_thread, 0);
