@@ -34,7 +34,7 @@ bool SeriesSummary::current(std::int64_t n, const Value& value) const {
     return true;
 }
 
-void SeriesSummary::build(std::int64_t n, const Value& value) {
+void SeriesSummary::fill(std::int64_t n, const BlockStats& stats, const Value& value) {
     n_ = std::max<std::int64_t>(n, 0);
     const std::int64_t blocks = (n_ + block - 1) / block;
     min_.resize(static_cast<std::size_t>(blocks));
@@ -44,20 +44,8 @@ void SeriesSummary::build(std::int64_t n, const Value& value) {
     // are shared out over the cores.
     parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
         for (std::int64_t k = k0; k < k1; ++k) {
-            const std::int64_t a = k * block;
-            const std::int64_t b = std::min(n_, a + block);
-            double lo = std::numeric_limits<double>::infinity();
-            double hi = -lo;
-            double s = 0.0;
-            for (std::int64_t i = a; i < b; ++i) {
-                const double v = value(i);
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-                s += v;
-            }
-            min_[static_cast<std::size_t>(k)] = lo;
-            max_[static_cast<std::size_t>(k)] = hi;
-            sum_[static_cast<std::size_t>(k)] = s;
+            const auto u = static_cast<std::size_t>(k);
+            stats(k * block, std::min(n_, k * block + block), min_[u], max_[u], sum_[u]);
         }
     });
     probes_.clear();
@@ -66,42 +54,46 @@ void SeriesSummary::build(std::int64_t n, const Value& value) {
     built_ = true;
 }
 
+void SeriesSummary::build(std::int64_t n, const Value& value) {
+    fill(
+        n,
+        [&value](std::int64_t a, std::int64_t b, double& lo, double& hi, double& s) {
+            lo = std::numeric_limits<double>::infinity();
+            hi = -lo;
+            s = 0.0;
+            for (std::int64_t i = a; i < b; ++i) {
+                const double v = value(i);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                s += v;
+            }
+        },
+        value);
+}
+
 void SeriesSummary::build(std::int64_t n, const std::int32_t* values) {
-    n_ = std::max<std::int64_t>(n, 0);
-    const std::int64_t blocks = (n_ + block - 1) / block;
-    min_.resize(static_cast<std::size_t>(blocks));
-    max_.resize(static_cast<std::size_t>(blocks));
-    sum_.resize(static_cast<std::size_t>(blocks));
     // A block's sum of at most 256 values of 32 bits is exact in 64-bit integers and in a double
     // alike, so the sums equal those added as doubles one by one.
     static_assert(block <= 256);
-    parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
-        for (std::int64_t k = k0; k < k1; ++k) {
-            const std::int64_t a = k * block;
-            const std::int64_t b = std::min(n_, a + block);
-            std::int32_t lo = 0, hi = 0;
-            std::int64_t s = 0;
-            if (values != nullptr) {
-                lo = std::numeric_limits<std::int32_t>::max();
-                hi = std::numeric_limits<std::int32_t>::min();
-                for (std::int64_t i = a; i < b; ++i) {
-                    const std::int32_t v = values[i];
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                    s += v;
-                }
+    fill(
+        n,
+        [values](std::int64_t a, std::int64_t b, double& lo, double& hi, double& s) {
+            if (values == nullptr) {
+                lo = hi = s = 0.0;
+                return;
             }
-            const auto u = static_cast<std::size_t>(k);
-            min_[u] = lo;
-            max_[u] = hi;
-            sum_[u] = static_cast<double>(s);
-        }
-    });
-    probes_.clear();
-    if (n_ > 0)
-        for (std::size_t k = 0; k < probe_count; ++k)
-            probes_.push_back(values != nullptr ? static_cast<double>(values[probe_index(k)]) : 0.0);
-    built_ = true;
+            std::int32_t l = std::numeric_limits<std::int32_t>::max(), h = std::numeric_limits<std::int32_t>::min();
+            std::int64_t sum = 0;
+            for (std::int64_t i = a; i < b; ++i) {
+                l = std::min(l, values[i]);
+                h = std::max(h, values[i]);
+                sum += values[i];
+            }
+            lo = l;
+            hi = h;
+            s = static_cast<double>(sum);
+        },
+        [values](std::int64_t i) { return values != nullptr ? static_cast<double>(values[i]) : 0.0; });
 }
 
 RangeStats SeriesSummary::range(std::int64_t a, std::int64_t b, const Value& value) const {

@@ -45,6 +45,10 @@ private:
     std::vector<double> min_, max_, sum_;
     std::vector<double> probes_;  // values at probe_index(k)
     std::int64_t probe_index(std::size_t k) const;
+    // The minimum, maximum and sum of samples [a, b).
+    using BlockStats = std::function<void(std::int64_t a, std::int64_t b, double& lo, double& hi, double& sum)>;
+    // Summarises n samples block by block through `stats`; the probes read `value`.
+    void fill(std::int64_t n, const BlockStats& stats, const Value& value);
 };
 
 }  // namespace vekt

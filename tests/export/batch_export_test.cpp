@@ -54,7 +54,14 @@ TEST(BatchExport, SplitListExportsOneFilePerNamedSplit) {
         wb.controls.set_checked("save_accel_x", true);
         wb.controls.set_text("textBox15", c.list);
         export_all_data_Click(wb);
-        run_pipeline(wb, 10000);
+        // Pass by pass: while the run goes on it holds the tables it has written, so that their
+        // pages leave the system's cache once they are on the disk.
+        bool held = false;
+        for (int pass = 0; pass < 10000 && wb.requests.load_and_save_all_data; ++pass) {
+            run_pipeline(wb, 1);
+            held = held || descriptors_on_files_of(out_dir.path()) > 0;
+        }
+        if (c.files > 1) EXPECT_TRUE(held);
         EXPECT_FALSE(wb.requests.load_and_save_all_data);
         EXPECT_EQ(wb.exporting.batch_files_written, static_cast<std::int64_t>(c.files));
         EXPECT_EQ(files_in(out_dir.path()), c.files);

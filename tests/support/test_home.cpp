@@ -1,6 +1,6 @@
-// The test programs run with a home folder of their own in the build tree: what the program writes
-// where no folder was chosen (tables, settings, caches) lands there, never in the home folder of
-// whoever runs the tests. Set before main, so everything the tests start sees it.
+// The test and fuzz programs run with a home folder of their own in the build tree: what the
+// program writes where no folder was chosen (tables, settings, caches) lands there, never in the
+// home folder of whoever runs them. Set before main, so everything they start sees it.
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
