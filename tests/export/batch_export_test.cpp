@@ -61,7 +61,9 @@ TEST(BatchExport, SplitListExportsOneFilePerNamedSplit) {
             run_pipeline(wb, 1);
             held = held || descriptors_on_files_of(out_dir.path()) > 0;
         }
-        if (c.files > 1) EXPECT_TRUE(held);
+        if (c.files > 1) {
+            EXPECT_TRUE(held);
+        }
         EXPECT_FALSE(wb.requests.load_and_save_all_data);
         EXPECT_EQ(wb.exporting.batch_files_written, static_cast<std::int64_t>(c.files));
         EXPECT_EQ(files_in(out_dir.path()), c.files);
