@@ -2,8 +2,12 @@
 
 #include "input/decoders.h"
 #include "input/file_families.h"
+#include "store/parallel.h"
+#include "store/zero_channels.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace vekt {
 
@@ -174,14 +178,15 @@ SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int6
 
 SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds,
                                    const std::atomic<bool>* cancel, std::atomic<std::int64_t>* records,
-                                   std::int64_t skip_samples) {
+                                   std::int64_t skip_samples, std::int64_t stop_at) {
     if (cfg.kind == DecoderKind::record) skip_samples = 0;
     if (cfg.kind == DecoderKind::none || decoder_unit_bytes(cfg) <= 0 ||
         (cfg.kind == DecoderKind::record && (cfg.byte_length < 5 || cfg.byte_length > 512))) {
         ds.end_of_data = true;
         return SplitDecodeEnd::end_of_data;
     }
-    while (st.ctr_1000000 < st.target_events) {
+    const std::int64_t stop = stop_at > 0 ? std::min<std::int64_t>(stop_at, st.target_events) : st.target_events;
+    while (st.ctr_1000000 < stop) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return SplitDecodeEnd::cancelled;
         if (ds.end_of_data) return SplitDecodeEnd::end_of_data;
         bool more = false;
@@ -201,6 +206,124 @@ SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& rea
         if (records != nullptr) records->fetch_add(1, std::memory_order_relaxed);
     }
     return SplitDecodeEnd::split_full;
+}
+
+// Layouts of fixed 512-byte sectors whose decoder writes a unit's samples from its own bytes
+// alone: a split of them can be cut anywhere between two units.
+bool splits_decode_in_pieces(DecoderKind k) {
+    switch (k) {
+        case DecoderKind::sector_40130404:
+        case DecoderKind::twa:
+        case DecoderKind::sqa:
+        case DecoderKind::rwl: return true;
+        default: return false;
+    }
+}
+
+namespace {
+
+// The recording markers the first unit of the split sets when none are known yet (as next_unit
+// takes them); false when that unit cannot be read.
+bool take_markers(const DecodeConfig& cfg, const OpenAt& open_at, std::int64_t offset, DecodeState& ds) {
+    if (ds.markers_known) return true;
+    if (cfg.marker_a != 0 || cfg.marker_b != 0) {
+        ds.marker = cfg.marker_a;
+        ds.marker2 = cfg.marker_b;
+        ds.markers_known = true;
+        return true;
+    }
+    const ReadBytes read = open_at(offset);
+    std::vector<std::uint8_t> head;
+    if (!read || !read_full(read, head, 12)) return false;
+    ds.marker = head[10];
+    ds.marker2 = head[11];
+    ds.markers_known = true;
+    return true;
+}
+
+// A piece after the first: its own view of the split's store (its own cursor) and decoder state.
+struct Piece {
+    std::int64_t first = 0, stop = 0;  // split samples [first, stop)
+    ReadBytes read;
+    ChannelStore view;
+    DecodeState ds;
+    SplitDecodeEnd end = SplitDecodeEnd::split_full;
+};
+
+// Zeros what a piece wrote past the point where the split's data ended.
+void drop_piece(ChannelStore& st, const Piece& p) {
+    const std::int64_t te = st.target_events, n = p.view.ctr_1000000 - p.first;
+    if (n <= 0) return;
+    for (int c = 0; c < number_of_channels; ++c) {
+        std::int32_t* a = st.graph_data.data() + c * te + p.first;
+        if (any_nonzero(a, a + n)) std::fill_n(a, n, 0);
+    }
+}
+
+}  // namespace
+
+SplitDecodeEnd decode_logger_split_on_all_cores(const DecodeConfig& cfg, const ReadBytes& read, const OpenAt& open_at,
+                                                std::int64_t data_start, std::int64_t first_sample, const SplitSeek& seek,
+                                                std::span<const std::int64_t> non_data_units, ChannelStore& st,
+                                                DecodeState& ds, const std::atomic<bool>* cancel,
+                                                std::atomic<std::int64_t>* records, std::int64_t piece_samples, int pieces) {
+    const auto whole = [&] { return decode_logger_split(cfg, read, st, ds, cancel, records, seek.skip_samples); };
+    const std::int64_t per_unit = decoder_samples_per_unit(cfg), unit_bytes = decoder_unit_bytes(cfg);
+    const std::int64_t te = st.target_events, start = st.ctr_1000000;
+    if (!splits_decode_in_pieces(cfg.kind) || !non_data_units.empty() || !open_at || per_unit <= 0 || unit_bytes <= 0 ||
+        piece_samples <= 0 || start != 0 || seek.skip_samples < 0 || seek.skip_samples >= per_unit ||
+        static_cast<std::int64_t>(st.graph_data.size()) < te * number_of_channels)
+        return whole();
+    // Pieces begin where a unit begins: the first whole unit of the split, then whole units on.
+    const std::int64_t first_whole = seek.skip_samples > 0 ? per_unit - seek.skip_samples : 0;
+    const std::int64_t room = te - first_whole;
+    const std::int64_t count = std::min<std::int64_t>(pieces > 0 ? pieces : worker_threads(), room / piece_samples);
+    if (count < 2) return whole();
+    if (!take_markers(cfg, open_at, seek.offset, ds)) return whole();
+    std::vector<std::int64_t> bounds{0};
+    for (std::int64_t k = 1; k < count; ++k) {
+        const std::int64_t b = first_whole + room * k / count / per_unit * per_unit;
+        if (b > bounds.back() && b < te) bounds.push_back(b);
+    }
+    bounds.push_back(te);
+    std::vector<std::unique_ptr<Piece>> later;
+    for (std::size_t k = 1; k + 1 < bounds.size(); ++k) {
+        auto p = std::make_unique<Piece>();
+        p->first = bounds[k];
+        p->stop = bounds[k + 1];
+        p->read = open_at(data_start + (first_sample + p->first) / per_unit * unit_bytes);
+        if (!p->read) return whole();
+        p->view.graph_data.borrow(st.graph_data.data(), st.graph_data.size());
+        p->view.capacity_per_channel = st.capacity_per_channel;
+        p->view.target_events = st.target_events;
+        p->view.ctr_1000000 = static_cast<std::int32_t>(p->first);
+        p->ds = ds;
+        later.push_back(std::move(p));
+    }
+    SplitDecodeEnd end = SplitDecodeEnd::split_full;
+    std::vector<std::function<void()>> tasks;
+    tasks.push_back([&] { end = decode_logger_split(cfg, read, st, ds, cancel, records, seek.skip_samples, bounds[1]); });
+    for (auto& p : later) {
+        Piece* q = p.get();
+        tasks.push_back([&cfg, cancel, records, q] {
+            q->end = decode_logger_split(cfg, q->read, q->view, q->ds, cancel, records, 0, q->stop);
+        });
+    }
+    parallel_invoke(std::move(tasks));
+    // The pieces join in order while each filled its part; the first that did not ends the split.
+    std::size_t k = 0;
+    for (; k < later.size() && end == SplitDecodeEnd::split_full; ++k) {
+        Piece& p = *later[k];
+        ds.sd_card_resets_detected = ds.sd_card_resets_detected || p.ds.sd_card_resets_detected;
+        ds.sd_card_resets_count += p.ds.sd_card_resets_count;
+        ds.audio_trigger_samples.insert(ds.audio_trigger_samples.end(), p.ds.audio_trigger_samples.begin(),
+                                        p.ds.audio_trigger_samples.end());
+        ds.end_of_data = p.ds.end_of_data;
+        st.ctr_1000000 = p.view.ctr_1000000;
+        end = p.end;
+    }
+    for (; k < later.size(); ++k) drop_piece(st, *later[k]);
+    return end;
 }
 
 }  // namespace vekt

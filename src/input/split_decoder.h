@@ -42,8 +42,32 @@ SplitSeek seek_split(const DecodeConfig& cfg, std::int64_t data_start, std::int6
 
 // `records` (optional) counts the units consumed, for the progress display. `skip_samples`:
 // samples at the head of the first unit(s) read that are not part of the split (SplitSeek).
+// `stop_at` (when positive): the decoding stops once the cursor reaches it, as at the split's end.
 SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds,
                                    const std::atomic<bool>* cancel = nullptr,
-                                   std::atomic<std::int64_t>* records = nullptr, std::int64_t skip_samples = 0);
+                                   std::atomic<std::int64_t>* records = nullptr, std::int64_t skip_samples = 0,
+                                   std::int64_t stop_at = 0);
+
+// Gives a reader positioned at a byte offset of the file, or an empty one when it cannot.
+using OpenAt = std::function<ReadBytes(std::int64_t offset)>;
+
+// The split decoded as decode_logger_split decodes it from `read` (positioned as `seek` says),
+// but in pieces on all cores, each piece read through a reader of its own from `open_at`. Only
+// the sector layouts whose units carry their samples alone are cut (nothing of one unit is kept
+// for the next, no unit without samples inside the data); any other layout, a split shorter than
+// two pieces of `piece_samples` and a reader that cannot be had decode in one piece from `read`.
+// Where the data end inside the split (markers change, the file ends), the split ends there as
+// in one piece: what later pieces read past that point is dropped. `first_sample`: the file's
+// sample of the split's sample 0; `data_start`: the byte offset of the first data unit;
+// `pieces`: at most this many pieces (0: one per core).
+// Whether a split of the layout can be decoded in pieces (below).
+bool splits_decode_in_pieces(DecoderKind k);
+inline constexpr std::int64_t decode_piece_samples = std::int64_t{1} << 16;
+SplitDecodeEnd decode_logger_split_on_all_cores(const DecodeConfig& cfg, const ReadBytes& read, const OpenAt& open_at,
+                                                std::int64_t data_start, std::int64_t first_sample, const SplitSeek& seek,
+                                                std::span<const std::int64_t> non_data_units, ChannelStore& st,
+                                                DecodeState& ds, const std::atomic<bool>* cancel = nullptr,
+                                                std::atomic<std::int64_t>* records = nullptr,
+                                                std::int64_t piece_samples = decode_piece_samples, int pieces = 0);
 
 }  // namespace vekt

@@ -54,7 +54,14 @@ public:
             p = std::calloc(n, sizeof(T));
             if (p == nullptr) throw std::bad_alloc();
         }
-        data_ = std::unique_ptr<T[], Free>(static_cast<T*>(p), Free{bytes >= mapped_from ? bytes : 0});
+        data_ = std::unique_ptr<T[], Free>(static_cast<T*>(p), Free{bytes >= mapped_from ? bytes : 0, false});
+        size_ = capacity_ = n;
+    }
+    // Elements owned by another block, seen through this one until it lets go (it neither clears
+    // nor frees them); the owner must outlive it.
+    void borrow(T* p, std::size_t n) {
+        release();
+        data_ = std::unique_ptr<T[], Free>(p, Free{0, true});
         size_ = capacity_ = n;
     }
     // Changes the size within the capacity without touching the memory: elements coming back
@@ -107,10 +114,12 @@ private:
     // Blocks of at least this many bytes are mapped; smaller ones share the heap.
     static constexpr std::size_t mapped_from = std::size_t{256} * 1024;
     static constexpr std::size_t max_elements = static_cast<std::size_t>(-1) / sizeof(T);
-    // Frees a calloc'd block, or unmaps a mapped one of `mapped_bytes`.
+    // Frees a calloc'd block, or unmaps a mapped one of `mapped_bytes`; a borrowed one stays.
     struct Free {
         std::size_t mapped_bytes = 0;
+        bool borrowed = false;
         void operator()(T* p) const {
+            if (borrowed) return;
             if (mapped_bytes != 0) ::munmap(p, mapped_bytes);
             else std::free(p);
         }

@@ -2,7 +2,11 @@
 // the file gives the same values as decoding the file from its start, for every layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "fixtures/logger_writer.h"
 #include "input/decode_layout.h"
@@ -131,6 +135,104 @@ TEST(SplitSeek, RecordLayoutKeepsTheCarryOfTheHalfSplit) {
     EXPECT_EQ(s.records_in_sector, 1500000 % 17);
     EXPECT_EQ(s.offset, 1024 + (1500000 / 17) * 512 + (1500000 % 17) * 30);
     EXPECT_EQ((s.offset - 1024) / 512 * 17 + ((s.offset - 1024) % 512) / 30, 1500000);
+}
+
+
+// ---- A split decoded in pieces on all cores --------------------------------------------------
+
+struct Decoded {
+    ChannelStore st;
+    DecodeState ds;
+    SplitDecodeEnd end = SplitDecodeEnd::split_full;
+};
+
+// The split of `room` samples from file sample `first` of `bytes`, in one pass or in `pieces`
+// pieces of at least two units.
+Decoded decode_split_of(const std::vector<std::uint8_t>& bytes, std::int64_t data_start, const DecodeConfig& cfg,
+                        std::int64_t first, std::int32_t room, int pieces) {
+    Decoded d;
+    d.st.allocate(room);
+    d.st.target_events = room;
+    const SplitSeek seek = seek_split(cfg, data_start, first);
+    d.ds.begin_split();
+    const auto reader = [&bytes](std::int64_t offset) -> ReadBytes {
+        auto pos = std::make_shared<std::size_t>(static_cast<std::size_t>(offset));
+        return [&bytes, pos](std::uint8_t* dst, std::size_t k) {
+            const std::size_t at = std::min(*pos, bytes.size()), take = std::min(k, bytes.size() - at);
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), take, dst);
+            *pos += take;
+            return take;
+        };
+    };
+    const ReadBytes read = reader(seek.offset);
+    if (pieces <= 1) {
+        d.end = decode_logger_split(cfg, read, d.st, d.ds, nullptr, nullptr, seek.skip_samples);
+    } else {
+        d.end = decode_logger_split_on_all_cores(cfg, read, reader, data_start, first, seek, {}, d.st, d.ds, nullptr,
+                                                 nullptr, 2 * decoder_samples_per_unit(cfg), pieces);
+    }
+    return d;
+}
+
+// Cut into four pieces, a split holds what one pass over it holds (every channel, the cursor, the
+// end, the resets and audio triggers noted), for every layout whose splits are cut: from the
+// file's start or inside a unit, when the split ends before the data, with them, or after them,
+// where a unit with other markers ends the data (old recordings after it must not come in), and
+// where the file is cut inside a unit.
+TEST(SplitPieces, EachCutLayoutDecodesAsInOnePass) {
+    int layouts = 0;
+    for (fixtures::FixtureOptions options : fixtures::all_fixture_options()) {
+        options.data_units = 20;
+        options.audio_trigger_unit = 15;
+        options.reset_unit = 9;
+        options.orv_date_block = options.ksa_date_sector = false;
+        options.keep_truth = false;
+        const fixtures::LoggerFixture base = fixtures::make_logger_fixture(options);
+        const DecodeConfig cfg = decode_config_from_layout(input_of(base), 1.0, false, false);
+        if (!splits_decode_in_pieces(cfg.kind)) continue;
+        ++layouts;
+        SCOPED_TRACE(options.name);
+        const std::int64_t per_unit = decoder_samples_per_unit(cfg), n = base.written_samples;
+        // An older recording after the unit that ends the data: its units have the markers.
+        std::vector<std::uint8_t> old_after = base.bytes;
+        old_after.insert(old_after.end(), base.bytes.begin() + base.first_data_offset,
+                         base.bytes.begin() + base.first_data_offset + 6 * 512);
+        fixtures::FixtureOptions cut = options;
+        cut.end_unit = false;
+        cut.trailing_bytes = 100;
+        const fixtures::LoggerFixture cut_file = fixtures::make_logger_fixture(cut);
+        const std::pair<const char*, const std::vector<std::uint8_t>*> files[] = {
+            {"data then an end unit", &base.bytes}, {"an older recording after the end", &old_after},
+            {"the file cut inside a unit", &cut_file.bytes}};
+        for (const auto& [what, bytes] : files) {
+            for (const std::int64_t first : {std::int64_t{0}, per_unit, 5 * per_unit + 7}) {
+                const std::int64_t left = n - first;
+                for (const std::int64_t room : {left - 3 * per_unit - 10, left, 2 * left}) {
+                    SCOPED_TRACE(std::string(what) + ", first " + std::to_string(first) + ", room " + std::to_string(room));
+                    const auto r = static_cast<std::int32_t>(room);
+                    const Decoded one = decode_split_of(*bytes, base.first_data_offset, cfg, first, r, 1);
+                    const Decoded four = decode_split_of(*bytes, base.first_data_offset, cfg, first, r, 4);
+                    ASSERT_EQ(four.st.ctr_1000000, one.st.ctr_1000000);
+                    EXPECT_EQ(four.end, one.end);
+                    EXPECT_EQ(four.ds.end_of_data, one.ds.end_of_data);
+                    EXPECT_EQ(four.ds.audio_trigger_samples, one.ds.audio_trigger_samples);
+                    EXPECT_EQ(four.ds.sd_card_resets_count, one.ds.sd_card_resets_count);
+                    EXPECT_EQ(four.ds.sd_card_resets_detected, one.ds.sd_card_resets_detected);
+                    if (four.st.graph_data == one.st.graph_data) continue;
+                    for (int c = 0; c < number_of_channels; ++c) {
+                        const std::int32_t *a = four.st.channel(c), *b = one.st.channel(c);
+                        const auto at = std::mismatch(a, a + room, b).first - a;
+                        ASSERT_EQ(at, room) << "channel " << c << " differs from sample " << at;
+                    }
+                }
+            }
+        }
+        // The trigger and the reset were in the split decoded from the start.
+        const Decoded whole = decode_split_of(base.bytes, base.first_data_offset, cfg, 0, static_cast<std::int32_t>(n), 4);
+        EXPECT_EQ(whole.ds.audio_trigger_samples.size(), 1u);
+        EXPECT_GE(whole.ds.sd_card_resets_count, 1);
+    }
+    EXPECT_GE(layouts, 4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // split_start(s) + k, for the record layout and for each sector and block layout's seek.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "app/load/time_base.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
+#include "input/split_decoder.h"
 #include "store/split_state.h"
 #include "support/test_support.h"
 
@@ -336,6 +338,68 @@ TEST(SplitExportIndex, SplitListExportWritesEachListedSplitFromItsOwnSamples) {
                 }
             }
         }
+    }
+}
+
+// ---- Sector files whose splits are decoded on all cores ------------------------------------
+
+// Files of about 400,000 samples loaded through the chooser in splits of 200,000, which are
+// decoded in pieces on every core. In every split switched to (the second starts inside a sector,
+// the last is short), the channels the load leaves as decoded (acceleration as read, battery,
+// light) and the audio triggers noted are what one pass over the split's own bytes gives.
+TEST(SplitExportIndex, SplitsDecodedOnAllCoresHoldTheirOwnSamples) {
+    const std::pair<FixtureLayout, int> layouts[] = {
+        {FixtureLayout::SWL, 7500}, {FixtureLayout::TWA, 7500}, {FixtureLayout::SQA, 7800}, {FixtureLayout::RWL, 11000}};
+    for (const auto& [layout, sectors] : layouts) {
+        FixtureOptions o = units(layout, sectors);
+        o.acc_encodes_index = true;  // no two samples alike
+        o.keep_truth = false;
+        o.audio_trigger_unit = sectors / 2;
+        const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+        SCOPED_TRACE(std::to_string(fx.samples_per_unit) + " samples a sector");
+        TempDir dir;
+        const std::string path = dir.file("long" + fx.extension);
+        fx.write(path);
+        TestBench tb;
+        Workbench& wb = tb.wb;
+        choose(tb, path, 2);
+        load(tb, "200000");
+        ASSERT_GE(wb.store.target_events, 2 * decode_piece_samples);
+        const DecodeConfig& cfg = wb.loop.decode_config;
+        ASSERT_TRUE(splits_decode_in_pieces(cfg.kind));
+        const auto last = static_cast<int>(wb.split.max_halves);
+        std::size_t triggers = 0;
+        for (const int s : {1, 2, last}) {
+            SCOPED_TRACE("split " + std::to_string(s));
+            if (s != 1) switch_to(wb, s);
+            const std::int64_t start = split_start(wb.split, s);
+            const std::int32_t n = wb.store.target_events;
+            ASSERT_EQ(n, split_length(wb.split, s));
+            // One pass over the split's bytes, straight from the file's bytes.
+            ChannelStore one;
+            one.allocate(n);
+            one.target_events = n;
+            const SplitSeek seek = seek_split(cfg, fx.first_data_offset, start);
+            auto pos = static_cast<std::size_t>(seek.offset);
+            const ReadBytes read = [&](std::uint8_t* dst, std::size_t k) {
+                const std::size_t take = std::min(k, fx.bytes.size() - std::min(pos, fx.bytes.size()));
+                std::copy_n(fx.bytes.begin() + static_cast<std::ptrdiff_t>(pos), take, dst);
+                pos += take;
+                return take;
+            };
+            DecodeState ds;
+            ds.begin_split();
+            decode_logger_split(cfg, read, one, ds, nullptr, nullptr, seek.skip_samples);
+            ASSERT_EQ(one.ctr_1000000, n);
+            EXPECT_EQ(wb.decode.audio_trigger_samples, ds.audio_trigger_samples);
+            triggers += ds.audio_trigger_samples.size();
+            for (const int c : {49, 50, 51, 38, 39}) {
+                const std::int32_t *a = wb.store.channel(c), *b = one.channel(c);
+                const auto at = std::mismatch(a, a + n, b).first - a;
+                ASSERT_EQ(at, n) << "channel " << c << " differs from sample " << at;
+            }
+        }
+        EXPECT_GE(triggers, 1u);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "input/decode_config.h"
 #include "input/decode_state.h"
 #include "input/input_state.h"
+#include "input/split_decoder.h"
 #include "store/channel_store.h"
 #include "store/parallel.h"
 #include "store/split_state.h"
@@ -89,6 +90,7 @@ struct Ahead {
             return;
         }
         DecodeJob job{store, decode, input, config, &file, path, split, first, per_file, divisor, undersampled, progress, decoder};
+        job.on_all_cores = false;  // beside the window's work on the split before
         decode_split(job);
     }
 };
@@ -297,15 +299,18 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     // The split after this one: read while this one is derived and written.
     const std::int32_t loaded = job.split + 1;
     const std::int32_t next = file_export_next_split(wb, loaded);
+    const bool long_run = splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
+    // The last splits of a run whose splits decode on all cores are decoded in place: memory to
+    // read them into would be taken fresh from the system for a few splits only.
+    const bool in_place = !long_run && splits_decode_in_pieces(job.config.kind);
     const bool eligible = next > 0 && next != loaded && decoder && job.file != nullptr && !wb.input.realtime_wireless &&
-                          reads_ahead(job.config.kind) && worker_threads() > 1 && no_swap();
+                          reads_ahead(job.config.kind) && !in_place && worker_threads() > 1 && no_swap();
     std::shared_ptr<Ahead> after = eligible ? prepare(wb, job, next, decoder) : nullptr;
     if (!use && !after) return;
     // The next split is read once this one is in (its decoding has then found the sector
     // markers): one split read ahead at a time.
     std::shared_ptr<Ahead> taken = use ? ready : nullptr;
     const bool hand_over = use && uncleared;
-    const bool long_run = use && splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
     job.decoder = [taken, decoder, after, hand_over, long_run](DecodeJob& j) {
         if (taken) {
             take_split(taken, j, decoder, hand_over, long_run);

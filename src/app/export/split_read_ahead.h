@@ -11,9 +11,12 @@
 // In a run of many splits the split read ahead is handed over whole: its memory becomes the
 // channel store, and the store's former memory is cleared on the reading thread and takes the
 // split after next, so that from then on no page is taken from the system, cleared on the
-// window's thread or copied. In a short run (a few days) the decoded pages are copied into the
-// cleared store instead, and the memory read into goes on to the next split read ahead: fresh
-// pages for every derived channel would cost more than the few copies.
+// window's thread or copied. The last few splits of a run (all of a short one, such as a file of
+// a few days) are not read ahead when their layout decodes in pieces on all cores: each is then
+// decoded in place, in a fraction of the time its derived channels take, without memory of its
+// own beside the store. Otherwise a split read ahead into fresh memory has its decoded pages
+// copied into the cleared store, and the memory read into goes on to the next split read ahead:
+// fresh pages for every derived channel would cost more than the few copies.
 
 namespace vekt {
 
