@@ -671,18 +671,21 @@ void leave_main_loop(Workbench& wb) {
     // A run that writes every split to a file keeps the store's pages for the next split, which
     // writes most of them again: zeroing them in place costs less than giving them back and
     // faulting them in again. When the next split is being read ahead, the store's memory goes
-    // to the reading thread instead, which clears it there. A switch the user asked for gives
-    // the pages back at once.
-    if (file_export_run(wb)) {
-        if (!leave_store_clearing_to_read_ahead(wb, s))
-            wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));
-    } else {
+    // to the reading thread instead, which clears it there. A next split of another length (the
+    // last, shorter one) lays its channels out elsewhere, where the pages kept would not be
+    // written again but stay taken beside the new ones: they go back, as at a switch the user
+    // asked for.
+    const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
+    const auto next_length = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
+    const bool run = file_export_run(wb);
+    const bool cleared_by_reader = run && leave_store_clearing_to_read_ahead(wb, s);
+    if (run && !cleared_by_reader && next_length == wb.store.target_events)
+        wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));
+    else if (!cleared_by_reader)
         wb.store.clear();
-    }
     wb.decode.sd_card_resets_detected = false;
     wb.decode.sd_card_resets_count = 0;
-    const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
-    wb.store.target_events = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
+    wb.store.target_events = next_length;
     wb.store.ctr_1000000 = 0;
     wb.split.split_loaded_tb_value = s - 1;
     set_control_text(wb.controls, ctl::split_loaded_tb, std::to_string(s - 1));
