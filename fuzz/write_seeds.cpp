@@ -1,6 +1,7 @@
 // Writes the seed folders of the fuzz targets from the test fixtures: one folder per target under
 // the folder named on the command line, each file one input in the target's own framing.
 #include <array>
+#include <utility>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -360,6 +361,28 @@ int main(int argc, char** argv) {
         const vekt::fixtures::LoggerFixture fx = vekt::fixtures::make_logger_fixture(options);
         const std::string file(fx.bytes.begin(), fx.bytes.end());
         put_chosen(root, "logger" + std::to_string(k++), logger_entry(fx.extension), options.answer_yes, file);
+    }
+    // The data of the layouts whose splits are cut into pieces, with a reset and an audio trigger,
+    // ending with a unit of other markers or cut inside a unit.
+    const std::pair<vekt::fixtures::FixtureLayout, int> cut_layouts[] = {{vekt::fixtures::FixtureLayout::SWL, 0},
+                                                                          {vekt::fixtures::FixtureLayout::TWA, 1},
+                                                                          {vekt::fixtures::FixtureLayout::SQA, 2},
+                                                                          {vekt::fixtures::FixtureLayout::RWL, 3}};
+    for (const auto& [layout, kind] : cut_layouts) {
+        for (const bool cut : {false, true}) {
+            vekt::fixtures::FixtureOptions options;
+            options.layout = layout;
+            options.data_units = 24;
+            options.audio_trigger_unit = 15;
+            options.reset_unit = 9;
+            options.end_unit = !cut;
+            options.trailing_bytes = cut ? 100 : 0;
+            options.keep_truth = false;
+            const vekt::fixtures::LoggerFixture fx = vekt::fixtures::make_logger_fixture(options);
+            const auto first = static_cast<char>(kind | (2 << 2) | (3 << 5));
+            put(root / "split_pieces", "layout" + std::to_string(kind) + (cut ? "_cut" : ""),
+                std::string{first} + std::string(fx.bytes.begin() + fx.first_data_offset, fx.bytes.end()));
+        }
     }
     const char* lists[] = {"1-3,E", "c+2", "O", "ca-5", "a2-4", "e-c", "c+-4611686018427387905", "1,3,5-7"};
     k = 0;

@@ -72,18 +72,23 @@ bool next_record(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& s
     return true;
 }
 
+// The recording markers, when none are known yet: the ones the layout gives, else bytes 10 and 11
+// of the unit `u` (the split's first).
+void take_unit_markers(const DecodeConfig& cfg, const std::uint8_t* u, DecodeState& ds) {
+    if (ds.markers_known) return;
+    ds.markers_known = true;
+    const bool given = cfg.marker_a != 0 || cfg.marker_b != 0;
+    ds.marker = given ? cfg.marker_a : u[10];
+    ds.marker2 = given ? cfg.marker_b : u[11];
+}
+
 bool next_unit(const DecodeConfig& cfg, const ReadBytes& read, ChannelStore& st, DecodeState& ds) {
     const auto size = static_cast<std::size_t>(decoder_unit_bytes(cfg));
     if (!read_full(read, ds.unit_buffer, size)) return false;
     const std::uint8_t* u = ds.unit_buffer.data();
     if (!unit_passed_unchecked(cfg, ds) && !unit_continues(cfg, u[0])) return false;
     if (has_sector_markers(cfg.kind)) {
-        if (!ds.markers_known) {
-            ds.markers_known = true;
-            const bool given = cfg.marker_a != 0 || cfg.marker_b != 0;
-            ds.marker = given ? cfg.marker_a : u[10];
-            ds.marker2 = given ? cfg.marker_b : u[11];
-        }
+        take_unit_markers(cfg, u, ds);
         if (u[10] != ds.marker || u[11] != ds.marker2) return false;
     }
     decode_unit(cfg, ds.unit_buffer, st, ds);
@@ -222,22 +227,14 @@ bool splits_decode_in_pieces(DecoderKind k) {
 
 namespace {
 
-// The recording markers the first unit of the split sets when none are known yet (as next_unit
-// takes them); false when that unit cannot be read.
+// The recording markers the split's first unit (at `offset`) sets when none are known yet, before
+// the pieces start; false when that unit cannot be read.
 bool take_markers(const DecodeConfig& cfg, const OpenAt& open_at, std::int64_t offset, DecodeState& ds) {
     if (ds.markers_known) return true;
-    if (cfg.marker_a != 0 || cfg.marker_b != 0) {
-        ds.marker = cfg.marker_a;
-        ds.marker2 = cfg.marker_b;
-        ds.markers_known = true;
-        return true;
-    }
-    const ReadBytes read = open_at(offset);
     std::vector<std::uint8_t> head;
+    const ReadBytes read = open_at(offset);
     if (!read || !read_full(read, head, 12)) return false;
-    ds.marker = head[10];
-    ds.marker2 = head[11];
-    ds.markers_known = true;
+    take_unit_markers(cfg, head.data(), ds);
     return true;
 }
 

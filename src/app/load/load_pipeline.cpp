@@ -678,11 +678,13 @@ void leave_main_loop(Workbench& wb) {
     const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
     const auto next_length = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
     const bool run = file_export_run(wb);
-    const bool cleared_by_reader = run && leave_store_clearing_to_read_ahead(wb, s);
-    if (run && !cleared_by_reader && next_length == wb.store.target_events)
+    if (run && leave_store_clearing_to_read_ahead(wb, s)) {
+        // cleared by the reading thread
+    } else if (run && next_length == wb.store.target_events) {
         wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));
-    else if (!cleared_by_reader)
+    } else {
         wb.store.clear();
+    }
     wb.decode.sd_card_resets_detected = false;
     wb.decode.sd_card_resets_count = 0;
     wb.store.target_events = next_length;
