@@ -18,6 +18,11 @@
 // export writes, computed on all cores (the post-load derive steps timed on the loaded first
 // split and scaled by samples) + a plain write of as many bytes as the export wrote, the faster
 // of two (`read_ms`, `derive_ms`, `write_ms`, `out_MB`); `x_floor` is then time / floor_ms.
+// The derive floor is timed on a store already written, while a run's first split writes its
+// store into fresh memory: how long this machine takes to hand out as much fresh memory as the
+// run's resident rose (`fresh_MB`) is timed alone after the run as `fresh_ms`, for reading the
+// ratio (it is not part of the floor: memory the process gave back moments before comes back
+// faster, and the run takes some of that).
 //
 // VEKT_SCALE_SPLIT=<samples> sets the split size (1,000,000 unless set); VEKT_SCALE_SMALL adds a file of 2 x 10^6 samples; VEKT_SCALE_ALL_COLUMNS has the exports write every column they can, VEKT_SCALE_KEEP=<folder>
 // keeps the files they wrote and VEKT_SCALE_SUMS=<file> lists their digests (to compare two builds;
@@ -27,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +45,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/export/batch_export.h"
@@ -121,12 +128,12 @@ void reset_peak_resident() {
     }
 }
 
-// VmHWM (peak resident since the last reset) in bytes.
-double peak_resident() {
+// A line of /proc/self/status in bytes: VmHWM (peak resident since the last reset) or VmRSS.
+double status_bytes(const char* line) {
     std::ifstream f("/proc/self/status");
     std::string key;
     while (f >> key) {
-        if (key == "VmHWM:") {
+        if (key == line) {
             double kb = 0;
             f >> kb;
             return kb * 1024;
@@ -134,6 +141,34 @@ double peak_resident() {
         f.ignore(1 << 20, '\n');
     }
     return -1;
+}
+
+double peak_resident() { return status_bytes("VmHWM:"); }
+double resident_now() { return status_bytes("VmRSS:"); }
+
+// The time this machine takes to hand the process `bytes` of memory it has not used before:
+// fresh anonymous pages, each written once, the pages shared out over all cores. A run's first
+// load writes that much fresh memory for its store besides deriving into it; the derive floor,
+// timed on a store already written, leaves it out.
+double fresh_memory_seconds(std::int64_t bytes) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (bytes <= 0 || page <= 0) return 0;
+    const auto size = static_cast<std::size_t>(bytes);
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return 0;
+    char* p = static_cast<char*>(m);
+    const std::size_t pages = size / static_cast<std::size_t>(page);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto t0 = Clock::now();
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < cores; ++k)
+        threads.emplace_back([=] {
+            for (std::size_t i = pages * k / cores; i < pages * (k + 1) / cores; ++i) p[i * static_cast<std::size_t>(page)] = 1;
+        });
+    for (std::thread& t : threads) t.join();
+    const double t = since(t0);
+    ::munmap(m, size);
+    return t;
 }
 
 std::int64_t bytes_read_so_far() {
@@ -273,8 +308,11 @@ void keep_output(const std::filesystem::path& out, const char* step) {
 }
 
 // The floor of a whole-file export: read + derive of `samples` on all cores + write of its bytes.
+// `grown` is how far the run's peak resident rose above the resident at its start.
 void report_export_floor(benchmark::State& state, double seconds, double read_floor, double derive_split,
-                         std::int64_t split_samples, std::int64_t samples, const std::filesystem::path& out) {
+                         std::int64_t split_samples, std::int64_t samples, const std::filesystem::path& out,
+                         double grown) {
+    const double fresh = fresh_memory_seconds(static_cast<std::int64_t>(grown));
     const std::int64_t bytes = folder_bytes(out);
     const double derive = split_samples > 0 ? derive_split * static_cast<double>(samples) / static_cast<double>(split_samples) : 0;
     // Listing digests is for comparing builds: the files go at once, and no second copy of their
@@ -291,6 +329,8 @@ void report_export_floor(benchmark::State& state, double seconds, double read_fl
     state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["x_floor"] = floor > 0 ? seconds / floor : 0;
+    state.counters["fresh_MB"] = grown / 1e6;
+    state.counters["fresh_ms"] = fresh * 1e3;
 }
 
 void report(benchmark::State& state, double seconds, double floor, double peak) {
@@ -510,6 +550,7 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         choose_columns(wb);
         wb.controls.set_text("textBox15", "O");
         reset_peak_resident();
+        const double resident0 = resident_now();
         const double cpu0 = process_cpu_seconds();
         const double faults0 = page_faults();
         const auto t0 = Clock::now();
@@ -521,7 +562,8 @@ void scale_split_list_export(benchmark::State& state, std::int64_t samples) {
         state.counters["faults"] = page_faults() - faults0;
         state.counters["files"] = static_cast<double>(wb.exporting.batch_files_written);
         keep_output(out.path(), "split_list");
-        report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path());
+        report_export_floor(state, t, floor, derive_split, split_samples, wb.split.total_events, out.path(),
+                            peak_resident() - resident0);
     }
 }
 
@@ -564,6 +606,7 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
             state.counters["date_passes_ms"] = since(d0) * 1e3;
         }
         reset_peak_resident();
+        const double resident0 = resident_now();
         const double cpu0 = process_cpu_seconds();
         const double faults0 = page_faults();
         const auto t0 = Clock::now();
@@ -579,7 +622,8 @@ void scale_by_days_export(benchmark::State& state, std::int64_t samples) {
         std::int64_t longest = 0;
         for (std::int64_t d : wb.split.day_sample_counts) longest = std::max(longest, d);
         state.counters["longest_day_samples"] = static_cast<double>(longest);
-        report_export_floor(state, t, floor, derive_split, split_samples, wb.input.total_samples, out.path());
+        report_export_floor(state, t, floor, derive_split, split_samples, wb.input.total_samples, out.path(),
+                            peak_resident() - resident0);
         if (b.fakes.prompts.last_text() != "All done!") state.SkipWithError("the run did not end with \"All done!\"");
     }
 }

@@ -53,31 +53,52 @@ RangeBlocks::Entry& RangeBlocks::entry(const ChannelStore& st, int c) {
     for (std::int64_t k = 0; n > 0 && k < probe_count; ++k) e.probes.push_back(v[probe_index(k, n)]);
     const std::int64_t blocks = n / block;  // whole blocks only; the tail is read directly
     e.sum.resize(static_cast<std::size_t>(blocks));
-    e.square.resize(static_cast<std::size_t>(blocks));
-    e.lo.resize(static_cast<std::size_t>(blocks));
-    e.hi.resize(static_cast<std::size_t>(blocks));
     // Each block's summary reads only its own samples: the blocks are shared out over all cores.
     parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
         for (std::int64_t k = k0; k < k1; ++k) {
             const std::int32_t* p = v + k * block;
             std::int64_t s = 0;
-            Square q = 0;
-            std::int32_t lo = p[0], hi = p[0];
-            for (std::int64_t i = 0; i < block; ++i) {
-                const std::int64_t x = p[i];
-                s += x;
-                q += static_cast<Square>(x * x);
-                lo = std::min(lo, p[i]);
-                hi = std::max(hi, p[i]);
-            }
-            const auto ku = static_cast<std::size_t>(k);
-            e.sum[ku] = s;
-            e.square[ku] = q;
-            e.lo[ku] = lo;
-            e.hi[ku] = hi;
+            for (std::int64_t i = 0; i < block; ++i) s += p[i];
+            e.sum[static_cast<std::size_t>(k)] = s;
         }
     });
     return e;
+}
+
+void RangeBlocks::build_squares(Entry& e) {
+    if (e.square.size() == e.sum.size()) return;
+    const auto blocks = static_cast<std::int64_t>(e.sum.size());
+    e.square.resize(e.sum.size());
+    parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int32_t* p = e.data + k * block;
+            Square q = 0;
+            for (std::int64_t i = 0; i < block; ++i) {
+                const std::int64_t x = p[i];
+                q += static_cast<Square>(x * x);
+            }
+            e.square[static_cast<std::size_t>(k)] = q;
+        }
+    });
+}
+
+void RangeBlocks::build_extremes(Entry& e) {
+    if (e.lo.size() == e.sum.size()) return;
+    const auto blocks = static_cast<std::int64_t>(e.sum.size());
+    e.lo.resize(e.sum.size());
+    e.hi.resize(e.sum.size());
+    parallel_blocks(blocks, parallel_min_samples / block, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int32_t* p = e.data + k * block;
+            std::int32_t lo = p[0], hi = p[0];
+            for (std::int64_t i = 1; i < block; ++i) {
+                lo = std::min(lo, p[i]);
+                hi = std::max(hi, p[i]);
+            }
+            e.lo[static_cast<std::size_t>(k)] = lo;
+            e.hi[static_cast<std::size_t>(k)] = hi;
+        }
+    });
 }
 
 std::int64_t RangeBlocks::sum(const ChannelStore& st, int c, std::int64_t a, std::int64_t b) {
@@ -95,7 +116,8 @@ std::int64_t RangeBlocks::sum(const ChannelStore& st, int c, std::int64_t a, std
 }
 
 double RangeBlocks::population_variance(const ChannelStore& st, int c, std::int64_t a, std::int64_t b, double k) {
-    const Entry& e = entry(st, c);
+    Entry& e = entry(st, c);
+    build_squares(e);
     std::int64_t s = 0;
     Square q = 0;
     split_range(
@@ -121,7 +143,8 @@ double RangeBlocks::population_variance(const ChannelStore& st, int c, std::int6
 }
 
 std::pair<std::int32_t, std::int32_t> RangeBlocks::min_max(const ChannelStore& st, int c, std::int64_t a, std::int64_t b) {
-    const Entry& e = entry(st, c);
+    Entry& e = entry(st, c);
+    build_extremes(e);
     std::int32_t lo = e.data[a], hi = e.data[a];
     split_range(
         a, b,

@@ -40,8 +40,11 @@ private:
         std::vector<double> cos_sum, sin_sum;
     };
     // The summary of channel c, rebuilt when the channel no longer matches it (another split, a
-    // recomputed channel: checked at a spread of probe samples).
+    // recomputed channel: checked at a spread of probe samples). Only the block sums are made at
+    // once; squares and extremes, which few channels are asked for, the first time they are.
     Entry& entry(const ChannelStore& st, int c);
+    static void build_squares(Entry& e);
+    static void build_extremes(Entry& e);
     std::vector<Entry> entries_;
 };
 

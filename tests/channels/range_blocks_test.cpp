@@ -79,11 +79,17 @@ TEST(RangeBlocks, ARecomputedChannelOrANewSplitIsSummarisedAgain) {
     ChannelStore st = random_store(n, 11);
     RangeBlocks blocks;
     const std::int64_t before = blocks.sum(st, 9, 0, n - 1);
-    // The channel recomputed (every sample changes): the next sum reads the new values.
+    blocks.population_variance(st, 9, 0, n - 1, 1.0);
+    blocks.min_max(st, 9, 0, n - 1);
+    // The channel recomputed (every sample changes): the next sum, variance and extremes read
+    // the new values, whichever of them were summarised before.
     for (std::int64_t i = 0; i < n; ++i) st.at(9, i) = static_cast<std::int32_t>(i);
     const std::int64_t after = blocks.sum(st, 9, 0, n - 1);
     EXPECT_NE(after, before);
     EXPECT_EQ(after, n * (n - 1) / 2);
+    EXPECT_EQ(blocks.min_max(st, 9, 0, n - 1), std::make_pair(std::int32_t{0}, static_cast<std::int32_t>(n - 1)));
+    // 0..n-1 evenly: (n^2 - 1) / 12.
+    EXPECT_DOUBLE_EQ(blocks.population_variance(st, 9, 0, n - 1, 1.0), static_cast<double>(n * n - 1) / 12.0);
     // A shorter split in the same store (channels then start elsewhere).
     st.target_events = static_cast<std::int32_t>(n - 10);
     for (std::int64_t i = 0; i < n - 10; ++i) st.at(9, i) = static_cast<std::int32_t>(i);
