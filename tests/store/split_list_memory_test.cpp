@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "app/export/batch_export.h"
@@ -58,8 +59,17 @@ Held held(TestBench& b) {
             written_pages(s.marked_events_global.data(), s.marked_events_global.size())};
 }
 
+// The store asks for huge pages, and the kernel's background collapsing may at any moment fill a
+// huge page around the pages written: every page of the megabytes the store reserved then counts,
+// once, whatever the run did. Huge pages are off while the test counts what the run writes.
+struct NoHugePages {
+    NoHugePages() { ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
+    ~NoHugePages() { ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
+};
+
 // 40,000 sectors (2,160,000 samples) in splits of 10,800: 399 splits, every one written.
 TEST(SplitListMemory, ResidentMemoryDoesNotGrowWithTheSplitsWritten) {
+    const NoHugePages no_huge_pages;
     TempDir dir, out;
     const std::string path = dir.file("many.txt");
     fixtures::write_large_sector_file(path, 40'000);

@@ -300,9 +300,10 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     const std::int32_t loaded = job.split + 1;
     const std::int32_t next = file_export_next_split(wb, loaded);
     const bool long_run = splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
-    // The last splits of a run whose splits decode on all cores are decoded in place: memory to
-    // read them into would be taken fresh from the system for a few splits only.
-    const bool in_place = !long_run && splits_decode_in_pieces(job.config.kind);
+    // Splits that decode on all cores are decoded in place: reading one ahead would save the few
+    // milliseconds its decoding takes, for a second store taken fresh from the system (its pages
+    // cost more than that the first time on some machines) and twice the memory for the run.
+    const bool in_place = splits_decode_in_pieces(job.config.kind);
     const bool eligible = next > 0 && next != loaded && decoder && job.file != nullptr && !wb.input.realtime_wireless &&
                           reads_ahead(job.config.kind) && !in_place && worker_threads() > 1 && no_swap();
     std::shared_ptr<Ahead> after = eligible ? prepare(wb, job, next, decoder) : nullptr;

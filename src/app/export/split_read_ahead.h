@@ -8,13 +8,15 @@
 // read ahead is used only when the split finally asked for is the very one read (same split,
 // first sample, length and file): otherwise it is dropped and the split decoded normally.
 //
+// Layouts whose splits decode in pieces on all cores are not read ahead: each split is decoded in
+// place, in a fraction of the time its derived channels take, and the run holds one store. A
+// second store would take its pages fresh from the system, which on some machines costs more
+// than all the decoding it hides, and doubles the run's memory.
+//
 // In a run of many splits the split read ahead is handed over whole: its memory becomes the
 // channel store, and the store's former memory is cleared on the reading thread and takes the
 // split after next, so that from then on no page is taken from the system, cleared on the
-// window's thread or copied. The last few splits of a run (all of a short one, such as a file of
-// a few days) are not read ahead when their layout decodes in pieces on all cores: each is then
-// decoded in place, in a fraction of the time its derived channels take, without memory of its
-// own beside the store. Otherwise a split read ahead into fresh memory has its decoded pages
+// window's thread or copied. Otherwise a split read ahead into fresh memory has its decoded pages
 // copied into the cleared store, and the memory read into goes on to the next split read ahead:
 // fresh pages for every derived channel would cost more than the few copies.
 
