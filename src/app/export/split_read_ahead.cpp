@@ -24,7 +24,6 @@
 #include "input/decode_config.h"
 #include "input/decode_state.h"
 #include "input/input_state.h"
-#include "input/split_decoder.h"
 #include "store/channel_store.h"
 #include "store/parallel.h"
 #include "store/split_state.h"
@@ -127,14 +126,13 @@ std::shared_ptr<Ahead> take_entry(const Workbench& wb) {
     return a;
 }
 
-// Layouts whose splits decode from their own bytes alone once the sector markers are known: the
-// decoder keeps nothing from one split for the next.
+// Layouts whose splits decode from their own bytes alone once the sector markers are known (the
+// decoder keeps nothing from one split for the next), in one pass. The sector layouts whose
+// splits decode in pieces on all cores are decoded in place: reading one ahead would save the few
+// milliseconds its decoding takes, for a second store taken fresh from the system (its pages cost
+// more than that the first time on some machines) and twice the memory for the run.
 bool reads_ahead(DecoderKind k) {
     switch (k) {
-        case DecoderKind::sector_40130404:
-        case DecoderKind::twa:
-        case DecoderKind::sqa:
-        case DecoderKind::rwl:
         case DecoderKind::dual_keller:
         case DecoderKind::flywire2: return true;
         default: return false;
@@ -300,12 +298,8 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     const std::int32_t loaded = job.split + 1;
     const std::int32_t next = file_export_next_split(wb, loaded);
     const bool long_run = splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
-    // Splits that decode on all cores are decoded in place: reading one ahead would save the few
-    // milliseconds its decoding takes, for a second store taken fresh from the system (its pages
-    // cost more than that the first time on some machines) and twice the memory for the run.
-    const bool in_place = splits_decode_in_pieces(job.config.kind);
     const bool eligible = next > 0 && next != loaded && decoder && job.file != nullptr && !wb.input.realtime_wireless &&
-                          reads_ahead(job.config.kind) && !in_place && worker_threads() > 1 && no_swap();
+                          reads_ahead(job.config.kind) && worker_threads() > 1 && no_swap();
     std::shared_ptr<Ahead> after = eligible ? prepare(wb, job, next, decoder) : nullptr;
     if (!use && !after) return;
     // The next split is read once this one is in (its decoding has then found the sector
