@@ -147,7 +147,8 @@ double peak_resident() { return status_bytes("VmHWM:"); }
 double resident_now() { return status_bytes("VmRSS:"); }
 
 // The time this machine takes to hand the process `bytes` of memory it has not used before:
-// fresh anonymous pages, each written once, the pages shared out over all cores. A run's first
+// fresh anonymous pages (huge pages where the system gives them), each written once, the pages
+// shared out over all cores. A run's first
 // load writes that much fresh memory for its store besides deriving into it; the derive floor,
 // timed on a store already written, leaves it out.
 double fresh_memory_seconds(std::int64_t bytes) {
@@ -157,6 +158,7 @@ double fresh_memory_seconds(std::int64_t bytes) {
     void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) return 0;
     char* p = static_cast<char*>(m);
+    ::madvise(m, size, MADV_HUGEPAGE);  // as the channel store asks
     const std::size_t pages = size / static_cast<std::size_t>(page);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto t0 = Clock::now();
