@@ -294,7 +294,12 @@ SplitDecodeEnd decode_logger_split_on_all_cores(const DecodeConfig& cfg, const R
         p->view.capacity_per_channel = st.capacity_per_channel;
         p->view.target_events = st.target_events;
         p->view.ctr_1000000 = static_cast<std::int32_t>(p->first);
+        // The decoder state as the split starts, without the notes the caller's state may hold:
+        // the join below adds each piece's own resets and triggers to the caller's.
         p->ds = ds;
+        p->ds.sd_card_resets_detected = false;
+        p->ds.sd_card_resets_count = 0;
+        p->ds.audio_trigger_samples.clear();
         later.push_back(std::move(p));
     }
     SplitDecodeEnd end = SplitDecodeEnd::split_full;

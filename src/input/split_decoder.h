@@ -51,6 +51,11 @@ SplitDecodeEnd decode_logger_split(const DecodeConfig& cfg, const ReadBytes& rea
 // Gives a reader positioned at a byte offset of the file, or an empty one when it cannot.
 using OpenAt = std::function<ReadBytes(std::int64_t offset)>;
 
+// Whether a split of the layout can be decoded in pieces (below), and the fewest samples a piece
+// is given.
+bool splits_decode_in_pieces(DecoderKind k);
+inline constexpr std::int64_t decode_piece_samples = std::int64_t{1} << 16;
+
 // The split decoded as decode_logger_split decodes it from `read` (positioned as `seek` says),
 // but in pieces on all cores, each piece read through a reader of its own from `open_at`. Only
 // the sector layouts whose units carry their samples alone are cut (nothing of one unit is kept
@@ -60,9 +65,6 @@ using OpenAt = std::function<ReadBytes(std::int64_t offset)>;
 // in one piece: what later pieces read past that point is dropped. `first_sample`: the file's
 // sample of the split's sample 0; `data_start`: the byte offset of the first data unit;
 // `pieces`: at most this many pieces (0: one per core).
-// Whether a split of the layout can be decoded in pieces (below).
-bool splits_decode_in_pieces(DecoderKind k);
-inline constexpr std::int64_t decode_piece_samples = std::int64_t{1} << 16;
 SplitDecodeEnd decode_logger_split_on_all_cores(const DecodeConfig& cfg, const ReadBytes& read, const OpenAt& open_at,
                                                 std::int64_t data_start, std::int64_t first_sample, const SplitSeek& seek,
                                                 std::span<const std::int64_t> non_data_units, ChannelStore& st,

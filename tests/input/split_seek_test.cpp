@@ -147,14 +147,20 @@ struct Decoded {
 };
 
 // The split of `room` samples from file sample `first` of `bytes`, in one pass or in `pieces`
-// pieces of at least two units.
+// pieces of at least two units. `noted`: the decoder state comes in already holding notes (two
+// resets, a trigger at sample 0), which the decoding adds to.
 Decoded decode_split_of(const std::vector<std::uint8_t>& bytes, std::int64_t data_start, const DecodeConfig& cfg,
-                        std::int64_t first, std::int32_t room, int pieces) {
+                        std::int64_t first, std::int32_t room, int pieces, bool noted = false) {
     Decoded d;
     d.st.allocate(room);
     d.st.target_events = room;
     const SplitSeek seek = seek_split(cfg, data_start, first);
     d.ds.begin_split();
+    if (noted) {
+        d.ds.sd_card_resets_detected = true;
+        d.ds.sd_card_resets_count = 2;
+        d.ds.audio_trigger_samples.push_back(0);
+    }
     const auto reader = [&bytes](std::int64_t offset) -> ReadBytes {
         auto pos = std::make_shared<std::size_t>(static_cast<std::size_t>(offset));
         return [&bytes, pos](std::uint8_t* dst, std::size_t k) {
@@ -231,6 +237,11 @@ TEST(SplitPieces, EachCutLayoutDecodesAsInOnePass) {
         const Decoded whole = decode_split_of(base.bytes, base.first_data_offset, cfg, 0, static_cast<std::int32_t>(n), 4);
         EXPECT_EQ(whole.ds.audio_trigger_samples.size(), 1u);
         EXPECT_GE(whole.ds.sd_card_resets_count, 1);
+        // Notes the state already held are kept once, the pieces' own added to them.
+        const Decoded noted_one = decode_split_of(base.bytes, base.first_data_offset, cfg, 0, static_cast<std::int32_t>(n), 1, true);
+        const Decoded noted_four = decode_split_of(base.bytes, base.first_data_offset, cfg, 0, static_cast<std::int32_t>(n), 4, true);
+        EXPECT_EQ(noted_four.ds.audio_trigger_samples, noted_one.ds.audio_trigger_samples);
+        EXPECT_EQ(noted_four.ds.sd_card_resets_count, noted_one.ds.sd_card_resets_count);
     }
     EXPECT_GE(layouts, 4);
 }

@@ -89,7 +89,6 @@ struct Ahead {
             return;
         }
         DecodeJob job{store, decode, input, config, &file, path, split, first, per_file, divisor, undersampled, progress, decoder};
-        job.on_all_cores = false;  // beside the window's work on the split before
         decode_split(job);
     }
 };
@@ -297,7 +296,6 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     // The split after this one: read while this one is derived and written.
     const std::int32_t loaded = job.split + 1;
     const std::int32_t next = file_export_next_split(wb, loaded);
-    const bool long_run = splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
     const bool eligible = next > 0 && next != loaded && decoder && job.file != nullptr && !wb.input.realtime_wireless &&
                           reads_ahead(job.config.kind) && worker_threads() > 1 && no_swap();
     std::shared_ptr<Ahead> after = eligible ? prepare(wb, job, next, decoder) : nullptr;
@@ -306,6 +304,7 @@ void use_and_start_read_ahead(Workbench& wb, DecodeJob& job) {
     // markers): one split read ahead at a time.
     std::shared_ptr<Ahead> taken = use ? ready : nullptr;
     const bool hand_over = use && uncleared;
+    const bool long_run = use && splits_after(wb, loaded, trade_from_splits_after) >= trade_from_splits_after;
     job.decoder = [taken, decoder, after, hand_over, long_run](DecodeJob& j) {
         if (taken) {
             take_split(taken, j, decoder, hand_over, long_run);

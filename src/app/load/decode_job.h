@@ -31,9 +31,6 @@ struct DecodeJob {
     DecodeProgress& progress;
     // The decoder of the file kind (from the pipeline's steps); none leaves the split zero.
     std::function<void(DecodeJob&)> decoder;
-    // Whether the split may be decoded in pieces on all cores (a split read ahead beside the
-    // window's work takes one core only).
-    bool on_all_cores = true;
 };
 
 }  // namespace vekt

@@ -41,24 +41,21 @@ void decode_logger_file_split(DecodeJob& job) {
         return static_cast<std::size_t>(f.gcount());
     };
     std::atomic<bool>* cancel = &progress.cancel;
-    if (job.on_all_cores) {
-        // Each piece of the split reads the file through a stream of its own.
-        std::vector<std::unique_ptr<std::ifstream>> streams;
-        const OpenAt open_at = [&](std::int64_t offset) -> ReadBytes {
-            auto in = std::make_unique<std::ifstream>(job.file_path, std::ios::binary);
-            if (!in->is_open() || !in->seekg(offset)) return {};
-            std::ifstream* raw = in.get();
-            streams.push_back(std::move(in));
-            return [raw](std::uint8_t* dst, std::size_t n) {
-                raw->read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
-                return static_cast<std::size_t>(raw->gcount());
-            };
+    // Layouts that decode in pieces do so on all cores, each piece reading the file through a
+    // stream of its own; any other layout decodes in one pass from `read`.
+    std::vector<std::unique_ptr<std::ifstream>> streams;
+    const OpenAt open_at = [&](std::int64_t offset) -> ReadBytes {
+        auto in = std::make_unique<std::ifstream>(job.file_path, std::ios::binary);
+        if (!in->is_open() || !in->seekg(offset)) return {};
+        std::ifstream* raw = in.get();
+        streams.push_back(std::move(in));
+        return [raw](std::uint8_t* dst, std::size_t n) {
+            raw->read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
+            return static_cast<std::size_t>(raw->gcount());
         };
-        decode_logger_split_on_all_cores(cfg, read, open_at, data_start_of(cfg), start, seek, job.input.non_data_units, s,
-                                         ds, cancel, &progress.records);
-    } else {
-        decode_logger_split(cfg, read, s, ds, cancel, &progress.records, seek.skip_samples);
-    }
+    };
+    decode_logger_split_on_all_cores(cfg, read, open_at, data_start_of(cfg), start, seek, job.input.non_data_units, s, ds,
+                                     cancel, &progress.records);
     progress.decoded = s.ctr_1000000;
     // Shown on the GUI thread once the split is in.
     if (ds.sd_card_resets_detected) {
