@@ -17,6 +17,49 @@ std::int32_t next_marked_split(const std::vector<std::uint8_t>& split_list, std:
 
 std::int32_t next_plain_split(std::int32_t s) { return s < 1 ? 1 : s + 2; }
 
+namespace {
+
+bool by_days(const SplitState& split) { return !split.day_sample_counts.empty(); }
+
+// Where the share of split s begins (s from 2 to the last split): a quarter split past its start,
+// or where the split before it ends when that comes first (with an odd split size the last but
+// one split may end a sample short of the file's end, which only the last split then holds).
+std::int64_t share_boundary(const SplitState& split, std::int64_t s) {
+    const std::int64_t previous_end = split_start(split, s - 1) + split_length(split, s - 1);
+    return std::min({split.total_events, previous_end, split_start(split, s) + split.initial_events_per_file / 4});
+}
+
+}  // namespace
+
+std::int64_t search_split_count(const SplitState& split) {
+    const std::int64_t splits = std::max<std::int64_t>(1, split.max_halves);
+    // By days only the odd splits are visited, one per day.
+    return by_days(split) ? (splits + 1) / 2 : splits;
+}
+
+std::int64_t next_search_split(const SplitState& split, std::int64_t s) {
+    if (s < 1) return 1;
+    return by_days(split) ? s + 2 : s + 1;
+}
+
+SampleSpan search_share(const SplitState& split, std::int64_t s) {
+    SampleSpan r;
+    const std::int64_t last = std::max<std::int64_t>(1, split.max_halves);
+    if (s < 1 || s > last) return r;
+    if (by_days(split) || last == 1) {
+        r.first = split_start(split, s);
+        r.end = std::min(split.total_events, r.first + split_length(split, s));
+        return r;
+    }
+    r.first = s == 1 ? 0 : share_boundary(split, s);
+    r.end = s == last ? split.total_events : share_boundary(split, s + 1);
+    // Inside the split, whatever its length.
+    const std::int64_t start = split_start(split, s);
+    r.first = std::max(r.first, start);
+    r.end = std::min(r.end, start + split_length(split, s));
+    return r;
+}
+
 SampleRange alternating_range(const SplitState& split, std::int64_t s, std::int64_t quarter, AlternatingRole role) {
     SampleRange r;
     const std::int64_t len = split_length(split, s);

@@ -21,6 +21,28 @@ std::int32_t next_marked_split(const std::vector<std::uint8_t>& split_list, std:
 // Next split of a plain run (odd splits 1, 3, 5, ... cover the file without overlap).
 std::int32_t next_plain_split(std::int32_t s);
 
+// Whole-file searches (the behaviour builder's rules and time series). A derived channel
+// (smoothed axes, VeDBA, angles ...) holds 0 in the last half-window at both edges of the split
+// it is computed in, so a split's samples near its edges are not what the same samples hold in a
+// split around them. Consecutive splits overlap by half a split: such a search therefore visits
+// every split, 1, 2, 3, ..., 2n - 1, and takes from each only its share, the samples it holds
+// farthest from its edges: from a quarter split past its start to a quarter split past the next
+// split's start (split 1 from sample 0, the last split to the end of the file). The shares follow
+// each other without gap or overlap and cover the file; a margin shorter than a quarter split
+// never reaches a share, except at the file's own ends, where a load of the file as one split
+// has the same margins. A load by days has no overlapping splits: each day is searched whole.
+// Next split of such a search; past `last` (2n - 1) the run ends.
+std::int64_t next_search_split(const SplitState& split, std::int64_t s);
+// Share of split s as whole-file samples; empty for a split past the file's end.
+struct SampleSpan {
+    std::int64_t first = 0;  // inclusive
+    std::int64_t end = 0;    // exclusive
+    bool empty() const { return end <= first; }
+};
+SampleSpan search_share(const SplitState& split, std::int64_t s);
+// The number of splits such a search visits.
+std::int64_t search_split_count(const SplitState& split);
+
 // Where an alternating run sits in the splits it exports.
 struct AlternatingRole {
     bool first = false;  // the run's first split: its export starts at sample 0

@@ -96,7 +96,6 @@ TEST(RulesPage, BadRulesAreReportedAndChangeNothing) {
         {"Ch ( \"Wing beat\" ) > 1", "\"Wing beat\" is not one"},
         {"Ch ( 4000 ) > 1", "no channel 4000"},
         {"Diff_Chan ( 0 ) > 1", "no differential 0"},
-        {"Ch ( 9 ) > -1", "every sample"},
         {"", "Error with expression!"},
     };
     for (const Case& c : cases) {
@@ -294,6 +293,158 @@ TEST(RulesPage, CancelledWholeFileSearchLeavesNothing) {
     EXPECT_TRUE(wb.bookmarks.table.empty());
     EXPECT_EQ(b.fakes.prompts.last_text(), "Search stopped: nothing was marked.");
     EXPECT_TRUE(wb.controls.enabled("expression_build_search_button"));
+}
+
+// Rules on derived channels: VeDBA and pitch are computed per split and hold 0 in the last
+// half-window at both ends of the split. Searched over the file in splits, every run must come out
+// as over the file loaded as one split: a run crossing a split edge whole, no run cut at an edge
+// and none made of the zeros there.
+TEST(RulesPage, WholeFileSearchOfDerivedChannelsInSplitsGivesTheRunsOfOneSplit) {
+    TestBench one;
+    ASSERT_TRUE(load_example_recording(one));
+    ASSERT_EQ(one.wb.split.number_of_files, 1);
+    const std::vector<double> vedba = physical(one.wb, ch::vedba), pitch = physical(one.wb, ch::pitch);
+    const auto n = static_cast<std::int64_t>(vedba.size());
+
+    TestBench many;
+    Workbench& wb = many.wb;
+    ASSERT_TRUE(load_example_in_splits(many, "3000"));
+    ASSERT_GE(wb.split.number_of_files, 4);
+    ASSERT_EQ(wb.split.total_events, n);
+    const std::int64_t E = wb.split.initial_events_per_file;
+    // The loaded split shows the zeroed edge the search must not read: its last VeDBA samples.
+    ASSERT_EQ(wb.store.target_events, E);
+    ASSERT_EQ(wb.store.at(ch::vedba, E - 1), 0);
+
+    struct Case {
+        const char* text;
+        bool (*holds)(double vedba, double pitch);
+        std::int64_t min, gap;
+        bool across_edge;  // some run of the one-split search crosses an odd split's edge
+    };
+    const Case cases[] = {
+        {"ch ( 9 ) > 0.3 and ch ( 140 ) < 0 duration ( 20 ) blindspot ( 40 )",
+         [](double v, double p) { return v > 0.3 && p < 0; }, 20, 40, true},
+        {"Ch ( \"VeDBA\" ) > 0.3", [](double v, double) { return v > 0.3; }, 1, 0, true},
+        {"Ch ( \"VeDBA\" ) < 0.05 Duration ( 3 )", [](double v, double) { return v < 0.05; }, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> m;
+        for (std::int64_t i = 0; i < n; ++i)
+            m.push_back(c.holds(vedba[static_cast<std::size_t>(i)], pitch[static_cast<std::size_t>(i)]));
+        const std::vector<Span> want = scan(m, c.min, c.gap);
+        ASSERT_FALSE(want.empty()) << c.text;
+        if (c.across_edge) {
+            ASSERT_TRUE(std::any_of(want.begin(), want.end(), [&](const Span& s) { return s.first / E != s.last / E; }))
+                << c.text << ": no run crosses a split edge; the case would prove nothing";
+        }
+
+        // The file as one split, "whole file" ticked: the test's own runs.
+        one.wb.bookmarks.table.clear();
+        enter(one.wb, "expression_build_expression_tb", c.text);
+        one.wb.controls.set_checked("expression_build_whole_file_cb", true);
+        press(one.wb, "expression_build_search_button");
+        ASSERT_EQ(bookmarks_of(one.wb, 0), want) << c.text;
+
+        // The same file in splits: the same runs.
+        wb.bookmarks.table.clear();
+        enter(wb, "expression_build_expression_tb", c.text);
+        wb.controls.set_checked("expression_build_whole_file_cb", true);
+        many.fakes.prompts.answers.push_back(Answer::Yes);
+        press(wb, "expression_build_search_button");
+        ASSERT_NO_FATAL_FAILURE(run_batch(wb));
+        EXPECT_EQ(bookmarks_of(wb, 0), want) << c.text;
+        EXPECT_EQ(many.fakes.prompts.last_text(), "Search done: " + std::to_string(want.size()) + " matches in the whole file.")
+            << c.text;
+    }
+}
+
+// A rule that holds on every sample searched marks the whole range, as the match it is.
+TEST(RulesPage, RuleHoldingEverywhereMarksTheWholeRange) {
+    TestBench one;
+    ASSERT_TRUE(load_example_recording(one));
+    const std::int64_t T = one.wb.store.target_events;
+    TestBench many;
+    ASSERT_TRUE(load_example_in_splits(many, "3000"));
+    ASSERT_GE(many.wb.split.number_of_files, 3);
+    const std::int64_t total = many.wb.split.total_events;
+    ASSERT_EQ(total, T);
+    // VeDBA is never negative: the rule holds everywhere, the zeroed split edges included.
+    const std::string every = "Ch ( \"VeDBA\" ) > -1";
+
+    // The loaded split between the range boxes, as bookmarks and as marked events of value 6.
+    enter(one.wb, "expression_build_expression_tb", every);
+    enter(one.wb, "expression_build_event_start_tb", "100");
+    enter(one.wb, "expression_build_event_stop_tb", "260");
+    press(one.wb, "expression_build_search_button");
+    EXPECT_EQ(bookmarks_of(one.wb, 0), (std::vector<Span>{{100, 260}}));
+    EXPECT_EQ(one.wb.controls.text("expression_build_matches_tb"), "1");
+    choose(one.wb, "expression_build_output_combo", 1);
+    enter(one.wb, "expression_build_marked_events_category_value_tb", "6");
+    enter(one.wb, "expression_build_event_start_tb", "0");
+    enter(one.wb, "expression_build_event_stop_tb", std::to_string(T - 1));
+    press(one.wb, "expression_build_search_button");
+    for (std::int64_t i = 0; i < T; ++i) ASSERT_EQ(one.wb.store.marked_events_global[static_cast<std::size_t>(i)], 6) << i;
+
+    // The whole file in splits: one bookmark over all of it.
+    enter(many.wb, "expression_build_expression_tb", every);
+    many.wb.controls.set_checked("expression_build_whole_file_cb", true);
+    many.fakes.prompts.answers.push_back(Answer::Yes);
+    press(many.wb, "expression_build_search_button");
+    ASSERT_NO_FATAL_FAILURE(run_batch(many.wb));
+    EXPECT_EQ(bookmarks_of(many.wb, 0), (std::vector<Span>{{0, total - 1}}));
+    EXPECT_EQ(many.fakes.prompts.last_text(), "Search done: 1 match in the whole file.");
+}
+
+// The bars say what was searched: a load is no time-series search, a finished search is done.
+TEST(RulesPage, ProgressBarsShowOnlyTheSearchesThatRan) {
+    TestBench b;
+    Workbench& wb = b.wb;
+    ASSERT_TRUE(load_example_recording(b));
+    EXPECT_EQ(wb.controls.value("time_series_progress_bar"), 0) << "no time series has been searched yet";
+    EXPECT_EQ(wb.controls.value("expression_build_progress_bar"), 0);
+
+    // A search of the loaded split ("whole file" unticked, and ticked on a one-split file).
+    for (bool whole : {false, true}) {
+        enter(wb, "expression_build_expression_tb", "Ch ( \"VeDBA\" ) > 0.3");
+        wb.controls.set_checked("expression_build_whole_file_cb", whole);
+        press(wb, "expression_build_search_button");
+        ASSERT_FALSE(wb.bookmarks.table.empty());
+        EXPECT_EQ(wb.controls.value("expression_build_progress_bar"), 100) << whole;
+        EXPECT_EQ(wb.controls.value("time_series_progress_bar"), 0) << whole;
+    }
+    // A rule that cannot be searched leaves the bar at nothing done.
+    enter(wb, "expression_build_expression_tb", "Ch ( 4000 ) > 1");
+    press(wb, "expression_build_search_button");
+    EXPECT_EQ(wb.controls.value("expression_build_progress_bar"), 0);
+
+    // A time series searched over the loaded split.
+    enter(wb, "expression_build_expression_tb", "Ch ( \"VeDBA\" ) > 0.3");
+    enter(wb, "time_series_segment_length_tb", "5");
+    press(wb, "time_series_add_segment_button");
+    press(wb, "time_series_store_button");
+    press(wb, "time_series_go_bookmark_button");
+    EXPECT_EQ(wb.controls.value("time_series_progress_bar"), 100);
+    EXPECT_EQ(wb.controls.value("expression_build_progress_bar"), 100);
+
+    // Over a file in splits: both bars full at the end of the run.
+    TestBench many;
+    ASSERT_TRUE(load_example_in_splits(many, "3000"));
+    EXPECT_EQ(many.wb.controls.value("time_series_progress_bar"), 0);
+    enter(many.wb, "expression_build_expression_tb", "Ch ( \"VeDBA\" ) > 0.3");
+    enter(many.wb, "time_series_segment_length_tb", "5");
+    press(many.wb, "time_series_add_segment_button");
+    press(many.wb, "time_series_store_button");
+    many.wb.controls.set_checked("time_series_range_entire_file_cb", true);
+    many.fakes.prompts.answers.push_back(Answer::Yes);
+    press(many.wb, "time_series_go_bookmark_button");
+    EXPECT_EQ(many.wb.controls.value("time_series_progress_bar"), 0);
+    EXPECT_EQ(many.wb.controls.value("expression_build_progress_bar"), 0);
+    ASSERT_NO_FATAL_FAILURE(run_batch(many.wb));
+    EXPECT_FALSE(many.wb.bookmarks.table.empty());
+    EXPECT_EQ(many.wb.controls.value("time_series_progress_bar"), 100);
+    EXPECT_EQ(many.wb.controls.value("time_series_progress_bar_full"), 100);
+    EXPECT_EQ(many.wb.controls.value("expression_build_progress_bar"), 100);
 }
 
 }  // namespace

@@ -172,6 +172,55 @@ TEST(TimeSeriesPage, GoBookmarkOverOneSplitAndOverThreeSplitsGivesTheBruteForceM
     EXPECT_EQ(wb.controls.value("time_series_progress_bar_full"), 100);
 }
 
+// VeDBA holds 0 in the last half-window at both ends of each split it is computed in. A series
+// over the file in splits must find what it finds over the file as one split: no match made of
+// the zeros at a split's edge, none lost across an edge.
+TEST(TimeSeriesPage, WholeFileSeriesOnDerivedChannelsInSplitsGivesTheMatchesOfOneSplit) {
+    TestBench one;
+    ASSERT_TRUE(load_example_recording(one));
+    const std::vector<double> vedba = physical(one.wb, ch::vedba), pitch = physical(one.wb, ch::pitch);
+    std::vector<double> s = vedba;
+    std::sort(s.begin(), s.end());
+    // A still stretch (VeDBA in its lowest twentieth, which the zeros at a split edge satisfy
+    // too) after a head-down one.
+    char still[32];
+    std::snprintf(still, sizeof still, "%.4f", s[s.size() / 20]);
+    const std::vector<std::int64_t> lengths{3, 5};
+    std::vector<std::vector<bool>> masks(2);
+    for (std::size_t i = 0; i < vedba.size(); ++i) {
+        masks[0].push_back(pitch[i] < 0);
+        masks[1].push_back(vedba[i] < std::strtod(still, nullptr));
+    }
+    const std::vector<Span> want = brute_force(masks, lengths, 1);
+    ASSERT_FALSE(want.empty());
+
+    const auto store = [&](Workbench& wb) {
+        enter(wb, "expression_build_expression_tb", "Ch ( \"Pitch\" ) < 0");
+        enter(wb, "time_series_segment_length_tb", "3");
+        press(wb, "time_series_add_segment_button");
+        enter(wb, "expression_build_expression_tb", std::string("Ch ( 9 ) < ") + still);
+        enter(wb, "time_series_segment_length_tb", "5");
+        press(wb, "time_series_add_segment_button");
+        enter(wb, "time_series_name_tb", "Head down, then still");
+        press(wb, "time_series_store_button");
+        enter(wb, "time_series_step_tb", "1");
+        wb.controls.set_checked("time_series_range_entire_file_cb", true);
+    };
+    store(one.wb);
+    press(one.wb, "time_series_go_bookmark_button");
+    ASSERT_EQ(bookmarks_of(one.wb, 0), want);
+
+    TestBench many;
+    Workbench& wb = many.wb;
+    ASSERT_TRUE(load_example_in_splits(many, "3000"));
+    ASSERT_GE(wb.split.number_of_files, 4);
+    store(wb);
+    many.fakes.prompts.answers.push_back(Answer::Yes);
+    press(wb, "time_series_go_bookmark_button");
+    ASSERT_NO_FATAL_FAILURE(run_batch(wb));
+    EXPECT_EQ(bookmarks_of(wb, 0), want);
+}
+
 TEST(TimeSeriesPage, RunAllStoredExpressionsInOnePassAndCancelLeavesNothing) {
     TestBench one;
     ASSERT_TRUE(load_example_recording(one));

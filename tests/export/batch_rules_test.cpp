@@ -32,6 +32,51 @@ TEST(BatchRules, NextSplitOfSelectiveAndPlainRuns) {
     EXPECT_EQ(next_plain_split(3), 5);
 }
 
+// A whole-file search visits every split; the shares it takes follow each other without gap or
+// overlap from sample 0 to the end of the file, and each lies at least a quarter split (less one
+// sample for sizes that are not multiples of four) from every edge of its split that is not
+// within a quarter split of the file's end.
+TEST(BatchRules, SearchSharesTileTheFileClearOfSplitEdges) {
+    struct Case {
+        std::int64_t total, e;
+    };
+    for (const Case c : {Case{3500, 1000}, Case{3500, 1002}, Case{3500, 1001}, Case{3517, 1003}, Case{4100, 1000},
+                         Case{4000, 1000}, Case{999, 1000}, Case{7001, 998}, Case{14600, 3000}, Case{3013, 1001}}) {
+        SCOPED_TRACE(std::to_string(c.total) + " / " + std::to_string(c.e));
+        const SplitState sp = split_of(c.total, c.e);
+        const std::int64_t n_splits = sp.number_of_splits_in_file;
+        EXPECT_EQ(search_split_count(sp), n_splits);
+        std::int64_t next = 0, visited = 0;
+        for (std::int64_t s = next_search_split(sp, -1); s <= n_splits; s = next_search_split(sp, s)) {
+            ++visited;
+            const SampleSpan share = search_share(sp, s);
+            if (share.empty()) continue;
+            ASSERT_EQ(share.first, next) << "split " << s;
+            const std::int64_t start = split_start(sp, s), end = start + split_length(sp, s);
+            ASSERT_GE(share.first, start);
+            ASSERT_LE(share.end, end);
+            // Near the file's end a margin is the same in any split that reaches it.
+            if (start > 0 && share.first < c.total - c.e / 4) {
+                EXPECT_GE(share.first - start, c.e / 4 - 1) << "split " << s;
+            }
+            if (end < c.total - c.e / 4) {
+                EXPECT_GE(end - share.end, c.e / 4 - 1) << "split " << s;
+            }
+            next = share.end;
+        }
+        EXPECT_EQ(visited, n_splits);
+        EXPECT_EQ(next, c.total);
+    }
+    // A load by days searches each day whole, one split per day.
+    SplitState days = split_of(300, 1000);
+    days.day_sample_counts = {100, 120, 80};
+    days.max_halves = 5;
+    EXPECT_EQ(search_split_count(days), 3);
+    EXPECT_EQ(next_search_split(days, 1), 3);
+    EXPECT_EQ(search_share(days, 3).first, 100);
+    EXPECT_EQ(search_share(days, 3).end, 220);
+}
+
 // An alternating run over consecutive splits a..b covers the samples of a's start to b's end
 // exactly once, for split sizes that are and are not multiples of four, and for files whose last
 // split is shorter than a quarter.

@@ -362,6 +362,11 @@ void choose_next(Workbench& wb) {
     } else if (ex.actual_load_save_all_selective) {
         // The first step starts at the first marked split rather than loading split 1 for nothing.
         s = next_marked_split(ex.split_list, s < 1 ? 0 : l, N + 1);
+    } else if (ex.expression_build_bookmark_whole_file_cb_val_do) {
+        // A whole-file search takes each sample from the split that holds it farthest from the
+        // split's edges, so it visits every split, the half-offset ones too.
+        s = static_cast<std::int32_t>(std::min<std::int64_t>(next_search_split(wb.split, s), N + 1));
+        if (s >= N) s = N + 1;
     } else {
         s = next_plain_split(s);
     }

@@ -65,6 +65,7 @@ ProgressCounts load_progress_counts(const Workbench& wb, std::int64_t decoded) {
     c.total_percentage_complete = wb.loop.total_percentage_complete + decoded;
     c.total_events = wb.split.total_events;
     c.number_of_files = wb.split.number_of_files;
+    c.time_series_whole_file_run = wb.rules.whole_file_running && wb.rules.time_series_run;
     return c;
 }
 

@@ -27,7 +27,9 @@ void update_window_and_progress_bars(Workbench& wb, const ProgressCounts& c) {
     trace(wb, "update_window_and_progress_bars");
     const int split = progress_percent(c.ctr_1000000, c.target_events);
     set_control_value(wb.controls, ctl::progressBar1, split);
-    set_control_value(wb.controls, ctl::time_series_progress_bar, split);
+    // The time-series bar belongs to time-series searches: a load shows its split on it only
+    // while a whole-file time-series run loads its splits, else it would claim a search done.
+    if (c.time_series_whole_file_run) set_control_value(wb.controls, ctl::time_series_progress_bar, split);
     if (c.time_series_whole_file_run && c.time_series_total_splits_event_count != nullptr) {
         std::int64_t& n = *c.time_series_total_splits_event_count;
         n = std::min(n, c.total_events);

@@ -16,6 +16,7 @@
 #include "app/export/batch_export.h"
 #include "app/view/trace_window_actions.h"
 #include "controls/control_access.h"
+#include "export/batch_rules.h"
 #include "controls/control_names.h"
 #include "store/channel_table.h"
 
@@ -149,10 +150,6 @@ bool plain_number(const std::string& t) {
     const char* b = t.data() + (t[0] == '+' ? 1 : 0);
     const auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
     return ec == std::errc() && p == t.data() + t.size() && std::isfinite(v);
-}
-
-std::int64_t count_ones(const std::vector<std::uint8_t>& m) {
-    return std::count_if(m.begin(), m.end(), [](std::uint8_t b) { return b != 0; });
 }
 
 }  // namespace
@@ -313,6 +310,7 @@ void expression_build_search_button_function(Workbench& wb) {
         wb.prompts().message(p.error.message());
         return;
     }
+    set_control_value(wb.controls, ctl::expression_build_progress_bar, 0);
     const std::int64_t T = wb.store.target_events;
     const std::int64_t from = builder_count_box(wb, ctl::expression_build_event_start_tb, 0, 0, T - 1);
     const std::int64_t to = builder_count_box(wb, ctl::expression_build_event_stop_tb, static_cast<int>(T - 1), from, T - 1);
@@ -322,11 +320,7 @@ void expression_build_search_button_function(Workbench& wb) {
         wb.prompts().message("Stuck with bad equation during search: this file has no " + missing + ".");
         return;
     }
-    const std::int64_t ones = count_ones(mask);
-    if (ones == static_cast<std::int64_t>(mask.size())) {
-        wb.prompts().message("The rule holds for every sample searched: nothing was marked.");
-        return;
-    }
+    // A rule that holds on every sample searched matches the whole range, as any other run.
     rules::RunFinder f(p.rule->min_duration, p.rule->blindspot);
     const std::int64_t first = loaded_split_start(wb);
     f.feed(mask, first + from);
@@ -334,6 +328,7 @@ void expression_build_search_button_function(Workbench& wb) {
     const std::vector<rules::Run> runs = f.take();
     if (!record_rule_matches(wb, runs)) return;
     set_control_text(wb.controls, ctl::expression_build_matches_tb, std::to_string(runs.size()));
+    set_control_value(wb.controls, ctl::expression_build_progress_bar, 100);
 }
 
 void expression_build_search_button_actual(Workbench& wb) {
@@ -387,24 +382,23 @@ void expression_build_search_button_actual(Workbench& wb) {
 
 void start_whole_file_run(Workbench& wb, std::vector<RunningSearch> searches, bool time_series) {
     ExportState& ex = wb.exporting;
-    const std::int64_t n = wb.split.number_of_files;
     RulesState& r = wb.rules;
     r.whole_file_running = true;
     r.time_series_run = time_series;
     r.failed = false;
     r.running = std::move(searches);
     r.next_sample = -1;
-    r.searched_samples = 0;
-    r.splits_planned = n;
+    r.splits_planned = search_split_count(wb.split);
     r.splits_done = 0;
     show_progress(wb);
+    if (time_series) set_control_value(wb.controls, ctl::time_series_progress_bar, 0);
     set_control_enabled(wb.controls, ctl::expression_build_cancel_button, true);
     set_control_enabled(wb.controls, ctl::expression_build_search_button, false);
-    // Every split is searched once, by the batch run alone (the loaded split is not searched
-    // beforehand), in file order so runs continue across split edges.
+    // Every split gives its share of the file once, by the batch run alone (the loaded split is
+    // not searched beforehand), in file order so runs continue across split edges.
     ex.batch_hooks.whole_file_search_step = expression_build_whole_file_step;
     ex.batch_hooks.whole_file_search_end = expression_build_whole_file_end;
-    begin_batch_run(wb, n);
+    begin_batch_run(wb, r.splits_planned);
     ex.expression_build_bookmark_whole_file_cb_val_do = true;
     ex.selecting_data_split_value_store = wb.requests.selecting_data_split_value;
     wb.requests.selecting_data_split_value = -1;
@@ -424,7 +418,6 @@ bool search_split(Workbench& wb, RunningSearch& s, std::int64_t from, std::int64
             wb.prompts().message("Stuck with bad equation during search: this file has no " + missing + ".");
             return false;
         }
-        s.matched_samples += count_ones(mask);
         s.finder->feed(mask, first + from);
         std::vector<rules::Run> closed = s.finder->take();
         s.found.insert(s.found.end(), closed.begin(), closed.end());
@@ -454,23 +447,28 @@ void expression_build_whole_file_step(Workbench& wb) {
     }
     const std::int64_t T = wb.store.target_events;
     const std::int64_t first = loaded_split_start(wb);
-    // The splits must follow each other without gap or overlap for an open run to carry on.
-    if (r.next_sample >= 0 && r.next_sample != first) {
+    // The split's share of the file: the samples it holds clear of its zeroed edges.
+    const SampleSpan share = search_share(wb.split, wb.split.split_loaded_tb_value);
+    const std::int64_t from = std::max<std::int64_t>(share.first, first) - first;
+    const std::int64_t to = std::min<std::int64_t>(share.end, first + T) - first - 1;
+    // The shares must follow each other without gap or overlap for an open run to carry on.
+    if (from <= to && r.next_sample >= 0 && r.next_sample != first + from) {
         r.failed = true;
         wb.prompts().message("Stuck with bad equation during search: split " + std::to_string(wb.split.split_loaded_tb_value) +
                              " does not follow the split searched before it.");
         wb.exporting.batch_stop_requested = true;
         return;
     }
-    for (RunningSearch& s : r.running) {
-        if (!search_split(wb, s, 0, T - 1, first)) {
-            r.failed = true;
-            wb.exporting.batch_stop_requested = true;
-            return;
+    if (from <= to) {
+        for (RunningSearch& s : r.running) {
+            if (!search_split(wb, s, from, to, first)) {
+                r.failed = true;
+                wb.exporting.batch_stop_requested = true;
+                return;
+            }
         }
+        r.next_sample = first + to + 1;
     }
-    r.next_sample = first + T;
-    r.searched_samples += T;
     ++r.splits_done;
     show_progress(wb);
 }
@@ -483,6 +481,14 @@ void expression_build_whole_file_end(Workbench& wb, bool stopped) {
         end_running(wb);
         return;
     }
+    // The shares of the splits searched cover the file to its end, or nothing is recorded.
+    if (r.next_sample != wb.split.total_events) {
+        wb.prompts().message("Stuck with bad equation during search: the splits searched end at sample " +
+                             std::to_string(std::max<std::int64_t>(0, r.next_sample)) + " of " +
+                             std::to_string(wb.split.total_events) + ": nothing was marked.");
+        end_running(wb);
+        return;
+    }
     std::vector<std::vector<rules::Run>> results;
     std::int64_t new_bookmarks = 0;
     for (RunningSearch& s : r.running) {
@@ -491,22 +497,15 @@ void expression_build_whole_file_end(Workbench& wb, bool stopped) {
             s.finder->finish();
             std::vector<rules::Run> closed = s.finder->take();
             runs.insert(runs.end(), closed.begin(), closed.end());
-            // A rule that holds everywhere marks nothing.
-            if (r.searched_samples > 0 && s.matched_samples == r.searched_samples) runs.clear();
         }
         if (!s.marked_events) new_bookmarks += static_cast<std::int64_t>(runs.size());
         results.push_back(std::move(runs));
     }
     std::vector<RunningSearch> searches = std::move(r.running);
-    const bool every = searches.size() == 1 && searches[0].finder && r.searched_samples > 0 &&
-                       searches[0].matched_samples == r.searched_samples;
     r.splits_done = r.splits_planned;
     show_progress(wb);
+    if (r.time_series_run) set_control_value(wb.controls, ctl::time_series_progress_bar, 100);
     end_running(wb);
-    if (every) {
-        wb.prompts().message("The rule holds for every sample searched: nothing was marked.");
-        return;
-    }
     // Every result is recorded or none: the bookmark table must take them all.
     const BookmarkTable& t = wb.bookmarks.table;
     if (static_cast<std::int64_t>(t.size()) + new_bookmarks > t.capacity) {

@@ -79,8 +79,11 @@ bool run_refused(Workbench& wb) {
     return false;
 }
 
-// Searches the loaded split, whole, for each search and records the results (all or none).
-void search_loaded_split(Workbench& wb, std::vector<RunningSearch>& searches) {
+// Searches the loaded split, whole, for each search and records the results (all or none). The
+// search bar, and for time series the time-series bar, show 100 once it is done, 0 until then.
+void search_loaded_split(Workbench& wb, std::vector<RunningSearch>& searches, bool time_series) {
+    set_control_value(wb.controls, ctl::expression_build_progress_bar, 0);
+    if (time_series) set_control_value(wb.controls, ctl::time_series_progress_bar, 0);
     const std::int64_t T = wb.store.target_events;
     const std::int64_t first = loaded_split_start(wb);
     std::int64_t bookmarks = 0;
@@ -103,13 +106,14 @@ void search_loaded_split(Workbench& wb, std::vector<RunningSearch>& searches) {
         total += s.found.size();
     }
     set_control_text(wb.controls, ctl::expression_build_matches_tb, std::to_string(total));
-    set_control_value(wb.controls, ctl::time_series_progress_bar, 100);
+    set_control_value(wb.controls, ctl::expression_build_progress_bar, 100);
+    if (time_series) set_control_value(wb.controls, ctl::time_series_progress_bar, 100);
 }
 
 // The searches over the whole file through the batch run, asked first; or over the one split.
 void run_searches(Workbench& wb, std::vector<RunningSearch> searches, bool whole, bool time_series) {
     if (!whole) {
-        search_loaded_split(wb, searches);
+        search_loaded_split(wb, searches, time_series);
         return;
     }
     if (wb.prompts().ask_yes_no("Bookmark entire file; this may take a while...?", "Bookmark entire file?") != Answer::Yes) return;
@@ -254,7 +258,7 @@ void time_series_do_the_bookmark_thing(Workbench& wb) {
     if (k < 0 || !builder_split_loaded(wb)) return;
     std::vector<RunningSearch> searches(1);
     if (!series_search(wb, wb.rules.series[static_cast<std::size_t>(k)], step_box(wb), searches[0])) return;
-    search_loaded_split(wb, searches);
+    search_loaded_split(wb, searches, true);
 }
 
 void time_series_go_bookmark_actual(Workbench& wb) {
@@ -318,7 +322,7 @@ void expression_build_run_all_stored(Workbench& wb) {
     }
     const bool whole = control_checked(wb.controls, ctl::expression_build_whole_file_cb) && wb.split.number_of_files > 1;
     if (!whole) {
-        search_loaded_split(wb, searches);
+        search_loaded_split(wb, searches, false);
         return;
     }
     if (wb.prompts().ask_yes_no("Process entire file; this may take a while...?", "Bookmark entire file?") != Answer::Yes) return;
