@@ -35,15 +35,18 @@ void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, st
     const std::int64_t width = std::max<std::int64_t>(R0 - L0, 1);
     // The sample under the pointer, kept in real numbers over the notches, in and out: taking it
     // again from the rounded window every notch would walk the window away from the pointer (a
-    // window widened by one sample a notch grows on one side only). A pointer moved since the
-    // last notch carries the kept sample by the samples it crossed on the window as shown; once
-    // that no longer lies within a sample of the one under the pointer (the window stopped at an
-    // end of the split), the sample is taken afresh.
+    // window widened by one sample a notch grows on one side only). A hand drifting between
+    // notches turned the same way carries the kept sample by the samples the pointer crossed on
+    // the window as shown. The first notch of a turn the other way, or one whose carried sample no
+    // longer lies within a sample of the one under the pointer (the window stopped at an end of
+    // the split), takes the sample afresh from the window as shown.
     const double fresh = static_cast<double>(L0) + static_cast<double>(width) * f;
     double anchor = fresh;
     if (continuing) {
-        const double carried = steps.back().anchor + (f - steps.back().f) * static_cast<double>(width);
-        if (same_place || std::abs(carried - fresh) < 1.0) anchor = carried;
+        const ZoomStep& z = steps.back();
+        const bool same_turn = narrow != is_widening(z);
+        const double carried = z.anchor + (f - z.f) * static_cast<double>(width);
+        if (same_place || (same_turn && std::abs(carried - fresh) < 1.0)) anchor = carried;
     }
     // Steps of another place or of a window changed since are no longer undone, and a widening
     // step keeps only its own record.

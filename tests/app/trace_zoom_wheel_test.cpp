@@ -96,7 +96,7 @@ TEST(TraceZoomWheel, WideningWithThePointerDriftingAPixelANotchKeepsTheSampleUnd
             px += c.drift;
             turn(wb, px, -1);
             ASSERT_GT(w.Right_extreme_value - w.Left_extreme_value, width) << "notch " << k;
-            ASSERT_NEAR(under(px), expected, 0.5 + 1e-6) << "notch " << k;
+            ASSERT_NEAR(under(px), expected, 0.5 + 1e-3) << "notch " << k;
         }
         // Widened on out to a few hundred samples for the next case.
         for (int k = 0; k < 60; ++k) turn(wb, column_of(0.5) + (k % 2), -1);

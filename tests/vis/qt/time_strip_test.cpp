@@ -86,7 +86,9 @@ TEST(TimeStrip, AClickBeyondTheWindowMovesItWholeAndTheStripSaysHowTheWholeSplit
         click_at(win.view(), QPoint(px, strip_y), c.button);
         EXPECT_EQ(w.Left_extreme_value, eL);
         EXPECT_EQ(w.Right_extreme_value, eR);
-        if (c.moves_whole) EXPECT_EQ(w.Right_extreme_value - w.Left_extreme_value, width);
+        if (c.moves_whole) {
+            EXPECT_EQ(w.Right_extreme_value - w.Left_extreme_value, width);
+        }
         EXPECT_GT(w.Right_extreme_value - w.Left_extreme_value, 1);
     }
 

@@ -120,7 +120,8 @@ TEST(ViewKeys, TheNamedKeysActOnTheViewOnlyWhileItHasTheFocus) {
 
 // The pointer comes over the view as the desktop reports it: an enter, then a move.
 void come_over(QWidget* view, QPoint p) {
-    QEnterEvent e(QPointF(p), QPointF(p), view->mapToGlobal(QPointF(p)));
+    const QPointF at(p);
+    QEnterEvent e(at, at, view->mapToGlobal(at));
     QApplication::sendEvent(view, &e);
     move(view, p);
 }
@@ -138,6 +139,7 @@ TEST(ViewKeys, KeysActOnTheTracesAndPanelsOnceThePointerRestsOnTheView) {
     const std::int64_t T = wb.store.target_events;
     QWidget* box = win.w->widget("eventsperfile");
     ASSERT_NE(box, nullptr);
+    const std::string split_size = wb.controls.text(ctl::eventsperfile);
     // Below the panels beside the traces (they reach down to scene y 0.47).
     const int traces_y = pixel_of(0.0, 0.0, W, H).y();
     const QPoint on_traces(column_at(0.6, W, H), traces_y);
@@ -214,7 +216,7 @@ TEST(ViewKeys, KeysActOnTheTracesAndPanelsOnceThePointerRestsOnTheView) {
         for (const Key& k : r.keys) key(k.key, k.mods);
         EXPECT_TRUE(wait_for(r.reached, 30000));
         // Nothing typed went into the box that had the keyboard before.
-        EXPECT_EQ(wb.controls.text(ctl::eventsperfile), "4000");
+        EXPECT_EQ(wb.controls.text(ctl::eventsperfile), split_size);
     }
 }
 
