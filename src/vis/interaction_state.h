@@ -16,12 +16,14 @@
 namespace vekt {
 
 // What the next wheel turn over the traces undoes: a zoom step taken with the pointer at pixel
-// column `px`, from window `before` to window `after` (samples of the split, inclusive).
+// column `px` (fraction `f` along the traces), from window `before` to window `after` (samples of
+// the split, inclusive).
 struct ZoomStep {
     std::int32_t px = 0;
     std::int64_t before_left = 0, before_right = 0;
     std::int64_t after_left = 0, after_right = 0;
     double anchor = 0;  // the sample under the pointer, in real numbers, kept over the steps
+    double f = 0;
 };
 
 // The bookmark under the pointer in the traces, found on every move and on an Alt + right
@@ -99,6 +101,8 @@ struct InteractionState {
     // split cell of the navigator under the pointer (-1 none).
     std::int32_t hovered_cell = -1;
     std::int32_t hovered_split = -1;
+    // The pointer rests on the time strip under the traces (its presses set the window's edges).
+    bool time_strip_hovered = false;
 
     // A left press on the white-lines height button: the release toggles the white-line band
     // mode only while this is set.

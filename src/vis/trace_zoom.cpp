@@ -18,9 +18,10 @@ bool is_widening(const ZoomStep& z) { return z.before_left == widening_record; }
 void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, std::int32_t px, double f, int s) {
     if (T < 2) return;
     const bool narrow = s > 0;
-    // The last step was taken at this place and nothing has changed the window since.
-    const bool same_place = !steps.empty() && steps.back().px == px && steps.back().after_left == w.Left_extreme_value &&
+    // The last step left the window as it is: nothing else has changed it since.
+    const bool continuing = !steps.empty() && steps.back().after_left == w.Left_extreme_value &&
                             steps.back().after_right == w.Right_extreme_value;
+    const bool same_place = continuing && steps.back().px == px;
     if (!narrow && same_place && !is_widening(steps.back())) {
         const ZoomStep& z = steps.back();
         w.Left_extreme_value = z.before_left;
@@ -32,10 +33,21 @@ void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, st
     f = std::clamp(f, 0.0, 1.0);
     const std::int64_t L0 = w.Left_extreme_value, R0 = w.Right_extreme_value;
     const std::int64_t width = std::max<std::int64_t>(R0 - L0, 1);
-    // The sample under the pointer, kept in real numbers over the notches of one place, in and
-    // out: taking it again from the rounded window every notch would walk the window away from
-    // the pointer (a window widened by one sample a notch grows on one side only).
-    const double anchor = same_place ? steps.back().anchor : static_cast<double>(L0) + static_cast<double>(width) * f;
+    // The sample under the pointer, kept in real numbers over the notches, in and out: taking it
+    // again from the rounded window every notch would walk the window away from the pointer (a
+    // window widened by one sample a notch grows on one side only). A hand drifting between
+    // notches turned the same way carries the kept sample by the samples the pointer crossed on
+    // the window as shown. The first notch of a turn the other way, or one whose carried sample no
+    // longer lies within a sample of the one under the pointer (the window stopped at an end of
+    // the split), takes the sample afresh from the window as shown.
+    const double fresh = static_cast<double>(L0) + static_cast<double>(width) * f;
+    double anchor = fresh;
+    if (continuing) {
+        const ZoomStep& z = steps.back();
+        const bool same_turn = narrow != is_widening(z);
+        const double carried = z.anchor + (f - z.f) * static_cast<double>(width);
+        if (same_place || (same_turn && std::abs(carried - fresh) < 1.0)) anchor = carried;
+    }
     // Steps of another place or of a window changed since are no longer undone, and a widening
     // step keeps only its own record.
     if (!same_place || !narrow || is_widening(steps.back())) steps.clear();
@@ -53,7 +65,7 @@ void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, st
         right = left + 1;
     }
     if (left == L0 && right == R0) return;
-    steps.push_back({px, narrow ? L0 : widening_record, R0, left, right, anchor});
+    steps.push_back({px, narrow ? L0 : widening_record, R0, left, right, anchor, f});
     w.Left_extreme_value = left;
     w.Right_extreme_value = right;
     w.Centre_bar_value = left + (right - left) / 2;

@@ -14,8 +14,8 @@ namespace vekt {
 // within the split (0 .. T - 1, at least two samples). A widening step taken at the pixel column
 // of the last narrowing step, from the window that step produced, returns exactly to the window
 // before it. `steps` holds the narrowing steps to undo, or the last widening step alone; either
-// way the notches at one place keep one anchor, so widening a window of a few samples one sample
-// a notch grows it about the pointer, not on one side.
+// way the notches keep one anchor, carried along as the pointer moves between them, so widening a
+// window of a few samples one sample a notch grows it about the pointer, not on one side.
 void zoom_about(std::vector<ZoomStep>& steps, TraceWindow& w, std::int64_t T, std::int32_t px, double f, int s);
 
 }  // namespace vekt

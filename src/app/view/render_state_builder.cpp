@@ -324,6 +324,11 @@ std::string band_mode_notice(const VisState& vs) {
            button + "\" to end them.";
 }
 
+// The strip under the traces stands for the whole split; its help says how to get all of it back.
+constexpr const char* time_strip_help =
+    "Time strip = whole split: Left click sets the window start, Right click the window end   "
+    "Whole split: drag Left past the strip left end, then Right past its right end";
+
 constexpr const char* trace_control_help =
     "Left click to enable amplitude/offset/smoothing and individual channel toggle controls   "
     "Ctrl + Left click to toggle graph item   Ctrl + Right click to toggle off all channels in list";
@@ -537,6 +542,7 @@ RenderState make_render_state(const Workbench& wb) {
         s.help_line = corner_cells()[static_cast<std::size_t>(ist.panels.hovered_corner)].caption;
     if (s.help_line.empty() && s.show_traces && s.bar_shown && s.trace_control_hovered) s.help_line = trace_control_help;
     if (s.help_line.empty() && s.show_traces) s.help_line = band_mode_notice(vs);
+    if (s.help_line.empty() && s.show_traces && s.bar_shown && ist.time_strip_hovered) s.help_line = time_strip_help;
     // The pointer sensitivity the wheel just set, until the pointer moves.
     if (wb.base.view.which_3d_adjust_wheel_sensitivity)
         s.help_line = "Mouse sensitivity: " + std::to_string(std::max(wb.base.view.mouse_sensitivity, 1));

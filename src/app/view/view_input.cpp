@@ -213,6 +213,7 @@ void update_hover(Workbench& wb, const PointerInput& in) {
     clear_panel_hover(wb);
     s.hovered_cell = -1;
     s.hovered_split = -1;
+    s.time_strip_hovered = false;
     tv.which_3d_2d_graphs_controls_ready = false;
     tv.which_3d_2d_graphs_split_navigate_split_hit_val = -1;
     tv.which_3d_2d_graphs_split_navigate_load_controls_ready = false;
@@ -260,6 +261,7 @@ void update_hover(Workbench& wb, const PointerInput& in) {
     if (const TracePointer t = locate(wb, in); t.in_columns && split_in_memory(wb)) {
         const TraceWindow& w = wb.traces.window;
         bookmark_indicator_lookup(wb, window_sample(t.f, w.Left_extreme_value, w.Right_extreme_value), false);
+        s.time_strip_hovered = t.time_strip && !tv._3d_2d_split_navigate_enabled;
     }
     const int bar = hit_cell_at(CellPage::Bar, in.W, in.H, in.px, in.py);
     if (bar >= 0) {
@@ -485,10 +487,14 @@ void zoom_to_white_lines(Workbench& wb) {
     window_changed(wb);
 }
 
-// A window edge placed from the time strip, which stands for the whole split.
+// A window edge placed from the time strip, which stands for the whole split. An edge taken past
+// the other one does not squeeze the window down to two samples: the window keeps its width and
+// moves so that the edge lies where it was put (kept within the split), so one click on the strip
+// beyond the window shows that stretch instead of collapsing the view.
 void time_strip_edge(Workbench& wb, const TracePointer& t, bool left) {
     TraceWindow& w = wb.traces.window;
     const std::int64_t T = wb.store.target_events;
+    if (T < 2) return;
     std::int64_t s = 0;
     if (t.left_of_columns) s = left ? 0 : 1;
     else if (t.right_of_columns) s = left ? T - 2 : T - 1;
@@ -497,12 +503,19 @@ void time_strip_edge(Workbench& wb, const TracePointer& t, bool left) {
         s = std::clamp<std::int64_t>(s, 0, T - 1);
         if (s >= T - 1) s = T - 2;
     }
+    const std::int64_t width = std::max<std::int64_t>(w.Right_extreme_value - w.Left_extreme_value, 1);
     if (left) {
-        w.Left_extreme_value = std::clamp<std::int64_t>(s, 0, std::max<std::int64_t>(T - 2, 0));
-        if (w.Right_extreme_value <= w.Left_extreme_value) w.Right_extreme_value = w.Left_extreme_value + 1;
+        w.Left_extreme_value = std::clamp<std::int64_t>(s, 0, T - 2);
+        if (w.Right_extreme_value <= w.Left_extreme_value) {
+            w.Right_extreme_value = std::min<std::int64_t>(w.Left_extreme_value + width, T - 1);
+            w.Left_extreme_value = std::max<std::int64_t>(w.Right_extreme_value - width, 0);
+        }
     } else {
-        w.Right_extreme_value = std::clamp<std::int64_t>(s, 1, std::max<std::int64_t>(T - 1, 1));
-        if (w.Left_extreme_value >= w.Right_extreme_value) w.Left_extreme_value = w.Right_extreme_value - 1;
+        w.Right_extreme_value = std::clamp<std::int64_t>(s, 1, T - 1);
+        if (w.Left_extreme_value >= w.Right_extreme_value) {
+            w.Left_extreme_value = std::max<std::int64_t>(w.Right_extreme_value - width, 0);
+            w.Right_extreme_value = std::min<std::int64_t>(w.Left_extreme_value + width, T - 1);
+        }
     }
     window_changed(wb);
 }
@@ -979,6 +992,8 @@ void panel1_MouseWheel(Workbench& wb, const PointerInput& in, int delta, int lin
 void panel1_MouseEnter(Workbench& wb) {
     ia(wb).opengl_window_enter = true;
     wb.loop.pointer_in_view = true;
+    // A key typed before the pointer came over the view was meant for somewhere else.
+    wb.requests.keypressed = false;
     wb.vis.opengl_window_enter = true;
     // Dynamic sizing: the view takes the size it had when the sizing was switched on.
     const CornerState& c = ia(wb).panels.corner;
@@ -998,6 +1013,7 @@ void panel1_MouseLeave(Workbench& wb) {
     wb.vis.trace_view.which_3d_2d_graphs_controls_ready = false;
     s.hovered_cell = -1;
     s.hovered_split = -1;
+    s.time_strip_hovered = false;
     // Dynamic sizing: away from the pointer the view keeps its height and the narrowest width.
     const CornerState& c = s.panels.corner;
     if (c.dynamic_window_sizing && c.dynamic_height > 0 && wb.vis.render3d) {

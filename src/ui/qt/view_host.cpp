@@ -225,6 +225,9 @@ void ViewHost::keyPressEvent(QKeyEvent* e) {
 void ViewHost::enterEvent(QEnterEvent* e) {
     QOpenGLWidget::enterEvent(e);
     if (!wb_) return;
+    // The view takes the keyboard focus as the pointer comes over it: its keys (the white-line
+    // animation, the in-view entries, the band modes) then answer without a click first.
+    setFocus(Qt::MouseFocusReason);
     panel1_MouseEnter(*wb_);
     after_input();
 }

@@ -1,16 +1,21 @@
 // The view's keys pressed on the real window: key events go to whichever widget has the keyboard
-// focus, as the desktop sends them. The view acts on them only while it has the focus.
+// focus, as the desktop sends them. The view acts on them only while it has the focus, which it
+// takes when the pointer comes over it.
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "controls/control_names.h"
 #include "store/split_state.h"
 #include "support/view_hand.h"
+#include "view/panel_widgets.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {
@@ -111,6 +116,108 @@ TEST(ViewKeys, TheNamedKeysActOnTheViewOnlyWhileItHasTheFocus) {
     key(Qt::Key_F1);
     EXPECT_TRUE(said(wb, t, "F1 - animate left white line to right white line"));
     EXPECT_TRUE(wait_for([&] { return wb.traces.window.values_slider_value > left; }, 20000));
+}
+
+// The pointer comes over the view as the desktop reports it: an enter, then a move.
+void come_over(QWidget* view, QPoint p) {
+    const QPointF at(p);
+    QEnterEvent e(at, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &e);
+    move(view, p);
+}
+
+// The user's keys reach the view once the pointer rests on it, whatever widget last had the
+// keyboard: the focus was in a text box of the window (the split size typed there), the pointer
+// comes over the traces and the keys are pressed. Each row: what the user set up by hand, the
+// keys pressed, and the change of the window, the white lines or the panel value expected, worked
+// out here from what was set up.
+TEST(ViewKeys, KeysActOnTheTracesAndPanelsOnceThePointerRestsOnTheView) {
+    Window win("4000");
+    Workbench& wb = win.wb;
+    const int W = win.W(), H = win.H();
+    const TraceWindow& w = wb.traces.window;
+    const std::int64_t T = wb.store.target_events;
+    QWidget* box = win.w->widget("eventsperfile");
+    ASSERT_NE(box, nullptr);
+    const std::string split_size = wb.controls.text(ctl::eventsperfile);
+    // Below the panels beside the traces (they reach down to scene y 0.47).
+    const int traces_y = pixel_of(0.0, 0.0, W, H).y();
+    const QPoint on_traces(column_at(0.6, W, H), traces_y);
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> set_up;  // by hand, in the view
+        std::vector<Key> keys;
+        std::function<bool()> reached;  // the expected state (the main loop may take passes)
+    };
+    std::int64_t expected_line = -1;
+    const bool lq = wb.derived.lq;
+    const ControlId proximity = ctl::clear_me_white_lines_proximity_tb;
+    const PanelWidget& field = panel_widget(9);  // the marked-events panel's proximity field
+    const std::vector<Row> rows = {
+        {"F1: the left white line walks onto the right one",
+         [&] {
+             const int a = column_at(0.40, W, H), b = column_at(0.43, W, H);
+             click_at(win.view(), QPoint(a, traces_y), Qt::LeftButton);
+             click_at(win.view(), QPoint(b, traces_y), Qt::RightButton);
+             expected_line = white_line_at(b, W, H, w.Left_extreme_value, w.Right_extreme_value);
+             ASSERT_EQ(w.values2_slider_value, expected_line);
+             ASSERT_LT(w.values_slider_value, expected_line);
+         },
+         {{Qt::Key_F1, Qt::NoModifier}},
+         [&] { return w.values_slider_value == expected_line && w.values2_slider_value == expected_line; }},
+        {"Escape: the white-lines band mode ends",
+         [&] {
+             click_at(win.view(), cell_pixel(ViewAction::WhiteLinesHeight, W, H));
+             ASSERT_TRUE(wb.vis.white_lines_adjust_height);
+         },
+         {{Qt::Key_Escape, Qt::NoModifier}},
+         [&] { return !wb.vis.white_lines_adjust_height; }},
+        {"digits, Backspace and Enter: the panel field takes the number typed",
+         [&] {
+             click_at(win.view(), cell_pixel(ViewAction::MarkedEventsPanel, W, H));
+             const WidgetCentre c = panel_widget_centre(field);
+             click_at(win.view(), pixel_of(c.x, c.y, W, H));
+             ASSERT_TRUE(wb.interaction().panels.w[9].editing);
+             // Whatever the field held is cleared first, by hand.
+             while (!wb.interaction().panels.w[9].text.empty()) QTest::keyClick(win.view(), Qt::Key_Backspace);
+         },
+         {{Qt::Key_4, Qt::NoModifier},
+          {Qt::Key_2, Qt::NoModifier},
+          {Qt::Key_Backspace, Qt::NoModifier},
+          {Qt::Key_7, Qt::NoModifier},
+          {Qt::Key_5, Qt::NoModifier},
+          {Qt::Key_Return, Qt::NoModifier}},
+         [&] { return wb.controls.text(proximity) == "475" && !wb.interaction().panels.w[9].editing; }},
+        {"Shift + F2: the split is decoded again and shows whole",
+         [&] {
+             click_at(win.view(), cell_pixel(ViewAction::MarkedEventsPanel, W, H));  // the panel closed
+             for (int k = 0; k < 5; ++k) wheel(win.view(), on_traces, true);
+             ASSERT_LT(w.Right_extreme_value - w.Left_extreme_value, T - 1);
+         },
+         {{Qt::Key_F2, Qt::ShiftModifier}},
+         [&] {
+             return wb.derived.lq != lq && w.Left_extreme_value == 0 && w.Right_extreme_value == T - 1 &&
+                    idle(wb, *win.loop, *win.w);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.set_up();
+        ASSERT_FALSE(r.reached());
+        // The keyboard is elsewhere, then the pointer comes over the traces and rests there.
+        show_page_of(*win.w, "eventsperfile");
+        focus(box);
+        come_over(win.view(), on_traces);
+        for (const Key& k : r.keys) key(k.key, k.mods);
+        EXPECT_TRUE(wait_for(r.reached, 30000));
+        // Nothing typed went into the box that had the keyboard before.
+        EXPECT_EQ(wb.controls.text(ctl::eventsperfile), split_size);
+    }
 }
 
 }  // namespace
