@@ -1,8 +1,12 @@
 // utilities/: the guided extraction of a recording filling a 1 GB card image, read from the page
 // cache, beside dd bs=1M copying the same image in the same run; and the split of a 1 GB sector
 // file into three pieces, beside a plain copy of its bytes; the merge of three text tables of
-// 1 GB together, their titles after the first left out.
+// 1 GB together, their titles after the first left out; the merge of two converted data files of
+// 250 MB each beside a plain copy of the same bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,7 @@
 
 #include "export/file_utilities.h"
 #include "export/sd_card.h"
+#include "input/raw_file.h"
 #include "platform/raw_volume.h"
 #include "support/test_support.h"
 
@@ -154,5 +159,77 @@ void utilities_merge_1GB_tables(benchmark::State& state) {
     state.counters["cat_MB_per_s"] = static_cast<double>(bytes) / 1e6 / cat;
 }
 BENCHMARK(utilities_merge_1GB_tables)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A plain converted file ("S") of `n` samples, written a block at a time: every value differs.
+std::string converted_file(const TempDir& d, const std::string& name, std::int32_t n, std::int32_t seed) {
+    const std::string p = d.file(name);
+    vekt::RawFileHeader h;
+    h.letter = 'S';
+    h.count = n;
+    const std::vector<char> head = vekt::raw_file_head(h);
+    std::ofstream f(p, std::ios::binary);
+    f.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::vector<std::int32_t> block(std::size_t{1} << 18);
+    const std::int64_t values = std::int64_t{n} * static_cast<std::int64_t>(vekt::raw_body_channels('S').size());
+    for (std::int64_t at = 0; at < values; at += static_cast<std::int64_t>(block.size())) {
+        const std::int64_t k = std::min<std::int64_t>(values - at, static_cast<std::int64_t>(block.size()));
+        for (std::int64_t i = 0; i < k; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(seed + at + i);
+        f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(k * 4));
+    }
+    return p;
+}
+
+// The bytes of `inputs` one after another into `output` through a buffer of 8 MB, as cat does.
+double plain_copy_seconds(const std::vector<std::string>& inputs, const std::string& output) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<char> buf(std::size_t{8} << 20);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (const std::string& p : inputs) {
+        const int in = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        for (ssize_t r; (r = ::read(in, buf.data(), buf.size())) > 0;)
+            for (ssize_t w = 0; w < r;) {
+                const ssize_t c = ::write(out, buf.data() + w, static_cast<std::size_t>(r - w));
+                if (c <= 0) break;
+                w += c;
+            }
+        ::close(in);
+    }
+    ::close(out);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double peak_resident_mb() {
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void utilities_merge_500MB_converted(benchmark::State& state) {
+    static const TempDir d;
+    constexpr std::int32_t n = 3'500'000;  // 18 channels of int32: 252 MB a file
+    static const std::vector<std::string> inputs = {converted_file(d, "a.raw", n, 0), converted_file(d, "b.raw", n, 1 << 30)};
+    std::int64_t bytes = 0;
+    for (const std::string& p : inputs) bytes += static_cast<std::int64_t>(std::filesystem::file_size(p));
+    seconds_of("cat '" + inputs[0] + "' '" + inputs[1] + "' > /dev/null");  // into the page cache
+    TempDir out;
+    double ours = 0, copy = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const vekt::UtilityResult r = vekt::merge_raw_pair(inputs[0], inputs[1], out.file("merged.raw"));
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!r.ok) state.SkipWithError(r.message.c_str());
+        state.PauseTiming();
+        for (const std::string& f : r.written) std::filesystem::remove(f);
+        copy += plain_copy_seconds(inputs, out.file("copy.raw"));
+        std::filesystem::remove(out.file("copy.raw"));
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB_per_s"] = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1e6 / ours;
+    state.counters["copy_MB_per_s"] = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1e6 / copy;
+    state.counters["time_vs_copy"] = ours / copy;
+    state.counters["peak_resident_MB"] = peak_resident_mb();
+}
+BENCHMARK(utilities_merge_500MB_converted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/fresh_file.h"
+
 namespace vekt {
 
 namespace {
@@ -72,7 +74,7 @@ bool write_global_marked_events(const std::string& path, std::span<const std::ui
         error = "The file holds too many samples for a marked events file (" + std::to_string(values.size()) + ").";
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = fopen_fresh_file(path);
     if (f == nullptr) {
         error = "Unable to create " + path;
         return false;

@@ -25,7 +25,8 @@ std::array<std::string, marked_event_label_count> default_marked_event_labels();
 std::vector<std::uint8_t> encode_global_marked_events(std::span<const std::uint8_t> values,
                                                       std::span<const std::string> labels);
 
-// Writes the file (replacing it). False with `error` set when it cannot be written.
+// Writes the file, made anew (whatever stood at `path`, a link included, is replaced, never
+// written through: `path` is a temporary name). False with `error` set when it cannot be written.
 bool write_global_marked_events(const std::string& path, std::span<const std::uint8_t> values,
                                 std::span<const std::string> labels, std::string& error);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "export/utility_outputs.h"
@@ -566,9 +567,10 @@ std::vector<RawSource> sources_of(const RawFileHeader& h) {
     return {};
 }
 
-// A merged with B (in that order). False with `error` when they cannot be merged.
-bool merge_pair(RawFileContent& a, RawFileContent&& b, const std::string& b_path, std::string& error) {
-    const char la = a.header.letter, lb = b.header.letter;
+// The header of A merged with B (in that order). False with `error` when they cannot be merged.
+bool merge_headers(const RawFileHeader& a, const RawFileHeader& b, const std::string& b_path, RawFileHeader& merged,
+                   std::string& error) {
+    const char la = a.letter, lb = b.letter;
     const bool a_bm = la == 'M', b_bm = lb == 'M';
     if (a_bm != b_bm) {
         error = "only pure RAW files, OR pure bookmark-RAW files can be merged, not combinations of the two (" + b_path + ")";
@@ -580,7 +582,7 @@ bool merge_pair(RawFileContent& a, RawFileContent&& b, const std::string& b_path
                 std::string(1, la) + "\"";
         return false;
     }
-    const std::int64_t sum = std::int64_t{a.header.count} + b.header.count;
+    const std::int64_t sum = std::int64_t{a.count} + b.count;
     if (sum > std::numeric_limits<std::int32_t>::max()) {
         error = "the merged file would hold more samples than a converted data file can count (" + std::to_string(sum) + ")";
         return false;
@@ -589,31 +591,20 @@ bool merge_pair(RawFileContent& a, RawFileContent&& b, const std::string& b_path
     if (a_bm) letter = 'M';
     else if (la == 'U' && lb == 'U') letter = 'U';
     else if (named(la) && named(lb)) letter = 'W';
-    const auto out_channels = raw_body_channels(letter);
-    const auto a_channels = raw_body_channels(la);
-    const auto b_channels = raw_body_channels(lb);
-    std::vector<std::vector<std::int32_t>> blocks(out_channels.size());
-    for (std::size_t c = 0; c < out_channels.size(); ++c) {
-        const auto ia = std::find(a_channels.begin(), a_channels.end(), out_channels[c]);
-        const auto ib = std::find(b_channels.begin(), b_channels.end(), out_channels[c]);
-        if (ia == a_channels.end() || ib == b_channels.end()) {
+    const auto a_channels = raw_body_channels(la), b_channels = raw_body_channels(lb);
+    for (int ch : raw_body_channels(letter)) {
+        if (std::find(a_channels.begin(), a_channels.end(), ch) == a_channels.end() ||
+            std::find(b_channels.begin(), b_channels.end(), ch) == b_channels.end()) {
             error = b_path + ": the files do not hold the same channels";
             return false;
         }
-        std::vector<std::int32_t>& va = a.blocks[static_cast<std::size_t>(ia - a_channels.begin())];
-        std::vector<std::int32_t>& vb = b.blocks[static_cast<std::size_t>(ib - b_channels.begin())];
-        blocks[c].reserve(va.size() + vb.size());
-        blocks[c].insert(blocks[c].end(), va.begin(), va.end());
-        blocks[c].insert(blocks[c].end(), vb.begin(), vb.end());
-        std::vector<std::int32_t>().swap(va);
-        std::vector<std::int32_t>().swap(vb);
     }
     RawFileHeader h;
     h.letter = letter;
     h.count = static_cast<std::int32_t>(sum);
     if (letter == 'W') {
-        h.sources = sources_of(a.header);
-        for (RawSource& s : sources_of(b.header)) h.sources.push_back(std::move(s));
+        h.sources = sources_of(a);
+        for (RawSource& s : sources_of(b)) h.sources.push_back(std::move(s));
         for (const RawSource& s : h.sources) {
             if (s.name.size() > raw_merge_max_source_name) {
                 error = "the source name \"" + s.name + "\" is longer than " + std::to_string(raw_merge_max_source_name) +
@@ -623,14 +614,105 @@ bool merge_pair(RawFileContent& a, RawFileContent&& b, const std::string& b_path
         }
     }
     if (letter == 'M') {
-        h.category_names = a.header.category_names;
-        h.category_colours = a.header.category_colours;
-        h.bookmarks = std::move(a.header.bookmarks);
-        for (RawBookmark& bm : b.header.bookmarks) h.bookmarks.push_back(bm);
+        h.category_names = a.category_names;
+        h.category_colours = a.category_colours;
+        h.bookmarks = a.bookmarks;
+        h.bookmarks.insert(h.bookmarks.end(), b.bookmarks.begin(), b.bookmarks.end());
     }
-    a.header = std::move(h);
-    a.blocks = std::move(blocks);
+    merged = std::move(h);
     return true;
+}
+
+// One input of a merge: its header (for "M" and "F" with every bookmark's n) and where its body
+// begins. Its values are never read into memory: the body passes from file to file a block at a
+// time (the values are stored the same way in and out, so their bytes are copied unchanged).
+struct RawInput {
+    std::string path;
+    RawFileHeader header;
+    std::uint64_t body = 0;
+};
+
+// Where channel `ch` of `in` lies in its file: one stretch of bytes for a plain body, one per
+// bookmark for a bookmark body.
+struct Stretch {
+    std::int64_t offset = 0, bytes = 0;
+};
+std::vector<Stretch> channel_stretches(const RawInput& in, int ch) {
+    const auto channels = raw_body_channels(in.header.letter);
+    const std::int64_t index = std::find(channels.begin(), channels.end(), ch) - channels.begin();
+    const std::int64_t per_value = 4, width = static_cast<std::int64_t>(channels.size());
+    std::vector<Stretch> v;
+    const auto body = static_cast<std::int64_t>(in.body);
+    if (in.header.letter != 'M' && in.header.letter != 'F') {
+        v.push_back({body + per_value * index * in.header.count, per_value * in.header.count});
+        return v;
+    }
+    std::int64_t at = body;
+    for (const RawBookmark& bm : in.header.bookmarks) {
+        v.push_back({at + 4 + per_value * index * bm.samples, per_value * bm.samples});
+        at += 4 + per_value * width * bm.samples;
+    }
+    return v;
+}
+
+bool read_input(const std::string& path, RawInput& in, std::string& error) {
+    in.path = path;
+    return read_raw_header(path, in.header, in.body, error);
+}
+
+// The merged file of `inputs` (merged in order) with header `h` written to the output `fd`:
+// the head, then for a bookmark file every input's bookmarks in order (n, then its channels'
+// values), else for every channel every input's values of that channel. `step` receives the bytes
+// copied and may stop the run (false with `message` empty).
+bool write_merged(const std::vector<RawInput*>& inputs, const RawFileHeader& h, Outputs& out, int fd,
+                  std::vector<char>& buf, const std::function<bool(std::int64_t)>& step, std::string& message) {
+    const std::vector<char> head = raw_file_head(h);
+    if (!out.write(fd, head.data(), head.size())) {
+        message = out.message;
+        return false;
+    }
+    const auto channels = raw_body_channels(h.letter);
+    std::vector<std::unique_ptr<Source>> sources;
+    for (const RawInput* in : inputs) {
+        sources.push_back(std::make_unique<Source>(in->path));
+        if (!sources.back()->ok()) {
+            message = sources.back()->open_message();
+            return false;
+        }
+    }
+    auto copy = [&](std::size_t i, const Stretch& s) {
+        return copy_range(*sources[i], s.offset, s.bytes, out, fd, buf, step, message);
+    };
+    if (h.letter == 'M' || h.letter == 'F') {
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            std::vector<std::vector<Stretch>> by_channel;
+            for (int ch : channels) by_channel.push_back(channel_stretches(*inputs[i], ch));
+            for (std::size_t k = 0; k < inputs[i]->header.bookmarks.size(); ++k) {
+                const std::int32_t n = inputs[i]->header.bookmarks[k].samples;
+                const char le[4] = {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
+                                    static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
+                if (!out.write(fd, le, 4)) {
+                    message = out.message;
+                    return false;
+                }
+                for (const std::vector<Stretch>& c : by_channel)
+                    if (!copy(i, c[k])) return false;
+            }
+        }
+        return true;
+    }
+    for (int ch : channels)
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            for (const Stretch& s : channel_stretches(*inputs[i], ch))
+                if (!copy(i, s)) return false;
+    return true;
+}
+
+// Bytes a merged file of `h` holds in its body.
+std::int64_t body_bytes(const RawFileHeader& h) {
+    const std::int64_t values = std::int64_t{h.count} * static_cast<std::int64_t>(raw_body_channels(h.letter).size());
+    const bool bm = h.letter == 'M' || h.letter == 'F';
+    return 4 * values + (bm ? 4 * static_cast<std::int64_t>(h.bookmarks.size()) : 0);
 }
 
 }  // namespace
@@ -639,28 +721,41 @@ UtilityResult merge_raw_files(const std::vector<std::string>& paths, const std::
                               const std::vector<bool>& write, const UtilityProgress& progress) {
     if (paths.size() < 2) return failed("Please select 2 or more files to merge, and try again");
     const std::vector<std::string> names = raw_merge_outputs(paths, folder);
-    RawFileContent merged;
+    // Every header first, so a file that cannot be merged is refused before anything is written.
+    std::vector<RawInput> inputs(paths.size());
+    std::vector<RawFileHeader> steps(paths.size());  // steps[k]: the header of inputs 0..k merged
     std::string error;
-    if (!read_raw_file(paths[0], merged, error)) return failed("Unable to open file " + error);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        if (!read_input(paths[k], inputs[k], error)) return failed("Unable to open file " + error);
+        if (k == 0) steps[0] = inputs[0].header;
+        else if (!merge_headers(steps[k - 1], inputs[k].header, paths[k], steps[k], error))
+            return failed("The files cannot be merged: " + error);
+    }
+    // Progress counts the bytes of every step that is written.
+    std::int64_t total = 0, done = 0;
+    for (std::size_t k = 1; k < paths.size(); ++k)
+        if (write.empty() || write[k - 1]) total += body_bytes(steps[k]);
+    std::vector<char> buf(kBuffer);
     Outputs out;
+    std::vector<RawInput*> merged{&inputs[0]};
     for (std::size_t k = 1; k < paths.size(); ++k) {
-        if (!go_on(progress, 0, percent_of(static_cast<std::int64_t>(k - 1), static_cast<std::int64_t>(paths.size() - 1))))
-            return stopped_result();
-        RawFileContent next;
-        if (!read_raw_file(paths[k], next, error)) return failed("Unable to open file " + error);
-        if (!merge_pair(merged, std::move(next), paths[k], error)) return failed("The files cannot be merged: " + error);
-        if (!go_on(progress, 50, percent_of(static_cast<std::int64_t>(k - 1), static_cast<std::int64_t>(paths.size() - 1))))
-            return stopped_result();
+        merged.push_back(&inputs[k]);
         if (!write.empty() && !write[k - 1]) continue;
         const std::string& name = names[k - 1];
         const int fd = out.create(name);
         if (fd < 0) return failed(out.message);
-        const std::string part = name + utility_part_suffix;
-        // The converted-file writer opens the path itself: it writes the temporary name.
-        if (!write_raw_file(part, merged)) return failed(write_failure_message(name, errno));
-        if (!go_on(progress, 100, percent_of(static_cast<std::int64_t>(k), static_cast<std::int64_t>(paths.size() - 1))))
-            return stopped_result();
+        const std::int64_t step_total = body_bytes(steps[k]);
+        std::int64_t step_done = 0;
+        const auto step = [&](std::int64_t n) {
+            done += n;
+            step_done += n;
+            return go_on(progress, percent_of(step_done, step_total), percent_of(done, total));
+        };
+        std::string message;
+        if (!write_merged(merged, steps[k], out, fd, buf, step, message))
+            return message.empty() ? stopped_result() : failed(message);
     }
+    if (!go_on(progress, 100, 100)) return stopped_result();
     UtilityResult r;
     if (!out.commit(r.written)) return failed(out.message);
     r.ok = true;
@@ -669,18 +764,25 @@ UtilityResult merge_raw_files(const std::vector<std::string>& paths, const std::
 
 UtilityResult merge_raw_pair(const std::string& a, const std::string& b, const std::string& output,
                              const UtilityProgress& progress) {
-    RawFileContent merged, next;
+    RawInput ia, ib;
+    RawFileHeader h;
     std::string error;
-    if (!read_raw_file(a, merged, error)) return failed("Unable to open file " + error);
-    if (!go_on(progress, 30, 30)) return stopped_result();
-    if (!read_raw_file(b, next, error)) return failed("Unable to open file " + error);
-    if (!go_on(progress, 60, 60)) return stopped_result();
-    if (!merge_pair(merged, std::move(next), b, error)) return failed("The files cannot be merged: " + error);
+    if (!read_input(a, ia, error) || !read_input(b, ib, error)) return failed("Unable to open file " + error);
+    if (!merge_headers(ia.header, ib.header, b, h, error)) return failed("The files cannot be merged: " + error);
     Outputs out;
     const int fd = out.create(output);
     if (fd < 0) return failed(out.message);
-    // The converted-file writer opens the path itself: it writes the temporary name.
-    if (!write_raw_file(output + utility_part_suffix, merged)) return failed(write_failure_message(output, errno));
+    std::vector<char> buf(kBuffer);
+    const std::int64_t total = body_bytes(h);
+    std::int64_t done = 0;
+    const auto step = [&](std::int64_t n) {
+        done += n;
+        const int pc = percent_of(done, total);
+        return go_on(progress, pc, pc);
+    };
+    std::string message;
+    if (!write_merged({&ia, &ib}, h, out, fd, buf, step, message))
+        return message.empty() ? stopped_result() : failed(message);
     if (!go_on(progress, 100, 100)) return stopped_result();
     UtilityResult r;
     if (!out.commit(r.written)) return failed(out.message);

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "input/calendar.h"
+#include "platform/fresh_file.h"
 
 namespace vekt {
 
@@ -279,31 +281,9 @@ std::string dr_comma_track(const DrTrackView& t) {
 }
 
 bool write_file_replacing(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "Could not create " + path;
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "Could not write " + path;
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        error = "Could not write " + path + ": " + ec.message();
-        std::filesystem::remove(part, ec);
-        return false;
-    }
-    return true;
+    const int e = replace_file_contents(path, bytes);
+    if (e != 0) error = "Could not write " + path + ": " + std::generic_category().message(e);
+    return e == 0;
 }
 
 }  // namespace vekt

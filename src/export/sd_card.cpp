@@ -31,41 +31,92 @@ constexpr std::int64_t kReport = 2048;  // sectors between progress reports
 
 using Sector = const unsigned char*;
 
-// The card read forward from a sector, a block at a time.
+// Unreadable sectors a run passes over before it gives the card up (1 MB of them).
+constexpr std::size_t kMostUnreadable = 2048;
+
+// The card read forward from a sector, a block at a time. A block that cannot be read whole is
+// read again one sector at a time, as far as it is asked for: the sectors that read are given as
+// usual and those that do not are passed over and listed, so one damaged sector costs only itself.
 class SectorStream {
 public:
     SectorStream(SectorReader& card, std::int64_t first) : card_(card), next_(first), buf_(kBlock * kSector) {}
 
-    // The next sector, or null at the end of the card (or on a read error: `failed`).
+    // The next readable sector, or null at the end of the card (or, after more than
+    // kMostUnreadable unreadable sectors, `failed`).
     Sector next() {
-        if (at_ == have_) {
-            if (failed_) return nullptr;
-            have_ = card_.read(next_, kBlock, buf_.data());
-            at_ = 0;
-            base_ = next_;
-            if (have_ < 0) {
-                failed_ = true;
-                have_ = 0;
-                return nullptr;
+        for (;;) {
+            if (at_ < have_) {
+                position_ = base_ + at_;
+                return reinterpret_cast<Sector>(buf_.data() + (at_++) * kSector);
             }
-            if (have_ == 0) return nullptr;
-            next_ += have_;
+            if (failed_) return nullptr;
+            at_ = have_ = 0;
+            if (singles_ > 0) {
+                --singles_;
+                base_ = next_++;
+                const std::int64_t got = card_.read(base_, 1, buf_.data());
+                if (got == 0) return nullptr;
+                if (got == 1) have_ = 1;
+                else unreadable(base_);
+                continue;
+            }
+            const std::int64_t got = card_.read(next_, kBlock, buf_.data());
+            if (got < 0) {
+                singles_ = kBlock;
+                continue;
+            }
+            if (got == 0) return nullptr;
+            base_ = next_;
+            have_ = got;
+            next_ += got;
         }
-        position_ = base_ + at_;
-        return reinterpret_cast<Sector>(buf_.data() + (at_++) * kSector);
     }
     // Sector number of the sector `next` gave last.
     std::int64_t position() const { return position_; }
     bool failed() const { return failed_; }
-    std::string error() const { return card_.read_error(); }
+    // The sectors passed over so far, in order, and the system's words for the last failure.
+    const std::vector<std::int64_t>& unreadable() const { return bad_; }
+    const std::string& error() const { return reason_; }
 
 private:
+    void unreadable(std::int64_t s) {
+        bad_.push_back(s);
+        reason_ = card_.read_error();
+        if (bad_.size() > kMostUnreadable) failed_ = true;
+    }
+
     SectorReader& card_;
     std::int64_t next_, base_ = 0, position_ = -1;
-    std::int64_t have_ = 0, at_ = 0;
+    std::int64_t have_ = 0, at_ = 0, singles_ = 0;
     bool failed_ = false;
+    std::vector<std::int64_t> bad_;
+    std::string reason_;
     std::vector<char> buf_;
 };
+
+// "7012, 7020-7023": sector numbers in order, runs joined.
+std::string sector_list(const std::vector<std::int64_t>& v) {
+    std::string s;
+    for (std::size_t i = 0; i < v.size();) {
+        std::size_t j = i;
+        while (j + 1 < v.size() && v[j + 1] == v[j] + 1) ++j;
+        s += (s.empty() ? "" : ", ") + std::to_string(v[i]) + (j > i ? "-" + std::to_string(v[j]) : std::string());
+        i = j + 1;
+    }
+    return s;
+}
+
+// The words a run ends with about the sectors it could not read (empty when there were none).
+std::string unreadable_note(const std::vector<std::int64_t>& bad, const std::string& reason, const char* what,
+                            const char* of = "the card") {
+    if (bad.empty()) return {};
+    return std::string(bad.size() == 1 ? "Sector " : "Sectors ") + sector_list(bad) + " of " + of + " could not be read (" +
+           reason + "): " + what;
+}
+
+void add_note(std::string& note, const std::string& more) {
+    if (!more.empty()) note += (note.empty() ? "" : " ") + more;
+}
 
 // An output written through a 1 MB buffer. Sectors of an image file that pass unchanged may be
 // handed over by their position instead (`put_sector`): runs of them are copied by the kernel
@@ -189,8 +240,10 @@ R stopped() {
     return r;
 }
 
-std::string read_failure(SectorStream& in, std::int64_t at) {
-    return "Unable to read the SD card at sector " + std::to_string(at) + " (" + in.error() + "): no file was written.";
+// A card given up on: too many of its sectors could not be read.
+std::string read_failure(const SectorStream& in) {
+    return "Unable to read the SD card: " + std::to_string(in.unreadable().size()) + " sectors could not be read (" +
+           in.error() + "), the last at sector " + std::to_string(in.unreadable().back()) + ": no file was written.";
 }
 
 std::string ended_note(std::int64_t last, std::int64_t read) {
@@ -239,9 +292,15 @@ CardHeader find_card_header(SectorReader& card, bool orv_too, bool need_first_da
     }
     h.console.push_back(h.area.first_bytes_hex);
     SectorStream in(card, h.area.scan_start);
+    // Sectors that cannot be read are passed over: a damaged sector in the free space before the
+    // header must not hide the recording behind it.
+    auto passed_over = [&h](const SectorStream& s) {
+        const std::string words = unreadable_note(s.unreadable(), s.error(), "passed over.");
+        if (!words.empty()) h.console.push_back(words);
+    };
     for (std::int64_t k = 0; k < card_header_scan; ++k) {
         const Sector s = in.next();
-        if (s == nullptr) break;
+        if (s == nullptr || in.position() - h.area.scan_start >= card_header_scan) break;
         if (card_header_signature(s, orv_too)) {
             h.header = in.position();
             h.orv = !card_header_signature(s, false);
@@ -256,25 +315,40 @@ CardHeader find_card_header(SectorReader& card, bool orv_too, bool need_first_da
         }
     }
     if (in.failed()) {
-        h.message = read_failure(in, in.position() + 1);
+        h.message = read_failure(in);
         return h;
     }
+    passed_over(in);
     if (h.header < 0) {
-        h.message = card_no_header_message;
+        // Where sectors could not be read, the header may be one of them: that is no proof that
+        // the card holds no recording.
+        h.message = in.unreadable().empty()
+                        ? std::string(card_no_header_message)
+                        : "No logger header was found in the sectors of the card that could be read. " +
+                              unreadable_note(in.unreadable(), in.error(), "the header may be there.");
         return h;
     }
     if (need_first_data) {
         SectorStream tt(card, h.header);
         for (std::int64_t n = 0; n < card_tt_scan; ++n) {
             const Sector s = tt.next();
-            if (s == nullptr) break;
+            if (s == nullptr || tt.position() - h.header >= card_tt_scan) break;
             if (s[10] == 'T' && s[11] == 'T') {
-                h.first_data_distance = n;
+                h.first_data_distance = tt.position() - h.header;
                 break;
             }
         }
+        if (tt.failed()) {
+            h.message = read_failure(tt);
+            return h;
+        }
+        passed_over(tt);
         if (h.first_data_distance < 1) {
-            h.message = card_no_header_message;
+            h.message = tt.unreadable().empty()
+                            ? std::string(card_no_header_message)
+                            : "The first data sector after the logger header at sector " + std::to_string(h.header) +
+                                  " was not found. " +
+                                  unreadable_note(tt.unreadable(), tt.error(), "it may be there.");
             return h;
         }
         h.console.push_back("Tea at" + std::to_string(h.first_data_distance));
@@ -295,7 +369,9 @@ CardRun extract_card_recording(SectorReader& card, const CardHeader& found, cons
     const std::int64_t H = found.header, n = found.first_data_distance;
     const std::int64_t total = card.sector_count();
     unsigned char hdr[kSector];
-    if (!read_one(card, H, hdr)) return failed<CardRun>("Unable to read the header sector of the card again.");
+    if (!read_one(card, H, hdr))
+        return failed<CardRun>("Unable to read the header sector " + std::to_string(H) + " of the card again (" +
+                               card.read_error() + "): no file was written.");
     UtilityOutputs out;
     CardRun r;
     auto report = [&](std::int64_t at) { return go_on(progress, r.sectors, percent(at - H, total - H)); };
@@ -330,25 +406,30 @@ CardRun extract_card_recording(SectorReader& card, const CardHeader& found, cons
             ++r.sectors;
             if (r.sectors % kReport == 0 && !report(in.position())) return stopped<CardRun>();
         }
-        if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+        if (in.failed()) return failed<CardRun>(read_failure(in));
         if (last == nullptr) r.note = ended_note(total - 1, r.sectors);
+        add_note(r.note, unreadable_note(in.unreadable(), in.error(), "left out of the file."));
         if (!w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
         r.ok = true;
         r.console.push_back("Sectors extracted " + std::to_string(r.sectors));
         return r;
     }
 
+    // The recording's markers are those of its first data sector (of the first that can be read).
     const std::int64_t first = H + n + 2;
-    unsigned char m[kSector];
-    if (!read_one(card, first, m))
+    SectorStream in(card, first);
+    Sector pending = in.next();
+    if (pending == nullptr) {
+        if (in.failed()) return failed<CardRun>(read_failure(in));
         return failed<CardRun>("The card ends at sector " + std::to_string(total - 1) +
                                ", before the first data sector of the recording: no file was written.");
-    if (m[10] == 0 && m[11] == 0) {
+    }
+    const unsigned char m10 = pending[10], m11 = pending[11];
+    if (m10 == 0 && m11 == 0) {
         CardRun none = failed<CardRun>(card_no_data_message);
         none.console.push_back("No data no data");
         return none;
     }
-    SectorStream in(card, first);
     bool ended = false, end_of_card = false;
     for (int piece = 1; !ended && !end_of_card; ++piece) {
         const int fd = out.create(card_output_path(folder, name, false, piece));
@@ -357,7 +438,7 @@ CardRun extract_card_recording(SectorReader& card, const CardHeader& found, cons
         w.put(hdr, kSector);
         w.put(hdr, kSector);
         for (std::int64_t in_file = 0; in_file < limit;) {
-            const Sector s = in.next();
+            const Sector s = pending != nullptr ? std::exchange(pending, nullptr) : in.next();
             if (s == nullptr) {
                 end_of_card = true;
                 break;
@@ -365,7 +446,7 @@ CardRun extract_card_recording(SectorReader& card, const CardHeader& found, cons
             if (!w.put_sector(card, in.position(), s)) return failed<CardRun>(out.message);
             ++in_file;
             ++r.sectors;
-            if (!carries(s, m[10], m[11])) {
+            if (!carries(s, m10, m11)) {
                 ended = true;
                 break;
             }
@@ -373,8 +454,9 @@ CardRun extract_card_recording(SectorReader& card, const CardHeader& found, cons
         }
         if (!w.flush()) return failed<CardRun>(out.message);
     }
-    if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+    if (in.failed()) return failed<CardRun>(read_failure(in));
     if (end_of_card) r.note = ended_note(total - 1, r.sectors);
+    add_note(r.note, unreadable_note(in.unreadable(), in.error(), "left out of the file."));
     if (!report(total)) return stopped<CardRun>();
     if (!out.commit(r.written)) return failed<CardRun>(out.message);
     r.ok = true;
@@ -388,7 +470,11 @@ CardRun extract_card_emergency(SectorReader& card, const CardHeader& found, cons
     const std::int64_t H = found.header, total = card.sector_count();
     // The two header sectors and the first data sector, whose markers the copy keeps.
     unsigned char two[3 * kSector];
-    if (card.read(H, 3, reinterpret_cast<char*>(two)) != 3)
+    const std::int64_t got = card.read(H, 3, reinterpret_cast<char*>(two));
+    if (got < 0)
+        return failed<CardRun>("Unable to read the SD card at sectors " + std::to_string(H) + "-" + std::to_string(H + 2) +
+                               " (" + card.read_error() + "), the header and the first data sector: no file was written.");
+    if (got != 3)
         return failed<CardRun>("The card ends at sector " + std::to_string(total - 1) +
                                ", before the first data sector of the recording: no file was written.");
     const unsigned char m10 = two[2 * kSector + 10], m11 = two[2 * kSector + 11];
@@ -455,8 +541,9 @@ CardRun extract_card_emergency(SectorReader& card, const CardHeader& found, cons
             if (!w.flush()) return failed<CardRun>(out.message);
         }
     }
-    if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+    if (in.failed()) return failed<CardRun>(read_failure(in));
     if (end_of_card) r.note = ended_note(total - 1, r.sectors);
+    add_note(r.note, unreadable_note(in.unreadable(), in.error(), "left out of the files."));
     if (!out.commit(r.written)) return failed<CardRun>(out.message);
     r.ok = true;
     r.console.push_back("Sectors extracted " + std::to_string(r.sectors));
@@ -468,9 +555,10 @@ CardSearch search_card_recordings(SectorReader& card, const CardProgress& progre
     std::vector<std::int64_t> found;
     {
         SectorStream in(card, 0);
-        for (std::int64_t k = 0; k < card_search_scan; ++k) {
+        for (;;) {
             const Sector s = in.next();
-            if (s == nullptr) break;
+            if (s == nullptr || in.position() >= card_search_scan) break;
+            const std::int64_t k = in.position();
             if (k == 0) {
                 char hex[4];
                 std::string line;
@@ -486,9 +574,11 @@ CardSearch search_card_recordings(SectorReader& card, const CardProgress& progre
             c.console.push_back("stored : " + std::to_string(found.size()) + ") KRUV at sector " + std::to_string(k));
         }
         if (in.failed()) {
-            c.message = read_failure(in, in.position() + 1);
+            c.message = read_failure(in);
             return c;
         }
+        const std::string words = unreadable_note(in.unreadable(), in.error(), "passed over.");
+        if (!words.empty()) c.console.push_back(words);
     }
     std::int64_t counted = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -511,9 +601,11 @@ CardSearch search_card_recordings(SectorReader& card, const CardProgress& progre
             }
         }
         if (in.failed()) {
-            c.message = read_failure(in, in.position() + 1);
+            c.message = read_failure(in);
             return c;
         }
+        const std::string words = unreadable_note(in.unreadable(), in.error(), "passed over in the count.");
+        if (!words.empty()) c.console.push_back(words);
         c.console.push_back("Counts: " + std::to_string(d.sectors));
         c.datasets.push_back(d);
     }
@@ -531,19 +623,22 @@ CardRun copy_card_recording(SectorReader& card, const CardDataset& dataset, cons
     CardRun r;
     SectorStream in(card, dataset.header);
     unsigned char last[kSector];
-    bool any = false;
-    for (; r.sectors < want; ++r.sectors) {
+    bool any = false, end_of_card = false;
+    for (;;) {
         const Sector s = in.next();
-        if (s == nullptr) break;
+        if (s == nullptr) end_of_card = true;
+        if (s == nullptr || in.position() >= dataset.header + want) break;
         if (!w.put(s, kSector)) return failed<CardRun>(out.message);
         std::memcpy(last, s, kSector);
         any = true;
-        if ((r.sectors + 1) % kReport == 0 && !go_on(progress, r.sectors + 1, percent(r.sectors + 1, want)))
+        ++r.sectors;
+        if (r.sectors % kReport == 0 && !go_on(progress, r.sectors, percent(in.position() - dataset.header, want)))
             return stopped<CardRun>();
     }
-    if (in.failed()) return failed<CardRun>(read_failure(in, in.position() + 1));
+    if (in.failed()) return failed<CardRun>(read_failure(in));
     if (!any) return failed<CardRun>("The card ends before sector " + std::to_string(dataset.header) + ": no file was written.");
-    if (r.sectors < want) r.note = ended_note(card.sector_count() - 1, r.sectors);
+    if (end_of_card) r.note = ended_note(card.sector_count() - 1, r.sectors);
+    add_note(r.note, unreadable_note(in.unreadable(), in.error(), "left out of the file."));
     last[10] = 0;
     last[11] = 0;
     if (!w.put(last, kSector) || !w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
@@ -559,11 +654,27 @@ CardRun dump_card(SectorReader& card, const std::string& output, const CardProgr
     if (fd < 0) return failed<CardRun>(out.message);
     CardRun r;
     std::vector<char> buf(kBlock * kSector);
+    std::vector<std::int64_t> bad;
+    std::string reason;
     std::int64_t got = 0;
     while (r.sectors < total) {
         got = card.read(r.sectors, kBlock, buf.data());
-        if (got < 0) return failed<CardRun>("Unable to read the SD card at sector " + std::to_string(r.sectors) + " (" +
-                                            card.read_error() + "): no file was written.");
+        if (got < 0) {
+            // The block again one sector at a time; a sector that cannot be read keeps its place in
+            // the dump as zeros, so every other sector stays at its offset.
+            got = std::min(kBlock, total - r.sectors);
+            for (std::int64_t k = 0; k < got; ++k) {
+                char* to = buf.data() + k * kSector;
+                if (card.read(r.sectors + k, 1, to) == 1) continue;
+                std::memset(to, 0, kSector);
+                bad.push_back(r.sectors + k);
+                reason = card.read_error();
+            }
+            if (bad.size() > kMostUnreadable)
+                return failed<CardRun>("Unable to read the SD card: " + std::to_string(bad.size()) +
+                                       " sectors could not be read (" + reason + "), the last at sector " +
+                                       std::to_string(bad.back()) + ": no file was written.");
+        }
         if (got == 0) break;
         if (!out.write(fd, buf.data(), static_cast<std::size_t>(got * kSector))) return failed<CardRun>(out.message);
         r.sectors += got;
@@ -571,6 +682,7 @@ CardRun dump_card(SectorReader& card, const std::string& output, const CardProgr
     }
     if (r.sectors < total) r.note = ended_note(r.sectors - 1, r.sectors);
     if (got > 0 && !out.write(fd, buf.data() + (got - 1) * kSector, kSector)) return failed<CardRun>(out.message);
+    add_note(r.note, unreadable_note(bad, reason, "written as zeros in the file."));
     if (!out.commit(r.written)) return failed<CardRun>(out.message);
     r.ok = true;
     return r;
@@ -621,6 +733,7 @@ CardRun repair_sector_file(const std::string& input, const std::string& output, 
     if (r.sectors < kMost)
         r.note = "The file " + input + " ends after sector " + std::to_string(total - 1) + ": " + std::to_string(r.sectors) +
                  " sectors were copied.";
+    add_note(r.note, unreadable_note(in.unreadable(), in.error(), "left out of the repaired file.", "the file"));
     const std::string zeros(kSector, '0');
     if (!w.put(zeros.data(), kSector) || !w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
     r.ok = true;
@@ -687,6 +800,7 @@ CardRun filter_sector_file_markers(const std::string& input, const std::string& 
     if (in.failed()) return failed<CardRun>("Unable to read file " + input + " (" + in.error() + ").");
     bad_summary();
     r.console.push_back("Finished.");
+    add_note(r.note, unreadable_note(in.unreadable(), in.error(), "left out of the repaired file.", "the file"));
     if (!w.flush() || !out.commit(r.written)) return failed<CardRun>(out.message);
     r.ok = true;
     return r;

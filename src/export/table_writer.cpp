@@ -14,6 +14,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/fresh_file.h"
+
 namespace vekt {
 
 namespace {
@@ -364,7 +366,7 @@ bool TableWriter::open(const std::string& path, bool streamed) {
     streamed_ = streamed;
     if (buf_.size() != buffer_size) buf_.resize(buffer_size);
     errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = fopen_fresh_file(path);
     if (file_ == nullptr) error_ = errno;
     return file_ != nullptr;
 }

@@ -31,7 +31,9 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Creates (or replaces) the file. False when it cannot be created. A `streamed` table is one
+    // Creates the file anew (whatever stood at `path`, a link included, is replaced, never written
+    // through: `path` is a temporary name renamed into place later). False when it cannot be
+    // created. A `streamed` table is one
     // of the many a run over the whole file writes and nothing reads back: its bytes are sent to
     // the disk as it grows, and its pages leave the system's cache once they are on the disk (see
     // `release_streamed_tables`), so that the run's gigabytes of output neither fill the cache

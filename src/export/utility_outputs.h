@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_errors.h"
+#include "platform/fresh_file.h"
 
 namespace vekt {
 
@@ -22,10 +23,11 @@ class UtilityOutputs {
 public:
     ~UtilityOutputs() { discard(); }
 
-    // Opens a new output; -1 (and `message` set) when it cannot be created.
+    // Opens a new output; -1 (and `message` set) when it cannot be created. Whatever stood at the
+    // temporary name is replaced, never written through.
     int create(const std::string& final_path) {
         const std::string part = final_path + utility_part_suffix;
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = create_fresh_file(part);
         if (fd < 0) {
             message = write_failure_message(final_path, errno);
             return -1;

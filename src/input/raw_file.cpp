@@ -143,10 +143,7 @@ void LeWriter::f64(double v) {
     for (int k = 0; k < 8; ++k) out_.push_back(static_cast<char>((u >> (8 * k)) & 0xffu));
 }
 
-bool write_raw_file(const std::string& path, const RawFileContent& content) {
-    const RawFileHeader& h = content.header;
-    const auto channels = raw_body_channels(h.letter);
-    if (content.blocks.size() != channels.size()) return false;
+std::vector<char> raw_file_head(const RawFileHeader& h) {
     std::vector<char> out;
     LeWriter w(out);
     w.u8('R');
@@ -177,6 +174,15 @@ bool write_raw_file(const std::string& path, const RawFileContent& content) {
             for (double c : b.colour) w.f64(c);
         for (std::uint8_t c : h.category_colours) w.u8(c);
     }
+    return out;
+}
+
+bool write_raw_file(const std::string& path, const RawFileContent& content) {
+    const RawFileHeader& h = content.header;
+    const auto channels = raw_body_channels(h.letter);
+    if (content.blocks.size() != channels.size()) return false;
+    std::vector<char> out = raw_file_head(h);
+    LeWriter w(out);
     if (is_bookmark_variant(h.letter)) {
         std::int64_t first = 0;
         for (const RawBookmark& b : h.bookmarks) {

@@ -54,6 +54,10 @@ struct RawFileContent {
 inline constexpr std::int32_t raw_max_name_length = 4096;
 inline constexpr std::int32_t raw_max_sources = 100000;
 
+// The bytes of a file before its body: "R", the letter, the counts and the variant's header
+// fields (for "M" and "F" up to the first bookmark's n).
+std::vector<char> raw_file_head(const RawFileHeader& header);
+
 // Writes a complete file. False when it cannot be created or written.
 bool write_raw_file(const std::string& path, const RawFileContent& content);
 

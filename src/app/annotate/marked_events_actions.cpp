@@ -28,6 +28,7 @@
 #include "app/view/trace_window_actions.h"
 #include "controls/control_groups.h"
 #include "controls/control_names.h"
+#include "platform/fresh_file.h"
 
 namespace vekt {
 
@@ -466,7 +467,7 @@ private:
 
     // The listing a stretch of samples at a time; false when stopped or unwritable.
     bool write_listing() {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(part(csv_).c_str(), "wb"), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_fresh_file(part(csv_)), &std::fclose);
         if (!f) {
             error_ = "Unable to create " + csv_;
             return false;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fresh_file.h"
+
 namespace vekt {
 
 struct Workbench;
@@ -18,8 +20,8 @@ struct Workbench;
 // final names (".part") and renamed into place when the multisession stops, so an earlier table
 // of the same name stays whole until then.
 struct BookmarkMultisessionState {
-    std::unique_ptr<std::ofstream> bm_multi_header_file;
-    std::unique_ptr<std::ofstream> bm_multi_master_file;
+    std::unique_ptr<FreshFileStream> bm_multi_header_file;
+    std::unique_ptr<FreshFileStream> bm_multi_master_file;
     std::string header_path, master_path;  // final names; empty master path with summaries only
     bool header_fixed = false, master_fixed = false;
     int header_precision = 6, master_precision = 6;

@@ -82,7 +82,7 @@ void show_running(Workbench& wb, bool running) {
     set_save_buttons(wb, running);
 }
 
-bool close_table(std::unique_ptr<std::ofstream>& f, const std::string& path) {
+bool close_table(std::unique_ptr<FreshFileStream>& f, const std::string& path) {
     if (!f) return true;
     f->flush();
     bool good = f->good();
@@ -154,9 +154,9 @@ void start(Workbench& wb) {
     }
     const std::string header_part = header->string() + ".part";
     const std::string master_part = master->string() + ".part";
-    auto hf = std::make_unique<std::ofstream>(header_part, std::ios::binary | std::ios::trunc);
-    std::unique_ptr<std::ofstream> mf;
-    if (!summaries_only) mf = std::make_unique<std::ofstream>(master_part, std::ios::binary | std::ios::trunc);
+    auto hf = std::make_unique<FreshFileStream>(header_part);
+    std::unique_ptr<FreshFileStream> mf;
+    if (!summaries_only) mf = std::make_unique<FreshFileStream>(master_part);
     if (!hf->is_open() || (mf && !mf->is_open())) {
         hf.reset();
         mf.reset();

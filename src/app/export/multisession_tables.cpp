@@ -215,7 +215,7 @@ void append_multisession_rows(Workbench& wb, const SaveInputs& in, const std::st
     append_master_rows(wb, in, table.get(), out ? &out->w : nullptr, lo, hi);
 }
 
-StreamTableWriter::StreamTableWriter(std::ofstream& f, bool& fixed, int& precision) : fixed_(fixed), precision_(precision) {
+StreamTableWriter::StreamTableWriter(std::ostream& f, bool& fixed, int& precision) : fixed_(fixed), precision_(precision) {
     w.open_sink(
         [&f](const char* data, std::size_t n) {
             f.write(data, static_cast<std::streamsize>(n));

@@ -25,7 +25,7 @@ TextTableSetup multisession_master_setup(const Workbench& wb, const SaveInputs& 
 // it takes on opening and hands back on closing.
 class StreamTableWriter {
 public:
-    StreamTableWriter(std::ofstream& f, bool& fixed, int& precision);
+    StreamTableWriter(std::ostream& f, bool& fixed, int& precision);
     ~StreamTableWriter();
     StreamTableWriter(const StreamTableWriter&) = delete;
     StreamTableWriter& operator=(const StreamTableWriter&) = delete;

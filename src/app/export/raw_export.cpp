@@ -13,6 +13,7 @@
 #include "input/raw_file.h"
 #include "export/save_job.h"
 #include "controls/control_names.h"
+#include "platform/fresh_file.h"
 
 namespace vekt {
 
@@ -143,7 +144,7 @@ bool run_converted_job(SaveJob& job) {
     const std::string part = job.path + ".part";
     job.error = 0;
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(part.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_fresh_file(part), &std::fclose);
     if (!f) {
         job.failed = true;
         job.error = errno;

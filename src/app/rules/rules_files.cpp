@@ -11,6 +11,7 @@
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "platform/file_errors.h"
+#include "platform/fresh_file.h"
 #include "platform/paths.h"
 
 namespace vekt {
@@ -24,31 +25,9 @@ constexpr std::size_t rule_file_limit = 8u << 20;
 }  // namespace
 
 bool write_whole_file(const std::string& path, const std::string& text, std::string& error) {
-    const std::string part = path + ".part";
-    {
-        std::ofstream f(part, std::ios::binary | std::ios::trunc);
-        if (!f) {
-            error = write_failure_message(path, errno);
-            return false;
-        }
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        f.flush();
-        if (!f) {
-            error = write_failure_message(path, errno);
-            f.close();
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        error = write_failure_message(path, ec.value());
-        std::filesystem::remove(part, ec);
-        return false;
-    }
-    return true;
+    const int e = replace_file_contents(path, text);
+    if (e != 0) error = write_failure_message(path, e);
+    return e == 0;
 }
 
 bool read_whole_file(const std::string& path, std::size_t limit, std::string& text, std::string& error) {

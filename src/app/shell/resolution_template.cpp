@@ -7,6 +7,7 @@
 
 #include "app/common/workbench.h"
 #include "controls/control_names.h"
+#include "platform/fresh_file.h"
 
 namespace vekt {
 
@@ -72,22 +73,8 @@ void save_resolution_template_button_Click(Workbench& wb) {
     std::error_code ec;
     std::filesystem::create_directories(wb.base.window.ini_newDir, ec);
     const std::string path = template_path(wb);
-    const std::string tmp = path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (f) {
-            f << format_resolution_template(v);
-            ok = static_cast<bool>(f.flush());
-        }
-    }
     // Replace the old template only once the new one is complete.
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(tmp, ec);
+    if (replace_file_contents(path, format_resolution_template(v), ".tmp") != 0) {
         wb.prompts().message("Unable to write the resolution template " + path, "", MessageIcon::Warning);
     }
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/common/workbench.h"
+#include "platform/fresh_file.h"
 #include "platform/paths.h"
 #include "controls/control_names.h"
 
@@ -63,22 +64,7 @@ bool colour_scheme_save_to(Workbench& wb, const std::string& path) {
         if (a != Answer::Yes) return false;
     }
     // Written beside the target and renamed into place, so a failed write leaves any old file whole.
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << colourscheme_to_csv(wb.colours2d.scheme);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            wb.prompts().message("Unable to write the colour scheme file " + path, "Save colour scheme",
-                                 MessageIcon::Error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    if (replace_file_contents(path, colourscheme_to_csv(wb.colours2d.scheme)) != 0) {
         wb.prompts().message("Unable to write the colour scheme file " + path, "Save colour scheme",
                              MessageIcon::Error);
         return false;
