@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "annotate/bookmark_table.h"
 
@@ -15,6 +16,12 @@ struct BookmarkState {
     // Split the running export last visited (0: none yet); a candidate of that split that was not
     // written there is passed over instead of asking for the same split again.
     std::int64_t export_visited_split = 0;
+    // What the running export over the splits wrote, for its closing message: the bookmarks
+    // exported, the rows they added to the multisession master table, and the splits whose
+    // converted file was written.
+    std::int64_t export_run_bookmarks = 0;
+    std::int64_t export_run_master_rows = 0;
+    std::vector<std::int32_t> export_run_file_splits;
 
     // Bookmark multisession: the summary table and (unless summaries only) the master table,
     // open from its start to its stop.

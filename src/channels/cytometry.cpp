@@ -67,10 +67,12 @@ CellCount count_cells(std::span<const std::int32_t> channel0, std::span<std::int
         }
         if (v < s.stop_threshold && inside && i - last > s.max_gap) {
             inside = false;
-            // The cell is its width: samples start ... last.
-            std::int32_t peak = std::numeric_limits<std::int32_t>::min();
+            // The marks, the peak and the area cover samples start ... last - 1: the last sample
+            // above the start threshold counts in the width (stop - start + 1) but is not marked.
+            // A cell of one sample has no marked sample: its peak and area are 0.
+            std::int32_t peak = last > start ? std::numeric_limits<std::int32_t>::min() : 0;
             std::int64_t area = 0;
-            for (std::int64_t j = start; j <= last; ++j) {
+            for (std::int64_t j = start; j < last; ++j) {
                 const std::int32_t w = channel0[static_cast<std::size_t>(j)] / cyto_threshold_unit;
                 markers[static_cast<std::size_t>(j)] = 1;
                 peak = std::max(peak, w);

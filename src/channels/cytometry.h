@@ -56,10 +56,11 @@ struct CellCount {
 
 // Walks `channel0` (value v = sample / 4096): a cell starts at the first sample with v above the
 // start threshold and closes at a sample with v below the stop threshold more than `max_gap`
-// samples after its last sample above the start threshold. A closed cell covers its start ...
-// stop samples (its width): `markers` holds 1 there (0 elsewhere), its peak is the largest v and
-// its area the sum of the v above the start threshold over those samples. `table` must have
-// `channel0.size()` entries; `markers` the same length as `channel0`.
+// samples after its last sample above the start threshold (its stop). A closed cell's width is
+// stop - start + 1; `markers` holds 1 on its samples start ... stop - 1 (0 elsewhere), and its peak
+// is the largest v and its area the sum of the v above the start threshold over those same
+// samples (both 0 for a cell of one sample). `table` must have `channel0.size()` entries;
+// `markers` the same length as `channel0`.
 CellCount count_cells(std::span<const std::int32_t> channel0, std::span<std::int32_t> markers, CellMarkers& table,
                       const CellCountSettings& s);
 

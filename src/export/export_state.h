@@ -33,6 +33,9 @@ struct BatchHooks {
     // Bookmark export over all splits: export the loaded split's bookmarks; pick the next split.
     std::function<void(Workbench&)> export_all_bookmarks_all_splits_function;
     std::function<std::int32_t(Workbench&, std::int32_t s)> bookmark_next_split;
+    // The end of that run (told whether it was stopped): its closing message, saying what it
+    // wrote, in place of the export's.
+    std::function<std::string(Workbench&, bool stopped)> bookmark_export_end;
     // Whole-file time-series run or behaviour-builder search on the loaded split.
     std::function<void(Workbench&)> whole_file_search_step;
     // The end of such a run (told whether it was stopped): it reports the run itself, in place of

@@ -17,6 +17,7 @@
 
 #include "export/utility_outputs.h"
 #include "input/raw_file.h"
+#include "input/sector_geometry.h"
 #include "platform/file_errors.h"
 
 namespace vekt {
@@ -153,9 +154,10 @@ bool copy_range(Source& in, std::int64_t offset, std::int64_t n, Outputs& out, i
 // ---- Logger sector files ----------------------------------------------------------------------
 
 int splittable_samples_per_sector(const std::string& code) {
-    if (code == "SWL" || code == "SWA") return 54;
-    if (code == "SQA") return 52;
-    if (code == "SPA") return 38;
+    // The samples per sector the decoders read from each of these layouts.
+    if (code == "SWL" || code == "SWA") return sector_geometry(SectorKind::Quilmar40).samples;
+    if (code == "SQA") return sector_geometry(SectorKind::SQA).samples;
+    if (code == "SPA") return sector_geometry(SectorKind::SPA).samples;
     return 0;
 }
 
@@ -227,7 +229,7 @@ SectorFileCount count_sector_file(const std::string& path, const UtilityProgress
         return c;
     }
     c.data_sectors = s;
-    c.events = s > 0 ? (s - 1) * c.samples_per_sector : 0;
+    c.events = sector_file_samples(s, c.samples_per_sector);
     c.ok = true;
     return c;
 }

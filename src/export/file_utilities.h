@@ -36,8 +36,9 @@ struct UtilityResult {
 
 // The count of a sector file: its structure code, the samples per sector of that code, the data
 // sectors (from the first data sector up to, not including, the first whose recording markers
-// differ, or the end of the file's whole sectors) and the event count (data sectors - 1) x samples
-// per sector. `ok` false with `message` when the file cannot be read or cannot be split.
+// differ, or the end of the file's whole sectors) and the event count, counted as the header pass
+// counts the file when it is loaded (`sector_file_samples`). `ok` false with `message` when the
+// file cannot be read or cannot be split.
 struct SectorFileCount {
     bool ok = false;
     bool stopped = false;

@@ -84,10 +84,11 @@ void format_block(const TextTable& proto, const RowList& rows, RowBlock& b, bool
 int pack_state(bool fixed, int precision) { return precision * 2 + (fixed ? 1 : 0); }
 
 // Blocks of rows formatted on all cores into a ring of slots while the calling thread writes
-// them out in order, as soon as each is ready. A row's text depends on the number state earlier
-// rows left (notation and precision carry over): each block starts from the last state the
-// writer has seen, and a block whose guess turns out wrong is formatted again by the writer from
-// the right state, so the file holds the same bytes as a row-by-row export. The writer also
+// them out in order, as soon as each is ready. Should a row's text depend on the number state
+// earlier rows left (the text table's rows set their own formats, so today none does), each block
+// starts from the last state the writer has seen, and a block whose guess turns out wrong is
+// formatted again by the writer from the right state, so the file holds the same bytes as a
+// row-by-row export. The writer also
 // formats blocks itself whenever it would otherwise wait for one nobody has taken yet, so the
 // export finishes even when no other thread is free.
 class BlockPipeline {
@@ -274,7 +275,7 @@ bool write_rows(SaveJob& job, TextTable& table, TableWriter& w, const RowList& r
     // Blocks of about 1 MB, four slots per thread.
     const std::size_t per_block = std::clamp<std::size_t>((1u << 20) / row_bytes, 64, 1u << 16);
     const std::size_t slots = 4 * static_cast<std::size_t>(threads);
-    // The first row is often shorter than the rest (it may still be in general notation).
+    // The first row may be shorter than the rest (its numbers may have fewer digits).
     BlockPipeline pipeline(job, table, w, rows, saved, per_block, 2 * per_block * row_bytes + TableWriter::buffer_size, slots);
     // The calling thread writes; the others format (the writer formats too when it has to wait).
     return pipeline.run(threads - 1);

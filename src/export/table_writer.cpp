@@ -501,9 +501,11 @@ void TableWriter::cell_2d(std::int64_t v) {
     put_char('\t');
 }
 
-void TableWriter::cell_real(double v) {
+void TableWriter::cell_real(double v) { cell_real_as(v, fixed_, precision_); }
+
+void TableWriter::cell_real_as(double v, bool fixed, int precision) {
     ensure(max_real_chars + 1);
-    char* p = format_real_to(buf_.data() + used_, buf_.data() + used_ + max_real_chars, v, fixed_, precision_);
+    char* p = format_real_to(buf_.data() + used_, buf_.data() + used_ + max_real_chars, v, fixed, precision);
     *p++ = '\t';
     used_ = static_cast<std::size_t>(p - buf_.data());
 }

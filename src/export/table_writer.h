@@ -67,6 +67,8 @@ public:
     void cell_text(std::string_view s);
     void cell_int(std::int64_t v);
     void cell_real(double v);
+    // A real number in the format given, whatever the writer's number state (which stays as it is).
+    void cell_real_as(double v, bool fixed, int precision);
     // An integer with at least two digits, a leading zero below 10 (dates and times).
     void cell_2d(std::int64_t v);
     // Text formatted elsewhere (a block of whole rows), written after what is buffered.

@@ -213,6 +213,10 @@ TextTable::TextTable(const TextTableSetup& setup) : s_(setup) {
         if (on) plan(row_def);
     }
     plan_bookmark_cells();
+    // The columns whose cells carry milliseconds or a smoothed pressure put the whole table in
+    // fixed notation, so that a column reads the same in its first row as in every other.
+    for (const Column& c : cols_)
+        if (c.kind == Kind::DateTime || c.kind == Kind::TimeMs || c.kind == Kind::SmoothedPressure) fixed_ = true;
 }
 
 void TextTable::plan(const ColumnRow& row_def) {
@@ -372,21 +376,20 @@ void TextTable::write_row(TableWriter& w, std::int64_t i) {
             case Kind::Scaled:
                 for (int k = 0; k < c.n; ++k) {
                     const auto kk = static_cast<std::size_t>(k);
-                    w.cell_real((static_cast<double>(c.ch[kk][i]) - c.offset[kk]) / c.divisor);
+                    real(w, (static_cast<double>(c.ch[kk][i]) - c.offset[kk]) / c.divisor);
                 }
                 break;
             case Kind::FlyCopies: {
                 const std::uint64_t need = static_cast<std::uint64_t>(3 * i + 3);
                 if (in.flywire1_copy_save.size() >= need && in.flywire2_copy_save.size() >= need) {
-                    for (int k = 0; k < 3; ++k) w.cell_real(in.flywire1_copy_save[static_cast<std::size_t>(3 * i + k)]);
-                    for (int k = 0; k < 3; ++k) w.cell_real(in.flywire2_copy_save[static_cast<std::size_t>(3 * i + k)]);
+                    for (int k = 0; k < 3; ++k) real(w, in.flywire1_copy_save[static_cast<std::size_t>(3 * i + k)]);
+                    for (int k = 0; k < 3; ++k) real(w, in.flywire2_copy_save[static_cast<std::size_t>(3 * i + k)]);
                 } else {
                     for (int k = 0; k < 6; ++k) w.cell_text("0");
                 }
                 break;
             }
             case Kind::DateTime:
-                w.set_fixed();
                 put_date(w, s, i);
                 w.put_char(' ');
                 put_time_ms(w, s, i);
@@ -407,56 +410,48 @@ void TextTable::write_row(TableWriter& w, std::int64_t i) {
                 w.tab();
                 break;
             case Kind::TimeMs:
-                w.set_fixed();
                 put_time_ms(w, s, i);
                 w.tab();
                 break;
             case Kind::TwoDigit:
                 for (int k = 0; k < c.n; ++k) w.cell_2d(c.ch[static_cast<std::size_t>(k)][i]);
                 break;
-            case Kind::Battery: w.cell_real(static_cast<double>(c.ch[0][i]) / 4096.0 * 6.6); break;
+            case Kind::Battery: real(w, static_cast<double>(c.ch[0][i]) / 4096.0 * 6.6); break;
             case Kind::AccVecSum: {
                 double a0 = c.ch[0][i] / 4096.0, a1 = c.ch[1][i] / 4096.0, a2 = c.ch[2][i] / 4096.0;
                 double v = std::sqrt(a0 * a0 + a1 * a1 + a2 * a2);
-                w.cell_real(v);
-                w.cell_real(v >= 1.0 ? v : 2.0 - v);
+                real(w, v);
+                real(w, v >= 1.0 ? v : 2.0 - v);
                 break;
             }
             case Kind::AccSmVecSum: {
                 double a0 = c.ch[0][i] / 4096.0, a1 = c.ch[1][i] / 4096.0, a2 = c.ch[2][i] / 4096.0;
                 double vs = std::sqrt(a0 * a0 + a1 * a1 + a2 * a2);
-                w.cell_real(in.vecsum_force_power_cb_val ? c.ch[3][i] / 4096.0 : vs);
-                w.cell_real(vs >= 1.0 ? vs : 2.0 - vs);
+                real(w, in.vecsum_force_power_cb_val ? c.ch[3][i] / 4096.0 : vs);
+                real(w, vs >= 1.0 ? vs : 2.0 - vs);
                 break;
             }
             case Kind::TurningPoints:
                 w.cell_int(entry_or_zero(in.turning_points_detected, i) != 0 ? 1 : 0);
-                w.cell_real(entry_or_zero(in.turning_points, i));
-                w.cell_real(entry_or_zero(in.turning_points_detected_angle, i));
+                real(w, entry_or_zero(in.turning_points, i));
+                real(w, entry_or_zero(in.turning_points_detected_angle, i));
                 break;
             case Kind::SmoothedPressure:
-                w.set_fixed();
-                w.cell_real(c.ch[0][i] / c.divisor);
+                real(w, c.ch[0][i] / c.divisor);
                 break;
             case Kind::GpsFull:
                 w.cell_int(c.ch[0][i] > 0 ? 1 : 0);
                 w.cell_int(entry_or_zero(in.gps_full_sync_gps_number, s_.o + i - in.gps_full_sync_first));
-                w.set_precision(8);
-                w.cell_real(c.ch[1][i] / 10000000.0);
-                w.set_precision(8);
-                w.cell_real(c.ch[2][i] / 10000000.0);
-                w.set_precision(8);
-                w.cell_real(c.ch[3][i] / 4096.0);
-                w.set_precision(4);
-                w.cell_real(c.ch[4][i] / 4096.0);
-                w.set_precision(4);
-                w.cell_real(c.ch[5][i] / 4096.0);
+                real(w, c.ch[1][i] / 10000000.0, 8);
+                real(w, c.ch[2][i] / 10000000.0, 8);
+                real(w, c.ch[3][i] / 4096.0, 8);
+                real(w, c.ch[4][i] / 4096.0, 4);
+                real(w, c.ch[5][i] / 4096.0, 4);
                 break;
             case Kind::GpsPosition:
-                w.set_precision(8);
-                w.cell_real(c.ch[0][i] / 10000000.0);
-                w.cell_real(c.ch[1][i] / 10000000.0);
-                w.cell_real(c.ch[2][i] / 4096.0);
+                real(w, c.ch[0][i] / 10000000.0, 8);
+                real(w, c.ch[1][i] / 10000000.0, 8);
+                real(w, c.ch[2][i] / 4096.0, 8);
                 break;
             case Kind::BookmarkCells:
                 w.cell_text(s_.category_cell);
@@ -468,12 +463,9 @@ void TextTable::write_row(TableWriter& w, std::int64_t i) {
                 prev_second_ = second;
                 have_prev_second_ = true;
                 if (new_second && c.ch[1][i] == 4095) {
-                    w.set_precision(8);
-                    w.cell_real(c.ch[2][i] / 10000000.0);
-                    w.set_precision(8);
-                    w.cell_real(c.ch[3][i] / 10000000.0);
-                    w.set_precision(8);
-                    w.cell_real(c.ch[4][i] / 4096.0);
+                    real(w, c.ch[2][i] / 10000000.0, 8);
+                    real(w, c.ch[3][i] / 10000000.0, 8);
+                    real(w, c.ch[4][i] / 4096.0, 8);
                 } else {
                     w.cell_text("NA");
                     w.cell_text("NA");
@@ -487,15 +479,12 @@ void TextTable::write_row(TableWriter& w, std::int64_t i) {
                 break;
             }
             case Kind::DeadReckoning:
-                for (int k = 0; k < 3; ++k) {
-                    w.set_precision(16);
-                    w.cell_real(entry_or_zero(in.new_3d_dr_array_export, 4 * i + k));
-                }
+                for (int k = 0; k < 3; ++k) real(w, entry_or_zero(in.new_3d_dr_array_export, 4 * i + k), 16);
                 break;
             case Kind::Differentials:
                 for (std::size_t d = 0; d < in.differential_names.size(); ++d) {
                     float v = d < in.differential_planes.size() ? entry_or_zero(in.differential_planes[d], i) : 0.0f;
-                    w.cell_real(v);
+                    real(w, v);
                 }
                 break;
         }

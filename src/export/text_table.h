@@ -2,6 +2,11 @@
 // The column table of the text export: which columns a file has, their header texts and the
 // cells of one sample. The enabled columns are planned once per file from the choice mirrors;
 // rows are then written straight from the channel store.
+//
+// Every real-number column keeps one format in every row, whatever the writer's number state: a
+// table holding a "Date-Time", "Time hh:mm:ss.ddd" or smoothed-pressure column writes all its
+// real numbers in fixed notation, any other table in general notation; the GPS positions carry
+// 8 digits, the GPS velocities 4, the dead-reckoning positions 16 and every other real number 6.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -73,8 +78,12 @@ private:
     void master_headers(int row, std::vector<std::string>& headers) const;
     void shorten_for_bookmarks(int row, Column& c) const;
 
+    // A real cell of this table with `precision` digits (significant, or after the point).
+    void real(TableWriter& w, double v, int precision = 6) const { w.cell_real_as(v, fixed_, precision); }
+
     TextTableSetup s_;
     std::vector<Column> cols_;
+    bool fixed_ = false;  // fixed notation for every real number of the table
     std::int32_t prev_second_ = 0;
     bool have_prev_second_ = false;
 };

@@ -1032,7 +1032,7 @@ void analyse_logger_text(Context& cx) {
     std::vector<SectorClockState> clock;
     if (samples > 0 && g.samples == samples) {
         extent = first_pass_sectors(cx, g, clock);
-        cx.count = extent.units * samples;
+        cx.count = sector_file_samples(extent.units, samples);
     } else if (samples == 0 && in.byte_length > 5) {
         t = time_offset(in);
         if (t + 2 >= in.byte_length - 1 || in.byte_length > sector_bytes) {

@@ -33,4 +33,13 @@ struct SectorGeometry {
 SectorKind sector_kind(const LayoutFlags& flags);
 const SectorGeometry& sector_geometry(SectorKind kind);
 
+// The samples of a sector file of `data_sectors` data sectors: the sectors from the first data
+// sector up to, not including, the first whose recording markers (bytes 10-11) differ from the
+// first one's, or else to the end of the file's whole sectors. Each of them holds all its
+// `samples_per_sector` samples. The header pass counts a file this way, and so does every tool
+// that shows a count of a file before it is loaded, so that both show the same number.
+inline std::int64_t sector_file_samples(std::int64_t data_sectors, int samples_per_sector) {
+    return data_sectors > 0 && samples_per_sector > 0 ? data_sectors * samples_per_sector : 0;
+}
+
 }  // namespace vekt

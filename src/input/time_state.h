@@ -31,13 +31,15 @@ struct TimeState {
     std::int32_t hour_offset_val = 0, minute_offset_val = 0, second_offset_val = 0;
     std::int64_t total_offset_val = 0;
     std::int32_t offset_day_counter = 0;
-    bool time_date_offsets_applied = false;
+    // Start values 1 and 3 ("none applied"): a time/date/offsets file written before any
+    // offset was applied carries them, so reading it back offers to apply its date.
+    bool time_date_offsets_applied = true;
     bool date_has_been_set = false;
     std::int64_t tdo_left_white_line_value = 0;
     std::int32_t tdo_left_white_line_value_day = 0, tdo_left_white_line_value_month = 0,
                  tdo_left_white_line_value_year = 0;
     std::int64_t tdo_time_difference_in_seconds = 0;
-    std::int32_t tdo_time_adjust_mode = 0;
+    std::int32_t tdo_time_adjust_mode = 3;  // 0 addition, 1 from the white line, 2 zero time, 3 none
     bool adjust_all_time = false;
     bool loading_tdo = false;
     // Days, hours, minutes and seconds of a stored difference applied to every sample.

@@ -112,6 +112,7 @@ TEST(BookmarkMultisession, SummaryAndMasterRowsOfEveryBookmarkEqualItsSamplesAcr
     EXPECT_FALSE(c.enabled("save_vedba")) << "the choices are locked while the tables are open";
     press(wb, "bookmark_multisession_save_button");
     run_batch(wb);
+    const std::string said = b.fakes.prompts.last_text();
     press(wb, "bookmark_initialise_multisession_button");
     EXPECT_EQ(c.text("bookmark_initialise_multisession_button"), "Initialise BM multisession");
     EXPECT_FALSE(c.enabled("bookmark_multisession_save_button"));
@@ -122,6 +123,13 @@ TEST(BookmarkMultisession, SummaryAndMasterRowsOfEveryBookmarkEqualItsSamplesAcr
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "bm_bookmark_multi_header_1.txt.part"));
     const std::vector<std::size_t> exported = {0, 2, 3, 4};
     ASSERT_EQ(summary.size(), 1 + exported.size());
+    // The run's closing words say what it wrote: a summary row per bookmark, a master row per
+    // sample of each.
+    std::int64_t samples = 0;
+    for (std::size_t r : exported) samples += bouts[r][1] - bouts[r][0] + 1;
+    EXPECT_EQ(static_cast<std::int64_t>(master.size()), 1 + samples);
+    EXPECT_EQ(said, "4 bookmarks added to the bookmark multisession tables: 4 rows in bm_bookmark_multi_header_1.txt and " +
+                        std::to_string(samples) + " rows in bm_bookmark_multi_master_1.txt.");
     const std::vector<std::string> titles = tab_cells(summary[0]);
     const std::string ps = wb.shell.pressure_string;
 

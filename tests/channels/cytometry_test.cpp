@@ -40,14 +40,16 @@ struct CountCase {
 };
 
 TEST(CountCells, PulsesBecomeCellsMarkedInTheirSamples) {
+    // A closed cell's width counts its stop (the last sample above the start threshold); its
+    // marks, peak and area end at the sample before the stop.
     const std::vector<CountCase> cases = {
-        {"two apart", 600, 150, {{10, 19, 5}, {300, 304, 7}}, {{10, 19, 10, 5, 50}, {300, 304, 5, 7, 35}}},
-        {"closer than the gap form one cell", 600, 150, {{10, 19, 5}, {100, 109, 9}}, {{10, 109, 100, 9, 140}}},
-        {"one sample", 600, 150, {{40, 40, 6}}, {{40, 40, 1, 6, 6}}},
-        {"never closes", 600, 150, {{10, 12, 4}, {550, 555, 8}}, {{10, 12, 3, 4, 12}, {550, 0, 0, 0, 0, false}}},
+        {"two apart", 600, 150, {{10, 19, 5}, {300, 304, 7}}, {{10, 19, 10, 5, 45}, {300, 304, 5, 7, 28}}},
+        {"closer than the gap form one cell", 600, 150, {{10, 19, 5}, {100, 109, 9}}, {{10, 109, 100, 9, 131}}},
+        {"one sample", 600, 150, {{40, 40, 6}}, {{40, 40, 1, 0, 0}}},
+        {"never closes", 600, 150, {{10, 12, 4}, {550, 555, 8}}, {{10, 12, 3, 4, 8}, {550, 0, 0, 0, 0, false}}},
         {"stays above to the end", 600, 150, {{500, 599, 8}}, {{500, 0, 0, 0, 0, false}}},
         {"at the threshold is not above it", 600, 150, {{10, 19, 2}}, {}},
-        {"too many for the table", 3, 0, {{0, 0, 5}, {2, 2, 5}}, {{0, 0, 1, 5, 5}}, true},
+        {"too many for the table", 3, 0, {{0, 0, 5}, {2, 2, 5}}, {{0, 0, 1, 0, 0}}, true},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +72,7 @@ TEST(CountCells, PulsesBecomeCellsMarkedInTheirSamples) {
             EXPECT_EQ(table.at(3, e), w.peak) << k;
             EXPECT_EQ(table.at(4, e), w.area) << k;
             if (w.closed)
-                for (std::int32_t i = w.start; i <= w.stop; ++i) want_marks[static_cast<std::size_t>(i)] = 1;
+                for (std::int32_t i = w.start; i < w.stop; ++i) want_marks[static_cast<std::size_t>(i)] = 1;
         }
         EXPECT_EQ(marks, want_marks);
     }

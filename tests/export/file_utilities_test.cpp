@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "export/file_utilities.h"
 #include "fixtures/logger_writer.h"
 #include "input/raw_file.h"
+#include "support/sector_load.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -55,7 +57,7 @@ TEST(FileUtilities, CountsTheDataSectorsAndEventsOfEachSplittableLayout) {
         ASSERT_TRUE(n.ok) << n.message;
         EXPECT_EQ(n.samples_per_sector, c.per_sector);
         EXPECT_EQ(n.data_sectors, 9);
-        EXPECT_EQ(n.events, 8 * c.per_sector);
+        EXPECT_EQ(n.events, 9 * c.per_sector);
     }
     TempDir d;
     const SectorFileCount other = count_sector_file(sector_file(d, "b.txt", FixtureLayout::RWL, 4));
@@ -65,6 +67,76 @@ TEST(FileUtilities, CountsTheDataSectorsAndEventsOfEachSplittableLayout) {
     const SectorFileCount missing = count_sector_file(d.file("none.txt"));
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.message.find("none.txt"), std::string::npos);
+}
+
+// The samples of a sector file as a reader of its layout counts them: the structure code at bytes
+// 494-496 of the second sector names the samples of each sector; the data sectors run from byte
+// 1024 up to the first whole sector whose recording markers (bytes 10-11) differ from the first
+// data sector's.
+std::int64_t samples_by_layout(const std::string& bytes) {
+    static const std::map<std::string, std::int64_t> per_sector = {{"SWL", 54}, {"SWA", 54}, {"SQA", 52}, {"SPA", 38}};
+    std::int64_t sectors = 0;
+    for (std::size_t at = 1024; at + 512 <= bytes.size(); at += 512, ++sectors)
+        if (bytes[at + 10] != bytes[1024 + 10] || bytes[at + 11] != bytes[1024 + 11]) break;
+    return sectors * per_sector.at(bytes.substr(512 + 494, 3));
+}
+
+void press(Workbench& wb, const char* name) { wb.controls.table().at(name).on_click(wb); }
+
+// "Select file to split" on the "Cut files" page shows the number of samples the loader counts
+// when the same file is chosen on the start page and loaded; the pieces of a split, counted the
+// same way, add up to it.
+TEST(SplitTool, DatapointsInFileAreTheSamplesTheLoaderCounts) {
+    struct Case {
+        FixtureLayout layout;
+        int sectors;
+        bool end_sector;  // a sector with other markers after the data
+    };
+    for (const Case& c : {Case{FixtureLayout::SWA, 1852, true}, Case{FixtureLayout::SWL, 9, false},
+                          Case{FixtureLayout::SQA, 9, true}, Case{FixtureLayout::SPA, 9, true}}) {
+        SCOPED_TRACE(c.sectors);
+        TempDir d;
+        FixtureOptions o;
+        o.layout = c.layout;
+        o.data_units = c.sectors;
+        o.end_unit = c.end_sector;
+        o.keep_truth = false;
+        const auto fx = fixtures::make_logger_fixture(o);
+        const std::string path = d.file("seal" + fx.extension);
+        fx.write(path);
+        const std::int64_t want = samples_by_layout(read_text_file(path));
+        if (c.sectors == 1852) {
+            EXPECT_EQ(want, 100008);
+        }
+
+        TestBench b;
+        Workbench& wb = b.wb;
+        press(wb, "split_qm_files_panel_button");
+        b.fakes.files.choices.push_back({true, path, 0});
+        press(wb, "split_file_select_file_button");
+        EXPECT_EQ(wb.controls.text("split_file_select_file_button"), "File analysed");
+        EXPECT_EQ(wb.controls.text("split_file_original_events_tb"), std::to_string(want));
+
+        // Split into three pieces in a folder of their own: together they hold every sample.
+        const std::string out = d.file("pieces");
+        std::filesystem::create_directories(out);
+        b.fakes.files.choices.push_back({true, out, 0});
+        press(wb, "split_file_set_directory_button");
+        wb.controls.set_text("split_file_number_of_files_tb", "3");
+        press(wb, "split_file_go_button");
+        std::int64_t in_pieces = 0;
+        int pieces = 0;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            in_pieces += samples_by_layout(read_text_file(e.path().string()));
+            ++pieces;
+        }
+        EXPECT_EQ(pieces, 3);
+        EXPECT_EQ(in_pieces, want);
+
+        // The same file chosen on the start page and loaded.
+        choose_and_load(b, path, "1000000");
+        EXPECT_EQ(wb.controls.text("textBox4"), std::to_string(want));
+    }
 }
 
 TEST(FileUtilities, SplitPlansNeverReachPastTheData) {
@@ -79,13 +151,13 @@ TEST(FileUtilities, SplitPlansNeverReachPastTheData) {
         SectorFileCount n;
         n.samples_per_sector = 54;
         n.data_sectors = c.sectors;
-        n.events = (c.sectors - 1) * 54;
+        n.events = c.sectors * 54;
         EXPECT_EQ(split_plan_by_count(n, c.pieces), c.plan) << c.sectors << " into " << c.pieces;
     }
     SectorFileCount n;
     n.samples_per_sector = 54;
     n.data_sectors = 10;
-    n.events = 9 * 54;
+    n.events = 10 * 54;
     EXPECT_EQ(split_plan_by_events(n, 200), (std::vector<std::int64_t>{3, 3, 3, 1}));
     EXPECT_EQ(split_plan_by_events(n, 1), std::vector<std::int64_t>(10, 1));
 }

@@ -15,6 +15,8 @@
 #include "app/export/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
+#include "fixtures/logger_writer.h"
+#include "support/sector_load.h"
 #include "support/test_support.h"
 
 namespace vekt {
@@ -182,7 +184,7 @@ TEST(TableWriter, StreamedTablesHoldTheirRowsAndLeaveTheCacheOnceOnDisk) {
     EXPECT_TRUE(slurp(plain) == own_plain);
 }
 
-TEST_F(ExportFixture, TextHasHeadersColumnsTabsAndStickyFixedNotation) {
+TEST_F(ExportFixture, TextHasHeadersColumnsTabsAndFixedNotationInEveryRow) {
     choose_only(wb, {"save_local_event_number", "save_accel_x", "save_datetime", "save_vedba"});
     ASSERT_EQ(save(wb, in), SaveResult::Written);
     const std::string path = dir.file("out_split#1_0.txt");
@@ -192,9 +194,9 @@ TEST_F(ExportFixture, TextHasHeadersColumnsTabsAndStickyFixedNotation) {
     const auto lines = lines_of(text);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Datapoint no.\tAcc_x\tAcc_y\tAcc_z\tDate-Time\tVeDBA\t");
-    // Before the Date-Time cell of the first row: general notation with 6 significant digits.
-    EXPECT_EQ(lines[1], "1\t0.5\t-0.25\t1\t13/11/2024 12:23:34.567\t0.250000\t");
-    // From then on fixed notation for every real number.
+    // The Date-Time column puts every real number of the table in fixed notation, the cells
+    // before it in the first row as well.
+    EXPECT_EQ(lines[1], "1\t0.500000\t-0.250000\t1.000000\t13/11/2024 12:23:34.567\t0.250000\t");
     EXPECT_EQ(lines[2], "2\t0.500000\t-0.250000\t2.000000\t13/11/2024 12:23:34.567\t0.250000\t");
     EXPECT_EQ(text.substr(text.size() - 3), "\t\r\n");
     EXPECT_EQ(wb.controls.text("split_counter"), "1");
@@ -205,7 +207,7 @@ TEST_F(ExportFixture, TextHasHeadersColumnsTabsAndStickyFixedNotation) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(wb.store.at(46, i), 255);
 }
 
-TEST_F(ExportFixture, GpsPrecisionCarriesToLaterCellsAndRows) {
+TEST_F(ExportFixture, GpsPrecisionHoldsForTheGpsCellsOnly) {
     in.gps = true;
     choose_only(wb, {"save_vedba", "save_gps_long_lat_alt", "save_norm_mag"});
     for (int i = 0; i < 3; ++i) {
@@ -275,8 +277,13 @@ TEST_F(ExportFixture, DefaultColumnsInTableOrder) {
     // Every row has as many cells as the header.
     auto cells = [](const std::string& l) { return std::count(l.begin(), l.end(), '\t'); };
     for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(cells(lines[k]), cells(h));
-    // The dead-reckoning cells set precision 16 for every later real number.
-    EXPECT_NE(lines[2].find("\t0.5000000000000000\t"), std::string::npos);
+    // Fixed notation throughout (the table has a Date-Time column): 16 digits for the
+    // dead-reckoning cells, 6 for the other real numbers, in the first row as in the others.
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        EXPECT_NE(lines[k].find("\t\t0.500000\t-0.250000\t"), std::string::npos) << k;
+        EXPECT_NE(lines[k].find("\t0.0000000000000000\t0.0000000000000000\t0.0000000000000000\t"), std::string::npos) << k;
+        EXPECT_EQ(lines[k].find("\t0.5000000000000000\t"), std::string::npos) << k;
+    }
 }
 
 TEST_F(ExportFixture, BasicColumnsOnlyWithoutExtendedAndNoHeaderWhenOmitted) {
@@ -510,6 +517,86 @@ TEST_F(ExportFixture, CallerDrivenExports) {
     lines = lines_of(slurp(dir.file("out_split#2_Dated_13_11_2024_Suffix_3.txt")));
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[1], "121\t1\t");  // o = 100 + 20
+}
+
+// The digits after the point of a number written in fixed notation; -1 for any other text.
+int decimals_of(const std::string& cell) {
+    std::size_t k = cell.size() > 0 && cell[0] == '-' ? 1 : 0;
+    const std::size_t int_digits = cell.find_first_not_of("0123456789", k);
+    if (int_digits == k || int_digits == std::string::npos || cell[int_digits] != '.') return -1;
+    const std::string after = cell.substr(int_digits + 1);
+    if (after.empty() || after.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return static_cast<int>(after.size());
+}
+
+std::vector<std::string> tab_cells(const std::string& line) {
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < line.size();) {
+        const std::size_t e = line.find('\t', p);
+        out.push_back(line.substr(p, e - p));
+        if (e == std::string::npos) break;
+        p = e + 1;
+    }
+    return out;
+}
+
+// A logger file with GPS fixes chosen through "Select data file" and loaded, then saved with
+// "Save data (current split)" and the columns ticked at start. The table holds a Date-Time
+// column, so every real number is in fixed notation: each real column read back has, in every
+// row, the digits after the point of its format (8 for the GPS positions, 4 for the GPS
+// velocities, 16 for the dead-reckoning positions, 6 for the others).
+TEST(SaveDataButton, EveryRealColumnKeepsOneNumberFormatInEveryRow) {
+    TempDir dir;
+    TestBench b;
+    Workbench& wb = b.wb;
+    fixtures::FixtureOptions o;
+    o.layout = fixtures::FixtureLayout::SWA;
+    o.data_units = 40;
+    o.gps_fixes = 20;
+    o.keep_truth = false;
+    const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
+    const std::string path = dir.file("seal" + fx.extension);
+    fx.write(path);
+    b.fakes.prompts.default_answer = Answer::Yes;
+    testing::choose_and_load(b, path, "1000000");
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    wb.controls.set_text("textBox3", out.string());
+    wb.controls.set_text("split_filename", "seal");
+    wb.controls.table().at("save_data_button").on_click(wb);
+    const std::string file = (out / ("seal_split#" + wb.controls.text("split_loaded_tb") + "_0.txt")).string();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto lines = lines_of(slurp(file));
+    ASSERT_EQ(lines.size(), 1u + 40u * 54u);
+    const std::vector<std::string> titles = tab_cells(lines[0]);
+    for (const char* t : {"Date-Time", "Acc_x", "GPS Longitude", "GPS velocity m/s", "DR Long", "Smth Press"})
+        ASSERT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t;
+
+    const std::vector<std::string> not_real = {
+        "Counter", "Total Datapoint no.", "Datapoint no.", "Filename", "Date-Time", "Date", "DD", "MM", "YY",
+        "Time hh:mm:ss", "Time hh:mm:ss.ddd", "Hours", "Minutes", "Seconds", "Anlg", "Turning point",
+        "GPS fix present", "GPS fix number cont", ""};
+    const auto format_of = [&](const std::string& title) {
+        if (std::find(not_real.begin(), not_real.end(), title) != not_real.end() || title.rfind("Bitwise ", 0) == 0) return -1;
+        if (title == "GPS Longitude" || title == "GPS Latitude" || title == "GPS Altitude") return 8;
+        if (title == "GPS velocity m/s" || title == "GPS ground speed m/s") return 4;
+        if (title == "DR Long" || title == "DR Lat" || title == "DR Alt") return 16;
+        return 6;
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t row = 1; row < lines.size(); ++row) {
+        rows.push_back(tab_cells(lines[row]));
+        ASSERT_EQ(rows.back().size(), titles.size()) << "row " << row;
+    }
+    int real_columns = 0;
+    for (std::size_t col = 0; col < titles.size(); ++col) {
+        const int want = format_of(titles[col]);
+        if (want < 0) continue;
+        ++real_columns;
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            ASSERT_EQ(decimals_of(rows[row][col]), want) << titles[col] << " row " << row + 1 << ": " << rows[row][col];
+    }
+    EXPECT_GT(real_columns, 50);
 }
 
 TEST(WhatToSaveSelection, EntriesFollowTheirBoxes) {

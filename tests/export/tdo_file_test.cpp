@@ -281,6 +281,51 @@ TEST_F(TdoOnLoadedFile, WrittenAndReadBackEveryBoxAndValueIsRestored) {
     EXPECT_EQ(line3(again), line3(text));
 }
 
+// The lines of a written file, each split at its separator (", " on lines 1 to 8, "," later).
+std::vector<std::vector<std::string>> tdo_lines(const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 2;
+        const std::string sep = out.size() < 8 ? ", " : ",";
+        std::vector<std::string> fields;
+        for (std::size_t f = 0;;) {
+            const std::size_t c = line.find(sep, f);
+            fields.push_back(line.substr(f, c - f));
+            if (c == std::string::npos) break;
+            f = c + sep.size();
+        }
+        out.push_back(fields);
+    }
+    return out;
+}
+
+TEST_F(TdoOnLoadedFile, FileOfAFreshLoadSaysNoTimeChangeYetAndOffersItsDateWhenReadBack) {
+    // Nothing set up: line 2 gives the mode "none applied" (3), line 20 the flag that lets a
+    // reader apply the file's date (1).
+    const std::string file = press_export();
+    const auto lines = tdo_lines(read_text_file(file));
+    ASSERT_GE(lines.size(), 20u);
+    ASSERT_EQ(lines[1].size(), 8u);
+    EXPECT_EQ(lines[1][0], "3");
+    EXPECT_EQ(lines[19], std::vector<std::string>{"1"});
+
+    // Read back: the offsets are restored and the program asks whether to adjust the date and
+    // time too; No leaves the clock as it is.
+    const std::size_t asked = b.fakes.prompts.shown.size();
+    b.fakes.prompts.answers.push_back(Answer::No);
+    load_tdo(file);
+    const auto& shown = b.fakes.prompts.shown;
+    const auto question = std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(asked), shown.end(), [](const auto& p) {
+        return p.caption == "Mag and Acc offsets corrected; also adjust date and time?";
+    });
+    ASSERT_NE(question, shown.end());
+    EXPECT_EQ(question->text, "Mag and Acc offsets corrected; also adjust date and time? ");
+    EXPECT_EQ(wb.time.tdo_time_adjust_mode, 3);
+    EXPECT_TRUE(wb.time.time_date_offsets_applied);
+}
+
 TEST_F(TdoOnLoadedFile, TimeCorrectionPointsComeBackWithTheirLabels) {
     const std::string file = dir.file("points.tdo");
     write_all(file, head_lines() + "0\r\n" + "0\r\n\r\n0,0\r\n0\r\n0.5\r\n0\r\n1\r\n2\r\n"

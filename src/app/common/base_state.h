@@ -134,9 +134,8 @@ struct DerivedStart {
     std::int32_t fly_accz_offset_slider_val = 25;
 };
 
+// `tdo_time_adjust_mode` and `time_date_offsets_applied` start in the time base (TimeState).
 struct TimeGpsStart {
-    std::int32_t tdo_time_adjust_mode = 3;
-    std::int32_t time_date_offsets_applied = 1;
     std::int32_t interpolate_incoming_data = 1;
     std::int32_t best_guess_frequency_possible = 1;
     std::int32_t dr_gps_fix = 1;

@@ -296,6 +296,8 @@ void end_run(Workbench& wb, bool stopped) {
     ExportState& ex = wb.exporting;
     Requests& r = wb.requests;
     ControlModel& c = wb.controls;
+    // A bookmark export says what it wrote itself: it goes by bookmarks, not by the split list.
+    const bool bookmark_run = ex.export_all_bookmarks_all_splits && ex.batch_hooks.bookmark_export_end;
     // The splits the run loaded left the view as it was: the one left loaded is shown now, as
     // a load shows it (the white lines where the run put them), and the store's pages the run
     // kept from split to split go back.
@@ -342,6 +344,8 @@ void end_run(Workbench& wb, bool stopped) {
     ex.dr_continuous_export_economise_on_redraw_vis = false;
     if (search_run) {
         ex.batch_hooks.whole_file_search_end(wb, stopped);
+    } else if (bookmark_run) {
+        wb.prompts().message(ex.batch_hooks.bookmark_export_end(wb, stopped));
     } else if (!stats_run) {
         wb.prompts().message(run_summary(ex, stopped));
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -194,8 +195,10 @@ std::size_t export_loaded_split(Workbench& wb) {
     const std::int64_t first = loaded_split_start(wb);
     const std::vector<std::size_t> rows = split_candidates(wb, first);
     if (rows.empty()) return 0;
+    BookmarkState& run = wb.bookmarks;
     if (wb.multisession.bookmark.bookmarks_export_as_text_multisession) {
         export_rows_to_multisession(wb, rows, first);
+        run.export_run_bookmarks += static_cast<std::int64_t>(rows.size());
         return rows.size();
     }
     std::optional<BookmarkFile> f = plan_bookmark_file(wb, rows, first);
@@ -203,7 +206,38 @@ std::size_t export_loaded_split(Workbench& wb) {
     fill_bookmark_blocks(wb.store, *f, [](int) { return true; });
     const bool written = write_bookmark_file(*f);
     conclude_bookmark_file(wb, *f, written);
-    return written ? rows.size() : 0;
+    if (!written) return 0;
+    run.export_run_bookmarks += static_cast<std::int64_t>(rows.size());
+    run.export_run_file_splits.push_back(wb.split.split_loaded_tb_value);
+    return rows.size();
+}
+
+std::string counted(std::int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The closing words of an export over the splits: what it wrote, and where.
+std::string bookmark_export_end(Workbench& wb, bool stopped) {
+    const BookmarkState& run = wb.bookmarks;
+    const BookmarkMultisessionState& bm = wb.multisession.bookmark;
+    const std::string head = stopped ? "Export stopped: " : "";
+    if (run.export_run_bookmarks == 0)
+        return head + (stopped ? "nothing was exported." : "Nothing was exported: no bookmark of the range lies whole within one split.");
+    const std::string bookmarks = counted(run.export_run_bookmarks, "bookmark", "bookmarks");
+    if (bm.bookmarks_export_as_text_multisession) {
+        std::string said = head + bookmarks + " added to the bookmark multisession tables: " +
+                           counted(run.export_run_bookmarks, "row", "rows") + " in " +
+                           std::filesystem::path(bm.header_path).filename().string();
+        if (!bm.master_path.empty())
+            said += " and " + counted(run.export_run_master_rows, "row", "rows") + " in " +
+                    std::filesystem::path(bm.master_path).filename().string();
+        return said + ".";
+    }
+    std::string splits;
+    for (std::size_t k = 0; k < run.export_run_file_splits.size(); ++k)
+        splits += (k ? ", " : "") + std::to_string(run.export_run_file_splits[k]);
+    return head + bookmarks + " written into " +
+           counted(static_cast<std::int64_t>(run.export_run_file_splits.size()), "file", "files") + " (split " + splits + ").";
 }
 
 // The end of an export of a file that is one split, run to the end or stopped; `said` closes it
@@ -334,6 +368,9 @@ void start_bookmark_export(Workbench& wb) {
     BookmarkTable& t = table(wb);
     t.sort_by_start();
     t.clear_exported_flags();
+    wb.bookmarks.export_run_bookmarks = 0;
+    wb.bookmarks.export_run_master_rows = 0;
+    wb.bookmarks.export_run_file_splits.clear();
     if (wb.split.max_halves <= 1) {
         start_one_split_export(wb);
         return;
@@ -346,6 +383,7 @@ void start_bookmark_export(Workbench& wb) {
     }
     ex.batch_hooks.export_all_bookmarks_all_splits_function = export_all_bookmarks_all_splits_function;
     ex.batch_hooks.bookmark_next_split = bookmark_export_next_split;
+    ex.batch_hooks.bookmark_export_end = bookmark_export_end;
     begin_batch_run(wb, 0);
     ex.export_all_bookmarks_all_splits = true;
     ex.terminate_export_all_bookmarks_function = false;

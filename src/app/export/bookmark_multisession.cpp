@@ -315,7 +315,7 @@ void append_bookmark_multisession_rows(Workbench& wb, const SaveInputs& in) {
         s.bookmark_number = f.bookmark_number;
         table = std::make_unique<TextTable>(s);
     }
-    append_master_rows(wb, in, table.get(), out ? &out->w : nullptr, bm.first, bm.last + 1);
+    wb.bookmarks.export_run_master_rows += append_master_rows(wb, in, table.get(), out ? &out->w : nullptr, bm.first, bm.last + 1);
 }
 
 void initialise_bm_multisession_actual(Workbench& wb) {

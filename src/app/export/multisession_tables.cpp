@@ -230,8 +230,8 @@ StreamTableWriter::~StreamTableWriter() {
     w.close();
 }
 
-void append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, TableWriter* out, std::int64_t lo,
-                        std::int64_t hi) {
+std::int64_t append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, TableWriter* out,
+                                std::int64_t lo, std::int64_t hi) {
     const ChannelStore& st = wb.store;
     ExportState& ex = wb.exporting;
     lo = std::max<std::int64_t>(lo, 0);
@@ -241,14 +241,17 @@ void append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, T
     const bool marked_only = c.checked(ctl::save_expression_builder_marked_events_cb) ||
                              c.checked(ctl::save_tagged_only_cb);
     SecondThinning thinning(std::clamp(wb.mirrors.data_resolution_value, 1, 300), parse_double_or(in.freq_det_text, 0.0));
+    std::int64_t written = 0;
     for (std::int64_t i = lo; i < hi; ++i) {
         if (undersampled && !thinning.take(st, i)) continue;
         if (out != nullptr && table != nullptr && (!marked_only || st.at(86, i) != 0 || st.at(87, i) != 0)) {
             table->set_counter(ex.multi_counter);
             table->write_row(*out, i);
+            ++written;
         }
         ++ex.multi_counter;
     }
+    return written;
 }
 
 }  // namespace vekt

@@ -38,8 +38,8 @@ private:
 
 // Master-table rows of split samples lo .. hi - 1 after the sample selection (the undersampled
 // box, the marked-only filter) through `table` into `out`; no rows when `out` is null. Raises
-// `multi_counter` by one for every sample taken, with a row or not.
-void append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, TableWriter* out, std::int64_t lo,
+// `multi_counter` by one for every sample taken, with a row or not. Returns the rows written.
+std::int64_t append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* table, TableWriter* out, std::int64_t lo,
                         std::int64_t hi);
 
 // Title lines, each title followed by a tab (the line end is the caller's).

@@ -124,16 +124,39 @@ TEST(CytoPages, CountCellsMarksChannel76AndShowsTheCount) {
     // Four cells: the two far apart, the one-sample pulse, the pair closer than the gap as one;
     // the pulse still high at the end is counted but not closed.
     EXPECT_EQ(wb.controls.text("cell_counted"), "4");
+    // A closed cell runs from its first to its last sample above the start threshold (its
+    // stop); channel 76 marks, and the peak and area cover, its samples up to the one before
+    // the stop.
+    struct Closed {
+        std::int64_t start, stop;
+    };
+    const std::vector<Closed> closed = {{500, 509}, {1200, 1200}, {2000, 2105}};
     std::vector<std::int32_t> want(static_cast<std::size_t>(wb.store.target_events), 0);
-    for (auto [a, b] : {std::pair{500, 509}, std::pair{1200, 1200}, std::pair{2000, 2105}})
-        for (int i = a; i <= b; ++i) want[static_cast<std::size_t>(i)] = 1;
+    for (const Closed& k : closed)
+        for (std::int64_t i = k.start; i < k.stop; ++i) want[static_cast<std::size_t>(i)] = 1;
     const std::span<const std::int32_t> marks = wb.store.channel_span(76);
     EXPECT_EQ(std::vector<std::int32_t>(marks.begin(), marks.end()), want);
     const CytometryState& st = instruments(wb).cyto;
     EXPECT_EQ(st.cell_count_value, 4);
     EXPECT_EQ(st.cell_marker.entries, wb.store.target_events);
-    EXPECT_EQ(st.cell_marker.at(3, 2), 6);  // the one-sample cell's peak
-    EXPECT_EQ(st.cell_marker.at(1, 4), 0);  // the open pulse has no stop
+    for (std::size_t k = 0; k < closed.size(); ++k) {
+        const auto cell = static_cast<std::int64_t>(k + 1);
+        // Peak and area from the pulses as written into Accel X: g = sample / 4096.
+        std::int32_t peak = 0, area = 0;
+        for (std::int64_t i = closed[k].start; i < closed[k].stop; ++i) {
+            const std::int32_t g = t.pulses[static_cast<std::size_t>(i)] / 4096;
+            peak = std::max(peak, g);
+            if (g > 2) area += g;
+        }
+        EXPECT_EQ(st.cell_marker.at(0, cell), closed[k].start) << "cell " << cell;
+        EXPECT_EQ(st.cell_marker.at(1, cell), closed[k].stop) << "cell " << cell;
+        EXPECT_EQ(st.cell_marker.at(2, cell), closed[k].stop - closed[k].start + 1) << "cell " << cell;
+        EXPECT_EQ(st.cell_marker.at(3, cell), peak) << "cell " << cell;
+        EXPECT_EQ(st.cell_marker.at(4, cell), area) << "cell " << cell;
+    }
+    EXPECT_EQ(st.cell_marker.at(4, 1), 45);  // nine samples of 5 g: the tenth is the stop
+    EXPECT_EQ(st.cell_marker.at(3, 2), 0);   // the one-sample cell has no sample before its stop
+    EXPECT_EQ(st.cell_marker.at(1, 4), 0);   // the open pulse has no stop
 
     // A higher start threshold leaves only the pulses above it.
     wb.controls.set_text("cell_start_threshold", "5");

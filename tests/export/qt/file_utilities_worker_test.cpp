@@ -126,7 +126,7 @@ TEST(FileToolsWindow, SplitIntoThreePiecesKeepsTheHeaderAndEveryDataSectorOnce) 
     fixtures::write_large_sector_file(path, 160'000);
     const std::string whole = read_text_file(path);
     tw.choose_file_to_split(path);
-    EXPECT_EQ(tw.wb.controls.text("split_file_original_events_tb"), std::to_string((160'000 - 1) * 54));
+    EXPECT_EQ(tw.wb.controls.text("split_file_original_events_tb"), std::to_string(160'000 * 54));
     tw.wb.controls.set_text("split_file_number_of_files_tb", "3");
     tw.watch_bar("split_file_full_progress");
     ASSERT_TRUE(wait_for([&] { return tw.over(); }));
