@@ -331,13 +331,14 @@ bool WholeFileStatsCollector::is_boundary(const StatsSplit& s, std::int64_t i) c
     return s.millis[i] == 0 && s.seconds[i] == 0 && (per_minute_ || s.minutes[i] == 0);
 }
 
-int WholeFileStatsCollector::unit(const StatsSplit& s, std::int64_t i) const {
-    return per_minute_ ? s.minutes[i] : s.hours[i];
-}
-
-bool WholeFileStatsCollector::follows(int next) const {
-    const int last = per_minute_ ? 59 : 23;
-    return next == unit_ + 1 || (next == 0 && unit_ == last);
+// A boundary closes the open period when it opens another one: its time differs from the open
+// period's. That is the next hour (minute) on a running clock, and the first boundary past a jump
+// of the clock either way; a boundary stamped with the open period's own time (the stamp
+// repeated) is passed over.
+bool WholeFileStatsCollector::closes(const StatsSplit& s, std::int64_t i) const {
+    if (!is_boundary(s, i)) return false;
+    return (per_minute_ && s.minutes[i] != current_.minute) || s.hours[i] != current_.hour ||
+           s.days[i] != current_.day || s.months[i] != current_.month || s.years[i] != current_.year;
 }
 
 std::int64_t WholeFileStatsCollector::next_boundary(const StatsSplit& s, std::int64_t from, std::int64_t to) const {
@@ -347,16 +348,13 @@ std::int64_t WholeFileStatsCollector::next_boundary(const StatsSplit& s, std::in
 }
 
 std::int64_t WholeFileStatsCollector::next_closing(const StatsSplit& s, std::int64_t from, std::int64_t to) const {
-    // A boundary of any other hour (minute) is passed over: after a gap in the clock the open
-    // period runs on to the next boundary that continues its count.
     for (std::int64_t i = from; i < to; ++i)
-        if (is_boundary(s, i) && follows(unit(s, i))) return i;
+        if (closes(s, i)) return i;
     return to;
 }
 
 void WholeFileStatsCollector::open_at(const StatsSplit& s, std::int64_t i, std::vector<Step>& steps) {
     open_ = true;
-    unit_ = unit(s, i);
     current_ = StatsRecord{};
     current_.minute = per_minute_ ? s.minutes[i] : -1;
     current_.hour = s.hours[i];
@@ -493,29 +491,31 @@ void WholeFileStatsCollector::close_column(std::size_t c, std::int64_t count, do
 
 WholeFileStatsCollector::Feed WholeFileStatsCollector::feed(const StatsSplit& s,
                                                             const std::function<bool(int percent)>& progress) {
-    if (s.samples <= 0) return Feed::Done;
-    // Samples the previous split already gave are skipped; a hole before this split breaks the
-    // open period, which then cannot be complete.
-    std::int64_t i = 0;
+    const std::int64_t first = std::clamp<std::int64_t>(s.first, 0, s.samples);
+    const std::int64_t end = s.end < 0 ? s.samples : std::clamp<std::int64_t>(s.end, first, s.samples);
+    if (end <= first) return Feed::Done;
+    // Samples an earlier split already gave are skipped; a hole before this split's stretch
+    // breaks the open period, which then cannot be complete.
+    std::int64_t i = first;
     if (cursor_ >= 0) {
-        if (s.whole_start > cursor_) open_ = false;
-        i = std::clamp<std::int64_t>(cursor_ - s.whole_start, 0, s.samples);
+        if (s.whole_start + first > cursor_) open_ = false;
+        i = std::clamp<std::int64_t>(cursor_ - s.whole_start, first, end);
     }
     int last_percent = -1;
     const auto look = [&](std::int64_t at) {
         if (!progress) return true;
-        const int p = static_cast<int>(100 * at / s.samples);
+        const int p = static_cast<int>(100 * (at - first) / (end - first));
         if (p == last_percent) return true;
         last_percent = p;
         return progress(p);
     };
     try {
         std::vector<Step> steps;
-        while (i < s.samples) {
+        while (i < end) {
             if (!look(i)) return Feed::Stopped;
             // The periods of the next stretch are found on the clock first; then every column
             // does the same steps over its own values.
-            const std::int64_t begin = i, limit = std::min(s.samples, i + kChunk);
+            const std::int64_t begin = i, limit = std::min(end, i + kChunk);
             steps.clear();
             while (i < limit) {
                 if (!open_) {
@@ -547,7 +547,7 @@ WholeFileStatsCollector::Feed WholeFileStatsCollector::feed(const StatsSplit& s,
         open_ = false;
         return Feed::OutOfMemory;
     }
-    cursor_ = s.whole_start + s.samples;
+    cursor_ = std::max(cursor_, s.whole_start + end);
     if (progress && !progress(100)) return Feed::Stopped;
     return Feed::Done;
 }

@@ -4,12 +4,21 @@
 // with the mean resultant length r of the two heading channels.
 //
 // The recording arrives split by split. Consecutive splits overlap, and a period may run across
-// split edges, so the collector consumes whole-file samples strictly in order: the part of a split
-// already seen in the previous one is skipped, and the open period with its running sums is carried
-// on into the next split. A period starts at a boundary sample (milliseconds, seconds and, hourly,
-// minutes all 0) and ends at the next boundary whose hour (minute) follows on from it; that sample
-// belongs to both periods. Sums are kept in double; angles get a circular mean and their spread is
-// taken with the angular difference.
+// split edges, so the collector consumes whole-file samples strictly in order: each split gives the
+// stretch it is handed (by default all of it), the part already seen in an earlier split is
+// skipped, and the open period with its running sums is carried on into the next split. A split's
+// derived channels are cut off near its edges (smoothing windows leave zeros there), so a batch run
+// hands each split only the middle stretch that no other split holds further in; the stretches of
+// consecutive splits meet end to end, and every sample is then the one the whole file loaded at
+// once would give.
+//
+// A period starts at a boundary sample (milliseconds, seconds and, hourly, minutes all 0) and ends
+// at the next boundary of another period; that sample belongs to both periods. Normally that is
+// the next hour (minute); after a jump of the clock it is the first boundary past the jump, so the
+// period open at the jump is closed there (labelled by its first sample) and no later period is
+// lost. A boundary stamped with the open period's own time (a clock that repeats its stamp) does
+// not close it. Sums are kept in double; angles get a circular mean and their spread is taken with
+// the angular difference.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -54,6 +63,9 @@ struct StatsSource {
 struct StatsSplit {
     std::int64_t whole_start = 0;  // whole-file number of the split's sample 0
     std::int64_t samples = 0;
+    // The stretch collected from this split: samples first .. end - 1 (end -1: to the last sample).
+    std::int64_t first = 0;
+    std::int64_t end = -1;
     // Clock of each sample: milliseconds, seconds, minutes, hours, day, month, full year.
     const std::int32_t* millis = nullptr;
     const std::int32_t* seconds = nullptr;
@@ -97,6 +109,8 @@ public:
     Feed feed(const StatsSplit& split, const std::function<bool(int percent)>& progress = {});
 
     const std::vector<StatsRecord>& records() const { return records_; }
+    // A split has been fed: later splits continue from where it ended.
+    bool fed() const { return cursor_ >= 0; }
     std::size_t columns() const { return columns_.size(); }
     bool per_minute() const { return per_minute_; }
 
@@ -143,8 +157,7 @@ private:
     };
 
     bool is_boundary(const StatsSplit& s, std::int64_t i) const;
-    int unit(const StatsSplit& s, std::int64_t i) const;
-    bool follows(int next) const;
+    bool closes(const StatsSplit& s, std::int64_t i) const;
     std::int64_t next_boundary(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
     std::int64_t next_closing(const StatsSplit& s, std::int64_t from, std::int64_t to) const;
     void open_at(const StatsSplit& s, std::int64_t i, std::vector<Step>& steps);
@@ -162,8 +175,7 @@ private:
     std::vector<Acc> acc_;
     std::int64_t count_ = 0;
     bool open_ = false;
-    int unit_ = 0;  // hour (minute) of the open period
-    StatsRecord current_;
+    StatsRecord current_;  // time of the open period
     std::int64_t cursor_ = -1;  // whole-file number of the next sample not yet consumed
     std::unordered_set<std::uint64_t> seen_;
     std::vector<StatsRecord> records_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -112,7 +113,10 @@ struct Recording {
     std::int64_t size() const { return static_cast<std::int64_t>(ms.size()); }
 };
 
-Recording make_recording(int rate, int start_hour, int start_minute, std::int64_t seconds, std::uint32_t seed) {
+// From second `jump_at` of the recording on (none when negative) the clock runs `jump` seconds
+// ahead (behind when negative).
+Recording make_recording(int rate, int start_hour, int start_minute, std::int64_t seconds, std::uint32_t seed,
+                         std::int64_t jump_at = -1, std::int64_t jump = 0) {
     Recording r;
     r.rate = rate;
     std::mt19937 g(seed);
@@ -120,6 +124,7 @@ Recording make_recording(int rate, int start_hour, int start_minute, std::int64_
         hd(340 * 4096, 380 * 4096), pt(-30 * 500, 20 * 500);
     std::int64_t t = static_cast<std::int64_t>(start_hour) * 3600 + start_minute * 60;
     for (std::int64_t k = 0; k < seconds; ++k, ++t) {
+        if (k == jump_at) t += jump;
         for (int q = 0; q < rate; ++q) {
             r.ms.push_back(q * 1000 / rate);
             r.s.push_back(static_cast<std::int32_t>(t % 60));
@@ -148,14 +153,19 @@ std::vector<float> column_values(const Recording& r, int c, std::int64_t a, std:
     return out;
 }
 
-// The expected records: every period from a boundary to the next boundary of the following hour
+// The expected records: every period from a boundary to the next boundary of another hour
 // (minute), both samples included, computed directly in double.
 std::vector<StatsRecord> expected_records(const Recording& r, bool per_minute) {
     std::vector<StatsRecord> out;
     std::int64_t start = -1;
+    const auto label = [&](std::int64_t i) {
+        const auto u = static_cast<std::size_t>(i);
+        return std::array<int, 5>{per_minute ? r.mi[u] : -1, r.h[u], r.d[u], r.mo[u], r.y[u]};
+    };
     for (std::int64_t i = 0; i < r.size(); ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (r.ms[u] != 0 || r.s[u] != 0 || (!per_minute && r.mi[u] != 0)) continue;
+        if (start >= 0 && label(i) == label(start)) continue;
         if (start >= 0) {
             StatsRecord rec;
             const auto su = static_cast<std::size_t>(start);
@@ -257,16 +267,56 @@ struct PeriodCase {
     bool per_minute;
     std::int64_t split_size;  // samples
     bool medians;
+    std::int64_t jump_at = -1;  // second of the recording where the clock jumps (none when negative)
+    std::int64_t jump = 0;      // seconds the clock jumps
+    // Each split's values are cut to 0 over its first and last samples (as smoothing leaves a
+    // loaded split's edges), and each split gives only its middle stretch, the stretches of
+    // consecutive splits meeting end to end.
+    bool middles = false;
 };
+
+// A split whose value columns are its own copies, 0 over the first and last `edge` samples (those
+// that are not the recording's own first or last).
+struct SpoiltSplit {
+    std::vector<std::vector<std::int32_t>> values;
+    StatsSplit split;
+};
+
+SpoiltSplit spoilt_split(const Recording& r, std::int64_t from, std::int64_t n, std::int64_t edge) {
+    SpoiltSplit out;
+    out.split = split_of(r, from, n);
+    const std::int64_t lo = from == 0 ? 0 : edge, hi = from + n == r.size() ? n : n - edge;
+    for (StatsSource& src : out.split.sources) {
+        std::vector<std::int32_t> v(src.ints, src.ints + n);
+        for (std::int64_t i = 0; i < n; ++i)
+            if (i < lo || i >= hi) v[static_cast<std::size_t>(i)] = 0;
+        out.values.push_back(std::move(v));
+        src.ints = out.values.back().data();
+    }
+    return out;
+}
 
 class WholeFileStatisticsPeriods : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(WholeFileStatisticsPeriods, EqualADirectComputationOverEveryPeriod) {
     const PeriodCase& pc = GetParam();
-    const Recording r = make_recording(pc.rate, pc.start_hour, pc.start_minute, pc.seconds, 7);
+    const Recording r = make_recording(pc.rate, pc.start_hour, pc.start_minute, pc.seconds, 7, pc.jump_at, pc.jump);
     WholeFileStatsCollector col(kColumns, pc.per_minute, pc.medians);
-    for (const auto& [from, n] : overlapping_splits(r.size(), pc.split_size))
-        ASSERT_EQ(col.feed(split_of(r, from, n)), WholeFileStatsCollector::Feed::Done);
+    const auto splits = overlapping_splits(r.size(), pc.split_size);
+    for (std::size_t k = 0; k < splits.size(); ++k) {
+        const auto& [from, n] = splits[k];
+        if (!pc.middles) {
+            ASSERT_EQ(col.feed(split_of(r, from, n)), WholeFileStatsCollector::Feed::Done);
+            continue;
+        }
+        // The middle stretch: from one past the split's quarter (the first split from its start)
+        // to the next split's quarter (the last split to its end).
+        const std::int64_t quarter = pc.split_size / 4;
+        SpoiltSplit sp = spoilt_split(r, from, n, quarter / 2);
+        sp.split.first = k == 0 ? 0 : quarter + 1;
+        sp.split.end = k + 1 == splits.size() ? n : splits[k + 1].first - from + quarter + 1;
+        ASSERT_EQ(col.feed(sp.split), WholeFileStatsCollector::Feed::Done);
+    }
     const std::vector<StatsRecord> want = expected_records(r, pc.per_minute);
     ASSERT_FALSE(want.empty());
     expect_records(col.records(), want, pc.medians);
@@ -284,7 +334,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Hours of 72,000 samples, so that each median is narrowed by leading bits first.
         PeriodCase{"long_hours_with_medians", 20, 9, 50, 2 * 3600 + 1200, false, 100000, true},
         // Minutes over midnight, medians off.
-        PeriodCase{"minutes_over_midnight", 4, 23, 57, 6 * 60 + 10, true, 4 * 150, false}),
+        PeriodCase{"minutes_over_midnight", 4, 23, 57, 6 * 60 + 10, true, 4 * 150, false},
+        // Splits cut off at their edges give only their middles: nothing of an edge is taken.
+        PeriodCase{"hours_from_split_middles", 2, 9, 40, 5 * 3600, false, 12000, true, -1, 0, true},
+        PeriodCase{"minutes_from_split_middles", 4, 23, 57, 40 * 60, true, 2000, false, -1, 0, true},
+        // The clock jumps 80 minutes ahead at 10:37:20: the hour open at the jump ends at 12:00,
+        // then 12, 13 and 14 follow; the minute 10:37 ends at 11:58.
+        PeriodCase{"hours_over_a_jump", 2, 8, 30, 6 * 3600, false, 12000, false, 2 * 3600 + 7 * 60 + 20, 80 * 60, true},
+        PeriodCase{"minutes_over_a_jump", 2, 10, 20, 3600, true, 3000, false, 17 * 60 + 20, 80 * 60, true},
+        // The clock is set back by 50 minutes at 11:30:00 (to 10:40): the second 11:00 is stamped
+        // with the open hour and does not close it; hour 11 runs on to 12:00.
+        PeriodCase{"hours_over_a_jump_back", 2, 9, 55, 4 * 3600, false, 12000, false, 95 * 60, -50 * 60, false}),
     [](const ::testing::TestParamInfo<PeriodCase>& i) { return std::string(i.param.name); });
 
 TEST(WholeFileStatistics, APeriodSeenTwiceGivesOneRecord) {

@@ -20,6 +20,7 @@
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
+#include "export/batch_rules.h"
 #include "export/save_inputs.h"
 #include "export/whole_file_stats_table.h"
 #include "platform/file_errors.h"
@@ -114,14 +115,30 @@ private:
     WholeFileStatsCollector::Feed result_ = WholeFileStatsCollector::Feed::Done;
 };
 
-// The batch run's collection step for the loaded split: handed to the worker. True: the step
-// completes the batch step itself.
+// The run's share of the loaded split l: the samples its alternating export would take. Shares of
+// consecutive splits meet end to end, and each lies in the middle of its split wherever another
+// split holds the samples further in, so that no sample is taken near a split edge, where the
+// smoothed, VeDBA-family and angle channels are cut off (0 over half a window). The run's first
+// split gives its samples from its start, the run's (and the file's) last split to its end.
+SampleRange stats_share(const Workbench& wb, const WholeFileStatsCollector& col) {
+    const std::int64_t l = wb.split.split_loaded_tb_value;
+    AlternatingRole role;
+    role.first = l <= 1 || !col.fed();
+    role.last = l == wb.exporting.dr_continuous_calc_export_to_split_x || l >= wb.split.number_of_splits_in_file;
+    return alternating_range(wb.split, l, wb.loop.event_25_percent, role);
+}
+
+// The batch run's collection step for the loaded split: its share handed to the worker. True:
+// the step completes the batch step itself.
 bool collect_split_stats(Workbench& wb, bool) {
     ExportState& ex = wb.exporting;
     std::shared_ptr<WholeFileStatsCollector> col = ex.all_file_stats_timing;
     if (!col || wb.store.target_events <= 0 || wb.store.graph_data.empty()) return false;
     std::vector<float> zeros(static_cast<std::size_t>(wb.store.target_events), 0.0f);
-    const StatsSplit split = loaded_split(wb, zeros);
+    StatsSplit split = loaded_split(wb, zeros);
+    const SampleRange share = stats_share(wb, *col);
+    split.first = share.lo;
+    split.end = share.hi + 1;
     auto step = std::make_shared<SplitStatsStep>(std::move(col), split, std::move(zeros), ex.batch_splits_done,
                                                  ex.batch_files_planned);
     set_control_enabled(wb.controls, ctl::cancel_long_step_button, true);
