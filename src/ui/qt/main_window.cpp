@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <QScreen>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabBar>
@@ -420,7 +421,9 @@ void MainWindow::fit_window(QSize view_request) {
         own->setFixedHeight(needed_height(own->widget(), w));
     }
     const bool view_on = !view_->isHidden();
-    if (!view_request.isValid()) view_request = view_on ? view_->size() : QSize();
+    if (!view_request.isValid()) {
+        view_request = !view_on ? QSize() : pending_view_.isValid() ? pending_view_ : view_->size();
+    }
     const Fit f = compute_fit(view_on, view_on ? view_request.width() : 0);
     const QMargins outer = centralWidget()->layout()->contentsMargins();
     const int gap = std::max(centralWidget()->layout()->spacing(), 0);
@@ -441,7 +444,14 @@ void MainWindow::fit_window(QSize view_request) {
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    pending_view_ = view_on ? QSize(view_request.width(), std::clamp(view_request.height(), 1, f.view_room)) : QSize();
+    pending_window_ = QSize(f.width, h);
+    fit_retries_ = 0;
     resize(f.width, h);
+    if (size() == pending_window_) {
+        pending_window_ = QSize();
+        pending_view_ = QSize();
+    }
     // Inside the screen's free area, frame included.
     QScreen* scr = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (scr != nullptr) {
@@ -456,6 +466,27 @@ void MainWindow::fit_window(QSize view_request) {
     sh.geometry_changed = false;
     fitted_ = fit_key();
     fitted_once_ = true;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (!pending_window_.isValid()) return;  // the user's own resizes stand
+    if (e->size() == pending_window_) {
+        pending_window_ = QSize();
+        pending_view_ = QSize();
+        return;
+    }
+    // An older answer of the window manager: ask again for the fitted size, a few times (a
+    // manager that keeps refusing it has its reasons, and the window stays as it says).
+    if (fit_retries_ >= 5) {
+        pending_window_ = QSize();
+        pending_view_ = QSize();
+        return;
+    }
+    ++fit_retries_;
+    QTimer::singleShot(50, this, [this] {
+        if (pending_window_.isValid() && size() != pending_window_) resize(pending_window_);
+    });
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -689,6 +720,7 @@ void MainWindow::update_widget(int index) {
         case ControlKind::Label:
         case ControlKind::Group:
             static_cast<QLabel*>(w)->setText(qs(s.text));
+            w->setAccessibleName(qs(s.text));
             // A swatch shows its colour.
             if (s.background >= 0) w->setStyleSheet(QString("background-color: #%1").arg(s.background, 6, 16, QChar('0')));
             break;
@@ -719,6 +751,8 @@ void MainWindow::update_widget(int index) {
         case ControlKind::Button: {
             auto* b = static_cast<QPushButton*>(w);
             b->setText(qs(s.text));
+            // A screen reader names the button by what it says now ("Show data" / "Hide data").
+            b->setAccessibleName(qs(s.text));
             b->setStyleSheet(s.background < 0 ? QString()
                                               : QString("background-color: #%1").arg(s.background, 6, 16, QChar('0')));
             break;

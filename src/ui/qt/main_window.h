@@ -70,6 +70,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct Fit {
@@ -115,6 +116,13 @@ private:
     };
     FitKey fitted_;
     bool fitted_once_ = false;
+    // The size the last fit gave the window and the view, until the window reports that size.
+    // A window manager answers resizes in its own time and may report an older size after a
+    // newer one was asked for; the window then asks again, and a fit meanwhile keeps the view's
+    // asked-for size rather than the passing one the view was laid out at.
+    QSize pending_window_;
+    QSize pending_view_;
+    int fit_retries_ = 0;
     FitKey fit_key() const;
     QTimer timer1_, timer2_, timer4_;
     QPointer<GpsFixTableWindow> gps_fix_table_;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -20,10 +21,22 @@ TEST(MainWindow, WidgetsCarryTheirControlNamesAndFollowTheModel) {
         QWidget* widget = w.widget(d.name);
         ASSERT_NE(widget, nullptr) << d.name;
         EXPECT_EQ(widget->objectName().toStdString(), d.name);
-        EXPECT_EQ(widget->accessibleName().toStdString(), d.caption);
+        // Buttons and labels are named by what they say now; the rest by their caption.
+        if (auto* b = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(b->accessibleName(), b->text()) << d.name;
+        } else if (auto* l = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(l->accessibleName(), l->text()) << d.name;
+        } else {
+            EXPECT_EQ(widget->accessibleName().toStdString(), d.caption) << d.name;
+        }
     }
     t.wb.controls.set_text("form_transparency", "25");
     EXPECT_EQ(static_cast<QLineEdit*>(w.widget("form_transparency"))->text(), "25");
+    // A caption the program changes at run time: the name a screen reader reads follows it.
+    t.wb.controls.set_text("go_3d", "Hide data");
+    auto* go = static_cast<QPushButton*>(w.widget("go_3d"));
+    EXPECT_EQ(go->text(), "Hide data");
+    EXPECT_EQ(go->accessibleName(), "Hide data");
 }
 
 TEST(MainWindow, CloseButtonAsksWhileAFileIsAnalysed) {

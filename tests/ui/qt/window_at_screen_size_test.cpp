@@ -140,16 +140,17 @@ void expect_traces_in_their_bands(MainWindow& w, const Workbench& wb, const std:
 }
 
 // The names of the example's traces as the frame draws them: all from the traces' left edge, so
-// two of them touch when their boxes (0.05 scene units high, the foot 0.015 above the caption's
-// height) share a row. No two may.
+// two of them touch when their boxes (0.05 scene units high, or 12 pixels where the view is too
+// short for that, the foot 0.015 above the caption's height) share a row. No two may.
 void expect_trace_names_apart(const Workbench& wb, const std::string& when) {
     const RenderState s = make_render_state(wb);
     const auto& caps = s.trace_overlay.captions;
     ASSERT_GE(caps.size(), 2u) << when;
+    const double box = std::max(0.05, 12.0 * 3.0 / std::max(s.H, 1));
     for (std::size_t a = 0; a < caps.size(); ++a)
         for (std::size_t b = a + 1; b < caps.size(); ++b) {
             if (caps[a].text.empty() || caps[b].text.empty()) continue;
-            const bool share_rows = caps[a].y + 0.015 < caps[b].y + 0.065 && caps[b].y + 0.015 < caps[a].y + 0.065;
+            const bool share_rows = caps[a].y + 0.015 < caps[b].y + 0.015 + box && caps[b].y + 0.015 < caps[a].y + 0.015 + box;
             EXPECT_FALSE(share_rows) << when << ": " << caps[a].text << " at " << caps[a].y << " and "
                                      << caps[b].text << " at " << caps[b].y;
         }
@@ -169,8 +170,9 @@ void expect_view_fills_window(MainWindow& w, const std::string& when) {
         << when << ": view " << v->width() << "x" << v->height() << " in a window " << w.width() << "x" << w.height();
 }
 
-// Height of the left white line's time, measured on the screen: its white pixels between the top
-// of the white line and the right line's time above it, within half a scene unit of the line.
+// Height of the left white line's time, measured on the screen: the rows with white pixels
+// within half a scene unit of the line, from just above the top of the white line upwards,
+// until the first row without any (the gap below the right line's time).
 int left_time_height(MainWindow& w, const Workbench& wb) {
     const QImage img = view_on_screen(w);
     const RenderState s = make_render_state(wb);
@@ -179,17 +181,19 @@ int left_time_height(MainWindow& w, const Workbench& wb) {
     const std::int64_t L = s.Left_extreme_value, R = s.Right_extreme_value;
     const double xa = g.scene_x(-2.0 + 4.0 * static_cast<double>(s.values_slider_value) / static_cast<double>(R - L + 1));
     const int x0 = std::max(0, col_of(xa - 0.5, W, H)), x1 = std::min(W - 1, col_of(xa + 0.5, W, H));
-    const int y1 = row_of(s.white_lines_end1 + 0.01, H), y0 = std::max(0, row_of(s.white_lines_end1 + 0.078, H));
-    int top = H, bottom = -1;
-    for (int y = y0; y <= y1; ++y)
+    const auto white_in_row = [&](int y) {
         for (int x = x0; x <= x1; ++x) {
             const QRgb p = img.pixel(x, y);
-            if (qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+            if (qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150) return true;
         }
-    return bottom < top ? 0 : bottom - top + 1;
+        return false;
+    };
+    int y = std::min(H - 1, row_of(s.white_lines_end1 + 0.01, H));
+    const int highest = std::max(0, row_of(s.white_lines_end1 + 0.3, H));
+    while (y >= highest && !white_in_row(y)) --y;  // up to the text's foot
+    int rows = 0;
+    for (; y >= highest && white_in_row(y); --y) ++rows;
+    return rows;
 }
 
 void load_example(Workbench& wb, TestBench& t, MainWindow& w, LoopDriver& loop) {
@@ -241,12 +245,10 @@ void run_the_window(bool window_manager) {
     EXPECT_EQ(wb.vis.opengl_3d_width_val, w.view()->width());
     EXPECT_EQ(wb.vis.opengl_3d_height_val, w.view()->height());
     EXPECT_EQ(wb.controls.text("opengl_3d_height"), std::to_string(w.view()->height()));
-    // Readable: at 1920 x 1080 the white line's time is at least 12 device pixels tall.
+    // Readable on every screen: the white line's time is at least 12 device pixels tall.
     const int text_px = left_time_height(w, wb);
     EXPECT_GT(text_px, 0);
-    if (screen.height() >= 1080) {
-        EXPECT_GE(text_px * w.view()->devicePixelRatioF(), 12.0);
-    }
+    EXPECT_GE(text_px * w.view()->devicePixelRatioF(), 12.0);
     shot(w, "a_first_load");
 
     // "View height" typed and set: the view takes it, the window shrinks around it.
@@ -302,6 +304,56 @@ void run_the_window(bool window_manager) {
 }
 
 TEST(WindowAsANewUserMeetsIt, TheViewTakesTheScreenBelowThePagesAndEveryLoadShowsItsTraces) { run_the_window(false); }
+
+// The example chosen and "Load data" pressed; the load runs on.
+void start_loading_example(TestBench& t, MainWindow& w) {
+    t.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
+    t.fakes.prompts.answers.push_back(Answer::No);
+    click(w, "select_file_to_convert_button");
+    click(w, "convertnow");
+}
+
+// After a load: the loop idle, then the view shown below the strip at the size the window gives
+// it, and "Hide data" saying so in its text and in the name a screen reader reads.
+void expect_view_after_load(MainWindow& w, const Workbench& wb, LoopDriver& loop, const std::string& when) {
+    ASSERT_TRUE(wait_for(
+        [&] { return wb.loop.phase == LoopPhase::Running && !loop.decoding() && !loop_has_pending_work(wb); }, 180000))
+        << when;
+    // The window manager answers the window's resizes in its own time.
+    wait_for([&] { return !w.view()->isHidden() && w.view()->height() > strip_height && w.view()->frames_drawn() > 0; },
+             10000);
+    settle(600);
+    EXPECT_TRUE(wb.vis.render3d) << when;
+    expect_view_fills_window(w, when);
+    EXPECT_GT(w.view()->height(), strip_height) << when << ": window " << w.width() << "x" << w.height();
+    EXPECT_EQ(wb.vis.opengl_3d_height_val, w.view()->height()) << when;
+    auto* go = static_cast<QPushButton*>(w.widget("go_3d"));
+    EXPECT_TRUE(go->isVisible()) << when;
+    EXPECT_EQ(go->text(), "Hide data") << when;
+    EXPECT_EQ(go->accessibleName(), go->text()) << when;
+}
+
+// Under a window manager, the first load of each fresh window and the load after "Load new file"
+// each show the view at its size, every time.
+TEST(WindowAsANewUserMeetsIt, EveryLoadShowsTheViewUnderAWindowManager) {
+    ASSERT_TRUE(std::filesystem::exists(example_recording_path()));
+    if (qgetenv("VEKT_OWN_SCREEN").isEmpty()) GTEST_SKIP() << "needs an X server of its own (on_own_screen.sh)";
+    WindowManager wm;
+    ASSERT_TRUE(wm.start()) << "openbox did not start";
+    for (int run = 0; run < 4; ++run) {
+        ShownWindow sw;
+        MainWindow& w = *sw.w;
+        EXPECT_TRUE(wait_for([&] { return w.frameGeometry().height() > w.height(); }, 10000));
+        settle();
+        start_loading_example(sw.t, w);
+        expect_view_after_load(w, sw.wb, *sw.loop, "run " + std::to_string(run) + ", first load");
+        click(w, "reset_load_file_button");
+        ASSERT_TRUE(wait_for([&] { return w.start_pages_shown() && sw.wb.loop.phase == LoopPhase::Waiting; }, 60000));
+        settle();
+        start_loading_example(sw.t, w);
+        expect_view_after_load(w, sw.wb, *sw.loop, "run " + std::to_string(run) + ", after \"Load new file\"");
+    }
+}
 
 TEST(WindowAsANewUserMeetsIt, TheViewTakesTheScreenBelowThePagesUnderAWindowManager) { run_the_window(true); }
 

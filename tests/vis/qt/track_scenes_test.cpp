@@ -43,6 +43,13 @@ int count_if_near(const QImage& img, QPoint c, int half, bool (*pred)(QRgb)) {
     return n;
 }
 
+// The pixel that holds scene point (sx, sy) (the one the rasteriser lights for a line through
+// it), where pixel_of gives the nearest pixel centre: the two differ by one wherever the point
+// lies in the right or lower half of its pixel, which moves with the view's size.
+QPoint pixel_holding(double sx, double sy, int W, int H) {
+    return {static_cast<int>(std::floor(W / 2.0 + sx * H / 3.0)), static_cast<int>(std::floor(H / 2.0 - sy * H / 3.0))};
+}
+
 // The scene point of a slot (centre, size, unturned) in view pixels.
 QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {
     return pixel_of(v.desk_x + v.size * x, v.desk_y + v.size * y, W, H);
@@ -498,8 +505,12 @@ TEST_F(TrackScenes, TheProfileCellStandsTheHeightsAsBarsBelowTheTrack) {
     ASSERT_LT(*lo, *hi);
     // Point i stands at x = -1 .. 1 by its number, its bar from -1 up to its height scaled to -1 .. 1,
     // in the box (centre, half sizes) below the slot's square.
+    // Each bar is a one-pixel line: probed in the pixel that holds it, not the nearest pixel
+    // centre, which for the last bar lies beyond the profile's right edge on some view sizes.
     const SceneBox& box = dr_profile_box;
-    auto at = [&](double x, double y) { return slot_pixel(v, box.x + box.hw * x, box.y + box.hh * y, W, H); };
+    auto at = [&](double x, double y) {
+        return pixel_holding(v.desk_x + v.size * (box.x + box.hw * x), v.desk_y + v.size * (box.y + box.hh * y), W, H);
+    };
     const QImage img = frame(*win.w);
     int inside = 0, checked = 0;
     for (std::size_t i = 0; i < n; i += n / 40) {
