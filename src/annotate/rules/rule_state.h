@@ -62,7 +62,6 @@ struct RunningSearch {
     std::vector<rules::Rule> segment_rules;
     std::unique_ptr<rules::SeriesFinder> series;
     std::vector<rules::Run> found;
-    std::int64_t matched_samples = 0;  // rule searches: samples where the rule held
     bool marked_events = false;
     int category = 0;  // bookmark category 0..13
     int value = 1;     // marked-event value 0..9
@@ -90,8 +89,7 @@ struct RulesState {
     bool whole_file_running = false;
     bool time_series_run = false;     // the run's bar is the time-series bar
     std::vector<RunningSearch> running;
-    std::int64_t searched_samples = 0;
-    std::int64_t next_sample = -1;    // the first sample the next split must start at
+    std::int64_t next_sample = -1;    // the first sample the next split's share must start at
     std::int64_t splits_planned = 0;
     std::int64_t splits_done = 0;
     bool failed = false;

@@ -16,8 +16,8 @@
 #include "app/export/batch_export.h"
 #include "app/view/trace_window_actions.h"
 #include "controls/control_access.h"
-#include "export/batch_rules.h"
 #include "controls/control_names.h"
+#include "export/batch_rules.h"
 #include "store/channel_table.h"
 
 namespace vekt {
