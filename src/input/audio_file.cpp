@@ -18,6 +18,11 @@ namespace {
 // A file of more samples than this is refused before anything is allocated (4 GiB of values).
 constexpr std::uint64_t max_samples = std::uint64_t{1} << 30;
 
+// A wave file holds a handful of chunks before its samples (format, ds64, fact, broadcast and
+// list notes, padding); the walk refuses a file that holds more than this many, so that a file of
+// millions of empty chunks is refused at once instead of stepped through.
+constexpr int max_wave_chunks = 256;
+
 std::uint32_t u32_at(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
@@ -51,7 +56,10 @@ std::string walk(const ReadAt& read_at, std::uint64_t file_size, WaveLayout& out
     std::uint64_t ds64_data_size = 0;
     bool have_ds64 = false;
     std::uint64_t pos = 12;
-    while (pos + 8 <= file_size) {
+    for (int chunks = 0; pos + 8 <= file_size; ++chunks) {
+        if (chunks == max_wave_chunks)
+            return "holds more than " + std::to_string(max_wave_chunks) +
+                   " chunks before its samples: it is not a wave file a recorder writes";
         if (read_at(pos, 8, b.data()) < 8) break;
         const std::uint32_t size = u32_at(b.data() + 4);
         const std::uint64_t body = pos + 8;

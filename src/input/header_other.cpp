@@ -246,16 +246,38 @@ void analyse_lidar(Context& cx) {
     LidarData& l = cx.in().lidar;
     l = LidarData{};
     const MappedFile& file = cx.file;
+    const std::int64_t size = file.size();
+    // The header: the point count P and the grid size G (8 bytes), then G x G cell counts of 4
+    // bytes; after it, 12 bytes a point. Every count is checked against the file's size before
+    // anything is sized by it.
+    constexpr std::int64_t fixed_header = 8;
+    if (size < fixed_header) {
+        cx.fail("the file is " + to_text(size) + " bytes long, shorter than the " + to_text(fixed_header) +
+                "-byte start of a LAS header.");
+        return;
+    }
     Cursor cur{file, 0};
     const std::int64_t p = cur.i32();
     const std::int64_t g = cur.i32();
-    if (!cur.ok || p < 0 || g <= 0 || g * g > (file.size() - 8) / 4) {
-        cx.fail("the LAS header is damaged (grid size " + to_text(g) + ").");
+    if (p < 0 || g <= 0) {
+        cx.fail("the LAS header is damaged (grid size " + to_text(g) + ", " + to_text(p) + " points).");
+        return;
+    }
+    // g < 2^31, so g x g fits in 64 bits; the header's length is compared without forming 4 x g x g.
+    if (g * g > (size - fixed_header) / 4) {
+        cx.fail("the file is " + to_text(size) + " bytes long, shorter than its LAS header (grid size " + to_text(g) +
+                ", " + to_text(g) + " x " + to_text(g) + " cell counts after the first 8 bytes).");
         return;
     }
     const std::int64_t cells = g * g;
-    if (p > (file.size() - 8 - 4 * cells) / 12) {
-        cx.fail("the LAS header announces " + to_text(p) + " points, more than the file holds.");
+    const std::int64_t header = fixed_header + 4 * cells;
+    if (p > (size - header) / 12) {
+        cx.fail("the LAS header announces " + to_text(p) + " points (" + to_text(12 * p) + " bytes after its " +
+                to_text(header) + "-byte header), more than the file's " + to_text(size) + " bytes hold.");
+        return;
+    }
+    if (p == 0) {
+        cx.fail("the LAS file holds no points (" + to_text(size) + " bytes, its header only).");
         return;
     }
     l.total_points = static_cast<std::int32_t>(p);
@@ -367,7 +389,8 @@ void analyse_lidar(Context& cx) {
     cx.console("LAS points: " + to_text(p) + ", cells: " + to_text(cells));
     cx.console("Ready to load");
     untick_display_boxes(cx.shows);
-    cx.count = 1000000;
+    // One sample a point: the file gives no more rows than it holds points.
+    cx.count = p;
 }
 
 void analyse_column_text(Context& cx) {

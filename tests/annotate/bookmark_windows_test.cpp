@@ -173,7 +173,7 @@ std::string dropped_message(std::int64_t n) {
            "datafile defining a much larger split size";
 }
 
-// A LAS point file counts 1,000,000 samples; with an odd split size typed (kept as typed) the
+// A LAS file of 1,000,000 points counts as many samples; with an odd split size typed (kept as typed) the
 // ".bmk" load keeps the bookmarks far into the file that a window holds.
 TEST(BookmarkWindows, OddSplitSizesKeepEveryBookmarkAWindowHoldsFarIntoTheFile) {
     for (const std::int64_t S : {999, 1001}) {
@@ -181,7 +181,7 @@ TEST(BookmarkWindows, OddSplitSizesKeepEveryBookmarkAWindowHoldsFarIntoTheFile) 
         TempDir dir;
         TestBench b;
         Workbench& wb = b.wb;
-        ASSERT_TRUE(choose_file_kind(b, write_las(dir), entry_las));
+        ASSERT_TRUE(choose_file_kind(b, write_las(dir, 1'000'000), entry_las));
         wb.controls.set_text("eventsperfile", std::to_string(S));
         press(wb, "convertnow");
         run_pipeline(wb);

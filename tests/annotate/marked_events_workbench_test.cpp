@@ -99,7 +99,7 @@ std::vector<Layout> layouts() {
          entry_txt, "330", 0},
         {"record layout", [record](const TempDir& d) { return write_logger(d, record); }, entry_txt, "300", 0},
         {"column text", [](const TempDir& d) { return write_columns(d, 230); }, entry_col, "80", 0},
-        {"lidar", [](const TempDir& d) { return write_las(d); }, entry_las, "1000", 0},
+        {"lidar", [](const TempDir& d) { return write_las(d, 3000); }, entry_las, "1000", 0},
         {"comma text", [](const TempDir& d) { return write_comma(d, 230); }, entry_csv, "80", 0},
         {"hex text", [](const TempDir& d) { return write_hex(d, 150); }, entry_dat, "40", 0, true},
         {"converted", [](const TempDir& d) { return write_raw(d, "c.raw", 'S', 150); }, entry_raw, "40", 0, true},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -178,6 +179,57 @@ TEST(AudioFileReader, DamagedTruncatedAndForeignFilesGiveAMessageNamingTheFile) 
     std::string error;
     EXPECT_FALSE(read_audio_file(dir.file("missing.wav"), a, error));
     EXPECT_EQ(error, "Unable to open wave file: " + dir.file("missing.wav"));
+}
+
+// A recorder writes a handful of chunks before the samples; a file of millions of empty chunks is
+// refused after the first 256, whichever way it is read, and a file with many (but not too many)
+// notes before its samples still loads.
+TEST(AudioFileReader, AFileOfEmptyChunksIsRefusedAfterTheFirstFewHundred) {
+    testing::TempDir dir;
+    const WavFormat mono{1, 8000, 16, false};
+    const std::string good = dir.file("good.wav");
+    ASSERT_TRUE(fixtures::write_wav(good, mono, fixtures::wav_test_samples(mono, 64)));
+    const std::vector<std::uint8_t> base = fixtures::file_bytes(good);
+    // `n` empty "JUNK" chunks after "WAVE", then the file's own chunks.
+    const auto with_chunks = [&](std::size_t n) {
+        std::vector<std::uint8_t> b(base.begin(), base.begin() + 12);
+        for (std::size_t k = 0; k < n; ++k) b.insert(b.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
+        b.insert(b.end(), base.begin() + 12, base.end());
+        const auto riff = static_cast<std::uint32_t>(std::min<std::size_t>(b.size() - 8, 0xFFFFFFFFu));
+        std::memcpy(b.data() + 4, &riff, 4);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::size_t chunks;
+        bool loads;
+    };
+    constexpr std::size_t most = 256;  // chunks the walk steps through
+    const Case cases[] = {{"a few notes", 3, true},
+                          {"a couple of hundred notes", most - 8, true},
+                          {"one chunk too many", most, false},
+                          {"a million", std::size_t{1} << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> b = with_chunks(c.chunks);
+        const std::string path = dir.file(std::string(c.name) + ".wav");
+        fixtures::write_bytes(path, b);
+        AudioData a;
+        std::string error;
+        WaveLayout w;
+        if (c.loads) {
+            ASSERT_TRUE(read_audio_file(path, a, error)) << error;
+            EXPECT_EQ(a.samples, fixtures::wav_test_samples(mono, 64));
+            EXPECT_EQ(walk_wave_chunks(b, b.size(), w), "");
+            continue;
+        }
+        EXPECT_FALSE(probe_audio_file(path, w, error));
+        EXPECT_EQ(error, path + " holds more than 256 chunks before its samples: it is not a wave file a recorder writes");
+        EXPECT_FALSE(read_audio_file(path, a, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_TRUE(a.samples.empty());
+        EXPECT_NE(walk_wave_chunks(b, b.size(), w).find("more than 256 chunks"), std::string::npos);
+    }
 }
 
 TEST(AudioFileReader, SilentFileDrawsAFlatLineAndLoudOneSpansPlusMinusPointTwo) {

@@ -171,7 +171,7 @@ TEST(DataFileSelection, EntryAndEndingSetOneLayoutFlag) {
         {"CAT", 12, "f.cat", fixtures::make_logger_fixture(cat).bytes, {"cat_file"}, 160},
         {"vekt", 14, "f.vekt", vekt_file(5, 3, 2), {"vekt_file"}, 3},
         {"orvena", 15, "f.orv", fixtures::make_logger_fixture(orv).bytes, {"orv_file"}, 90},
-        {"LAS points although the name ends in dat", 16, "f.ldat", las_file(), {"lidar"}, 1000000},
+        {"LAS points although the name ends in dat", 16, "f.ldat", las_file(), {"lidar"}, 4},
         {"KSA", 17, "f.ksa", fixtures::make_logger_fixture(ksa).bytes, {"ksa_file", "kitchen_sink"}, 156},
     };
     for (const KindCase& k : cases) {

@@ -1,18 +1,24 @@
 // LAS point files (".ldat") chosen through the data-file dialog: coordinates at the ends of the
 // float range are normalised to finite values, and a coordinate that is not a number at all is
-// refused with the file's name and the point.
+// refused with the file's name and the point. A file gives one sample a point: "Load data" and
+// "Save data (current split)" write one row a point, and a file shorter than its header or than
+// the points its header announces is refused with its size and writes no table.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "app/load/file_selection.h"
+#include "export/save_choices.h"
+#include "support/page_hand.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -54,7 +60,7 @@ TEST(LidarPoints, PointsAtTheEndsOfTheFloatRangeNormaliseToFiniteCoordinates) {
     TestBench tb;
     choose(tb, path);
     ASSERT_TRUE(tb.fakes.prompts.shown.empty()) << tb.fakes.prompts.last_text();
-    EXPECT_EQ(tb.wb.controls.text("textBox4"), "1000000");
+    EXPECT_EQ(tb.wb.controls.text("textBox4"), "4");  // one sample a point
     const std::vector<float>& store = tb.wb.input.lidar.lidar_store;
     ASSERT_EQ(store.size(), 12u);
     // x and y: (v - lowest) / (range / 2) - 1; z: (v - lowest) / (range x 5), the range being
@@ -105,8 +111,84 @@ TEST(LidarPoints, ACoordinateThatIsNotANumberIsRefusedWithTheFileAndThePoint) {
         const std::string good = dir.file("good.ldat");
         std::ofstream(good, std::ios::binary) << las_file({{0, 0, 0}, {1, 2, 3}});
         choose(tb, good);
-        EXPECT_EQ(tb.wb.controls.text("textBox4"), "1000000");
+        EXPECT_EQ(tb.wb.controls.text("textBox4"), "2");
         EXPECT_EQ(tb.wb.input.lidar.lidar_store.size(), 6u);
+    }
+}
+
+// The lines of a table the program wrote (CR LF after each).
+std::vector<std::string> table_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t e = text.find("\r\n"); e != std::string::npos; at = e + 2, e = text.find("\r\n", at))
+        out.push_back(text.substr(at, e - at));
+    EXPECT_EQ(at, text.size()) << "text after the last line end";
+    return out;
+}
+
+TEST(LidarPoints, AFileGivesOneRowAPointAndAFileShorterThanItsCountsIsRefusedWithItsSize) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t points;  // what the file holds; -1: refused
+    };
+    auto header = [](std::int32_t p, std::int32_t g, std::vector<std::int32_t> cells) {
+        std::string b;
+        put32(b, static_cast<std::uint32_t>(p));
+        put32(b, static_cast<std::uint32_t>(g));
+        for (std::int32_t c : cells) put32(b, static_cast<std::uint32_t>(c));
+        return b;
+    };
+    std::string two_points = header(1000, 1, {1000});
+    for (int k = 0; k < 6; ++k) put32(two_points, std::bit_cast<std::uint32_t>(static_cast<float>(k)));
+    const std::vector<std::array<float, 3>> five = {{0, 0, 0}, {1, 2, 3}, {2, 1, 0}, {5, 5, 5}, {3, 4, 1}};
+    const Case cases[] = {
+        {"six bytes", std::string("\x05\0\0\0\x01\0", 6), -1},
+        {"12 bytes of a 2 x 2 grid's header", header(3, 2, {3}), -1},
+        {"12 bytes, a header and no point", header(0, 1, {0}), -1},
+        {"1000 points announced, two held", two_points, -1},
+        {"five points", las_file(five), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("cloud.ldat");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ASSERT_EQ(std::filesystem::file_size(path), c.bytes.size());
+        const std::filesystem::path out = dir.path() / "out";
+        std::filesystem::create_directories(out);
+        TestBench tb;
+        Workbench& wb = tb.wb;
+        tb.fakes.prompts.default_answer = Answer::Yes;
+        choose(tb, path);
+        if (c.points < 0) {
+            ASSERT_EQ(tb.fakes.prompts.shown.size(), 1u);
+            const std::string& text = tb.fakes.prompts.last_text();
+            EXPECT_NE(text.find("cloud.ldat: "), std::string::npos) << text;
+            EXPECT_NE(text.find(std::to_string(c.bytes.size()) + " bytes"), std::string::npos) << text;
+            EXPECT_EQ(wb.controls.text("textBox4"), "0");
+            EXPECT_FALSE(wb.controls.enabled("convertnow"));
+            EXPECT_TRUE(std::filesystem::is_empty(out));
+            continue;
+        }
+        ASSERT_TRUE(tb.fakes.prompts.shown.empty()) << tb.fakes.prompts.last_text();
+        // Never more samples than points: a larger count would be loaded and written whole.
+        ASSERT_EQ(wb.controls.text("textBox4"), std::to_string(c.points));
+        wb.controls.set_text("eventsperfile", "1000000");
+        press(wb, "convertnow");
+        run_pipeline(wb);
+        ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
+        ASSERT_EQ(wb.store.target_events, c.points);
+        wb.controls.set_text("textBox3", out.string());
+        wb.controls.set_text("split_filename", "cloud");
+        for (const SaveChoice& sc : save_choices()) wb.controls.set_checked(sc.box, true);
+        press(wb, "save_data_button");
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(out)) files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u);
+        // The column headers, then one row a point.
+        const std::vector<std::string> lines = table_lines(read_text_file(files[0].string()));
+        ASSERT_EQ(static_cast<std::int64_t>(lines.size()), 1 + c.points);
     }
 }
 

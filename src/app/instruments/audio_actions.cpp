@@ -2,9 +2,14 @@
 #include "app/instruments/audio_actions.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/common/long_step.h"
 #include "app/common/trace.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
@@ -50,75 +55,117 @@ std::int64_t matching_sample(const Workbench& wb, const WaveNameTime& t) {
     return -1;
 }
 
-}  // namespace
+// What was read of one chosen wave file: the whole file with its waveform, or its header only.
+struct WaveRead {
+    std::string path;
+    bool ok = false;
+    std::string error;      // names the file and the problem
+    AudioData data;         // whole reads
+    std::vector<float> waveform;
+    WaveLayout layout;      // header reads
+};
 
-bool load_wave_file(Workbench& wb, const std::string& path) {
-    trace(wb, "load_wave_file");
-    AudioState& a = wb.audio;
-    AudioData d;
-    std::string error;
-    if (!read_audio_file(path, d, error)) {
-        console(wb, error);
-        wb.prompts().message(error);
+// The wave files a dialog chose, read on the loop driver's worker (a file of any size, or a
+// damaged one, never holds up the window): whole for the strip, or only their headers for the
+// match to the clock. Nothing of the workbench is touched there; `finish` hands what was read,
+// in the dialog's order, to `take` on the window thread.
+class WaveFilesStep final : public LongStep {
+public:
+    using Take = std::function<void(Workbench&, std::vector<WaveRead>&, bool stopped)>;
+    WaveFilesStep(std::vector<std::string> paths, bool whole, Take take)
+        : paths_(std::move(paths)), whole_(whole), take_(std::move(take)) {}
+
+    void run() override {
+        report();
+        for (const std::string& path : paths_) {
+            if (stopped()) return;
+            WaveRead r;
+            r.path = path;
+            if (whole_) {
+                r.ok = read_audio_file(path, r.data, r.error);
+                if (r.ok) r.waveform = waveform_pairs(r.data);
+            } else {
+                r.ok = probe_audio_file(path, r.layout, r.error);
+            }
+            reads_.push_back(std::move(r));
+            ++done_;
+            report();
+        }
+    }
+
+    void show(Workbench& wb) override {
+        const auto n = static_cast<int>(std::max<std::size_t>(paths_.size(), 1));
+        set_control_visible(wb.controls, ctl::split_load_progress_bar, true);
+        set_control_text(wb.controls, ctl::split_load_progress_bar_tb, whole_ ? "Loading audio files" : "Reading audio file");
+        set_control_value(wb.controls, ctl::split_load_progress_bar, 100 * done_.load() / n);
+    }
+
+    void finish(Workbench& wb) override {
+        set_control_value(wb.controls, ctl::split_load_progress_bar, 0);
+        set_control_visible(wb.controls, ctl::split_load_progress_bar, false);
+        set_control_enabled(wb.controls, ctl::cancel_long_step_button, false);
+        if (stopped()) console(wb, "Reading audio files stopped");
+        take_(wb, reads_, stopped());
+    }
+
+private:
+    const std::vector<std::string> paths_;
+    const bool whole_;
+    const Take take_;
+    std::vector<WaveRead> reads_;  // worker while it runs, window thread in `finish`
+    std::atomic<int> done_{0};
+};
+
+// Starts the reading; false (said) when another long step holds the worker.
+bool start_wave_files_step(Workbench& wb, std::vector<std::string> paths, bool whole, WaveFilesStep::Take take) {
+    if (wb.loop.long_step) {
+        wb.prompts().message("Audio files are read once the work under way has ended: choose them again then.");
         return false;
     }
+    set_control_enabled(wb.controls, ctl::cancel_long_step_button, true);
+    start_long_step(wb, std::make_shared<WaveFilesStep>(std::move(paths), whole, std::move(take)));
+    return true;
+}
+
+// A whole file read for the strip joins the loaded ones (window thread); false (said) when it
+// could not be read or is sampled at another rate than the files before it.
+bool take_wave_file(Workbench& wb, WaveRead& r) {
+    AudioState& a = wb.audio;
+    if (!r.ok) {
+        console(wb, r.error);
+        wb.prompts().message(r.error);
+        return false;
+    }
+    AudioData& d = r.data;
     if (!a.audio_files_data.empty() && a.audio_files_data.front().layout.sample_rate != d.layout.sample_rate) {
-        const std::string why = path + " is sampled at " + std::to_string(d.layout.sample_rate) +
+        const std::string why = r.path + " is sampled at " + std::to_string(d.layout.sample_rate) +
                                 " per second, the files loaded before it at " +
                                 std::to_string(a.audio_files_data.front().layout.sample_rate) + ": it is left out.";
         console(wb, why);
         wb.prompts().message(why);
         return false;
     }
-    console(wb, "FilEname                   :" + path);
+    console(wb, "FilEname                   :" + r.path);
     console(wb, "Sampling Rate              :" + std::to_string(d.layout.sample_rate));
     console(wb, "Number of bits used        :" + std::to_string(d.layout.bits_per_sample));
     console(wb, "Number of channels         :" + std::to_string(d.layout.channels));
     console(wb, "Number of data points      :" + std::to_string(d.frames));
-    a.wave_data_f_array.push_back(waveform_pairs(d));
+    a.wave_data_f_array.push_back(std::move(r.waveform));
     a.audio_files_data.push_back(std::move(d));
     if (wb.platform.audio != nullptr) wb.platform.audio->stop();
     wb.requests.opengl_state_change = true;
     return true;
 }
 
-void audio_sequential_files_load(Workbench& wb) {
-    trace(wb, "audio_sequential_files_load");
-    const FileChoices c =
-        wb.platform.files->open_files("Select .wav files in correct order", {"Select .wav files in correct order (*.wav)"},
-                                      paths::home_folder());
-    AudioVariables& v = wb.audio.audio_variables;
-    v.file_names.clear();
-    if (!c.accepted) return;
-    for (const std::string& p : c.paths) {
-        v.file_names.push_back(p);
-        load_wave_file(wb, p);
-    }
-    list_files(wb);
-}
-
-void load_audio_files_actual(Workbench& wb) {
-    trace(wb, "load_audio_files_actual");
+// The header of the file "Load audio file" chose, matched to the logger clock (window thread).
+void match_wave_file(Workbench& wb, const WaveRead& r, const WaveNameTime& t) {
     AudioState& a = wb.audio;
-    const FileChoice c = wb.platform.files->open_file("Select .wav file", {"Select .wav file (*.wav)"}, paths::home_folder());
-    if (!c.accepted) return;
-    a.wave_file_start_event.clear();
-    a.wave_file_stop_event.clear();
-    a.audio_variables.file_names = {c.path};
-    WaveNameTime t;
-    if (!wave_name_time(c.path, t)) {
-        wb.prompts().message(c.path + " does not begin with its start date and time (YYYYMMDD_hhmmss).");
+    if (!r.ok) {
+        console(wb, r.error);
+        wb.prompts().message(r.error);
         return;
     }
-    console(wb, std::to_string(t.year) + "/" + std::to_string(t.month) + "/" + std::to_string(t.day) + " " +
-                    std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second));
-    WaveLayout w;
-    std::string error;
-    if (!probe_audio_file(c.path, w, error)) {
-        console(wb, error);
-        wb.prompts().message(error);
-        return;
-    }
+    const WaveLayout& w = r.layout;
     console(wb, "Number of audio channels --> " + std::to_string(w.channels));
     console(wb, "Sampling frequency --> " + std::to_string(w.sample_rate));
     console(wb, "Bytes per sample --> " + std::to_string(w.bytes_per_sample));
@@ -141,10 +188,57 @@ void load_audio_files_actual(Workbench& wb) {
     a.wave_data_info_obtained = true;
     a.wave_file_start_event.push_back(i);
     a.wave_file_stop_event.push_back(end);
-    a.matched_file = c.path;
+    a.matched_file = r.path;
     a.matched_layout = w;
     wb.prompts().message("Match found at data point (total event number) --> " + std::to_string(i) +
                          " with last data point at event number --> " + std::to_string(end));
+}
+
+}  // namespace
+
+bool load_wave_file(Workbench& wb, const std::string& path) {
+    trace(wb, "load_wave_file");
+    WaveRead r;
+    r.path = path;
+    r.ok = read_audio_file(path, r.data, r.error);
+    if (r.ok) r.waveform = waveform_pairs(r.data);
+    return take_wave_file(wb, r);
+}
+
+void audio_sequential_files_load(Workbench& wb) {
+    trace(wb, "audio_sequential_files_load");
+    const FileChoices c =
+        wb.platform.files->open_files("Select .wav files in correct order", {"Select .wav files in correct order (*.wav)"},
+                                      paths::home_folder());
+    AudioVariables& v = wb.audio.audio_variables;
+    v.file_names.clear();
+    if (!c.accepted) return;
+    v.file_names = c.paths;
+    start_wave_files_step(wb, c.paths, true, [](Workbench& w, std::vector<WaveRead>& reads, bool) {
+        trace(w, "load_wave_file");
+        for (WaveRead& r : reads) take_wave_file(w, r);
+        list_files(w);
+    });
+}
+
+void load_audio_files_actual(Workbench& wb) {
+    trace(wb, "load_audio_files_actual");
+    AudioState& a = wb.audio;
+    const FileChoice c = wb.platform.files->open_file("Select .wav file", {"Select .wav file (*.wav)"}, paths::home_folder());
+    if (!c.accepted) return;
+    a.wave_file_start_event.clear();
+    a.wave_file_stop_event.clear();
+    a.audio_variables.file_names = {c.path};
+    WaveNameTime t;
+    if (!wave_name_time(c.path, t)) {
+        wb.prompts().message(c.path + " does not begin with its start date and time (YYYYMMDD_hhmmss).");
+        return;
+    }
+    console(wb, std::to_string(t.year) + "/" + std::to_string(t.month) + "/" + std::to_string(t.day) + " " +
+                    std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second));
+    start_wave_files_step(wb, {c.path}, false, [t](Workbench& w, std::vector<WaveRead>& reads, bool) {
+        if (!reads.empty()) match_wave_file(w, reads.front(), t);
+    });
 }
 
 void create_audio_triggers_channel(Workbench& wb) {

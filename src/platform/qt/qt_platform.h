@@ -57,14 +57,25 @@ private:
     std::unique_ptr<QThread> reader_;
 };
 
-// TCP links on the loopback address through Qt Network.
+// TCP links on the loopback address and local sockets through Qt Network. A link keeps at most
+// `peer_queue_limit` bytes waiting for a peer that does not read: a send that would take what is
+// waiting past it ends the link (its `on_closed` says why) instead of queueing. Only a send made
+// while nothing waits may be larger (a whole visible window).
 class QtNetwork : public Network {
 public:
+    static constexpr std::size_t peer_queue_limit = std::size_t{1} << 20;
+
     std::unique_ptr<PeerLink> connect_loopback(int port, PeerHandlers handlers) override;
     std::unique_ptr<PeerServer> listen_local(const std::string& name, PeerServerHandlers handlers,
                                              std::string& error) override;
     std::unique_ptr<PeerLink> connect_local(const std::string& name, PeerHandlers handlers) override;
     std::string local_path(const std::string& name) const override;
+    // The most bytes any link made here has held at once for a peer that had not taken them.
+    std::size_t most_queued() const { return *most_queued_; }
+
+private:
+    // Shared with the links, which may outlive this object; window thread only.
+    std::shared_ptr<std::size_t> most_queued_ = std::make_shared<std::size_t>(0);
 };
 
 // The tray icon; where the desktop has no tray, balloons go to the status bar instead.

@@ -7,11 +7,20 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/common/workbench.h"
@@ -250,6 +259,91 @@ TEST(CopyLinks, ASecondCopyFollowsTheFirstCopysWindow) {
     EXPECT_NE(b.fakes.prompts.last_text().find("The copy followed has gone"), std::string::npos) << b.fakes.prompts.last_text();
     EXPECT_FALSE(b.wb.controls.checked("vekt_client"));
     EXPECT_EQ(b.wb.loop.phase, LoopPhase::Running);
+}
+
+// A listener that never reads and floods the socket with words other than 67, each of which the
+// sender answers with its 65: it is dropped once what waits for it would pass the limit, said on
+// the console, and the bytes held for it never grow past the limit. The peer runs on
+// its own thread and stops after 16 MB, 30 s, or when the socket is closed under it.
+TEST(CopyLinks, AListenerThatFloodsAndNeverReadsIsDropped) {
+    TempDir dir;
+    runtime_folder(dir);
+    TestBench t;
+    Workbench& wb = t.wb;
+    QtNetwork network;
+    wb.platform.network = &network;
+    ASSERT_TRUE(load_example_recording(t));
+    press(wb, "transmit_data_button");  // waits for a listener
+    const std::string path = network.local_path(copy_data_socket);
+    ASSERT_LT(path.size(), sizeof(sockaddr_un{}.sun_path));
+
+    constexpr std::int64_t flood_bytes = std::int64_t{16} << 20;
+    std::atomic<bool> connected{false}, broken{false}, finished{false}, release{false};
+    std::atomic<std::int64_t> written{0};
+    std::thread peer([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, path.c_str(), path.size());
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+            connected = true;
+            timeval tv{0, 200000};  // a blocked write gives up after 0.2 s and looks at the clock
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+            const std::vector<std::uint8_t> zeros(64 * 1024, 0);  // the word 0, again and again
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (written < flood_bytes && std::chrono::steady_clock::now() < until) {
+                const ssize_t n = ::send(fd, zeros.data(), zeros.size(), MSG_NOSIGNAL);
+                if (n > 0) {
+                    written += n;
+                } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    broken = true;
+                    break;
+                }
+            }
+        }
+        finished = true;
+        // Still never reading: the socket stays open until the test ends.
+        while (!release && !broken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fd >= 0) ::close(fd);
+    });
+    struct Join {
+        std::thread& th;
+        std::atomic<bool>& release;
+        ~Join() {
+            release = true;
+            th.join();
+        }
+    } join{peer, release};
+
+    const std::string said = "The listener of this copy's samples has gone";
+    const auto on_console = [&] {
+        const auto& lines = t.fakes.console.lines;
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(said, 0) == 0; }) !=
+               lines.end();
+    };
+    std::int64_t finished_at_pass = -1;
+    const bool dropped = serve_until(
+        {&wb},
+        [&] {
+            const CopyLinksState& c = instruments(wb).copies;
+            if (finished && finished_at_pass < 0) finished_at_pass = wb.loop.passes;
+            // Once the peer has written all it will, a few more passes show whether it was dropped.
+            if (finished_at_pass >= 0 && wb.loop.passes > finished_at_pass + 200) return true;
+            return connected && !c.data_peer && on_console();
+        },
+        60000);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(connected);
+    EXPECT_FALSE(instruments(wb).copies.data_peer) << "still held after " << written << " bytes";
+    EXPECT_TRUE(on_console());
+    // An answer that would take what waits past the limit drops the peer instead.
+    EXPECT_GT(network.most_queued(), 0u);
+    EXPECT_LE(network.most_queued(), QtNetwork::peer_queue_limit) << "bytes held for the peer";
+    EXPECT_LT(written.load(), flood_bytes) << "the peer was never cut off";
+    EXPECT_EQ(wb.loop.phase, LoopPhase::Running);
+    // The copy keeps serving: a new press waits for the next listener.
+    press(wb, "transmit_data_button");
+    EXPECT_TRUE(instruments(wb).copies.data_waiting);
 }
 
 // The handshake ends of the exchange, fed in pieces and with nonsense.
