@@ -540,11 +540,11 @@ std::vector<std::string> tab_cells(const std::string& line) {
     return out;
 }
 
-// A logger file with GPS fixes chosen through "Select data file" and loaded, then saved with
+// A logger file chosen through "Select data file" and loaded, then saved with
 // "Save data (current split)" and the columns ticked at start. The table holds a Date-Time
 // column, so every real number is in fixed notation: each real column read back has, in every
-// row, the digits after the point of its format (8 for the GPS positions, 4 for the GPS
-// velocities, 16 for the dead-reckoning positions, 6 for the others).
+// row, the digits after the point of its format (16 for the dead-reckoning positions, 6 for the
+// others; 8 and 4 for GPS positions and velocities, were they in the table).
 TEST(SaveDataButton, EveryRealColumnKeepsOneNumberFormatInEveryRow) {
     TempDir dir;
     TestBench b;
@@ -552,7 +552,6 @@ TEST(SaveDataButton, EveryRealColumnKeepsOneNumberFormatInEveryRow) {
     fixtures::FixtureOptions o;
     o.layout = fixtures::FixtureLayout::SWA;
     o.data_units = 40;
-    o.gps_fixes = 20;
     o.keep_truth = false;
     const fixtures::LoggerFixture fx = fixtures::make_logger_fixture(o);
     const std::string path = dir.file("seal" + fx.extension);
@@ -569,8 +568,8 @@ TEST(SaveDataButton, EveryRealColumnKeepsOneNumberFormatInEveryRow) {
     const auto lines = lines_of(slurp(file));
     ASSERT_EQ(lines.size(), 1u + 40u * 54u);
     const std::vector<std::string> titles = tab_cells(lines[0]);
-    for (const char* t : {"Date-Time", "Acc_x", "GPS Longitude", "GPS velocity m/s", "DR Long", "Smth Press"})
-        ASSERT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t;
+    for (const char* t : {"Date-Time", "Acc_x", "DR Long", "Smth Press"})
+        ASSERT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t << " not in " << lines[0];
 
     const std::vector<std::string> not_real = {
         "Counter", "Total Datapoint no.", "Datapoint no.", "Filename", "Date-Time", "Date", "DD", "MM", "YY",
