@@ -1,6 +1,5 @@
 #pragma once
 // Walks the strokes of a text in the stroke font, for the renderers that draw it.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,17 +8,6 @@
 #include "view/stroke_font.h"
 
 namespace vekt {
-
-// Text heights in the view are scene units (the view is 3 units high), so a text shrinks with
-// the view. On a view shorter than 720 device pixels the texts that stand free (not inside a
-// cell of their own) grow by this factor, so that the common 0.05-unit text keeps a cap height
-// of 12 device pixels: readable on a 1366 x 768 screen as on a 1920 x 1080 one.
-inline constexpr double readable_text_pixels = 12.0;
-inline constexpr double common_text_height = 0.05;
-inline double readable_text_scale(int view_height_px) {
-    const double px = common_text_height * std::max(view_height_px, 1) / 3.0;
-    return px >= readable_text_pixels ? 1.0 : readable_text_pixels / px;
-}
 
 // Glyph indexes of a text as drawn: as text_to_glyphs, and ? * < > _ ' ; | with their own glyphs.
 std::vector<std::int32_t> text_to_drawn_glyphs(std::string_view text);

@@ -138,16 +138,13 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     thread_local TextBatch batch;
 
     // Text heights are scene units (a view height is 3), so they grow with the view and the
-    // screen's pixel ratio: 0.05 is 14 device pixels on a view 840 pixels high. A shorter view
-    // keeps them readable (`k`); the captions' lines were spaced for that height.
-    const double k = readable_text_scale(s.H);
-    for (const TraceCaptionDraw& c : o.captions)
-        text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.05 * k, c.colour);
+    // screen's pixel ratio: 0.05 is 14 device pixels on a view 840 pixels high.
+    for (const TraceCaptionDraw& c : o.captions) text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.05, c.colour);
 
     if (R >= L && s.target_events > 0) {
         const double xa = g.scene_x(trace_x(L + s.values_slider_value, L, R));
         const double xb = g.scene_x(trace_x(L + s.values2_slider_value, L, R));
-        const double y = s.white_lines_end1 + 0.02, h = 0.05 * k, gap = 0.07 * k;
+        const double y = s.white_lines_end1 + 0.02, h = 0.05, gap = 0.07;
         const std::array<float, 4> white{1, 1, 1, 1};
         text(s, out, batch, o.left_time, xa - text_width(o.left_time, h) / 2, y, h, white);
         text(s, out, batch, o.right_time, xb - text_width(o.right_time, h) / 2, y + gap, h, white);
@@ -158,23 +155,23 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     batch.flush();
     if (o.values.empty()) return;
     // The value box: one line per value, caption then the readings at the left and right lines.
-    const double h = 0.045 * k, line = 0.07 * k;
+    const double h = 0.045, line = 0.07;
     std::size_t cap = 0, val = 0;
     for (const ValueLineDraw& v : o.values) {
         cap = std::max(cap, v.caption.size());
         val = std::max({val, v.left.size(), v.right.size()});
     }
     const double cap_w = text_width(std::string(cap, 'x'), h), val_w = text_width(std::string(val, 'x'), h);
-    const double width = cap_w + 2 * val_w + 0.12 * k;
+    const double width = cap_w + 2 * val_w + 0.12;
     const double top = s.white_lines_end1 - 0.02;
     const double x0 = x_right - width - 0.02;
-    const double bottom = top - line * static_cast<double>(o.values.size()) - 0.02 * k;
+    const double bottom = top - line * static_cast<double>(o.values.size()) - 0.02;
     draw_rect(x0, bottom, x0 + width, top, o.box_backdrop);
-    double y = top - line + 0.01 * k;
+    double y = top - line + 0.01;
     for (const ValueLineDraw& v : o.values) {
-        text(s, out, batch, v.caption, x0 + 0.03 * k, y, h, v.colour);
-        text(s, out, batch, v.left, x0 + 0.06 * k + cap_w, y, h, {1, 1, 1, 1});
-        text(s, out, batch, v.right, x0 + 0.09 * k + cap_w + val_w, y, h, {1, 1, 1, 1});
+        text(s, out, batch, v.caption, x0 + 0.03, y, h, v.colour);
+        text(s, out, batch, v.left, x0 + 0.06 + cap_w, y, h, {1, 1, 1, 1});
+        text(s, out, batch, v.right, x0 + 0.09 + cap_w + val_w, y, h, {1, 1, 1, 1});
         y -= line;
     }
     batch.flush();
