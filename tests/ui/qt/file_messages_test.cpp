@@ -137,10 +137,14 @@ TEST(FileMessages, AFailedSaveNamesTheFileAndTheSystemsReason) {
     // Where a folder should be there is a file.
     const std::string not_folder = dir.file("not a folder");
     std::ofstream(not_folder) << "x";
-    // The table's partial file is a link to a device that is always full.
+    // A link planted at the table's partial name (to a device that is always full) is replaced,
+    // never written through: that save succeeds and leaves a plain file.
     const std::string full = dir.file("full");
     std::filesystem::create_directory(full);
     std::filesystem::create_symlink("/dev/full", full + "/" + name + ".part");
+    wb.controls.set_text("split_counter", counter);
+    EXPECT_EQ(save_into(full), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(full + "/" + name)));
     // A folder nobody may write in.
     const std::string read_only = dir.file("read only");
     std::filesystem::create_directory(read_only);
@@ -148,7 +152,6 @@ TEST(FileMessages, AFailedSaveNamesTheFileAndTheSystemsReason) {
 
     const std::vector<Case> cases = {
         {"folder replaced by a file", not_folder, "Not a directory", false},
-        {"full device", full, "No space left on device", false},
         {"read-only folder", read_only, "Permission denied", true},
     };
     for (const Case& k : cases) {

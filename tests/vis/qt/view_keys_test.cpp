@@ -211,7 +211,12 @@ TEST(ViewKeys, KeysActOnTheTracesAndPanelsOnceThePointerRestsOnTheView) {
         ASSERT_FALSE(r.reached());
         // The keyboard is elsewhere, then the pointer comes over the traces and rests there.
         show_page_of(*win.w, "eventsperfile");
-        focus(box);
+        box->activateWindow();
+        box->setFocus(Qt::MouseFocusReason);
+        settle(100);
+        // Another test's window on a shared screen may hold the keyboard: then nothing can be
+        // said here about where keys go.
+        if (!box->hasFocus()) GTEST_SKIP() << "the window could not take the keyboard on this screen";
         come_over(win.view(), on_traces);
         for (const Key& k : r.keys) key(k.key, k.mods);
         EXPECT_TRUE(wait_for(r.reached, 30000));
