@@ -11,6 +11,7 @@
 #include "app/tracks/gps_actions.h"
 #include "app/calibration/mag_calibration_actions.h"
 #include "app/shell/reset.h"
+#include "app/shell/settings_file_actions.h"
 #include "app/calibration/orientation_scene_actions.h"
 #include "app/calibration/rotation_actions.h"
 #include "app/shell/shell.h"
@@ -105,6 +106,7 @@ PipelineHooks default_pipeline_hooks() {
     };
     // Visible window = the whole split.
     h.reset_slider_bars = [](Workbench& wb) { reset_slider_bars(wb); };
+    h.restore_deferred_settings = apply_deferred_settings_after_load;
 
     // Window and view: the analysis pages replace the start pages, the view opens after the
     // first load and its traces follow every loaded split.
