@@ -15,6 +15,9 @@ struct BookmarkState {
     // Split the running export last visited (0: none yet); a candidate of that split that was not
     // written there is passed over instead of asking for the same split again.
     std::int64_t export_visited_split = 0;
+    // Fingerprint of the table when it was last written to or read whole from a ".bmk" file (0:
+    // never, which an empty table matches): "Load new file" offers to save a table that differs.
+    std::uint64_t saved_fingerprint = 0;
 
     // Bookmark multisession: the summary table and (unless summaries only) the master table,
     // open from its start to its stop.

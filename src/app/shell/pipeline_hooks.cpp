@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/annotate/bookmark_actions.h"
+#include "app/annotate/file_annotations.h"
 #include "app/view/colour_map_actions.h"
 #include "app/view/dot_subtract_actions.h"
 #include "app/view/vis_rebuild.h"
@@ -54,6 +55,8 @@ PipelineHooks default_pipeline_hooks() {
     };
     h.reset_base_variables = [](Workbench& wb) {
         reset_base_variables(wb);
+        // The bookmarks, marks and flags of the file left go with it.
+        forget_file_annotations(wb);
         clear_batch_run_flags(wb);
         forget_tdo(wb);
     };
