@@ -23,6 +23,10 @@ struct BookmarkState {
     std::int64_t export_run_master_rows = 0;
     std::vector<std::int32_t> export_run_file_splits;
 
+    // Fingerprint of the table when it was last written to or read whole from a ".bmk" file (0:
+    // never, which an empty table matches): "Load new file" offers to save a table that differs.
+    std::uint64_t saved_fingerprint = 0;
+
     // Bookmark multisession: the summary table and (unless summaries only) the master table,
     // open from its start to its stop.
     std::shared_ptr<std::ostream> bm_multi_header_file;

@@ -16,6 +16,10 @@ struct MarkedEventsState {
                                                    "ME-6", "ME-7", "ME-8", "ME-9"};
     bool band_width_less = true;  // "<" (clear runs narrower than X) or ">" (wider than X)
     std::array<std::int32_t, marked_event_hist_bins> hist_of_marked_events_split{};
+    // Fingerprints of the loaded file's marks and user flag layers when they were last written to
+    // or read whole from their files (0: none, which a file without marks matches).
+    std::uint64_t saved_marks_fingerprint = 0;
+    std::uint64_t saved_flags_fingerprint = 0;
 };
 
 }  // namespace vekt

@@ -98,6 +98,14 @@ void ControlModel::set_items(int index, std::vector<std::string> items) {
     changed(index);
 }
 
+void ControlModel::set_item_checked(int index, std::vector<bool> ticks) {
+    ControlState& s = state(index);
+    ticks.resize(s.items.size(), false);
+    if (s.item_checked == ticks) return;
+    s.item_checked = std::move(ticks);
+    changed(index);
+}
+
 void ControlModel::set_range(int index, int minimum, int maximum) {
     ControlState& s = state(index);
     s.minimum = minimum;

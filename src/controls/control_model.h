@@ -85,6 +85,8 @@ public:
     void set_items(int index, std::vector<std::string> items);
     void set_range(int index, int minimum, int maximum);
     void set_background(int index, int rgb);
+    // The ticks of a checked list, one per entry (missing ticks count as clear).
+    void set_item_checked(int index, std::vector<bool> ticks);
 
     // Called after any write with the index of the control that changed.
     std::function<void(int)> observer;

@@ -17,6 +17,7 @@ char kind_letter(ControlKind k) {
         case ControlKind::RadioButton: return 'C';
         case ControlKind::ComboBox:
         case ControlKind::Slider: return 'N';
+        case ControlKind::CheckedList: return 'L';
         default: return 0;
     }
 }
@@ -60,6 +61,45 @@ bool integer(std::string_view s, int& v) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// "k,k,..." of ascending entries from 0; empty for none.
+bool entry_list(std::string_view s, std::vector<int>& out) {
+    out.clear();
+    if (s.empty()) return true;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t e = std::min(s.find(',', p), s.size());
+        int v = 0;
+        if (!integer(s.substr(p, e - p), v) || v < 0 || (!out.empty() && v <= out.back())) return false;
+        out.push_back(v);
+        if (e == s.size()) return true;
+        p = e + 1;
+    }
+}
+
+std::string entry_text(const std::vector<int>& ticked) {
+    std::string out;
+    for (std::size_t k = 0; k < ticked.size(); ++k) out += (k ? "," : "") + std::to_string(ticked[k]);
+    return out;
+}
+
+std::vector<int> ticked_entries(const ControlState& s) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < s.item_checked.size() && i < s.items.size(); ++i)
+        if (s.item_checked[i]) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+// Whether the list holds every ticked entry.
+bool ticks_fit(const ControlState& s, const std::vector<int>& ticked) {
+    return ticked.empty() || ticked.back() < static_cast<int>(s.items.size());
+}
+
+void set_ticks(ControlModel& model, int k, const std::vector<int>& ticked) {
+    std::vector<bool> ticks(model.state(k).items.size(), false);
+    for (int i : ticked) ticks[static_cast<std::size_t>(i)] = true;
+    model.set_item_checked(k, std::move(ticks));
+}
+
 bool plain_name(std::string_view s) {
     if (s.empty() || s.size() > 200) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
@@ -75,18 +115,27 @@ bool control_kept_in_settings(const ControlDef& d) {
     return kind_letter(d.kind) != 0 && d.initial.enabled;
 }
 
-std::vector<ControlSetting> collect_control_settings(const ControlModel& model) {
+std::vector<ControlSetting> collect_control_settings(const ControlModel& model, const std::vector<ControlSetting>& deferred) {
     std::vector<ControlSetting> out;
-    const auto rows = model.table().rows();
+    const auto& rows = model.table().rows();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const ControlDef& d = rows[k];
         if (!control_kept_in_settings(d)) continue;
+        const auto held = std::find_if(deferred.begin(), deferred.end(), [&](const ControlSetting& c) {
+            return c.name == d.name && c.kind == kind_letter(d.kind);
+        });
+        if (held != deferred.end()) {
+            out.push_back(*held);
+            continue;
+        }
         const ControlState& s = model.state(static_cast<int>(k));
         ControlSetting c;
         c.name = d.name;
         c.kind = kind_letter(d.kind);
         if (c.kind == 'T') {
             c.text = s.text;
+        } else if (c.kind == 'L') {
+            c.ticked = ticked_entries(s);
         } else {
             c.value = c.kind == 'C' ? (s.value != 0 ? 1 : 0) : s.value;
         }
@@ -99,7 +148,7 @@ std::string write_control_settings(const std::vector<ControlSetting>& s) {
     std::string out = std::string(control_settings_first_line) + "\r\n";
     for (const ControlSetting& c : s) {
         out += c.name + "\t" + c.kind + "\t";
-        out += c.kind == 'T' ? escape(c.text) : std::to_string(c.value);
+        out += c.kind == 'T' ? escape(c.text) : c.kind == 'L' ? entry_text(c.ticked) : std::to_string(c.value);
         out += "\r\n";
     }
     return out;
@@ -147,7 +196,10 @@ ControlSettingsRead read_control_settings(std::string_view text) {
             case 'N':
                 if (!integer(value, c.value)) return refuse("expected a whole number");
                 break;
-            default: return refuse("the kind is not T, C or N");
+            case 'L':
+                if (!entry_list(value, c.ticked)) return refuse("expected ascending entry numbers separated by commas");
+                break;
+            default: return refuse("the kind is not T, C, N or L");
         }
         out.push_back(std::move(c));
     }
@@ -178,15 +230,55 @@ ControlSettingsApplied apply_control_settings(ControlModel& model, const std::ve
             model.set_text(k, c.text);
         } else if (c.kind == 'C') {
             model.set_checked(k, c.value != 0);
+        } else if (c.kind == 'L') {
+            if (!ticks_fit(model.state(k), c.ticked)) {
+                a.deferred.push_back(c);
+                continue;
+            }
+            set_ticks(model, k, c.ticked);
         } else if (d.kind == ControlKind::Slider) {
             model.set_value(k, c.value);
         } else {
             const int n = static_cast<int>(model.state(k).items.size());
-            if (c.value < 0 || (n > 0 && c.value >= n) || (n == 0 && c.value != 0)) {
+            if (c.value < -1) {
+                a.refused.push_back(c.name + " (entry " + std::to_string(c.value) + " is not in its list)");
+                continue;
+            }
+            // -1: no entry chosen, which any list can show. A list that already stands on the
+            // file's entry needs nothing, filled or not.
+            if (c.value >= n && c.value != model.state(k).value) {
+                if (n == 0) model.set_selected(k, c.value);
+                a.deferred.push_back(c);
+                continue;
+            }
+            model.set_selected(k, c.value);
+        }
+        ++a.restored;
+    }
+    return a;
+}
+
+ControlSettingsApplied apply_deferred_control_settings(ControlModel& model, const std::vector<ControlSetting>& deferred) {
+    ControlSettingsApplied a;
+    for (const ControlSetting& c : deferred) {
+        const int k = model.table().index_of(c.name);
+        if (k < 0) continue;
+        const ControlState& s = model.state(k);
+        const int n = static_cast<int>(s.items.size());
+        if (c.kind == 'L') {
+            if (!ticks_fit(s, c.ticked)) {
+                a.refused.push_back(c.name + " (entry " + std::to_string(c.ticked.back()) + " is not in its list)");
+                continue;
+            }
+            set_ticks(model, k, c.ticked);
+        } else if (c.kind == 'N') {
+            if (n > 0 && c.value >= n) {
                 a.refused.push_back(c.name + " (entry " + std::to_string(c.value) + " is not in its list)");
                 continue;
             }
             model.set_selected(k, c.value);
+        } else {
+            continue;
         }
         ++a.restored;
     }

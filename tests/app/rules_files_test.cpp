@@ -206,5 +206,115 @@ TEST(ControlSettingsFile, LinksAreAskedForNeverSwitchedOnByTheFile) {
     }
 }
 
+// A tick given by hand in a checked list, then the list's handler, as the window does it.
+void tick(Workbench& wb, const char* list, std::size_t entry, bool ticked) {
+    ControlState& s = wb.controls.state(list);
+    ASSERT_LT(entry, s.items.size()) << list;
+    s.item_checked.resize(s.items.size(), false);
+    s.item_checked[entry] = ticked;
+    const auto& d = wb.controls.table().at(list);
+    if (d.on_change) d.on_change(wb);
+}
+
+std::vector<std::size_t> ticked(const Workbench& wb, const char* list) {
+    const ControlState& s = wb.controls.state(list);
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < s.item_checked.size() && k < s.items.size(); ++k)
+        if (s.item_checked[k]) out.push_back(k);
+    return out;
+}
+
+// The settings file's line for a control ("" when it has none).
+std::string line_of(const std::string& file, const std::string& name) {
+    const std::size_t at = file.find("\r\n" + name + "\t");
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + 2;
+    return file.substr(from, file.find("\r\n", from) - from);
+}
+
+// Two differentials made as a user makes them: sources 0 and 3 ticked, "Add", "Process channels";
+// the second one then unticked in the display list and the first ticked in the selected list.
+void make_differentials(Workbench& wb) {
+    tick(wb, "differential_channels_channels_enable_cbl", 0, true);
+    tick(wb, "differential_channels_channels_enable_cbl", 3, true);
+    press(wb, "differential_channels_add_button");
+    press(wb, "differential_channels_process_button");
+    ASSERT_EQ(wb.controls.state("differential_channels_channels_view_cbl").items.size(), 2u);
+    tick(wb, "differential_channels_channels_view_cbl", 1, false);
+    tick(wb, "differential_channels_channels_selected_cbl", 0, true);
+}
+
+// Settings saved from a window, with and without a file loaded and with ticks in the checked
+// lists, restore in a fresh window without anything reported missing; the drop-down lists a load
+// fills take the file's entries after the load; the ticks come back, and a window that took the
+// file writes it again byte for byte.
+TEST(ControlSettingsFile, ListChoicesWaitForTheirListsAndTicksComeBack) {
+    TempDir dir;
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "saved with a file loaded" : "saved from an untouched window");
+        TestBench a;
+        if (loaded) {
+            ASSERT_TRUE(load_example_recording(a));
+            make_differentials(a.wb);
+        }
+        tick(a.wb, "bm_integrate_listbox", 4, true);  // "Choose channel to integrate over"
+        a.wb.controls.set_checked("bm_integrate_cb", true);
+        tick(a.wb, "differential_channels_channels_enable_cbl", 6, true);
+        const std::string con = dir.file(loaded ? "loaded.con" : "fresh.con");
+        a.fakes.files.choices.push_back({true, con, 0});
+        press(a.wb, "save_settings_button");
+        const std::string saved = read_text_file(con);
+        EXPECT_EQ(line_of(saved, "bm_integrate_listbox"), "bm_integrate_listbox\tL\t4");
+        EXPECT_EQ(line_of(saved, "differential_channels_channels_enable_cbl"), "differential_channels_channels_enable_cbl\tL\t6");
+        EXPECT_EQ(line_of(saved, "differential_channels_channels_view_cbl"),
+                  std::string("differential_channels_channels_view_cbl\tL\t") + (loaded ? "0" : ""));
+
+        // A fresh window: nothing missing, the ticks of the lists it has are back, and saving
+        // again writes the same file (the choices still waiting for their lists included).
+        TestBench b;
+        b.fakes.files.choices.push_back({true, con, 0});
+        press(b.wb, "load_settings_button");
+        for (const auto& shown : b.fakes.prompts.shown) ADD_FAILURE() << shown.text;
+        EXPECT_EQ(ticked(b.wb, "bm_integrate_listbox"), std::vector<std::size_t>{4});
+        EXPECT_EQ(ticked(b.wb, "differential_channels_channels_enable_cbl"), std::vector<std::size_t>{6});
+        const std::string again = dir.file("again.con");
+        b.fakes.files.choices.push_back({true, again, 0});
+        press(b.wb, "save_settings_button");
+        EXPECT_EQ(read_text_file(again), saved);
+
+        // The drop-down lists a load sets stand on the file's entries after the load.
+        ASSERT_TRUE(load_example_recording(b));
+        for (const char* combo : {"expression_build_left_white_line_channel_combo", "opengl_facets_combo", "combo_data_set",
+                                  "fft_scrape_line_type", "tortuosity_calculation_select", "differential_channels_colour_select_combo",
+                                  "diffs_turning_points_combo"})
+            EXPECT_EQ(b.wb.controls.selected(combo), a.wb.controls.selected(combo)) << combo;
+        EXPECT_EQ(ticked(b.wb, "bm_integrate_listbox"), std::vector<std::size_t>{4});
+        std::string said;
+        for (const auto& shown : b.fakes.prompts.shown)
+            if (shown.text.find("Not restored") != std::string::npos) said += shown.text;
+        if (!loaded) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        // The differentials' lists hold no entry with this window's file until it makes them:
+        // their ticks are named as not restored.
+        EXPECT_NE(said.find("differential_channels_channels_view_cbl"), std::string::npos) << said;
+        EXPECT_NE(said.find("differential_channels_channels_selected_cbl"), std::string::npos) << said;
+        // With the same differentials made, the file gives back their ticks.
+        make_differentials(b.wb);
+        tick(b.wb, "differential_channels_channels_view_cbl", 1, true);
+        tick(b.wb, "differential_channels_channels_selected_cbl", 0, false);
+        b.fakes.prompts.shown.clear();
+        b.fakes.files.choices.push_back({true, con, 0});
+        press(b.wb, "load_settings_button");
+        for (const auto& shown : b.fakes.prompts.shown) ADD_FAILURE() << shown.text;
+        EXPECT_EQ(ticked(b.wb, "differential_channels_channels_view_cbl"), std::vector<std::size_t>{0});
+        EXPECT_EQ(ticked(b.wb, "differential_channels_channels_selected_cbl"), std::vector<std::size_t>{0});
+        b.fakes.files.choices.push_back({true, again, 0});
+        press(b.wb, "save_settings_button");
+        EXPECT_EQ(read_text_file(again), saved);
+    }
+}
+
 }  // namespace
 }  // namespace vekt::testing

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/annotate/bookmark_actions.h"
+#include "annotate/annotation_fingerprint.h"
 #include "annotate/bookmark_ethogram.h"
 #include "input/clock.h"
 #include "annotate/bookmark_file.h"
@@ -84,6 +85,7 @@ std::string save_bookmarks(Workbench& wb) {
         wb.prompts().message("Unable to write the bookmark files in " + folder, caption, MessageIcon::Error);
         return {};
     }
+    wb.bookmarks.saved_fingerprint = bookmarks_fingerprint(t);
     if (control_checked(wb.controls, ctl::confirms)) wb.prompts().message("Bookmark (bmk) file saved");
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, bmk->string());
     raise_counter(wb);
@@ -124,6 +126,8 @@ bool load_bookmark_file(Workbench& wb, const std::string& path) {
         wb.prompts().message(std::to_string(dropped) +
                              " bookmarks removed as this/these spanned across split boundaries. To mitigate this, "
                              "please reload your datafile defining a much larger split size");
+    // Read into an empty table, the bookmarks are the file's: already saved.
+    if (before == 0) wb.bookmarks.saved_fingerprint = bookmarks_fingerprint(t);
     take_categories(wb, f.names, f.colours);
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, t.size() > before ? 0 : -2);
     return true;
@@ -143,7 +147,9 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
     const EthogramImport r = import_ethogram(text, clock, wb.split.total_events, rate,
                                              t.capacity - static_cast<std::int64_t>(t.size()));
     if (r.has_categories) take_categories(wb, r.names, r.colours);
+    const bool empty_before = t.empty();
     for (const Bookmark& b : r.bookmarks) t.add(b);
+    if (empty_before) wb.bookmarks.saved_fingerprint = bookmarks_fingerprint(t);
     if (!r.message.empty()) wb.prompts().message(r.message, caption, MessageIcon::Warning);
     clear_and_regenerate_channel78_with_sorted_bookmarks(wb, t.empty() ? -2 : 0);
     return true;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotate/annotation_fingerprint.h"
 #include "annotate/bitwise_flags_file.h"
 #include "annotate/global_marked_events.h"
 #include "annotate/marked_events.h"
@@ -66,6 +67,12 @@ std::span<std::uint16_t> flags_global(Workbench& wb) {
 }
 
 bool tied_to_whole_file(const Workbench& wb) { return !wb.exporting.load_and_split_by_day_max_events; }
+
+// The flag layers the user sets: those above the layers the data file brings.
+std::uint16_t user_flag_layers(const Workbench& wb) {
+    const int embedded = std::clamp(wb.time.combined_analogue_local, 0, 16);
+    return static_cast<std::uint16_t>(0xFFFF & ~((1u << embedded) - 1));
+}
 
 // A whole number from a box; `fallback` when it is unparsable or outside lo..hi. The value used
 // is written back into the box.
@@ -394,7 +401,8 @@ class GlobalMarkedEventsExport final : public LongStep {
 public:
     GlobalMarkedEventsExport(std::vector<std::uint8_t> values, const std::array<std::string, 9>& labels, std::int64_t total,
                              std::string gme, std::string csv)
-        : values_(std::move(values)), labels_(labels), total_(total), gme_(std::move(gme)), csv_(std::move(csv)) {}
+        : values_(std::move(values)), labels_(labels), total_(total), gme_(std::move(gme)), csv_(std::move(csv)),
+          fingerprint_(marks_fingerprint(values_)) {}
 
     void run() override {
         report();
@@ -446,6 +454,7 @@ public:
             say(wb, error_.empty() ? "Marked events export stopped: " + gme_ + " was not written." : error_);
             return;
         }
+        wb.marks.saved_marks_fingerprint = fingerprint_;
         report_files_created(wb, gme_);
         raise_export_counter(wb);
     }
@@ -497,6 +506,7 @@ private:
     const std::array<std::string, 9> labels_;
     const std::int64_t total_;
     const std::string gme_, csv_;
+    const std::uint64_t fingerprint_;  // of the marks written
     std::atomic<int> percent_{0};
     std::string error_;
     std::atomic<bool> ended_{false};
@@ -554,10 +564,13 @@ void load_global_marked_events_actual(Workbench& wb) {
                                 "overwritten)",
                                 "Overwrite Existing Marked Events?") == Answer::Yes;
     marked_events_write_back(wb);
+    // Marks read into a file without any are that file's marks: already saved.
+    const bool none_before = wb.marks.saved_marks_fingerprint == 0 && marks_fingerprint(g) == 0;
     for (std::size_t i = 0; i < f.values.size(); ++i) {
         const std::uint8_t in = f.values[i];
         if (in > 0 && (overwrite || g[i] == 0)) g[i] = in;
     }
+    if (none_before) wb.marks.saved_marks_fingerprint = marks_fingerprint(g);
     marked_events_reload(wb);
     refresh_marked_events(wb);
 }
@@ -571,6 +584,7 @@ void export_global_bitwise_actual(Workbench& wb) {
         return;
     std::string error;
     if (!write_global_bitwise(path, flags_global(wb), error)) return say(wb, error);
+    wb.marks.saved_flags_fingerprint = flags_fingerprint(flags_global(wb), user_flag_layers(wb));
     report_files_created(wb, path);
     raise_export_counter(wb);
 }
@@ -594,8 +608,20 @@ void load_global_bitwise_actual(Workbench& wb) {
         const std::uint16_t in = i < f.flags.size() ? f.flags[i] : 0;
         g[i] = static_cast<std::uint16_t>((g[i] & ~user) | (in & user));
     }
+    // The user layers now hold exactly the file's.
+    wb.marks.saved_flags_fingerprint = flags_fingerprint(g, user);
     marked_events_reload(wb);
     refresh_bitwise_flags(wb);
+}
+
+std::uint64_t current_marks_fingerprint(Workbench& wb) {
+    marked_events_write_back(wb);
+    return marks_fingerprint(marks_global(wb));
+}
+
+std::uint64_t current_flags_fingerprint(Workbench& wb) {
+    marked_events_write_back(wb);
+    return flags_fingerprint(wb.whole.global_bitwise_matrix, user_flag_layers(wb));
 }
 
 }  // namespace vekt

@@ -54,6 +54,11 @@ void banding_whole_file_Click(Workbench& wb);
 void bitwise_send_me_button_actual(Workbench& wb);
 void bitwise_clear_bit_Click(Workbench& wb);
 
+// Fingerprints of the whole file's marks and user flag layers (after a write back), to compare
+// with those last saved (`MarkedEventsState`).
+std::uint64_t current_marks_fingerprint(Workbench& wb);
+std::uint64_t current_flags_fingerprint(Workbench& wb);
+
 // The files.
 void global_marked_events_export_actual(Workbench& wb);
 void load_global_marked_events_actual(Workbench& wb);

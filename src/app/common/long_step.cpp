@@ -39,6 +39,11 @@ void complete_long_step(Workbench& wb) {
     if (!step) return;
     step->show(wb);
     step->finish(wb);
+    if (wb.loop.after_long_step) {
+        const auto then = std::move(wb.loop.after_long_step);
+        wb.loop.after_long_step = nullptr;
+        then(wb);
+    }
 }
 
 bool stop_long_step(Workbench& wb) {

@@ -58,6 +58,8 @@ struct LoopState {
     // driver sets `long_steps_on_worker`, without it a step runs at once.
     std::shared_ptr<LongStep> long_step;
     bool long_steps_on_worker = false;
+    // Run once after the next long step has finished (an action that waited for its file).
+    std::function<void(Workbench&)> after_long_step;
 
     // Flags of the pipeline, named as the program has always named them.
     bool pre_enter_main_loop = false;  // from the end of decoding until the main loop starts

@@ -67,6 +67,7 @@ struct PipelineHooks {
     Step audio_after_split;           // the wave files once per load, the audio trigger channel
     Step open_view_first_time;
     Step rebuild_visualisations;      // every slot that follows the loaded data
+    Step restore_deferred_settings;   // list choices of a settings file that waited for the lists
 
     // Main loop.
     Step request_frame;               // marks a frame due; the view draws it after the pass

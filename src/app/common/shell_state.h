@@ -2,6 +2,9 @@
 // Window-frame state of the application shell.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "controls/control_settings_file.h"
 
 namespace vekt {
 
@@ -56,6 +59,10 @@ struct ShellState {
 
     // Settings folder; empty means the user's configuration folder (platform/paths.h).
     std::string settings_folder;
+
+    // List choices of the last restored settings file whose lists were still too short; applied
+    // after the next load (and written again by "Save settings" until then).
+    std::vector<ControlSetting> deferred_settings;
 };
 
 }  // namespace vekt

@@ -364,6 +364,8 @@ void post_load_chain_rest(Workbench& wb) {
     console_line(wb, "Entering main loop");
     console_line(wb, "");
     l.pre_enter_main_loop = false;
+    // The lists are filled now: choices of a restored settings file that waited for them.
+    run_step(h.restore_deferred_settings, wb);
     // A run that writes every split to a file refreshes the view once, at its end.
     if (file_export_run(wb)) return;
     run_step(h.rebuild_visualisations, wb);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/annotate/bookmark_actions.h"
+#include "app/annotate/file_annotations.h"
 #include "app/view/colour_map_actions.h"
 #include "app/view/dot_subtract_actions.h"
 #include "app/view/vis_rebuild.h"
@@ -11,6 +12,7 @@
 #include "app/tracks/gps_actions.h"
 #include "app/calibration/mag_calibration_actions.h"
 #include "app/shell/reset.h"
+#include "app/shell/settings_file_actions.h"
 #include "app/calibration/orientation_scene_actions.h"
 #include "app/calibration/rotation_actions.h"
 #include "app/shell/shell.h"
@@ -53,6 +55,8 @@ PipelineHooks default_pipeline_hooks() {
     };
     h.reset_base_variables = [](Workbench& wb) {
         reset_base_variables(wb);
+        // The bookmarks, marks and flags of the file left go with it.
+        forget_file_annotations(wb);
         clear_batch_run_flags(wb);
         forget_tdo(wb);
     };
@@ -105,6 +109,7 @@ PipelineHooks default_pipeline_hooks() {
     };
     // Visible window = the whole split.
     h.reset_slider_bars = [](Workbench& wb) { reset_slider_bars(wb); };
+    h.restore_deferred_settings = apply_deferred_settings_after_load;
 
     // Window and view: the analysis pages replace the start pages, the view opens after the
     // first load and its traces follow every loaded split.

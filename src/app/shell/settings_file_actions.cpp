@@ -41,7 +41,8 @@ void save_settings_button_Click(Workbench& wb) {
     std::filesystem::path p(c.path);
     if (p.extension() != ".con") p += ".con";
     std::string error;
-    if (!write_whole_file(p.string(), write_control_settings(collect_control_settings(wb.controls)), error))
+    if (!write_whole_file(p.string(), write_control_settings(collect_control_settings(wb.controls, wb.shell.deferred_settings)),
+                          error))
         wb.prompts().message("The settings were not saved: " + error);
 }
 
@@ -64,7 +65,13 @@ bool load_control_settings_file(Workbench& wb, const std::string& path) {
             wb.controls.table().index_of(s.name) >= 0)
             asked.push_back(s.name);
     }
-    const ControlSettingsApplied a = apply_control_settings(wb.controls, *r.settings, asked);
+    ControlSettingsApplied a = apply_control_settings(wb.controls, *r.settings, asked);
+    // What this file sets replaces what an earlier file left waiting.
+    std::vector<ControlSetting>& waiting = wb.shell.deferred_settings;
+    std::erase_if(waiting, [&](const ControlSetting& w) {
+        return std::any_of(r.settings->begin(), r.settings->end(), [&](const ControlSetting& s) { return s.name == w.name; });
+    });
+    for (ControlSetting& d : a.deferred) waiting.push_back(std::move(d));
     if (!asked.empty() &&
         wb.prompts().ask_yes_no("The settings file asks to switch on these links: " + name_list(asked) +
                                     ". Switch them on? (No leaves them as they are.)",
@@ -80,6 +87,15 @@ bool load_control_settings_file(Workbench& wb, const std::string& path) {
     wb.requests.opengl_state_change = true;
     if (wb.loop.wake) wb.loop.wake();
     return true;
+}
+
+void apply_deferred_settings_after_load(Workbench& wb) {
+    if (wb.shell.deferred_settings.empty()) return;
+    const ControlSettingsApplied a = apply_deferred_control_settings(wb.controls, wb.shell.deferred_settings);
+    wb.shell.deferred_settings.clear();
+    if (!a.refused.empty())
+        wb.prompts().message("Not restored from the settings file (their lists are shorter with this file): " + name_list(a.refused) +
+                             ".");
 }
 
 void load_settings_button_Click(Workbench& wb) {

@@ -16,6 +16,10 @@ void load_settings_button_Click(Workbench& wb);
 // read or is not a settings file.
 bool load_control_settings_file(Workbench& wb, const std::string& path);
 
+// After a load: the list choices of a restored settings file that waited for their lists; those
+// whose lists are still too short are reported and dropped.
+void apply_deferred_settings_after_load(Workbench& wb);
+
 // The check boxes that open a pipe or TCP link at the next load.
 const std::vector<std::string>& link_switch_names();
 

@@ -3,7 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/annotate/file_annotations.h"
+#include "app/common/long_step.h"
+#include "app/common/workbench.h"
 #include "app/common/page_names.h"
+#include "app/load/load_pipeline.h"
 #include "app/shell/reset.h"
 #include "app/shell/shell.h"
 #include "app/common/trace.h"
@@ -108,7 +112,28 @@ void add_shell_controls(ControlTable& t) {
     t.add(text_box(ctl::opengl_polling_interval, "Render interval (ms)", "3 Dimensions", "30"));
 }
 
+namespace {
+
+// "Load new file": the file's unsaved bookmarks, marks and flags are offered to be saved first.
+// While a save is still being written by a long step the file stays loaded; when the step ends
+// the press is taken up again (and asks again only about what is still unsaved).
+void load_new_file_button_Click(Workbench& wb) {
+    const bool loaded = wb.loop.phase == LoopPhase::Running;
+    const LongStep* running = wb.loop.long_step.get();
+    if (loaded && !offer_to_save_file_annotations(wb)) {
+        if (wb.loop.long_step && wb.loop.long_step.get() != running) wb.loop.after_long_step = load_new_file_button_Click;
+        return;
+    }
+    load_new_file(wb);
+}
+
+}  // namespace
+
 void attach_shell_handlers(ControlTable& t) {
+    // Replaces the load area's own handler, which knows nothing of the annotations.
+    ControlDef* reset = t.find(ctl::reset_load_file_button);
+    if (reset == nullptr) throw std::logic_error("undeclared control: reset_load_file_button");
+    reset->on_click = load_new_file_button_Click;
     const std::pair<ControlId, Handler> clicks[] = {
         {ctl::set_working_directory_button, set_working_directory_button_Click},
         {ctl::bookmark_help_button, bookmark_help_Click},
