@@ -47,29 +47,26 @@ void shot(const QWidget& w, const std::string& name) {
                                            .arg(g.height())));
 }
 
-// A window manager on this test's own X server, running until the test ends.
-struct WindowManager {
-    QProcess wm;
-    bool start() {
-        wm.start("openbox", {"--sm-disable"});
-        if (!wm.waitForStarted(10000)) return false;
-        // Up once it announces itself on the root window.
-        return wait_for(
-            [] {
-                QProcess p;
-                p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-                p.waitForFinished(5000);
-                return p.readAllStandardOutput().contains("window id");
-            },
-            20000);
-    }
-    ~WindowManager() {
-        if (wm.state() == QProcess::NotRunning) return;
-        wm.terminate();
-        if (!wm.waitForFinished(5000)) wm.kill();
-        wm.waitForFinished(5000);
-    }
-};
+// A window manager on this test's own X server, started once for the whole run and left to end
+// with the server: a second openbox started after the first one ended left the next window
+// unexposed (the old manager's check window can still be named on the root window while the new
+// one starts).
+bool window_manager_running() {
+    static QProcess* wm = nullptr;
+    if (wm != nullptr) return wm->state() == QProcess::Running;
+    wm = new QProcess;  // outlives the tests: it ends when the server does
+    wm->start("openbox", {"--sm-disable"});
+    if (!wm->waitForStarted(10000)) return false;
+    // Up once it announces itself on the root window.
+    return wait_for(
+        [] {
+            QProcess p;
+            p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            p.waitForFinished(5000);
+            return p.readAllStandardOutput().contains("window id");
+        },
+        20000);
+}
 
 // Pixel row (from the view's top) of scene height y, and pixel column of scene x.
 int row_of(double y, int H) { return static_cast<int>(std::lround(H / 2.0 - y * H / 3.0)); }
@@ -217,11 +214,10 @@ void type_and_enter(MainWindow& w, const std::string& name, const QString& text)
 
 void run_the_window(bool window_manager) {
     ASSERT_TRUE(std::filesystem::exists(example_recording_path()));
-    WindowManager wm;
     // The view is read from the screen, so no other test's window may lie over it.
     if (qgetenv("VEKT_OWN_SCREEN").isEmpty()) GTEST_SKIP() << "needs an X server of its own (on_own_screen.sh)";
     if (window_manager) {
-        ASSERT_TRUE(wm.start()) << "openbox did not start";
+        ASSERT_TRUE(window_manager_running()) << "openbox did not start";
         qputenv("VEKT_TEST_WM", "1");
     } else {
         qunsetenv("VEKT_TEST_WM");
@@ -340,8 +336,7 @@ void expect_view_after_load(MainWindow& w, const Workbench& wb, LoopDriver& loop
 TEST(WindowAsANewUserMeetsIt, EveryLoadShowsTheViewUnderAWindowManager) {
     ASSERT_TRUE(std::filesystem::exists(example_recording_path()));
     if (qgetenv("VEKT_OWN_SCREEN").isEmpty()) GTEST_SKIP() << "needs an X server of its own (on_own_screen.sh)";
-    WindowManager wm;
-    ASSERT_TRUE(wm.start()) << "openbox did not start";
+    ASSERT_TRUE(window_manager_running()) << "openbox did not start";
     for (int run = 0; run < 4; ++run) {
         ShownWindow sw;
         MainWindow& w = *sw.w;
