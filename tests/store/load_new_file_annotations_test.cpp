@@ -243,6 +243,8 @@ TEST(LoadNewFileAnnotations, EveryPairOfFamiliesLoadsTheSecondWithoutTheMarksOfT
             annotate(bench->wb);
             EXPECT_EQ(load_new_file(*bench, Answer::No), 1);  // asked whether to save them first
             EXPECT_TRUE(bench->wb.bookmarks.table.empty());
+            // As in a fresh program, "Load data" waits for a file to be chosen.
+            EXPECT_FALSE(bench->wb.controls.enabled("convertnow"));
             load(*bench, paths[b], all[b]);
             EXPECT_EQ(differences(bench->wb, fresh[b]->wb), "");
             EXPECT_FALSE(said(*bench, "removed")) << "bookmarks of the first file were offered to the second";
