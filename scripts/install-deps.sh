@@ -11,5 +11,5 @@ apt-get install -y --no-install-recommends \
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev \
   libeigen3-dev libfftw3-dev libsndfile1-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  xvfb xauth fonts-dejavu-core gdal-bin openbox x11-utils \
+  xvfb xauth fonts-dejavu-core gdal-bin openbox x11-utils xdotool \
   socat dosfstools mtools fdisk espeak-ng libpocketsphinx-dev pocketsphinx-en-us

@@ -62,6 +62,8 @@ constexpr int kMinViewHeight = 240;
 // the pages keep the classic strip's height above it and scroll when they hold more.
 constexpr int kViewTop = 212;
 constexpr int kMinStripHeight = 160;
+// The least height the window keeps for a shown view.
+constexpr int kLeastViewHeight = 120;
 // A list box is kept short so that a page with one still fits the strip.
 constexpr int kListHeight = 110;
 
@@ -465,7 +467,15 @@ void MainWindow::fit_window(QSize view_request) {
         end_pending_fit();  // a hidden window takes its size as it is given
     }
     std::erase(asked_before_, QSize(f.width, h));
+    fitted_size_ = QSize(f.width, h);
     resize(f.width, h);
+    if (view_on) {
+        // While the view shows, the window keeps room for a view of some use (or the height
+        // asked, if less): a window manager keeps to it, and a smaller size reported back is
+        // never the user's own.
+        const int view_h = std::clamp(view_request.height(), 1, f.view_room);
+        setMinimumSize(0, h - view_h + std::min(view_h, kLeastViewHeight));
+    }
     // Inside the screen's free area, frame included.
     QScreen* scr = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (scr != nullptr) {
@@ -486,7 +496,12 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (pending_window_.isValid() && e->size() == pending_window_) return;
     const bool older_answer = pending_window_.isValid() && std::ranges::find(asked_before_, e->size()) != asked_before_.end();
-    if (!older_answer || fit_retries_ >= 5) {
+    const bool below_least = !view_->isHidden() && fitted_size_.isValid() && e->size().height() < minimumHeight();
+    if (below_least && !pending_window_.isValid()) {
+        pending_window_ = fitted_size_;
+        pending_timer_.start();
+    }
+    if (!(older_answer || below_least) || fit_retries_ >= 5) {
         // The user's own resize, or what the manager keeps to (it has its reasons): the size
         // stands and the view takes the room it leaves.
         end_pending_fit();

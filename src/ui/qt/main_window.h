@@ -124,6 +124,7 @@ private:
     QSize pending_window_;
     QSize pending_view_;
     std::vector<QSize> asked_before_;
+    QSize fitted_size_;  // the window's size as the last fit gave it
     int fit_retries_ = 0;
     QTimer pending_timer_;
     void end_pending_fit();

@@ -303,6 +303,41 @@ void run_the_window(bool window_manager) {
 
 TEST(WindowAsANewUserMeetsIt, TheViewTakesTheScreenBelowThePagesAndEveryLoadShowsItsTraces) { run_the_window(false); }
 
+// A window manager may report a size the window had before after the window asked for a newer
+// one (seen under openbox: the window of the start pages reported back after the view opened,
+// leaving a one-pixel view). Such an answer, coming while the fit is fresh, makes the window ask
+// again, and the view keeps the height it was given; a size the user gives later stands.
+TEST(WindowAsANewUserMeetsIt, AnOlderSizeReportedAfterAFitIsAskedAgain) {
+    ShownWindow sw;
+    Workbench& wb = sw.wb;
+    MainWindow& w = *sw.w;
+    const QSize start_pages = w.size();
+    load_example(wb, sw.t, w, *sw.loop);
+    ASSERT_FALSE(w.view()->isHidden());
+    type_and_enter(w, "height_textbox", "300");
+    // At once, before anything else: the X server reports the older size (given here by another
+    // client, as a manager's late answer is).
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowsize", QString::number(w.winId()), QString::number(start_pages.width()),
+                                            QString::number(start_pages.height())}),
+              0);
+    ASSERT_TRUE(wait_for([&] { return w.height() < start_pages.height() + 100; }, 2000) || w.view()->height() == 300);
+    ASSERT_TRUE(wait_for([&] { return w.view()->height() == 300; }, 10000))
+        << "view " << w.view()->width() << "x" << w.view()->height() << " in a window " << w.width() << "x" << w.height();
+    EXPECT_GT(w.height(), start_pages.height() + 200);
+    EXPECT_EQ(wb.vis.opengl_3d_height_val, 300);
+    // Seconds later the user's own resize stands, and the view takes the room; shrunk as far as
+    // the window goes, the view keeps a useful height.
+    settle(3500);
+    const int h = w.height();
+    w.resize(w.width(), h + 60);
+    ASSERT_TRUE(wait_for([&] { return w.view()->height() == 360; }, 10000)) << w.view()->height();
+    settle(300);
+    EXPECT_EQ(w.height(), h + 60);
+    w.resize(start_pages);
+    settle(300);
+    EXPECT_GE(w.view()->height(), 120);
+}
+
 // The example chosen and "Load data" pressed; the load runs on.
 void start_loading_example(TestBench& t, MainWindow& w) {
     t.fakes.files.choices.push_back({true, example_recording_path().string(), 1});
