@@ -237,16 +237,30 @@ ControlSettingsApplied apply_control_settings(ControlModel& model, const std::ve
             }
             set_ticks(model, k, c.ticked);
         } else if (d.kind == ControlKind::Slider) {
+            // A slider's range may come only with a file (the white lines, the visible window):
+            // a position outside today's range is taken as far as it goes and again after the
+            // next load.
+            const ControlState& st = model.state(k);
             model.set_value(k, c.value);
+            if (c.value < st.minimum || c.value > st.maximum) {
+                a.deferred.push_back(c);
+                continue;
+            }
         } else {
             const int n = static_cast<int>(model.state(k).items.size());
             if (c.value < -1) {
                 a.refused.push_back(c.name + " (entry " + std::to_string(c.value) + " is not in its list)");
                 continue;
             }
-            // -1: no entry chosen, which any list can show. A list that already stands on the
-            // file's entry needs nothing, filled or not.
-            if (c.value >= n && c.value != model.state(k).value) {
+            // -1: no entry chosen, which any list can show. Past the end of a list the program
+            // fills (empty now, or empty until a file fills it), the choice waits for the next
+            // load, which would otherwise put its own start entry there; a list of fixed entries
+            // simply has no such entry.
+            if (c.value >= n) {
+                if (n > 0 && !d.initial.items.empty()) {
+                    a.refused.push_back(c.name + " (entry " + std::to_string(c.value) + " is not in its list)");
+                    continue;
+                }
                 if (n == 0) model.set_selected(k, c.value);
                 a.deferred.push_back(c);
                 continue;
@@ -265,7 +279,9 @@ ControlSettingsApplied apply_deferred_control_settings(ControlModel& model, cons
         if (k < 0) continue;
         const ControlState& s = model.state(k);
         const int n = static_cast<int>(s.items.size());
-        if (c.kind == 'L') {
+        if (c.kind == 'N' && model.table().rows()[static_cast<std::size_t>(k)].kind == ControlKind::Slider) {
+            model.set_value(k, c.value);  // as far as the range of this file goes
+        } else if (c.kind == 'L') {
             if (!ticks_fit(s, c.ticked)) {
                 a.refused.push_back(c.name + " (entry " + std::to_string(c.ticked.back()) + " is not in its list)");
                 continue;

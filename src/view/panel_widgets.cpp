@@ -296,8 +296,13 @@ bool panel_widget_shown(const PanelWidget& w, const PanelPages& pages) {
 }
 
 int panel_widget_at(Panel p, const PanelPages& pages, int W, int H, int mx, int my) {
-    for (const PanelWidget& w : widgets)
-        if (w.panel == p && panel_widget_shown(w, pages) && panel_widget_hit(w, W, H, mx, my)) return w.number;
+    // A widget that acts comes before a caption or list drawn under it (the size field of the
+    // bookmark page lies partly over the delete-action list).
+    for (const bool inert : {false, true})
+        for (const PanelWidget& w : widgets)
+            if (w.panel == p && (w.pattern == WidgetPattern::Inert) == inert && panel_widget_shown(w, pages) &&
+                panel_widget_hit(w, W, H, mx, my))
+                return w.number;
     return 0;
 }
 

@@ -215,8 +215,8 @@ TEST(BookmarkWindows, OddSplitSizesKeepEveryBookmarkAWindowHoldsFarIntoTheFile) 
 }
 
 // Bookmarks loaded at the start pages, before any file, meet the file at "Load data": those past
-// its end go, with a message naming them, and every other one is reached by its split. Bookmarks
-// kept through "Load new file" meet the next, shorter file the same way.
+// its end go, with a message naming them, and every other one is reached by its split. After
+// "Load new file" the same bookmarks read again meet the next, shorter file the same way.
 TEST(BookmarkWindows, BookmarksLoadedBeforeTheFileAreCheckedAgainstItWhenItLoads) {
     TempDir dir;
     TestBench b;
@@ -246,10 +246,16 @@ TEST(BookmarkWindows, BookmarksLoadedBeforeTheFileAreCheckedAgainstItWhenItLoads
         expect_loaded_split_holds(wb, kept[static_cast<std::size_t>(k)].first, kept[static_cast<std::size_t>(k)].second);
     }
 
-    // "Load new file", then a file of 1,400 samples: the bookmark at 1500 lies past it.
+    // "Load new file": the file's bookmarks go with it (not saved: asked, and answered No). The
+    // same bookmark file read again at the start pages meets the next file, of 1,400 samples: the
+    // bookmark at 1500 lies past it now, the file left behind having no say.
+    b.fakes.prompts.answers.push_back(Answer::No);
     press(wb, "reset_load_file_button");
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Waiting);
+    EXPECT_TRUE(wb.bookmarks.table.empty());
+    load_bmk(b, dir.file("early.bmk"));
+    ASSERT_EQ(wb.bookmarks.table.size(), rows.size());
     ASSERT_TRUE(choose_file_kind(b, write_vekt(dir, "b.vekt", 1400), entry_vekt));
     wb.controls.set_text("eventsperfile", "400");
     press(wb, "convertnow");
@@ -257,8 +263,8 @@ TEST(BookmarkWindows, BookmarksLoadedBeforeTheFileAreCheckedAgainstItWhenItLoads
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
     EXPECT_EQ(table_rows(wb), (std::vector<std::pair<std::int64_t, std::int64_t>>{{10, 50}, {1200, 1290}}));
     EXPECT_EQ(b.fakes.prompts.last_text(),
-              "1 bookmark removed as it does not lie within a split of this data file (1400 samples, split size 400): "
-              "D'point 1501 to 1600");
+              "4 bookmarks removed as they do not lie within a split of this data file (1400 samples, split size 400): "
+              "D'point 1501 to 1600, D'point 1991 to 2001, D'point 2101 to 2201, D'point 5001 to 5002");
     go_to(wb, 1);
     expect_loaded_split_holds(wb, 1200, 1290);
 }

@@ -89,6 +89,29 @@ TEST(PanelLayout, WidgetsShownTogetherMeetOnlyWhereTheTableItselfPlacesThemSo) {
         }
     EXPECT_EQ(found, table_overlaps);
     EXPECT_GT(pairs, 2000);
+    // Where a widget that acts lies over an inert one, a press in the shared part reaches the
+    // one that acts (the bookmark size field over the delete-action list).
+    {
+        const int W = 1111, H = 500;
+        const double u = H / 3.0;
+        int shared = 0;
+        for (Panel p : all_panels)
+            for (const PanelPages& g : page_sets(p))
+                for (const auto& [a, b] : table_overlaps) {
+                    const PanelWidget& wa = panel_widget(a);
+                    const PanelWidget& wb = panel_widget(b);
+                    if (wa.panel != p || !panel_widget_shown(wa, g) || !panel_widget_shown(wb, g)) continue;
+                    if ((wa.pattern == WidgetPattern::Inert) == (wb.pattern == WidgetPattern::Inert)) continue;
+                    const Rect ra = rect_of(wa), rb = rect_of(wb);
+                    const double x = (std::max(ra.x0, rb.x0) + std::min(ra.x1, rb.x1)) / 2;
+                    const double y = (std::max(ra.y0, rb.y0) + std::min(ra.y1, rb.y1)) / 2;
+                    const int mx = static_cast<int>(std::lround(W / 2 + x * u)), my = static_cast<int>(std::lround(H / 2 - y * u));
+                    const int acting = wa.pattern == WidgetPattern::Inert ? b : a;
+                    EXPECT_EQ(panel_widget_at(p, g, W, H, mx, my), acting) << a << " over " << b;
+                    ++shared;
+                }
+        EXPECT_GT(shared, 0);
+    }
     // Every widget is numbered in record order and belongs to a panel that can be opened, and
     // only the three the layout places have no fixed place.
     std::vector<int> unplaced;
@@ -218,7 +241,7 @@ TEST_F(Panels, OpeningAnyPanelClosesTheOpenOneAndItsOwnButtonClosesIt) {
 
 TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
     // Widgets whose centre lies in an earlier widget of their page: the earlier one answers.
-    const std::set<int> covered = {22, 70, 81, 96, 97, 98};
+    const std::set<int> covered = {22, 78, 81, 96, 97, 98};
     // Widgets that answer no press: wheel numbers, lists, and operations this program does not
     // have (the rotation-matrix export).
     std::set<int> silent;
@@ -234,13 +257,18 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
                 if (w.panel != bp.panel || !panel_widget_shown(w, g)) continue;
                 const Px p = centre(w.number);
                 const auto [sx, sy] = scene(p);
-                // The widget the press must reach: the first shown one of the page that holds it.
+                // The widget the press must reach: the first shown one of the page that holds it,
+                // one that acts before a caption or list under it.
                 int expected = 0;
-                for (const PanelWidget& o : panel_widgets())
-                    if (o.panel == bp.panel && panel_widget_shown(o, g) && rect_of(o).holds(sx, sy)) {
-                        expected = o.number;
-                        break;
-                    }
+                for (const bool inert : {false, true}) {
+                    for (const PanelWidget& o : panel_widgets())
+                        if (o.panel == bp.panel && (o.pattern == WidgetPattern::Inert) == inert && panel_widget_shown(o, g) &&
+                            rect_of(o).holds(sx, sy)) {
+                            expected = o.number;
+                            break;
+                        }
+                    if (expected != 0) break;
+                }
                 ASSERT_NE(expected, 0) << w.number;
                 if (expected != w.number) {
                     EXPECT_TRUE(covered.count(w.number)) << w.number << " answered by " << expected;

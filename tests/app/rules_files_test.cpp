@@ -300,7 +300,9 @@ TEST(ControlSettingsFile, ListChoicesWaitForTheirListsAndTicksComeBack) {
         // their ticks are named as not restored.
         EXPECT_NE(said.find("differential_channels_channels_view_cbl"), std::string::npos) << said;
         EXPECT_NE(said.find("differential_channels_channels_selected_cbl"), std::string::npos) << said;
-        // With the same differentials made, the file gives back their ticks.
+        // With the same differentials made (from the same two sources: the file's extra tick
+        // taken off first), the file gives back their ticks.
+        tick(b.wb, "differential_channels_channels_enable_cbl", 6, false);
         make_differentials(b.wb);
         tick(b.wb, "differential_channels_channels_view_cbl", 1, true);
         tick(b.wb, "differential_channels_channels_selected_cbl", 0, false);

@@ -182,8 +182,10 @@ TEST(ShellHandlers, AttachedToControlsOtherAreasDeclare) {
     ControlTable table;
     table.add(button("set_working_directory_button", "Set working directory", "Load a data file"));
     table.add(button("bookmark_help_button", "Help", "Unused", false));
+    table.add(button("reset_load_file_button", "Load new file", "File select/Load"));
     attach_shell_handlers(table);
     EXPECT_TRUE(table.at("set_working_directory_button").on_click);
+    EXPECT_TRUE(table.at("reset_load_file_button").on_click);
     EXPECT_TRUE(table.at("bookmark_help_button").on_click);
     EXPECT_TRUE(main_window_controls().at("close_program_button").on_click);
     // A control the shell wires that no area declares is a programming error, never skipped.

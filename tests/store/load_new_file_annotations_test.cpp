@@ -148,8 +148,9 @@ bool kept_across_files(std::string_view name) {
     static const std::set<std::string_view> names = {
         "textBox3", "primary_panel_working_dir_tb", "merge_file_set_working_directory_tb",
         "merge_csv_files_working_directory_tb", "estimated_sampling_freq_tb", "estimated_sampling_freq_label",
-        // The export counter counts every file written in the run.
-        "split_counter",
+        // The export counter counts every file written in the run, under the name the user typed;
+        // the save's progress bar shows the last save done.
+        "split_counter", "split_filename", "save_data_progress_bar",
         // Boxes of the tools typed by the user, who keeps them for the next file.
         "mark_global_events_xyz_tbx", "mark_global_events_xyz_tby", "mark_global_events_xyz_tbz", "bitwise_send_val_tb",
         "bitwise_marked_event_tb",
@@ -242,6 +243,8 @@ TEST(LoadNewFileAnnotations, EveryPairOfFamiliesLoadsTheSecondWithoutTheMarksOfT
             annotate(bench->wb);
             EXPECT_EQ(load_new_file(*bench, Answer::No), 1);  // asked whether to save them first
             EXPECT_TRUE(bench->wb.bookmarks.table.empty());
+            // As in a fresh program, "Load data" waits for a file to be chosen.
+            EXPECT_FALSE(bench->wb.controls.enabled("convertnow"));
             load(*bench, paths[b], all[b]);
             EXPECT_EQ(differences(bench->wb, fresh[b]->wb), "");
             EXPECT_FALSE(said(*bench, "removed")) << "bookmarks of the first file were offered to the second";

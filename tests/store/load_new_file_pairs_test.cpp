@@ -134,7 +134,9 @@ std::string differences(const Workbench& after, const Workbench& fresh) {
             x.visible != y.visible || x.enabled != y.enabled || x.items != y.items || x.item_checked != y.item_checked ||
             x.background != y.background)
             out << ' ' << name << " (\"" << x.text << "\"/" << x.value << "/" << x.visible << x.enabled << " vs \"" << y.text << "\"/"
-                << y.value << "/" << y.visible << y.enabled << ")";
+                << y.value << "/" << y.visible << y.enabled << ", " << x.items.size() << " vs " << y.items.size() << " entries"
+                << (x.items == y.items ? "" : " that differ") << ", range " << x.minimum << ".." << x.maximum << " vs "
+                << y.minimum << ".." << y.maximum << ")";
     }
     if (after.store.target_events != fresh.store.target_events) {
         out << " samples " << after.store.target_events << " vs " << fresh.store.target_events;

@@ -106,7 +106,9 @@ bool load_bookmark_file(Workbench& wb, const std::string& path) {
         return false;
     }
     const std::int64_t S = std::max<std::int64_t>(1, wb.split.initial_events_per_file);
-    const std::int64_t total = wb.split.total_events;
+    // Read at the start pages, the bookmarks wait for the file loaded next, which checks them
+    // against its own splits; the file left behind says nothing about them.
+    const std::int64_t total = wb.loop.phase == LoopPhase::Waiting ? 0 : wb.split.total_events;
     std::int64_t dropped = 0;
     const std::size_t before = t.size();
     for (Bookmark b : f.bookmarks) {

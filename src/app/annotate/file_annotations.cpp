@@ -75,7 +75,7 @@ void forget_file_annotations(Workbench& wb) {
                          ctl::bookmark_categ_combo_y, ctl::bookmark_categ_combo_z}) {
         const ControlState& start = wb.controls.table().at(id).initial;
         const int i = wb.controls.index_of(id);
-        wb.controls.set_items(i, start.items);
+        if (wb.controls.state(i).items != start.items) wb.controls.set_items(i, start.items);
         wb.controls.set_text(i, start.text);
         wb.controls.set_selected(i, start.value);
     }

@@ -747,6 +747,9 @@ void end_pipeline(Workbench& wb) {
         c.set_enabled(i, start.enabled);
     }
     run_step(l.hooks.reset_base_variables, wb);
+    // The file's header pass is forgotten with it: "Load data" waits for the next file chosen,
+    // as in a fresh program, rather than offering a load that has nothing to read.
+    c.set_enabled(ctl::convertnow, false);
     set_control_text(c, ctl::eventsperfile, "1000000");
     run_step(l.hooks.forget_gps, wb);
     l.values_slider_movement_only = true;

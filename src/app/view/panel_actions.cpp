@@ -1,7 +1,9 @@
 #include "app/view/panel_actions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/channels/channel_settings.h"
 #include "app/common/workbench.h"
@@ -85,10 +87,12 @@ constexpr PanelActionRow action_rows[] = {
     {53, ctl::autocreate_bookmarks_from_ME_split_button, nullptr},
     {55, ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_button, nullptr},
     {56, ctl::bookmarks_autocreate_go_button, nullptr},
+    {57, ctl::bookmarks_autocreate_hours_combo, nullptr},
     {58, ctl::bookmarks_mark_events_category_button, nullptr},
     {62, ctl::bookmark_category_set_button, nullptr},
     {65, ctl::delete_bookmark_do_action_button, nullptr},
     {66, ctl::load_save_bookmark_do_action_button, nullptr},
+    {70, ctl::bookmark_delete_less_size_tb, nullptr},
     {71, ctl::colour_2D_by_category_cb, nullptr},
     {72, ctl::bookmarks_convert_category_to_me_button, nullptr},
     {73, ctl::bookmarks_me_value_tb, nullptr},
@@ -176,10 +180,69 @@ void end_editing(PanelState& p) {
     for (PanelWidgetState& w : p.w) w.editing = 0;
 }
 
-// The text field's window box takes the text, and its own handler runs as typing by hand would.
+// What a text field shows of its window control when it is not being typed in: a text box's
+// text, or for a drop-down list (the minutes per auto-created bookmark, whose entry k holds k + 1)
+// the chosen entry counted from 1. None for a field that stands for neither.
+std::optional<std::string> control_shown(const Workbench& wb, const ControlDef* d) {
+    if (d == nullptr) return std::nullopt;
+    if (d->kind == ControlKind::TextBox) return wb.controls.text(d->name);
+    if (d->kind == ControlKind::ComboBox) {
+        const int s = wb.controls.selected(d->name);
+        return s < 0 ? std::string() : std::to_string(s + 1);
+    }
+    return std::nullopt;
+}
+
+// The export range counts bookmarks from 1 to the number in the table; an empty table keeps 1,
+// so the range never reads 1..0.
+int bookmark_range_top(const Workbench& wb) {
+    return static_cast<int>(std::clamp<std::size_t>(wb.bookmarks.table.size(), 1, 999999));
+}
+int minutes_top(const Workbench&) { return 60; }     // the minutes list holds 1 to 60
+int size_top(const Workbench&) { return 999999; }   // six digits of samples
+
+// Text fields holding a whole number within 1..top. Typing changes only the field; Enter reads the
+// text as a whole number, limits it and writes it to the window control and back to the field, so
+// a half-typed or out-of-range number never reaches what the actions read.
+struct BoundedField {
+    int number;
+    int (*top)(const Workbench& wb);
+};
+constexpr BoundedField bounded_fields[] = {
+    {47, bookmark_range_top},  // export "to"
+    {48, bookmark_range_top},  // export "from"
+    {57, minutes_top},         // minutes per auto-created bookmark
+    {70, size_top},            // the size below which "Delete bookmarks < size" deletes
+};
+
+const BoundedField* bounded_field(int number) {
+    for (const BoundedField& f : bounded_fields)
+        if (f.number == number) return &f;
+    return nullptr;
+}
+
+// Enter on a bounded field: an unreadable text counts as 0, a fraction is cut to its whole part.
+void commit_bounded(Workbench& wb, const BoundedField& f) {
+    PanelWidgetState& w = ps(wb).w[static_cast<std::size_t>(f.number)];
+    const double typed = parse_double_or(w.text, 0.0);
+    const double whole = std::isnan(typed) ? 0.0 : std::trunc(typed);
+    const int v = static_cast<int>(std::clamp(whole, 1.0, static_cast<double>(f.top(wb))));
+    w.text = std::to_string(v);
+    w.value = v;
+    const ControlDef* d = control_of(wb, panel_action_row(f.number));
+    if (d == nullptr) return;
+    if (d->kind == ControlKind::TextBox) wb.controls.set_text(d->name, w.text);
+    else if (d->kind == ControlKind::ComboBox) wb.controls.set_selected(d->name, v - 1);
+    else return;
+    run(wb, d->on_change);
+}
+
+// The text field's window box takes the text, and its own handler runs as typing by hand would
+// (a bounded field waits for Enter).
 void write_text(Workbench& wb, int number) {
     PanelWidgetState& w = ps(wb).w[static_cast<std::size_t>(number)];
     w.value = parse_double_or(w.text, 0.0);
+    if (bounded_field(number) != nullptr) return;
     const ControlDef* d = control_of(wb, panel_action_row(number));
     if (d == nullptr || d->kind != ControlKind::TextBox) return;
     wb.controls.set_text(d->name, w.text);
@@ -225,8 +288,7 @@ bool press_widget(Workbench& wb, const PanelWidget& w) {
             st.editing = on ? 1 : 0;
             if (on) {
                 // Editing starts from what the window's box holds now.
-                const ControlDef* d = control_of(wb, panel_action_row(w.number));
-                if (d != nullptr && d->kind == ControlKind::TextBox) st.text = wb.controls.text(d->name);
+                if (auto shown = control_shown(wb, control_of(wb, panel_action_row(w.number)))) st.text = std::move(*shown);
             }
             break;
         }
@@ -363,9 +425,10 @@ void refresh_texts(Workbench& wb, Panel panel) {
     for (const PanelWidget& w : panel_widgets()) {
         if (w.panel != panel || !w.box) continue;
         PanelWidgetState& st = p.w[static_cast<std::size_t>(w.number)];
-        const ControlDef* d = control_of(wb, panel_action_row(w.number));
-        if (st.editing || d == nullptr || d->kind != ControlKind::TextBox) continue;
-        st.text = wb.controls.text(d->name);
+        if (st.editing) continue;
+        std::optional<std::string> shown = control_shown(wb, control_of(wb, panel_action_row(w.number)));
+        if (!shown) continue;
+        st.text = std::move(*shown);
         st.value = parse_double_or(st.text, st.value);
     }
 }
@@ -485,6 +548,14 @@ bool panel_key(Workbench& wb, int key, Modifiers mods) {
     PanelWidgetState& w = p.w[static_cast<std::size_t>(editing)];
     if (key == key_enter || key == key_keypad_enter || key == key_escape) {
         w.editing = 0;
+        if (const BoundedField* f = bounded_field(editing)) {
+            if (key != key_escape) {
+                commit_bounded(wb, *f);
+            } else if (auto shown = control_shown(wb, control_of(wb, panel_action_row(editing)))) {
+                w.text = std::move(*shown);  // Escape drops what was typed
+                w.value = parse_double_or(w.text, w.value);
+            }
+        }
     } else if (key == key_backspace) {
         if (!w.text.empty()) w.text.pop_back();
         write_text(wb, editing);

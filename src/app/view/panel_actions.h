@@ -51,7 +51,10 @@ bool panel_press(Workbench& wb, const PointerInput& in, PressButton button);
 bool corner_press(Workbench& wb, const PointerInput& in, PressButton button);
 
 // A key while a text field of a panel is being edited: digits, sign, point and letters type into
-// it, Backspace removes the last character, Enter ends editing. True when the key was taken.
+// it, Backspace removes the last character, Enter ends editing. The bookmark export range, the
+// minimum bookmark size and the minutes per auto-created bookmark take their number only at Enter,
+// limited (1 to the number of bookmarks, 1 to 999999, 1 to 60), and show it back; Escape drops
+// what was typed there. True when the key was taken.
 bool panel_key(Workbench& wb, int key, Modifiers mods);
 
 // The background's fade-in: one step per frame while it runs (36 down to 2 in steps of 2).

@@ -192,6 +192,9 @@ MainWindow::MainWindow(Workbench& wb, QtTray* tray) : wb_(wb), tray_(tray) {
         after_handler();
         wake_loop();
     });
+    pending_timer_.setSingleShot(true);
+    pending_timer_.setInterval(3000);
+    connect(&pending_timer_, &QTimer::timeout, this, [this] { end_pending_fit(); });
     timer4_.setObjectName("timer4");
     timer4_.setInterval(3000);
     connect(&timer4_, &QTimer::timeout, this, [this] { ++wb_.requests.redraw_screen; });
@@ -422,7 +425,10 @@ void MainWindow::fit_window(QSize view_request) {
     }
     const bool view_on = !view_->isHidden();
     if (!view_request.isValid()) {
-        view_request = !view_on ? QSize() : pending_view_.isValid() ? pending_view_ : view_->size();
+        view_request = !view_on                ? QSize()
+                       : pending_view_.isValid() ? pending_view_
+                       : view_want_.isValid()    ? view_want_
+                                                 : view_->size();
     }
     const Fit f = compute_fit(view_on, view_on ? view_request.width() : 0);
     const QMargins outer = centralWidget()->layout()->contentsMargins();
@@ -445,13 +451,21 @@ void MainWindow::fit_window(QSize view_request) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     pending_view_ = view_on ? QSize(view_request.width(), std::clamp(view_request.height(), 1, f.view_room)) : QSize();
-    pending_window_ = QSize(f.width, h);
-    fit_retries_ = 0;
-    resize(f.width, h);
-    if (size() == pending_window_) {
-        pending_window_ = QSize();
-        pending_view_ = QSize();
+    view_want_ = pending_view_;
+    if (isVisible()) {
+        for (const QSize& older : {size(), pending_window_}) {
+            if (older.isValid() && std::ranges::find(asked_before_, older) == asked_before_.end())
+                asked_before_.push_back(older);
+        }
+        if (asked_before_.size() > 8) asked_before_.erase(asked_before_.begin());
+        pending_window_ = QSize(f.width, h);
+        fit_retries_ = 0;
+        pending_timer_.start();
+    } else {
+        end_pending_fit();  // a hidden window takes its size as it is given
     }
+    std::erase(asked_before_, QSize(f.width, h));
+    resize(f.width, h);
     // Inside the screen's free area, frame included.
     QScreen* scr = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (scr != nullptr) {
@@ -470,23 +484,28 @@ void MainWindow::fit_window(QSize view_request) {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    if (!pending_window_.isValid()) return;  // the user's own resizes stand
-    if (e->size() == pending_window_) {
-        pending_window_ = QSize();
-        pending_view_ = QSize();
+    if (pending_window_.isValid() && e->size() == pending_window_) return;
+    const bool older_answer = pending_window_.isValid() && std::ranges::find(asked_before_, e->size()) != asked_before_.end();
+    if (!older_answer || fit_retries_ >= 5) {
+        // The user's own resize, or what the manager keeps to (it has its reasons): the size
+        // stands and the view takes the room it leaves.
+        end_pending_fit();
+        view_want_ = QSize();
         return;
     }
-    // An older answer of the window manager: ask again for the fitted size, a few times (a
-    // manager that keeps refusing it has its reasons, and the window stays as it says).
-    if (fit_retries_ >= 5) {
-        pending_window_ = QSize();
-        pending_view_ = QSize();
-        return;
-    }
+    // An older answer of the window manager: ask again for the fitted size, a few times.
     ++fit_retries_;
     QTimer::singleShot(50, this, [this] {
         if (pending_window_.isValid() && size() != pending_window_) resize(pending_window_);
     });
+}
+
+void MainWindow::end_pending_fit() {
+    pending_timer_.stop();
+    pending_window_ = QSize();
+    pending_view_ = QSize();
+    asked_before_.clear();
+    fit_retries_ = 0;
 }
 
 void MainWindow::showEvent(QShowEvent* e) {

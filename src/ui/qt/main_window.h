@@ -116,13 +116,22 @@ private:
     };
     FitKey fitted_;
     bool fitted_once_ = false;
-    // The size the last fit gave the window and the view, until the window reports that size.
-    // A window manager answers resizes in its own time and may report an older size after a
-    // newer one was asked for; the window then asks again, and a fit meanwhile keeps the view's
-    // asked-for size rather than the passing one the view was laid out at.
+    // The size the last fit gave the window and the view, held for a few seconds after the fit.
+    // Qt takes a top-level's new size at once, but a window manager answers in its own time and
+    // may report a size the window had or asked for before (`asked_before_`) after the newer one
+    // was asked for; such an answer makes the window ask again. Any other size is the user's
+    // own (or the manager's considered answer) and stands.
     QSize pending_window_;
     QSize pending_view_;
+    std::vector<QSize> asked_before_;
     int fit_retries_ = 0;
+    QTimer pending_timer_;
+    void end_pending_fit();
+    // The view's size as last asked for (a load, a typed size, the full view), kept while the
+    // view shows: a later fit keeps it rather than the size the view happens to be laid out at
+    // while the window manager's answer is on its way (one pixel, on a window not yet grown).
+    // The user's own resize of the window gives the view whatever room it leaves and clears it.
+    QSize view_want_;
     FitKey fit_key() const;
     QTimer timer1_, timer2_, timer4_;
     QPointer<GpsFixTableWindow> gps_fix_table_;

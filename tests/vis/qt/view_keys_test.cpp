@@ -2,12 +2,14 @@
 // focus, as the desktop sends them. The view acts on them only while it has the focus, which it
 // takes when the pointer comes over it.
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +225,142 @@ TEST(ViewKeys, KeysActOnTheTracesAndPanelsOnceThePointerRestsOnTheView) {
         // Nothing typed went into the box that had the keyboard before.
         EXPECT_EQ(wb.controls.text(ctl::eventsperfile), split_size);
     }
+}
+
+// Enter commits the bookmark panel's number fields within their limits: the export range "from"
+// and "to" (1 to the number of bookmarks; an empty table keeps 1), the minutes per auto-created
+// bookmark (1 to 60: the window's list chooses entry value - 1) and the size below which bookmarks
+// are deleted (1 to 999999). Each row: the field clicked in the open panel, emptied with
+// Backspace, the digits typed and Enter pressed; typing alone leaves the window control as it
+// was, Enter puts the limited number there and back into the field. The limits are worked out
+// here from the bookmarks made by hand.
+TEST(ViewKeys, EnterCommitsTheBookmarkPanelNumbersWithinTheirLimits) {
+    Window win("4000");
+    Workbench& wb = win.wb;
+    QWidget* v = win.view();
+    const int W = win.W(), H = win.H();
+    const int traces_y = pixel_of(0.0, 0.0, W, H).y();
+    const QPoint on_traces(column_at(0.6, W, H), traces_y);
+    PanelState& ps = wb.interaction().panels;
+
+    // What the window holds for a field, as the number the field should show.
+    auto held = [&](int field) -> std::string {
+        switch (field) {
+            case 47: return wb.controls.text(ctl::bookmark_export_stop);
+            case 48: return wb.controls.text(ctl::bookmark_export_start);
+            case 57: return std::to_string(wb.controls.selected(ctl::bookmarks_autocreate_hours_combo) + 1);
+            case 70: return wb.controls.text(ctl::bookmark_delete_less_size_tb);
+        }
+        ADD_FAILURE() << "no such field " << field;
+        return {};
+    };
+    auto top = [&](int field) -> std::int64_t {
+        switch (field) {
+            case 47:
+            case 48: return std::max<std::int64_t>(1, static_cast<std::int64_t>(wb.bookmarks.table.size()));
+            case 57: return 60;
+            default: return 999999;
+        }
+    };
+    // Where the user clicks a field: near its right end, since the left part of the size field
+    // lies under the delete-action list beside it, which takes the pointer there.
+    auto field_pixel = [&](int field) {
+        const WidgetRect r = panel_widget_rect(panel_widget(field));
+        return pixel_of(r.x1 - 0.03, (r.y0 + r.y1) / 2, W, H);
+    };
+    auto type_digits = [&](const std::string& digits) {
+        for (char c : digits) key(static_cast<Qt::Key>(Qt::Key_0 + (c - '0')));
+    };
+    // The pointer comes over the traces (the view takes the keyboard) and the bookmark panel opens.
+    auto open_panel = [&] {
+        v->activateWindow();
+        settle(100);
+        come_over(v, on_traces);
+        settle(50);
+        if (!v->hasFocus()) GTEST_SKIP() << "the window could not take the keyboard on this screen";
+        if (!wb.vis.trace_view.buttons[13]) click_at(v, cell_pixel(ViewAction::BookmarkPanel, W, H));
+        ASSERT_TRUE(wb.vis.trace_view.buttons[13]);
+        ASSERT_TRUE(ps.w[44].state);  // on its "Bookmarks" tab
+    };
+
+    struct Row {
+        int field;
+        const char* typed;
+    };
+    auto run_rows = [&](const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string("field ") + std::to_string(r.field) + " typed " + r.typed);
+            const std::int64_t want = std::clamp<std::int64_t>(std::stoll(r.typed), 1, top(r.field));
+            click_at(v, field_pixel(r.field));
+            ASSERT_TRUE(ps.w[static_cast<std::size_t>(r.field)].editing);
+            while (!ps.w[static_cast<std::size_t>(r.field)].text.empty()) key(Qt::Key_Backspace);
+            const std::string before = held(r.field);
+            type_digits(r.typed);
+            EXPECT_EQ(ps.w[static_cast<std::size_t>(r.field)].text, r.typed);
+            EXPECT_EQ(held(r.field), before) << "the window took the number before Enter";
+            key(Qt::Key_Return);
+            EXPECT_FALSE(ps.w[static_cast<std::size_t>(r.field)].editing);
+            EXPECT_EQ(held(r.field), std::to_string(want));
+            EXPECT_EQ(ps.w[static_cast<std::size_t>(r.field)].text, std::to_string(want));
+        }
+    };
+
+    // No bookmarks yet: the export range stays at 1.
+    ASSERT_TRUE(wb.bookmarks.table.empty());
+    open_panel();
+    if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+    run_rows({{48, "5"}, {47, "0"}, {47, "2"}});
+
+    // Three bookmarks made over white lines set in the view, with the page's "add" button.
+    click_at(v, cell_pixel(ViewAction::BookmarkPanel, W, H));  // the panel closed
+    ASSERT_FALSE(wb.vis.trace_view.buttons[13]);
+    for (double f : {0.2, 0.4, 0.6}) {
+        click_at(v, QPoint(column_at(f, W, H), traces_y), Qt::LeftButton);
+        click_at(v, QPoint(column_at(f + 0.1, W, H), traces_y), Qt::RightButton);
+        click(*win.w, "bookmark_add_button");
+        settle(100);
+    }
+    ASSERT_EQ(wb.bookmarks.table.size(), 3u);
+    open_panel();
+    if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+    run_rows({
+        {48, "2"}, {48, "0"}, {48, "99999"},       // export "from": in range, below 1, above the count
+        {47, "3"}, {47, "0"}, {47, "7"},           // export "to"
+        {57, "15"}, {57, "0"}, {57, "99"},         // minutes per auto-created bookmark
+        {70, "250"}, {70, "0"}, {70, "1234567"},   // smallest bookmark kept
+        {57, "7"}, {70, "12"},                     // back in range
+    });
+    EXPECT_EQ(wb.controls.selected(ctl::bookmarks_autocreate_hours_combo), 6);
+
+    // Escape drops what was typed: the window keeps its number and the field shows it again.
+    click_at(v, field_pixel(70));
+    ASSERT_TRUE(ps.w[70].editing);
+    type_digits("9");
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(ps.w[70].editing);
+    EXPECT_EQ(wb.controls.text(ctl::bookmark_delete_less_size_tb), "12");
+    EXPECT_EQ(ps.w[70].text, "12");
+
+    // Set on the window's page, the minutes and the size show in the panel's fields once the
+    // pointer is back over the view.
+    show_page_of(*win.w, "bookmarks_autocreate_hours_combo");
+    auto* minutes = qobject_cast<QComboBox*>(win.w->widget("bookmarks_autocreate_hours_combo"));
+    ASSERT_NE(minutes, nullptr);
+    minutes->setCurrentIndex(29);  // "30"
+    settle(50);
+    ASSERT_EQ(wb.controls.selected(ctl::bookmarks_autocreate_hours_combo), 29);
+    show_page_of(*win.w, "bookmark_delete_less_size_tb");
+    auto* size = qobject_cast<QLineEdit*>(win.w->widget("bookmark_delete_less_size_tb"));
+    ASSERT_NE(size, nullptr);
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "480");
+    settle(50);
+    ASSERT_EQ(wb.controls.text(ctl::bookmark_delete_less_size_tb), "480");
+    come_over(v, on_traces);
+    move(v, field_pixel(70));
+    EXPECT_EQ(ps.w[57].text, "30");
+    EXPECT_EQ(ps.w[70].text, "480");
 }
 
 }  // namespace
