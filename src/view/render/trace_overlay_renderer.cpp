@@ -14,7 +14,7 @@ namespace {
 constexpr double glyph_advance = 21.0;  // font units per character cell
 constexpr double glyph_height = 30.0;
 // Top edge of the value box, scene y: just below the view's top (1.5), right of the corner buttons.
-constexpr double value_box_top = 1.45;
+constexpr double value_box_top = 1.49;
 
 double text_width(std::string_view text, double height) {
     return static_cast<double>(text.size()) * glyph_advance * height / glyph_height;
@@ -153,40 +153,43 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     const double time_y = s.white_lines_end1 + 0.02, time_h = 0.05 * k, gap = 0.07 * k;
 
     // The value box: one line per value, caption then the readings at the left and right lines.
-    // It hangs from the top right of the view, in the room above the traces (their default zero
-    // lines all lie below the white-line band) and the white lines' times, so that texts grown for
-    // a short view cover none of them: where one column of lines would reach down to the times,
-    // the lines run on in further columns side by side, as many as the traces' width holds; a box
-    // taller than that reaches down over them.
+    // It hangs from the top right of the view in one column as narrow as its longest caption and
+    // readings, so the traces' left two thirds or more stay clear; only where that column would
+    // reach down into the white lines' band (a view too short for it) do the lines run on in
+    // further columns side by side, as many as the traces' width holds. Lines are 1.3 text
+    // heights apart, room for the descenders. The backdrop lies behind each text alone, a line
+    // high, so the background and traces show between captions and readings.
     if (!o.values.empty()) {
         const double h = readable_text_height(0.045, s.H), kb = h / 0.045;
-        const double line = 0.065 * kb, pad = 0.02 * kb;
+        const double line = 1.3 * h, pad = 0.01 * kb, gap = 0.025 * kb;
         std::size_t cap = 0, val = 0;
         for (const ValueLineDraw& v : o.values) {
             cap = std::max(cap, v.caption.size());
             val = std::max({val, v.left.size(), v.right.size()});
         }
         const double cap_w = text_width(std::string(cap, 'x'), h), val_w = text_width(std::string(val, 'x'), h);
-        const double width = cap_w + 2 * val_w + 0.12 * kb;
+        const double width = cap_w + 2 * val_w + 2 * gap + 2 * pad;
         const std::size_t n = o.values.size();
-        const double room = value_box_top - (time_y + 2 * gap + time_h + pad);
+        const double room = value_box_top - s.white_lines_end1;
         std::size_t columns = 1;
         const auto lines_per_column = [&](std::size_t c) { return (n + c - 1) / c; };
-        while (columns < n && line * static_cast<double>(lines_per_column(columns)) + pad > room &&
+        while (columns < n && line * static_cast<double>(lines_per_column(columns)) > room &&
                static_cast<double>(columns + 1) * width <= x_right - x_left)
             ++columns;
         const std::size_t rows = lines_per_column(columns);
-        const double top = value_box_top;
         const double x0 = x_right - static_cast<double>(columns) * width - 0.02;
-        const double bottom = top - line * static_cast<double>(rows) - pad;
-        draw_rect(x0, bottom, x0 + static_cast<double>(columns) * width, top, o.box_backdrop);
+        const auto backed = [&](const std::string& t, double x, double y, const std::array<float, 4>& colour) {
+            if (t.empty()) return;
+            draw_rect(x - pad, y - 0.25 * h, x + text_width(t, h) + pad, y + 1.05 * h, o.box_backdrop);
+            text(s, out, batch, t, x, y, h, colour);
+        };
         for (std::size_t i = 0; i < n; ++i) {
             const ValueLineDraw& v = o.values[i];
-            const double x = x0 + static_cast<double>(i / rows) * width;
-            const double y = top - line * static_cast<double>(i % rows + 1) + 0.01 * kb;
-            text(s, out, batch, v.caption, x + 0.03 * kb, y, h, v.colour);
-            text(s, out, batch, v.left, x + 0.06 * kb + cap_w, y, h, {1, 1, 1, 1});
-            text(s, out, batch, v.right, x + 0.09 * kb + cap_w + val_w, y, h, {1, 1, 1, 1});
+            const double x = x0 + static_cast<double>(i / rows) * width + pad;
+            const double y = value_box_top - line * static_cast<double>(i % rows) - 1.05 * h;
+            backed(v.caption, x, y, v.colour);
+            backed(v.left, x + cap_w + gap, y, {1, 1, 1, 1});
+            backed(v.right, x + cap_w + val_w + 2 * gap, y, {1, 1, 1, 1});
         }
         batch.flush();
     }
