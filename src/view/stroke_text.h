@@ -1,5 +1,6 @@
 #pragma once
 // Walks the strokes of a text in the stroke font, for the renderers that draw it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,6 +9,21 @@
 #include "view/stroke_font.h"
 
 namespace vekt {
+
+// Text heights in the view are scene units (the view is 3 units high), so a text shrinks with
+// the view: the common 0.05-unit text is 14 device pixels on a view 840 pixels high but 8 on a
+// 1366 x 768 screen's. The texts that stand free (not inside a cell of their own) keep a cap
+// height of at least 12 device pixels: `readable_text_height` is the height to draw a text meant
+// to be `height` units high, and `readable_text_scale` the factor of the common text, which
+// spaces the lines of such texts to match.
+inline constexpr double readable_text_pixels = 12.0;
+inline constexpr double common_text_height = 0.05;
+inline double readable_text_height(double height, int view_height_px) {
+    return std::max(height, readable_text_pixels * 3.0 / std::max(view_height_px, 1));
+}
+inline double readable_text_scale(int view_height_px) {
+    return readable_text_height(common_text_height, view_height_px) / common_text_height;
+}
 
 // Glyph indexes of a text as drawn: as text_to_glyphs, and ? * < > _ ' ; | with their own glyphs.
 std::vector<std::int32_t> text_to_drawn_glyphs(std::string_view text);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "colours2d/colour_scheme.h"
+#include "view/stroke_text.h"
 #include "view/trace_plane_prepare.h"
 
 namespace vekt {
@@ -79,7 +80,7 @@ int caption_role(int row) {
 
 }  // namespace
 
-void separate_captions(std::vector<TraceCaptionDraw>& captions) {
+void separate_captions(std::vector<TraceCaptionDraw>& captions, float line_height) {
     // Every caption starts at the traces' left edge, so two captions collide whenever their
     // heights lie closer than one caption line. Rows sharing a zero line (temperature and pressure
     // by default) would otherwise print over each other: a later caption takes the nearest free
@@ -90,13 +91,13 @@ void separate_captions(std::vector<TraceCaptionDraw>& captions) {
     placed.reserve(captions.size());
     const auto free_at = [&](float y) {
         return std::all_of(placed.begin(), placed.end(),
-                           [&](float p) { return std::abs(p - y) >= caption_line_height - slack; });
+                           [&](float p) { return std::abs(p - y) >= line_height - slack; });
     };
     for (TraceCaptionDraw& c : captions) {
         const float want = c.y;
         float y = want;
         for (int k = 1; !free_at(y); ++k) {
-            const float step = static_cast<float>((k + 1) / 2) * caption_line_height;
+            const float step = static_cast<float>((k + 1) / 2) * line_height;
             y = k % 2 == 1 ? want - step : want + step;
         }
         c.y = y;
@@ -177,7 +178,8 @@ std::vector<TraceDraw> build_trace_draws(const TraceDataState& s, const TracePla
     return out;
 }
 
-void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, TraceOverlayDraw& o) {
+void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, TraceOverlayDraw& o,
+                         double text_scale) {
     o.strips.clear();
     // The GPS strip (heights 0 .. 1.1) stands on the zero line of the GPS trace, scaled by its
     // amplitude, and shows with that trace.
@@ -216,7 +218,7 @@ void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, 
         o.captions.push_back(std::move(c));
     }
 
-    separate_captions(o.captions);
+    separate_captions(o.captions, static_cast<float>(caption_line_height * std::max(text_scale, 1.0)));
 
     o.values.clear();
     for (int r : s.value_box_rows) {
@@ -252,7 +254,7 @@ void fill_render_state_traces(RenderState& rs, const TraceDataState& s, const Tr
     rs.values2_slider_value = static_cast<std::int32_t>(s.window.values2_slider_value);
     rs.target_events = static_cast<std::int32_t>(planes.target_events > 0 ? planes.target_events : planes.stride);
     rs.traces = build_trace_draws(s, planes, scheme);
-    build_trace_overlay(s, scheme, rs.trace_overlay);
+    build_trace_overlay(s, scheme, rs.trace_overlay, readable_text_scale(rs.H));
 }
 
 }  // namespace vekt

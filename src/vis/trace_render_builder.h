@@ -18,8 +18,10 @@ std::vector<TraceDraw> build_trace_draws(const TraceDataState& s, const TracePla
                                          const ColourScheme2d& scheme);
 
 // Strips, captions of the enabled rows, the value box of `TraceDataState::value_box_rows` and the
-// time texts.
-void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, TraceOverlayDraw& o);
+// time texts. `text_scale`: the factor the view draws its texts by (readable_text_scale), which
+// spaces the captions' lines.
+void build_trace_overlay(const TraceDataState& s, const ColourScheme2d& scheme, TraceOverlayDraw& o,
+                         double text_scale = 1.0);
 
 // Everything of the in-view traces in a RenderState: window, white lines, traces, overlay.
 void fill_render_state_traces(RenderState& rs, const TraceDataState& s, const TracePlanes& planes,
@@ -29,9 +31,9 @@ void fill_render_state_traces(RenderState& rs, const TraceDataState& s, const Tr
 // at least this much never touch.
 inline constexpr float caption_line_height = 0.06f;
 
-// Moves captions that would print over an earlier one to the nearest free line, below their zero
-// line first; captions already apart keep their place.
-void separate_captions(std::vector<TraceCaptionDraw>& captions);
+// Moves captions that would print over an earlier one to the nearest free line (lines
+// `line_height` apart), below their zero line first; captions already apart keep their place.
+void separate_captions(std::vector<TraceCaptionDraw>& captions, float line_height = caption_line_height);
 
 // A value as the value boxes write it: whole numbers without decimals, others with four.
 std::string format_readout(double v);

@@ -15,6 +15,7 @@
 #include "vis/interaction_state.h"
 #include "vis/orientation_scene.h"
 #include "vis/trace_render_builder.h"
+#include "view/stroke_text.h"
 #include "view/trace_plane_prepare.h"
 
 namespace vekt {
@@ -440,7 +441,7 @@ RenderState make_render_state(const Workbench& wb) {
     if (s.show_traces && table_layout && !tp.graph_data_d.empty() && tp.stride >= s.target_events) {
         s.traces = build_trace_draws(wb.traces, tp, wb.colours2d.scheme);
         for (TraceDraw& t : s.traces) t.count = s.target_events;
-        build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay);
+        build_trace_overlay(wb.traces, wb.colours2d.scheme, s.trace_overlay, readable_text_scale(s.H));
     }
 
     const BookmarkDisplay& bd = tv.bookmark_display;

@@ -280,7 +280,7 @@ void draw_bookmarks(const RenderState& s, RenderOutputs& out) {
         }
         if (s.bookmark_tags && !bm.tag.empty()) {
             Batch text;
-            draw_text(s, out, text, bm.tag, xa, y1 + 0.01, 0.04);
+            draw_text(s, out, text, bm.tag, xa, y1 + 0.01, readable_text_height(0.04, s.H));
             text.flush(solid);
         }
     }
@@ -353,7 +353,7 @@ void draw_bar(const RenderState& s, RenderOutputs& out) {
     text.flush({0.9f, 0.9f, 0.9f, 1});
     if (caption) {
         Batch t;
-        const double h = 0.05;
+        const double h = readable_text_height(0.05, s.H);
         draw_text(s, out, t, caption, R - 0.25 - text_width(caption, h), 1.12, h);
         t.flush({1, 1, 0.6f, 1});
     }
@@ -372,7 +372,8 @@ void draw_trace_control(const RenderState& s, RenderOutputs& out) {
     outline.rect(cx - h, cy - h, cx + h, cy + h);
     outline.flush({0.6f, 0.6f, 0.6f, 1});
     if (s.trace_control_row.empty()) return;
-    draw_text(s, out, text, s.trace_control_row, cx + 2 * h, cy - 0.02, 0.04);
+    const double th = readable_text_height(0.04, s.H);
+    draw_text(s, out, text, s.trace_control_row, cx + 2 * h, cy - th / 2, th);
     text.flush(s.trace_control_row_on ? Rgba{0.9f, 0.9f, 0.9f, 1} : Rgba{0.45f, 0.45f, 0.45f, 1});
 }
 
@@ -433,7 +434,7 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
     }
     tri.flush({1, 1, 1, 1});
     outline.flush({0.7f, 0.7f, 0.7f, 1});
-    if (!nv.start_text.empty()) draw_text(s, out, text, nv.start_text, -1.0, 0.62, 0.05);
+    if (!nv.start_text.empty()) draw_text(s, out, text, nv.start_text, -1.0, 0.62, readable_text_height(0.05, s.H));
     text.flush({1, 1, 1, 1});
     // Coverage histograms of the selected split: bookmarks above the cells, marked events below.
     auto hist = [](std::span<const std::int32_t> h, double base, double height, const Rgba& c) {
@@ -586,7 +587,7 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
         const double x = v.desk_x, y = v.desk_y, r = v.size;
         frame.rect(x - r, y - r, x + r, y + r);
         handle.quad(x - 0.03, y - 0.03, x + 0.03, y + 0.03);
-        if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, y + r + 0.03, 0.05);
+        if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, y + r + 0.03, readable_text_height(0.05, s.H));
         if (v.kind != 1) draw_slot_axes(v);  // a 2D plot is never turned
         if (i < s.track_scenes.size()) draw_track_scene(v, s.track_scenes[i], s.font);
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
@@ -768,7 +769,7 @@ void Render_new_viz(const RenderState& s, RenderOutputs& out) {
     draw_selector_ring(s);
     if (!s.help_line.empty()) {
         Batch t;
-        draw_text(s, out, t, s.help_line, -1.5 * s.W / std::max(s.H, 1) + 0.05, -1.44, 0.05);
+        draw_text(s, out, t, s.help_line, -1.5 * s.W / std::max(s.H, 1) + 0.05, -1.44, readable_text_height(0.05, s.H));
         t.flush({1, 1, 1, 1});
     }
     glDisable(GL_BLEND);

@@ -13,6 +13,8 @@ namespace {
 
 constexpr double glyph_advance = 21.0;  // font units per character cell
 constexpr double glyph_height = 30.0;
+// Top edge of the value box, scene y: just below the view's top (1.5), right of the corner buttons.
+constexpr double value_box_top = 1.49;
 
 double text_width(std::string_view text, double height) {
     return static_cast<double>(text.size()) * glyph_advance * height / glyph_height;
@@ -138,41 +140,69 @@ void draw_trace_texts(const RenderState& s, RenderOutputs& out) {
     thread_local TextBatch batch;
 
     // Text heights are scene units (a view height is 3), so they grow with the view and the
-    // screen's pixel ratio: 0.05 is 14 device pixels on a view 840 pixels high.
-    for (const TraceCaptionDraw& c : o.captions) text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.05, c.colour);
+    // screen's pixel ratio: 0.05 is 14 device pixels on a view 840 pixels high. A shorter view
+    // keeps them 12 pixels high (`k`); the captions' lines were spaced for that height.
+    const double k = readable_text_scale(s.H);
+    for (const TraceCaptionDraw& c : o.captions)
+        text(s, out, batch, c.text, x_left + 0.02, c.y + 0.015, 0.05 * k, c.colour);
 
+    batch.flush();
+
+    // The white lines' times stand above the band: the left line's, the right line's, then the
+    // difference, `gap` apart.
+    const double time_y = s.white_lines_end1 + 0.02, time_h = 0.05 * k, gap = 0.07 * k;
+
+    // The value box: one line per value, caption then the readings at the left and right lines.
+    // It hangs from the top right of the view in one column as narrow as its longest caption and
+    // readings, so the traces' left two thirds or more stay clear; only where that column would
+    // reach down into the white lines' band (a view too short for it) do the lines run on in
+    // further columns side by side, as many as the traces' width holds. Lines are 1.3 text
+    // heights apart, room for the descenders. The backdrop lies behind each text alone, a line
+    // high, so the background and traces show between captions and readings.
+    if (!o.values.empty()) {
+        const double h = readable_text_height(0.045, s.H), kb = h / 0.045;
+        const double line = 1.3 * h, pad = 0.01 * kb, gap = 0.025 * kb;
+        std::size_t cap = 0, val = 0;
+        for (const ValueLineDraw& v : o.values) {
+            cap = std::max(cap, v.caption.size());
+            val = std::max({val, v.left.size(), v.right.size()});
+        }
+        const double cap_w = text_width(std::string(cap, 'x'), h), val_w = text_width(std::string(val, 'x'), h);
+        const double width = cap_w + 2 * val_w + 2 * gap + 2 * pad;
+        const std::size_t n = o.values.size();
+        const double room = value_box_top - s.white_lines_end1;
+        std::size_t columns = 1;
+        const auto lines_per_column = [&](std::size_t c) { return (n + c - 1) / c; };
+        while (columns < n && line * static_cast<double>(lines_per_column(columns)) > room &&
+               static_cast<double>(columns + 1) * width <= x_right - x_left)
+            ++columns;
+        const std::size_t rows = lines_per_column(columns);
+        const double x0 = x_right - static_cast<double>(columns) * width - 0.02;
+        const auto backed = [&](const std::string& t, double x, double y, const std::array<float, 4>& colour) {
+            if (t.empty()) return;
+            draw_rect(x - pad, y - 0.25 * h, x + text_width(t, h) + pad, y + 1.05 * h, o.box_backdrop);
+            text(s, out, batch, t, x, y, h, colour);
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const ValueLineDraw& v = o.values[i];
+            const double x = x0 + static_cast<double>(i / rows) * width + pad;
+            const double y = value_box_top - line * static_cast<double>(i % rows) - 1.05 * h;
+            backed(v.caption, x, y, v.colour);
+            backed(v.left, x + cap_w + gap, y, {1, 1, 1, 1});
+            backed(v.right, x + cap_w + val_w + 2 * gap, y, {1, 1, 1, 1});
+        }
+        batch.flush();
+    }
+
+    // The times, drawn over the box where it reaches down to them.
     if (R >= L && s.target_events > 0) {
         const double xa = g.scene_x(trace_x(L + s.values_slider_value, L, R));
         const double xb = g.scene_x(trace_x(L + s.values2_slider_value, L, R));
-        const double y = s.white_lines_end1 + 0.02, h = 0.05, gap = 0.07;
         const std::array<float, 4> white{1, 1, 1, 1};
-        text(s, out, batch, o.left_time, xa - text_width(o.left_time, h) / 2, y, h, white);
-        text(s, out, batch, o.right_time, xb - text_width(o.right_time, h) / 2, y + gap, h, white);
-        text(s, out, batch, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, h) / 2, y + 2 * gap, h,
-             {1, 1, 0.6f, 1});
-    }
-
-    batch.flush();
-    if (o.values.empty()) return;
-    // The value box: one line per value, caption then the readings at the left and right lines.
-    const double h = 0.045, line = 0.07;
-    std::size_t cap = 0, val = 0;
-    for (const ValueLineDraw& v : o.values) {
-        cap = std::max(cap, v.caption.size());
-        val = std::max({val, v.left.size(), v.right.size()});
-    }
-    const double cap_w = text_width(std::string(cap, 'x'), h), val_w = text_width(std::string(val, 'x'), h);
-    const double width = cap_w + 2 * val_w + 0.12;
-    const double top = s.white_lines_end1 - 0.02;
-    const double x0 = x_right - width - 0.02;
-    const double bottom = top - line * static_cast<double>(o.values.size()) - 0.02;
-    draw_rect(x0, bottom, x0 + width, top, o.box_backdrop);
-    double y = top - line + 0.01;
-    for (const ValueLineDraw& v : o.values) {
-        text(s, out, batch, v.caption, x0 + 0.03, y, h, v.colour);
-        text(s, out, batch, v.left, x0 + 0.06 + cap_w, y, h, {1, 1, 1, 1});
-        text(s, out, batch, v.right, x0 + 0.09 + cap_w + val_w, y, h, {1, 1, 1, 1});
-        y -= line;
+        text(s, out, batch, o.left_time, xa - text_width(o.left_time, time_h) / 2, time_y, time_h, white);
+        text(s, out, batch, o.right_time, xb - text_width(o.right_time, time_h) / 2, time_y + gap, time_h, white);
+        text(s, out, batch, o.time_delta, (xa + xb) / 2 - text_width(o.time_delta, time_h) / 2, time_y + 2 * gap,
+             time_h, {1, 1, 0.6f, 1});
     }
     batch.flush();
 }

@@ -1,6 +1,7 @@
 // The window at the size of the screen it is on, as a new user meets it: after "Load data" the
 // pages keep their strip at the top and the view takes the rest of the window, wholly on the
-// screen, with its traces drawn in every trace's band and its texts tall enough to read; the same
+// screen, with its traces drawn in every trace's band and its texts tall enough to read (12
+// device pixels, also on a view typed 400 pixels high); the same
 // after "Load new file" and a second load. Once on a bare X server and once with a window
 // manager (openbox, started by the test on a server of its own: ctest runs both on 1366 x 768 and
 // 1920 x 1080 through tests/support/on_own_screen.sh).
@@ -137,13 +138,13 @@ void expect_traces_in_their_bands(MainWindow& w, const Workbench& wb, const std:
 }
 
 // The names of the example's traces as the frame draws them: all from the traces' left edge, so
-// two of them touch when their boxes (0.05 scene units high, the foot 0.015 above the caption's
-// height) share a row. No two may.
+// two of them touch when their boxes (0.05 scene units high, or 12 pixels where the view is too
+// short for that, the foot 0.015 above the caption's height) share a row. No two may.
 void expect_trace_names_apart(const Workbench& wb, const std::string& when) {
     const RenderState s = make_render_state(wb);
     const auto& caps = s.trace_overlay.captions;
     ASSERT_GE(caps.size(), 2u) << when;
-    const double box = 0.05;
+    const double box = std::max(0.05, 12.0 * 3.0 / std::max(s.H, 1));
     for (std::size_t a = 0; a < caps.size(); ++a)
         for (std::size_t b = a + 1; b < caps.size(); ++b) {
             if (caps[a].text.empty() || caps[b].text.empty()) continue;
@@ -191,6 +192,40 @@ int left_time_height(MainWindow& w, const Workbench& wb) {
     int rows = 0;
     for (; y >= highest && white_in_row(y); --y) ++rows;
     return rows;
+}
+
+// Height of the first text at the top right of the trace columns (the value box's first line
+// as it stands, its readings at the right), measured on the screen: from the view's top down to
+// the first row with white pixels in the right-most half scene unit of the columns, then the
+// rows with white pixels until the first row without any.
+int top_right_text_height(MainWindow& w, const Workbench& wb) {
+    const QImage img = view_on_screen(w);
+    const RenderState s = make_render_state(wb);
+    const int W = img.width(), H = img.height();
+    const double x_right = trace_geometry(s).scene_x(2.0);
+    const int x0 = std::max(0, col_of(x_right - 0.5, W, H)), x1 = std::min(W - 1, col_of(x_right - 0.03, W, H));
+    const auto white_in_row = [&](int y) {
+        for (int x = x0; x <= x1; ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150) return true;
+        }
+        return false;
+    };
+    int y = 0;
+    while (y < H && !white_in_row(y)) ++y;
+    int rows = 0;
+    for (; y < H && white_in_row(y); ++y) ++rows;
+    return rows;
+}
+
+// The white line's time and the first reading at the top right each at least 12 device pixels
+// tall, whatever the screen and the view's height.
+void expect_texts_readable(MainWindow& w, const Workbench& wb, const std::string& when) {
+    const double ratio = w.view()->devicePixelRatioF();
+    const int time_px = left_time_height(w, wb);
+    EXPECT_GE(time_px * ratio, 12.0) << when << ": the left white line's time, view height " << w.view()->height();
+    const int reading_px = top_right_text_height(w, wb);
+    EXPECT_GE(reading_px * ratio, 12.0) << when << ": the value box's first line, view height " << w.view()->height();
 }
 
 void load_example(Workbench& wb, TestBench& t, MainWindow& w, LoopDriver& loop) {
@@ -241,12 +276,8 @@ void run_the_window(bool window_manager) {
     EXPECT_EQ(wb.vis.opengl_3d_width_val, w.view()->width());
     EXPECT_EQ(wb.vis.opengl_3d_height_val, w.view()->height());
     EXPECT_EQ(wb.controls.text("opengl_3d_height"), std::to_string(w.view()->height()));
-    // Readable: at 1920 x 1080 the white line's time is at least 12 device pixels tall.
-    const int text_px = left_time_height(w, wb);
-    EXPECT_GT(text_px, 0);
-    if (screen.height() >= 1080) {
-        EXPECT_GE(text_px * w.view()->devicePixelRatioF(), 12.0);
-    }
+    // Readable on every screen: the texts are at least 12 device pixels tall.
+    expect_texts_readable(w, wb, "first load");
     shot(w, "a_first_load");
 
     // "View height" typed and set: the view takes it, the window shrinks around it.
@@ -256,6 +287,8 @@ void run_the_window(bool window_manager) {
     EXPECT_EQ(wb.vis.opengl_3d_height_val, 400);
     EXPECT_TRUE(screen.contains(w.frameGeometry()));
     expect_traces_in_their_bands(w, wb, "typed height");
+    expect_trace_names_apart(wb, "typed height");
+    expect_texts_readable(w, wb, "typed height");
     shot(w, "b_typed_height");
 
     // The user makes the window taller: the view takes the room, the strip keeps its height.
