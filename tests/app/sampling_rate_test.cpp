@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -105,7 +106,7 @@ TEST(SamplingRate, ATypedRateSetsTheActivityBlocks) {
         const char* rate;
         std::int64_t hz;
     };
-    for (const Case k : {Case{"5", 5}, Case{"13", 13}, Case{" 7 ", 7}}) {
+    for (const Case& k : {Case{"5", 5}, Case{"13", 13}, Case{" 7 ", 7}}) {
         SCOPED_TRACE(k.rate);
         TestBench b;
         Workbench& wb = b.wb;
