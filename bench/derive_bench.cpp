@@ -35,7 +35,9 @@ struct DeriveSplit {
         vekt::Workbench& wb = bench.wb;
         wb.store.allocate(split_samples);
         wb.store.target_events = static_cast<std::int32_t>(split_samples);
-        wb.derived.facts.sampling_rate = 25.0;
+        // 25 Hz typed into the rate box.
+        wb.controls.set_text("freq_det_val", "25");
+        wb.controls.table().at("freq_det_val").on_change(wb);
         std::mt19937 gen(1);
         std::uniform_int_distribution<int> noise(-600, 600);
         for (std::int64_t i = 0; i < split_samples; ++i) {

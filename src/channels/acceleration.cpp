@@ -534,6 +534,7 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
     // PPAM follows the smoothed VeDBA at once only outside the load (or for an imported heading).
     const bool pam_now = !d.facts.before_main_loop || d.do_not_calc_heading;
     const double activity_seconds = s.activity_seconds;
+    const double sampling_rate = s.sampling_rate;
     if (vedba_family) {
         m.vedba_smoothing_val = std::max(m.vedba_smoothing_val, 2);
         m.odba_smoothing_val = std::max(m.odba_smoothing_val, 2);
@@ -566,7 +567,7 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
         smoothed.push_back(smoothing_task(store, ch::vedba, ch::vedba_sm, m.vedba_smoothing_val, d.trace_rows.repeats(4)));
         std::vector<std::function<void()>> after_pam;
         after_pam.push_back(smoothing_task(store, ch::odba, ch::odba_sm, m.odba_smoothing_val, d.trace_rows.repeats(6)));
-        after_pam.push_back([&store, activity_seconds, &d] { calculate_activity(store, activity_seconds, d.facts.sampling_rate); });
+        after_pam.push_back([&store, activity_seconds, sampling_rate] { calculate_activity(store, activity_seconds, sampling_rate); });
         // PPAM may read any channel the user picks, so it sees the smoothed ODBA and the activity
         // as the order VeDBA, PPAM, ODBA, activity leaves them.
         if (pam_now) {
@@ -608,7 +609,6 @@ VedbaOutcome recalc_vedba(ChannelStore& store, const VedbaSettings& s, ChannelMi
     d.calc_differentials = true;
     if (offsets_changed || d.mag_smoothing_changed || d.acc_smoothing_level_adjusted || d.vedba_changed) {
         d.mag_smoothing_changed = false;
-        d.global_sampling_freq = d.facts.sampling_rate;
         compute_vector_sums(store, m, d);
         if (!d.facts.before_main_loop) d.rebuild_visualisations = true;
     }

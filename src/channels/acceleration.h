@@ -21,6 +21,7 @@ struct VedbaSettings {
     std::array<double, 3> scales{1.0, 1.0, 1.0};  // the scale boxes (1 when unparsable)
     int smoothing = 20;                           // the acceleration smoothing window
     double activity_seconds = 60;
+    double sampling_rate = 0;                     // the file's sampling rate, Hz (activity windows)
     HeadingSettings heading;                      // the heading follows a magnetometer change
 };
 // Where the hub leaves the offset controls, for its caller to show.

@@ -13,7 +13,6 @@ namespace vekt {
 
 // Facts of the loaded file that the derived channels read. The load pipeline fills them.
 struct DeriveFileFacts {
-    double sampling_rate = 0.0;       // `freq_det_val` in Hz; 0 when unknown
     bool gps = false;                 // the split carries GPS fixes (channel 18 = 4095 at a fix)
     bool undersampled = false;        // undersampled converted file: offsets, smoothing skipped
     bool raw = false;                 // sector-record file
@@ -132,7 +131,6 @@ struct DerivedState {
     float vecsum_force_power_mass = 1.0f;
     float vecsum_force_power_velocity = 1.0f;
     int vecsum_force_power_post_smooth = 2;
-    double global_sampling_freq = 0.0;
 
     double vedba_smoothed_min_val = 0, vedba_smoothed_max_val = 0;
 

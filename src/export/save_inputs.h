@@ -14,7 +14,7 @@ namespace vekt {
 struct SaveInputs {
     // Texts of controls on other pages.
     std::string working_folder;         // textBox3
-    std::string freq_det_text = "800";  // freq_det_val, sampling rate in Hz
+    double sampling_freq = 800;         // sampling rate of the loaded file, Hz
     std::string loaded_file_path;       // textBox2, path of the loaded data file
     int split_number = 1;               // split_loaded_tb, 1-based
     bool confirms = false;              // "Confirmations?"

@@ -65,6 +65,12 @@ int samples_per_second_from_text(const std::string& text) {
     return static_cast<int>(v);
 }
 
+std::int32_t sampling_freq_from_text(const std::string& text) {
+    const double v = parse_double_or(text, static_cast<double>(default_sampling_freq));
+    if (!std::isfinite(v)) return default_sampling_freq;
+    return static_cast<std::int32_t>(std::clamp(v, -2e9, 2e9));
+}
+
 FileClock::FileClock(const ChannelStore& store) : store_(&store), samples_(store.time_plane_samples()) {}
 
 FileClock::FileClock(const DayCounterInfo& planes) : slice_(plane_slice(const_cast<DayCounterInfo&>(planes), 0)) {

@@ -20,6 +20,16 @@ struct DayCounterInfo;
 // "0.5" must not stop the clock dividing by zero).
 int samples_per_second_from_text(const std::string& text);
 
+// The sampling rate of the loaded file (`TimeState::global_sampling_freq`, Hz) from the rate box
+// text: its integer part (clamped to +-2e9), 800, the box's start value, when the text is not a
+// finite number. Taken from the box only where the box changes: by the header pass and by the
+// box's own reaction; everything else reads the owner.
+inline constexpr std::int32_t default_sampling_freq = 800;
+std::int32_t sampling_freq_from_text(const std::string& text);
+
+// Samples per second for a clock that divides by the rate: the rate, at least 1.
+inline int samples_per_second(std::int32_t rate) { return rate < 1 ? 1 : rate; }
+
 // The synthetic clock: 1 January 2024 00:00:00, one second every `rate` samples, full calendar.
 void build_synthetic_clock_planes(DayCounterInfo& planes, std::int64_t samples, int rate);
 // The same clock described rather than stored: each split takes its own samples from it, and the

@@ -140,12 +140,12 @@ void second_smoothed_acc_loop(const ChannelStore& st, int acc_smoothing, ViewFee
     }
 }
 
-void second_depth_diff(const ChannelStore& st, int depth_diff_window, const std::string& freq_det_val, ViewFeeds& f) {
+void second_depth_diff(const ChannelStore& st, int depth_diff_window, double sampling_freq, ViewFeeds& f) {
     const std::int64_t n = std::max(st.target_events, 0);
     f.second_depth_diff.assign(static_cast<std::size_t>(n), 0.0f);
     const int w = std::max(depth_diff_window, 1);
     const std::int64_t h = w / 2;
-    const double hz = std::trunc(parse_double_or(freq_det_val, 0.0));
+    const double hz = std::trunc(sampling_freq);
     if (!has(st, 32) || static_cast<std::int64_t>(f.second_pitch_smoothed.size()) != n || !std::isfinite(hz)) return;
     const std::int32_t* depth = st.channel(32);
     const bool odd = w % 2 != 0;

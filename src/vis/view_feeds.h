@@ -46,8 +46,8 @@ std::vector<float> centred_running_mean(const std::vector<double>& in, int w);
 
 void second_pitch_smoothing(const ChannelStore& st, int pitch_smoothing, ViewFeeds& f);
 void second_smoothed_acc_loop(const ChannelStore& st, int acc_smoothing, ViewFeeds& f);
-// Vertical speed over the pitch: needs the secondary pitch; `freq_det_val` is the sampling-rate
-// box text (a non-number gives 0 Hz, so every value is 0).
-void second_depth_diff(const ChannelStore& st, int depth_diff_window, const std::string& freq_det_val, ViewFeeds& f);
+// Vertical speed over the pitch: needs the secondary pitch; `sampling_freq` is the file's
+// sampling rate in Hz, whole Hz counted (0 gives 0 everywhere).
+void second_depth_diff(const ChannelStore& st, int depth_diff_window, double sampling_freq, ViewFeeds& f);
 
 }  // namespace vekt

@@ -449,7 +449,8 @@ TEST(BookmarkTablesLongRecording, DurationAndDatesOfABookmarkOverADay) {
     ControlModel& c = wb.controls;
     constexpr std::int32_t n = 92000;
     ASSERT_TRUE(choose_file_kind(b, write_columns(dir, n), entry_col));
-    c.set_text("freq_det_val", "1");
+    wb.controls.set_text("freq_det_val", "1");  // typed into the rate box
+    wb.controls.table().at("freq_det_val").on_change(wb);
     press(wb, "convertnow");
     ASSERT_EQ(wb.store.target_events, n) << "one split holds the whole recording";
     c.set_text("textBox3", dir.path().string());

@@ -59,7 +59,8 @@ TEST_F(Tracks, TheCentripetalTrackFollowsTheVisibleWindow) {
     ASSERT_GE(v, 0);
     const std::int64_t T = wb.store.target_events;
     ASSERT_GT(T, 100);
-    wb.controls.set_text("freq_det_val", "40");
+    wb.controls.set_text("freq_det_val", "40");  // typed into the rate box
+    wb.controls.table().at("freq_det_val").on_change(wb);
     // Any change the main loop's change pass sees (here the white lines moved) rebuilds what
     // follows the visible window.
     set_white_lines(wb, 10, 90);

@@ -60,8 +60,8 @@ TEST(PostLoad, EveryChannelOfTheAreaIsFilled) {
     }
     b.fill(ch::pressure, testing::noisy(120, 99000000, 100000));
     b.fill(ch::analogue, testing::noisy(121, 300, 100));
-    b.wb.derived.facts.sampling_rate = 10;
-    if (b.wb.controls.index_of("freq_det_val") >= 0) b.wb.controls.set_text("freq_det_val", "10");  // the rate box wins
+    b.wb.controls.set_text("freq_det_val", "10");  // typed into the rate box
+    b.wb.controls.table().at("freq_det_val").on_change(b.wb);
     b.wb.derived.facts.before_main_loop = true;
     // The area's post-load steps in the order the post-load chain runs them.
     mean_pressure_after_load(b.wb);

@@ -443,7 +443,7 @@ TEST_F(ExportFixture, ThinningAndMarkedOnlyFilter) {
     // r = 1 at 20 Hz: u = 2, every second sample from the 2nd.
     wb.controls.set_checked("save_undersample_cb", true);
     wb.mirrors.data_resolution_value = 1;
-    in.freq_det_text = "20";
+    in.sampling_freq = 20;
     ASSERT_EQ(save(wb, in), SaveResult::Written);
     auto lines = lines_of(slurp(dir.file("out_split#1__undersampled_split#1_0.txt")));
     // Undersampling cuts r = 1 sample off the end: samples 0..8, rows 2, 4, 6, 8.

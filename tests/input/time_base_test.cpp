@@ -93,7 +93,8 @@ TEST(TimeBase, ClockChannelsAndDecimalSecondsOfALoggerSplit) {
     ClockBench b(100, 100);
     b.logger_clock(25, 23, 59, 58);
     b.wb.split.split_loaded_tb_value = 0;
-    b.wb.controls.set_text("freq_det_val", "40");
+    b.wb.controls.set_text("freq_det_val", "40");  // typed into the rate box
+    b.wb.controls.table().at("freq_det_val").on_change(b.wb);
     transfer_day_counter_and_create_accumulated_seconds(b.wb, 0);
     calculate_decimal_seconds(b.wb);
     EXPECT_EQ(b.ch(ch::seconds_of_day, 0), 86398);

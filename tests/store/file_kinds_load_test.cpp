@@ -712,7 +712,8 @@ TEST(FileKindsLoad, CommaFilesRunTheEighteenSecondClock) {
     run_pipeline(wb);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Waiting);
     TempDir other;
-    wb.controls.set_text("freq_det_val", "2");
+    wb.controls.set_text("freq_det_val", "2");  // typed into the rate box
+    wb.controls.table().at("freq_det_val").on_change(wb);
     select_and_load(b, write_hex(other, 60), entry_dat);
     ASSERT_EQ(wb.loop.phase, LoopPhase::Running);
     EXPECT_FALSE(wb.controls.checked("load_goose_ECG_data"));

@@ -69,16 +69,16 @@ TEST(SecondaryDepthDiff, VerticalSpeedOverPitchAndNoReadsOutsideTheSplit) {
     }
     ViewFeeds f;
     second_pitch_smoothing(st, 5, f);
-    second_depth_diff(st, 5, "25", f);
+    second_depth_diff(st, 5, 25.0, f);
     // i = 10: (depth[12] - depth[8]) / 1e5 * 10.3 * 25 / 5 / sin(30 deg) = 4 * 10.3 * 5 / 0.5.
     EXPECT_NEAR(f.second_depth_diff[10], 4 * 10.3 * 5 / 0.5, 1e-3);
     for (int w : {0, 1, 2, 49, 50, 51, 200}) {
         second_pitch_smoothing(st, w, f);
-        second_depth_diff(st, w, "25", f);  // must not read outside channel 32
+        second_depth_diff(st, w, 25.0, f);  // must not read outside channel 32
         EXPECT_EQ(f.second_depth_diff.size(), 50u);
     }
     second_pitch_smoothing(st, 5, f);
-    second_depth_diff(st, 5, "n/a", f);
+    second_depth_diff(st, 5, 0.0, f);
     EXPECT_EQ(f.second_depth_diff[10], 0.0f);
 }
 

@@ -144,7 +144,7 @@ bool load_ethogram_file(Workbench& wb, const std::string& path) {
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const int rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    const int rate = samples_per_second(wb.time.global_sampling_freq);
     FileClock clock(wb.store);
     const EthogramImport r = import_ethogram(text, clock, wb.split.total_events, rate,
                                              t.capacity - static_cast<std::int64_t>(t.size()));

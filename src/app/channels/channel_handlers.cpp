@@ -96,8 +96,7 @@ void recalculate_activity_button_Click(Workbench& wb) {
         secs = 60.0;
         wb.controls.set_text(ctl::activity_tb, "60");
     }
-    wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text(ctl::freq_det_val), wb.derived.facts.sampling_rate);
-    calculate_activity(wb.store, secs, wb.derived.facts.sampling_rate);
+    calculate_activity(wb.store, secs, wb.time.global_sampling_freq);
     redraw(wb);
 }
 

@@ -167,6 +167,7 @@ void recalc_vedba(Workbench& wb) {
     if (wb.input.flags.fly_wire_loaded && wb.store.target_events > 0 && !wb.store.graph_data.empty())
         calc_smooth_fly(wb.store, wb.store.target_events, std::clamp(wb.controls.value(ctl::vedba_slider), 2, 450));
     VedbaSettings s = vedba_settings_from(wb.controls);
+    s.sampling_rate = wb.time.global_sampling_freq;
     with_differential_source(wb, s.heading.ppam);
     const VedbaOutcome o = recalc_vedba(wb.store, s, wb.mirrors, wb.derived);
     show_vedba_outcome(wb.controls, s, o);

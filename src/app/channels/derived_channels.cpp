@@ -58,13 +58,7 @@ void pull_shown(Workbench& wb, ControlId slider, ControlId box, const int& mirro
     wb.controls.set_text(box, std::to_string(mirrored));
 }
 
-// The sampling rate is the file page's frequency box, read each time it is needed.
-void refresh_rate(Workbench& wb) {
-    wb.derived.facts.sampling_rate = parse_double_or(wb.controls.text(ctl::freq_det_val), wb.derived.facts.sampling_rate);
-}
-
 void recalc(Workbench& wb) {
-    refresh_rate(wb);
     recalc_vedba(wb);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
 }
@@ -532,7 +526,6 @@ void derive_orientation_after_load(Workbench& wb) {
 void derive_shown_after_load(Workbench& wb) {
     DerivedState& d = wb.derived;
     d.facts.before_main_loop = true;
-    refresh_rate(wb);
     resync_channel_mirrors(wb);
     apply_acc_scales(wb);
     d.vedba_first_set = false;
@@ -547,7 +540,8 @@ void derive_shown_after_load(Workbench& wb) {
     // their own steps of the post-load chain, at their places around this one.
 
     // The angular-velocity step follows the sampling rate (at most the slider's 100).
-    const int step = std::clamp(static_cast<int>(d.facts.sampling_rate > 0 ? d.facts.sampling_rate : 40), 1, 100);
+    const std::int32_t rate = wb.time.global_sampling_freq;
+    const int step = std::clamp(rate > 0 ? rate : 40, 1, 100);
     wb.controls.set_value(ctl::angular_velocity_stepping_slider, step);
     pull(wb, ctl::angular_velocity_stepping_slider);
 

@@ -345,7 +345,7 @@ bool find_in_range(Workbench& wb, std::int64_t a, std::int64_t b) {
     s.positive = wb.controls.checked(ctl::diffs_turning_points_neg_cb);
     s.negative = wb.controls.checked(ctl::diffs_turning_points_pos_cb);
     s.fix_max = wb.controls.checked(ctl::diffs_turning_points_fix_max_cb);
-    s.rate = wb.derived.facts.sampling_rate > 0 ? wb.derived.facts.sampling_rate : 1.0;
+    s.rate = wb.time.global_sampling_freq > 0 ? wb.time.global_sampling_freq : 1.0;
     const int c = wb.controls.selected(tp_combo);
     if (c < 0 || c >= static_cast<int>(st.rows.size())) return false;
     TurningPointResult r = find_turning_points(st.rows[static_cast<std::size_t>(c)], std::min(a, b), std::max(a, b), s,

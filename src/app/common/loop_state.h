@@ -74,7 +74,6 @@ struct LoopState {
     std::int32_t toggle_overlay = 0;
     std::int32_t event_25_percent = 0, event_75_percent = 0;  // a quarter and three quarters of a split
     std::int32_t maxNumberOfVisualisations = 18;
-    std::int32_t global_sampling_freq = 800;
     bool start_pages_shown = true;
     bool feature_pages_locked = false;  // after a multisession stops, until the program closes
     bool load_requested = false;

@@ -240,7 +240,7 @@ std::int64_t append_master_rows(Workbench& wb, const SaveInputs& in, TextTable* 
     const bool undersampled = c.checked(ctl::save_undersample_cb);
     const bool marked_only = c.checked(ctl::save_expression_builder_marked_events_cb) ||
                              c.checked(ctl::save_tagged_only_cb);
-    SecondThinning thinning(std::clamp(wb.mirrors.data_resolution_value, 1, 300), parse_double_or(in.freq_det_text, 0.0));
+    SecondThinning thinning(std::clamp(wb.mirrors.data_resolution_value, 1, 300), in.sampling_freq);
     std::int64_t written = 0;
     for (std::int64_t i = lo; i < hi; ++i) {
         if (undersampled && !thinning.take(st, i)) continue;

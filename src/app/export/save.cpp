@@ -92,7 +92,7 @@ SaveInputs save_inputs_from_controls(const Workbench& wb) {
     const ControlModel& c = wb.controls;
     SaveInputs in;
     in.working_folder = control_text(c, ctl::textBox3);
-    in.freq_det_text = control_text(c, ctl::freq_det_val);
+    in.sampling_freq = wb.time.global_sampling_freq;
     in.loaded_file_path = control_text(c, ctl::textBox2);
     in.split_number = parse_int_or(control_text(c, ctl::split_loaded_tb), 1);
     // Split positions come from the split size fixed at load time, not from the editable box.
@@ -174,8 +174,8 @@ SaveResult save_or_defer(Workbench& wb, const SaveInputs& in, std::unique_ptr<Sa
         return SaveResult::NotAvailable;
     }
 
-    // 1. Sampling rate f; an unparsable rate counts as 0, which writes every sample when thinning.
-    const double f = parse_double_or(in.freq_det_text, 0.0);
+    // 1. Sampling rate f; a rate of 0 or less writes every sample when thinning.
+    const double f = in.sampling_freq;
 
     // 2. File name. By-days exports name the file after the date of the split's first sample.
     std::int32_t date[3] = {0, 0, 0};

@@ -177,9 +177,7 @@ void match_wave_file(Workbench& wb, const WaveRead& r, const WaveNameTime& t) {
         wb.prompts().message("No date/time stamp match with data and audio file start");
         return;
     }
-    const std::int64_t f = wb.time.global_sampling_freq > 0
-                               ? wb.time.global_sampling_freq
-                               : samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    const std::int64_t f = samples_per_second(wb.time.global_sampling_freq);
     // Whole seconds of sound, each `f` logger samples, whatever the file's own rate.
     const std::int64_t seconds = static_cast<std::int64_t>(
         w.data_size / (static_cast<std::uint64_t>(w.sample_rate) * static_cast<std::uint64_t>(w.bytes_per_sample * w.channels)));

@@ -186,7 +186,7 @@ void fft_scrape_generate_Click(Workbench& wb) {
         values.reserve(static_cast<std::size_t>(hi - lo + 1));
         for (std::int64_t i = lo; i <= hi; ++i) values.push_back(wb.store.at(channel, i) / scale);
     }
-    const double rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    const double rate = samples_per_second(wb.time.global_sampling_freq);
     const FftSweep s = fft_sweep(values, st.fft_scrape_width_val, rate);
     if (!s.error.empty()) {
         wb.prompts().message(s.error);

@@ -92,7 +92,7 @@ void button33_Click(Workbench& wb) {
         wb.prompts().message("There is nothing to sonify: move the right white line to the right of the left one.");
         return;
     }
-    const std::int64_t F = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    const std::int64_t F = samples_per_second(wb.time.global_sampling_freq);
     if (F <= 0) {
         wb.prompts().message("The sampling frequency of the file is not known, so the sound has no playback rate.");
         return;

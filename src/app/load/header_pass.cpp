@@ -18,6 +18,7 @@
 #include "controls/control_access.h"
 #include "controls/control_edits.h"
 #include "controls/control_names.h"
+#include "input/clock.h"
 #include "input/decode_layout.h"
 #include "input/file_families.h"
 #include "input/header_analysis.h"
@@ -100,7 +101,7 @@ std::shared_ptr<HeaderPassJob> begin_header_pass(Workbench& wb, bool on_worker) 
     job->cx.emplace(header::Context{in, job->shows, wb.store, wb.split, prompts, console, job->file,
                                     std::filesystem::path(path).filename().string(), path});
     header::Context& cx = *job->cx;
-    cx.rate_box = parse_int_or(c.text(ctl::freq_det_val), 1);
+    cx.rate_box = wb.time.global_sampling_freq;
     cx.watch = &job->progress;
     if (on_worker) {
         cx.on_progress = [p = &job->progress](std::int64_t n) { p->counted.store(n, std::memory_order_relaxed); };
@@ -125,6 +126,8 @@ void finish_header_pass(Workbench& wb, HeaderPassJob& job) {
         return;
     }
     apply_control_edits(c, job.shows);
+    // The rate the file's reader showed (or the box left as it was) is the file's rate.
+    wb.time.global_sampling_freq = sampling_freq_from_text(c.text(ctl::freq_det_val));
     if (cx.failed) cx.count = 0;
     in.total_samples = cx.count;
     c.set_text(ctl::textBox4, header::to_text(cx.count));

@@ -8,6 +8,7 @@
 #include "app/load/load_pipeline.h"
 #include "app/common/mirrors.h"
 #include "app/load/split_controls.h"
+#include "app/load/time_base.h"
 #include "store/split_state.h"
 #include "app/common/control_areas.h"
 #include "controls/control_names.h"
@@ -77,7 +78,7 @@ void add_input_controls(ControlTable& t) {
         t.add(label(ctl::finger_set_frequency_groupbox, "Sampling frequency", file_page, false));
     freq_group.kind = ControlKind::Group;
     t.add(text_box(ctl::enter_frequency_tb, "Sampling frequency", file_page, "1", false));
-    t.add(text_box(ctl::freq_det_val, "Frequency (Hz)", file_page, "800"));
+    t.add(text_box(ctl::freq_det_val, "Frequency (Hz)", file_page, "800")).on_change = freq_det_val_changed;
     ControlDef& reset = t.add(button(ctl::reset_load_file_button, "Load new file", file_page));
     // Also cancels a split that is still loading and wakes the main loop to return to the start pages.
     reset.on_click = load_new_file;

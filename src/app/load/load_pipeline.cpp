@@ -287,7 +287,7 @@ void post_load_chain(Workbench& wb) {
     progress_caption(wb, "Calculate decimal seconds for the timing", 60);
     if (source == ClockSource::None) {
         calculate_decimal_seconds_over_range_of_events(
-            s, 0, s.target_events, samples_per_second_from_text(control_text(c, ctl::freq_det_val)));
+            s, 0, s.target_events, samples_per_second(wb.time.global_sampling_freq));
     } else if (!clock_later) {
         calculate_decimal_seconds(wb);
     }
@@ -481,10 +481,7 @@ bool start_load(Workbench& wb) {
         l.sphere_mesh_built = true;
     }
     {
-        double f = parse_double_or(control_text(c, ctl::freq_det_val), 800.0);
-        l.global_sampling_freq = std::isfinite(f) ? static_cast<std::int32_t>(std::clamp(f, -2e9, 2e9)) : 800;
-        wb.time.global_sampling_freq = l.global_sampling_freq;
-        if (l.global_sampling_freq == 1) {
+        if (wb.time.global_sampling_freq == 1) {
             c.set_range(ctl::data_resolution, 4, c.state(ctl::data_resolution).maximum);
             c.set_value(ctl::data_resolution, 4);
         }

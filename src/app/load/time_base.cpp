@@ -164,7 +164,7 @@ std::int64_t split_base(const Workbench& wb, int k) {
 }
 
 void create_synthetic_clock(Workbench& wb, ClockSource source) {
-    const int rate = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
+    const int rate = samples_per_second(wb.time.global_sampling_freq);
     if (source == ClockSource::SyntheticSplit) {
         write_synthetic_clock_split(wb.store, rate, wb.time.goose_ecg);
         const std::int64_t n = wb.store.target_events;
@@ -303,7 +303,7 @@ void calculate_decimal_seconds(Workbench& wb, int k) {
         general = all_zero;
     }
     if (general)
-        calculate_decimal_seconds_general(s, samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val)));
+        calculate_decimal_seconds_general(s, samples_per_second(wb.time.global_sampling_freq));
     if (wb.time.subtract_decimal_seconds > 0) subtract_decimal_seconds_from_split(s, wb.time.subtract_decimal_seconds);
 }
 
@@ -489,15 +489,17 @@ void set_start_date_button_Click(Workbench& wb) { set_start_date_actual(wb); }
 
 void set_zero_time_Click(Workbench& wb) { set_zero_time_fn(wb); }
 
-void set_acc_sampled_frequency_button_Click(Workbench& wb) {
-    wb.time.global_sampling_freq = samples_per_second_from_text(control_text(wb.controls, ctl::freq_det_val));
-    wb.loop.global_sampling_freq = wb.time.global_sampling_freq;
+void freq_det_val_changed(Workbench& wb) {
+    wb.time.global_sampling_freq = sampling_freq_from_text(control_text(wb.controls, ctl::freq_det_val));
 }
+
+void set_acc_sampled_frequency_button_Click(Workbench& wb) { freq_det_val_changed(wb); }
 
 void accept_manual_frequency_button_Click(Workbench& wb) {
     int v = parse_int_or(control_text(wb.controls, ctl::enter_frequency_tb), 40);
     if (v < 1) v = 1;
     set_control_text(wb.controls, ctl::freq_det_val, std::to_string(v));
+    wb.time.global_sampling_freq = v;
     set_control_visible(wb.controls, ctl::finger_set_frequency_groupbox, false);
 }
 

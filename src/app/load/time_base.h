@@ -52,7 +52,12 @@ void do_time_offset(Workbench& wb);
 void set_zero_time_fn(Workbench& wb);
 void recalculate_global_timing(Workbench& wb);
 
-// Button handlers of the time controls.
+// The reaction of the rate box `freq_det_val` (typed, or restored from a settings file): the
+// box's rate becomes `TimeState::global_sampling_freq`, which every calculation reads. Apart
+// from the header pass, which sets both from the file, nothing else reads the box.
+void freq_det_val_changed(Workbench& wb);
+
+// Button handlers of the time controls. "Set" beside the rate box takes the box again.
 void offset_set_Click(Workbench& wb);
 void set_start_date_button_Click(Workbench& wb);
 void set_zero_time_Click(Workbench& wb);

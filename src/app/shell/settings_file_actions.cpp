@@ -66,6 +66,13 @@ bool load_control_settings_file(Workbench& wb, const std::string& path) {
             asked.push_back(s.name);
     }
     ControlSettingsApplied a = apply_control_settings(wb.controls, *r.settings, asked);
+    // A restored text box whose typing keeps a setting (the rate box) reacts as if typed.
+    for (const ControlSetting& s : *r.settings) {
+        const int k = wb.controls.table().index_of(s.name);
+        if (s.kind != 'T' || k < 0) continue;
+        const ControlDef& d = wb.controls.table().rows()[static_cast<std::size_t>(k)];
+        if (d.kind == ControlKind::TextBox && control_kept_in_settings(d) && d.on_change) d.on_change(wb);
+    }
     // What this file sets replaces what an earlier file left waiting.
     std::vector<ControlSetting>& waiting = wb.shell.deferred_settings;
     std::erase_if(waiting, [&](const ControlSetting& w) {

@@ -62,7 +62,7 @@ void create_centripetal_vis(Workbench& wb, int v) {
     in.start = start;
     in.end = end;
     in.velocity = t.centripetal_velocity;
-    in.frequency = parse_double_or(control_text(wb.controls, ctl::freq_det_val), 40.0);
+    in.frequency = wb.time.global_sampling_freq;
     if (!(in.frequency > 0)) in.frequency = 40.0;
     in.scale = wb.base.view.centripetal_scale;
     build_centripetal_track(in, t, {b.new_3d_data_array.data(), b.new_3d_data_array.size()},

@@ -17,8 +17,7 @@ Visualisation& slot_at(Workbench& wb, int v) { return wb.vis.myViz[static_cast<s
 bool xyz_slot(Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated && slot_at(wb, v).kind == 2; }
 
 void make_depth_diff(Workbench& wb, int v) {
-    second_depth_diff(wb.store, slot_at(wb, v).depth_diff_window, control_text(wb.controls, ctl::freq_det_val),
-                      wb.traces.feeds);
+    second_depth_diff(wb.store, slot_at(wb, v).depth_diff_window, wb.time.global_sampling_freq, wb.traces.feeds);
 }
 
 // The smoothed acceleration with the slot's window (one series for the process, as the plot that

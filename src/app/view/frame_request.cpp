@@ -32,8 +32,8 @@ bool call_opengl_create(Workbench& wb) {
     const double limit = 1.5 * W / H;
     for (int i = 0; i < vs.myVizCreated; ++i) vs.myViz[i].desk_x = std::clamp(vs.myViz[i].desk_x, -limit, limit);
     calculate_xy_object_position(vs, W, H);
-    // The sampling frequency and the frame limit fall back to their box defaults when unparsable.
-    vs.sampling_frequency = control_int_or(wb.controls, ctl::freq_det_val, 800);
+    // The frame limit falls back to its box default when unparsable.
+    vs.sampling_frequency = wb.time.global_sampling_freq;
     vs.autospin_frame_limit = control_int_or(wb.controls, ctl::opengl_autorotate_max_frames, 10000);
     if (!vs.render3d) return false;
     const bool autospin = control_checked(wb.controls, ctl::opengl_autospin);
