@@ -587,7 +587,13 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
         const double x = v.desk_x, y = v.desk_y, r = v.size;
         frame.rect(x - r, y - r, x + r, y + r);
         handle.quad(x - 0.03, y - 0.03, x + 0.03, y + 0.03);
-        if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, y + r + 0.03, readable_text_height(0.05, s.H));
+        // A track's error graph stands above its square: the name goes above the graph.
+        double name_y = y + r + 0.03;
+        if (i < s.track_scenes.size() && s.track_scenes[i].error_bearing.count > 0) {
+            const SceneBox& g = s.track_scenes[i].error_bearing.box;
+            name_y = std::max(name_y, y + r * (g.y + g.hh) + 0.03);
+        }
+        if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, name_y, readable_text_height(0.05, s.H));
         if (v.kind != 1) draw_slot_axes(v);  // a 2D plot is never turned
         if (i < s.track_scenes.size()) draw_track_scene(v, s.track_scenes[i], s.font);
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});

@@ -569,7 +569,10 @@ TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesid
     // The error graph: segment k at x = -1 .. 1 by its index, in its box above the track.
     std::vector<double> bearing(segs), range(segs);
     for (std::size_t k = 0; k < segs; ++k) {
-        bearing[k] = within_180(t.segments[k].gps_bearing - t.segments[k].dr_bearing);
+        // A segment the track did not move along (or whose fixes coincide) has no bearing to
+        // correct: its correction is 0.
+        const bool moved = t.segments[k].dr_length > 0 && t.segments[k].gps_length > 0;
+        bearing[k] = moved ? within_180(t.segments[k].gps_bearing - t.segments[k].dr_bearing) : 0.0;
         range[k] = t.segments[k].gps_length - t.segments[k].dr_length;
     }
     const auto [blo, bhi] = std::minmax_element(bearing.begin(), bearing.end());
@@ -581,8 +584,9 @@ TEST_F(TrackScenes, TheCorrectionsGraphsAndHairsOfTheCorrectedTrackAreDrawnBesid
         const QPoint pb = in_box(dr_error_graph_box, x, scaled(bearing[k], *blo, *bhi));
         const QPoint pr = in_box(dr_error_graph_box, x, scaled(range[k], *rlo, *rhi));
         if (std::abs(pb.y() - pr.y()) < 7) continue;  // the range series is drawn over the bearing's
-        // The slot's name and the white lines' times are drawn over the graph's foot.
-        if (count_if_near(before, pb, 2, white) > 0 || count_if_near(before, pr, 2, white) > 0) continue;
+        // The white lines' times may be drawn over the graph's foot (the slot's name moves above
+        // the graph while it shows).
+        if (count_if_near(img, pb, 2, white) > 0 || count_if_near(img, pr, 2, white) > 0) continue;
         ++apart;
         EXPECT_GE(count_if_near(img, pb, 1, graph_green), 1) << "bearing correction of segment " << k;
         EXPECT_GE(count_if_near(img, pr, 1, graph_red), 1) << "range error of segment " << k;
