@@ -102,7 +102,9 @@ TEST(LoadPipeline, LoadNewFileAndCloseWorkInEveryState) {
                 EXPECT_TRUE(wb.loop.start_pages_shown);
                 EXPECT_FALSE(wb.shell.exit_main_loop);
                 if (st != State::Waiting) {
-                    EXPECT_TRUE(wb.controls.enabled("convertnow"));
+                    // The store's actions are open again; "Load data" waits for the next file.
+                    EXPECT_TRUE(wb.controls.enabled("select_file_to_convert_button"));
+                    EXPECT_FALSE(wb.controls.enabled("convertnow"));
                 }
                 EXPECT_FALSE(wb.shell.quit_now);
             }

@@ -495,7 +495,10 @@ void MainWindow::fit_window(QSize view_request) {
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (pending_window_.isValid() && e->size() == pending_window_) return;
-    const bool older_answer = pending_window_.isValid() && std::ranges::find(asked_before_, e->size()) != asked_before_.end();
+    // While a fit is fresh, a size it asked for before or a lower one is a late or forced answer
+    // (Qt itself raises a window reported below its least size to that size), not the user's.
+    const bool older_answer = pending_window_.isValid() && (std::ranges::find(asked_before_, e->size()) != asked_before_.end() ||
+                                                            e->size().height() < pending_window_.height());
     const bool below_least = !view_->isHidden() && fitted_size_.isValid() && e->size().height() < minimumHeight();
     if (below_least && !pending_window_.isValid()) {
         pending_window_ = fitted_size_;

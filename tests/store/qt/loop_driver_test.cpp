@@ -89,7 +89,9 @@ TEST(LoopDriver, LoadNewFileAndCloseWorkWhileASplitLoads) {
             load_new_file(wb);
             ASSERT_TRUE(wait_for([&] { return wb.loop.phase == LoopPhase::Waiting && !driver.decoding(); }));
             EXPECT_TRUE(wb.loop.start_pages_shown);
-            EXPECT_TRUE(wb.controls.enabled("convertnow"));
+            // The store's actions are open again; "Load data" waits for the next file chosen.
+            EXPECT_TRUE(wb.controls.enabled("select_file_to_convert_button"));
+            EXPECT_FALSE(wb.controls.enabled("convertnow"));
             EXPECT_FALSE(quit);
         }
     }

@@ -166,7 +166,9 @@ TEST(FileMessages, AFailedSaveNamesTheFileAndTheSystemsReason) {
     ::chmod(read_only.c_str(), 0755);
 }
 
-TEST(FileMessages, LoadDataWithoutAChosenFileIsRefusedWithItsReason) {
+// After "Load new file" no file is chosen: "Load data" is not offered (as in a fresh program),
+// and a press that reaches it anyway starts nothing and says why.
+TEST(FileMessages, LoadDataWithoutAChosenFileIsNotOfferedAndRefusedWithItsReason) {
     Window win("1000000");
     Workbench& wb = win.wb;
     MainWindow& w = *win.w;
@@ -174,7 +176,9 @@ TEST(FileMessages, LoadDataWithoutAChosenFileIsRefusedWithItsReason) {
     ASSERT_TRUE(wait_for([&] { return w.start_pages_shown() && wb.loop.phase == LoopPhase::Waiting; }, 60000));
     settle();
     const std::int64_t loads = wb.loop.loads_started;
-    click(w, "convertnow");
+    EXPECT_FALSE(w.widget("convertnow")->isEnabled());
+    // The handler itself refuses too: it guards every way a load is asked for.
+    wb.controls.table().at("convertnow").on_click(wb);
     settle(300);
     EXPECT_EQ(win.t.fakes.prompts.last_text(), no_file_to_load_message);
     EXPECT_EQ(wb.loop.loads_started, loads);
