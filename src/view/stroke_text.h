@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "view/stroke_font.h"
@@ -29,10 +30,11 @@ inline double readable_text_scale(int view_height_px) {
 std::vector<std::int32_t> text_to_drawn_glyphs(std::string_view text);
 
 // Calls `segment(x0, y0, x1, y1)` for every line of every stroke of `text`, the first glyph at
-// (x, y), `k` scene units per font unit and the glyphs `advance` scene units apart.
+// (x, y), `kx` scene units per font unit across and `ky` up (narrowed glyphs have kx < ky), the
+// glyphs `advance` scene units apart.
 template <class Segment>
-void for_each_stroke_segment(const StrokeFont& font, std::string_view text, double x, double y, double k,
-                             double advance, Segment&& segment) {
+void for_each_stroke_segment(const StrokeFont& font, std::string_view text, double x, double y, double kx,
+                             double ky, double advance, Segment&& segment) {
     const auto& data = font.font_array_data;
     for (std::int32_t g : text_to_drawn_glyphs(text)) {
         const std::int32_t* r = data.data() + font.font_jump[static_cast<std::size_t>(g)];
@@ -41,11 +43,18 @@ void for_each_stroke_segment(const StrokeFont& font, std::string_view text, doub
         for (int st = 0; st < n; ++st) {
             const int np = r[1 + st];
             for (int p = 0; p + 1 < np; ++p)
-                segment(x + pts[2 * p] * k, y + pts[2 * p + 1] * k, x + pts[2 * p + 2] * k, y + pts[2 * p + 3] * k);
+                segment(x + pts[2 * p] * kx, y + pts[2 * p + 1] * ky, x + pts[2 * p + 2] * kx, y + pts[2 * p + 3] * ky);
             pts += 2 * np;
         }
         x += advance;
     }
+}
+
+// The same with glyphs as wide as they are high: `k` scene units per font unit.
+template <class Segment>
+void for_each_stroke_segment(const StrokeFont& font, std::string_view text, double x, double y, double k,
+                             double advance, Segment&& segment) {
+    for_each_stroke_segment(font, text, x, y, k, k, advance, std::forward<Segment>(segment));
 }
 
 }  // namespace vekt
