@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/shell/assembly.h"
 #include "app/view/frame_request.h"
 #include "app/load/view_after_load.h"
 #include "app/view/view_input.h"
@@ -67,7 +68,7 @@ Gl& gl() {
 // A workbench with the split loaded and the view open on it, ten traces shown.
 struct Loaded {
     vekt::FakePlatform fakes;
-    vekt::Workbench wb{fakes.platform()};
+    vekt::Workbench wb{fakes.platform(), vekt::main_window_controls(), vekt::default_pipeline_hooks()};
     vekt::RenderOutputs out;
     Loaded() {
         vekt::testing::fill_synthetic_split(wb.store, samples);

@@ -7,22 +7,14 @@
 set(order platform controls settings store input channels colours2d annotate export view vis app ui)
 list(LENGTH order n)
 
-# app/ holds one folder per area (app/<area>/, its Qt side in app/<area>/qt/) and the common
-# folder every area may use. An area includes, besides itself and app/common/, only the areas of
-# its row below; app/common/ includes no area. A new area gets a row (usually empty) from its
-# first file; a file lying loose in app/ belongs to no area and fails.
-set(app_areas common load view channels annotate tracks calibration export instruments rules shell)
-set(app_common_uses)
-set(app_load_uses export shell view)
-set(app_view_uses annotate channels export tracks)
-set(app_channels_uses annotate view)
-set(app_annotate_uses export load view)
-set(app_tracks_uses annotate export view)
-set(app_calibration_uses annotate channels export load tracks view)
-set(app_export_uses annotate load view)
-set(app_instruments_uses load view)
-set(app_rules_uses annotate export load view)
-set(app_shell_uses annotate calibration channels export instruments load rules tracks view)
+# app/ holds one folder per area (app/<area>/, its Qt side in app/<area>/qt/), in one order like
+# the folders, bottom up: an area includes itself, app/common/ and the areas before it, never one
+# after it, so no two areas can include each other. app/common/ includes no area; the shell comes
+# last and puts the program together (the control table, the pipeline's hooks). An area below
+# that must make a higher one react raises a request (app/common/view_requests.h) or calls a
+# hook the shell installed. A new area gets its place in the list from its first file; a file
+# lying loose in app/ belongs to no area and fails.
+set(app_areas common load annotate export channels rules tracks view calibration instruments shell)
 file(GLOB_RECURSE files ${SRC}/*.cpp ${SRC}/*.h)
 set(bad "")
 foreach(f IN LISTS files)
@@ -51,7 +43,7 @@ foreach(f IN LISTS files)
       string(REGEX REPLACE "^app/([a-z0-9_]+)/.*" "\\1" area ${rel})
       list(FIND app_areas ${area} area_rank)
       if(area_rank LESS 0)
-        string(APPEND bad "\n  ${rel}: area app/${area}/ has no row in the area table")
+        string(APPEND bad "\n  ${rel}: area app/${area}/ has no place in the area order")
       else()
         file(STRINGS ${f} area_lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/[a-z0-9_]+/")
         foreach(line IN LISTS area_lines)
@@ -59,11 +51,13 @@ foreach(f IN LISTS files)
           if(used STREQUAL area OR (used STREQUAL "common" AND NOT area STREQUAL "common"))
             continue()
           endif()
-          list(FIND app_${area}_uses ${used} allowed)
+          list(FIND app_areas ${used} used_area_rank)
           if(area STREQUAL "common")
             string(APPEND bad "\n  ${rel} includes app/${used}/ (app/common/ includes no area)")
-          elseif(allowed LESS 0)
-            string(APPEND bad "\n  ${rel} includes app/${used}/ (app/${area}/ may use app/common/ and: ${app_${area}_uses})")
+          elseif(used_area_rank LESS 0)
+            string(APPEND bad "\n  ${rel} includes app/${used}/, an area with no place in the area order")
+          elseif(used_area_rank GREATER area_rank)
+            string(APPEND bad "\n  ${rel} includes app/${used}/ (after app/${area}/ in the area order)")
           endif()
         endforeach()
       endif()
@@ -79,5 +73,5 @@ foreach(f IN LISTS files)
   endforeach()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "Folder order broken (${order}, bottom to top; app/ by its area table):${bad}")
+  message(FATAL_ERROR "Folder order broken (${order}, bottom to top; app/ in its area order: ${app_areas}):${bad}")
 endif()

@@ -1,5 +1,6 @@
 // Cytometry on plain values: counting, measuring, the reference curves and the match.
 #include "channels/cytometry.h"
+#include "controls/number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,11 +22,6 @@ std::int32_t saturate(std::int64_t v) {
 // a / b, and 0 where b is 0 (a reference curve or a measured cell without the divisor's extent).
 double ratio(double a, double b) { return b == 0 ? 0.0 : a / b; }
 
-std::string shortest(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0);
-    return std::string(buf, r.ptr);
-}
 
 std::string significant8(double v) {
     char buf[64];
@@ -348,7 +344,7 @@ CellMatch match_cells(const MeasuredCells& measured, std::span<const std::int32_
         tp += static_cast<std::size_t>(c.turning_points);
     }
     const double D = any_single ? std::abs(static_cast<double>(deepest)) : 0.0;
-    out.console.push_back("Max single dip final: " + shortest(D));
+    out.console.push_back("Max single dip final: " + number_text(D + 0.0));
     if (s.set_max_triple) max_triple = static_cast<std::int64_t>(std::trunc(std::clamp(s.max_triple_to, -2147483648.0, 2147483647.0)));
     out.max_triple = saturate(max_triple);
     out.single_dip_max = D;
@@ -383,7 +379,7 @@ CellMatch match_cells(const MeasuredCells& measured, std::span<const std::int32_
                 lo = std::min(lo, score);
                 hi = std::max(hi, score);
             }
-            out.console.push_back("Norm min: " + shortest(lo) + " Norm max: " + shortest(hi));
+            out.console.push_back("Norm min: " + number_text(lo + 0.0) + " Norm max: " + number_text(hi + 0.0));
             out.list.push_back(std::to_string(++n) + " Single dip");
         } else if (c.turning_points == 3) {
             const std::int32_t t1 = measured.turning_points[tp], t2 = measured.turning_points[tp + 1],
@@ -412,7 +408,7 @@ std::string match_csv(const CellMatch& m, const MeasuredCells& measured) {
     for (std::int64_t k = 0; k < m.cells; ++k) {
         if (measured.cells[static_cast<std::size_t>(k)].turning_points == 0) continue;
         out += std::to_string(k) + ",";
-        for (int j = 0; j < cyto_match_fields; ++j) out += shortest(m.field(k, j)) + ",";
+        for (int j = 0; j < cyto_match_fields; ++j) out += number_text(m.field(k, j) + 0.0) + ",";
         out += "\r\n";
     }
     return out;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "controls/number_text.h"
 #include "store/channel_table.h"
 
 namespace vekt {
@@ -58,11 +59,5 @@ inline double clamp_unit(double x) { return std::isnan(x) ? x : (x > 1.0 ? 1.0 :
 inline double safe_asin(double x) { return std::asin(clamp_unit(x)); }
 inline double safe_acos(double x) { return std::acos(clamp_unit(x)); }
 
-// Shortest decimal text of a number in the C locale, as written back into a box.
-inline std::string number_text(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 }  // namespace vekt

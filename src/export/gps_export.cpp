@@ -1,3 +1,4 @@
+#include "controls/number_text.h"
 #include "export/gps_export.h"
 
 #include <algorithm>
@@ -39,11 +40,7 @@ std::string coordinate_line(double lon, double lat, double h, int digits) {
 
 }  // namespace
 
-std::string gps_number(double v, int digits) {
-    char b[64];
-    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, digits);
-    return std::string(b, r.ptr);
-}
+std::string gps_number(double v, int digits) { return number_text(v, digits); }
 
 GpsExportNames gps_export_names(const std::string& name, const std::string& counter) {
     const std::string stem = "GPS_" + name + "_data_" + counter;

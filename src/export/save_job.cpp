@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "export/table_writer.h"
 #include "export/text_table.h"
+#include "platform/fresh_file.h"
 #include "store/channel_store.h"
 #include "store/parallel.h"
 
@@ -24,12 +24,6 @@ void report(SaveJob& job, std::int64_t done, std::int64_t total) {
     job.percent = percent;
     if (job.progress) job.progress(percent, total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
 }
-
-void remove_quietly(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
 
 // The samples that become rows, in order: a list, or, when every sample of a range is a row,
 // the range itself (a day's export would otherwise take a list as long as the day first).
@@ -288,9 +282,8 @@ bool run_save_job(SaveJob& job) {
     job.rows = 0;
     job.failed = job.cancelled = false;
     job.error = 0;
-    const std::string part = job.path + ".part";
     TableWriter w;
-    if (!w.open(part, job.streamed)) {
+    if (!w.open(part_path(job.path), job.streamed)) {
         job.failed = true;
         job.error = w.error();
         return false;
@@ -352,15 +345,12 @@ bool run_save_job(SaveJob& job) {
     if (job.cancelled || !closed || !formatted) {
         job.failed = !job.cancelled;
         job.error = w.error();
-        remove_quietly(part);
+        discard_part(job.path);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(part, job.path, ec);
-    if (ec) {
-        remove_quietly(part);
+    if (const int error = commit_part(job.path); error != 0) {
         job.failed = true;
-        job.error = ec.value();
+        job.error = error;
         return false;
     }
     report(job, 1, 1);

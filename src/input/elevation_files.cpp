@@ -1,3 +1,4 @@
+#include "controls/number_text.h"
 #include "input/elevation_files.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@ namespace {
 
 const char* const crlf = "\r\n";
 
-std::string number(double v, int digits) {
-    char b[64];
-    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, digits);
-    return std::string(b, r.ptr);
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\r' || s.front() == '\n' || s.front() == '\t')) s.remove_prefix(1);
@@ -82,7 +78,7 @@ std::vector<std::string> elevation_request_files(const ElevationLimits& g) {
                 in_part = 0;
             }
             const double lon = grid_at(g.long_min, g.long_max, c, g.divisions_long);
-            cur += number(lon, 8) + "\t" + number(lat, 8) + crlf;
+            cur += number_text(lon, 8) + "\t" + number_text(lat, 8) + crlf;
             ++in_part;
         }
     }
@@ -105,8 +101,8 @@ ElevationReply parse_elevation_reply(std::string_view text) {
 
 std::string elevation_file_text(const ElevationLimits& g, const ElevationReply& reply) {
     std::string s = std::to_string(g.divisions_lat + 1) + "," + std::to_string(g.divisions_long + 1) + crlf;
-    s += number(g.long_min, 10) + "," + number(g.long_max, 10) + "," + number(g.lat_min, 10) + "," + number(g.lat_max, 10) + "," + crlf;
-    for (const auto& p : reply.points) s += number(p[0], 10) + "," + number(p[1], 10) + "," + number(p[2], 10) + crlf;
+    s += number_text(g.long_min, 10) + "," + number_text(g.long_max, 10) + "," + number_text(g.lat_min, 10) + "," + number_text(g.lat_max, 10) + "," + crlf;
+    for (const auto& p : reply.points) s += number_text(p[0], 10) + "," + number_text(p[1], 10) + "," + number_text(p[2], 10) + crlf;
     return s;
 }
 

@@ -12,15 +12,9 @@ namespace vekt {
 
 namespace header {
 
-std::string to_text(std::int64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 bool within_sample_limit(Context& cx, std::int64_t n) {
     if (n <= max_file_samples) return true;
-    cx.fail("the file holds " + to_text(n) + " samples, more than the " + to_text(max_file_samples) +
+    cx.fail("the file holds " + int_text(n) + " samples, more than the " + int_text(max_file_samples) +
             " samples this program loads.");
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "controls/control_edits.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 #include "input/header_analysis.h"
 #include "input/input_state.h"
 #include "input/mapped_file.h"
@@ -14,8 +15,6 @@
 #include "store/split_state.h"
 
 namespace vekt::header {
-
-std::string to_text(std::int64_t v);
 
 // What the header pass reads and writes: the input facts, what the window must show of them (the
 // caller applies `shows` to its controls after the pass), the whole-file planes of the store, the
@@ -53,8 +52,8 @@ struct Context {
     // to hold `what`.
     bool holds(std::int64_t bytes, const std::string& what) {
         if (file.has(0, bytes)) return true;
-        fail("the file is truncated: its " + to_text(file.size()) + " bytes are too short to hold " + what + " (" +
-             to_text(bytes) + " bytes).");
+        fail("the file is truncated: its " + int_text(file.size()) + " bytes are too short to hold " + what + " (" +
+             int_text(bytes) + " bytes).");
         return false;
     }
     // Progress every 50,000 records or sectors.

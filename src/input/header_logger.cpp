@@ -89,7 +89,7 @@ FirstSector read_first_sector(Context& cx, const std::uint8_t* s) {
     const std::string_view rate = chars(s, 9, 2);
     for (const RateCode& r : rate_codes) {
         if (rate != r.code) continue;
-        if (r.rate > 0) c.set_text(ctl::freq_det_val, to_text(r.rate));
+        if (r.rate > 0) c.set_text(ctl::freq_det_val, int_text(r.rate));
         if (r.byte_length > 0) in.byte_length = r.byte_length;
         if (r.apply != nullptr) r.apply(f);
     }
@@ -104,11 +104,11 @@ FirstSector read_first_sector(Context& cx, const std::uint8_t* s) {
         in.daily_duty_on = two_digits(s, 103);
         in.daily_duty_off = two_digits(s, 105);
         in.daily_duty_cycle_jump_points.assign(100, 0);
-        cx.console("Daily duty cycle: " + to_text(in.daily_duty_on) + " " + to_text(in.daily_duty_off));
+        cx.console("Daily duty cycle: " + int_text(in.daily_duty_on) + " " + int_text(in.daily_duty_off));
     }
     if (is(s, 108, 'A')) {
         const int hz = (s[109] - '0') * 100 + (s[110] - '0') * 10 + (s[111] - '0');
-        c.set_text(ctl::freq_det_val, to_text(hz));
+        c.set_text(ctl::freq_det_val, int_text(hz));
     }
     if (is(s, 122, 'R')) out.range_code = std::string(chars(s, 123, 2));
 
@@ -268,7 +268,7 @@ bool read_calibration(Context& cx, const std::uint8_t* s1) {
         std::string line = "Mini pressure constants: ";
         for (int i = 0; i < 7; ++i) {
             in.ms5.c[static_cast<std::size_t>(i)] = be16(s1 + 468 + 2 * i);
-            line += to_text(in.ms5.c[static_cast<std::size_t>(i)]) + " ";
+            line += int_text(in.ms5.c[static_cast<std::size_t>(i)]) + " ";
         }
         cx.console(line);
         read = true;
@@ -290,9 +290,9 @@ void set_start_date(Context& cx, int year, int month, int day) {
     InputState& in = cx.in();
     in.start_date = {year, month, day};
     in.start_date_known = true;
-    cx.shows.set_text(ctl::year_offset, to_text(year));
-    cx.shows.set_text(ctl::month_offset, to_text(month));
-    cx.shows.set_text(ctl::day_offset, to_text(day));
+    cx.shows.set_text(ctl::year_offset, int_text(year));
+    cx.shows.set_text(ctl::month_offset, int_text(month));
+    cx.shows.set_text(ctl::day_offset, int_text(day));
 }
 
 void describe_special(Context& cx, const std::string& code, const std::uint8_t* s1) {
@@ -601,7 +601,7 @@ Extent first_pass_sectors(Context& cx, const SectorGeometry& g, std::vector<Sect
                     in.audio_trigger_samples.clear();
                 } else {
                     in.audio_trigger_samples.push_back(e.units * samples);
-                    if (trig != 32) cx.console("Sector " + to_text(e.units + 1) + " ------------------------> Audio trigger!");
+                    if (trig != 32) cx.console("Sector " + int_text(e.units + 1) + " ------------------------> Audio trigger!");
                 }
             }
             previous_32 = trig == 32;
@@ -610,7 +610,7 @@ Extent first_pass_sectors(Context& cx, const SectorGeometry& g, std::vector<Sect
                 in.start_time = {1, hour, s.minute, s.second};
             } else if (hour < previous_hour) {
                 ++day;
-                cx.console("Day counter: " + to_text(day));
+                cx.console("Day counter: " + int_text(day));
             }
             previous_hour = hour;
             in.stop_time = {day, hour, s.minute, s.second};
@@ -988,7 +988,7 @@ void read_gps_block(Context& cx, std::int64_t first_fix) {
     }
     ControlEdits& c = cx.shows;
     const int n = static_cast<int>(in.gps_fixes.size());
-    c.set_text(ctl::number_GPS, to_text(n));
+    c.set_text(ctl::number_GPS, int_text(n));
     c.set_range(ctl::GPS_left, 0, std::max(0, n - 1));
     c.set_value(ctl::GPS_left, 0);
     c.set_range(ctl::GPS_right, 0, std::max(0, n - 1));
@@ -1036,7 +1036,7 @@ void analyse_logger_text(Context& cx) {
     } else if (samples == 0 && in.byte_length > 5) {
         t = time_offset(in);
         if (t + 2 >= in.byte_length - 1 || in.byte_length > sector_bytes) {
-            cx.fail("the header describes records of " + to_text(in.byte_length) +
+            cx.fail("the header describes records of " + int_text(in.byte_length) +
                     " bytes that have no room for their time.");
             return;
         }
@@ -1064,14 +1064,14 @@ void analyse_logger_text(Context& cx) {
     if (f.gps_transfer) read_gps_block(cx, extent.end_offset);
 
     ControlEdits& c = cx.shows;
-    c.set_text(ctl::start_d, to_text(in.start_time.day));
-    c.set_text(ctl::start_h, to_text(in.start_time.hour));
-    c.set_text(ctl::start_m, to_text(in.start_time.minute));
-    c.set_text(ctl::start_s, to_text(in.start_time.second));
-    c.set_text(ctl::stop_d, to_text(in.stop_time.day));
-    c.set_text(ctl::stop_h, to_text(in.stop_time.hour));
-    c.set_text(ctl::stop_m, to_text(in.stop_time.minute));
-    c.set_text(ctl::stop_s, to_text(in.stop_time.second));
+    c.set_text(ctl::start_d, int_text(in.start_time.day));
+    c.set_text(ctl::start_h, int_text(in.start_time.hour));
+    c.set_text(ctl::start_m, int_text(in.start_time.minute));
+    c.set_text(ctl::start_s, int_text(in.start_time.second));
+    c.set_text(ctl::stop_d, int_text(in.stop_time.day));
+    c.set_text(ctl::stop_h, int_text(in.stop_time.hour));
+    c.set_text(ctl::stop_m, int_text(in.stop_time.minute));
+    c.set_text(ctl::stop_s, int_text(in.stop_time.second));
 }
 
 }  // namespace vekt::header

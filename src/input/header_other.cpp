@@ -124,11 +124,11 @@ void analyse_vekt(Context& cx) {
     h.version = cur.i32();
     if (h.version > 10) {
         cx.fail("This data file requires the latest version of VEKT to load. Please update and try again. (version " +
-                to_text(h.version) + ")");
+                int_text(h.version) + ")");
         return;
     }
     if (!cur.ok || h.version < 1) {
-        cx.fail("this is not a vekt container (version " + to_text(h.version) + ").");
+        cx.fail("this is not a vekt container (version " + int_text(h.version) + ").");
         return;
     }
     if (h.version >= 2) {
@@ -149,13 +149,13 @@ void analyse_vekt(Context& cx) {
     const std::int64_t c = h.channel_count;
     const std::int64_t n = h.sample_count;
     if (!cur.ok || c <= 0 || n < 0 || c > file.size() / 4) {
-        cx.fail("the vekt header is damaged (channel count " + to_text(c) + ").");
+        cx.fail("the vekt header is damaged (channel count " + int_text(c) + ").");
         return;
     }
     for (std::int64_t k = 0; k < c && cur.ok; ++k) {
         const std::int32_t code = cur.i32();
         if (cur.ok && !vekt_code_known(code, h.burst_chans_names.size())) {
-            cx.fail("the vekt header names an unknown channel code " + to_text(code) + " (channel " + to_text(k) + ").");
+            cx.fail("the vekt header names an unknown channel code " + int_text(code) + " (channel " + int_text(k) + ").");
             return;
         }
         h.channels.push_back(code);
@@ -165,7 +165,7 @@ void analyse_vekt(Context& cx) {
     }
     // Every later part of the file holds N values or more: check N against the size first.
     if (!cur.ok || n > (file.size() - cur.pos) / (8 * c)) {
-        cx.fail("the vekt container announces " + to_text(n) + " samples, more than its " + to_text(file.size()) +
+        cx.fail("the vekt container announces " + int_text(n) + " samples, more than its " + int_text(file.size()) +
                 " bytes can hold.");
         return;
     }
@@ -197,26 +197,26 @@ void analyse_vekt(Context& cx) {
     h.data_start = cur.pos;
     h.record_size = 8 * c;
     if (!cur.ok || n > (file.size() - h.data_start) / h.record_size) {
-        cx.fail("the vekt container is shorter than its header says (" + to_text(n) + " records of " +
-                to_text(h.record_size) + " bytes).");
+        cx.fail("the vekt container is shorter than its header says (" + int_text(n) + " records of " +
+                int_text(h.record_size) + " bytes).");
         return;
     }
     ControlEdits& shows = cx.shows;
     if (h.sampling_rate > 0) {
         in.global_sampling_freq = h.sampling_rate;
-        shows.set_text(ctl::freq_det_val, to_text(h.sampling_rate));
+        shows.set_text(ctl::freq_det_val, int_text(h.sampling_rate));
     }
     if (h.version < 9) shows.set_visible(ctl::finger_set_frequency_groupbox, true);
     if (h.combined_analogue > 0) {
         shows.set_visible(ctl::disp_anlg_sm, false);
         shows.set_checked(ctl::graph_bitwise_cb, true);
-        cx.console("Analogue combined channels: " + to_text(h.combined_analogue));
+        cx.console("Analogue combined channels: " + int_text(h.combined_analogue));
     }
     in.do_not_calc_heading = false;
     bool magnetometry = false;
     for (std::size_t k = 0; k < h.channels.size(); ++k) {
         const std::int32_t code = h.channels[k];
-        cx.console(to_text(static_cast<std::int64_t>(k)) + ": " + to_text(code));
+        cx.console(int_text(static_cast<std::int64_t>(k)) + ": " + int_text(code));
         if (code == 15) in.do_not_calc_heading = magnetometry = true;
         if (code >= 3 && code <= 5) magnetometry = true;
     }
@@ -252,7 +252,7 @@ void analyse_lidar(Context& cx) {
     // anything is sized by it.
     constexpr std::int64_t fixed_header = 8;
     if (size < fixed_header) {
-        cx.fail("the file is " + to_text(size) + " bytes long, shorter than the " + to_text(fixed_header) +
+        cx.fail("the file is " + int_text(size) + " bytes long, shorter than the " + int_text(fixed_header) +
                 "-byte start of a LAS header.");
         return;
     }
@@ -260,24 +260,24 @@ void analyse_lidar(Context& cx) {
     const std::int64_t p = cur.i32();
     const std::int64_t g = cur.i32();
     if (p < 0 || g <= 0) {
-        cx.fail("the LAS header is damaged (grid size " + to_text(g) + ", " + to_text(p) + " points).");
+        cx.fail("the LAS header is damaged (grid size " + int_text(g) + ", " + int_text(p) + " points).");
         return;
     }
     // g < 2^31, so g x g fits in 64 bits; the header's length is compared without forming 4 x g x g.
     if (g * g > (size - fixed_header) / 4) {
-        cx.fail("the file is " + to_text(size) + " bytes long, shorter than its LAS header (grid size " + to_text(g) +
-                ", " + to_text(g) + " x " + to_text(g) + " cell counts after the first 8 bytes).");
+        cx.fail("the file is " + int_text(size) + " bytes long, shorter than its LAS header (grid size " + int_text(g) +
+                ", " + int_text(g) + " x " + int_text(g) + " cell counts after the first 8 bytes).");
         return;
     }
     const std::int64_t cells = g * g;
     const std::int64_t header = fixed_header + 4 * cells;
     if (p > (size - header) / 12) {
-        cx.fail("the LAS header announces " + to_text(p) + " points (" + to_text(12 * p) + " bytes after its " +
-                to_text(header) + "-byte header), more than the file's " + to_text(size) + " bytes hold.");
+        cx.fail("the LAS header announces " + int_text(p) + " points (" + int_text(12 * p) + " bytes after its " +
+                int_text(header) + "-byte header), more than the file's " + int_text(size) + " bytes hold.");
         return;
     }
     if (p == 0) {
-        cx.fail("the LAS file holds no points (" + to_text(size) + " bytes, its header only).");
+        cx.fail("the LAS file holds no points (" + int_text(size) + " bytes, its header only).");
         return;
     }
     l.total_points = static_cast<std::int32_t>(p);
@@ -308,7 +308,7 @@ void analyse_lidar(Context& cx) {
         std::memcpy(&v, &bits, sizeof v);
         if (!std::isfinite(v)) {
             static constexpr const char* axis_names[3] = {"x", "y", "z"};
-            cx.fail("point " + to_text(k / 3) + " has a " + axis_names[k % 3] +
+            cx.fail("point " + int_text(k / 3) + " has a " + axis_names[k % 3] +
                     " coordinate that is not a finite number.");
             l = LidarData{};
             return;
@@ -386,7 +386,7 @@ void analyse_lidar(Context& cx) {
             run += indiv[b];
         }
     }
-    cx.console("LAS points: " + to_text(p) + ", cells: " + to_text(cells));
+    cx.console("LAS points: " + int_text(p) + ", cells: " + int_text(cells));
     cx.console("Ready to load");
     untick_display_boxes(cx.shows);
     // One sample a point: the file gives no more rows than it holds points.
@@ -399,7 +399,7 @@ void analyse_column_text(Context& cx) {
         return true;
     });
     const std::int64_t samples = numbers > 0 ? (numbers - 1) / 3 : 0;
-    cx.shows.set_text(ctl::textBox4, to_text(samples));
+    cx.shows.set_text(ctl::textBox4, int_text(samples));
     untick_display_boxes(cx.shows);
     in.col_store.assign(static_cast<std::size_t>(3 * samples), 0);
     cx.shows.set_text(ctl::select_file_to_convert_button, "Analysing Stage 2/2");
@@ -423,7 +423,7 @@ void analyse_comma_text(Context& cx) {
     const std::int64_t tokens = for_each_token(cx.file, [](const char*, const char*) { return true; });
     cx.count = std::max<std::int64_t>(0, tokens - 1);
     ControlEdits& c = cx.shows;
-    if (cx.count > 0) c.set_text(ctl::eventsperfile, to_text(cx.count));
+    if (cx.count > 0) c.set_text(ctl::eventsperfile, int_text(cx.count));
     c.set_checked(ctl::load_goose_ECG_data, true);
     for (ControlId n : {ctl::goose_ecg_18sec_highlight_cb, ctl::goose_ecg_18sec_highlight_trackbar,
                         ctl::goose_zero_vedba_at_18s_cb, ctl::label611, ctl::goose_zero_vedba_at_18s_tb,

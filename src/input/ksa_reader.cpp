@@ -32,8 +32,8 @@ void analyse_ksa(header::Context& cx) {
     }
     in.ksa_mag_range = s1[12];
     in.ksa_rate_code = s1[13];
-    cx.console("Acc range --> " + to_text(s1[11]));
-    cx.console("Mag range --> " + to_text(s1[12]));
+    cx.console("Acc range --> " + int_text(s1[11]));
+    cx.console("Mag range --> " + int_text(s1[12]));
     const std::uint8_t* s2 = file.data() + 2 * ksa_sector_bytes;
     in.start_time = {s2[4], s2[1], s2[2], s2[3]};
     in.start_date = {s2[6] + 2000, s2[5], s2[4]};
@@ -50,7 +50,7 @@ void analyse_ksa(header::Context& cx) {
         } else {
             in.non_data_units.push_back(sum / 52);
         }
-        if (b == ';') cx.console("Date sector " + to_text(sectors));
+        if (b == ';') cx.console("Date sector " + int_text(sectors));
         off += ksa_sector_bytes;
         if (++sectors % 50000 == 0) cx.progress(sum);
         if (sectors % 4096 == 0 && cx.stop_at(off)) return;

@@ -17,7 +17,6 @@ namespace {
 
 using header::Context;
 using header::be16;
-using header::to_text;
 
 enum class OrvKind { FirstGeneration, Remag, AccOnly, MagWheel, Gen2, Gen2_865, Gen2_1000 };
 
@@ -93,7 +92,7 @@ void read_orv_header(Context& cx, const std::uint8_t* h) {
     for (const RateRow& r : rates) {
         if (h[1] != r.code) continue;
         in.global_sampling_freq = r.hz;
-        cx.shows.set_text(ctl::freq_det_val, to_text(r.hz));
+        cx.shows.set_text(ctl::freq_det_val, int_text(r.hz));
     }
     if (h[1] == 5) f.orvena20_865Hz = true;
     if (h[1] == 6) f.orvena20_acc_1000Hz = true;
@@ -147,7 +146,7 @@ void analyse_orv(header::Context& cx) {
         if (!orv_block_continues(b)) break;
         if (b == ';') {
             const std::uint8_t* d = file.data() + off;
-            cx.console("Date block: " + to_text(d[1]) + ":" + to_text(d[2]) + ":" + to_text(d[3]));
+            cx.console("Date block: " + int_text(d[1]) + ":" + int_text(d[2]) + ":" + int_text(d[3]));
             in.non_data_units.insert(in.non_data_units.end(), 2, blocks);
             off += 2 * orv_block_bytes;
             continue;

@@ -44,7 +44,7 @@ void analyse_raw(Context& cx) {
     if (!cur.ok || n < 0 || h.bookmark_count < 0 ||
         n > (file.size() - cur.pos) / (4 * static_cast<std::int64_t>(blocks)) ||
         h.bookmark_count > file.size() / 44) {
-        cx.fail("the converted data file announces " + to_text(n) + " samples, more than its " + to_text(file.size()) +
+        cx.fail("the converted data file announces " + int_text(n) + " samples, more than its " + int_text(file.size()) +
                 " bytes can hold.");
         return;
     }

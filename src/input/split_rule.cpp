@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "controls/number_text.h"
 #include "input/file_families.h"
 #include "input/header_analysis.h"
 #include "input/input_state.h"
@@ -32,11 +33,6 @@ std::int64_t parse_i64_or(const std::string& text, std::int64_t fallback) {
     return parse_i64(text, v) ? v : fallback;
 }
 
-std::string to_text(std::int64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 // One rounding rule: when `applies`, N becomes (N div per_sector div 2) * multiple; a divisor of
 // 0 leaves file_sector_divisor as it is.
@@ -112,7 +108,7 @@ SplitSizeDecision decide_split_size(const std::string& split_box, const std::str
     // A split's samples are counted in 32 bits (the store's channel stride): a larger size is
     // lowered to whole units below that.
     if (!whole_file && box > max_split_samples) box = round_split_size(max_split_samples, flags).size;
-    d.box_text = to_text(box);
+    d.box_text = int_text(box);
     d.events_per_file = box;
     d.initial_events_per_file = box;
     d.total_events = found_ok ? found : 1000;
@@ -144,7 +140,7 @@ std::string file_count_text(const std::string& found_box, const std::string& spl
     std::int64_t t = parse_i64_or(found_box, default_split_size);
     std::int64_t e = parse_i64_or(split_box, default_split_size);
     if (e <= 0) e = default_split_size;
-    return to_text(count_split_lengths(t, e));
+    return int_text(count_split_lengths(t, e));
 }
 
 void set_split_counts(SplitState& split) {

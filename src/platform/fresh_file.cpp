@@ -41,8 +41,18 @@ std::FILE* fopen_fresh_file(const std::string& path) {
     return f;
 }
 
+int commit_part(const std::string& path, const char* suffix) {
+    const std::string part = part_path(path, suffix);
+    if (::rename(part.c_str(), path.c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(part.c_str());
+    return error;
+}
+
+void discard_part(const std::string& path, const char* suffix) { ::unlink(part_path(path, suffix).c_str()); }
+
 int replace_file_contents(const std::string& path, std::string_view bytes, const char* suffix) {
-    const std::string part = path + suffix;
+    const std::string part = part_path(path, suffix);
     const int fd = create_fresh_file(part);
     if (fd < 0) return errno;
     int error = 0;
@@ -53,9 +63,11 @@ int replace_file_contents(const std::string& path, std::string_view bytes, const
         else done += static_cast<std::size_t>(w);
     }
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(part.c_str());
-    return error;
+    if (error != 0) {
+        ::unlink(part.c_str());
+        return error;
+    }
+    return commit_part(path, suffix);
 }
 
 // A write buffer of 64 kB over a descriptor.

@@ -22,6 +22,16 @@ int create_fresh_file(const std::string& path);
 // The same as a stdio stream ("wb"); null with errno set.
 std::FILE* fopen_fresh_file(const std::string& path);
 
+// The temporary name `path` is written under until it is whole.
+inline std::string part_path(const std::string& path, const char* suffix = ".part") { return path + suffix; }
+
+// Gives the whole temporary file of `path` its final name. When the rename fails the temporary
+// file is removed. 0, or the errno of the rename.
+int commit_part(const std::string& path, const char* suffix = ".part");
+
+// Removes the temporary file of an output that failed or was stopped (nothing when none stands).
+void discard_part(const std::string& path, const char* suffix = ".part");
+
 // Writes `bytes` into path + `suffix` (a fresh file) and renames it over `path`; the temporary
 // file is removed when anything fails. 0, or the errno of the step that failed.
 int replace_file_contents(const std::string& path, std::string_view bytes, const char* suffix = ".part");

@@ -8,6 +8,7 @@
 //
 // All sample counts and offsets here are 64-bit: a recording of a few hundred million samples has
 // file offsets well past 2^31.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,13 @@ void set_split_counts(SplitState& split);
 
 // Whole-file number of sample 0 of split s. The one mapping every caller uses.
 std::int64_t split_start(const SplitState& split, std::int64_t s);
+// Whole-file number of sample 0 of the loaded split. `split_loaded_tb_value` counts from 1 once a
+// split is loaded; while the pipeline loads a split it still holds the split's 0-based number,
+// which `during_load` says. Before any split is loaded, split 1.
+inline std::int64_t split_first_sample(const SplitState& split, bool during_load = false) {
+    const std::int64_t shown = split.split_loaded_tb_value;
+    return split_start(split, std::max<std::int64_t>(0, during_load ? shown : shown - 1) + 1);
+}
 // Samples in split s (its `target_events`).
 std::int64_t split_length(const SplitState& split, std::int64_t s);
 // File samples up to the end of split s, as shown in `total_loaded`.

@@ -1,7 +1,7 @@
 #pragma once
 // The option cells of the track kinds in the settings menu: GPS (kind 9), dead reckoning (kind 11)
 // and the centripetal track (kind 17). Rows of the menu table (view/settings_menu_cells.h); their
-// actions are app/tracks/track_menu_actions.*.
+// actions are app/view/track_menu_actions.*.
 #include <span>
 
 #include "view/settings_menu_cells.h"

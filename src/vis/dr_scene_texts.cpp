@@ -37,14 +37,6 @@ AxisTicks nice_axis_ticks(double lo, double hi) {
     return t;
 }
 
-std::string fixed_text(double value, int decimals) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 15));
-    std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
-    // A value that rounds to zero is written without its sign.
-    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
 
 std::string axis_label_text(double value, double step) { return fixed_text(value, step > 0 ? step_decimals(step) : 0); }
 

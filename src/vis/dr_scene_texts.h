@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/number_text.h"
 #include "view/track_scene_draw.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/track_scene.h"
@@ -26,9 +27,6 @@ AxisTicks nice_axis_ticks(double lo, double hi);
 
 // A value with as many decimals as the step shows ("0.002" for a step of 0.002, "20" for 20).
 std::string axis_label_text(double value, double step);
-
-// A number with `decimals` decimals, the C locale's point.
-std::string fixed_text(double value, int decimals);
 
 inline constexpr double dr_label_height = 0.08;  // scene units
 

@@ -1,3 +1,4 @@
+#include "controls/number_text.h"
 #include "vis/rose_export.h"
 
 #include <charconv>
@@ -8,16 +9,11 @@ namespace {
 
 const char* const crlf = "\r\n";
 
-std::string number(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 void group_block(const RoseResult& r, int g, double factor, std::string& s) {
     const auto gi = static_cast<std::size_t>(g);
-    s += "Mean heading," + number(r.mean_angle[gi]) + crlf;
-    s += "r value," + number(r.r[gi]) + crlf;
+    s += "Mean heading," + number_text(r.mean_angle[gi]) + crlf;
+    s += "r value," + number_text(r.r[gi]) + crlf;
     const int bins = r.bins;
     const double w = 360.0 / bins;
     for (int i = 0; i < bins; ++i) {
@@ -26,7 +22,7 @@ void group_block(const RoseResult& r, int g, double factor, std::string& s) {
         if (lo < 0) lo += 360.0;
         const double hi = i * w + w / 2;
         const double v = r.merged[gi * static_cast<std::size_t>(bins) + static_cast<std::size_t>(i)] * factor;
-        s += number(lo) + " to " + number(hi) + "," + number(v) + crlf;
+        s += number_text(lo) + " to " + number_text(hi) + "," + number_text(v) + crlf;
     }
 }
 

@@ -37,6 +37,16 @@ struct TraceWindow {
     std::int64_t Centre_bar_value = 0;
     std::int64_t values_slider_value = 0;   // left white line, offset from L
     std::int64_t values2_slider_value = 0;  // right white line, offset from L
+
+    // The white lines as samples of the split, the smaller first (the user may drag either line
+    // past the other).
+    struct Lines {
+        std::int64_t first, last;
+    };
+    Lines white_line_samples() const {
+        const std::int64_t a = Left_extreme_value + values_slider_value, b = Left_extreme_value + values2_slider_value;
+        return {a < b ? a : b, a < b ? b : a};
+    }
 };
 
 // A run of equal strip state over samples first..last (both included).

@@ -1,3 +1,4 @@
+#include "controls/number_text.h"
 #include "vis/vis_exports_text.h"
 
 #include <charconv>
@@ -10,12 +11,6 @@ namespace {
 
 const char* const crlf = "\r\n";
 
-// %.{digits}g in the C locale.
-std::string general(double v, int digits) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
-    return std::string(buf, r.ptr);
-}
 
 double at(std::span<const double> s, std::size_t i) { return i < s.size() ? s[i] : 0.0; }
 
@@ -24,7 +19,7 @@ void sequence_row(const NodeSequence& q, std::string& s) {
     for (std::size_t k = 0; k + 1 < n; ++k) {
         s += std::to_string(q.nodes[k]) + ",";
         s += std::to_string(k < q.samples.size() ? q.samples[k] : 0) + ",";
-        s += general(k < q.variability.size() ? q.variability[k] : 0.0f, 6) + ",";
+        s += number_text(k < q.variability.size() ? q.variability[k] : 0.0f, 6) + ",";
     }
     s += crlf;
 }
@@ -47,24 +42,24 @@ std::string dot_points_export_text(const DotPointsColumns& c) {
     const double size = c.sphere_size != 0.0 ? c.sphere_size : 1.0;
     for (std::size_t p = 0; p < n; ++p) {
         if (!c.subtract) {
-            s += general(c.xyz[3 * p] / size, 12) + "," + general(c.xyz[3 * p + 1] / size, 12) + "," +
-                 general(c.xyz[3 * p + 2] / size, 12) + crlf;
+            s += number_text(c.xyz[3 * p] / size, 12) + "," + number_text(c.xyz[3 * p + 1] / size, 12) + "," +
+                 number_text(c.xyz[3 * p + 2] / size, 12) + crlf;
             continue;
         }
         const double raw[3] = {at(c.raw_x, p), at(c.raw_y, p), at(c.raw_z, p)};
         const double diff[3] = {raw[0] - at(c.smooth_x, p), raw[1] - at(c.smooth_y, p), raw[2] - at(c.smooth_z, p)};
-        for (double v : raw) s += general(v, 12) + ",";
-        for (double v : diff) s += general(v, 12) + ",";
+        for (double v : raw) s += number_text(v, 12) + ",";
+        for (double v : diff) s += number_text(v, 12) + ",";
         if (c.force)
-            for (double v : diff) s += general(v * (c.mass * 9.81), 12) + ",";
+            for (double v : diff) s += number_text(v * (c.mass * 9.81), 12) + ",";
         if (c.depth) {
             const double d = at(c.depth_diff, p);
             const double pitch = at(c.pitch_deg, p);
-            s += general(at(c.depth_m, p), 12) + ",";
-            s += general(d, 12) + ",";
-            s += general(d / std::sin(pitch * std::numbers::pi / 180.0), 12) + ",";
-            s += general(pitch, 12) + ",";
-            for (double v : diff) s += general(v * d, 12) + ",";
+            s += number_text(at(c.depth_m, p), 12) + ",";
+            s += number_text(d, 12) + ",";
+            s += number_text(d / std::sin(pitch * std::numbers::pi / 180.0), 12) + ",";
+            s += number_text(pitch, 12) + ",";
+            for (double v : diff) s += number_text(v * d, 12) + ",";
         }
         s += crlf;
     }

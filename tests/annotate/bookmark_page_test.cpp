@@ -16,7 +16,7 @@ namespace {
 
 using fixtures::FixtureLayout;
 
-std::int64_t first_sample(const Workbench& wb) { return loaded_split_start(wb); }
+std::int64_t first_sample(const Workbench& wb) { return split_first_sample(wb.split); }
 
 // The bookmark's channels over the loaded split, computed here from the bookmark list alone.
 void expect_channels(const Workbench& wb, const std::vector<std::array<std::int64_t, 3>>& bms,

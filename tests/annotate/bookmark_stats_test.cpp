@@ -23,7 +23,7 @@ TEST(BookmarkStats, GroupsOfABookmarkEqualAnIndependentComputation) {
     press(wb, "bookmark_add_button");
     ASSERT_EQ(wb.bookmarks.table.size(), 1u);
     const Bookmark& bm = wb.bookmarks.table[0];
-    const std::int64_t a = bm.start - loaded_split_start(wb), e = bm.stop - loaded_split_start(wb);
+    const std::int64_t a = bm.start - split_first_sample(wb.split), e = bm.stop - split_first_sample(wb.split);
     ASSERT_EQ(e - a, 660);
     for (auto [channel, divisor] : {std::pair{9, 4096.0}, {140, 500.0}, {7, 100000.0}}) {
         SCOPED_TRACE(channel);

@@ -10,6 +10,7 @@
 
 #include "app/common/workbench.h"
 #include "app/load/load_pipeline.h"
+#include "app/shell/assembly.h"
 #include "controls/control_table.h"
 #include "app/rules_support.h"
 #include "support/page_hand.h"
@@ -189,7 +190,7 @@ TEST(ControlSettingsFile, LinksAreAskedForNeverSwitchedOnByTheFile) {
     const ControlTable& table = main_window_controls();
     for (Answer answer : {Answer::No, Answer::Yes}) {
         FakePlatform fakes;
-        Workbench wb(fakes.platform(), table);
+        Workbench wb(fakes.platform(), table, default_pipeline_hooks());
         write_file(dir.file("links.con"),
                    "VEKT control settings\r\nvekt_client\tC\t1\r\nvekt_primary_server\tC\t1\r\n"
                    "expression_build_duration_tb\tT\t5\r\n");

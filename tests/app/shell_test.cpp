@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/shell/assembly.h"
 #include "app/shell/shell.h"
 #include "app/common/control_areas.h"
 #include "app/shell/splash_state.h"

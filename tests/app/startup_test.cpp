@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/common/pipeline_hooks.h"
 #include "app/shell/startup.h"
 #include "support/test_support.h"
 
@@ -41,6 +42,21 @@ TEST(FixedBuffers, AllocatedOnceWithTheirStartContent) {
     EXPECT_EQ(t.wb.fixed.realtime_calibration.size(), 120'000u);
     ASSERT_EQ(t.wb.fixed.realtime_calibration_colour.size(), 160'000u);
     for (double v : t.wb.fixed.realtime_calibration_colour) ASSERT_EQ(v, 1.0);
+}
+
+// The shell installs every step of the load pipeline and the main loop into the workbench it
+// makes: a step left empty would be passed over without a word (a post-load step not run, a
+// request of an area nobody serves).
+TEST(PipelineHooks, TheProgramStartsWithEveryStepInstalled) {
+    TestBench t;
+    std::string missing;
+    int seen = 0;
+    for_each_hook(t.wb.loop.hooks, [&](const char* name, bool set) {
+        ++seen;
+        if (!set) missing += std::string(" ") + name;
+    });
+    EXPECT_EQ(seen, pipeline_hook_count);
+    EXPECT_EQ(missing, "");
 }
 
 }  // namespace

@@ -468,10 +468,10 @@ TEST_F(TdoOnLoadedFile, ClipCorrectionRebuildsSaturatedSamplesFromTheStoredField
 TEST_F(TdoOnLoadedFile, WholeFileOffsetsAreInterpolatedOntoEverySplit) {
     // The decoded magnetometer of splits 1 and 2 before any offsets.
     const auto split1 = channels(3);
-    const std::int64_t base1 = split_base(wb, 1);
+    const std::int64_t base1 = split_first_sample(wb.split);
     switch_to(wb, 2);
     const auto split2 = channels(3);
-    const std::int64_t base2 = split_base(wb, 1);
+    const std::int64_t base2 = split_first_sample(wb.split);
     ASSERT_GT(base2, base1);
     switch_to(wb, 1);
 

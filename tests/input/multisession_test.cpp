@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/common/multisession.h"
+#include "app/shell/assembly.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -17,7 +18,7 @@ const ControlTable& table() { return main_window_controls(); }
 
 struct SessionBench {
     FakePlatform fakes;
-    Workbench wb{fakes.platform(), table()};
+    Workbench wb{fakes.platform(), table(), default_pipeline_hooks()};
     TempDir dir;
     SessionBench() {
         wb.controls.set_text("textBox3", dir.path().string());

@@ -43,9 +43,9 @@ TEST(TimeBase, SplitBaseFollowsTheHalfOverlapRule) {
     const std::pair<int, std::int64_t> cases[] = {{0, 0}, {1, 500000}, {2, 1000000}, {3, 1500000}, {4, 2000000}};
     for (auto [p, start] : cases) {
         b.wb.split.split_loaded_tb_value = p;  // while loading the box shows the 0-based number
-        EXPECT_EQ(split_base(b.wb, 0), start) << p;
+        EXPECT_EQ(split_first_sample(b.wb.split, true), start) << p;
         b.wb.split.split_loaded_tb_value = p + 1;
-        EXPECT_EQ(split_base(b.wb, 1), start) << p;
+        EXPECT_EQ(split_first_sample(b.wb.split), start) << p;
     }
 }
 

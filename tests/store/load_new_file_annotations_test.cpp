@@ -27,6 +27,7 @@
 #include "fixtures/logger_writer.h"
 #include "store/channel_store.h"
 #include "store/split_state.h"
+#include "support/fresh_program_diff.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -174,25 +175,7 @@ std::string differences(const Workbench& after, const Workbench& fresh) {
     if (after.traces.marked_events_strip.size() != fresh.traces.marked_events_strip.size() ||
         after.traces.marked_event_runs.size() != fresh.traces.marked_event_runs.size())
         out << " marked-event strip";
-    const auto& rows = fresh.controls.table().rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (kept_across_files(rows[i].name)) continue;
-        const ControlState& x = after.controls.state(static_cast<int>(i));
-        const ControlState& y = fresh.controls.state(static_cast<int>(i));
-        if (x.value != y.value || x.text != y.text || x.visible != y.visible || x.enabled != y.enabled || x.items != y.items ||
-            x.item_checked != y.item_checked)
-            out << ' ' << rows[i].name << " (\"" << x.text << "\"/" << x.value << " vs \"" << y.text << "\"/" << y.value << ")";
-    }
-    if (after.store.target_events != fresh.store.target_events) {
-        out << " samples " << after.store.target_events << " vs " << fresh.store.target_events;
-        return out.str();
-    }
-    for (int c = 0; c < number_of_channels; ++c)
-        for (std::int64_t i = 0; i < fresh.store.target_events; ++i)
-            if (after.store.at(c, i) != fresh.store.at(c, i)) {
-                out << " channel " << c << " sample " << i << " (" << after.store.at(c, i) << " vs " << fresh.store.at(c, i) << ")";
-                break;
-            }
+    out << controls_and_channels_differences(after, fresh, kept_across_files);
     return out.str();
 }
 

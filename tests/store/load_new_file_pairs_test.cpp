@@ -20,6 +20,7 @@
 #include "fixtures/file_kind_writers.h"
 #include "fixtures/logger_writer.h"
 #include "store/channel_store.h"
+#include "support/fresh_program_diff.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {
@@ -120,37 +121,9 @@ std::unique_ptr<TestBench> new_bench() {
     return b;
 }
 
-// What differs between `after` (A, "Load new file", B) and `fresh` (B only): control names and
-// channels, empty when the two are the same.
+// What differs between `after` (A, "Load new file", B) and `fresh` (B only).
 std::string differences(const Workbench& after, const Workbench& fresh) {
-    std::ostringstream out;
-    const auto& rows = fresh.controls.table().rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view name = rows[i].name;
-        if (kept_across_files().count(name)) continue;
-        const ControlState& x = after.controls.state(static_cast<int>(i));
-        const ControlState& y = fresh.controls.state(static_cast<int>(i));
-        if (x.value != y.value || x.text != y.text || x.minimum != y.minimum || x.maximum != y.maximum ||
-            x.visible != y.visible || x.enabled != y.enabled || x.items != y.items || x.item_checked != y.item_checked ||
-            x.background != y.background)
-            out << ' ' << name << " (\"" << x.text << "\"/" << x.value << "/" << x.visible << x.enabled << " vs \"" << y.text << "\"/"
-                << y.value << "/" << y.visible << y.enabled << ", " << x.items.size() << " vs " << y.items.size() << " entries"
-                << (x.items == y.items ? "" : " that differ") << ", range " << x.minimum << ".." << x.maximum << " vs "
-                << y.minimum << ".." << y.maximum << ")";
-    }
-    if (after.store.target_events != fresh.store.target_events) {
-        out << " samples " << after.store.target_events << " vs " << fresh.store.target_events;
-        return out.str();
-    }
-    for (int c = 0; c < number_of_channels; ++c)
-        for (std::int64_t i = 0; i < fresh.store.target_events; ++i)
-            if (after.store.at(c, i) != fresh.store.at(c, i)) {
-                out << " channel " << c << " sample " << i << " (" << after.store.at(c, i) << " vs " << fresh.store.at(c, i) << ")";
-                break;
-            }
-    if (after.split.total_events != fresh.split.total_events || after.split.max_halves != fresh.split.max_halves)
-        out << " split counts";
-    return out.str();
+    return controls_and_channels_differences(after, fresh, [](std::string_view n) { return kept_across_files().count(n) > 0; });
 }
 
 void load_a_then_b(TestBench& bench, const std::string& a, int a_entry, const std::string& b, int b_entry, const Workbench& fresh) {

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "app/shell/assembly.h"
 #include "app/shell/shell.h"
 #include "fixtures/synthetic_stream.h"
 #include "controls/control_access.h"
@@ -33,7 +34,7 @@ const ControlTable& test_table() {
 
 struct LoopBench {
     FakePlatform fakes;
-    Workbench wb{fakes.platform(), test_table()};
+    Workbench wb{fakes.platform(), test_table(), default_pipeline_hooks()};
     TempDir dir;
     LoopBench() {
         write_synthetic_stream(dir.file("s.bin"), 200);
@@ -136,7 +137,7 @@ TEST(Resync, SmoothingWindowIsClampedAndWrittenBack) {
     const Case cases[] = {{"1", "2", 2}, {"x", "2", 2}, {"451", "450", 450}, {"500", "450", 450}, {"80", "80", 80}};
     for (const Case& c : cases) {
         FakePlatform fakes;
-        Workbench wb(fakes.platform(), test_table());
+        Workbench wb(fakes.platform(), test_table(), default_pipeline_hooks());
         wb.controls.set_text("textBox1", c.text);
         resync(wb);
         EXPECT_EQ(wb.controls.text("textBox1"), c.written) << c.text;
@@ -153,7 +154,7 @@ TEST(Resync, EveryMirrorEqualsItsTransformAfterResync) {
     std::mt19937 gen(4242);
     for (int round = 0; round < 20; ++round) {
         FakePlatform fakes;
-        Workbench wb(fakes.platform(), test_table());
+        Workbench wb(fakes.platform(), test_table(), default_pipeline_hooks());
         const auto& rows = wb.controls.table().rows();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ControlState& s = wb.controls.state(static_cast<int>(i));

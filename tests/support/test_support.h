@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/common/workbench.h"
+#include "app/shell/assembly.h"
 #include "platform/fake/fake_platform.h"
 
 namespace vekt::testing {
@@ -36,7 +37,7 @@ inline std::string read_text_file(const std::string& path) {
 // A fresh workbench wired to scripted fakes.
 struct TestBench {
     FakePlatform fakes;
-    Workbench wb{fakes.platform()};
+    Workbench wb{fakes.platform(), main_window_controls(), default_pipeline_hooks()};
 };
 
 // The recording in examples/.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/common/control_areas.h"
+#include "app/shell/assembly.h"
 #include "controls/control_access.h"
 #include "controls/control_model.h"
 #include "controls/control_names.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/common/mirrors.h"
+#include "app/shell/assembly.h"
 #include "controls/control_model.h"
 #include "app/common/control_areas.h"
 

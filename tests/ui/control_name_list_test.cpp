@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common/control_areas.h"
+#include "app/shell/assembly.h"
 #include "controls/control_model.h"
 #include "controls/control_names.h"
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/assembly.h"
 #include "controls/control_table.h"
 #include "app/common/control_areas.h"
 

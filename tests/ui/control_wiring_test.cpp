@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/shell/assembly.h"
 #include "controls/control_table.h"
 #include "app/common/control_areas.h"
 

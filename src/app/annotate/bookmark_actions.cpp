@@ -6,11 +6,10 @@
 
 #include "annotate/bookmark_channels.h"
 #include "input/clock.h"
-#include "app/view/vis_rebuild.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "store/split_state.h"
 #include "controls/control_access.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -95,7 +94,7 @@ void after_deletion(Workbench& wb, int previous) {
 
 }  // namespace
 
-std::int64_t bookmark_split_first(const Workbench& wb) { return loaded_split_start(wb); }
+std::int64_t bookmark_split_first(const Workbench& wb) { return split_first_sample(wb.split); }
 
 int selected_bookmark(const Workbench& wb) {
     const ControlState& s = wb.controls.state(ctl::bookmark_combo);
@@ -221,7 +220,7 @@ void bookmark_combo_val_changed(Workbench& wb) {
             w.values2_slider_value = 0;
             set_control_value(wb.controls, ctl::Left_extreme, static_cast<int>(w.Left_extreme_value));
             set_control_value(wb.controls, ctl::Right_extreme, static_cast<int>(w.Right_extreme_value));
-            update_slider_bar_checkboxes(wb, WindowBar::Left);
+            request_view(wb, ViewRequest::WindowFromLeftBar);
             redraw(wb);
         }
     }
@@ -329,7 +328,7 @@ void bookmark_category_set(Workbench& wb) {
     if (k < 0) return;
     table(wb)[static_cast<std::size_t>(k)].category = category_of_combo(wb);
     after_edit(wb, k);
-    rebuild_after_bookmark_category(wb);
+    request_view(wb, ViewRequest::RebuildAfterBookmarkCategory);
 }
 
 void bookmarks_delete_current_button_action(Workbench& wb) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/view/trace_window_actions.h"
 #include "app/common/workbench.h"
 #include "vis/interaction_state.h"
 
@@ -11,7 +10,7 @@ namespace vekt {
 
 std::optional<std::size_t> bookmark_at_sample(Workbench& wb, std::int64_t file_sample) {
     const BookmarkTable& t = wb.bookmarks.table;
-    const std::int64_t base = loaded_split_start(wb), end = base + wb.store.target_events;
+    const std::int64_t base = split_first_sample(wb.split), end = base + wb.store.target_events;
     if (file_sample < base || file_sample >= end) return std::nullopt;  // a bookmark holding it would lie outside the split
     return wb.interaction().bookmark_start_index.first_holding(t, file_sample, [&t](const Bookmark& b) {
         const std::size_t c = static_cast<std::size_t>(b.category);
@@ -26,7 +25,7 @@ bool bookmark_indicator_lookup(Workbench& wb, double window_offset, bool toggle_
     const std::int64_t T = wb.store.target_events;
     const std::int64_t in_split = wb.traces.window.Left_extreme_value + static_cast<std::int64_t>(std::floor(window_offset));
     if (in_split < 0 || in_split >= T) return false;
-    const std::int64_t base = loaded_split_start(wb);
+    const std::int64_t base = split_first_sample(wb.split);
     const auto row = bookmark_at_sample(wb, base + in_split);
     if (!row) return false;
     Bookmark& b = wb.bookmarks.table[*row];

@@ -14,7 +14,6 @@
 #include "app/load/time_base.h"
 #include "platform/paths.h"
 #include "controls/control_access.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -170,7 +169,7 @@ bool load_heart_rate_file(Workbench& wb, const std::string& path) {
                                                 clock, wb.split.total_events);
     // Channel 8 holds the loaded split only: matches outside it are counted but not written.
     constexpr int analogue = 8;
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     const std::int64_t n = wb.store.target_events;
     std::fill_n(wb.store.channel(analogue), n, 0);
     const std::int64_t total = std::min<std::int64_t>(wb.split.total_events, clock.samples());

@@ -16,17 +16,17 @@
 #include "annotate/bitwise_flags_file.h"
 #include "annotate/global_marked_events.h"
 #include "annotate/marked_events.h"
-#include "app/view/vis_rebuild.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
-#include "app/export/save.h"
+#include "app/common/file_reports.h"
+#include "export/save_inputs.h"
 #include "app/load/time_base.h"
 #include "platform/paths.h"
-#include "app/load/load_pipeline.h"
+#include "app/annotate/split_annotations.h"
 #include "app/common/long_step.h"
 #include "controls/control_access.h"
 #include "view/trace_planes.h"
 #include "vis/trace_data.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_groups.h"
 #include "controls/control_names.h"
 #include "platform/fresh_file.h"
@@ -123,7 +123,7 @@ void refresh_marked_events(Workbench& wb) {
     invalidate_marked_event_runs(wb.traces);
     if (split_loaded(wb)) {
         _3d_2d_marked_events_graph_data_transfer(wb.traces, wb.store);
-        create_marked_events_new_vis(wb);
+        request_view(wb, ViewRequest::MarkedEventShares);
     }
     // The whole-file shares count their own copy of the marks: it follows the whole-file array.
     MarkedEventShares& sh = wb.traces.shares;
@@ -160,7 +160,7 @@ void manual_create_marked_events_selected(Workbench& wb) {
     std::span<std::int32_t> ch = marks_channel(wb);
     std::fill(ch.begin() + a, ch.begin() + b + 1, v);
     refresh_marked_events(wb);
-    rebuild_after_marked_events(wb);
+    request_view(wb, ViewRequest::RebuildAfterMarkedEvents);
 }
 
 void hist_of_marked_events(Workbench& wb, std::int64_t start, std::int64_t stop) {
@@ -407,10 +407,11 @@ public:
     void run() override {
         report();
         std::string error;
-        if (!write_global_marked_events(part(gme_), values_, labels_, error)) {
+        if (!write_global_marked_events(part_path(gme_), values_, labels_, error)) {
             // The user knows the file by its own name, not by its ".part".
             error_ = error;
-            if (const auto at = error_.find(part(gme_)); at != std::string::npos) error_.replace(at, part(gme_).size(), gme_);
+            const std::string part = part_path(gme_);
+            if (const auto at = error_.find(part); at != std::string::npos) error_.replace(at, part.size(), gme_);
             drop_parts();
             return;
         }
@@ -425,15 +426,13 @@ public:
         const bool had_listing = !csv_.empty() && std::filesystem::is_regular_file(csv_, missing);
         std::error_code ec;
         if (had_listing) std::filesystem::rename(csv_, aside, ec);
-        if (!ec && !csv_.empty()) std::filesystem::rename(part(csv_), csv_, ec);
-        if (ec) {
+        if (ec || (!csv_.empty() && commit_part(csv_) != 0)) {
             error_ = "Unable to write " + csv_;
             put_back(had_listing, aside);
             drop_parts();
             return;
         }
-        std::filesystem::rename(part(gme_), gme_, ec);
-        if (ec) {
+        if (commit_part(gme_) != 0) {
             error_ = "Unable to write " + gme_;
             if (!csv_.empty()) std::filesystem::remove(csv_, ec);
             put_back(had_listing, aside);
@@ -460,8 +459,6 @@ public:
     }
 
 private:
-    static std::string part(const std::string& path) { return path + ".part"; }
-
     // The earlier listing set aside goes back under its own name.
     void put_back(bool had_listing, const std::string& aside) const {
         std::error_code ec;
@@ -469,14 +466,13 @@ private:
     }
 
     void drop_parts() const {
-        std::error_code ec;
-        std::filesystem::remove(part(gme_), ec);
-        if (!csv_.empty()) std::filesystem::remove(part(csv_), ec);
+        discard_part(gme_);
+        if (!csv_.empty()) discard_part(csv_);
     }
 
     // The listing a stretch of samples at a time; false when stopped or unwritable.
     bool write_listing() {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_fresh_file(part(csv_)), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_fresh_file(part_path(csv_)), &std::fclose);
         if (!f) {
             error_ = "Unable to create " + csv_;
             return false;

@@ -12,7 +12,6 @@
 #include "app/load/time_base.h"
 #include "controls/control_access.h"
 #include "controls/control_table.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_groups.h"
 #include "controls/control_names.h"
 
@@ -73,7 +72,7 @@ void mark_bookmark(Workbench& wb, const Bookmark& bm, int value) {
     for (std::int64_t i = std::max<std::int64_t>(bm.start, 0); i <= last; ++i)
         g[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
     if (!split_loaded(wb)) return;
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     const std::int64_t a = std::max(bm.start, first) - first;
     const std::int64_t e = std::min(bm.stop, first + wb.store.target_events - 1) - first;
     std::int32_t* ch = wb.store.channel(ch::marked_events);
@@ -106,7 +105,7 @@ const ControlId category_2d_boxes[bookmark_category_total] = {
 void autocreate_bookmarks_from_marked_events_split(Workbench& wb) {
     const std::span<const std::int32_t> ch = marks_channel(wb);
     if (ch.empty()) return;
-    bookmarks_from_runs(wb, marked_event_runs(ch, 0, static_cast<std::int64_t>(ch.size()) - 1), loaded_split_start(wb),
+    bookmarks_from_runs(wb, marked_event_runs(ch, 0, static_cast<std::int64_t>(ch.size()) - 1), split_first_sample(wb.split),
                         class_1_to_9, "Bookmark count limit reached");
 }
 
@@ -116,14 +115,14 @@ void autocreate_bookmarks_from_marked_events_value_white_lines(Workbench& wb) {
     wb.controls.set_text(ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_tb, std::to_string(v));
     std::int64_t a = 0, b = 0;
     if (!marked_events_white_line_range(wb, a, b)) return;
-    bookmarks_from_runs(wb, marked_event_runs(marks_channel(wb), a, b), loaded_split_start(wb),
+    bookmarks_from_runs(wb, marked_event_runs(marks_channel(wb), a, b), split_first_sample(wb.split),
                         [v](const MarkedRun& r) { return r.value == v && v > 0; }, "Bookmark count limit reached");
 }
 
 void autocreate_bookmarks_from_marked_events_all_white_lines(Workbench& wb) {
     std::int64_t a = 0, b = 0;
     if (!marked_events_white_line_range(wb, a, b)) return;
-    bookmarks_from_runs(wb, marked_event_runs(marks_channel(wb), a, b), loaded_split_start(wb),
+    bookmarks_from_runs(wb, marked_event_runs(marks_channel(wb), a, b), split_first_sample(wb.split),
                         [](const MarkedRun& r) { return r.value >= 1 && r.value <= bookmark_category_total; },
                         "Bookmark count limit reached");
 }

@@ -22,7 +22,6 @@
 #include "export/table_writer.h"
 #include "app/export/save.h"
 #include "platform/paths.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -33,7 +32,7 @@ void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
 // `decimals` places; a value too long for that (a centroid file may hold 1e300) is shown in
 // scientific notation rather than cut off.
-std::string number_text(double v, int decimals) { return TableWriter::format_real(v, true, decimals); }
+std::string decimals_text(double v, int decimals) { return TableWriter::format_real(v, true, decimals); }
 
 // The white lines as split samples, lower first.
 std::pair<std::int64_t, std::int64_t> white_lines(const Workbench& wb) {
@@ -50,7 +49,7 @@ bool bookmark_method(const Workbench& wb) { return wb.controls.selected(ctl::ope
 // ranges [from, to).
 std::vector<std::pair<std::int64_t, std::int64_t>> chosen_bookmarks(const Workbench& wb) {
     std::vector<std::pair<std::int64_t, std::int64_t>> out;
-    const std::int64_t base = loaded_split_start(wb), T = wb.store.target_events;
+    const std::int64_t base = split_first_sample(wb.split), T = wb.store.target_events;
     for (const Bookmark& b : wb.bookmarks.table) {
         if (!b.mag_correction) continue;
         if (b.start < base || b.start >= base + T || b.stop < base || b.stop >= base + T) continue;
@@ -92,8 +91,8 @@ void show_ellipsoid(Workbench& wb) {
     constexpr ControlId radii[3] = {ctl::geomag_ellipsoid_maxx_tb, ctl::geomag_ellipsoid_maxy_tb, ctl::geomag_ellipsoid_maxz_tb};
     constexpr ControlId centre[3] = {ctl::geomag_ellipsoid_centre_x_tb, ctl::geomag_ellipsoid_centre_y_tb, ctl::geomag_ellipsoid_centre_z_tb};
     for (std::size_t a = 0; a < 3; ++a) {
-        wb.controls.set_text(radii[a], number_text(e.radii[a], 1));
-        wb.controls.set_text(centre[a], number_text(e.centre[a], 1));
+        wb.controls.set_text(radii[a], decimals_text(e.radii[a], 1));
+        wb.controls.set_text(centre[a], decimals_text(e.centre[a], 1));
     }
 }
 
@@ -184,8 +183,8 @@ void apply_ellipsoid_values_actual(Workbench& wb) {
     for (std::size_t a = 0; a < 3; ++a) {
         radii[a] = parse_double_or(wb.controls.text(radii_boxes[a]), none);
         centre[a] = parse_double_or(wb.controls.text(centre_boxes[a]), none);
-        as_fitted = as_fitted && wb.controls.text(radii_boxes[a]) == number_text(fitted.radii[a], 1) &&
-                    wb.controls.text(centre_boxes[a]) == number_text(fitted.centre[a], 1);
+        as_fitted = as_fitted && wb.controls.text(radii_boxes[a]) == decimals_text(fitted.radii[a], 1) &&
+                    wb.controls.text(centre_boxes[a]) == decimals_text(fitted.centre[a], 1);
     }
     const std::array<double, 9> axes = fitted.valid ? fitted.axes : std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
     const EllipsoidCorrection e = as_fitted ? fitted : ellipsoid_from_parameters(centre, radii, axes);
@@ -222,7 +221,7 @@ void find_centroid_button_Click(Workbench& wb) {
     MagCalibrationState& m = wb.magcal;
     m.current = centroid_of_range(wb.store, a, b);
     constexpr ControlId boxes[3] = {ctl::centroid_x_tb, ctl::centroid_y_tb, ctl::centroid_z_tb};
-    for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(boxes[k], number_text(m.current.xyz[k], 4));
+    for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(boxes[k], decimals_text(m.current.xyz[k], 4));
     m.centroid_from = a;
     m.centroid_to = b;
 }
@@ -253,7 +252,7 @@ void centroid_chosen(Workbench& wb) {
     const auto& cs = wb.magcal.centroids;
     if (k < 0 || k >= static_cast<int>(cs.size())) return;
     constexpr ControlId boxes[3] = {ctl::centroid_x_tb, ctl::centroid_y_tb, ctl::centroid_z_tb};
-    for (std::size_t a = 0; a < 3; ++a) wb.controls.set_text(boxes[a], number_text(cs[static_cast<std::size_t>(k)].xyz[a], 4));
+    for (std::size_t a = 0; a < 3; ++a) wb.controls.set_text(boxes[a], decimals_text(cs[static_cast<std::size_t>(k)].xyz[a], 4));
 }
 
 void mag_find_method_changed(Workbench& wb) {

@@ -14,10 +14,10 @@
 #include "app/channels/derived_channels.h"
 #include "app/common/workbench.h"
 #include "app/view/mag_scene_actions.h"
-#include "app/view/trace_window_actions.h"
-#include "app/view/vis_rebuild.h"
+#include "app/common/view_requests.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
+#include "controls/number_text.h"
 #include "vis/mag_ellipsoid.h"
 #include "vis/vis_state.h"
 
@@ -27,12 +27,6 @@ namespace {
 
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
-// Shortest text of up to 6 significant digits, independent of the locale.
-std::string number_text(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
-}
 
 // The whole-file correction (units) the load pipeline adds at whole-file sample j: none before the
 // first entry, linear between entries, the last entry's from it on.
@@ -65,7 +59,7 @@ std::pair<std::int64_t, std::int64_t> white_lines(const Workbench& wb) {
 std::vector<std::pair<std::int64_t, std::int64_t>> calibration_ranges(Workbench& wb) {
     std::vector<std::pair<std::int64_t, std::int64_t>> out;
     if (wb.controls.selected(ctl::opengl_mag_find_method_combo) == 1) {
-        const std::int64_t base = loaded_split_start(wb), T = wb.store.target_events;
+        const std::int64_t base = split_first_sample(wb.split), T = wb.store.target_events;
         for (const Bookmark& b : wb.bookmarks.table)
             if (b.mag_correction && b.start >= base && b.start < base + T && b.stop > base && b.stop < base + T)
                 out.emplace_back(b.start - base, b.stop - base + 1);
@@ -98,8 +92,7 @@ bool magnetometer_present(Workbench& wb, const char* what) {
 
 // The slots of the magnetometer sphere are built again (their points follow new offsets).
 void rebuild_mag_slots(Workbench& wb) {
-    for (int v = 0; v < wb.vis.myVizCreated; ++v)
-        if (wb.vis.slot_blocks[static_cast<std::size_t>(v)].mag.on) rebuild_one_slot(wb, v, kind_set({2}));
+    request_view(wb, ViewRequest::RebuildMagnetometerSlots);
     refresh_mag_scenes(wb);
 }
 
@@ -170,7 +163,7 @@ void opengl_mag_ellipse_correction_undo_button_Click(Workbench& wb) {
 void opengl_mag_sphere_radius_set_button_Click(Workbench& wb) {
     MagSphereTools& t = wb.vis.mag_tools;
     t.reference_radius = reference_sphere_radius(wb.controls.text(ctl::opengl_mag_sphere_value));
-    wb.controls.set_text(ctl::opengl_mag_sphere_value, number_text(t.reference_radius));
+    wb.controls.set_text(ctl::opengl_mag_sphere_value, number_text(t.reference_radius, 6));
     t.reference_on = true;
     refresh_mag_scenes(wb);
 }
@@ -184,7 +177,7 @@ void opengl_def_mag_sphere_Click(Workbench& wb) {
     if (cloud.points.empty()) return say(wb, missing);
     MagSphereTools& t = wb.vis.mag_tools;
     t.reference_radius = mean_point_length(cloud.points);
-    wb.controls.set_text(ctl::opengl_mag_sphere_value, number_text(t.reference_radius));
+    wb.controls.set_text(ctl::opengl_mag_sphere_value, number_text(t.reference_radius, 6));
     t.reference_on = true;
     refresh_mag_scenes(wb);
 }
@@ -229,7 +222,7 @@ void all_mag_send_to_offset_algorithm(Workbench& wb) {
     }
     const auto size = static_cast<std::int64_t>(size_value);
     const ChannelStore& s = wb.store;
-    const std::int64_t T = s.target_events, base = loaded_split_start(wb);
+    const std::int64_t T = s.target_events, base = split_first_sample(wb.split);
     if (T < 4) return say(wb, "The loaded split holds too few samples for a magnetometer sphere");
     // The decoded magnetometer before the whole-file corrections now in force, in units.
     const std::vector<MagCorrectionEntry> now = whole_file_mag_offsets(wb);

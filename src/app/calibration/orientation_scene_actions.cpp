@@ -9,8 +9,8 @@
 #include "app/calibration/rotation_actions.h"
 #include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
-#include "app/view/vis_rebuild.h"
 #include "channels/acceleration.h"
 #include "channels/orientation.h"
 #include "channels/range_rotation.h"
@@ -220,7 +220,7 @@ void opengl_rotate_selected_apply_actual(Workbench& wb) {
     d.mag_smoothing_changed = true;
     smooth_acc_for_compass_heading(wb.store, wb.mirrors, d);
     recalc_vedba(wb);  // the heading follows the re-smoothed magnetometer there
-    rebuild_after_global_rotation(wb);
+    request_view(wb, ViewRequest::RebuildAfterGlobalRotation);
     ++wb.requests.redraw_screen;
     wb.requests.opengl_state_change = true;
 }

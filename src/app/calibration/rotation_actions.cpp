@@ -281,7 +281,7 @@ void rotate_correct_whole_step(Workbench& wb) {
     RotationState& r = state_for_file(wb);
     if (r.global_rotation_applied && !r.definitions.empty()) {
         const DerivedState& d = wb.derived;
-        apply_global_rotation_matrices(wb.store, split_base(wb, 0), r.global_rotation_matrix, r.definitions,
+        apply_global_rotation_matrices(wb.store, split_first_sample(wb.split, true), r.global_rotation_matrix, r.definitions,
                                        {d.magxoff, d.magyoff, d.magzoff});
         wb.derived.acc_smoothing_level_adjusted = true;
         wb.derived.mag_smoothing_changed = true;

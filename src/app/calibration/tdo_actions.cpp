@@ -16,13 +16,13 @@
 #include "app/channels/channel_settings.h"
 #include "app/common/control_areas.h"
 #include "app/channels/derived_channels.h"
+#include "app/common/view_requests.h"
 #include "app/tracks/gps_actions.h"
 #include "app/calibration/mag_calibration_actions.h"
 #include "app/calibration/rotation_actions.h"
 #include "app/common/multisession.h"
 #include "app/export/save.h"
 #include "app/load/time_base.h"
-#include "app/view/vis_rebuild.h"
 #include "channels/mag_calibration.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
@@ -618,7 +618,7 @@ void load_tdo_actual(Workbench& wb) {
                 "plot of magnetometry and checking its is centred");
         }
     }
-    rebuild_after_load(wb);
+    request_view(wb, ViewRequest::RebuildAfterLoad);
     wb.shell.keep_on_top = was_on_top;
     ++wb.requests.redraw_screen;
 }

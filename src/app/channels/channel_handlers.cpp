@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/view/vis_rebuild.h"
 #include "app/channels/channel_settings.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "channels/acceleration.h"
 #include "app/channels/derived_channels.h"
@@ -62,7 +62,7 @@ void vedba_smoothing_actual_set_button_Click(Workbench& wb) {
     wb.derived.vedba_changed = true;
     recalc_vedba(wb);
     wb.derived.rebuild_visualisations = true;
-    rebuild_after_vedba_window(wb);
+    request_view(wb, ViewRequest::RebuildAfterVedbaWindow);
     redraw(wb);
 }
 
@@ -112,7 +112,7 @@ void variance_smoothing_set_button_Click(Workbench& wb) {
 
 void calculate_ppam_button_Click(Workbench& wb) {
     calculate_pam_actual(wb);
-    rebuild_after_ppam(wb);
+    request_view(wb, ViewRequest::RebuildAfterPpam);
     redraw(wb);
 }
 

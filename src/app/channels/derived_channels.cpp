@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/view/vis_rebuild.h"
 #include "app/channels/channel_settings.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "channels/acceleration.h"
 #include "channels/fixed_point.h"
@@ -237,7 +237,7 @@ void react_vedba_window(Workbench& wb, int) {
     wb.derived.vedba_changed = true;
     react_recalc_vedba(wb, 0);
     wb.derived.rebuild_visualisations = true;
-    rebuild_after_vedba_window(wb);
+    request_view(wb, ViewRequest::RebuildAfterVedbaWindow);
 }
 
 void react_component_box(Workbench& wb, int box) {
@@ -326,7 +326,7 @@ void react_angular_velocity(Workbench& wb, int) {
     pull_shown(wb, ctl::angular_velocity_stepping_slider, ctl::angular_velocity_stepping_tb,
                wb.mirrors.angular_velocity_stepping_slider_val);
     calculate_angular_velocity(wb.store, wb.mirrors);
-    rebuild_after_angular_velocity_stepping(wb);
+    request_view(wb, ViewRequest::RebuildAfterAngularVelocityStepping);
     redraw(wb);
 }
 
@@ -342,7 +342,7 @@ void react_heading_recompute(Workbench& wb, int) {
 void react_kalman_display(Workbench& wb, int) {
     pull(wb, ctl::kalman_filter_smoothed_heading_cb);
     calculate_heading_smoothing(wb.store, wb.mirrors, wb.derived);
-    rebuild_after_heading_smoothing(wb);
+    request_view(wb, ViewRequest::RebuildAfterHeadingSmoothing);
     redraw(wb);
 }
 
@@ -370,7 +370,7 @@ void react_point_heading(Workbench& wb, int) {
 void react_pressure_smoothing(Workbench& wb, int) {
     smooth_pressure(wb);
     wb.controls.set_text(ctl::pressure_smoothing_tb, std::to_string(wb.mirrors.pressure_smoothing_slider_val));
-    rebuild_after_pressure(wb);
+    request_view(wb, ViewRequest::RebuildAfterPressure);
     redraw(wb);
 }
 

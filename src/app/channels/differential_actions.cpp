@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "app/annotate/marked_events_actions.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "channels/variance_ppam.h"
 #include "annotate/bookmark_table.h"
-#include "app/view/trace_window_actions.h"
-#include "app/view/vis_rebuild.h"
 #include "vis/axis_labels.h"
 #include "vis/trace_data.h"
 #include "channels/differentials.h"
@@ -241,7 +240,7 @@ void differential_channels_process_actual(Workbench& wb) {
     refill_source_choosers(wb, texts);
     // The axis lists offer the differentials by name; the slots that read them are rebuilt.
     reconstruct_all_axis_labels(wb.vis, wb.controls.state(view_list).items);
-    rebuild_after_differentials(wb);
+    request_view(wb, ViewRequest::RebuildAfterDifferentials);
     ++wb.requests.redraw_screen;
     wb.requests.opengl_state_change = true;
 }
@@ -399,7 +398,7 @@ void differentials_turning_points_find(Workbench& wb) {
 void mark_events_current_bookmark_diff_tp(Workbench& wb) {
     // Each bookmark of a category shown in 2D that lies wholly in the loaded split is searched on
     // its own; the marks of earlier bookmarks are kept (channel 87 is not cleared).
-    const std::int64_t base = loaded_split_start(wb), T = wb.store.target_events;
+    const std::int64_t base = split_first_sample(wb.split), T = wb.store.target_events;
     const BookmarkTable& table = wb.bookmarks.table;
     for (const Bookmark& bm : table) {
         if (bm.category < 0 || bm.category >= bookmark_category_total) continue;

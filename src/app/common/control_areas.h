@@ -6,9 +6,8 @@
 
 namespace vekt {
 
-// The complete table of the main window, built once from the lists below.
-const ControlTable& main_window_controls();
-
+// The main window's table is these lists in this order: main_window_controls() in
+// app/shell/assembly.h.
 void add_shell_controls(ControlTable& table);    // app/shell/shell_controls.cpp
 void add_input_controls(ControlTable& table);    // app/load/input_controls.cpp
 void add_decode_controls(ControlTable& table);   // app/load/decode_controls.cpp

@@ -107,7 +107,7 @@ struct LoopState {
     double column_divisor = 9.81;   // divisor of column and comma text acceleration (g per unit)
 
     // Steps of other areas, called at their fixed places in the pipeline and the passes.
-    PipelineHooks hooks = default_pipeline_hooks();
+    PipelineHooks hooks;
 
     // Called whenever core code raises something the next pass must serve; the Qt scheduler
     // sets it so that an idle program wakes up. Empty when no scheduler runs (tests).

@@ -44,7 +44,7 @@ struct InteractionState;
 struct InstrumentsState;
 
 struct Workbench {
-    explicit Workbench(Platform platform, const ControlTable& table = main_window_controls());
+    Workbench(Platform platform, const ControlTable& table, PipelineHooks hooks);
     ~Workbench();
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;

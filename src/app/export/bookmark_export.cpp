@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/annotate/bookmark_actions.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "app/export/batch_export.h"
 #include "input/raw_file.h"
@@ -21,7 +22,6 @@
 #include "app/export/save.h"
 #include "platform/paths.h"
 #include "controls/control_access.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -58,11 +58,11 @@ void export_rows_to_multisession(Workbench& wb, const std::vector<std::size_t>& 
     for (std::size_t k : rows) {
         Bookmark& x = t[k];
         wb.controls.set_selected(ctl::bookmark_category_combo, x.category);
-        reset_slider_bars(wb);
+        request_view(wb, ViewRequest::WholeSplitWindow);
         TraceWindow& w = wb.traces.window;
         w.values_slider_value = x.start - first - w.Left_extreme_value;
         w.values2_slider_value = x.stop - first - w.Left_extreme_value;
-        update_text_value_boxes_with_slider_and_time_position(wb);
+        request_view(wb, ViewRequest::WhiteLineReadouts);
         bm.bookmark_row = static_cast<std::int64_t>(k);
         bm.first = x.start - first;
         bm.last = x.stop - first;
@@ -192,7 +192,7 @@ std::vector<std::size_t> split_candidates(Workbench& wb, std::int64_t first) {
 // Writes the loaded split's candidates into one converted file, or into the multisession tables.
 // Returns the bookmarks written.
 std::size_t export_loaded_split(Workbench& wb) {
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     const std::vector<std::size_t> rows = split_candidates(wb, first);
     if (rows.empty()) return 0;
     BookmarkState& run = wb.bookmarks;
@@ -337,7 +337,7 @@ namespace {
 // The export of a file that is one split: the file's samples are copied on the long step; the
 // multisession tables take their rows at once.
 void start_one_split_export(Workbench& wb) {
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     const std::vector<std::size_t> rows = split_candidates(wb, first);
     if (rows.empty() || wb.multisession.bookmark.bookmarks_export_as_text_multisession) {
         export_loaded_split(wb);

@@ -11,13 +11,13 @@
 #include "app/common/multisession.h"
 #include "app/export/multisession_tables.h"
 #include "app/export/save.h"
-#include "app/view/trace_window_actions.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "app/export/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/text_table.h"
 #include "controls/control_names.h"
+#include "platform/fresh_file.h"
 
 namespace vekt {
 
@@ -89,14 +89,11 @@ bool close_table(std::unique_ptr<FreshFileStream>& f, const std::string& path) {
     f->close();
     good = good && !f->fail();
     f.reset();
-    std::error_code ec;
-    const std::string part = path + ".part";
-    if (good) std::filesystem::rename(part, path, ec);
-    if (!good || ec) {
-        std::filesystem::remove(part, ec);
+    if (!good) {
+        discard_part(path);
         return false;
     }
-    return true;
+    return commit_part(path) == 0;
 }
 
 TextTableSetup bookmark_master_setup(Workbench& wb, const SaveInputs& in) {
@@ -152,16 +149,15 @@ void start(Workbench& wb) {
         range_between_white_lines(wb, true);
         return;
     }
-    const std::string header_part = header->string() + ".part";
-    const std::string master_part = master->string() + ".part";
-    auto hf = std::make_unique<FreshFileStream>(header_part);
+    auto hf = std::make_unique<FreshFileStream>(part_path(header->string()));
     std::unique_ptr<FreshFileStream> mf;
-    if (!summaries_only) mf = std::make_unique<FreshFileStream>(master_part);
+    if (!summaries_only) mf = std::make_unique<FreshFileStream>(part_path(master->string()));
     if (!hf->is_open() || (mf && !mf->is_open())) {
+        // Only what this attempt created goes: a file that could not be made was never ours.
+        if (hf->is_open()) discard_part(header->string());
+        if (mf && mf->is_open()) discard_part(master->string());
         hf.reset();
         mf.reset();
-        std::filesystem::remove(header_part, ec);
-        std::filesystem::remove(master_part, ec);
         wb.prompts().message("Unable to create the bookmark multisession file(s) in " + folder, "Multisession",
                              MessageIcon::Error);
         return;

@@ -141,10 +141,9 @@ std::int32_t offset_free_count(std::int32_t v, double off) {
 bool run_converted_job(SaveJob& job) {
     job.rows = 0;
     job.failed = job.cancelled = false;
-    const std::string part = job.path + ".part";
     job.error = 0;
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_fresh_file(part), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_fresh_file(part_path(job.path)), &std::fclose);
     if (!f) {
         job.failed = true;
         job.error = errno;
@@ -192,12 +191,14 @@ bool run_converted_job(SaveJob& job) {
         failed = true;
         job.error = errno;
     }
-    std::error_code ec;
-    if (!failed && !job.cancelled) std::filesystem::rename(part, job.path, ec);
-    if (ec) job.error = ec.value();
-    if (failed || job.cancelled || ec) {
-        std::filesystem::remove(part, ec);
+    if (failed || job.cancelled) {
+        discard_part(job.path);
         job.failed = !job.cancelled;
+        return false;
+    }
+    if (const int error = commit_part(job.path); error != 0) {
+        job.error = error;
+        job.failed = true;
         return false;
     }
     job.rows = static_cast<std::int64_t>(rows.size());

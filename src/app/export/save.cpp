@@ -79,15 +79,6 @@ bool confirm_overwrite(Workbench& wb, const std::string& path, const std::string
            Answer::Yes;
 }
 
-void raise_export_counter(Workbench& wb) {
-    int counter = parse_int_or(wb.controls.text(ctl::split_counter), 50);
-    wb.controls.set_text(ctl::split_counter, std::to_string(counter + 1));
-}
-
-void report_files_created(Workbench& wb, const std::string& path) {
-    if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
-}
-
 SaveInputs save_inputs_from_controls(const Workbench& wb) {
     const ControlModel& c = wb.controls;
     SaveInputs in;

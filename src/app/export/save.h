@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/file_reports.h"
 #include "export/save_inputs.h"
 
 namespace vekt {
@@ -53,9 +54,5 @@ std::string save_file_name(Workbench& wb, const SaveInputs& in, const std::int32
 
 // Asks "Overwrite?" when `path` exists. True when the file may be written.
 bool confirm_overwrite(Workbench& wb, const std::string& path, const std::string& shown_name);
-// Raises the export counter text by one (an unparsable counter counts as 50).
-void raise_export_counter(Workbench& wb);
-// The balloon "File(s) created" for 3000 ms.
-void report_files_created(Workbench& wb, const std::string& path = {});
 
 }  // namespace vekt

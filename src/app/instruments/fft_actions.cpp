@@ -20,6 +20,7 @@
 #include "channels/fft_tools.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 #include "input/clock.h"
 #include "store/channel_table.h"
 
@@ -36,11 +37,6 @@ constexpr double kSweepScale = 100;
 // What "Generate" may sweep: caption and channel.
 const std::pair<const char*, int> kSources[] = {{"Accel X", 0}, {"Accel Y", 1}, {"Accel Z", 2}, {"VeDBA", 9}};
 
-std::string number_text(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 double number_or(const std::string& text, double fallback) {
     double v = 0;

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <mutex>
 
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
-#include "app/view/trace_window_actions.h"
 #include "channels/dead_reckoning.h"
 #include "export/link_messages.h"
 
@@ -224,7 +224,7 @@ void apply_limits(Workbench& wb, const std::vector<std::int32_t>& limits) {
     w.Right_extreme_value = R;
     set_control_value(wb.controls, ctl::Left_extreme, static_cast<int>(L));
     set_control_value(wb.controls, ctl::Right_extreme, static_cast<int>(R));
-    update_slider_bar_checkboxes(wb, WindowBar::Left);
+    request_view(wb, ViewRequest::WindowFromLeftBar);
     ++copies(wb).limits_applied;
     wb.requests.frame_due = true;
 }

@@ -17,6 +17,7 @@
 #include "channels/motion_capture.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 #include "store/channel_table.h"
 
 namespace vekt {
@@ -26,11 +27,6 @@ namespace {
 constexpr const char* kPage = "Vicon";
 constexpr int kStaticAcc = ch::acc_sm_x;  // channels 14, 15, 16: static acceleration X, Y, Z
 
-std::string number_text(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 MotionCapturePageState& page(Workbench& wb) { return instruments(wb).mocap; }
 

@@ -14,6 +14,7 @@
 #include "app/instruments/instruments_state.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 #include "vis/brain_network.h"
 
 namespace vekt {
@@ -22,11 +23,6 @@ namespace {
 
 constexpr const char* kPage = "NW";
 
-std::string number_text(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 const ControlId kSliders[] = {ctl::opengl_brain_neurons, ctl::opengl_brain_links, ctl::opengl_brain_interdist,
                               ctl::opengl_brain_min, ctl::opengl_brain_max, ctl::opengl_brain_links_cb};

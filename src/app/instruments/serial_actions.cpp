@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/common/pipeline_hooks.h"
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
 #include "app/load/load_pipeline.h"
-#include "app/view/trace_window_actions.h"
+#include "controls/number_text.h"
 #include "vis/trace_data.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
@@ -29,11 +30,6 @@ constexpr int mag_channels[3][2] = {{3, 53}, {4, 54}, {5, 55}};
 constexpr int scrolled_channels[] = {0, 1, 2, 3, 4, 5, 6, 14, 15, 16, 49, 50, 51, 53, 54, 55, 137, 143};
 constexpr int cleared_channels[] = {0, 1, 2, 3, 4, 5, 14, 15, 16, 53, 54, 55};
 
-std::string number_text(double v) {
-    char b[32];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    return std::string(b, r.ptr);
-}
 
 // A number box: its value, `fallback` when unparsable; the value is written back.
 double read_number_box(ControlModel& c, ControlId id, double fallback) {
@@ -447,7 +443,7 @@ void call_serial_listen_routine(Workbench& wb) {
             c.set_range(ctl::values2_slider, 0, std::max(width, 0));
             c.set_value(ctl::values2_slider, std::max(width, 0));
         }
-        update_slider_bar_checkboxes(wb, WindowBar::Right);
+        request_view(wb, ViewRequest::WindowFromRightBar);
         wb.requests.opengl_state_change = true;
     }
     if (closed) port_gone(wb, reason);

@@ -14,6 +14,7 @@
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 #include "export/sonify_file.h"
 #include "input/clock.h"
 #include "export/save_inputs.h"
@@ -30,11 +31,6 @@ void console(Workbench& wb, const std::string& line) {
     if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
 }
 
-std::string number_text(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 SonifySettings settings_of(const Workbench& wb) {
     const ControlModel& c = wb.controls;

@@ -10,7 +10,6 @@
 
 #include "app/load/header_pass.h"
 #include "app/load/handed_prompts.h"
-#include "app/export/export_control.h"
 #include "app/load/keller_range.h"
 #include "app/load/load_pipeline.h"
 #include "app/common/workbench.h"
@@ -106,7 +105,7 @@ std::shared_ptr<HeaderPassJob> begin_header_pass(Workbench& wb, bool on_worker) 
     if (on_worker) {
         cx.on_progress = [p = &job->progress](std::int64_t n) { p->counted.store(n, std::memory_order_relaxed); };
     } else {
-        cx.on_progress = [&c](std::int64_t n) { c.set_text(ctl::textBox4, header::to_text(n)); };
+        cx.on_progress = [&c](std::int64_t n) { c.set_text(ctl::textBox4, int_text(n)); };
     }
     return job;
 }
@@ -130,11 +129,11 @@ void finish_header_pass(Workbench& wb, HeaderPassJob& job) {
     wb.time.global_sampling_freq = sampling_freq_from_text(c.text(ctl::freq_det_val));
     if (cx.failed) cx.count = 0;
     in.total_samples = cx.count;
-    c.set_text(ctl::textBox4, header::to_text(cx.count));
+    c.set_text(ctl::textBox4, int_text(cx.count));
     if (!f.col_file && !f.lidar && !f.csv) {
         in.hours_est = in.freq_ctr > 0 ? static_cast<double>(cx.count) / in.freq_ctr / 3600.0 : 0.0;
         const std::int64_t split = std::max<std::int64_t>(1, parse_int_or(c.text(ctl::eventsperfile), 1000000));
-        c.set_text(ctl::xfiles, header::to_text(count_split_lengths(cx.count, split)));
+        c.set_text(ctl::xfiles, int_text(count_split_lengths(cx.count, split)));
     }
     if (f.keller) in.pressure_in_bar = true;
     if (in.pressure_in_bar) wb.shell.pressure_string = "Pressure bar";
@@ -216,7 +215,7 @@ void serve_header_pass(Workbench& wb, HeaderPassJob& job, int percent) {
     // The bars never go back.
     if (percent > wb.controls.value(ctl::start_page_progress_bar)) show_header_pass_percent(wb, percent);
     const std::int64_t counted = job.progress.counted.load(std::memory_order_relaxed);
-    if (counted > 0) wb.controls.set_text(ctl::textBox4, header::to_text(counted));
+    if (counted > 0) wb.controls.set_text(ctl::textBox4, int_text(counted));
 }
 
 void complete_header_pass(Workbench& wb) {
@@ -251,7 +250,7 @@ void cancel_long_step_button_Click(Workbench& wb) {
     const ExportState& ex = wb.exporting;
     const bool stats_run = ex.dr_continuous_calc_export_to_split_x_running && !ex.dead_reckon_continuous_was_selected;
     if (wb.by_days.dating || wb.loop.long_step || stats_run) {
-        stop_export_button_Click(wb);
+        run_step(wb.loop.hooks.stop_export, wb);
         return;
     }
     if (wb.loop.header_pass) {

@@ -2,7 +2,6 @@
 // the header pass's results and the split size.
 #include "app/common/page_names.h"
 #include "app/common/workbench.h"
-#include "app/shell/shell.h"
 #include "app/load/file_selection.h"
 #include "app/load/header_pass.h"
 #include "app/load/load_pipeline.h"

@@ -8,8 +8,6 @@
 
 #include "app/load/file_selection.h"
 #include "app/load/progress.h"
-#include "app/shell/reset.h"
-#include "app/shell/shell.h"
 #include "app/load/split_controls.h"
 #include "app/common/workbench.h"
 #include "input/decode_config.h"
@@ -23,8 +21,6 @@
 #include "store/parallel.h"
 #include "store/touched_pages.h"
 #include "store/zero_channels.h"
-#include "app/export/batch_export.h"
-#include "app/export/split_read_ahead.h"
 #include "vis/trace_data.h"
 #include "controls/control_names.h"
 
@@ -128,86 +124,6 @@ void return_to_start_pages(Workbench& wb) {
     set_control_enabled(c, ctl::close_program_button, true);
 }
 
-// A whole-file array sized for the file's samples (zeros), or false after telling the user it
-// does not fit; the program keeps running without it. The flag and cascade arrays take their
-// memory only once the user has set something, so a file nobody annotates costs nothing.
-template <class T>
-bool whole_file_array(Workbench& wb, std::vector<T>& v, const char* name) {
-    const std::int64_t n = std::max<std::int64_t>(0, wb.split.total_events);
-    if (static_cast<std::int64_t>(v.size()) >= n) return true;
-    try {
-        v.resize(static_cast<std::size_t>(n), T{});
-    } catch (const std::bad_alloc&) {
-        v = {};
-        wb.prompts().message(std::string("Please lower the number of events you are trying to load. Memory allocation error:  ") + name);
-        return false;
-    }
-    return true;
-}
-
-// Channels 87, 161 and 169 of the loaded split into their whole-file arrays from the split's first
-// sample on (the same split_start the load copies them in from).
-void write_back_split(Workbench& wb) {
-    WholeFileArrays& w = wb.whole;
-    ChannelStore& s = wb.store;
-    const std::int64_t base = split_base(wb, 1);
-    const std::int64_t n = s.target_events;
-    if (n <= 0 || static_cast<std::int64_t>(s.graph_data.size()) < n * number_of_channels) return;
-    const std::int32_t* marks = s.channel(ch::marked_events);
-    const std::int32_t* flags = s.channel(ch::bitwise);
-    const std::int32_t* nodes = s.channel(ch::cascade_node);
-    // Flag layers up to `combined_analogue_local` are decoded from the file with every load; only
-    // the user's layers above them need a home.
-    const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
-    const std::int32_t user_bits = lowbits == 0 ? 0xFFFF : (0xFFFF & ~((1 << lowbits) - 1));
-    // A channel nobody wrote is not read at all: its pages were given back, and reading them would
-    // map a page for every 4 KiB of zeros.
-    const bool any_flags = !channel_holds_nothing(s, ch::bitwise) &&
-                           std::any_of(flags, flags + n, [&](std::int32_t v) { return (v & user_bits) != 0; });
-    const bool any_nodes = !channel_holds_nothing(s, ch::cascade_node) &&
-                           std::any_of(nodes, nodes + n, [](std::int32_t v) { return v != 0; });
-    const bool flags_home = (any_flags || !w.global_bitwise_matrix.empty()) &&
-                            whole_file_array(wb, w.global_bitwise_matrix, "global_bitwise_matrix");
-    const bool nodes_home = (any_nodes || !w.behavioural_cascade_array.empty()) &&
-                            whole_file_array(wb, w.behavioural_cascade_array, "behavioural_cascade_array");
-    const auto fits = [&](const auto& v) {
-        return std::clamp<std::int64_t>(static_cast<std::int64_t>(v.size()) - base, 0, n);
-    };
-    // Only the marks that changed are written: the whole-file array is taken as zero pages, and
-    // writing a split's unmarked samples back would make a page resident for every page of
-    // zeros walked. Pages never written hold zeros without being read; there only the split's
-    // marks go in.
-    {
-        auto& g = s.marked_events_global;
-        const std::int64_t e = fits(g);
-        const bool split_marked = !channel_holds_nothing(s, ch::marked_events);
-        const auto put_marks = [&](std::int64_t a, std::int64_t b) {
-            if (!split_marked) return;
-            for (std::int64_t i = a; i < b; ++i)
-                if (marks[i] != 0) g[static_cast<std::size_t>(base + i)] = static_cast<std::uint8_t>(marks[i]);
-        };
-        std::int64_t done = 0;
-        for_each_touched_run(g.data(), 1, base, base + e, [&](std::int64_t a, std::int64_t b) {
-            put_marks(done, a - base);
-            for (std::int64_t i = a - base; i < b - base; ++i) {
-                std::uint8_t& whole = g[static_cast<std::size_t>(base + i)];
-                const auto mark = static_cast<std::uint8_t>(marks[i]);
-                if (whole != mark) whole = mark;
-            }
-            done = b - base;
-        });
-        put_marks(done, e);
-    }
-    if (flags_home) {
-        for (std::int64_t i = 0, e = fits(w.global_bitwise_matrix); i < e; ++i)
-            w.global_bitwise_matrix[static_cast<std::size_t>(base + i)] = static_cast<std::uint16_t>(flags[i]);
-    }
-    if (nodes_home) {
-        for (std::int64_t i = 0, e = fits(w.behavioural_cascade_array); i < e; ++i)
-            w.behavioural_cascade_array[static_cast<std::size_t>(base + i)] = nodes[i];
-    }
-}
-
 // Channels 125-127 start as copies of the magnetometer as decoded (before the offsets).
 void copy_magnetometer_to_raw_channels(ChannelStore& s) {
     // The copies take fresh memory: blocks of them go to all cores.
@@ -253,7 +169,7 @@ void post_load_chain(Workbench& wb) {
         auto entries = h.global_mag_corrections(wb);
         if (!entries.empty()) {
             console_line(wb, "Adjusting mag data offsets due to global mag data interpolation correction");
-            apply_global_mag_correction(s, entries.data(), static_cast<std::int64_t>(entries.size()), split_base(wb, 0));
+            apply_global_mag_correction(s, entries.data(), static_cast<std::int64_t>(entries.size()), split_first_sample(wb.split, true));
         }
     }
     progress_caption(wb, "Create any applicable bookmarks", 50);
@@ -344,7 +260,7 @@ void post_load_chain_rest(Workbench& wb) {
     ChannelStore& s = wb.store;
     auto& c = wb.controls;
     // First what the first frame did not need, in the order the chain had it (the split box
-    // shows the loaded split now: its base is split_base(wb, 1)).
+    // shows the loaded split now: its base is split_first_sample(wb.split)).
     if (raw_copies_after_first_frame(wb)) copy_magnetometer_to_raw_channels(s);
     if (clock_channels_after_first_frame(wb, h.clock_source ? h.clock_source(wb) : ClockSource::Planes)) {
         transfer_clock_channels(wb, 1);
@@ -367,7 +283,7 @@ void post_load_chain_rest(Workbench& wb) {
     // The lists are filled now: choices of a restored settings file that waited for them.
     run_step(h.restore_deferred_settings, wb);
     // A run that writes every split to a file refreshes the view once, at its end.
-    if (file_export_run(wb)) return;
+    if (h.file_export_run && h.file_export_run(wb)) return;
     run_step(h.rebuild_visualisations, wb);
     // Channels the file does not have hold only zeros after the chain; their memory goes back.
     s.release_zero_channels();
@@ -447,12 +363,12 @@ void load_new_file(Workbench& wb) {
     LoopState& l = wb.loop;
     if (l.phase == LoopPhase::Waiting) {
         // At the start pages already: only a load that "Quick Select" requested is called off.
-        if (wb.input.load_requested || l.load_requested) reset_load_file_button_Click(wb);
+        if (wb.input.load_requested || l.load_requested) run_step(l.hooks.reset_load_file, wb);
         wb.input.load_requested = false;
         l.load_requested = false;
         return;
     }
-    reset_load_file_button_Click(wb);
+    run_step(l.hooks.reset_load_file, wb);
     if (l.phase == LoopPhase::Loading) l.progress.cancel = true;
     if (l.wake) l.wake();
 }
@@ -490,7 +406,7 @@ bool start_load(Workbench& wb) {
     for (ControlId name : file_choice_buttons()) set_control_enabled(c, name, false);
     wb.shell.in_analyis_mode = true;
     // Every load starts from the drop-down lists' first choices, whatever the last file left.
-    initialise_combo_boxes(wb);
+    run_step(l.hooks.initialise_combo_boxes, wb);
     l.render_timer_running = false;
     wb.shell.render3d = false;
 
@@ -574,14 +490,14 @@ DecodeJob decode_job(Workbench& wb) {
                      l.file.get(),
                      l.file_path,
                      std::max(0, wb.split.split_loaded_tb_value),
-                     split_base(wb, 0),
+                     split_first_sample(wb.split, true),
                      wb.split.initial_events_per_file,
                      l.column_divisor,
                      l.undersampled_raw,
                      l.progress,
                      wb.input.realtime_wireless ? nullptr : l.hooks.decode_split};
     // A whole-file export may have read this split already, and reads the next one meanwhile.
-    use_and_start_read_ahead(wb, job);
+    if (l.hooks.use_read_ahead) l.hooks.use_read_ahead(wb, job);
     return job;
 }
 
@@ -645,8 +561,6 @@ bool split_channels_complete(const Workbench& wb) {
     return !(wb.loop.phase == LoopPhase::Running && wb.loop.pre_enter_main_loop);
 }
 
-void write_back_split_annotations(Workbench& wb) { write_back_split(wb); }
-
 void leave_main_loop(Workbench& wb) {
     LoopState& l = wb.loop;
     Requests& r = wb.requests;
@@ -654,7 +568,7 @@ void leave_main_loop(Workbench& wb) {
         end_pipeline(wb);
         return;
     }
-    write_back_split(wb);
+    run_step(l.hooks.write_back_annotations, wb);
     trace(wb, "Clear down main arrays");
     if (wb.shell.exit_app) {
         end_pipeline(wb);
@@ -677,8 +591,9 @@ void leave_main_loop(Workbench& wb) {
     // asked for.
     const std::int64_t room = wb.store.capacity_per_channel > 0 ? wb.store.capacity_per_channel : wb.split.initial_events_per_file;
     const auto next_length = static_cast<std::int32_t>(std::clamp<std::int64_t>(split_length(wb.split, s), 0, room));
-    const bool run = file_export_run(wb);
-    if (run && leave_store_clearing_to_read_ahead(wb, s)) {
+    const PipelineHooks& h = wb.loop.hooks;
+    const bool run = h.file_export_run && h.file_export_run(wb);
+    if (run && h.read_ahead_clears_store && h.read_ahead_clears_store(wb, s)) {
         // cleared by the reading thread
     } else if (run && next_length == wb.store.target_events) {
         wb.store.zero_written(std::min<std::int64_t>(wb.store.written_extent, static_cast<std::int64_t>(wb.store.graph_data.size())));

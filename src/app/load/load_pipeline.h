@@ -53,9 +53,6 @@ void complete_split_channels(Workbench& wb);
 bool split_channels_complete(const Workbench& wb);
 // The split switch and the end of the pipeline, reached when a pass leaves the loop.
 void leave_main_loop(Workbench& wb);
-// Channels 87, 161 and 169 of the loaded split into their whole-file arrays (the split switch does
-// this first); tools that work on the whole-file arrays call it before they read them.
-void write_back_split_annotations(Workbench& wb);
 // End of the pipeline: closes the input; program end or back to the start pages.
 void end_pipeline(Workbench& wb);
 

@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "app/common/workbench.h"
-#include "app/export/export_control.h"
 #include "app/load/time_base.h"
 #include "controls/control_access.h"
 #include "app/load/load_pipeline.h"
 #include "app/load/resync.h"
-#include "app/view/rose_node_actions.h"
-#include "app/view/view_animation.h"
-#include "app/view/vis_rebuild.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -108,7 +104,7 @@ void serve_request_flags(Workbench& wb) {
     // The white-line animation moves one step per pass until the lines meet. Requests of areas
     // not built into this workbench (links between copies, serial capture, the animal and
     // stretch animations) are dropped.
-    animate_left_white_line_pass(wb);
+    run_step(h.animate_left_white_line, wb);
     r.main_data_array_updated = false;
     r.copying_across = false;
     r.grab_serial_port_data = false;
@@ -129,7 +125,8 @@ void serve_request_flags(Workbench& wb) {
     }
     // A rose opening or closing on its interrogated group: one step a pass until it arrives (the
     // histogram surface's animation is not built).
-    if (r.which_3d_continuous_update > 0 && !rose_opening_step(wb, r.which_3d_continuous_update - 1))
+    if (r.which_3d_continuous_update > 0 &&
+        !(h.rose_opening_step && h.rose_opening_step(wb, r.which_3d_continuous_update - 1)))
         r.which_3d_continuous_update = 0;
     if (r.top_banner_bar_counter_val > 0) --r.top_banner_bar_counter_val;
 }
@@ -246,7 +243,7 @@ PassResult main_loop_pass(Workbench& wb) {
     }
     if (!control_checked(c, ctl::save_on_load_cb)) set_control_enabled(c, ctl::save_data_button, true);
     // The three export range boxes stay mutually exclusive.
-    check_for_save_request_checkboxes(wb);
+    run_step(h.save_request_boxes, wb);
 
     // 7. The window's messages are served by the event loop between passes.
     // 8. Line thickness.
@@ -256,7 +253,7 @@ PassResult main_loop_pass(Workbench& wb) {
         wb.shell.thickness_value = v;
     }
     // 9. - 10. Animations, then a frame request.
-    l.animating = step_view_animations(wb);
+    l.animating = h.view_animations && h.view_animations(wb);
     run_step(h.request_frame, wb);
     wb.requests.opengl_state_change = false;
 

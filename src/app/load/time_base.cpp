@@ -1,5 +1,6 @@
 #include "app/load/time_base.h"
 
+#include "controls/number_text.h"
 #include "store/parallel.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
 
-std::string int_text(std::int64_t v) { return std::to_string(v); }
 
 // The split-relative sample of the left white line, kept inside the split. The trace window holds
 // the line as the user placed it (an offset from its left edge).
@@ -120,7 +120,7 @@ void retime_clock(Workbench& wb, std::int64_t from, std::int64_t to, double orig
 
 void copy_split_dates(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
-    const std::int64_t base = split_base(wb, k);
+    const std::int64_t base = split_first_sample(wb.split, k == 0);
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, s.time_plane_samples() - base));
     constexpr std::int64_t block = 64 * 1024;
     const auto m = static_cast<std::size_t>(std::min(std::max<std::int64_t>(n, 1), block));
@@ -158,11 +158,6 @@ void correct_clock(Workbench& wb, ClockCorrection c) {
     apply_correction(c, s.day_counter_info());
 }
 
-std::int64_t split_base(const Workbench& wb, int k) {
-    const std::int64_t p = std::max<std::int64_t>(0, static_cast<std::int64_t>(wb.split.split_loaded_tb_value) - k);
-    return split_start(wb.split, p + 1);
-}
-
 void create_synthetic_clock(Workbench& wb, ClockSource source) {
     const int rate = samples_per_second(wb.time.global_sampling_freq);
     if (source == ClockSource::SyntheticSplit) {
@@ -198,7 +193,7 @@ void create_synthetic_clock(Workbench& wb, ClockSource source) {
 void copy_split_annotations_in(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
     const WholeFileArrays& w = wb.whole;
-    const std::int64_t base = split_base(wb, k);
+    const std::int64_t base = split_first_sample(wb.split, k == 0);
     const std::int64_t m = s.target_events;
     const auto within = [&](const auto& v, std::int64_t i) { return base + i < static_cast<std::int64_t>(v.size()); };
     const int lowbits = std::clamp(wb.time.combined_analogue_local, 0, 16);
@@ -238,7 +233,7 @@ void copy_split_annotations_in(Workbench& wb, int k) {
 
 void transfer_clock_channels(Workbench& wb, int k) {
     ChannelStore& s = wb.store;
-    const std::int64_t base = split_base(wb, k);
+    const std::int64_t base = split_first_sample(wb.split, k == 0);
     // Copy only what the planes hold: a split reaching past them keeps zeros there.
     const std::int64_t n = std::min<std::int64_t>(s.target_events, std::max<std::int64_t>(0, s.time_plane_samples() - base));
     // The split's samples only, in blocks: planes not built yet are not built for a split load.
@@ -293,7 +288,7 @@ void calculate_decimal_seconds(Workbench& wb, int k) {
     bool general = true;
     if (wb.time.vekt_has_time_channels) {
         const auto& dec = wb.store.day_counter_info().decimals;
-        const std::int64_t base = split_base(wb, k);
+        const std::int64_t base = split_first_sample(wb.split, k == 0);
         for (std::int64_t i = 0; i < s.target_events && base + i < static_cast<std::int64_t>(dec.size()); ++i)
             s.at(ch::decimal_seconds, i) = dec[static_cast<std::size_t>(base + i)];
         // Files whose stored milliseconds are all zero at the start fall back to the general rule.
@@ -331,7 +326,7 @@ void set_start_date(Workbench& wb) {
 void set_start_date_actual(Workbench& wb) {
     trace(wb, "set_start_date_actual");
     const CivilDate date = read_date_boxes(wb);
-    const std::int64_t w = std::min<std::int64_t>(split_base(wb, 1) + white_line_in_split(wb), wb.store.time_plane_samples());
+    const std::int64_t w = std::min<std::int64_t>(split_first_sample(wb.split) + white_line_in_split(wb), wb.store.time_plane_samples());
     wb.time.tdo_left_white_line_value = w;
     wb.time.daily_duty_cycle_jump_points.clear();
     walk_dates(wb, w, date, true);
@@ -388,7 +383,7 @@ void do_time_offset(Workbench& wb) {
     } else {
         // The entered time is the true time of the white-line sample W.
         const std::int64_t w = t.loading_tdo ? t.tdo_left_white_line_value
-                                             : split_base(wb, 1) + t.tdo_left_white_line_value;
+                                             : split_first_sample(wb.split) + t.tdo_left_white_line_value;
         if (w >= 0 && w < n) {
             const ClockSample at_w = clock_at(wb.store, w);
             ClockCorrection hold;

@@ -16,15 +16,11 @@ struct ChannelStore;
 struct DayCounterInfo;
 struct ClockCorrection;
 
-// Whole-file number of the first sample of the loaded split; k = 0 while the split box still
-// shows the 0-based number (during loading), 1 afterwards.
-std::int64_t split_base(const Workbench& wb, int k);
-
 // Builds whichever synthetic clock the loaded file needs (post-load step of the pipeline).
 void create_synthetic_clock(Workbench& wb, ClockSource source);
 
 // The clock channels (day, time of day, month, year, seconds of the day) of the loaded split from
-// the whole-file clock, and its annotations (copy_split_annotations_in), at split_base(wb, k).
+// the whole-file clock, and its annotations (copy_split_annotations_in), at split_first_sample(wb.split, k == 0).
 void transfer_day_counter_and_create_accumulated_seconds(Workbench& wb, int k);
 // The clock channels alone.
 void transfer_clock_channels(Workbench& wb, int k);
@@ -32,11 +28,11 @@ void transfer_clock_channels(Workbench& wb, int k);
 // takes its corrected samples as it loads), or into the whole-file planes when they are built.
 void correct_clock(Workbench& wb, ClockCorrection c);
 // Channels 87 (marked events), 169 (cascade node) and the user layers of 161 (flags above the
-// embedded ones) of the loaded split from their whole-file arrays, at split_base(wb, k). The
+// embedded ones) of the loaded split from their whole-file arrays, at split_first_sample(wb.split, k == 0). The
 // split switch writes the same channels back to the same place. Splits by days included.
 void copy_split_annotations_in(Workbench& wb, int k);
 
-// Channel 40 of the loaded split (a vekt file's stored milliseconds at split_base(wb, k), or the
+// Channel 40 of the loaded split (a vekt file's stored milliseconds at split_first_sample(wb.split, k == 0), or the
 // general rule from the rate).
 void calculate_decimal_seconds(Workbench& wb, int k = 0);
 void determine_actual_sampling_frequency(Workbench& wb);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/common/view_requests.h"
 #include "app/common/workbench.h"
 #include "view/trace_planes.h"
 #include "vis/trace_data.h"
 #include "vis/trace_table.h"
-#include "app/view/trace_window_actions.h"
 #include "vis/value_readouts.h"
 #include "vis/interaction_state.h"
 
@@ -73,8 +73,8 @@ void refresh_view_after_load(Workbench& wb) {
     // Strips, x positions and the automatic scales and baselines follow the new window; without
     // them the pressure, acceleration and magnetometer traces sit far outside the view.
     recalc_3d_accel_trace(tr, wb.store, wb.colours2d.scheme);
-    show_white_lines_on_sliders(wb);
-    update_text_value_boxes_with_slider_and_time_position(wb);
+    request_view(wb, ViewRequest::WhiteLinesOnSliders);
+    request_view(wb, ViewRequest::WhiteLineReadouts);
     wb.requests.opengl_state_change = true;
 }
 

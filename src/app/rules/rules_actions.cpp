@@ -14,7 +14,6 @@
 #include "app/common/trace.h"
 #include "app/common/workbench.h"
 #include "app/export/batch_export.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "export/batch_rules.h"
@@ -322,7 +321,7 @@ void expression_build_search_button_function(Workbench& wb) {
     }
     // A rule that holds on every sample searched matches the whole range, as any other run.
     rules::RunFinder f(p.rule->min_duration, p.rule->blindspot);
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     f.feed(mask, first + from);
     f.finish();
     const std::vector<rules::Run> runs = f.take();
@@ -446,7 +445,7 @@ void expression_build_whole_file_step(Workbench& wb) {
         return;
     }
     const std::int64_t T = wb.store.target_events;
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     // The split's share of the file: the samples it holds clear of its zeroed edges.
     const SampleSpan share = search_share(wb.split, wb.split.split_loaded_tb_value);
     const std::int64_t from = std::max<std::int64_t>(share.first, first) - first;

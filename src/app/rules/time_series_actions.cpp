@@ -10,7 +10,6 @@
 #include "app/common/workbench.h"
 #include "app/rules/rules_actions.h"
 #include "app/rules/rules_files.h"
-#include "app/view/trace_window_actions.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 #include "platform/paths.h"
@@ -85,7 +84,7 @@ void search_loaded_split(Workbench& wb, std::vector<RunningSearch>& searches, bo
     set_control_value(wb.controls, ctl::expression_build_progress_bar, 0);
     if (time_series) set_control_value(wb.controls, ctl::time_series_progress_bar, 0);
     const std::int64_t T = wb.store.target_events;
-    const std::int64_t first = loaded_split_start(wb);
+    const std::int64_t first = split_first_sample(wb.split);
     std::int64_t bookmarks = 0;
     for (RunningSearch& s : searches) {
         if (!search_split(wb, s, 0, T - 1, first)) return;

@@ -1,9 +1,15 @@
 #include "app/common/pipeline_hooks.h"
+#include "app/shell/assembly.h"
+#include "app/view/view_animation.h"
+#include "app/view/rose_node_actions.h"
+#include "app/export/split_read_ahead.h"
+#include "app/export/export_control.h"
 
 #include <algorithm>
 
 #include "app/annotate/bookmark_actions.h"
 #include "app/annotate/file_annotations.h"
+#include "app/annotate/split_annotations.h"
 #include "app/view/colour_map_actions.h"
 #include "app/view/dot_subtract_actions.h"
 #include "app/view/vis_rebuild.h"
@@ -30,6 +36,7 @@
 #include "view/stroke_font.h"
 #include "app/view/frame_request.h"
 #include "app/view/trace_window_actions.h"
+#include "app/view/view_request_server.h"
 #include "app/load/view_after_load.h"
 #include "app/instruments/audio_actions.h"
 #include "app/instruments/fly_wire_actions.h"
@@ -109,6 +116,7 @@ PipelineHooks default_pipeline_hooks() {
     };
     // Visible window = the whole split.
     h.reset_slider_bars = [](Workbench& wb) { reset_slider_bars(wb); };
+    h.serve_view_request = serve_view_request;
     h.restore_deferred_settings = apply_deferred_settings_after_load;
 
     // Window and view: the analysis pages replace the start pages, the view opens after the
@@ -141,6 +149,19 @@ PipelineHooks default_pipeline_hooks() {
     // The view reads the white lines and the visible window from their one owner
     // (`TraceDataState::window`); what follows the white lines is rebuilt here.
     h.resync_white_lines = [](Workbench& wb) { rebuild_after_white_lines_moved(wb); };
+    h.animate_left_white_line = animate_left_white_line_pass;
+    h.rose_opening_step = rose_opening_step;
+    h.view_animations = step_view_animations;
+    h.save_request_boxes = check_for_save_request_checkboxes;
+
+    // What the load pipeline asks of the export and the shell.
+    h.stop_export = stop_export_button_Click;
+    h.file_export_run = file_export_run;
+    h.use_read_ahead = use_and_start_read_ahead;
+    h.read_ahead_clears_store = leave_store_clearing_to_read_ahead;
+    h.reset_load_file = reset_load_file_button_Click;
+    h.write_back_annotations = write_back_split_annotations;
+    h.initialise_combo_boxes = [](Workbench& wb) { initialise_combo_boxes(wb); };
     h.render_tick = [](Workbench& wb) {
         if (call_3d_render_routine(wb)) wb.requests.frame_due = true;
     };

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "annotate/bookmark_table.h"
-#include "app/view/trace_window_actions.h"
 #include "app/tracks/turning_point_actions.h"
 #include "app/common/workbench.h"
 #include "vis/dr_scene_texts.h"
@@ -13,7 +12,7 @@
 namespace vekt {
 
 std::vector<DrKmlLabel> dr_track_bookmark_labels(const Workbench& wb, const Visualisation& z) {
-    const std::int64_t T = wb.store.target_events, first = loaded_split_start(wb);
+    const std::int64_t T = wb.store.target_events, first = split_first_sample(wb.split);
     std::vector<std::int32_t> categories(static_cast<std::size_t>(std::max<std::int64_t>(T, 0)), 0);
     const BookmarkTable& table = wb.bookmarks.table;
     for (const Bookmark& b : table) {

@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "annotate/bookmark_table.h"
+#include "controls/number_text.h"
 #include "input/clock.h"
+#include "app/common/tracking_slot.h"
+#include "app/common/view_requests.h"
 #include "app/tracks/dr_scene_labels.h"
 #include "app/tracks/gps_display_actions.h"
 #include "app/common/long_step.h"
-#include "app/view/trace_window_actions.h"
-#include "app/view/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "channels/pressure_edges.h"
 #include "export/gps_export.h"
@@ -33,6 +34,7 @@
 #include "input/calendar.h"
 #include "input/gps_filter.h"
 #include "input/gps_undated_days.h"
+#include "platform/fresh_file.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/track_scene.h"
 #include "vis/view_feeds.h"
@@ -437,12 +439,6 @@ void gps_resample_button_Click(Workbench& wb) {
 
 namespace {
 
-// Fixed-point text of v with `decimals` places, in the C locale.
-std::string fixed_text(double v, int decimals) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
-}
 
 // The fix shown: the number in the fix box, the first fix of the split when it is not a number.
 int ptp_current_fix(const Workbench& wb) {
@@ -496,10 +492,10 @@ bool gps_ptp_place_window(Workbench& wb) {
 void gps_ptp_display_data(Workbench& wb) {
     wb.loop.reset_graphics = true;
     if (!gps_ptp_place_window(wb)) return;
-    update_slider_bar_checkboxes(wb, WindowBar::Left);
-    show_white_lines_on_sliders(wb);
-    create_marked_events_new_vis(wb);
-    update_text_value_boxes_with_slider_and_time_position(wb);
+    request_view(wb, ViewRequest::WindowFromLeftBar);
+    request_view(wb, ViewRequest::WhiteLinesOnSliders);
+    request_view(wb, ViewRequest::MarkedEventShares);
+    request_view(wb, ViewRequest::WhiteLineReadouts);
     rebuild_dead_reckoning_slots(wb);
     wb.requests.opengl_state_change = true;
     ++wb.requests.redraw_screen;
@@ -558,9 +554,8 @@ public:
 
     void run() override {
         report();
-        const std::string part = path_ + ".part";
         TableWriter w;
-        if (!w.open(part)) {
+        if (!w.open(part_path(path_))) {
             error_ = "Could not create " + path_;
             return;
         }
@@ -579,10 +574,8 @@ public:
             if (percent != percent_.exchange(percent)) report();
         }
         const bool ok = w.close() && !w.failed();
-        std::error_code ec;
-        if (!stopped() && ok) std::filesystem::rename(part, path_, ec);
-        if (stopped() || !ok || ec) {
-            std::filesystem::remove(part, ec);
+        if (stopped() || !ok || commit_part(path_) != 0) {
+            discard_part(path_);
             if (!stopped()) error_ = "Could not write " + path_;
             return;
         }
@@ -944,8 +937,9 @@ void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
     const TraceWindow& w = wb.traces.window;
     std::int64_t start = w.Left_extreme_value, end = w.Right_extreme_value;
     if (z.jump_to_data) {
-        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+        const TraceWindow::Lines lines = w.white_line_samples();
+        start = lines.first;
+        end = lines.last;
     }
     start = std::clamp<std::int64_t>(start, 0, T);
     end = std::clamp<std::int64_t>(end, start, T);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/common/control_areas.h"
+#include "app/common/tracking_slot.h"
 #include "app/tracks/gps_actions.h"
-#include "app/view/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "export/gps_export.h"
 #include "export/save_inputs.h"

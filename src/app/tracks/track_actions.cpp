@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/common/control_areas.h"
+#include "app/common/tracking_slot.h"
 #include "app/tracks/gps_actions.h"
 #include "app/export/save.h"
-#include "app/view/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "channels/tortuosity.h"
 #include "export/gps_export.h"
@@ -44,9 +44,9 @@ void create_centripetal_vis(Workbench& wb, int v) {
     const std::int64_t T = st.target_events;
     std::int64_t start = z.event_start, end = z.event_end;
     if (z.use_white_lines) {
-        const TraceWindow& w = wb.traces.window;
-        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+        const TraceWindow::Lines lines = wb.traces.window.white_line_samples();
+        start = lines.first;
+        end = lines.last;
     }
     start = std::clamp<std::int64_t>(start, 0, T);
     end = std::clamp<std::int64_t>(end, start, T);

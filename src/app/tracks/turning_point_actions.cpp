@@ -5,7 +5,6 @@
 
 #include "app/tracks/gps_actions.h"
 #include "app/annotate/marked_events_actions.h"
-#include "app/view/trace_window_actions.h"
 #include "app/common/workbench.h"
 #include "channels/turning_points.h"
 #include "export/gps_export.h"
@@ -154,7 +153,7 @@ void export_dr_turning_point_summaries(Workbench& wb, int v) {
         for (std::size_t p = from; p < to; ++p) sum += speed[track.sample[p]] / 4096.0;
         return sum / static_cast<double>(to - from);
     };
-    const std::int64_t base = loaded_split_start(wb);
+    const std::int64_t base = split_first_sample(wb.split);
     std::vector<TurningPointSummary> rows;
     for (std::size_t k = 0; k < turns.size(); ++k) {
         const std::int64_t i = turns[k].sample;

@@ -19,7 +19,7 @@
 #include "export/save_inputs.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/common/workbench.h"
-#include "app/tracks/track_menu_actions.h"
+#include "app/view/track_menu_actions.h"
 #include "app/view/hist_1d2d_actions.h"
 #include "app/view/vis_selector.h"
 #include "vis/interaction_state.h"
@@ -124,9 +124,9 @@ void build(Workbench& wb, int v) {
     }
     std::int64_t start = z.event_start, end = z.event_end;
     if (z.use_white_lines && z.kind != 1) {
-        const TraceWindow& w = wb.traces.window;
-        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
+        const TraceWindow::Lines lines = wb.traces.window.white_line_samples();
+        start = lines.first;
+        end = lines.last;
         z.event_start = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, 0, INT32_MAX));
         z.event_end = static_cast<std::int32_t>(std::clamp<std::int64_t>(end, 0, INT32_MAX));
     }

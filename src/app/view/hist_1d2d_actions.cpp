@@ -11,6 +11,7 @@
 #include "app/view/hist_3d_actions.h"
 #include "app/view/cascade_actions.h"
 #include "app/view/hist_limits_panel.h"
+#include "app/view/slot_range.h"
 #include "app/view/vis_rebuild.h"
 #include "app/view/vis_selector.h"
 #include "vis/channel_selection.h"
@@ -122,12 +123,8 @@ void build_counts(Workbench& wb, int v) {
         clear_drawing(s, z, "No data loaded: nothing drawn");
         return;
     }
-    std::int64_t start = z.event_start, end = z.event_end;
-    if (z.use_white_lines) {
-        const TraceWindow& w = wb.traces.window;
-        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
-    }
+    const TraceWindow::Lines lines = slot_lines(wb, z);
+    std::int64_t start = lines.first, end = lines.last;
     start = std::clamp<std::int64_t>(start, 0, T);
     end = std::clamp<std::int64_t>(end, start, T);
     if (end - start < 2) {

@@ -7,6 +7,7 @@
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
 #include "app/view/sky_sphere_actions.h"
+#include "app/view/slot_range.h"
 #include "vis/channel_selection.h"
 #include "vis/dot_plot.h"
 #include "vis/hist_3d.h"
@@ -64,12 +65,8 @@ void build(Workbench& wb, int v) {
         clear_drawing(wb, v, "No data loaded: nothing drawn");
         return;
     }
-    std::int64_t start = z.event_start, end = z.event_end;
-    if (z.use_white_lines) {
-        const TraceWindow& w = wb.traces.window;
-        start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
-    }
+    const TraceWindow::Lines lines = slot_lines(wb, z);
+    std::int64_t start = lines.first, end = lines.last;
     if (start >= T || end > T) {
         clear_drawing(wb, v, "The range reaches past the loaded split: nothing drawn");
         return;

@@ -31,6 +31,7 @@
 #include "app/common/workbench.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
+#include "controls/number_text.h"
 #include "view/panel_widgets.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
@@ -152,11 +153,6 @@ void turning_points_rebuild(Workbench& wb, int v) {
 
 // ---- Rules of their own ------------------------------------------------------------------------
 
-std::string number_text(double x) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x);
-    return std::string(buf, r.ptr);
-}
 
 // The backing of the track: every event flips its second switch and takes the next of its five
 // levels, whichever way the wheel turns.

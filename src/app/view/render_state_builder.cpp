@@ -8,7 +8,7 @@
 #include "app/view/frame_request.h"
 #include "app/view/panel_actions.h"
 #include "app/view/settings_menu_actions.h"
-#include "app/tracks/dr_panel_actions.h"
+#include "app/view/dr_panel_actions.h"
 #include "app/view/hist_limits_panel.h"
 #include "controls/control_names.h"
 #include "vis/axis_labels.h"

@@ -20,7 +20,7 @@
 #include "app/view/vis_exports.h"
 #include "app/view/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
-#include "app/tracks/track_menu_actions.h"
+#include "app/view/track_menu_actions.h"
 #include "app/view/view_animation.h"
 #include "app/view/vis_rebuild.h"
 #include "app/common/workbench.h"

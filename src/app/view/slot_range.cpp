@@ -6,6 +6,11 @@
 
 namespace vekt {
 
+TraceWindow::Lines slot_lines(const Workbench& wb, const Visualisation& z) {
+    if (z.use_white_lines) return wb.traces.window.white_line_samples();
+    return {z.event_start, z.event_end};
+}
+
 bool slot_samples(const Workbench& wb, const Visualisation& z, std::int64_t& first, std::int64_t& last, std::string& why) {
     const ChannelStore& st = wb.store;
     const std::int64_t T = st.target_events;
@@ -13,13 +18,9 @@ bool slot_samples(const Workbench& wb, const Visualisation& z, std::int64_t& fir
         why = "No data loaded: nothing drawn";
         return false;
     }
-    first = z.event_start;
-    last = z.event_end;
-    if (z.use_white_lines) {
-        const TraceWindow& w = wb.traces.window;
-        first = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        last = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
-    }
+    const TraceWindow::Lines lines = slot_lines(wb, z);
+    first = lines.first;
+    last = lines.last;
     if (first >= T || first > last) {
         why = "The range lies outside the loaded split: nothing drawn";
         return false;

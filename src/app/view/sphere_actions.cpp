@@ -10,6 +10,7 @@
 #include "app/channels/channel_axes.h"
 #include "app/common/control_areas.h"
 #include "app/common/workbench.h"
+#include "app/view/slot_range.h"
 #include "controls/control_names.h"
 #include "vis/channel_selection.h"
 #include "vis/hist_1d2d.h"
@@ -35,12 +36,8 @@ bool range_of(Workbench& wb, const Visualisation& z, Range& r, std::string& why)
         why = "No data loaded: nothing drawn";
         return false;
     }
-    r.start = z.event_start, r.end = z.event_end;
-    if (z.use_white_lines) {
-        const TraceWindow& w = wb.traces.window;
-        r.start = w.Left_extreme_value + std::min(w.values_slider_value, w.values2_slider_value);
-        r.end = w.Left_extreme_value + std::max(w.values_slider_value, w.values2_slider_value);
-    }
+    const TraceWindow::Lines lines = slot_lines(wb, z);
+    r.start = lines.first, r.end = lines.last;
     if (r.start >= T || r.end > T) {
         why = "The range reaches past the loaded split: nothing drawn";
         return false;

@@ -172,10 +172,6 @@ void reset_slider_bars(Workbench& wb) {
     refresh_window(wb);
 }
 
-std::int64_t loaded_split_start(const Workbench& wb) {
-    return split_start(wb.split, std::max(wb.split.split_loaded_tb_value, 1));
-}
-
 bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     const TraceWindow& w = wb.traces.window;
     const std::int64_t n = wb.store.target_events;
@@ -187,7 +183,7 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
 
     const VedbaReadout& r = wb.derived.readout;
     ReadoutInputs in;
-    in.split_start = loaded_split_start(wb);
+    in.split_start = split_first_sample(wb.split);
     in.file_sector_divisor = wb.split.file_sector_divisor;
     in.magxoff = wb.derived.magxoff;
     in.magyoff = wb.derived.magyoff;
@@ -266,11 +262,11 @@ void show_white_lines_on_sliders(Workbench& wb) {
 void create_marked_events_new_vis(Workbench& wb) {
     const TraceWindow& w = wb.traces.window;
     create_marked_events_new_vis(wb.traces.shares, wb.store, w.Left_extreme_value, w.Right_extreme_value,
-                                 loaded_split_start(wb), wb.split.total_events);
+                                 split_first_sample(wb.split), wb.split.total_events);
 }
 
 void update_full_data_marked_events_pie(Workbench& wb) {
-    update_full_data_marked_events_pie(wb.traces.shares, wb.store, loaded_split_start(wb), wb.split.total_events);
+    update_full_data_marked_events_pie(wb.traces.shares, wb.store, split_first_sample(wb.split), wb.split.total_events);
 }
 
 }  // namespace vekt

@@ -25,10 +25,6 @@ void update_slider_bar_checkboxes(Workbench& wb, WindowBar moved);
 // Visible window = the whole split.
 void reset_slider_bars(Workbench& wb);
 
-// Whole-file index of the loaded split's first sample, from the split rule (also for splits by
-// days).
-std::int64_t loaded_split_start(const Workbench& wb);
-
 // Every readout at the white lines: the white-line statistics of the derived channels first,
 // then the values overlay and the time texts. False when a white line lies outside the split.
 bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb);

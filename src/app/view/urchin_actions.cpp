@@ -17,6 +17,7 @@
 #include "channels/range_rotation.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"
+#include "controls/number_text.h"
 #include "export/gps_export.h"
 #include "export/save_inputs.h"
 #include "vis/mag_ellipsoid.h"
@@ -28,19 +29,13 @@ namespace {
 
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
-std::string number_text(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
-}
 
 bool data_loaded(const Workbench& wb) { return wb.store.target_events > 0 && !wb.store.graph_data.empty(); }
 
 // The white lines as split samples, smaller first.
 std::pair<std::int64_t, std::int64_t> white_lines(const Workbench& wb) {
-    const TraceWindow& w = wb.traces.window;
-    const std::int64_t a = w.Left_extreme_value + w.values_slider_value, b = w.Left_extreme_value + w.values2_slider_value;
-    return {std::min(a, b), std::max(a, b)};
+    const TraceWindow::Lines lines = wb.traces.window.white_line_samples();
+    return {lines.first, lines.last};
 }
 
 // A whole number typed in a box.
@@ -68,8 +63,8 @@ void gsphere_go_Click(Workbench& wb) {
     if (!data_loaded(wb)) return say(wb, "No data is loaded: there is no acceleration magnitude to search");
     const int source = std::clamp(wb.controls.selected(ctl::opengl_gsphere_source), 0, 4);
     const double largest = calculate_acc_magnitude(wb.store, source, wb.traces.feeds);
-    wb.controls.set_text(ctl::opengl_urchin_max_amplitude_tb, number_text(largest));
-    wb.controls.set_text(ctl::opengl_urchin_max_amplitude_set_tb, number_text(largest));
+    wb.controls.set_text(ctl::opengl_urchin_max_amplitude_tb, number_text(largest, 6));
+    wb.controls.set_text(ctl::opengl_urchin_max_amplitude_set_tb, number_text(largest, 6));
     wb.vis.urchin_magnitude_searched = true;
     wb.controls.set_enabled(ctl::gsphere_create_urchin, true);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/tracks/dr_panel_actions.h"
+#include "app/view/dr_panel_actions.h"
 #include "app/view/hist_limits_panel.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/common/trace.h"

@@ -87,14 +87,6 @@ bool rebuild_one_slot(Workbench& wb, int slot, const VisKindSet& kinds) {
     return rebuild_single_slot(wb.vis, reg, slot, kinds, rebuild_window(wb));
 }
 
-Visualisation* tracking_slot(Workbench& wb, int v, int kind) {
-    if (v < 0 || v >= wb.vis.myVizCreated) return nullptr;
-    Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    if (z.kind != kind || !z.tracking) return nullptr;
-    if (wb.store.target_events <= 0 || wb.store.graph_data.empty()) return nullptr;
-    return &z;
-}
-
 void rebuild_after_load(Workbench& wb) {
     if (system_on(wb)) rebuild_pass(wb, RebuildPass::Tracking, builder_kinds_without({16, 17}));
 }

@@ -20,9 +20,6 @@ int rebuild_pass(Workbench& wb, RebuildPass pass, const VisKindSet& kinds, bool 
 // The single-slot rebuild of slot `slot` (0-based) for the kinds its option applies to.
 bool rebuild_one_slot(Workbench& wb, int slot, const VisKindSet& kinds);
 
-// The slot a builder of `kind` may build: slot `v` (0-based) exists, is of that kind, follows the
-// visible window (`tracking`) and the loaded split holds data. Null otherwise.
-Visualisation* tracking_slot(Workbench& wb, int v, int kind);
 
 // Sites.
 void rebuild_after_load(Workbench& wb);                   // T; not 16, 17; 3D system on

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "app/shell/assembly.h"
 #include "app/shell/qt/splash_window.h"
 #include "app/common/workbench.h"
 #include "platform/qt/qt_audio.h"
@@ -35,7 +36,8 @@ int run_application(QApplication& app) {
     QtNetwork network;
     QtSpeech speech;
     Workbench wb(Platform{&prompts, &files, &tray, &clock, &random, &console, &serial, &block_devices, &audio, &network,
-                          &speech});
+                          &speech},
+                 main_window_controls(), default_pipeline_hooks());
     MainWindow window(wb, &tray);
     prompts.set_parent(&window);
     files.set_parent(&window);

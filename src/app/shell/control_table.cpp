@@ -1,4 +1,5 @@
 #include "app/common/control_areas.h"
+#include "app/shell/assembly.h"
 
 namespace vekt {
 

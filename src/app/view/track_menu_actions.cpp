@@ -1,4 +1,4 @@
-#include "app/tracks/track_menu_actions.h"
+#include "app/view/track_menu_actions.h"
 
 #include <algorithm>
 #include <iterator>

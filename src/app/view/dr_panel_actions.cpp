@@ -1,4 +1,4 @@
-#include "app/tracks/dr_panel_actions.h"
+#include "app/view/dr_panel_actions.h"
 
 #include <algorithm>
 #include <cstdio>
