@@ -1,5 +1,6 @@
 #include "view/track_scene_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -42,8 +43,42 @@ std::vector<DrPanelBox> dr_panel_boxes(DrPanelKind kind, bool by_marked_events, 
     return out;
 }
 
-std::int32_t dr_panel_box_at(DrPanelKind kind, bool by_marked_events, double x, double y, double sx, double sy) {
-    for (const DrPanelBox& b : dr_panel_boxes(kind, by_marked_events, x, y))
+CellFrame dr_panel_frame(DrPanelKind kind, bool by_marked_events, double x, double y, int W, int H) {
+    // The backdrop's extent, layout units.
+    double x0 = x - dr_panel_margin, x1 = x, y0 = y, y1 = y + dr_panel_backdrop_top;
+    for (const DrPanelBox& b : dr_panel_boxes(kind, by_marked_events, x, y)) {
+        x1 = std::max(x1, b.x + b.hw + dr_panel_margin);
+        y0 = std::min(y0, b.y - b.hh - dr_panel_margin);
+    }
+    const double R = 1.5 * static_cast<double>(W) / static_cast<double>(H > 0 ? H : 1);
+    const double k =
+        std::max(1.0, std::min({cell_scale(dr_panel_value_height, H), 2.0 * R / (x1 - x0), 3.0 / (y1 - y0)}));
+    if (k <= 1.0) return {x, y, 1.0, 1.0};
+    // Grown about (x, y), then moved by (dx, dy) back inside the view: the same as growing about
+    // the one point that the move leaves in place, (x, y) + (dx, dy) / (1 - k).
+    const auto back_inside = [k](double place, double lo, double hi, double edge) {
+        const double g0 = place + k * (lo - place), g1 = place + k * (hi - place);
+        return g0 < -edge ? -edge - g0 : g1 > edge ? edge - g1 : 0.0;
+    };
+    const double dx = back_inside(x, x0, x1, R), dy = back_inside(y, y0, y1, 1.5);
+    return {x + dx / (1.0 - k), y + dy / (1.0 - k), k, k};
+}
+
+std::vector<DrPanelBox> dr_panel_drawn_boxes(DrPanelKind kind, bool by_marked_events, double x, double y, int W, int H) {
+    const CellFrame f = dr_panel_frame(kind, by_marked_events, x, y, W, H);
+    std::vector<DrPanelBox> boxes = dr_panel_boxes(kind, by_marked_events, x, y);
+    for (DrPanelBox& b : boxes) {
+        b.x = f.x(b.x);
+        b.y = f.y(b.y);
+        b.hw *= f.kx;
+        b.hh *= f.ky;
+    }
+    return boxes;
+}
+
+std::int32_t dr_panel_box_at(DrPanelKind kind, bool by_marked_events, double x, double y, int W, int H, double sx,
+                             double sy) {
+    for (const DrPanelBox& b : dr_panel_drawn_boxes(kind, by_marked_events, x, y, W, H))
         if (std::abs(sx - b.x) <= b.hw && std::abs(sy - b.y) <= b.hh) return b.box;
     return 0;
 }

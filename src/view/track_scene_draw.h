@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "view/cell_scale.h"
+
 namespace vekt {
 
 // A slot's points in its own scene units (-1 .. 1 across the slot), drawn moved, turned and scaled
@@ -122,8 +124,23 @@ struct DrPanelBox {
 // (boxes 1 .. 4), x and y bins (5, 6) and x and y bin widths (7, 8).
 std::vector<DrPanelBox> dr_panel_boxes(DrPanelKind kind, bool by_marked_events, double x, double y);
 
-// The box of the panel at scene point (sx, sy), or 0.
-std::int32_t dr_panel_box_at(DrPanelKind kind, bool by_marked_events, double x, double y, double sx, double sy);
+// The panel's texts, layout units: its title, the boxes' captions and the values in the boxes.
+inline constexpr double dr_panel_title_height = 0.04, dr_panel_caption_height = 0.035, dr_panel_value_height = 0.028;
+// The title's baseline stands this far above the panel's place, the backdrop's top edge
+// `dr_panel_backdrop_top` above it, and the backdrop reaches `dr_panel_margin` round the boxes.
+inline constexpr double dr_panel_title_rise = 0.07, dr_panel_backdrop_top = 0.13, dr_panel_margin = 0.03;
+
+// The boxes above are the panel's layout; it is drawn and hit through this frame on a W x H view:
+// grown about its place until its values stand readable (as far as the view holds it), and
+// brought back inside the view where growing would take it past an edge.
+CellFrame dr_panel_frame(DrPanelKind kind, bool by_marked_events, double x, double y, int W, int H);
+
+// The boxes as drawn on a W x H view (centres and half sizes in scene units).
+std::vector<DrPanelBox> dr_panel_drawn_boxes(DrPanelKind kind, bool by_marked_events, double x, double y, int W, int H);
+
+// The box of the panel drawn at scene point (sx, sy) on a W x H view, or 0.
+std::int32_t dr_panel_box_at(DrPanelKind kind, bool by_marked_events, double x, double y, int W, int H, double sx,
+                             double sy);
 
 struct DrPanelDraw {
     bool open = false;

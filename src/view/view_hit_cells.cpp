@@ -38,6 +38,35 @@ constexpr HitCell navigator_cells[] = {
     {CellPage::Navigator, ViewAction::NavigatorRight, false, 1.12, 0.5, 0.06, 0.1, -1, -1, "", "Next split"},
 };
 
+// The bar's layout: its smallest label, its lowest edge, and how far it reaches in from the
+// view's right edge, all in layout units.
+constexpr double bar_smallest_label = [] {
+    double h = 1.0;
+    for (const HitCell& c : bar_cells) h = std::min(h, bar_label_height(c));
+    return h;
+}();
+constexpr double bar_bottom = [] {
+    double y = 1.5;
+    for (const HitCell& c : bar_cells) y = std::min(y, c.y - c.hh);
+    return y;
+}();
+constexpr double bar_reach = [] {
+    double r = 0.0;
+    for (const HitCell& c : bar_cells) r = std::max(r, c.hw - c.x);
+    return r;
+}();
+// The traces' right end at their default place and width (left 0.34, width 1.202), in trace-x
+// units (-1.5 .. 1.5 across the view whatever its aspect): the bar keeps right of it.
+constexpr double traces_default_right_tx = 0.34 - 0.167 + 1.202;
+
+// The navigator's layout: its text height (the "Cancel" and "Load split" labels and the start
+// time), and its extent, from the audio-trigger ticks (y 0.01) to the top of the start time
+// (0.62 + 0.05) and the outer points of the triangles (x -1.18 .. 1.18); it grows about the
+// middle of that extent.
+constexpr double navigator_text = 0.05;
+constexpr double navigator_half_width = 1.18, navigator_bottom = 0.01, navigator_top = 0.67;
+constexpr double navigator_centre_y = (navigator_bottom + navigator_top) / 2;
+
 // The single-precision constants of the trace layout, widened to double.
 constexpr double k1333 = static_cast<double>(1.333f);
 constexpr double k0167 = static_cast<double>(0.167f);
@@ -104,9 +133,31 @@ std::span<const HitCell> hit_cells(CellPage page) {
     return navigator_cells;
 }
 
-double cell_centre_x(const HitCell& c, int W, int H) {
+CellFrame cell_frame(CellPage page, int W, int H) {
+    const double aspect = static_cast<double>(W) / static_cast<double>(H > 0 ? H : 1);
+    const double R = 1.5 * aspect;
+    if (page == CellPage::Bar) {
+        // Grown about (R, 1.5): its lowest edge reaches the view's bottom edge at 3 / (1.5 - bottom).
+        const double ky = std::min(cell_scale(bar_smallest_label, H), 3.0 / (1.5 - bar_bottom));
+        const double column = (1.5 - traces_default_right_tx) * aspect;  // right of the traces
+        const double kx = std::max(1.0, std::min(ky, column / bar_reach));
+        return {R, 1.5, kx, ky};
+    }
+    const double fit = std::min({R / navigator_half_width, (1.5 - navigator_centre_y) / (navigator_top - navigator_centre_y),
+                                 (1.5 + navigator_centre_y) / (navigator_centre_y - navigator_bottom)});
+    const double k = std::max(1.0, std::min(cell_scale(navigator_text, H), fit));
+    return {0.0, navigator_centre_y, k, k};
+}
+
+CellBox drawn_cell(const HitCell& c, int W, int H) {
+    const CellFrame f = cell_frame(c.page, W, H);
     const double R = 1.5 * static_cast<double>(W) / static_cast<double>(H > 0 ? H : 1);
-    return c.from_right ? R + c.x : c.x;
+    return {f.x(c.from_right ? R + c.x : c.x), f.y(c.y), c.hw * f.kx, c.hh * f.ky};
+}
+
+SplitCell drawn_split_cell(const SplitCell& c, int W, int H) {
+    const CellFrame f = cell_frame(CellPage::Navigator, W, H);
+    return {f.x(c.x), f.y(c.y), c.hw * f.kx, c.hh * f.ky};
 }
 
 ScenePoint pointer_to_scene(int px, int py, int W, int H) {
@@ -141,8 +192,8 @@ ButtonHit control_button_hover_check(double hw, double hh, double cx, double cy,
 int hit_cell_at(CellPage page, int W, int H, int mx, int my) {
     const auto cells = hit_cells(page);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const HitCell& c = cells[i];
-        if (control_button_hover_check(c.hw, c.hh, cell_centre_x(c, W, H), c.y, W, H, mx, my).hit)
+        const CellBox c = drawn_cell(cells[i], W, H);
+        if (control_button_hover_check(c.hw, c.hh, c.x, c.y, W, H, mx, my).hit)
             return static_cast<int>(i);
     }
     return -1;
@@ -156,7 +207,7 @@ SplitCell navigator_split_cell(int p, int n) {
 
 int navigator_split_at(int n, int W, int H, int mx, int my) {
     for (int p = 0; p < 2 * n - 1; ++p) {
-        const SplitCell c = navigator_split_cell(p, n);
+        const SplitCell c = drawn_split_cell(navigator_split_cell(p, n), W, H);
         if (control_button_hover_check(c.hw, c.hh, c.x, c.y, W, H, mx, my).hit) return p;
     }
     return -1;
@@ -190,11 +241,13 @@ int navigator_page_split_at(const NavigatorPage& page, int W, int H, int mx, int
 
 int navigator_overview_split_at(int n, int W, int H, int mx, int my) {
     if (n <= navigator_shown_lengths) return -1;
-    const ButtonHit hit = control_button_hover_check(1.0, navigator_overview_hh, 0.0, navigator_overview_y, W, H, mx, my);
+    const SplitCell strip = drawn_split_cell({0.0, navigator_overview_y, 1.0, navigator_overview_hh}, W, H);
+    const ButtonHit hit = control_button_hover_check(strip.hw, strip.hh, strip.x, strip.y, W, H, mx, my);
     if (!hit.hit) return -1;
-    // x from -1 to 1 over the strip: the splits 0 ... 2n - 2 in order, each an equal share.
+    // x from -1 to 1 over the strip (layout units): the splits 0 ... 2n - 2 in order, each an
+    // equal share.
     const double h = H > 0 ? H : 1;
-    const double x = (mx - W / 2) * 3.0 / h;
+    const double x = cell_frame(CellPage::Navigator, W, H).lx((mx - W / 2) * 3.0 / h);
     const int splits = 2 * n - 1;
     return std::clamp(static_cast<int>(std::floor((x + 1.0) / 2.0 * splits)), 0, splits - 1);
 }

@@ -7,8 +7,12 @@
 //
 // Frames. Pixels: origin top-left, x right, y down, W x H. Scene: origin at the view centre, x
 // right, y up, one unit = H/3 pixels, so y spans -1.5 .. 1.5 and x spans -1.5 W/H .. 1.5 W/H.
+// The table holds each page's layout (cell_scale.h): a page is drawn and hit through its
+// `cell_frame`, which grows it on a short view until its labels are readable.
 #include <cstdint>
 #include <span>
+
+#include "view/cell_scale.h"
 
 namespace vekt {
 
@@ -82,8 +86,8 @@ struct HitCell {
     CellPage page;
     ViewAction action;
     bool from_right;  // x is measured from the right edge of the view (1.5 W/H)
-    double x, y;      // centre, scene units, y up
-    double hw, hh;    // half sizes, scene units
+    double x, y;      // centre, layout units (scene units at scale 1), y up
+    double hw, hh;    // half sizes, layout units
     int hover_byte;   // field of the BUTTONS record set while hovered, -1 none
     int state_byte;   // field shown as "open", -1 none
     const char* label;    // drawn in the cell
@@ -93,8 +97,20 @@ struct HitCell {
 // The fixed cells of a page, in hover and click order.
 std::span<const HitCell> hit_cells(CellPage page);
 
-// Centre of a cell in scene units for a W x H view.
-double cell_centre_x(const HitCell& c, int W, int H);
+// Height of a bar cell's label, layout units.
+constexpr double bar_label_height(const HitCell& c) { return c.hh * 1.2 < 0.04 ? c.hh * 1.2 : 0.04; }
+
+// The frame a page is drawn and hit through on a W x H view. The bar grows about the view's
+// top-right corner until its smallest label stands readable, as far as the view's height holds
+// it; across it grows no further than the column right of the traces at their default place (its
+// labels narrow instead). The navigator grows about its own centre, as far as the view holds it.
+CellFrame cell_frame(CellPage page, int W, int H);
+
+// A cell as drawn on a W x H view: centre and half sizes in scene units.
+struct CellBox {
+    double x, y, hw, hh;
+};
+CellBox drawn_cell(const HitCell& c, int W, int H);
 
 struct ScenePoint {
     double x, y;
@@ -126,6 +142,8 @@ struct SplitCell {
     double x, y, hw, hh;
 };
 SplitCell navigator_split_cell(int p, int n);
+// A navigator cell (layout units) as drawn on a W x H view, through the navigator's frame.
+SplitCell drawn_split_cell(const SplitCell& c, int W, int H);
 // The split cell under the pointer, -1 when none.
 int navigator_split_at(int n, int W, int H, int mx, int my);
 

@@ -89,12 +89,12 @@ protected:
         if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
         const int n = static_cast<int>(wb.split.number_of_files);
         for (const HitCell& c : hit_cells(CellPage::Bar))
-            if (c.action == ViewAction::SplitNavigation) click(pixel(c.from_right ? 1.5 * W / H + c.x : c.x, c.y));
+            if (c.action == ViewAction::SplitNavigation) click(pixel(drawn_cell(c, W, H).x, drawn_cell(c, W, H).y));
         ASSERT_TRUE(vs.trace_view._3d_2d_split_navigate_enabled);
-        const SplitCell s = navigator_split_cell(index, n);
+        const SplitCell s = drawn_split_cell(navigator_split_cell(index, n), W, H);
         click(pixel(s.x, s.y));
         for (const HitCell& c : hit_cells(CellPage::Navigator))
-            if (c.action == ViewAction::NavigatorLoad) click(pixel(c.x, c.y));
+            if (c.action == ViewAction::NavigatorLoad) click(pixel(drawn_cell(c, W, H).x, drawn_cell(c, W, H).y));
         run_pipeline(wb);
         ASSERT_EQ(wb.split.split_loaded_tb_value, index + 1);
     }

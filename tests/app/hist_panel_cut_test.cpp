@@ -85,8 +85,8 @@ protected:
     void type_into_box(int b, const std::string& text) {
         const HistLimitsPanel& p = vs.hist_limits_panel;
         ASSERT_TRUE(p.which_3d_view_1d2d_hist_limits);
-        const auto boxes = dr_panel_boxes(DrPanelKind::HistLimits, false, p.which_3d_1d2d_hist_limits_panel_x,
-                                          p.which_3d_1d2d_hist_limits_panel_y);
+        const auto boxes = dr_panel_drawn_boxes(DrPanelKind::HistLimits, false, p.which_3d_1d2d_hist_limits_panel_x,
+                                                p.which_3d_1d2d_hist_limits_panel_y, W, H);
         ASSERT_EQ(boxes.size(), 8u);
         const DrPanelBox& box = boxes[static_cast<std::size_t>(b - 1)];
         ASSERT_EQ(box.box, b);

@@ -164,7 +164,7 @@ protected:
 
     Px bar(ViewAction a) const {
         for (const HitCell& c : hit_cells(CellPage::Bar))
-            if (c.action == a) return pixel(1.5 * W / H + c.x, c.y);
+            if (c.action == a) return pixel(drawn_cell(c, W, H).x, drawn_cell(c, W, H).y);
         ADD_FAILURE() << "no bar cell";
         return {};
     }

@@ -75,27 +75,28 @@ TEST_F(Menu, EveryCellOfEveryPageFiresExactlyOneActionWherePressed) {
     InteractionState& s = wb.interaction();
     // The bar beside the traces: each cell's own action, once (pressed twice so that what it
     // switched is switched back).
+    const auto drawn_at = [&](const HitCell& c) { return pixel(drawn_cell(c, W, H).x, drawn_cell(c, W, H).y); };
     for (const HitCell& c : hit_cells(CellPage::Bar)) {
-        const Px p = pixel(1.5 * W / H + c.x, c.y);
+        const Px p = drawn_at(c);
         EXPECT_EQ(click(p), std::vector<ViewAction>{c.action}) << c.label;
         click(p);
         ASSERT_FALSE(vs.trace_view._3d_2d_split_navigate_enabled);
     }
     // The navigator, opened from the bar: its buttons and every split cell.
-    const Px nav = pixel(1.5 * W / H - 0.08, 0.94);
+    const Px nav = drawn_at(hit_cells(CellPage::Bar)[0]);
     const int n = static_cast<int>(wb.split.number_of_files);
     for (const HitCell& c : hit_cells(CellPage::Navigator)) {
         if (!vs.trace_view._3d_2d_split_navigate_enabled) click(nav);
         ASSERT_TRUE(vs.trace_view._3d_2d_split_navigate_enabled);
         if (c.action == ViewAction::NavigatorLoad) continue;  // last: it leaves for another split
-        EXPECT_EQ(click(pixel(c.x, c.y)), std::vector<ViewAction>{c.action}) << c.label;
+        EXPECT_EQ(click(drawn_at(c)), std::vector<ViewAction>{c.action}) << c.label;
     }
     if (!vs.trace_view._3d_2d_split_navigate_enabled) click(nav);
     for (int p = 0; p < 2 * n - 1; ++p) {
-        const SplitCell c = navigator_split_cell(p, n);
+        const SplitCell c = drawn_split_cell(navigator_split_cell(p, n), W, H);
         EXPECT_EQ(click(pixel(c.x, c.y)), std::vector<ViewAction>{ViewAction::NavigatorSplit}) << p;
     }
-    click(pixel(-0.5, 0.2));  // cancel
+    click(drawn_at(hit_cells(CellPage::Navigator)[0]));  // cancel
     ASSERT_FALSE(vs.trace_view._3d_2d_split_navigate_enabled);
 
     // The settings menu of a slot of every kind the ring makes (GPS needs GPS data), in its

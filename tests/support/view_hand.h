@@ -148,7 +148,7 @@ inline QPoint pixel_of(double sx, double sy, int W, int H) {
 inline QPoint cell_pixel(ViewAction a, int W, int H) {
     for (CellPage page : {CellPage::Bar, CellPage::Navigator})
         for (const HitCell& c : hit_cells(page))
-            if (c.action == a) return pixel_of(c.from_right ? 1.5 * W / H + c.x : c.x, c.y, W, H);
+            if (c.action == a) return pixel_of(drawn_cell(c, W, H).x, drawn_cell(c, W, H).y, W, H);
     ADD_FAILURE() << "no cell";
     return {};
 }

@@ -44,7 +44,7 @@ void press(Workbench& wb, const PointerInput& in) {
 void press_cell(Workbench& wb, ViewAction a) {
     for (CellPage page : {CellPage::Bar, CellPage::Navigator})
         for (const HitCell& c : hit_cells(page))
-            if (c.action == a) return press(wb, at_pixel(px_of(cell_centre_x(c, W, H)), py_of(c.y)));
+            if (c.action == a) return press(wb, at_pixel(px_of(drawn_cell(c, W, H).x), py_of(drawn_cell(c, W, H).y)));
     FAIL() << "no cell " << view_action_name(a);
 }
 
@@ -77,11 +77,14 @@ TEST(SplitNavigatorZoom, EverySplitOfFourThousandFourHundredAndOneIsReachedAndTh
     ASSERT_TRUE(wb.vis.trace_view._3d_2d_split_navigate_enabled);
     int& selected = wb.vis.trace_view.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
     ASSERT_EQ(selected, 0);
-    const double splits_per_pixel = splits / (2.0 * H / 3.0);
+    // The navigator's layout is drawn through its frame, grown on this short view.
+    const CellFrame nav = cell_frame(CellPage::Navigator, W, H);
+    const double splits_per_pixel = splits / (2.0 * nav.kx * H / 3.0);
     int presses = 0, most = 0;
     for (int p = 0; p < splits; ++p) {
-        // The overview strip (scene x from -1 to 1 at y 0.31) at the place of split p.
-        press(wb, at_pixel(px_of(-1.0 + 2.0 * (p + 0.5) / splits), py_of(0.31)));
+        // The overview strip (x from -1 to 1 at y 0.31, through the navigator's frame) at the
+        // place of split p.
+        press(wb, at_pixel(px_of(nav.x(-1.0 + 2.0 * (p + 0.5) / splits)), py_of(nav.y(0.31))));
         ASSERT_LE(std::abs(selected - p), splits_per_pixel + 1) << "overview press for split " << p;
         int n = 1;
         double x = 0, y = 0;
@@ -91,7 +94,7 @@ TEST(SplitNavigatorZoom, EverySplitOfFourThousandFourHundredAndOneIsReachedAndTh
             ++n;
         }
         ASSERT_TRUE(cell_of(p, selected, lengths, x, y)) << "split " << p << " selected " << selected;
-        press(wb, at_pixel(px_of(x), py_of(y)));
+        press(wb, at_pixel(px_of(nav.x(x)), py_of(nav.y(y))));
         ++n;
         ASSERT_EQ(selected, p) << "cell press";
         presses += n;
@@ -101,10 +104,10 @@ TEST(SplitNavigatorZoom, EverySplitOfFourThousandFourHundredAndOneIsReachedAndTh
     EXPECT_LT(presses, 3 * splits);
 
     // The last split chosen with the pointer and loaded with "Load split".
-    press(wb, at_pixel(px_of(0.999), py_of(0.31)));
+    press(wb, at_pixel(px_of(nav.x(0.999)), py_of(nav.y(0.31))));
     double x = 0, y = 0;
     ASSERT_TRUE(cell_of(splits - 1, selected, lengths, x, y));
-    press(wb, at_pixel(px_of(x), py_of(y)));
+    press(wb, at_pixel(px_of(nav.x(x)), py_of(nav.y(y))));
     ASSERT_EQ(selected, splits - 1);
     press_cell(wb, ViewAction::NavigatorLoad);
     EXPECT_FALSE(wb.vis.trace_view._3d_2d_split_navigate_enabled);
@@ -130,7 +133,7 @@ TEST(SplitNavigatorZoom, FewSplitsShowEverySplitWithoutAnOverview) {
             EXPECT_EQ(c.x, whole.x);
             EXPECT_EQ(c.y, whole.y);
         }
-        EXPECT_EQ(navigator_overview_split_at(n, W, H, px_of(0.0), py_of(0.31)), -1);
+        EXPECT_EQ(navigator_overview_split_at(n, W, H, px_of(0.0), py_of(cell_frame(CellPage::Navigator, W, H).y(0.31))), -1);
     }
 }
 

@@ -27,13 +27,13 @@ bool overlap(const Rect& a, const Rect& b) {
 
 std::vector<Rect> page_rects(CellPage page, int W, int H, int n) {
     std::vector<Rect> r;
-    for (const HitCell& c : hit_cells(page)) {
-        const double x = cell_centre_x(c, W, H);
-        r.push_back({x - c.hw, c.y - c.hh, x + c.hw, c.y + c.hh, view_action_name(c.action)});
+    for (const HitCell& h : hit_cells(page)) {
+        const CellBox c = drawn_cell(h, W, H);
+        r.push_back({c.x - c.hw, c.y - c.hh, c.x + c.hw, c.y + c.hh, view_action_name(h.action)});
     }
     if (page == CellPage::Navigator)
         for (int p = 0; p < 2 * n - 1; ++p) {
-            const SplitCell s = navigator_split_cell(p, n);
+            const SplitCell s = drawn_split_cell(navigator_split_cell(p, n), W, H);
             r.push_back({s.x - s.hw, s.y - s.hh, s.x + s.hw, s.y + s.hh, "split " + std::to_string(p)});
         }
     return r;
@@ -56,13 +56,14 @@ TEST(HitTable, NoTwoCellsOfAPageOverlapAndEachIsFoundAtItsCentre) {
             std::set<ViewAction> actions;
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 EXPECT_TRUE(actions.insert(cells[i].action).second) << view_action_name(cells[i].action);
-                const int x = px_of(cell_centre_x(cells[i], W, H), W, H), y = py_of(cells[i].y, W, H);
+                const CellBox c = drawn_cell(cells[i], W, H);
+                const int x = px_of(c.x, W, H), y = py_of(c.y, W, H);
                 EXPECT_EQ(hit_cell_at(page, W, H, x, y), static_cast<int>(i)) << view_action_name(cells[i].action);
             }
         }
         for (int n : {2, 5}) {
             for (int p = 0; p < 2 * n - 1; ++p) {
-                const SplitCell s = navigator_split_cell(p, n);
+                const SplitCell s = drawn_split_cell(navigator_split_cell(p, n), W, H);
                 EXPECT_EQ(navigator_split_at(n, W, H, px_of(s.x, W, H), py_of(s.y, W, H)), p);
             }
         }
@@ -85,6 +86,15 @@ TEST(HitTable, EveryCellFiresExactlyItsOneAction) {
     ASSERT_TRUE(load_example_recording(b));
     Workbench& wb = b.wb;
     const int W = 1111, H = 500;
+    auto at_cell = [&](const HitCell& c) {
+        const CellBox d = drawn_cell(c, W, H);
+        PointerInput in;
+        in.px = px_of(d.x, W, H);
+        in.py = py_of(d.y, W, H);
+        in.W = W;
+        in.H = H;
+        return in;
+    };
     auto at = [&](double sx, double sy, bool left = false) {
         PointerInput in;
         in.px = px_of(sx, W, H);
@@ -97,8 +107,8 @@ TEST(HitTable, EveryCellFiresExactlyItsOneAction) {
     // The pointer last rested on another cell: the press must not act on that stale hover.
     const HitCell& other = hit_cells(CellPage::Bar)[0];
     for (const HitCell& c : hit_cells(CellPage::Bar)) {
-        panel1_MouseMove(wb, at(cell_centre_x(other, W, H), other.y));
-        const PointerInput in = at(cell_centre_x(c, W, H), c.y);
+        panel1_MouseMove(wb, at_cell(other));
+        const PointerInput in = at_cell(c);
         panel1_MouseDown(wb, in, PressButton::Left);
         ASSERT_EQ(wb.interaction().fired.size(), 1u) << view_action_name(c.action);
         EXPECT_EQ(wb.interaction().fired[0], c.action) << view_action_name(c.action);
@@ -115,19 +125,19 @@ TEST(HitTable, EveryCellFiresExactlyItsOneAction) {
     const int n = static_cast<int>(wb.split.number_of_files);
     auto open_navigator = [&] {
         if (wb.vis.trace_view._3d_2d_split_navigate_enabled) return;
-        panel1_MouseDown(wb, at(cell_centre_x(nav_button, W, H), nav_button.y), PressButton::Left);
+        panel1_MouseDown(wb, at_cell(nav_button), PressButton::Left);
         ASSERT_TRUE(wb.vis.trace_view._3d_2d_split_navigate_enabled);
     };
     for (const HitCell& c : hit_cells(CellPage::Navigator)) {
         open_navigator();
-        panel1_MouseDown(wb, at(c.x, c.y), PressButton::Left);
+        panel1_MouseDown(wb, at_cell(c), PressButton::Left);
         ASSERT_EQ(wb.interaction().fired.size(), 1u) << view_action_name(c.action);
         EXPECT_EQ(wb.interaction().fired[0], c.action);
         wb.requests.load_new_data = false;
     }
     for (int p = 0; p < 2 * n - 1; ++p) {
         open_navigator();
-        const SplitCell s = navigator_split_cell(p, n);
+        const SplitCell s = drawn_split_cell(navigator_split_cell(p, n), W, H);
         panel1_MouseMove(wb, at(s.x, s.y));
         panel1_MouseDown(wb, at(s.x, s.y), PressButton::Left);
         ASSERT_EQ(wb.interaction().fired.size(), 1u) << p;

@@ -112,7 +112,7 @@ bool dr_panel_press(Workbench& wb, const PointerInput& in, PressButton button) {
     if (z == nullptr || button != PressButton::Left || !open_panel(wb, p)) return false;
     const double H = std::max(in.H, 1);
     const double sx = (in.px - in.W / 2.0) / H * 3.0, sy = (in.H / 2.0 - in.py) / H * 3.0;
-    const std::int32_t b = dr_panel_box_at(p.kind, z->dr_settings.dr_step_by_marked_events, p.x, p.y, sx, sy);
+    const std::int32_t b = dr_panel_box_at(p.kind, z->dr_settings.dr_step_by_marked_events, p.x, p.y, in.W, in.H, sx, sy);
     if (b == 0) return false;
     chosen_box(wb, p.kind) = b;
     InteractionState& s = wb.interaction();

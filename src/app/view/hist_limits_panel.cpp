@@ -68,7 +68,7 @@ bool hist_limits_panel_press(Workbench& wb, const PointerInput& in, PressButton 
     const double H = std::max(in.H, 1);
     const double sx = (in.px - in.W / 2.0) / H * 3.0, sy = (in.H / 2.0 - in.py) / H * 3.0;
     const std::int32_t b = dr_panel_box_at(DrPanelKind::HistLimits, false, h.which_3d_1d2d_hist_limits_panel_x,
-                                           h.which_3d_1d2d_hist_limits_panel_y, sx, sy);
+                                           h.which_3d_1d2d_hist_limits_panel_y, in.W, in.H, sx, sy);
     if (b == 0) return false;
     h.which_3d_view_1d2d_hist_limits_box = b;
     InteractionState& s = wb.interaction();

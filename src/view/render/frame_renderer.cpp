@@ -18,6 +18,7 @@
 #include "view/column_min_max.h"
 #include "view/settings_menu_cells.h"
 #include "view/settings_menu_wheel_cells.h"
+#include "view/cell_scale.h"
 #include "view/view_hit_cells.h"
 #include "view/navigator_page.h"
 #include "view/stroke_text.h"
@@ -63,17 +64,20 @@ private:
     std::vector<float> q_;
 };
 
-// Text in the stroke font: `height` scene units for the 30-unit cap height.
+// Text in the stroke font: `height` scene units for the 30-unit cap height, its glyphs `across`
+// times as wide as their height gives them (below 1: narrowed).
 void draw_text(const RenderState& s, RenderOutputs& out, Batch& b, std::string_view text, double x, double y,
-               double height) {
+               double height, double across = 1.0) {
     if (!s.font || s.font->font_array_data.empty()) return;
     const double k = height / 30.0;
-    for_each_stroke_segment(*s.font, text, x, y, k, 21.0 * k,
+    for_each_stroke_segment(*s.font, text, x, y, k * across, k, 21.0 * k * across,
                             [&b](double x0, double y0, double x1, double y1) { b.line(x0, y0, x1, y1); });
     out.strip_counter += 1;
 }
 
-double text_width(std::string_view text, double height) { return static_cast<double>(text.size()) * 21.0 * height / 30.0; }
+double text_width(std::string_view text, double height, double across = 1.0) {
+    return static_cast<double>(text.size()) * 21.0 * height * across / 30.0;
+}
 
 std::uint32_t pack_rgba(const Rgba& c) {
     auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
@@ -326,35 +330,47 @@ void draw_time_strip(const RenderState& s) {
     window.flush({0.6f, 0.6f, 0.7f, 1});
 }
 
-// The bar is drawn from the hit table, so a cell lies exactly where the pointer finds it.
+// The bar is drawn from the hit table through its frame, so a cell lies exactly where the pointer
+// finds it; its labels narrow where the bar grows less across than up.
 void draw_bar(const RenderState& s, RenderOutputs& out) {
-    const double R = 1.5 * s.W / std::max(s.H, 1);
+    const int H = std::max(s.H, 1);
+    const CellFrame f = cell_frame(CellPage::Bar, s.W, H);
+    const double across = f.kx / f.ky;
     Batch outline, hover, open, text;
     const char* caption = nullptr;
+    CellBox hovered{};
+    double bar_left = 1.5 * s.W / static_cast<double>(H);
     for (const HitCell& b : hit_cells(CellPage::Bar)) {
-        const double cx = cell_centre_x(b, s.W, std::max(s.H, 1));
+        const CellBox c = drawn_cell(b, s.W, H);
         // An open panel and a band-height mode that is on light their button alike.
         const bool mode_on = (b.action == ViewAction::WhiteLinesHeight && s.white_lines_mode) ||
                              (b.action == ViewAction::BookmarksBand && s.bookmarks_mode) ||
                              (b.action == ViewAction::MarkedEventsBand && s.marked_events_mode);
         if (mode_on || (b.state_byte >= 0 && s.buttons[static_cast<std::size_t>(b.state_byte)]))
-            open.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
+            open.quad(c.x - c.hw, c.y - c.hh, c.x + c.hw, c.y + c.hh);
         if (s.buttons[static_cast<std::size_t>(b.hover_byte)]) {
-            hover.quad(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
+            hover.quad(c.x - c.hw, c.y - c.hh, c.x + c.hw, c.y + c.hh);
             caption = b.caption;
+            hovered = c;
         }
-        outline.rect(cx - b.hw, b.y - b.hh, cx + b.hw, b.y + b.hh);
-        const double h = std::min(b.hh * 1.2, 0.04);
-        draw_text(s, out, text, b.label, cx - text_width(b.label, h) / 2, b.y - h / 2, h);
+        bar_left = std::min(bar_left, c.x - c.hw);
+        outline.rect(c.x - c.hw, c.y - c.hh, c.x + c.hw, c.y + c.hh);
+        const double h = bar_label_height(b) * f.ky;
+        draw_text(s, out, text, b.label, c.x - text_width(b.label, h, across) / 2, c.y - h / 2, h, across);
     }
     open.flush({0.1f, 0.35f, 0.1f, 1});
     hover.flush({0.35f, 0.35f, 0.6f, 1});
     outline.flush({0.6f, 0.6f, 0.6f, 1});
     text.flush({0.9f, 0.9f, 0.9f, 1});
     if (caption) {
-        Batch t;
-        const double h = readable_text_height(0.05, s.H);
-        draw_text(s, out, t, caption, R - 0.25 - text_width(caption, h), 1.12, h);
+        // The help line stands left of the bar beside the hovered cell, on a plate of its own: the
+        // grown bar reaches down over the traces and up under the value box.
+        Batch plate, t;
+        const double h = readable_text_height(0.05, s.H), pad = 0.3 * h;
+        const double x1 = bar_left - 2 * pad, x0 = x1 - text_width(caption, h), y = hovered.y - h / 2;
+        plate.quad(x0 - pad, y - pad, x1 + pad, y + h + pad);
+        plate.flush({0.05f, 0.05f, 0.1f, 1});
+        draw_text(s, out, t, caption, x0, y, h);
         t.flush({1, 1, 0.6f, 1});
     }
 }
@@ -377,8 +393,15 @@ void draw_trace_control(const RenderState& s, RenderOutputs& out) {
     text.flush(s.trace_control_row_on ? Rgba{0.9f, 0.9f, 0.9f, 1} : Rgba{0.45f, 0.45f, 0.45f, 1});
 }
 
+// The navigator is laid out in layout units and drawn through its frame (grown about its centre
+// on a short view), the same frame its hover tests map the pointer through.
 void draw_navigator(const RenderState& s, RenderOutputs& out) {
     const NavigatorDraw& nv = s.navigator;
+    const int H = std::max(s.H, 1);
+    const CellFrame f = cell_frame(CellPage::Navigator, s.W, H);
+    const auto quad = [&f](Batch& b, double x0, double y0, double x1, double y1) { b.quad(f.x(x0), f.y(y0), f.x(x1), f.y(y1)); };
+    const auto rect = [&f](Batch& b, double x0, double y0, double x1, double y1) { b.rect(f.x(x0), f.y(y0), f.x(x1), f.y(y1)); };
+    const auto line = [&f](Batch& b, double x0, double y0, double x1, double y1) { b.line(f.x(x0), f.y(y0), f.x(x1), f.y(y1)); };
     const int n = std::max(nv.number_of_files, 1);
     const int splits = 2 * n - 1;
     const NavigatorPage page = navigator_page(n, nv.selected);
@@ -388,19 +411,19 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
         if (!navigator_page_cell(page, p, c)) continue;
         const double cx = c.x, cy = c.y, hw = c.hw, hh = c.hh;
         Batch& fill = p == nv.selected ? sel : p == nv.hovered ? hov : cells;
-        fill.quad(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
-        if (p == nv.loaded) loaded.rect(cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
+        quad(fill, cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
+        if (p == nv.loaded) rect(loaded, cx - hw + 0.003, cy - hh, cx + hw - 0.003, cy + hh);
     }
     // A zoomed navigator's overview strip: the whole file, the shown page as a lighter band, the
     // selected, hovered and loaded splits as ticks at their places.
     if (page.zoomed()) {
         const double y0 = navigator_overview_y - navigator_overview_hh, y1 = navigator_overview_y + navigator_overview_hh;
         const auto x_of = [&](double p) { return -1.0 + 2.0 * p / splits; };
-        cells.quad(-1.0, y0, 1.0, y1);
-        hov.quad(x_of(2 * page.first), y0, x_of(std::min(splits, 2 * (page.first + page.shown) - 1)), y1);
-        outline.rect(-1.0, y0, 1.0, y1);
+        quad(cells, -1.0, y0, 1.0, y1);
+        quad(hov, x_of(2 * page.first), y0, x_of(std::min(splits, 2 * (page.first + page.shown) - 1)), y1);
+        rect(outline, -1.0, y0, 1.0, y1);
         const auto tick = [&](Batch& b, int p) {
-            if (p >= 0 && p < splits) b.quad(x_of(p) - 0.004, y0, x_of(p + 1) + 0.004, y1);
+            if (p >= 0 && p < splits) quad(b, x_of(p) - 0.004, y0, x_of(p + 1) + 0.004, y1);
         };
         tick(sel, nv.selected);
         if (nv.hovered != nv.selected) tick(hov, nv.hovered);
@@ -412,12 +435,14 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
     loaded.flush({0.2f, 1.0f, 0.2f, 1}, 2.f);
     // Load and cancel buttons, triangles.
     Batch tri;
+    const double label_h = 0.05 * f.ky;
     for (const HitCell& b : hit_cells(CellPage::Navigator)) {
         const bool cancel = b.action == ViewAction::NavigatorCancel;
         if (!cancel && b.action != ViewAction::NavigatorLoad) continue;
-        if (cancel ? nv.cancel_ready : nv.load_ready) hov.quad(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
-        outline.rect(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
-        draw_text(s, out, text, b.label, b.x - text_width(b.label, 0.05) / 2, b.y - 0.025, 0.05);
+        const CellBox c = drawn_cell(b, s.W, H);
+        if (cancel ? nv.cancel_ready : nv.load_ready) hov.quad(c.x - c.hw, c.y - c.hh, c.x + c.hw, c.y + c.hh);
+        outline.rect(c.x - c.hw, c.y - c.hh, c.x + c.hw, c.y + c.hh);
+        draw_text(s, out, text, b.label, c.x - text_width(b.label, label_h) / 2, c.y - label_h / 2, label_h);
     }
     hov.flush({0.35f, 0.35f, 0.6f, 1});
     for (const HitCell& b : hit_cells(CellPage::Navigator)) {
@@ -426,25 +451,26 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
         const int side = left ? -1 : 1;
         const double x = b.x, y = b.y;
         const bool ready = left ? nv.left_tri_ready : nv.right_tri_ready;
-        // Outline of a triangle pointing outward.
-        tri.line(x - side * 0.06, y - 0.1, x + side * 0.06, y);
-        tri.line(x + side * 0.06, y, x - side * 0.06, y + 0.1);
-        tri.line(x - side * 0.06, y + 0.1, x - side * 0.06, y - 0.1);
-        if (ready) tri.line(x - side * 0.06, y, x + side * 0.06, y);
+        // Outline of a triangle pointing outward, filling its cell.
+        line(tri, x - side * 0.06, y - 0.1, x + side * 0.06, y);
+        line(tri, x + side * 0.06, y, x - side * 0.06, y + 0.1);
+        line(tri, x - side * 0.06, y + 0.1, x - side * 0.06, y - 0.1);
+        if (ready) line(tri, x - side * 0.06, y, x + side * 0.06, y);
     }
     tri.flush({1, 1, 1, 1});
     outline.flush({0.7f, 0.7f, 0.7f, 1});
-    if (!nv.start_text.empty()) draw_text(s, out, text, nv.start_text, -1.0, 0.62, readable_text_height(0.05, s.H));
+    if (!nv.start_text.empty())
+        draw_text(s, out, text, nv.start_text, f.x(-1.0), f.y(0.62), std::max(readable_text_height(0.05, s.H), label_h));
     text.flush({1, 1, 1, 1});
     // Coverage histograms of the selected split: bookmarks above the cells, marked events below.
-    auto hist = [](std::span<const std::int32_t> h, double base, double height, const Rgba& c) {
+    auto hist = [&line](std::span<const std::int32_t> h, double base, double height, const Rgba& c) {
         if (h.size() < 400) return;
         const std::int32_t mx = *std::max_element(h.begin(), h.begin() + 400);
         if (mx <= 0) return;
         Batch b;
         for (int k = 0; k < 400; ++k)
             if (h[static_cast<std::size_t>(k)] > 0)
-                b.line(-1.0 + k / 200.0, base, -1.0 + k / 200.0, base + height * h[static_cast<std::size_t>(k)] / mx);
+                line(b, -1.0 + k / 200.0, base, -1.0 + k / 200.0, base + height * h[static_cast<std::size_t>(k)] / mx);
         b.flush(c);
     };
     hist(nv.bookmark_hist, 0.575, 0.04, {0.9f, 0.5f, 0.5f, 1});
@@ -454,8 +480,8 @@ void draw_navigator(const RenderState& s, RenderOutputs& out) {
         Batch on, off;
         for (int k = 0; k < 400; ++k) {
             const double x = -1.0 + k / 200.0;
-            if (nv.audio_triggers_hist[static_cast<std::size_t>(k)] > 0) on.line(x, 0.01, x, 0.06);
-            else off.line(x, 0.01, x, 0.02);
+            if (nv.audio_triggers_hist[static_cast<std::size_t>(k)] > 0) line(on, x, 0.01, x, 0.06);
+            else line(off, x, 0.01, x, 0.02);
         }
         off.flush({0.5f, 0.5f, 0.5f, 1});
         on.flush({1, 1, 0, 1});
@@ -562,7 +588,7 @@ void draw_hist_cell_selection(const RenderState& s, RenderOutputs& out, const Vi
     const double x0 = left + v.hover_bin_x * cw, y0 = top - (v.bins_y - v.hover_bin_y) * ch;
     Batch frame, plate, text;
     frame.rect(x0, y0, x0 + cw, y0 + ch);
-    const double h = 0.06;
+    const double h = readable_text_height(0.06, s.H);
     const double c = v.hist_hover_count;
     char buf[32];
     if (c == std::floor(c) && std::abs(c) < 1e9)
@@ -632,12 +658,14 @@ void draw_settings_menu(const RenderState& s, RenderOutputs& out) {
 }
 
 // The dead-reckoned track's open number panel: a caption and a box per value, the box being typed
-// into highlighted with the typed text in place of its value.
+// into highlighted with the typed text in place of its value. Laid out in layout units and drawn
+// through the panel's frame, which its press test maps the pointer through as well.
 void draw_dr_panel(const RenderState& s, RenderOutputs& out) {
     const DrPanelDraw& p = s.dr_panel;
     if (!p.open) return;
     const std::vector<DrPanelBox> boxes = dr_panel_boxes(p.kind, p.by_marked_events, p.x, p.y);
     if (boxes.empty()) return;
+    const CellFrame f = dr_panel_frame(p.kind, p.by_marked_events, p.x, p.y, s.W, std::max(s.H, 1));
     double right = p.x;
     double bottom = p.y;
     for (const DrPanelBox& b : boxes) {
@@ -645,21 +673,22 @@ void draw_dr_panel(const RenderState& s, RenderOutputs& out) {
         bottom = std::min(bottom, b.y - b.hh);
     }
     Batch back, fill, sel, outline, text;
-    const double title_y = p.y + 0.07;
-    back.quad(p.x - 0.03, bottom - 0.03, right + 0.03, title_y + 0.06);
+    const double m = dr_panel_margin;
+    back.quad(f.x(p.x - m), f.y(bottom - m), f.x(right + m), f.y(p.y + dr_panel_backdrop_top));
     const char* title = p.kind == DrPanelKind::StepTable    ? "Step threshold and coefficient"
                         : p.kind == DrPanelKind::HistLimits ? "Histogram limits"
                                                             : "Start position";
-    draw_text(s, out, text, title, p.x, title_y, 0.04);
-    const double h = 0.035;
+    draw_text(s, out, text, title, f.x(p.x), f.y(p.y + dr_panel_title_rise), dr_panel_title_height * f.ky);
+    const double h = dr_panel_caption_height * f.ky, vh = dr_panel_value_height * f.ky;
     for (const DrPanelBox& b : boxes) {
-        Batch& f = b.box == p.selected ? sel : fill;
-        f.quad(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
-        outline.rect(b.x - b.hw, b.y - b.hh, b.x + b.hw, b.y + b.hh);
-        if (!b.caption.empty()) draw_text(s, out, text, b.caption, p.x, b.y - h / 2, h);
+        Batch& box = b.box == p.selected ? sel : fill;
+        const double x0 = f.x(b.x - b.hw), y0 = f.y(b.y - b.hh), x1 = f.x(b.x + b.hw), y1 = f.y(b.y + b.hh);
+        box.quad(x0, y0, x1, y1);
+        outline.rect(x0, y0, x1, y1);
+        if (!b.caption.empty()) draw_text(s, out, text, b.caption, f.x(p.x), f.y(b.y) - h / 2, h);
         const std::size_t k = static_cast<std::size_t>(b.box - 1);
         const std::string& value = b.box == p.selected ? p.typed : (k < p.values.size() ? p.values[k] : std::string());
-        draw_text(s, out, text, value, b.x - b.hw + 0.01, b.y - h / 2, h * 0.8);
+        draw_text(s, out, text, value, f.x(b.x - b.hw + 0.01), f.y(b.y) - h / 2, vh);
     }
     back.flush({0.05f, 0.08f, 0.12f, 0.9f});
     fill.flush({0.15f, 0.2f, 0.3f, 1});

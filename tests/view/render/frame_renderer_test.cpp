@@ -10,6 +10,7 @@
 #include "view/column_min_max.h"
 #include "view/render/frame_renderer.h"
 #include "view/stroke_font.h"
+#include "view/view_hit_cells.h"
 
 namespace vekt {
 namespace {
@@ -236,10 +237,12 @@ TEST_F(FrameTest, BookmarkBandCoversItsSamplesBetweenTheBandEdges) {
 
 TEST_F(FrameTest, HoveredBarButtonIsHighlightedAndCaptioned) {
     s_.bar_shown = true;
-    s_.buttons[1] = 1;  // split navigation button at (R - 0.08, 0.94)
+    s_.buttons[1] = 1;  // the split navigation button
     draw();
-    const double R = 1.5 * W / H;
-    const Rgb c = at(px_of_scene_x(R - 0.08 + 0.02), py_of_scene_y(0.94 - 0.02));
+    const CellBox b = drawn_cell(hit_cells(CellPage::Bar)[0], W, H);
+    ASSERT_EQ(hit_cells(CellPage::Bar)[0].hover_byte, 1);
+    // Two thirds of the way to its lower right corner: off its label.
+    const Rgb c = at(px_of_scene_x(b.x + b.hw * 2 / 3), py_of_scene_y(b.y - b.hh * 2 / 3));
     EXPECT_EQ(c.b, 153);  // (0.35, 0.35, 0.6)
     EXPECT_GT(out_.strip_counter, 13);  // the labels and the caption
 }
@@ -250,10 +253,12 @@ TEST_F(FrameTest, NavigatorMarksTheSelectedSplit) {
     s_.navigator.number_of_files = 3;  // splits 0..4
     s_.navigator.selected = 3;
     draw();
-    // Odd split 3: j = 1, centre x = 2 * 2/3 - 1, y = 0.465.
-    const Rgb c = at(px_of_scene_x(4.0 / 3.0 - 1.0), py_of_scene_y(0.465));
+    // Odd split 3: j = 1, centre x = 2 * 2/3 - 1, y = 0.465 in the navigator's layout, drawn
+    // through its frame.
+    const CellFrame f = cell_frame(CellPage::Navigator, W, H);
+    const Rgb c = at(px_of_scene_x(f.x(4.0 / 3.0 - 1.0)), py_of_scene_y(f.y(0.465)));
     EXPECT_EQ(c.r, 204);  // (0.8, 0.7, 0.1)
-    const Rgb other = at(px_of_scene_x(-1.0 + 1.0 / 3.0), py_of_scene_y(0.535));  // split 0
+    const Rgb other = at(px_of_scene_x(f.x(-1.0 + 1.0 / 3.0)), py_of_scene_y(f.y(0.535)));  // split 0
     EXPECT_EQ(other.b, 89);  // (0.2, 0.2, 0.35)
 }
 

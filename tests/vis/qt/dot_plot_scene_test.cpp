@@ -328,7 +328,7 @@ TEST(DotSceneSplits, ClusterMarksSurviveASplitSwitchAndTheEarlierMarksComeBack) 
     const auto load_split = [&](int index) {
         click_at(view, cell_pixel(ViewAction::SplitNavigation, W, H));
         ASSERT_TRUE(wb.vis.trace_view._3d_2d_split_navigate_enabled);
-        const SplitCell c = navigator_split_cell(index, n);
+        const SplitCell c = drawn_split_cell(navigator_split_cell(index, n), W, H);
         click_at(view, pixel_of(c.x, c.y, W, H));
         click_at(view, cell_pixel(ViewAction::NavigatorLoad, W, H));
         ASSERT_TRUE(wait_for([&] { return idle(wb, *win.loop, *win.w) && wb.split.split_loaded_tb_value == index + 1; }, 60000)) << "split " << wb.split.split_loaded_tb_value << " busy " << !idle(wb, *win.loop, *win.w);

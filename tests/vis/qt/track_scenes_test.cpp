@@ -356,7 +356,7 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     ASSERT_TRUE(wb.vis.which_3d_view_dr_threshold_coeff);
     const DrPanels& d = wb.vis.dr_panels;
     auto box_pixel = [&](DrPanelKind k, int b, double x, double y) {
-        const DrPanelBox box = dr_panel_boxes(k, false, x, y)[static_cast<std::size_t>(b - 1)];
+        const DrPanelBox box = dr_panel_drawn_boxes(k, false, x, y, W, H)[static_cast<std::size_t>(b - 1)];
         return pixel_of(box.x, box.y, W, H);
     };
     click_at(view, box_pixel(DrPanelKind::StepTable, 1, d.which_3d_dr_threshold_coeff_panel_x, d.which_3d_dr_threshold_coeff_panel_y));

@@ -187,7 +187,7 @@ TEST(ViewHand, MarksMadeWithThePointerSurviveSwitchingSplitsFromTheNavigatorAndS
     const std::int64_t start1 = split_start(wb.split, 1);
     click_at(v, cell_pixel(ViewAction::SplitNavigation, W, H));
     ASSERT_TRUE(wb.vis.trace_view._3d_2d_split_navigate_enabled);
-    const SplitCell third = navigator_split_cell(2, n);
+    const SplitCell third = drawn_split_cell(navigator_split_cell(2, n), W, H);
     click_at(v, pixel_of(third.x, third.y, W, H));
     EXPECT_EQ(wb.vis.trace_view.which_3d_2d_graphs_split_navigate_split_hit_val_sel, 2);
     click_at(v, cell_pixel(ViewAction::NavigatorLoad, W, H));
@@ -201,7 +201,7 @@ TEST(ViewHand, MarksMadeWithThePointerSurviveSwitchingSplitsFromTheNavigatorAndS
 
     // Back to the first split the same way: the marks are where they were.
     click_at(v, cell_pixel(ViewAction::SplitNavigation, W, H));
-    const SplitCell first = navigator_split_cell(0, n);
+    const SplitCell first = drawn_split_cell(navigator_split_cell(0, n), W, H);
     click_at(v, pixel_of(first.x, first.y, W, H));
     click_at(v, cell_pixel(ViewAction::NavigatorLoad, W, H));
     ASSERT_TRUE(wait_for([&] { return idle(wb, *win.loop, *win.w) && wb.split.split_loaded_tb_value == 1; }, 120000));
