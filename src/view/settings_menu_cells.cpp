@@ -1,7 +1,9 @@
 #include "view/settings_menu_cells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "view/settings_menu_cells_frame.h"
 #include "view/settings_menu_cells_dots.h"
@@ -14,6 +16,7 @@
 #include "view/settings_menu_cells_flywire.h"
 #include "view/settings_menu_cells_spheres.h"
 #include "view/settings_menu_cells_tracks.h"
+#include "view/settings_menu_wheel_cells.h"
 
 namespace vekt {
 
@@ -116,9 +119,100 @@ PixelPoint menu_button_centre_px(const Visualisation& v, const MenuAnchor& a, in
     return {((offset_x + sh.x) * H) / 3.0 + s + v.screen_x, v.screen_y - (((offset_y + sh.y) * H) / 3.0 + s)};
 }
 
+namespace {
+
+// The box of every cell of every table (press and wheel cells) at scale 1, relative to the title
+// bar's centre, and the least half height of a cell: what the frame grows and keeps in view.
+struct GridBox {
+    double lo_x, hi_x, lo_y, hi_y, least_hh;
+};
+const GridBox& grid_box() {
+    static const GridBox box = [] {
+        GridBox b{0, 0, 0, 0, std::numeric_limits<double>::max()};
+        const auto add = [&b](const MenuCell& c) {
+            const double x = -0.08 * c.column, y = -0.08 * c.row - 0.08;
+            b.lo_x = std::min(b.lo_x, x - c.hw);
+            b.hi_x = std::max(b.hi_x, x + c.hw);
+            b.lo_y = std::min(b.lo_y, y - c.hh);
+            b.hi_y = std::max(b.hi_y, y + c.hh);
+            b.least_hh = std::min(b.least_hh, c.hh);
+        };
+        for (const MenuCell* c : settings_menu_cells()) add(*c);
+        for (const MenuCell& c : settings_menu_wheel_cells()) add(c);
+        return b;
+    }();
+    return box;
+}
+
+// The least shift that brings [lo, hi] into [least, most]; the high end wins should it not fit.
+double shift_into(double lo, double hi, double least, double most) {
+    if (lo < least) return std::min(least - lo, most - hi);
+    if (hi > most) return most - hi;
+    return 0;
+}
+
+}  // namespace
+
+double menu_frame_scale(int H) {
+    const GridBox& b = grid_box();
+    const double fits = (3.0 - 2 * menu_view_margin) / (b.hi_y - b.lo_y);
+    return std::max(1.0, std::min(cell_scale(menu_label_fill * 2 * b.least_hh, H), fits));
+}
+
+MenuFrame settings_menu_frame(const Visualisation& v, const MenuAnchor& a, int W, int H) {
+    const int h = std::max(H, 1);
+    const double k = menu_frame_scale(h);
+    MenuFrame f;
+    f.grow = CellFrame{a.menu_x, a.menu_y + 0.08, k, k};
+    // The scene point of offset (0, 0): the view centre while fixed, else the slot's corner moved
+    // by the menu's own shift (as `menu_button_centre_px` places it).
+    double ox = 0, oy = 0;
+    if (!a.fixed) {
+        const MenuShift sh = menu_shift(v, a, W, h);
+        const double size = static_cast<double>(v.size);
+        ox = sh.x + size + (v.screen_x - W * 0.5) * 3.0 / h;
+        oy = sh.y + size + (h * 0.5 - v.screen_y) * 3.0 / h;
+    }
+    const GridBox& b = grid_box();
+    const double half_w = 1.5 * W / h - menu_view_margin, half_h = 1.5 - menu_view_margin;
+    f.shift_x = shift_into(ox + a.menu_x + k * b.lo_x, ox + a.menu_x + k * b.hi_x, -half_w, half_w);
+    f.shift_y = shift_into(oy + f.grow.ay + k * b.lo_y, oy + f.grow.ay + k * b.hi_y, -half_h, half_h);
+    return f;
+}
+
+PixelPoint menu_grid_centre_px(double column, double row, const Visualisation& v, const MenuAnchor& a, int W, int H) {
+    const MenuFrame f = settings_menu_frame(v, a, W, H);
+    return menu_button_centre_px(v, a, W, H, static_cast<float>(f.x(a.menu_x - 0.08 * column)),
+                                 static_cast<float>(f.y(a.menu_y - 0.08 * row)));
+}
+
 PixelPoint menu_cell_centre_px(const MenuCell& c, const Visualisation& v, const MenuAnchor& a, int W, int H) {
-    return menu_button_centre_px(v, a, W, H, static_cast<float>(menu_cell_offset_x(c, a)),
-                                 static_cast<float>(menu_cell_offset_y(c, a)));
+    return menu_grid_centre_px(c.column, c.row, v, a, W, H);
+}
+
+MenuCellDrawn menu_cell_drawn(const MenuCell& c, const Visualisation& v, const MenuAnchor& a, int W, int H) {
+    const double h = std::max(H, 1), k = menu_frame_scale(H);
+    const PixelPoint p = menu_cell_centre_px(c, v, a, W, H);
+    return {(p.x - W * 0.5) * 3.0 / h, (h * 0.5 - p.y) * 3.0 / h, static_cast<float>(c.hw * k),
+            static_cast<float>(c.hh * k)};
+}
+
+MenuLabelDrawn menu_label_drawn(const StrokeFont& font, std::string_view label, const MenuCellDrawn& cell) {
+    // Font units: capitals 30 high, glyphs 21 apart.
+    const double ky = menu_label_fill * 2 * cell.hh / 30.0;
+    double x0 = std::numeric_limits<double>::max(), x1 = std::numeric_limits<double>::lowest();
+    double y0 = 0, y1 = 30 * ky;
+    for_each_stroke_segment(font, label, 0, 0, ky, ky, 21 * ky, [&](double ax, double ay, double bx, double by) {
+        x0 = std::min({x0, ax, bx});
+        x1 = std::max({x1, ax, bx});
+        y0 = std::min({y0, ay, by});
+        y1 = std::max({y1, ay, by});
+    });
+    if (x1 < x0) return {cell.cx, cell.cy - 15 * ky, ky, ky, 21 * ky};
+    // A tenth of the cell's width stays clear; every x of the strokes scales with the narrowing.
+    const double narrow = std::min(1.0, 0.9 * 2 * cell.hw / std::max(x1 - x0, 1e-12));
+    const double kx = ky * narrow;
+    return {cell.cx - narrow * (x0 + x1) / 2, cell.cy - (y0 + y1) / 2, kx, ky, 21 * kx};
 }
 
 bool button_hover_check(float hw, float hh, std::uint8_t& flag, int i, std::int32_t engaged, const Visualisation& v,
@@ -135,8 +229,11 @@ bool button_hover_check(float hw, float hh, std::uint8_t& flag, int i, std::int3
 bool menu_cell_hit(const MenuCell& c, const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my) {
     if (ctx.slot == nullptr || !menu_cell_applies(c, ctx)) return false;
     std::uint8_t flag = 0;
-    return button_hover_check(static_cast<float>(c.hw), static_cast<float>(c.hh), flag, 0, 1, *ctx.slot, a, W, H, mx, my,
-                              static_cast<float>(menu_cell_offset_x(c, a)), static_cast<float>(menu_cell_offset_y(c, a)));
+    const MenuFrame f = settings_menu_frame(*ctx.slot, a, W, H);
+    const double k = menu_frame_scale(H);
+    return button_hover_check(static_cast<float>(c.hw * k), static_cast<float>(c.hh * k), flag, 0, 1, *ctx.slot, a, W, H,
+                              mx, my, static_cast<float>(f.x(menu_cell_offset_x(c, a))),
+                              static_cast<float>(f.y(menu_cell_offset_y(c, a))));
 }
 
 int settings_menu_cell_at(const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my) {

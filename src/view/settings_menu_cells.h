@@ -10,15 +10,20 @@
 // (menu x, menu y + 0.08), column c of the grid at menu x - 0.08 c and row r at menu y - 0.08 r
 // (row -2 holds the three colour switches, row 0 the reset cell). The anchor is absolute while the
 // menu is fixed; otherwise it is relative to the slot's corner (centre + size) and the whole menu
-// is shifted back into the view when its reference point would leave it.
+// is shifted back into the view when its reference point would leave it. That is the layout at
+// scale 1; it is drawn and hit through `settings_menu_frame`, grown about its title bar until the
+// labels are readable.
 //
 // Cells of a kind group join the menu as one more table in `settings_menu_groups()` (and their
 // actions as one more handler table on the workbench side); the hover test and the dispatcher
 // need no change.
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "view/cell_scale.h"
+#include "view/stroke_font.h"
 #include "view/visualisation.h"
 
 namespace vekt {
@@ -86,22 +91,60 @@ struct MenuShift {
 MenuShift menu_shift(const Visualisation& v, const MenuAnchor& a, int W, int H);
 
 // Centre of a menu button in pixels (real numbers), for the offsets (offset_x, offset_y) from the
-// anchor: what `button_hover_check` measures the pointer against.
+// reference point, as drawn: what `button_hover_check` measures the pointer against.
 struct PixelPoint {
     double x, y;
 };
 PixelPoint menu_button_centre_px(const Visualisation& v, const MenuAnchor& a, int W, int H, double offset_x, double offset_y);
 
-// Centre of cell c in pixels, exactly as the hover test measures it (offsets in single precision).
+// The grid as drawn. Laid out at scale 1 a label is 0.03 units high, 5 pixels on a 1366 x 768
+// screen, and the whole grid (rows -2 .. 21) is 1.9 units high. The drawn grid grows about the
+// title bar's centre by `menu_frame_scale` until a label filling `menu_label_fill` of its cell's
+// height stands `readable_text_pixels` high (never beyond what the view's height holds), then
+// moves back into the view by the least shift that keeps the whole grid in it with
+// `menu_view_margin` to spare. Offsets are as `menu_cell_offset_x`/`_y` give them (from the
+// reference point the menu hangs on: the view centre while fixed, the slot's corner with
+// `menu_shift` while following).
+// Capitals 0.75 of the cell: a descender (9 font units below the 30 of a capital) still fits.
+inline constexpr double menu_label_fill = 0.75;
+inline constexpr double menu_view_margin = 0.02;
+struct MenuFrame {
+    CellFrame grow;                   // about the title bar's centre, offsets
+    double shift_x = 0, shift_y = 0;  // then back into the view, scene units
+    double x(double offset) const { return grow.x(offset) + shift_x; }
+    double y(double offset) const { return grow.y(offset) + shift_y; }
+};
+// The scale of the grid on a view `H` pixels high: the same across and up.
+double menu_frame_scale(int H);
+MenuFrame settings_menu_frame(const Visualisation& v, const MenuAnchor& a, int W, int H);
+
+// Centre of the grid place (column, row) in pixels, as drawn and as the hover test measures it
+// (framed offsets in single precision): the title bar is column 0, row -1.
+PixelPoint menu_grid_centre_px(double column, double row, const Visualisation& v, const MenuAnchor& a, int W, int H);
+// Centre of cell c in pixels, exactly as the hover test measures it.
 PixelPoint menu_cell_centre_px(const MenuCell& c, const Visualisation& v, const MenuAnchor& a, int W, int H);
 
+// Cell c as drawn: centre and half sizes in scene units (y up).
+struct MenuCellDrawn {
+    double cx, cy, hw, hh;
+};
+MenuCellDrawn menu_cell_drawn(const MenuCell& c, const Visualisation& v, const MenuAnchor& a, int W, int H);
+// A label drawn in its cell: the first glyph's origin (baseline, scene units), `kx` and `ky` scene
+// units per font unit (capitals are 30 font units high, so the label stands 30 ky high), glyphs
+// `advance` apart. Capitals fill `menu_label_fill` of the cell's height; a label wider than its
+// cell is narrowed across; the drawn strokes (descenders too) are centred in the cell.
+struct MenuLabelDrawn {
+    double x, y, kx, ky, advance;
+};
+MenuLabelDrawn menu_label_drawn(const StrokeFont& font, std::string_view label, const MenuCellDrawn& cell);
+
 // The settings-menu button test of slot i (0-based): true when the pointer lies strictly inside
-// the button; `engaged` (1-based) must be i + 1, else the test says nothing (returns false and
-// leaves `flag` as it was).
+// the button (offsets and half sizes as drawn, scene units); `engaged` (1-based) must be i + 1,
+// else the test says nothing (returns false and leaves `flag` as it was).
 bool button_hover_check(float hw, float hh, std::uint8_t& flag, int i, std::int32_t engaged, const Visualisation& v,
                         const MenuAnchor& a, int W, int H, int mx, int my, float offset_x, float offset_y);
 
-// The cell applies in this state and the pointer lies strictly inside it.
+// The cell applies in this state and the pointer lies strictly inside it as drawn.
 bool menu_cell_hit(const MenuCell& c, const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my);
 // The first applicable cell under the pointer (index into settings_menu_cells()), -1 when none.
 int settings_menu_cell_at(const MenuContext& ctx, const MenuAnchor& a, int W, int H, int mx, int my);

@@ -432,10 +432,13 @@ TEST_F(Menu, ACtrlPressOnTheTitleLetsTheMenuFollowTheSlotAndItsTitleDragsIt) {
     ASSERT_FALSE(a.fixed);
     EXPECT_EQ(a.menu_x, -size);
     EXPECT_EQ(a.menu_y, -size);
-    // Following the slot, anchored at (-size, -size) from its corner: the title lies 0.08 above
-    // the slot's centre and Delete (row 9) 0.72 below it (the menu is well inside the view).
+    // Following the slot, anchored at (-size, -size) from its corner: the title's centre lies
+    // 0.08 above the slot's centre, or higher where the grown menu is lifted to clear the view's
+    // bottom.
     const Px centre{v.screen_x, v.screen_y};
-    const Px title{centre.x, static_cast<int>(std::lround(centre.y - 0.08 * H / 3.0))};
+    const Px title = cell("which_3d_menu_menu");
+    EXPECT_NEAR(title.x, centre.x, 1);
+    EXPECT_LE(title.y, std::lround(centre.y - 0.08 * H / 3.0) + 1);
     move(title);
     ASSERT_GE(wb.interaction().menu.hovered, 0);
     EXPECT_STREQ(settings_menu_cells()[static_cast<std::size_t>(wb.interaction().menu.hovered)]->flag, "which_3d_menu_menu");
@@ -451,10 +454,9 @@ TEST_F(Menu, ACtrlPressOnTheTitleLetsTheMenuFollowTheSlotAndItsTitleDragsIt) {
     const double sx = static_cast<double>(P.x - W / 2) / H * 3.0, sy = -static_cast<double>(P.y - H / 2) / H * 3.0;
     EXPECT_NEAR(a.menu_x, sx - v.desk_x - size, 1e-9);
     EXPECT_NEAR(a.menu_y, sy - v.desk_y - size - 0.08, 1e-9);
-    // Delete is now at the slot's centre + (sx, sy - 0.08 - 0.72) scene units: pressed there, the
-    // slot goes.
-    const Px del{static_cast<int>(std::lround(centre.x + sx * H / 3.0)),
-                 static_cast<int>(std::lround(centre.y - (sy - 0.08 - 0.72) * H / 3.0))};
+    // Delete, pressed where the menu now draws it: the slot goes.
+    const Px del = cell("which_3d_delete_ready");
+    EXPECT_NEAR(del.x, P.x, 1);
     EXPECT_EQ(click(del), one_cell);
     EXPECT_EQ(vs.myVizCreated, 0);
 }

@@ -260,7 +260,7 @@ TEST_F(Drag, TheHandleAndShiftDragsMoveTheSlotToThePointer) {
     // Shift on the menu's title moves the menu, not the slot: the fixed menu's title follows.
     const MenuAnchor& a = wb.interaction().menu.anchor;
     ASSERT_TRUE(a.fixed);
-    const Px title = pixel(a.menu_x, a.menu_y + 0.08);
+    const Px title = cell("which_3d_menu_menu");
     drag(title, {{title.x + 30, title.y + 10}, {400, 150}}, PressButton::Left, shift);
     EXPECT_NEAR(a.menu_x, (400 - W / 2) * 3.0 / H, 1e-9);
     EXPECT_NEAR(a.menu_y, -(150.0 - H / 2) / H * 3.0 - 0.08, 1e-9);

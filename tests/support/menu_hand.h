@@ -1,13 +1,14 @@
 #pragma once
 // A hand on the view's own move, press and release handlers, for tests that work the settings
 // menu and the selector ring on the example recording: pixels of scene points, presses at a menu
-// cell's centre (computed here from the layout's rules, not taken from the hover test) and the
-// ring's items.
+// cell's centre (where the menu's frame draws it, the function the renderer places it with) and
+// the ring's items.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "app/view/view_input.h"
@@ -123,21 +124,24 @@ protected:
         click({v.screen_x, v.screen_y}, PressButton::Left, ctrl);
         ASSERT_EQ(wb.vis.which_3d_engaged, i + 1);
     }
-    // The centre of a menu cell: anchor + (-0.08 column, -0.08 row).
+    // The centre of a menu cell where the menu's frame draws it for the engaged slot.
     Px cell(const char* flag) const {
         const int k = settings_menu_cell_index(flag);
         EXPECT_GE(k, 0) << flag;
-        const MenuCell& c = *settings_menu_cells()[static_cast<std::size_t>(k)];
-        const MenuAnchor& a = wb.interaction().menu.anchor;
-        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
+        return drawn_centre(*settings_menu_cells()[static_cast<std::size_t>(std::max(k, 0))]);
     }
     // The centre of a cell that only the wheel works (view/settings_menu_wheel_cells.h).
     Px wheel_cell(const char* flag) const {
         const int k = settings_menu_wheel_cell_index(flag);
         EXPECT_GE(k, 0) << flag;
-        const MenuCell& c = settings_menu_wheel_cells()[static_cast<std::size_t>(std::max(k, 0))];
-        const MenuAnchor& a = wb.interaction().menu.anchor;
-        return pixel(a.menu_x - 0.08 * c.column, a.menu_y - 0.08 * c.row);
+        return drawn_centre(settings_menu_wheel_cells()[static_cast<std::size_t>(std::max(k, 0))]);
+    }
+    Px drawn_centre(const MenuCell& c) const {
+        const std::int32_t e = wb.vis.which_3d_engaged;
+        const Visualisation none_engaged;
+        const Visualisation& v = e >= 1 && e <= wb.vis.myVizCreated ? wb.vis.myViz[static_cast<std::size_t>(e - 1)] : none_engaged;
+        const PixelPoint p = menu_cell_centre_px(c, v, wb.interaction().menu.anchor, W, H);
+        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
     }
 };
 

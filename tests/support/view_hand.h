@@ -28,6 +28,7 @@
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/view_host.h"
+#include "view/settings_menu_cells.h"
 #include "view/view_hit_cells.h"
 
 namespace vekt::testing {
@@ -143,6 +144,13 @@ inline QImage frame_with_pointer_at(MainWindow& w, QWidget* v, QPoint p) {
 // Pixel of scene point (sx, sy): one scene unit is H/3 pixels, the origin at the view centre.
 inline QPoint pixel_of(double sx, double sy, int W, int H) {
     return {static_cast<int>(std::lround(W / 2 + sx * H / 3.0)), static_cast<int>(std::lround(H / 2 - sy * H / 3.0))};
+}
+
+// The centre of grid place (column c, row r) of the settings menu as it stands after a load
+// (fixed at its default anchor), where the menu's frame draws and hits it at this view size.
+inline QPoint fixed_menu_cell(double c, double r, int W, int H) {
+    const PixelPoint p = menu_grid_centre_px(c, r, Visualisation{}, MenuAnchor{}, W, H);
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
 
 inline QPoint cell_pixel(ViewAction a, int W, int H) {

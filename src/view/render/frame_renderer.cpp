@@ -630,21 +630,23 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
 }
 
 // The settings menu of the engaged slot: every cell the hover test would find, at the place it
-// finds it (the cell table and its pixel centres are shared), the hovered cell highlighted.
+// finds it (the cell table and its framed places are shared), the hovered cell highlighted, each
+// label filling its cell as `menu_label_drawn` lays it out.
 void draw_settings_menu(const RenderState& s, RenderOutputs& out) {
     if (!s.menu_shown || s.menu_context.slot == nullptr) return;
     const Visualisation& v = *s.menu_context.slot;
-    const int H = std::max(s.H, 1);
-    const double unit = 3.0 / H;
+    const bool has_font = s.font != nullptr && !s.font->font_array_data.empty();
     Batch fill, hov, outline, text;
     const auto draw_cell = [&](const MenuCell& c, Batch& b) {
         if (!menu_cell_applies(c, s.menu_context)) return;
-        const PixelPoint p = menu_cell_centre_px(c, v, s.menu_anchor, s.W, H);
-        const double cx = (p.x - s.W * 0.5) * unit, cy = (H * 0.5 - p.y) * unit;
-        b.quad(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
-        outline.rect(cx - c.hw, cy - c.hh, cx + c.hw, cy + c.hh);
-        const double h = std::min(c.hh, 0.03);
-        draw_text(s, out, text, c.label, cx - text_width(c.label, h) / 2, cy - h / 2, h);
+        const MenuCellDrawn d = menu_cell_drawn(c, v, s.menu_anchor, s.W, s.H);
+        b.quad(d.cx - d.hw, d.cy - d.hh, d.cx + d.hw, d.cy + d.hh);
+        outline.rect(d.cx - d.hw, d.cy - d.hh, d.cx + d.hw, d.cy + d.hh);
+        if (!has_font) return;
+        const MenuLabelDrawn l = menu_label_drawn(*s.font, c.label, d);
+        for_each_stroke_segment(*s.font, c.label, l.x, l.y, l.kx, l.ky, l.advance,
+                                [&text](double x0, double y0, double x1, double y1) { text.line(x0, y0, x1, y1); });
+        out.strip_counter += 1;
     };
     const auto& cells = settings_menu_cells();
     for (std::size_t k = 0; k < cells.size(); ++k)

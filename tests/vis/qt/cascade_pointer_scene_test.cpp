@@ -19,7 +19,7 @@
 namespace vekt::testing {
 namespace {
 
-QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+QPoint menu_cell(int c, int r, int W, int H) { return fixed_menu_cell(c, r, W, H); }
 
 class CascadePointer : public ::testing::Test {
 protected:

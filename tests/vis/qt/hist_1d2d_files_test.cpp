@@ -20,7 +20,7 @@
 namespace vekt::testing {
 namespace {
 
-QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+QPoint menu_cell(int c, int r, int W, int H) { return fixed_menu_cell(c, r, W, H); }
 // The histogram's -1 .. 1 square is drawn in the middle 0.70588 of the slot's size.
 constexpr double grid_half = 0.70588;
 QPoint slot_pixel(const Visualisation& v, double x, double y, int W, int H) {

@@ -16,8 +16,8 @@
 namespace vekt::testing {
 namespace {
 
-// The settings menu stands at (-1.5, 0.8) after a load: column c, row r at (-0.08 c, -0.08 r).
-QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+// The settings menu stands fixed at its default anchor after a load: column c, row r of its grid.
+QPoint menu_cell(int c, int r, int W, int H) { return fixed_menu_cell(c, r, W, H); }
 void open_options_page(Window& win) {
     click_at(win.view(), menu_cell(0, 0, win.W(), win.H()), Qt::RightButton);
     click_at(win.view(), menu_cell(1, 0, win.W(), win.H()));

@@ -109,8 +109,8 @@ TEST(MagSphereScene, KeyMMakesTheMagnetometerSphereAndItsReferenceAndSyntheticSp
     EXPECT_EQ(win.t.fakes.prompts.last_text(), vis_limit_message(max_vis_slots));
 }
 
-// The settings menu stands at (-1.5, 0.8) after a load: column c, row r at (-0.08 c, -0.08 r).
-QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+// The settings menu stands fixed at its default anchor after a load: column c, row r of its grid.
+QPoint menu_cell(int c, int r, int W, int H) { return fixed_menu_cell(c, r, W, H); }
 
 int white_on_circle(const QImage& img, const Visualisation& z, double r, int W, int H) {
     int n = 0;

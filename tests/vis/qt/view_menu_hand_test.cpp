@@ -23,8 +23,8 @@ TEST(ViewMenuHand, TheRingMakesASlotItsHandleEngagesItAndItsMenuIsDrawnWhereItsC
         const float t = static_cast<float>(k) * 6.28f / 18.f;
         return at(std::cos(t), std::sin(t));
     };
-    // The menu sits fixed at (-1.5, 0.8) after a load; column c, row r at (-0.08 c, -0.08 r) from it.
-    auto cell = [&](int c, int r) { return at(-1.5 - 0.08 * c, 0.8 - 0.08 * r); };
+    // The menu sits fixed at its default anchor after a load; column c, row r of its grid.
+    auto cell = [&](int c, int r) { return fixed_menu_cell(c, r, W, H); };
     const int cell_half = static_cast<int>(0.03 * H / 3.0) - 1;
 
     // Ctrl + right press on the background: the ring opens and is drawn (its items light blue).

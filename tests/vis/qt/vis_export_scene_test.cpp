@@ -23,7 +23,7 @@
 namespace vekt::testing {
 namespace {
 
-QPoint menu_cell(int c, int r, int W, int H) { return pixel_of(-1.5 - 0.08 * c, 0.8 - 0.08 * r, W, H); }
+QPoint menu_cell(int c, int r, int W, int H) { return fixed_menu_cell(c, r, W, H); }
 void open_options_page(Window& win) {
     if (!win.wb.interaction().menu.which_3d_reset_ready_hold) click_at(win.view(), menu_cell(0, 0, win.W(), win.H()), Qt::RightButton);
     if (!win.wb.vis.which_3d_selected_reset_ready1_hold) click_at(win.view(), menu_cell(1, 0, win.W(), win.H()));
