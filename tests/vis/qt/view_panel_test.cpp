@@ -59,10 +59,10 @@ TEST(ViewPanels, AnOpenPanelIsDrawnWhereItsWidgetsAnswerAndTheHoveredOneIsLit) {
     // The neighbouring button just below is drawn but not lit.
     EXPECT_LT(count_colour(img, W, H, b6.x0, b6.y0, b6.x1, b6.y1, 64, 64, 217), 5);
     // Lit as high as a button whose caption stands 12 pixels: its captions are 0.035 of the
-    // button's 0.06, so at least 12 * 0.06 / 0.035 pixels; and the caption's strokes in it span
-    // most of that caption height.
+    // button's 0.06, so at least 12 * 0.06 / 0.035 pixels (whole rows, the outline drawn over the
+    // fill's top and bottom rows); and the caption's strokes in it span most of 12 rows.
     const QRect lit = colour_bounds(img, QRect(centre - QPoint(W / 2, H / 8), centre + QPoint(W / 2, H / 8)), 64, 64, 217);
-    EXPECT_GE(lit.height() + 1, 12 * 0.06 / 0.035) << lit.height();
+    EXPECT_GE(lit.height() + 2, std::floor(12 * 0.06 / 0.035)) << lit.height();
     int top = img.height(), bottom = -1;
     for (int y = lit.top(); y <= lit.bottom(); ++y)
         for (int x = lit.left(); x <= lit.right(); ++x)
