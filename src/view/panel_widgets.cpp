@@ -1,6 +1,9 @@
 #include "view/panel_widgets.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "view/view_hit_cells.h"
 
@@ -282,13 +285,112 @@ bool boxlimitscheck(double sx, double sy, double x, double y, double char_w, int
     return x < sx && sx < x + chars * char_w && y < sy && sy < y + height;
 }
 
+namespace {
+
+// The pointer at pixel (mx, my) in scene units, as the control-button test maps it.
+ScenePoint pointer_scene(int W, int H, int mx, int my) {
+    const double third = static_cast<double>(H > 0 ? H : 1) / 3.0;
+    return {(mx - W * 0.5) / third, -(my - H * 0.5) / third};
+}
+
+// The stroke font's glyph: 21 units across per 30 up.
+constexpr double glyph_aspect = 21.0 / 30.0;
+
+// Everything panel p draws on any of its pages (widgets, captions and the backdrop's margin
+// around them), layout units.
+constexpr double backdrop_margin = 0.04;
+WidgetRect panel_extent(Panel p) {
+    WidgetRect e{1e9, 1e9, -1e9, -1e9};
+    auto add = [&e](double x0, double y0, double x1, double y1) {
+        e = {std::min(e.x0, x0), std::min(e.y0, y0), std::max(e.x1, x1), std::max(e.y1, y1)};
+    };
+    for (const PanelWidget& w : widgets) {
+        if (w.panel != p || !w.placed) continue;
+        const WidgetRect r = panel_widget_layout_rect(w);
+        add(r.x0, r.y0, r.x1, r.y1);
+        const CaptionPlace c = panel_caption_place(w);
+        if (c.height > 0) add(c.x, c.y, c.x + c.width, c.y + c.height);
+    }
+    if (e.x0 > e.x1) return {0, 0, 0, 0};
+    return {e.x0 - backdrop_margin, e.y0 - backdrop_margin, e.x1 + backdrop_margin, e.y1 + backdrop_margin};
+}
+
+// One axis of a panel's frame: the extent [lo, hi] grown k times about `natural` (which stays put
+// when the grown panel fits there), then moved by the least amount that brings it inside
+// [room_lo, room_hi]; returned as the anchor a of a + k (l - a).
+double placed_anchor(double lo, double hi, double natural, double k, double room_lo, double room_hi) {
+    const double g_lo = natural + k * (lo - natural), g_hi = natural + k * (hi - natural);
+    double shift = 0;
+    if (g_hi > room_hi) shift = room_hi - g_hi;
+    if (g_lo + shift < room_lo) shift = room_lo - g_lo;
+    // a + k (l - a) = natural + k (l - natural) + shift  =>  a = natural + shift / (1 - k). At
+    // scale 1 the layout stands as laid out (it was laid out inside the view).
+    if (std::abs(1.0 - k) < 1e-9) return natural;
+    return natural + shift / (1.0 - k);
+}
+
+}  // namespace
+
+WidgetRect panel_widget_layout_rect(const PanelWidget& w) {
+    if (w.box) {
+        const double h = std::max(w.height, panel_box_least_height);
+        const double mid = w.y + w.height * 0.5;
+        return {w.x, mid - h * 0.5, w.x + w.chars * w.char_w, mid + h * 0.5};
+    }
+    return {w.x - w.hw, w.y - w.hh, w.x + w.hw, w.y + w.hh};
+}
+
+double panel_text_width(std::size_t chars, double height) {
+    return static_cast<double>(chars) * glyph_aspect * height;
+}
+
+CaptionPlace panel_caption_place(const PanelWidget& w) {
+    const std::size_t n = std::char_traits<char>::length(w.caption);
+    if (n == 0 || !w.placed) return {};
+    const WidgetRect r = panel_widget_layout_rect(w);
+    const double h = panel_text_height, tw = panel_text_width(n, h);
+    if (w.box) return {r.x0, r.y1 + 0.01, h, tw};
+    const double y = w.y - h / 2;
+    if (tw <= r.x1 - r.x0) return {w.x - tw / 2, y, h, tw};
+    return {r.x1 + 0.02, y, h, tw};
+}
+
+CellFrame panel_frame(Panel p, int W, int H) {
+    static const auto extents = [] {
+        std::array<WidgetRect, panel_count> e{};
+        for (int k = 0; k < panel_count; ++k) e[static_cast<std::size_t>(k)] = panel_extent(static_cast<Panel>(k));
+        return e;
+    }();
+    const WidgetRect e = extents[static_cast<std::size_t>(p)];
+    if (e.x1 <= e.x0 || e.y1 <= e.y0) return {};
+    H = std::max(H, 1);
+    const double R = 1.5 * static_cast<double>(W) / H;
+    // The room: below the corner row, above the time strip at the foot of the view, right of the
+    // trace-control cell at the left edge and left of the bar at the right edge (grown as the bar
+    // grows for its own smallest label).
+    constexpr double gap = 0.01;
+    double bar_width = 0, bar_text = 1;
+    for (const HitCell& c : hit_cells(CellPage::Bar)) {
+        if (c.from_right) bar_width = std::max(bar_width, c.hw - c.x);
+        bar_text = std::min(bar_text, std::min(c.hh * 1.2, 0.04));
+    }
+    const double room_x0 = -R + 0.14, room_x1 = R - bar_width * cell_scale(bar_text, H) - gap;
+    const double room_y0 = -1.44, room_y1 = corner_centre_y(W, H) - corner_drawn_half(W, H) - gap;
+    const double ky = std::min(cell_scale(panel_text_height, H), (room_y1 - room_y0) / (e.y1 - e.y0));
+    const double kx = std::min(ky, (room_x1 - room_x0) / (e.x1 - e.x0));
+    // A panel keeps its top where it was laid out and grows down; across it grows about its middle.
+    return {placed_anchor(e.x0, e.x1, (e.x0 + e.x1) / 2, kx, room_x0, room_x1),
+            placed_anchor(e.y0, e.y1, e.y1, ky, room_y0, room_y1), kx, ky};
+}
+
 bool panel_widget_hit(const PanelWidget& w, int W, int H, int mx, int my) {
     if (!w.placed) return false;
-    if (w.box) {
-        const ScenePoint s = pointer_to_scene(mx, my, W, H);
-        return boxlimitscheck(s.x, s.y, w.x, w.y, w.char_w, w.chars, w.height);
-    }
-    return control_button_hover_check(w.hw, w.hh, w.x, w.y, W, H, mx, my).hit;
+    const CellFrame f = panel_frame(w.panel, W, H);
+    const ScenePoint s = pointer_scene(W, H, mx, my);
+    const double lx = f.lx(s.x), ly = f.ly(s.y);
+    const WidgetRect r = panel_widget_layout_rect(w);
+    if (w.box) return boxlimitscheck(lx, ly, r.x0, r.y0, w.char_w, w.chars, r.y1 - r.y0);
+    return std::abs(lx - w.x) < w.hw && std::abs(ly - w.y) < w.hh;
 }
 
 bool panel_widget_shown(const PanelWidget& w, const PanelPages& pages) {
@@ -306,26 +408,40 @@ int panel_widget_at(Panel p, const PanelPages& pages, int W, int H, int mx, int 
     return 0;
 }
 
-WidgetCentre panel_widget_centre(const PanelWidget& w) {
-    if (w.box) return {w.x + w.chars * w.char_w * 0.5, w.y + w.height * 0.5};
-    return {w.x, w.y};
+WidgetRect panel_widget_rect(const PanelWidget& w, int W, int H) {
+    const CellFrame f = panel_frame(w.panel, W, H);
+    const WidgetRect r = panel_widget_layout_rect(w);
+    return {f.x(r.x0), f.y(r.y0), f.x(r.x1), f.y(r.y1)};
 }
 
-WidgetRect panel_widget_rect(const PanelWidget& w) {
-    if (w.box) return {w.x, w.y, w.x + w.chars * w.char_w, w.y + w.height};
-    return {w.x - w.hw, w.y - w.hh, w.x + w.hw, w.y + w.hh};
+WidgetCentre panel_widget_centre(const PanelWidget& w, int W, int H) {
+    const WidgetRect r = panel_widget_rect(w, W, H);
+    return {(r.x0 + r.x1) * 0.5, (r.y0 + r.y1) * 0.5};
 }
 
 std::span<const CornerCell> corner_cells() { return corners; }
 
-double corner_centre_x(int k, int W, int H) {
-    const double aspect = static_cast<double>(W) / static_cast<double>(H > 0 ? H : 1);
-    return (0.08 - 1.5 * aspect) + 0.08 * k;
+CellFrame corner_frame(int W, int H) {
+    const double k = cell_scale(corner_label_height, H);
+    return {-1.5 * static_cast<double>(W) / static_cast<double>(H > 0 ? H : 1), 1.5, k, k};
 }
 
+double corner_centre_x(int k, int W, int H) {
+    const CellFrame f = corner_frame(W, H);
+    return f.x(f.ax + 0.08 + 0.08 * k);
+}
+
+double corner_centre_y(int W, int H) { return corner_frame(W, H).y(1.5 - 0.08); }
+
+double corner_drawn_half(int W, int H) { return corner_half_size * corner_frame(W, H).ky; }
+
 int corner_button_at(int W, int H, int mx, int my) {
+    const CellFrame f = corner_frame(W, H);
+    const ScenePoint s = pointer_scene(W, H, mx, my);
+    const double lx = f.lx(s.x) - f.ax, ly = f.ly(s.y);
     for (int k = 0; k < corner_button_count; ++k)
-        if (control_button_hover_check(0.03, 0.03, corner_centre_x(k, W, H), corner_centre_y, W, H, mx, my).hit) return k;
+        if (std::abs(lx - (0.08 + 0.08 * k)) < corner_half_size && std::abs(ly - (1.5 - 0.08)) < corner_half_size)
+            return k;
     return -1;
 }
 

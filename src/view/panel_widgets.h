@@ -5,11 +5,17 @@
 // operation a press runs. At most one panel is open; only its widgets are hovered, drawn and
 // pressed. Where two widgets of a panel overlap, the first in table order takes the pointer.
 //
-// Places are in scene units, y up (view_hit_cells.h). A button is placed by its centre and half
-// sizes (the control-button test); a box (text field, wheel number) by its lower-left corner, its
-// width in characters times the width of one character, and its height (the box test).
+// Places are in layout units, y up: the scene units of a view whose texts are readable as laid
+// out. A button is placed by its centre and half sizes (the control-button test); a box (text
+// field, wheel number) by its lower-left corner, its width in characters times the width of one
+// character, and its height (the box test). On a smaller view a panel is drawn, hovered and pressed
+// through its `panel_frame`, which grows it until its captions are readable; the corner row
+// through `corner_frame`.
+#include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "view/cell_scale.h"
 
 namespace vekt {
 
@@ -88,7 +94,21 @@ const PanelWidget& panel_widget(int number);
 // The box test: strictly inside x < sx < x + chars char_w, y < sy < y + height (scene units).
 bool boxlimitscheck(double sx, double sy, double x, double y, double char_w, int chars, double height);
 
-// Whether the widget holds the pointer at pixel (mx, my) of a W x H view.
+// Texts of the panels, in layout units: captions (in, beside or above their widget) and the value
+// a box shows are all this high. A box is laid out at least `panel_box_least_height` high (about
+// its middle) so that its value fits in it; it is drawn and hit so.
+inline constexpr double panel_text_height = 0.035;
+inline constexpr double panel_box_least_height = panel_text_height / 0.8;
+
+// The frame panel p is drawn through on a W x H view (pixels): grown up until its captions stand
+// `readable_text_pixels` high and across as far as the view leaves room (its glyphs narrowed when
+// less), about an anchor taken from its widgets on all its pages, so switching pages does not move
+// it; then placed inside the view below the corner row and clear of the bar. Scale 1 on a view
+// tall enough for the layout's texts.
+CellFrame panel_frame(Panel p, int W, int H);
+
+// Whether the widget holds the pointer at pixel (mx, my) of a W x H view (the pointer mapped
+// through the panel's frame; strictly inside).
 bool panel_widget_hit(const PanelWidget& w, int W, int H, int mx, int my);
 
 // The widget is placed and shown on the open pages of its panel.
@@ -97,20 +117,33 @@ bool panel_widget_shown(const PanelWidget& w, const PanelPages& pages);
 // The first shown widget of panel p under the pointer (its number), 0 when none.
 int panel_widget_at(Panel p, const PanelPages& pages, int W, int H, int mx, int my);
 
-// Centre of a widget in scene units (a box's middle).
-struct WidgetCentre {
-    double x, y;
-};
-WidgetCentre panel_widget_centre(const PanelWidget& w);
-
-// The widget's rectangle in scene units.
 struct WidgetRect {
     double x0, y0, x1, y1;
 };
-WidgetRect panel_widget_rect(const PanelWidget& w);
+// The widget's rectangle in layout units (a box at least `panel_box_least_height` high).
+WidgetRect panel_widget_layout_rect(const PanelWidget& w);
+// The widget's rectangle as drawn on a W x H view, scene units.
+WidgetRect panel_widget_rect(const PanelWidget& w, int W, int H);
 
-// The corner buttons: a row at the top-left corner of the view, half sizes 0.03, centre k at
-// x = (0.08 - 1.5 W/H) + 0.08 k, y = 1.5 - 0.08.
+// Centre of a widget as drawn on a W x H view, scene units (a box's middle).
+struct WidgetCentre {
+    double x, y;
+};
+WidgetCentre panel_widget_centre(const PanelWidget& w, int W, int H);
+
+// Where the widget's caption stands, layout units: its first glyph's lower-left corner and its
+// height; `height` 0 when it has none. A caption that fits its button is centred in it, a longer
+// one stands to the right of it, a box's above it.
+struct CaptionPlace {
+    double x = 0, y = 0, height = 0, width = 0;
+};
+CaptionPlace panel_caption_place(const PanelWidget& w);
+// Width of a text `height` high in the stroke font, glyphs as wide as they are high.
+double panel_text_width(std::size_t chars, double height);
+
+// The corner buttons: a row at the top-left corner of the view, laid out with half sizes 0.03,
+// centre k at x = (0.08 - 1.5 W/H) + 0.08 k, y = 1.5 - 0.08, labels 0.03 high; drawn grown about
+// the view's top-left corner through `corner_frame` until the labels are readable.
 enum class CornerButton : std::uint8_t {
     FullView,
     Traces,
@@ -132,8 +165,13 @@ struct CornerCell {
     const char* caption;  // help line while hovered
 };
 std::span<const CornerCell> corner_cells();
+inline constexpr double corner_label_height = 0.03;
+inline constexpr double corner_half_size = 0.03;
+CellFrame corner_frame(int W, int H);
+// Centre of corner button k as drawn on a W x H view, scene units, and its drawn half size.
 double corner_centre_x(int k, int W, int H);
-inline constexpr double corner_centre_y = 1.5 - 0.08;
+double corner_centre_y(int W, int H);
+double corner_drawn_half(int W, int H);
 // The corner button under the pointer (index), -1 when none.
 int corner_button_at(int W, int H, int mx, int my);
 

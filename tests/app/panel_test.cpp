@@ -22,15 +22,29 @@
 namespace vekt::testing {
 namespace {
 
-// A widget's rectangle in scene units, from the table's own numbers.
+// A widget's rectangle in layout units, from the table's own numbers: a box stands at least
+// 0.035 / 0.8 high about its middle, so that its value, 0.035 high, fills four fifths of it.
 struct Rect {
     double x0, y0, x1, y1;
     bool holds(double x, double y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
     bool meets(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 Rect rect_of(const PanelWidget& w) {
-    if (w.box) return {w.x, w.y, w.x + w.chars * w.char_w, w.y + w.height};
+    if (w.box) {
+        const double h = std::max(w.height, 0.035 / 0.8), mid = w.y + w.height / 2;
+        return {w.x, mid - h / 2, w.x + w.chars * w.char_w, mid + h / 2};
+    }
     return {w.x - w.hw, w.y - w.hh, w.x + w.hw, w.y + w.hh};
+}
+// The same as drawn on a W x H view, scene units.
+Rect drawn_rect_of(const PanelWidget& w, int W, int H) {
+    const CellFrame f = panel_frame(w.panel, W, H);
+    const Rect r = rect_of(w);
+    return {f.x(r.x0), f.y(r.y0), f.x(r.x1), f.y(r.y1)};
+}
+// Pixel of a scene point on a W x H view: H/3 pixels a unit, the origin at the view's centre.
+std::pair<int, int> pixel_at(double sx, double sy, int W, int H) {
+    return {static_cast<int>(std::lround(W * 0.5 + sx * H / 3.0)), static_cast<int>(std::lround(H * 0.5 - sy * H / 3.0))};
 }
 
 // Every combination of pages a panel shows.
@@ -64,16 +78,17 @@ std::vector<PanelPages> page_sets(Panel p) {
 constexpr Panel all_panels[] = {Panel::MarkedEvents, Panel::Bookmarks, Panel::Differentials, Panel::DateTime,
                                 Panel::InputOutput,  Panel::MagOffsets};
 
+// The pairs the table places over each other (both shown on one page of their panel).
+const std::set<std::pair<int, int>> table_overlaps = {
+    {21, 22},                                                              // marked events
+    {63, 70}, {67, 68}, {68, 69},                                          // bookmarks
+    {77, 81}, {78, 81}, {79, 81}, {78, 96}, {78, 97}, {78, 98}, {79, 96},  // differentials
+    {79, 97}, {79, 98}, {81, 96}, {96, 97}, {97, 98}, {87, 88}, {88, 89},
+    {89, 90}, {92, 93},
+    {130, 131},  // input and output
+};
+
 TEST(PanelLayout, WidgetsShownTogetherMeetOnlyWhereTheTableItselfPlacesThemSo) {
-    // The pairs the table places over each other (both shown on one page of their panel).
-    const std::set<std::pair<int, int>> table_overlaps = {
-        {21, 22},                                                              // marked events
-        {63, 70}, {67, 68}, {68, 69},                                          // bookmarks
-        {77, 81}, {78, 81}, {79, 81}, {78, 96}, {78, 97}, {78, 98}, {79, 96},  // differentials
-        {79, 97}, {79, 98}, {81, 96}, {96, 97}, {97, 98}, {87, 88}, {88, 89},
-        {89, 90}, {92, 93},
-        {130, 131},  // input and output
-    };
     std::set<std::pair<int, int>> found;
     int pairs = 0;
     for (Panel p : all_panels)
@@ -93,7 +108,6 @@ TEST(PanelLayout, WidgetsShownTogetherMeetOnlyWhereTheTableItselfPlacesThemSo) {
     // one that acts (the bookmark size field over the delete-action list).
     {
         const int W = 1111, H = 500;
-        const double u = H / 3.0;
         int shared = 0;
         for (Panel p : all_panels)
             for (const PanelPages& g : page_sets(p))
@@ -102,10 +116,10 @@ TEST(PanelLayout, WidgetsShownTogetherMeetOnlyWhereTheTableItselfPlacesThemSo) {
                     const PanelWidget& wb = panel_widget(b);
                     if (wa.panel != p || !panel_widget_shown(wa, g) || !panel_widget_shown(wb, g)) continue;
                     if ((wa.pattern == WidgetPattern::Inert) == (wb.pattern == WidgetPattern::Inert)) continue;
-                    const Rect ra = rect_of(wa), rb = rect_of(wb);
+                    const Rect ra = drawn_rect_of(wa, W, H), rb = drawn_rect_of(wb, W, H);
                     const double x = (std::max(ra.x0, rb.x0) + std::min(ra.x1, rb.x1)) / 2;
                     const double y = (std::max(ra.y0, rb.y0) + std::min(ra.y1, rb.y1)) / 2;
-                    const int mx = static_cast<int>(std::lround(W / 2 + x * u)), my = static_cast<int>(std::lround(H / 2 - y * u));
+                    const auto [mx, my] = pixel_at(x, y, W, H);
                     const int acting = wa.pattern == WidgetPattern::Inert ? b : a;
                     EXPECT_EQ(panel_widget_at(p, g, W, H, mx, my), acting) << a << " over " << b;
                     ++shared;
@@ -123,13 +137,11 @@ TEST(PanelLayout, WidgetsShownTogetherMeetOnlyWhereTheTableItselfPlacesThemSo) {
 }
 
 TEST(PanelLayout, ButtonsAndBoxesAnswerStrictlyInsideTheirPlace) {
-    const int W = 1111, H = 500;
-    const double u = H / 3.0;  // pixels per scene unit
-    auto px = [&](double sx, double sy) { return std::pair<int, int>{static_cast<int>(std::lround(W / 2 + sx * u)),
-                                                                     static_cast<int>(std::lround(H / 2 - sy * u))}; };
+    // On a view tall enough for the layout's texts the panels stand as laid out; on a smaller one
+    // each is drawn grown through its frame, and the pointer is mapped back through it.
     struct Case {
         int widget;
-        double sx, sy;  // a scene point
+        double sx, sy;  // a point in layout units
         bool inside;
     };
     const Case cases[] = {
@@ -140,21 +152,130 @@ TEST(PanelLayout, ButtonsAndBoxesAnswerStrictlyInsideTheirPlace) {
         {9, 0.63, 0.91, true},              // a box: 10 characters of 0.03 from (0.62, 0.9), height 0.035
         {9, 0.62 + 0.29, 0.91, true},
         {9, 0.62 + 0.31, 0.91, false},
-        {9, 0.70, 0.9 + 0.04, false},
-        {9, 0.70, 0.89, false},
+        {9, 0.70, 0.9175 + 0.018, true},  // drawn 0.035 / 0.8 high about its middle 0.9175
+        {9, 0.70, 0.9175 + 0.026, false},
+        {9, 0.70, 0.9175 - 0.018, true},
+        {9, 0.70, 0.9175 - 0.026, false},
         {133, -1.9 + 0.23, 1.12, true},     // 8 characters of 0.03
         {133, -1.9 + 0.25, 1.12, false},
         {160, 0.105, 0.8, true},            // a small square, half size 0.03
         {160, 0.105 + 0.04, 0.8, false},
     };
-    for (const Case& c : cases) {
-        const auto [x, y] = px(c.sx, c.sy);
-        EXPECT_EQ(panel_widget_hit(panel_widget(c.widget), W, H, x, y), c.inside) << c.widget << " " << c.sx << " " << c.sy;
-    }
+    struct View {
+        int W, H;
+    };
+    for (const View v : {View{2400, 1100}, View{1111, 500}})
+        for (const Case& c : cases) {
+            const CellFrame f = panel_frame(panel_widget(c.widget).panel, v.W, v.H);
+            if (v.H >= 1100) {
+                EXPECT_EQ(f.kx, 1.0);
+                EXPECT_EQ(f.ky, 1.0);
+            }
+            const auto [x, y] = pixel_at(f.x(c.sx), f.y(c.sy), v.W, v.H);
+            EXPECT_EQ(panel_widget_hit(panel_widget(c.widget), v.W, v.H, x, y), c.inside)
+                << v.W << "x" << v.H << ": " << c.widget << " " << c.sx << " " << c.sy;
+        }
     // The box test itself: its edges are outside.
     EXPECT_FALSE(boxlimitscheck(0.62, 0.91, 0.62, 0.9, 0.03, 10, 0.035));
     EXPECT_FALSE(boxlimitscheck(0.7, 0.935, 0.62, 0.9, 0.03, 10, 0.035));
     EXPECT_TRUE(boxlimitscheck(0.6201, 0.9001, 0.62, 0.9, 0.03, 10, 0.035));
+}
+
+// The views of the screens the program is made for: 1366 x 768, 1600 x 1000 and 1920 x 1080.
+struct ViewSize {
+    int W, H;
+};
+constexpr ViewSize screen_views[] = {{1350, 535}, {1584, 740}, {1900, 840}};
+
+// Pixels a text `h` scene units high stands on a view H pixels high.
+double text_pixels(double h, int H) { return h * H / 3.0; }
+
+TEST(PanelLayout, OnEveryScreenTheCaptionsAreReadableAndEachWidgetIsHitWhereItIsDrawn) {
+    for (const ViewSize v : screen_views) {
+        const int W = v.W, H = v.H;
+        SCOPED_TRACE(::testing::Message() << W << "x" << H);
+        const double R = 1.5 * W / H;
+        // Below the corner row, whose labels are readable too.
+        const CellFrame cf = corner_frame(W, H);
+        EXPECT_GE(text_pixels(0.03 * cf.ky, H), 12.0 - 1e-9);
+        const double corner_bottom = corner_centre_y(W, H) - corner_drawn_half(W, H);
+        for (Panel p : all_panels) {
+            SCOPED_TRACE(panel_name(p));
+            const CellFrame f = panel_frame(p, W, H);
+            int hits = 0;
+            for (const PanelPages& g : page_sets(p)) {
+                std::vector<const PanelWidget*> shown;
+                for (const PanelWidget& w : panel_widgets())
+                    if (w.panel == p && panel_widget_shown(w, g)) shown.push_back(&w);
+                for (const PanelWidget* w : shown) {
+                    SCOPED_TRACE(w->number);
+                    // Drawn where the table places it, through the panel's frame, inside the view.
+                    const WidgetRect d = panel_widget_rect(*w, W, H);
+                    const Rect want = drawn_rect_of(*w, W, H);
+                    EXPECT_NEAR(d.x0, want.x0, 1e-12);
+                    EXPECT_NEAR(d.y0, want.y0, 1e-12);
+                    EXPECT_NEAR(d.x1, want.x1, 1e-12);
+                    EXPECT_NEAR(d.y1, want.y1, 1e-12);
+                    EXPECT_TRUE(-R < d.x0 && d.x1 < R && -1.5 < d.y0 && d.y1 < corner_bottom)
+                        << d.x0 << " " << d.y0 << " " << d.x1 << " " << d.y1;
+                    // A box's value fills four fifths of its height, at most 0.035 units of layout.
+                    if (w->box) {
+                        EXPECT_GE(text_pixels(std::min(0.035 * f.ky, 0.8 * (d.y1 - d.y0)), H), 12.0 - 1e-9);
+                    }
+                    // The caption: readable, inside the view, and within its button when drawn in it.
+                    const std::size_t n = std::string(w->caption).size();
+                    if (n > 0) {
+                        const CaptionPlace c = panel_caption_place(*w);
+                        EXPECT_GE(text_pixels(c.height * f.ky, H), 12.0 - 1e-9);
+                        const double x0 = f.x(c.x), x1 = f.x(c.x + n * 0.035 * 21 / 30);
+                        EXPECT_TRUE(-R < x0 && x1 < R && f.y(c.y + c.height) < corner_bottom) << x0 << " " << x1;
+                        if (!w->box && x0 > d.x0 && x0 < d.x1) {
+                            EXPECT_LE(x1, d.x1 + 1e-12);
+                        }
+                    }
+                    // The pixel of its drawn centre: the widget answers there, or the one the
+                    // table lays over it (one that acts before a list or frame under it).
+                    const auto [mx, my] = pixel_at((d.x0 + d.x1) / 2, (d.y0 + d.y1) / 2, W, H);
+                    const double sx = (mx - W * 0.5) * 3.0 / H, sy = -(my - H * 0.5) * 3.0 / H;
+                    int expected = 0;
+                    for (const bool inert : {false, true})
+                        for (const PanelWidget* o : shown)
+                            if (expected == 0 && (o->pattern == WidgetPattern::Inert) == inert &&
+                                drawn_rect_of(*o, W, H).holds(sx, sy))
+                                expected = o->number;
+                    EXPECT_EQ(panel_widget_at(p, g, W, H, mx, my), expected);
+                    hits += expected == w->number;
+                }
+                // Drawn widgets meet only where the table lays them over each other.
+                for (std::size_t i = 0; i < shown.size(); ++i)
+                    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                        const WidgetRect a = panel_widget_rect(*shown[i], W, H), b = panel_widget_rect(*shown[j], W, H);
+                        const bool meet = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+                        EXPECT_EQ(meet, table_overlaps.count({shown[i]->number, shown[j]->number}) == 1)
+                            << shown[i]->number << " and " << shown[j]->number;
+                    }
+            }
+            EXPECT_GT(hits, 0);
+        }
+        // The corner row: each cell inside the view, apart from the next, hit at its drawn centre,
+        // and nothing just past the row.
+        const double half = corner_drawn_half(W, H), cy = corner_centre_y(W, H);
+        EXPECT_GE(text_pixels(corner_label_height * cf.ky, H), 12.0 - 1e-9);
+        for (int k = 0; k < corner_button_count; ++k) {
+            const double cx = corner_centre_x(k, W, H);
+            EXPECT_TRUE(-R < cx - half && cx + half < R && cy + half < 1.5) << k;
+            if (k > 0) {
+                EXPECT_GT(cx - half, corner_centre_x(k - 1, W, H) + half) << k;
+            }
+            const auto [mx, my] = pixel_at(cx, cy, W, H);
+            EXPECT_EQ(corner_button_at(W, H, mx, my), k);
+        }
+        const double last = corner_centre_x(corner_button_count - 1, W, H);
+        const auto [ox, oy] = pixel_at(last + half + 3.0 / H, cy, W, H);
+        EXPECT_EQ(corner_button_at(W, H, ox, oy), -1);
+        const auto [bx, by] = pixel_at(last, cy - half - 3.0 / H, W, H);
+        EXPECT_EQ(corner_button_at(W, H, bx, by), -1);
+    }
 }
 
 class Panels : public MenuHandTest {
@@ -169,12 +290,13 @@ protected:
         return {};
     }
     Px centre(int number) const {
-        const Rect r = rect_of(panel_widget(number));
+        const Rect r = drawn_rect_of(panel_widget(number), W, H);
         return pixel((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     }
-    // The pixel back in scene units, as the view maps it.
-    std::pair<double, double> scene(Px p) const {
-        return {static_cast<double>(p.x - W / 2) / H * 3.0, -static_cast<double>(p.y - H / 2) / H * 3.0};
+    // The pixel back in panel p's layout units, as the view maps it.
+    std::pair<double, double> layout(Panel p, Px px) const {
+        const CellFrame f = panel_frame(p, W, H);
+        return {f.lx((px.x - W * 0.5) / H * 3.0), f.ly(-(px.y - H * 0.5) / H * 3.0)};
     }
     std::vector<int> press_widget(int number) {
         ps.fired.clear();
@@ -256,7 +378,7 @@ TEST_F(Panels, EveryWidgetOfEveryPanelFiresExactlyOneActionItsOwnWherePressed) {
             for (const PanelWidget& w : panel_widgets()) {
                 if (w.panel != bp.panel || !panel_widget_shown(w, g)) continue;
                 const Px p = centre(w.number);
-                const auto [sx, sy] = scene(p);
+                const auto [sx, sy] = layout(bp.panel, p);
                 // The widget the press must reach: the first shown one of the page that holds it,
                 // one that acts before a caption or list under it.
                 int expected = 0;
@@ -529,7 +651,7 @@ struct BackgroundWheel {
 };
 
 TEST_F(Panels, TheWheelOverTheBackgroundCornerStepsItsIntensityColoursAndGradient) {
-    const Px corner = pixel(corner_centre_x(static_cast<int>(CornerButton::Background), W, H), corner_centre_y);
+    const Px corner = pixel(corner_centre_x(static_cast<int>(CornerButton::Background), W, H), corner_centre_y(W, H));
     ViewStart& view = wb.base.view;
     double* values[5] = {&view.which_3d_bkgd_intensity, &view.which_3d_bkgd_col1, &view.which_3d_bkgd_col2,
                          &view.which_3d_bkgd_col3, &view.which_3d_bkgd_grad};
@@ -578,7 +700,7 @@ TEST_F(Panels, TheWheelOverTheBackgroundCornerStepsItsIntensityColoursAndGradien
 }
 
 TEST_F(Panels, CornerButtonsSwitchWhatTheyStandForAndUndoingMagnetometerCorrectionsAsksFirst) {
-    auto corner = [&](int k) { return pixel(corner_centre_x(k, W, H), corner_centre_y); };
+    auto corner = [&](int k) { return pixel(corner_centre_x(k, W, H), corner_centre_y(W, H)); };
     CornerState& c = ps.corner;
     // The background cycles through its four modes; the first starts its fade, the last keeps
     // the text colour aside and shows white text, and the return to none gives it back.

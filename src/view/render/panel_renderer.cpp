@@ -29,10 +29,6 @@ constexpr Colour editing_colour{0.6f, 0.45f, 0.05f, 1};
 constexpr Colour caption_colour{0.9f, 0.9f, 0.9f, 1};
 constexpr Colour value_colour{1, 1, 0.6f, 1};
 
-double text_width(std::string_view text, double height) {
-    return static_cast<double>(text.size()) * glyph_advance * height / glyph_height;
-}
-
 // Lines and quads of one colour, drawn with one call each.
 struct Strokes {
     std::vector<float> lines, quads;
@@ -50,10 +46,13 @@ struct Strokes {
                                    static_cast<float>(r.y0), static_cast<float>(r.x1), static_cast<float>(r.y1),
                                    static_cast<float>(r.x0), static_cast<float>(r.y1)});
     }
-    void text(const RenderState& s, RenderOutputs& out, std::string_view t, double x, double y, double height) {
+    // A text `height` scene units high with glyphs `narrow` times as wide as they are high
+    // (1: as the font draws them).
+    void text(const RenderState& s, RenderOutputs& out, std::string_view t, double x, double y, double height,
+              double narrow = 1.0) {
         if (s.font == nullptr || s.font->font_array_data.empty() || t.empty()) return;
         const double k = height / glyph_height;
-        for_each_stroke_segment(*s.font, t, x, y, k, glyph_advance * k,
+        for_each_stroke_segment(*s.font, t, x, y, k * narrow, k, glyph_advance * k * narrow,
                                 [this](double x0, double y0, double x1, double y1) { line(x0, y0, x1, y1); });
         out.strip_counter += 1;
     }
@@ -93,42 +92,47 @@ std::string box_text(const PanelWidget& w, const PanelWidgetState& st) {
 void draw_open_panel(const RenderState& s, RenderOutputs& out) {
     if (!s.panel_open || s.panels == nullptr) return;
     const PanelState& p = *s.panels;
-    // The backdrop covers every shown widget of the panel, with a margin.
+    const int H = std::max(s.H, 1);
+    // The panel is laid out in layout units and drawn through its frame: every place below goes
+    // through f, every text stands f.ky times its layout height, its glyphs narrowed by kx / ky.
+    const CellFrame f = panel_frame(s.open_panel, s.W, H);
+    const double narrow = f.kx / f.ky;
+    // The backdrop covers every shown widget of the panel and its caption, with a margin.
     WidgetRect all{1e9, 1e9, -1e9, -1e9};
+    auto add = [&all](double x0, double y0, double x1, double y1) {
+        all = {std::min(all.x0, x0), std::min(all.y0, y0), std::max(all.x1, x1), std::max(all.y1, y1)};
+    };
     bool any = false;
     for (const PanelWidget& w : panel_widgets()) {
         if (w.panel != s.open_panel || !panel_widget_shown(w, s.panel_pages)) continue;
-        const WidgetRect r = panel_widget_rect(w);
-        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+        const WidgetRect r = panel_widget_layout_rect(w);
+        add(r.x0, r.y0, r.x1, r.y1);
+        const CaptionPlace c = panel_caption_place(w);
+        if (c.height > 0) add(c.x, c.y, c.x + c.width, c.y + c.height);
         any = true;
     }
     if (!any) return;
     Strokes back, on, hover, editing, outline, captions, values;
-    back.quad({all.x0 - 0.04, all.y0 - 0.04, all.x1 + 0.04, all.y1 + 0.04});
+    back.quad({f.x(all.x0 - 0.04), f.y(all.y0 - 0.04), f.x(all.x1 + 0.04), f.y(all.y1 + 0.04)});
     back.flush(backdrop);
-    constexpr double text_h = 0.035;
     for (const PanelWidget& w : panel_widgets()) {
         if (w.panel != s.open_panel || !panel_widget_shown(w, s.panel_pages)) continue;
         const PanelWidgetState& st = p.w[static_cast<std::size_t>(w.number)];
-        const WidgetRect r = panel_widget_rect(w);
+        const WidgetRect l = panel_widget_layout_rect(w);
+        const WidgetRect r = panel_widget_rect(w, s.W, H);
         if (p.hovered == w.number) hover.quad(r);
         else if (st.editing) editing.quad(r);
         else if (has_on_state(w.pattern) && st.state) on.quad(r);
         outline.rect(r);
-        const double h = std::min(text_h, (r.y1 - r.y0) * 0.8);
-        const std::string_view caption = w.caption;
         if (w.box) {
-            const std::string t = box_text(w, st);
-            values.text(s, out, t, r.x0 + 0.01, r.y0 + (r.y1 - r.y0 - h) / 2, h);
-            // A box's caption stands above it.
-            captions.text(s, out, caption, r.x0, r.y1 + 0.01, text_h * 0.8);
-        } else if (!caption.empty()) {
-            const double tw = text_width(caption, h);
-            const double cy = w.y - h / 2;
-            // A caption that fits is centred in its button, else it stands to the right of it.
-            if (tw <= r.x1 - r.x0) captions.text(s, out, caption, w.x - tw / 2, cy, h);
-            else captions.text(s, out, caption, r.x1 + 0.02, cy, h);
+            // The value fills the box's height; its glyphs no wider than the box's characters.
+            const double h = std::min(panel_text_height, (l.y1 - l.y0) * 0.8);
+            const double fit = std::min(1.0, w.char_w / panel_text_width(1, h));
+            values.text(s, out, box_text(w, st), f.x(l.x0 + 0.01), f.y(l.y0 + (l.y1 - l.y0 - h) / 2), h * f.ky,
+                        narrow * fit);
         }
+        const CaptionPlace c = panel_caption_place(w);
+        if (c.height > 0) captions.text(s, out, w.caption, f.x(c.x), f.y(c.y), c.height * f.ky, narrow);
     }
     on.flush(on_colour);
     editing.flush(editing_colour);
@@ -142,16 +146,17 @@ void draw_corner_buttons(const RenderState& s, RenderOutputs& out) {
     if (!s.corners_shown || s.panels == nullptr) return;
     const PanelState& p = *s.panels;
     const int H = std::max(s.H, 1);
+    const double cy = corner_centre_y(s.W, H), half = corner_drawn_half(s.W, H);
+    const double h = corner_label_height * corner_frame(s.W, H).ky;
     Strokes hover, outline, labels;
     const auto cells = corner_cells();
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const double cx = corner_centre_x(static_cast<int>(k), s.W, H);
-        const WidgetRect r{cx - 0.03, corner_centre_y - 0.03, cx + 0.03, corner_centre_y + 0.03};
+        const WidgetRect r{cx - half, cy - half, cx + half, cy + half};
         if (p.hovered_corner == static_cast<int>(k)) hover.quad(r);
         outline.rect(r);
-        const double h = 0.03;
         const std::string_view label = cells[k].label;
-        labels.text(s, out, label, cx - text_width(label, h) / 2, corner_centre_y - h / 2, h);
+        labels.text(s, out, label, cx - panel_text_width(label.size(), h) / 2, cy - h / 2, h);
     }
     hover.flush(hover_colour);
     outline.flush(outline_colour);

@@ -303,7 +303,7 @@ void run_the_window(bool window_manager) {
     // The full-view corner button: the pages go, the view grows into their room and back.
     {
         const int W = w.view()->width(), H = w.view()->height();
-        const QPoint corner(col_of(corner_centre_x(0, W, H), W, H), row_of(corner_centre_y, H));
+        const QPoint corner(col_of(corner_centre_x(0, W, H), W, H), row_of(corner_centre_y(W, H), H));
         click_at(w.view(), corner);
         ASSERT_TRUE(wait_for([&] { return w.view()->mapTo(&w, QPoint(0, 0)).y() < 20; }, 10000));
         settle();
@@ -314,7 +314,7 @@ void run_the_window(bool window_manager) {
         expect_traces_in_their_bands(w, wb, "full view");
         shot(w, "c_full_view");
         const int W2 = w.view()->width(), H2 = w.view()->height();
-        click_at(w.view(), QPoint(col_of(corner_centre_x(0, W2, H2), W2, H2), row_of(corner_centre_y, H2)));
+        click_at(w.view(), QPoint(col_of(corner_centre_x(0, W2, H2), W2, H2), row_of(corner_centre_y(W2, H2), H2)));
         ASSERT_TRUE(wait_for([&] { return w.view()->mapTo(&w, QPoint(0, 0)).y() == strip_height; }, 10000));
         settle();
         EXPECT_TRUE(w.main_tabs()->isVisible());

@@ -46,7 +46,7 @@ TEST(ViewBackground, TheCornerDrawsTheGradientOfItsValuesBehindEverything) {
     for (std::size_t i = 0; i < corner_cells().size(); ++i)
         if (corner_cells()[i].button == CornerButton::Background) k = static_cast<int>(i);
     ASSERT_GE(k, 0);
-    const QPoint corner = pixel_of(corner_centre_x(k, W, H), corner_centre_y, W, H);
+    const QPoint corner = pixel_of(corner_centre_x(k, W, H), corner_centre_y(W, H), W, H);
     const QPoint away = pixel_of(0.0, -1.47, W, H);
 
     // Where the plain view is black, nothing else is drawn: those pixels show the background.

@@ -182,7 +182,7 @@ TEST(ViewKeys, KeysActOnTheTracesAndPanelsOnceThePointerRestsOnTheView) {
         {"digits, Backspace and Enter: the panel field takes the number typed",
          [&] {
              click_at(win.view(), cell_pixel(ViewAction::MarkedEventsPanel, W, H));
-             const WidgetCentre c = panel_widget_centre(field);
+             const WidgetCentre c = panel_widget_centre(field, W, H);
              click_at(win.view(), pixel_of(c.x, c.y, W, H));
              ASSERT_TRUE(wb.interaction().panels.w[9].editing);
              // Whatever the field held is cleared first, by hand.
@@ -265,7 +265,7 @@ TEST(ViewKeys, EnterCommitsTheBookmarkPanelNumbersWithinTheirLimits) {
     // Where the user clicks a field: near its right end, since the left part of the size field
     // lies under the delete-action list beside it, which takes the pointer there.
     auto field_pixel = [&](int field) {
-        const WidgetRect r = panel_widget_rect(panel_widget(field));
+        const WidgetRect r = panel_widget_rect(panel_widget(field), W, H);
         return pixel_of(r.x1 - 0.03, (r.y0 + r.y1) / 2, W, H);
     };
     auto type_digits = [&](const std::string& digits) {
