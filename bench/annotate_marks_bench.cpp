@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/load/time_base.h"
+#include "app/annotate/split_annotations.h"
 #include "app/load/load_pipeline.h"
 #include "store/split_state.h"
 #include "support/test_support.h"

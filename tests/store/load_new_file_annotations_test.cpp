@@ -155,6 +155,8 @@ bool kept_across_files(std::string_view name) {
         // Boxes of the tools typed by the user, who keeps them for the next file.
         "mark_global_events_xyz_tbx", "mark_global_events_xyz_tby", "mark_global_events_xyz_tbz", "bitwise_send_val_tb",
         "bitwise_marked_event_tb",
+        // The swatches preview the colour typed into their boxes, which the user keeps as well.
+        "bookmark_colour_swatch", "bookmark_categ_colour_swatch",
     };
     return names.count(name) > 0;
 }
