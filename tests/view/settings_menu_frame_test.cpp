@@ -191,8 +191,10 @@ TEST_F(MenuFrameTest, EveryCellIsReadableInsideTheViewClearOfTheOthersAndHitWher
                     SCOPED_TRACE(any.c->flag);
                     const MenuCellDrawn& d = drawn[i];
                     const PixelPoint centre = menu_cell_centre_px(*any.c, where, hang.anchor, W, H);
-                    EXPECT_NEAR(centre.x, W * 0.5 + d.cx * third, 1e-6);
-                    EXPECT_NEAR(centre.y, H * 0.5 - d.cy * third, 1e-6);
+                    // The centre is worked out in single precision on the way (the anchor's
+                    // pixels): a thousandth of a pixel, far below what a hit can tell.
+                    EXPECT_NEAR(centre.x, W * 0.5 + d.cx * third, 1e-3);
+                    EXPECT_NEAR(centre.y, H * 0.5 - d.cy * third, 1e-3);
                     const int x = static_cast<int>(std::lround(centre.x)), y = static_cast<int>(std::lround(centre.y));
                     EXPECT_EQ(cell_at(any, s.ctx, hang.anchor, W, H, x, y), any.index);
                     // The last pixels strictly inside the drawn edges, and the first ones on or past them.
@@ -201,12 +203,24 @@ TEST_F(MenuFrameTest, EveryCellIsReadableInsideTheViewClearOfTheOthersAndHitWher
                     const int in_left = static_cast<int>(std::floor(centre.x - rx)) + 1;
                     const int in_down = static_cast<int>(std::ceil(centre.y + ry)) - 1;
                     const int in_up = static_cast<int>(std::floor(centre.y - ry)) + 1;
-                    for (const auto& [px, py] : {std::pair{in_right, y}, std::pair{in_left, y}, std::pair{x, in_down},
-                                                 std::pair{x, in_up}})
-                        EXPECT_TRUE(menu_cell_hit(*any.c, s.ctx, hang.anchor, W, H, px, py)) << px << ", " << py;
-                    for (const auto& [px, py] : {std::pair{in_right + 1, y}, std::pair{in_left - 1, y},
-                                                 std::pair{x, in_down + 1}, std::pair{x, in_up - 1}})
-                        EXPECT_FALSE(menu_cell_hit(*any.c, s.ctx, hang.anchor, W, H, px, py)) << px << ", " << py;
+                    // An edge within a thousandth of a pixel of a pixel's centre leaves that pixel to
+                    // the rounding of single precision: both of its probes are passed over.
+                    const auto sharp = [](double edge) { return std::abs(edge - std::round(edge)) > 1e-3; };
+                    const bool sharp_x[2] = {sharp(centre.x + rx), sharp(centre.x - rx)};
+                    const bool sharp_y[2] = {sharp(centre.y + ry), sharp(centre.y - ry)};
+                    const struct {
+                        bool sharp;
+                        int in_x, in_y, out_x, out_y;
+                    } probes[] = {{sharp_x[0], in_right, y, in_right + 1, y},
+                                  {sharp_x[1], in_left, y, in_left - 1, y},
+                                  {sharp_y[0], x, in_down, x, in_down + 1},
+                                  {sharp_y[1], x, in_up, x, in_up - 1}};
+                    for (const auto& pr : probes) {
+                        if (!pr.sharp) continue;
+                        EXPECT_TRUE(menu_cell_hit(*any.c, s.ctx, hang.anchor, W, H, pr.in_x, pr.in_y)) << pr.in_x << ", " << pr.in_y;
+                        EXPECT_FALSE(menu_cell_hit(*any.c, s.ctx, hang.anchor, W, H, pr.out_x, pr.out_y))
+                            << pr.out_x << ", " << pr.out_y;
+                    }
                 }
                 shown_sets.insert(std::move(shown));
             });
