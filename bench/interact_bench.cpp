@@ -23,8 +23,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/heap_reuse.h"
 #include "ui/qt/view_host.h"
-#include "view/render/frame_renderer.h"
-#include "view/stroke_font.h"
+#include "render/frame_renderer.h"
+#include "frame/stroke_font.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "app/view/frame_request.h"
 #include "support/test_support.h"
 #include "ui/qt/view_host.h"
-#include "view/render/frame_renderer.h"
-#include "view/stroke_font.h"
-#include "view/column_min_max.h"
+#include "render/frame_renderer.h"
+#include "frame/stroke_font.h"
+#include "frame/column_min_max.h"
 #include "vis/vis_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 # instead. The order and what each folder owns are described in the README's map of the code.
 # Below app/, no file includes the control model either (controls/control_model.h and its short
 # forms in controls/control_access.h).
-set(order platform controls settings store input channels colours2d annotate export view vis app ui)
+set(order platform controls store input channels colours2d annotate export frame render vis app ui)
 list(LENGTH order n)
 
 # app/ holds one folder per area (app/<area>/, its Qt side in app/<area>/qt/), in one order like
@@ -14,7 +14,7 @@ list(LENGTH order n)
 # that must make a higher one react raises a request (app/common/view_requests.h) or calls a
 # hook the shell installed. A new area gets its place in the list from its first file; a file
 # lying loose in app/ belongs to no area and fails.
-set(app_areas common load annotate export channels rules tracks view calibration instruments shell)
+set(app_areas common load annotate export channels rules tracks kinds view calibration instruments shell)
 file(GLOB_RECURSE files ${SRC}/*.cpp ${SRC}/*.h)
 set(bad "")
 foreach(f IN LISTS files)

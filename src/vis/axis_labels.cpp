@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "view/stroke_font.h"
+#include "frame/stroke_font.h"
 #include "vis/channel_selection.h"
 #include "vis/vis_state.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "channels/dead_reckoning.h"
-#include "view/track_scene_draw.h"
+#include "frame/track_scene_draw.h"
 #include "vis/track_scene.h"
 
 namespace vekt {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/number_text.h"
-#include "view/track_scene_draw.h"
+#include "frame/track_scene_draw.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/track_scene.h"
 

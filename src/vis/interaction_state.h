@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "annotate/bookmark_table.h"
-#include "view/settings_menu_cells.h"
-#include "view/view_hit_cells.h"
-#include "view/panel_state.h"
+#include "frame/settings_menu_cells.h"
+#include "frame/view_hit_cells.h"
+#include "frame/panel_state.h"
 #include "vis/slot_drag.h"
 
 namespace vekt {

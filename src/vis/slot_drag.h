@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "channels/quaternion.h"
-#include "view/visualisation.h"
+#include "frame/visualisation.h"
 
 namespace vekt {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "view/column_min_max.h"
-#include "view/render_state.h"  // trace_x
+#include "frame/column_min_max.h"
+#include "frame/render_state.h"  // trace_x
 #include "vis/horiz_lines.h"
 #include "vis/marked_event_shares.h"
 #include "vis/series_summary.h"

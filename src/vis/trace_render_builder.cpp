@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "colours2d/colour_scheme.h"
-#include "view/stroke_text.h"
-#include "view/trace_plane_prepare.h"
+#include "frame/stroke_text.h"
+#include "frame/trace_plane_prepare.h"
 
 namespace vekt {
 

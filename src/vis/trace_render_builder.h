@@ -4,8 +4,8 @@
 // value boxes and white-line times.
 #include <vector>
 
-#include "view/render_state.h"
-#include "view/trace_planes.h"
+#include "frame/render_state.h"
+#include "frame/trace_planes.h"
 #include "vis/trace_data.h"
 
 namespace vekt {

@@ -7,7 +7,7 @@
 
 #include "channels/centripetal.h"
 #include "channels/quaternion.h"
-#include "view/stroke_font.h"
+#include "frame/stroke_font.h"
 #include "vis/dr_scene_layers.h"
 #include "vis/gps_display.h"
 #include "vis/device_meshes.h"
@@ -22,10 +22,10 @@
 #include "vis/cascade.h"
 #include "vis/rose_plot.h"
 #include "vis/colour_maps.h"
-#include "view/trace_planes.h"
-#include "view/trace_view_state.h"
-#include "view/slot_array.h"
-#include "view/visualisation.h"
+#include "frame/trace_planes.h"
+#include "frame/trace_view_state.h"
+#include "frame/slot_array.h"
+#include "frame/visualisation.h"
 
 namespace vekt {
 

@@ -20,7 +20,7 @@
 #include "support/marked_events_file.h"
 #include "support/menu_hand.h"
 #include "support/test_support.h"
-#include "view/view_hit_cells.h"
+#include "frame/view_hit_cells.h"
 #include "vis/interaction_state.h"
 #include "vis/vis_state.h"
 

@@ -13,6 +13,7 @@
 #include "app/export/batch_export.h"
 #include "app/dr_support.h"
 #include "app/tracks/gps_actions.h"
+#include "app/kinds/dead_reckoning.h"
 #include "app/load/load_pipeline.h"
 #include "app/common/workbench.h"
 #include "export/save_choices.h"

@@ -13,6 +13,7 @@
 #include "annotate/bookmark_support.h"
 #include "app/common/workbench.h"
 #include "app/tracks/gps_actions.h"
+#include "app/kinds/dead_reckoning.h"
 #include "vis/vis_slots.h"
 
 namespace vekt::testing {

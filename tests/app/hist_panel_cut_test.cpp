@@ -19,7 +19,7 @@
 #include "support/csv_rows.h"
 #include "support/marked_events_file.h"
 #include "support/slot_options_hand.h"
-#include "view/track_scene_draw.h"
+#include "frame/track_scene_draw.h"
 #include "vis/hist_1d2d.h"
 #include "vis/hist_3d.h"
 #include "vis/vis_state.h"

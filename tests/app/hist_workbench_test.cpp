@@ -9,7 +9,7 @@
 
 #include "annotate/bookmark_support.h"
 #include "app/common/workbench.h"
-#include "app/view/hist_1d2d_actions.h"
+#include "app/kinds/hist_1d2d_actions.h"
 #include "app/view/settings_menu_actions.h"
 #include "vis/vis_slots.h"
 

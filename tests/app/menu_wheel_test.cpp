@@ -24,8 +24,8 @@
 #include "store/channel_table.h"
 #include "support/kml_points.h"
 #include "support/menu_hand.h"
-#include "view/settings_menu_cells.h"
-#include "view/settings_menu_wheel_cells.h"
+#include "frame/settings_menu_cells.h"
+#include "frame/settings_menu_wheel_cells.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {

@@ -17,7 +17,7 @@
 #include "app/view/panel_actions.h"
 #include "app/common/workbench.h"
 #include "support/menu_hand.h"
-#include "view/panel_widgets.h"
+#include "frame/panel_widgets.h"
 
 namespace vekt::testing {
 namespace {

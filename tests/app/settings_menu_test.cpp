@@ -16,8 +16,8 @@
 #include "app/common/workbench.h"
 #include "support/menu_hand.h"
 #include "support/test_support.h"
-#include "view/settings_menu_cells.h"
-#include "view/view_hit_cells.h"
+#include "frame/settings_menu_cells.h"
+#include "frame/view_hit_cells.h"
 #include "vis/interaction_state.h"
 #include "vis/vis_slots.h"
 

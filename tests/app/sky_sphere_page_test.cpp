@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/load/load_pipeline.h"
-#include "app/view/hist_1d2d_actions.h"
+#include "app/kinds/hist_1d2d_actions.h"
 #include "app/view/view_input.h"
 #include "support/page_hand.h"
 #include "support/test_support.h"

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/dead_reckoning.h"
 #include "annotate/bookmark_support.h"
 #include "app/view/frame_request.h"
 #include "app/view/view_input.h"
 #include "app/common/workbench.h"
 #include "support/kml_points.h"
 #include "support/menu_hand.h"
-#include "view/settings_menu_cells.h"
+#include "frame/settings_menu_cells.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/kinds/centripetal.h"
 #include "annotate/bookmark_support.h"
 #include "app/tracks/track_actions.h"
 #include "app/common/workbench.h"

@@ -18,7 +18,7 @@
 #include "app/view/view_input.h"
 #include "export/save_choices.h"
 #include "support/sector_load.h"
-#include "view/view_hit_cells.h"
+#include "frame/view_hit_cells.h"
 
 namespace vekt::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/load/load_pipeline.h"
 #include "app/load/main_loop.h"
 #include "store/split_state.h"
-#include "view/visualisation.h"
+#include "frame/visualisation.h"
 #include "support/test_support.h"
 
 namespace vekt::testing {

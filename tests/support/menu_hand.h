@@ -14,9 +14,9 @@
 #include "app/view/view_input.h"
 #include "app/common/workbench.h"
 #include "support/test_support.h"
-#include "view/settings_menu_cells.h"
-#include "view/settings_menu_wheel_cells.h"
-#include "view/view_hit_cells.h"
+#include "frame/settings_menu_cells.h"
+#include "frame/settings_menu_wheel_cells.h"
+#include "frame/view_hit_cells.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {
@@ -130,7 +130,7 @@ protected:
         EXPECT_GE(k, 0) << flag;
         return drawn_centre(*settings_menu_cells()[static_cast<std::size_t>(std::max(k, 0))]);
     }
-    // The centre of a cell that only the wheel works (view/settings_menu_wheel_cells.h).
+    // The centre of a cell that only the wheel works (frame/settings_menu_wheel_cells.h).
     Px wheel_cell(const char* flag) const {
         const int k = settings_menu_wheel_cell_index(flag);
         EXPECT_GE(k, 0) << flag;

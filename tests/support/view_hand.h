@@ -28,8 +28,8 @@
 #include "support/test_support.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/view_host.h"
-#include "view/settings_menu_cells.h"
-#include "view/view_hit_cells.h"
+#include "frame/settings_menu_cells.h"
+#include "frame/view_hit_cells.h"
 
 namespace vekt::testing {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/load/main_loop.h"
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "support/test_support.h"
 #include "vis/vis_slots.h"

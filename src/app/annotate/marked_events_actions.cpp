@@ -25,7 +25,7 @@
 #include "app/annotate/split_annotations.h"
 #include "app/common/long_step.h"
 #include "controls/control_access.h"
-#include "view/trace_planes.h"
+#include "frame/trace_planes.h"
 #include "vis/trace_data.h"
 #include "controls/control_groups.h"
 #include "controls/control_names.h"

@@ -14,7 +14,7 @@
 #include "app/common/workbench.h"
 #include "app/load/decode_job.h"
 #include "app/load/load_pipeline.h"
-#include "app/view/full_mag_actions.h"
+#include "app/kinds/full_mag_actions.h"
 #include "channels/magnetometer.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"

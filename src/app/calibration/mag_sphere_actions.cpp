@@ -13,7 +13,7 @@
 #include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
 #include "app/common/workbench.h"
-#include "app/view/mag_scene_actions.h"
+#include "app/kinds/mag_scene_actions.h"
 #include "app/common/view_requests.h"
 #include "controls/control_names.h"
 #include "controls/control_table.h"

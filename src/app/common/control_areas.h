@@ -47,8 +47,8 @@ void add_fft_controls(ControlTable& table);  // app/instruments/fft_actions.cpp:
 void add_network_controls(ControlTable& table);  // app/instruments/network_actions.cpp: the network demonstration
 void add_cyto_controls(ControlTable& table);  // app/instruments/cyto_actions.cpp: the cytometry pages
 void add_motion_capture_controls(ControlTable& table);  // app/instruments/motion_capture_actions.cpp: the "Vicon" page
-void add_osphere_controls(ControlTable& table);  // app/view/sphere_actions.cpp: the "Orientation Sphere" page
-void add_view_pages_controls(ControlTable& table);  // app/view/urchin_actions.cpp: urchins, 3D histogram limits, sky sphere
+void add_osphere_controls(ControlTable& table);  // app/kinds/sphere_actions.cpp: the "Orientation Sphere" page
+void add_view_pages_controls(ControlTable& table);  // app/kinds/urchin_actions.cpp: urchins, 3D histogram limits, sky sphere
 void add_fly_wire_controls(ControlTable& table);  // app/instruments/fly_wire_actions.cpp: "Flywire Acc offsets"
 
 // Handlers of the shell for controls that other areas declare (the working-folder button and

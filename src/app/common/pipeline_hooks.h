@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/common/view_requests.h"
-#include "view/render_state.h"
+#include "frame/render_state.h"
 
 namespace vekt {
 

@@ -26,6 +26,7 @@ enum class ViewRequest : std::uint8_t {
     RebuildAfterMarkedEvents,
     RebuildAfterBookmarkCategory,
     RebuildMagnetometerSlots,  // the slots of the magnetometer sphere (new offsets)
+    RebuildDeadReckoningSlots, // every dead-reckoning slot (new fixes, or the fix stepped to)
     // The visible window and its readouts.
     WindowFromLeftBar,         // the left window bar moved: the window follows, the bar boxes rewritten
     WindowFromRightBar,

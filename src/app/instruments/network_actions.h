@@ -1,6 +1,6 @@
 #pragma once
 // The "NW" page: the network demonstration's settings, its generation and its result boxes.
-#include "view/render_state.h"
+#include "frame/render_state.h"
 
 namespace vekt {
 

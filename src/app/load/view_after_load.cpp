@@ -4,7 +4,7 @@
 
 #include "app/common/view_requests.h"
 #include "app/common/workbench.h"
-#include "view/trace_planes.h"
+#include "frame/trace_planes.h"
 #include "vis/trace_data.h"
 #include "vis/trace_table.h"
 #include "vis/value_readouts.h"

@@ -1,13 +1,15 @@
 #pragma once
-// The GPS display data on the workbench: the GPS scene of a visualisation slot (kind 9), the GPS
+// The GPS display data on the workbench: the extent of the GPS scene of a slot, the GPS
 // page's 3D track with its colour planes, the elevation-grid workflow of the "Coord limits" page
 // (request files, the reply converted to the elevation file, "Preload elevation data").
 namespace vekt {
 
 struct Workbench;
+struct GpsSceneResult;
 
-// The builder of kind 9: the fixes of the GPS window as scene points.
-void create_gps_graph_arrays_new_vis(Workbench& wb, int v);
+// The extent of the GPS scene just built: kept for the GPS page's track, and shown in the limit
+// boxes unless a terrain grid fixes them.
+void show_gps_scene_limits(Workbench& wb, const GpsSceneResult& r);
 // The GPS page's track: positions, plane 0 white and the environment planes.
 void create_gps_3d_array_data(Workbench& wb);
 

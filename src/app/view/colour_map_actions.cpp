@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/export/save.h"
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "export/gps_export.h"
 #include "export/save_inputs.h"

@@ -2,8 +2,8 @@
 // The wheel over the settings menu of the engaged slot: one row per value that a menu cell's wheel
 // steps (the cell, the modifiers, the value, the change per event, the bounds, clamped or wrapped,
 // and the rebuild that the value feeds). The cells are those of the press table
-// (view/settings_menu_cells.h and its kind groups) and the wheel-only cells
-// (view/settings_menu_wheel_cells.h). With nothing of the menu under the pointer the wheel
+// (frame/settings_menu_cells.h and its kind groups) and the wheel-only cells
+// (frame/settings_menu_wheel_cells.h). With nothing of the menu under the pointer the wheel
 // resizes the engaged slot.
 #include <span>
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the widgets of the in-view control panels and the corner buttons do (the widgets
-// themselves, their places and pages, are the table of view/panel_widgets.h). A widget acts
+// themselves, their places and pages, are the table of frame/panel_widgets.h). A widget acts
 // through the window control it stands for: a push button runs that button's own click handler,
 // a check button ticks that box, a text field edits that box and a wheel number shows its value
 // there, so the panel and the window's pages always read the same settings.
@@ -8,8 +8,8 @@
 #include <span>
 
 #include "app/view/view_input.h"
-#include "view/panel_widgets.h"
-#include "view/view_hit_cells.h"
+#include "frame/panel_widgets.h"
+#include "frame/view_hit_cells.h"
 #include "controls/control_names.h"
 
 namespace vekt {

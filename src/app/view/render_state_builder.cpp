@@ -8,15 +8,15 @@
 #include "app/view/frame_request.h"
 #include "app/view/panel_actions.h"
 #include "app/view/settings_menu_actions.h"
-#include "app/view/dr_panel_actions.h"
-#include "app/view/hist_limits_panel.h"
+#include "app/kinds/dr_panel_actions.h"
+#include "app/kinds/hist_limits_panel.h"
 #include "controls/control_names.h"
 #include "vis/axis_labels.h"
 #include "vis/interaction_state.h"
 #include "vis/orientation_scene.h"
 #include "vis/trace_render_builder.h"
-#include "view/stroke_text.h"
-#include "view/trace_plane_prepare.h"
+#include "frame/stroke_text.h"
+#include "frame/trace_plane_prepare.h"
 
 namespace vekt {
 

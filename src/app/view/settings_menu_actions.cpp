@@ -1,28 +1,29 @@
 #include "app/view/settings_menu_actions.h"
 
-#include "app/view/mag_scene_actions.h"
+#include "app/kinds/mag_scene_actions.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "app/view/frame_menu_actions.h"
-#include "app/view/dot_plot_actions.h"
-#include "app/view/dot_subtract_actions.h"
-#include "app/view/cascade_actions.h"
-#include "app/view/hist_1d2d_actions.h"
-#include "app/view/hist_3d_actions.h"
-#include "app/view/rose_node_actions.h"
-#include "app/view/pcoords_actions.h"
-#include "app/view/devori_actions.h"
-#include "app/view/flywire_scene_actions.h"
-#include "app/view/full_mag_actions.h"
-#include "app/view/vis_exports.h"
-#include "app/view/sphere_actions.h"
+#include "app/kinds/dot_plot_actions.h"
+#include "app/kinds/dot_subtract_actions.h"
+#include "app/kinds/cascade_actions.h"
+#include "app/kinds/hist_1d2d_actions.h"
+#include "app/kinds/hist_3d_actions.h"
+#include "app/kinds/rose_node_actions.h"
+#include "app/kinds/pcoords_actions.h"
+#include "app/kinds/devori_actions.h"
+#include "app/kinds/flywire_scene_actions.h"
+#include "app/kinds/full_mag_actions.h"
+#include "app/kinds/vis_exports.h"
+#include "app/kinds/sphere_actions.h"
 #include "app/view/trace_window_actions.h"
-#include "app/view/track_menu_actions.h"
+#include "app/kinds/track_menu_actions.h"
 #include "app/view/view_animation.h"
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/vis_rebuild.h"
+#include "app/annotate/marked_event_shares.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "vis/interaction_state.h"
@@ -442,11 +443,6 @@ void settings_menu_drag(Workbench& wb, const PointerInput& in) {
     const double size = static_cast<double>(v.size);
     menu.anchor.menu_x = sp.x - v.desk_x - size;
     menu.anchor.menu_y = sp.y - v.desk_y - size - 0.08;
-}
-
-void show_vis_limit_message(Workbench& wb) {
-    const std::int32_t limit = std::clamp(wb.vis.maxNumberOfVisualisations, 1, max_vis_slots);
-    if (wb.platform.prompts != nullptr) wb.platform.prompts->message(vis_limit_message(limit), "Visualisations");
 }
 
 }  // namespace vekt

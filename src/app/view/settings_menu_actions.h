@@ -1,33 +1,17 @@
 #pragma once
 // What the cells of the settings menu do (the cells themselves, their places and when they are
-// shown, are the table of view/settings_menu_cells.h). Each action is found by its cell's flag;
+// shown, are the table of frame/settings_menu_cells.h). Each action is found by its cell's flag;
 // a kind group adds one handler table to `settings_menu_action_groups()`.
 #include <span>
 #include <vector>
 
+#include "app/kinds/menu_press.h"
 #include "app/view/view_input.h"
-#include "view/settings_menu_cells.h"
+#include "frame/settings_menu_cells.h"
 
 namespace vekt {
 
 struct Workbench;
-
-// One press on a cell: the engaged slot (0-based), the button and the modifiers.
-struct MenuPress {
-    int slot = 0;
-    PressButton button = PressButton::Left;
-    Modifiers mods;
-    int px = 0, py = 0, W = 1, H = 1;
-};
-
-// A cell's action; true when the press did something (a press the cell does not answer, for
-// example a right press on a cell that takes only the left button, returns false).
-using MenuHandler = bool (*)(Workbench& wb, const MenuPress& p);
-
-struct MenuActionRow {
-    const char* flag;  // the cell's flag (view/settings_menu_cells.h)
-    MenuHandler act;
-};
 
 std::span<const MenuActionRow> settings_menu_common_actions();
 std::vector<std::span<const MenuActionRow>> settings_menu_action_groups();
@@ -56,8 +40,5 @@ HeldCell held_menu_cell(const Workbench& wb);
 
 // Dragging the menu by its title bar: the title follows the pointer.
 void settings_menu_drag(Workbench& wb, const PointerInput& in);
-
-// The message shown when a visualisation cannot be made for want of room.
-void show_vis_limit_message(Workbench& wb);
 
 }  // namespace vekt

@@ -259,14 +259,4 @@ void show_white_lines_on_sliders(Workbench& wb) {
     wb.mirrors.values2_slider_value = right;
 }
 
-void create_marked_events_new_vis(Workbench& wb) {
-    const TraceWindow& w = wb.traces.window;
-    create_marked_events_new_vis(wb.traces.shares, wb.store, w.Left_extreme_value, w.Right_extreme_value,
-                                 split_first_sample(wb.split), wb.split.total_events);
-}
-
-void update_full_data_marked_events_pie(Workbench& wb) {
-    update_full_data_marked_events_pie(wb.traces.shares, wb.store, split_first_sample(wb.split), wb.split.total_events);
-}
-
 }  // namespace vekt

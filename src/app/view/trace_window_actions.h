@@ -37,8 +37,4 @@ void white_line_slider_moved(Workbench& wb);
 // without running their reaction.
 void show_white_lines_on_sliders(Workbench& wb);
 
-// Marked-event shares of the window and the split, and of the whole file.
-void create_marked_events_new_vis(Workbench& wb);
-void update_full_data_marked_events_pie(Workbench& wb);
-
 }  // namespace vekt

@@ -1,8 +1,8 @@
 #include "app/view/view_animation.h"
 
 #include "app/common/workbench.h"
-#include "app/view/dot_plot_actions.h"
-#include "app/view/sky_sphere_actions.h"
+#include "app/kinds/dot_plot_actions.h"
+#include "app/kinds/sky_sphere_actions.h"
 #include "channels/quaternion_orient.h"
 
 namespace vekt {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "app/channels/channel_settings.h"
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "controls/control_names.h"
 #include "channels/acceleration.h"

@@ -8,23 +8,11 @@
 // one cell action; the actions it fired are listed in `InteractionState::fired`.
 #include <cstdint>
 
+#include "app/common/pointer_input.h"
+
 namespace vekt {
 
 struct Workbench;
-
-struct Modifiers {
-    bool ctrl = false, shift = false, alt = false;
-    bool none() const { return !ctrl && !shift && !alt; }
-};
-
-enum class PressButton { Left, Right, Middle, Other };
-
-struct PointerInput {
-    int px = 0, py = 0;  // pixels, top-left origin
-    int W = 1, H = 1;    // view size in pixels
-    Modifiers mods;
-    bool left = false, right = false, middle = false;  // buttons held during the event
-};
 
 // True (and the view's notice set) while a split is being decoded: no press, drag, wheel or key
 // may write into a half-loaded split.

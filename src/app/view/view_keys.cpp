@@ -1,13 +1,13 @@
 #include "app/view/view_keys.h"
 
-#include "app/view/mag_scene_actions.h"
+#include "app/kinds/mag_scene_actions.h"
 #include "app/view/vis_selector.h"
 
 #include <string>
 #include <tuple>
 
-#include "app/view/dr_panel_actions.h"
-#include "app/view/hist_limits_panel.h"
+#include "app/kinds/dr_panel_actions.h"
+#include "app/kinds/hist_limits_panel.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/common/trace.h"
 #include "app/common/workbench.h"

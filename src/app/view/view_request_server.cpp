@@ -1,8 +1,10 @@
 #include "app/view/view_request_server.h"
 
+#include "app/annotate/marked_event_shares.h"
 #include "app/common/workbench.h"
 #include "app/view/trace_window_actions.h"
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/dead_reckoning.h"
+#include "app/kinds/vis_rebuild.h"
 
 namespace vekt {
 
@@ -25,6 +27,7 @@ void serve_view_request(Workbench& wb, ViewRequest r) {
             for (int v = 0; v < wb.vis.myVizCreated; ++v)
                 if (wb.vis.slot_blocks[static_cast<std::size_t>(v)].mag.on) rebuild_one_slot(wb, v, kind_set({2}));
             return;
+        case ViewRequest::RebuildDeadReckoningSlots: rebuild_dead_reckoning_slots(wb); return;
         case ViewRequest::WindowFromLeftBar: update_slider_bar_checkboxes(wb, WindowBar::Left); return;
         case ViewRequest::WindowFromRightBar: update_slider_bar_checkboxes(wb, WindowBar::Right); return;
         case ViewRequest::WholeSplitWindow: reset_slider_bars(wb); return;

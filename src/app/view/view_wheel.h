@@ -5,7 +5,7 @@
 #include <span>
 
 #include "app/view/view_input.h"
-#include "view/view_hit_cells.h"
+#include "frame/view_hit_cells.h"
 
 namespace vekt {
 

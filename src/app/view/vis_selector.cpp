@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/view/settings_menu_actions.h"
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/vis_rebuild.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "platform/platform.h"
-#include "view/settings_menu_cells.h"
+#include "frame/settings_menu_cells.h"
 #include "vis/interaction_state.h"
 #include "controls/control_names.h"
 
@@ -54,24 +54,6 @@ void clear_ring(Workbench& wb) {
 }
 
 }  // namespace
-
-VisEnv vis_env(const Workbench& wb) {
-    VisEnv e;
-    const TraceWindow& w = wb.traces.window;
-    e.Left_extreme_value = static_cast<std::int32_t>(w.Left_extreme_value);
-    e.Right_extreme_value = static_cast<std::int32_t>(w.Right_extreme_value);
-    e.target_events = static_cast<std::int32_t>(wb.store.target_events);
-    e.events_per_file = std::max<std::int64_t>(wb.split.events_per_file, wb.store.target_events);
-    e.GPS_coords = wb.gps.table.GPS_coords;
-    e.split_loaded = std::max(wb.split.split_loaded_tb_value, 1);
-    e.W = std::max(wb.vis.opengl_3d_width_val, 1);
-    e.H = std::max(wb.vis.opengl_3d_height_val, 1);
-    e.device_orientation_selection_value = wb.magcal.device_orientation_selection_value;
-    e.device_24_orientation_value = wb.magcal.device_24_orientation_value;
-    e.random = wb.platform.random;
-    e.console = wb.platform.console;
-    return e;
-}
 
 bool selector_ring_open(const Workbench& wb) { return wb.vis.which_3d_main_menu && wb.vis.new_selector_menu; }
 
@@ -188,19 +170,6 @@ bool create_vis_preset(Workbench& wb) {
     vs.which_3d_engaged = vs.myVizCreated - 4;
     if (vs.which_3d_engaged == 0 && wb.traces.which_3d_show_2d_trace) vs._2d_graphs_controllable = true;
     return true;
-}
-
-void place_in_middle_engaged(Workbench& wb, int slot) {
-    VisState& vs = wb.vis;
-    const VisEnv env = vis_env(wb);
-    Visualisation& z = vs.myViz[static_cast<std::size_t>(slot)];
-    z.desk_x = z.desk_y = 0.0;
-    z.screen_x = env.W / 2;
-    z.screen_y = env.H / 2;
-    z.auto_wobble = z.auto_rotate = false;
-    vs.which_3d_engaged = slot + 1;
-    vs._2d_graphs_controllable = false;
-    rebuild_one_slot(wb, slot, all_builder_kinds());
 }
 
 bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl) {

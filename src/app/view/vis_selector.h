@@ -3,16 +3,14 @@
 // empty background opens it, hovering an item previews that kind, the next left press keeps the
 // preview), the preset of its last item, engaging a slot (Ctrl + left press on its handle) and
 // releasing it (Ctrl + right press on the background).
+#include "app/kinds/slot_making.h"
 #include "app/view/view_input.h"
-#include "view/view_hit_cells.h"
+#include "frame/view_hit_cells.h"
 #include "vis/vis_slots.h"
 
 namespace vekt {
 
 struct Workbench;
-
-// What creation needs, from the workbench.
-VisEnv vis_env(const Workbench& wb);
 
 // True while the ring is open.
 bool selector_ring_open(const Workbench& wb);
@@ -33,8 +31,6 @@ bool create_vis_preset(Workbench& wb);
 // the limit's message when the board is full; a second parallel-coordinates slot is refused
 // silently. `ctrl` on an XYZ plot takes the acceleration axes 4, 6, 8. False when refused.
 bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl);
-// A slot just made: in the middle of the view, still, engaged and built.
-void place_in_middle_engaged(Workbench& wb, int slot);
 
 // Ctrl + left press on a slot's handle.
 void engage_slot(Workbench& wb, std::int32_t selected);

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/common/workbench.h"
-#include "view/render/frame_renderer.h"
+#include "render/frame_renderer.h"
 #include "app/view/frame_request.h"
 #include "app/view/view_input.h"
 #include "vis/interaction_state.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "view/render_state.h"
+#include "frame/render_state.h"
 
 namespace vekt {
 

@@ -25,8 +25,8 @@
 #include "app/view/frame_request.h"
 #include "fixtures/example_recording.h"
 #include "support/view_hand.h"
-#include "view/panel_widgets.h"
-#include "view/render_state.h"
+#include "frame/panel_widgets.h"
+#include "frame/render_state.h"
 
 namespace vekt::testing {
 namespace {

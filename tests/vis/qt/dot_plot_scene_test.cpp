@@ -11,11 +11,11 @@
 #include <set>
 #include <vector>
 
-#include "app/view/vis_rebuild.h"
+#include "app/kinds/vis_rebuild.h"
 #include "store/split_state.h"
 #include "support/qt_wait.h"
 #include "support/view_hand.h"
-#include "view/view_hit_cells.h"
+#include "frame/view_hit_cells.h"
 #include "vis/vis_state.h"
 
 namespace vekt::testing {

@@ -18,7 +18,7 @@
 
 #include "support/trackball_expectations.h"
 #include "support/view_hand.h"
-#include "view/track_scene_draw.h"
+#include "frame/track_scene_draw.h"
 #include "vis/interaction_state.h"
 #include "vis/vis_state.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/view_hand.h"
-#include "view/panel_widgets.h"
+#include "frame/panel_widgets.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {

@@ -28,7 +28,7 @@
 #include "support/view_hand.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/view_host.h"
-#include "view/view_hit_cells.h"
+#include "frame/view_hit_cells.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {

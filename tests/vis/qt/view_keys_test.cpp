@@ -17,7 +17,7 @@
 #include "controls/control_names.h"
 #include "store/split_state.h"
 #include "support/view_hand.h"
-#include "view/panel_widgets.h"
+#include "frame/panel_widgets.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {

@@ -8,7 +8,7 @@
 
 #include "app/view/panel_actions.h"
 #include "support/view_hand.h"
-#include "view/panel_widgets.h"
+#include "frame/panel_widgets.h"
 #include "vis/interaction_state.h"
 
 namespace vekt::testing {
