@@ -22,6 +22,7 @@
 #include "app/view/trace_window_actions.h"
 #include "app/kinds/track_menu_actions.h"
 #include "app/view/view_animation.h"
+#include "app/kinds/slot_making.h"
 #include "app/kinds/vis_rebuild.h"
 #include "app/annotate/marked_event_shares.h"
 #include "app/common/workbench.h"
