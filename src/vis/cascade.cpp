@@ -8,6 +8,8 @@
 #include <numeric>
 #include <string_view>
 
+#include "frame/visualisation.h"
+
 namespace vekt {
 
 namespace {
@@ -565,6 +567,58 @@ bool cascade_structure_read(std::string_view text, CascadeTree& out, std::string
         if (!read_record(r, t.cherry_struct[i])) return done(false);
     }
     return done(true);
+}
+
+// The settings of an XYZ plot, as a sub-node made from it records them.
+CascadeRecord cascade_record_of_dot_plot(const Visualisation& z) {
+    CascadeRecord r;
+    r.kind = 2;
+    r.k = std::clamp(z.kmeans_node_count, 0, cascade_max_nodes_k);
+    r.kmeans_mode = z.cluster_mode;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(r.k) && i < z.kmeans_hand_x.size(); ++i) {
+        r.node_x[i] = z.kmeans_hand_x[i];
+        r.node_y[i] = z.kmeans_hand_y[i];
+        r.node_z[i] = z.kmeans_hand_z[i];
+    }
+    r.axes = {z.channel_1, z.channel_2, z.channel_3};
+    r.scale_mode = z.scale_mode;
+    r.selected_cluster = z.cascade_push_cluster;
+    for (std::size_t i = 0; i < 6; ++i) {
+        r.auto_limits[i] = static_cast<float>(z.auto_limits[i]);
+        r.user_limits[i] = static_cast<float>(z.auto_limits[8 + i]);
+    }
+    r.clustering_on = z.clustering_on;
+    r.hand_count = z.kmeans_nodes_added;
+    return r;
+}
+
+// The settings of a 1D/2D histogram, as a sub-node made from it records them.
+CascadeRecord cascade_record_of_histogram(const Visualisation& z) {
+    CascadeRecord r;
+    r.kind = 4;
+    r.island_level = z.hist_water_level;
+    r.two_d = z.hist_is_2d;
+    r.bins_x = z.bins_x;
+    r.bins_y = z.bins_y;
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.hist_auto_limits[i] = static_cast<float>(z.hist_limits[i]);
+        r.hist_user_limits[i] = static_cast<float>(z.hist_limits[8 + i]);
+    }
+    r.ranges_locked = z.hist_lock_ranges;
+    r.selection_kind = z.hist_selection_kind;
+    r.hist_axes = {z.channel_1, z.channel_2};
+    r.islands = z.selection_divider_value;
+    r.chosen_island = z.hist_island;
+    r.data_selection = z.hist_data_selection;
+    r.island_detection = z.hist_island_detection;
+    r.push_island = z.hist_selection_kind == 0;
+    // The cells painted in the view, kept only when there are any.
+    const auto& painted = z.hist_selected_cells;
+    if (std::find(painted.begin(), painted.end(), std::uint8_t{1}) != painted.end()) {
+        r.selected_cells.assign(static_cast<std::size_t>(cascade_cells), 0);
+        for (std::size_t k = 0; k < painted.size() && k < r.selected_cells.size(); ++k) r.selected_cells[k] = painted[k] != 0;
+    }
+    return r;
 }
 
 }  // namespace vekt

@@ -13,6 +13,8 @@
 
 namespace vekt {
 
+struct Visualisation;
+
 inline constexpr int cascade_max_records = 1000;   // sub-node records kept
 inline constexpr int cascade_max_nodes_k = 100;     // k-means nodes a record holds
 inline constexpr int cascade_max_roots = 63;        // root i has address 2^i, a positive int64
@@ -140,5 +142,10 @@ std::string cascade_structure_text(const CascadeTree& t);
 // Reads a structure file's text. False (the tree untouched) with `error` set when the text is not
 // a whole structure file or names more roots, nodes or records than the tables hold.
 bool cascade_structure_read(std::string_view text, CascadeTree& t, std::string& error);
+
+// The settings of an XYZ plot and of a 1D/2D histogram, as a sub-node made from the slot records
+// them.
+CascadeRecord cascade_record_of_dot_plot(const Visualisation& z);
+CascadeRecord cascade_record_of_histogram(const Visualisation& z);
 
 }  // namespace vekt

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <sstream>
 
 namespace vekt {
 
@@ -423,6 +424,36 @@ std::vector<std::uint8_t> default_sub_sphere_selection(std::int64_t count, std::
     const std::int64_t step = std::max<std::int64_t>(1, count / divisor);
     for (std::int64_t k = 0; k < count; k += step) flags[static_cast<std::size_t>(k)] = 1;
     return flags;
+}
+
+std::string urchin_file_text(const Urchins& u, long long start1, long long stop1, long long start2, long long stop2) {
+    std::ostringstream o;
+    o << "Urchin 1 start:," << start1 << ",stop:," << stop1 << "\n";
+    o << "Urchin 2 start:," << start2 << ",stop:," << stop2 << "\n";
+    const long long p = stop1 - start1 + 1, q = stop2 - start2 + 1;
+    if (p > q) o << "Urchin 1 larger than 2 so multiply urchin 2 bins by: " << static_cast<double>(p) / static_cast<double>(q) << "\n";
+    if (q > p) o << "Urchin 2 larger than 1 so multiply urchin 1 bins by: " << static_cast<double>(q) / static_cast<double>(p) << "\n";
+    const char* axis_names[3] = {"X,", "Y,", "Z,"};
+    for (std::size_t a = 0; a < 3; ++a) {
+        o << axis_names[a];
+        for (const Vec3& f : u.facets) o << f[a] << ",,,,";
+        o << "\n";
+    }
+    // Four columns a facet on every line: its three values (urchin 1, urchin 2, the signed
+    // difference) and a gap.
+    o << ",";
+    for (std::size_t i = 1; i <= u.facets.size(); ++i) o << "F#" << i << " U#1,F#" << i << " U#2,F#" << i << " U#3,,";
+    o << "\n";
+    const auto B = static_cast<std::size_t>(std::max(u.bins, 0));
+    for (std::size_t b = 0; b < B; ++b) {
+        o << ",";
+        for (std::size_t f = 0; f < u.facets.size(); ++f) {
+            const std::size_t k = f * B + b;
+            o << u.hist1[k] << "," << u.hist2[k] << "," << (u.negative[k] ? -u.diff[k] : u.diff[k]) << ",,";
+        }
+        o << "\n";
+    }
+    return o.str();
 }
 
 }  // namespace vekt

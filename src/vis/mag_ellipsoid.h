@@ -155,4 +155,7 @@ std::vector<SubSphereOffset> sub_sphere_offsets(std::span<const Vec3> raw_units,
 // ((samples div size) div 10), or only flag 0 when that divisor is 0.
 std::vector<std::uint8_t> default_sub_sphere_selection(std::int64_t count, std::int64_t samples, std::int64_t size);
 
+// The file text of the export; the range boxes' values as the user typed them.
+std::string urchin_file_text(const Urchins& u, long long start1, long long stop1, long long start2, long long stop2);
+
 }  // namespace vekt

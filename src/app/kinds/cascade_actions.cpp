@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/workbench.h"
 #include "app/export/save.h"
 #include "app/kinds/dot_plot_actions.h"
@@ -67,29 +68,6 @@ void write_root_over_window(Workbench& wb, int N) {
     for (std::int64_t i = lo; i < hi; ++i) s.set(i, a);
 }
 
-// The settings of an XYZ plot, as a sub-node made from it records them.
-CascadeRecord record_of_dot_plot(const Visualisation& z) {
-    CascadeRecord r;
-    r.kind = 2;
-    r.k = std::clamp(z.kmeans_node_count, 0, cascade_max_nodes_k);
-    r.kmeans_mode = z.cluster_mode;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(r.k) && i < z.kmeans_hand_x.size(); ++i) {
-        r.node_x[i] = z.kmeans_hand_x[i];
-        r.node_y[i] = z.kmeans_hand_y[i];
-        r.node_z[i] = z.kmeans_hand_z[i];
-    }
-    r.axes = {z.channel_1, z.channel_2, z.channel_3};
-    r.scale_mode = z.scale_mode;
-    r.selected_cluster = z.cascade_push_cluster;
-    for (std::size_t i = 0; i < 6; ++i) {
-        r.auto_limits[i] = static_cast<float>(z.auto_limits[i]);
-        r.user_limits[i] = static_cast<float>(z.auto_limits[8 + i]);
-    }
-    r.clustering_on = z.clustering_on;
-    r.hand_count = z.kmeans_nodes_added;
-    return r;
-}
-
 // The points of XYZ plot v whose sample holds `origin` (and, with a selected cluster, lie in it)
 // move to `address`. Returns how many moved.
 std::int64_t move_points(Workbench& wb, int v, std::int64_t origin, std::int64_t address) {
@@ -106,35 +84,6 @@ std::int64_t move_points(Workbench& wb, int v, std::int64_t origin, std::int64_t
         ++moved;
     }
     return moved;
-}
-
-// The settings of a 1D/2D histogram, as a sub-node made from it records them.
-CascadeRecord record_of_histogram(const Visualisation& z) {
-    CascadeRecord r;
-    r.kind = 4;
-    r.island_level = z.hist_water_level;
-    r.two_d = z.hist_is_2d;
-    r.bins_x = z.bins_x;
-    r.bins_y = z.bins_y;
-    for (std::size_t i = 0; i < 4; ++i) {
-        r.hist_auto_limits[i] = static_cast<float>(z.hist_limits[i]);
-        r.hist_user_limits[i] = static_cast<float>(z.hist_limits[8 + i]);
-    }
-    r.ranges_locked = z.hist_lock_ranges;
-    r.selection_kind = z.hist_selection_kind;
-    r.hist_axes = {z.channel_1, z.channel_2};
-    r.islands = z.selection_divider_value;
-    r.chosen_island = z.hist_island;
-    r.data_selection = z.hist_data_selection;
-    r.island_detection = z.hist_island_detection;
-    r.push_island = z.hist_selection_kind == 0;
-    // The cells painted in the view, kept only when there are any.
-    const auto& painted = z.hist_selected_cells;
-    if (std::find(painted.begin(), painted.end(), std::uint8_t{1}) != painted.end()) {
-        r.selected_cells.assign(static_cast<std::size_t>(cascade_cells), 0);
-        for (std::size_t k = 0; k < painted.size() && k < r.selected_cells.size(); ++k) r.selected_cells[k] = painted[k] != 0;
-    }
-    return r;
 }
 
 // The samples of histogram v's last build that a push or replay carries: in island division those
@@ -219,7 +168,7 @@ void create_behav_cascade_sub_node(Workbench& wb, int cascade_slot) {
     const int L = src.cascade_root_index;
     const std::int64_t O = src.cascade_filter_address > 0 ? src.cascade_filter_address : cascade_root_address(L);
     std::int64_t A = 0;
-    const CascadeRecord record = hist ? record_of_histogram(src) : record_of_dot_plot(src);
+    const CascadeRecord record = hist ? cascade_record_of_histogram(src) : cascade_record_of_dot_plot(src);
     switch (cascade_add_sub_node(wb.vis.cascade.tree, L, O, record, A)) {
         case SubNodeResult::Added:
             if (hist)
@@ -582,5 +531,33 @@ void step_cascade_root(Workbench& wb, int v, int s) {
     Visualisation& z = slot_of(wb, v);
     z.cascade_root = std::clamp(z.cascade_root + (s > 0 ? 1 : -1), 1, R);
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+// A histogram whose cascade filter follows the pointer counts the pointed node's samples (the XYZ
+// plot is rebuilt where its pointer moves).
+void cascade_pointer_rebuild(Workbench& wb, int v) {
+    if (menu_slot(wb, v).kind == 4 && menu_slot(wb, v).cascade_filter) create_1d2d_hist_new_vis(wb, v);
+}
+
+constexpr MenuWheelRow wheel_rows[] = {
+    {"which_3d_dr_marked_events_ready", MenuMods::CtrlNoShift, "cascade root of the pointer", MenuWheelStep::Custom, 0, 1,
+     false, true, 0, 0, false, nullptr, nullptr, cascade_pointer_rebuild, is_cascade_source, step_cascade_root_index},
+    {"which_3d_dr_marked_events_ready", MenuMods::ShiftNoCtrl, "cascade layer of the pointer", MenuWheelStep::Custom, 0,
+     1, false, true, 0, 0, false, nullptr, nullptr, cascade_pointer_rebuild, is_cascade_source, step_cascade_layer},
+    {"which_3d_dr_marked_events_ready", MenuMods::AltNoShift, "cascade cell of the pointer", MenuWheelStep::Custom, 0, 1,
+     false, true, 0, 0, false, nullptr, nullptr, cascade_pointer_rebuild, is_cascade_source, step_cascade_cell},
+    {"which_3d_dr_marked_events_ready", MenuMods::CtrlShift, "cluster pushed to the cascade", MenuWheelStep::Custom, 0,
+     1, false, true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade_source, step_cascade_cluster},
+    // Behavioural cascade: the root "Run cascade" replays, 1 .. R.
+    {"which_3d_bh_run_selected_behav_cascade_ready", MenuMods::Any, "cascade root", MenuWheelStep::Custom, 0, 1, false,
+     true, 0, 0, false, nullptr, nullptr, nullptr, is_cascade, step_cascade_root},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> cascade_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds slot v when it is a cascade: the rings from every sample's address and the tree's lines.
@@ -40,5 +42,8 @@ void step_cascade_cluster(Workbench& wb, int v, int s);
 // Ctrl + Shift + press on the source's cascade cell: with its filter on, the plot is built again
 // and its selection becomes a new sub-node of the pointed node. False when v is no source.
 bool push_cascade_from_source(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> cascade_wheel_rows();
 
 }  // namespace vekt

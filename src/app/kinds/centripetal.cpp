@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/common/control_areas.h"
+#include "app/common/workbench.h"
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/tracking_slot.h"
 #include "app/tracks/gps_actions.h"
 #include "app/export/save.h"
-#include "app/common/workbench.h"
 #include "channels/tortuosity.h"
 #include "vis/track_scene.h"
 #include "export/gps_export.h"
@@ -88,5 +88,28 @@ void which_3d_centripetal_export(Workbench& wb, int v) {
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, path);
     raise_export_counter(wb);
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+void centripetal_rebuild(Workbench& wb, int v) { create_centripetal_vis(wb, v); }
+double centripetal_velocity(Workbench& wb, int v) { return menu_blocks(wb, v).centripetal.centripetal_velocity; }
+void set_centripetal_velocity(Workbench& wb, int v, double x) {
+    menu_blocks(wb, v).centripetal.centripetal_velocity = static_cast<float>(x);
+}
+
+constexpr MenuWheelRow wheel_rows[] = {
+    {"which_3d_centripetal_velocity_adjust_ready", MenuMods::ShiftNoCtrl, "assumed speed, coarse", MenuWheelStep::Add,
+     1, 30, true, false, 0.01, 50, false, centripetal_velocity, set_centripetal_velocity, centripetal_rebuild, nullptr,
+     nullptr},
+    {"which_3d_centripetal_velocity_adjust_ready", MenuMods::NoCtrlShift, "assumed speed", MenuWheelStep::Add, 1, 300,
+     true, false, 0.01, 50, false, centripetal_velocity, set_centripetal_velocity, centripetal_rebuild, nullptr,
+     nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> centripetal_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

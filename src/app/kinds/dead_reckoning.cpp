@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,21 +15,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/workbench.h"
+#include "app/kinds/menu_wheel_rows.h"
+#include "app/channels/channel_settings.h"
 #include "annotate/bookmark_table.h"
 #include "controls/number_text.h"
 #include "input/clock.h"
 #include "app/common/tracking_slot.h"
-#include "app/common/view_requests.h"
 #include "app/tracks/gps_actions.h"
 #include "app/kinds/dr_scene_labels.h"
 #include "app/kinds/turning_point_actions.h"
-#include "app/common/long_step.h"
-#include "app/common/workbench.h"
 #include "channels/pressure_edges.h"
 #include "export/gps_export.h"
-#include "app/export/save.h"
 #include "app/export/batch_export.h"
-#include "app/export/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
 #include "export/text_table.h"
@@ -40,7 +39,6 @@
 #include "vis/track_scene.h"
 #include "vis/view_feeds.h"
 #include "platform/paths.h"
-#include "app/common/pipeline_hooks.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 
@@ -362,5 +360,134 @@ void write_dr_file(Workbench& wb, int v, DrFile kind) {
 void export_dr_kml_data(Workbench& wb, int v) { write_dr_file(wb, v, DrFile::Kml); }
 void export_dr_comma_data(Workbench& wb, int v) { write_dr_file(wb, v, DrFile::Comma); }
 void export_dr_correction_data(Workbench& wb, int v) { write_dr_file(wb, v, DrFile::Corrections); }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+bool gps_present(Workbench& wb, int) { return wb.gps.gps && wb.gps.table.GPS_coords > 0; }
+bool height_mode_3(Workbench& wb, int v) { return menu_slot(wb, v).dr_settings.dr_height_mode == 3; }
+bool colour_by_channel(Workbench& wb, int v) { return menu_slot(wb, v).colour_by_channel; }
+bool one_colour(Workbench& wb, int v) { return !menu_slot(wb, v).colour_by_channel; }
+bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) && menu_slot(wb, v).dr_track_white_line; }
+void dr_rebuild(Workbench& wb, int v) { create_dead_reckoned_arrays_new_vis(wb, v); }
+// The terrain mesh follows its sub-sampling once an elevation grid is loaded.
+void elevation_rebuild(Workbench& wb, int) {
+    GpsDisplayState& d = wb.gps_display;
+    if (d.elevation.elevation_data_loaded)
+        create_elevation_matrix(d.elevation, d.elevation_sub_sample, d.elev_vertices, d.elev_vertices_col);
+}
+void turning_points_rebuild(Workbench& wb, int v) {
+    if (!menu_slot(wb, v).turning_points_shown) return;
+    calculate_turning_point_data(wb);
+    dr_rebuild(wb, v);
+}
+double aspect_ratio(Workbench& wb, int) { return wb.base.view.elevation_aspect_ratio; }
+void set_aspect_ratio(Workbench& wb, int, double x) { wb.base.view.elevation_aspect_ratio = x; }
+double sub_sample(Workbench& wb, int) { return wb.gps_display.elevation_sub_sample; }
+void set_sub_sample(Workbench& wb, int, double x) { wb.gps_display.elevation_sub_sample = static_cast<std::int32_t>(x); }
+double turn_threshold(Workbench& wb, int) { return wb.derived.turning.turning_point_angle_threshold; }
+void set_turn_threshold(Workbench& wb, int, double x) { wb.derived.turning.turning_point_angle_threshold = x; }
+// The backing of the track: every event flips its second switch and takes the next of its five
+// levels, whichever way the wheel turns.
+void backing(Workbench& wb, int v, int) {
+    Visualisation& z = menu_slot(wb, v);
+    z.dr_backing_2 = !z.dr_backing_2;
+    z.dr_backing_level = (z.dr_backing_level + 1) % 5;
+}
+// The compass heading correction, degrees, kept in the orientation page's "Compass offset" box:
+// by the sensitivity while that is below 10, else ten degrees an event; counted round 0 .. 360.
+// The heading follows, and every dead-reckoned track is built again with it.
+void compass_correction(Workbench& wb, int, int s) {
+    const double ms = pointer_sensitivity(wb);
+    // A box that holds no number counts as 1, as the wheel's other boxes do.
+    const double old = parse_double_or(wb.controls.text(ctl::orientation_scene_QM_compass_offset_tb), 1.0);
+    const double change = ms < 10 ? std::trunc(ms * s / 3.0) : (s >= 0 ? 10.0 : -10.0);
+    double x = std::fmod(old + change, 360.0);
+    if (x < 0) x += 360.0;
+    wb.controls.set_text(ctl::orientation_scene_QM_compass_offset_tb, number_text(x));
+    apply_heading_correction_change(wb);
+    for (int i = 0; i < wb.vis.myVizCreated; ++i)
+        if (menu_slot(wb, i).kind == 11) dr_rebuild(wb, i);
+}
+// The split a whole-file run carries the track to: from the loaded split to the file's last.
+void export_split(Workbench& wb, int v, int s) {
+    Visualisation& z = menu_slot(wb, v);
+    const double lo = wb.split.split_loaded_tb_value;
+    const double hi = std::max<double>(static_cast<double>(wb.split.number_of_splits_in_file), lo);
+    const double x = std::trunc(z.dr_export_split + pointer_sensitivity(wb) * s / 3.0);
+    z.dr_export_split = static_cast<std::int32_t>(std::clamp(x, lo, hi));
+}
+
+constexpr MenuWheelRow wheel_rows[] = {
+    {"which_3d_dr_pitch_offset_ready", MenuMods::Any, "pitch offset", MenuWheelStep::Add, 1, 3, true, false, -wheel_inf, wheel_inf,
+     false, MENU_TRACK_FIELD(dr_pitch_offset_degrees), dr_rebuild, slot_tracking, nullptr},
+    {"which_3d_dr_pressure_not_pitch_ready", MenuMods::None, "depth mode pitch threshold", MenuWheelStep::Add, 1, 3,
+     false, false, 0, wheel_inf, false, MENU_TRACK_FIELD(dr_mode3_pitch_threshold), dr_rebuild, height_mode_3, nullptr},
+    {"which_3d_dr_pressure_not_pitch_ready", MenuMods::ShiftNoCtrlAlt, "metres per bar", MenuWheelStep::Add, 1, 300,
+     false, false, -wheel_inf, wheel_inf, false, MENU_TRACK_FIELD(dr_metres_per_bar), dr_rebuild, height_mode_3, nullptr},
+    {"which_3d_dr_pressure_not_pitch_ready", MenuMods::ShiftAltNoCtrl, "metres per bar, ten times", MenuWheelStep::Add,
+     10, 300, false, false, -wheel_inf, wheel_inf, false, MENU_TRACK_FIELD(dr_metres_per_bar), dr_rebuild, height_mode_3, nullptr},
+    {"which_3d_dr_pressure_not_pitch_ready", MenuMods::Ctrl, "depth mode look-ahead", MenuWheelStep::Add, 1, 3, false,
+     true, 1, 100, false, MENU_TRACK_FIELD(dr_mode3_lookahead), dr_rebuild, height_mode_3, nullptr},
+    {"which_3d_dr_vedba_limit_ready", MenuMods::Any, "VeDBA limit", MenuWheelStep::Add, 1, 300, true, false, 0, 10,
+     false, MENU_TRACK_FIELD(dr_vedba_limit_value), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_cont_calc_and_export_to_split_ready", MenuMods::Any, "last split of the whole-file run",
+     MenuWheelStep::Custom, 0, 1, true, true, 0, 0, false, nullptr, nullptr, nullptr, nullptr, export_split},
+    {"which_3d_dr_gps_stepping_ready", MenuMods::Any, "GPS stepping", MenuWheelStep::Add, 1, 3, true, true, 1, 86400,
+     false, MENU_TRACK_FIELD(dr_gps_stepping), dr_rebuild, gps_present, nullptr},
+    {"which_3d_dr_wind_vector_ready", MenuMods::Any, "wind factor", MenuWheelStep::Add, 1, 3, true, false, 1.0, wheel_inf,
+     false, MENU_TRACK_FIELD(dr_wind_factor), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_gps_ground_truth_marked_events_ready", MenuMods::Any, "ground-truth marked event",
+     MenuWheelStep::Add, 1, 3, true, true, 1, 10, false, MENU_TRACK_FIELD(dr_truth_marked_event), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_DEM_ready", MenuMods::Ctrl, "elevation aspect ratio", MenuWheelStep::Add, 1, 300, false, false, 0.1,
+     9.0, false, aspect_ratio, set_aspect_ratio, elevation_rebuild, nullptr, nullptr},
+    {"which_3d_dr_DEM_ready", MenuMods::NoCtrl, "elevation sub-sampling", MenuWheelStep::Add, 1, 3, true, true, 1, 200,
+     false, sub_sample, set_sub_sample, elevation_rebuild, nullptr, nullptr},
+    {"which_3d_dr_kml_export_ready", MenuMods::None, "KML pseudo altitude", MenuWheelStep::Add, 10, 3, false, true,
+     -wheel_inf, wheel_inf, false, MENU_SLOT_FIELD(dr_pseudo_altitude), nullptr, nullptr, nullptr},
+    {"which_3d_dr_kml_export_ready", MenuMods::CtrlNoShift, "KML pseudo altitude, hundreds", MenuWheelStep::Add, 100, 3,
+     false, true, -wheel_inf, wheel_inf, false, MENU_SLOT_FIELD(dr_pseudo_altitude), nullptr, nullptr, nullptr},
+    {"which_3d_dr_kml_export_ready", MenuMods::ShiftAny, "KML option", MenuWheelStep::Toggle, 0, 1, false, false, 0, 1,
+     false, MENU_SLOT_FIELD(dr_kml_export), nullptr, nullptr, nullptr},
+    {"which_3d_dr_turning_points_ready", MenuMods::NoShift, "turning-point angle", MenuWheelStep::Add, 1, 3, false,
+     true, 10, 80, false, turn_threshold, set_turn_threshold, turning_points_rebuild, nullptr, nullptr},
+    {"which_3d_glyph_ready", MenuMods::Any, "glyph size", MenuWheelStep::Add, 1, 3, true, true, 1, 50, false,
+     MENU_SLOT_FIELD(glyph_size), nullptr, nullptr, nullptr},
+    {"which_3d_dr_backing_ready", MenuMods::NoCtrl, "backing level", MenuWheelStep::Custom, 0, 1, false, true, 0, 4,
+     true, nullptr, nullptr, nullptr, nullptr, backing},
+    {"which_3d_dr_show_stack_ready", MenuMods::NoCtrl, "height is VeDBA", MenuWheelStep::Add, 1, 3, false, true, 0, 1,
+     true, MENU_SLOT_FIELD(dr_height_is_vedba), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_show_stack_ready", MenuMods::Ctrl, "stack step", MenuWheelStep::Add, -10, 1, true, true, 10, wheel_inf,
+     false, MENU_SLOT_FIELD(dr_stack_step), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_colour_by_alt_ready", MenuMods::Any, "colour by altitude", MenuWheelStep::Add, -1, 3, false, true, 0,
+     6, true, MENU_SLOT_FIELD(dr_colour_by_alt), dr_rebuild, colour_by_channel, nullptr},
+    {"which_3d_dr_colour_by_alt_ready", MenuMods::Any, "one colour", MenuWheelStep::Add, 3, 1, true, true, 0, 999,
+     false, MENU_SLOT_FIELD(mono_colour), dr_rebuild, one_colour, nullptr},
+    {"which_3d_dr_correction_hairs_ready", MenuMods::None, "correction hair length", MenuWheelStep::Add, 1, 300, false,
+     false, -wheel_inf, wheel_inf, false, MENU_SLOT_FIELD(dr_correction_hair_length), dr_correction_hairs_new_vis, nullptr, nullptr},
+    {"which_3d_dr_correction_hairs_ready", MenuMods::AltNoShift, "correction hairs", MenuWheelStep::Toggle, 0, 1,
+     false, false, 0, 1, false, MENU_SLOT_FIELD(dr_correction_hairs_b), dr_rebuild, nullptr, nullptr},
+    {"which_3d_dr_scale_bar_ready", MenuMods::Any, "scale bar length", MenuWheelStep::Add, 1, 30, false, false, 0.2, 4,
+     false, MENU_SLOT_FIELD(dr_scale_bar_length), nullptr, nullptr, nullptr},
+    {"which_3d_dr_ground_grid_ready", MenuMods::Any, "ground grid intensity", MenuWheelStep::Add, 1, 90, true, false, 0,
+     1, false, MENU_SLOT_FIELD(dr_ground_grid_intensity), nullptr, nullptr, nullptr},
+    {"which_3d_dr_gps_overlay_colour_ready", MenuMods::Any, "GPS overlay colour", MenuWheelStep::Add, 1, 90, true,
+     false, 0, 1, false, MENU_SLOT_FIELD(dr_gps_overlay_colour), dr_rebuild, gps_present, nullptr},
+    {"which_3d_dr_gps_line_thickness_ready", MenuMods::None, "GPS overlay point size", MenuWheelStep::Add, 1, 3, false,
+     true, 1, 10, false, MENU_SLOT_FIELD(dr_gps_point_size), nullptr, gps_present, nullptr},
+    {"which_3d_dr_gps_line_thickness_ready", MenuMods::Ctrl, "GPS overlay thick line", MenuWheelStep::Toggle, 0, 1,
+     false, false, 0, 1, false, MENU_SLOT_FIELD(dr_gps_line_thickness), nullptr, gps_and_track_white_line, nullptr},
+    {"which_3d_dr_gps_line_thickness_ready", MenuMods::ShiftNoCtrl, "GPS overlay line width", MenuWheelStep::Add, 1,
+     300, false, false, -0.5, 0.5, false, MENU_SLOT_FIELD(dr_gps_line_width), dr_rebuild, gps_present, nullptr},
+    {"which_3d_dr_compass_heading_correction_value_ready", MenuMods::Any, "compass heading correction",
+     MenuWheelStep::Custom, 0, 1, true, false, 0, 360, true, nullptr, nullptr, nullptr, nullptr, compass_correction},
+    {"which_3d_dr_vertical_scale_ready", MenuMods::Any, "vertical scale", MenuWheelStep::Add, 1, 3, true, true, 0, 100,
+     false, MENU_SLOT_FIELD(dr_vertical_scale), dr_rebuild, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> dead_reckoning_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

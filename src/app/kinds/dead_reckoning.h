@@ -2,7 +2,11 @@
 // The dead-reckoned track of a visualisation slot (kind 11): its scene, its correction hairs, the
 // per-sample positions of the text export, the whole-file export that carries the track from
 // split to split, and the track's files.
+#include <span>
+
 namespace vekt {
+
+struct MenuWheelRow;
 
 struct Workbench;
 struct Visualisation;
@@ -29,5 +33,8 @@ void export_dr_kml_data(Workbench& wb, int v);
 void export_dr_comma_data(Workbench& wb, int v);
 // The bearing and range corrections of slot v's GPS-corrected segments.
 void export_dr_correction_data(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> dead_reckoning_wheel_rows();
 
 }  // namespace vekt

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
 #include "app/common/workbench.h"
@@ -128,5 +129,30 @@ void devori_axes_changed(Workbench& wb, int v) {
 }
 
 void devori_rebuild(Workbench& wb, int v) { create_device_orientation_new_vis(wb, v); }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // Device orientation (reset cell held): the surge, heave and sway axes (then the axis check),
+    // the housing, the orientation from the list, the animal shown (wrapping round the list).
+    {"which_3d_channel_x_selected_ready", MenuMods::Any, "surge axis", MenuWheelStep::Add, -1, 3, false, true, 0, 5, false,
+     MENU_SLOT_FIELD(orientation_axis_1), devori_axes_changed, devori_reset_held, nullptr},
+    {"which_3d_channel_y_selected_ready", MenuMods::Any, "heave axis", MenuWheelStep::Add, -1, 3, false, true, 0, 5, false,
+     MENU_SLOT_FIELD(orientation_axis_2), devori_axes_changed, devori_reset_held, nullptr},
+    {"which_3d_channel_z_selected_ready", MenuMods::Any, "sway axis", MenuWheelStep::Add, -1, 3, false, true, 0, 5, false,
+     MENU_SLOT_FIELD(orientation_axis_3), devori_axes_changed, devori_reset_held, nullptr},
+    {"which_3d_orientation_device_ready", MenuMods::Any, "housing model", MenuWheelStep::Add, -1, 3, false, true, 0, 4,
+     false, MENU_SLOT_FIELD(housing_model), devori_rebuild, devori_reset_held, nullptr},
+    {"which_3d_all_orientation_device_ready", MenuMods::Any, "device orientation", MenuWheelStep::Add, -1, 3, false, true,
+     0, 23, false, MENU_SLOT_FIELD(device_orientation_index), devori_from_list, devori_reset_held, nullptr},
+    {"which_3d_all_orientation_animal_ready", MenuMods::Any, "animal shown", MenuWheelStep::Add, -1, 3, false, true, 0,
+     animal_mesh_count - 1, true, MENU_SLOT_FIELD(animal_mesh_index), devori_rebuild, devori_reset_held, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> devori_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

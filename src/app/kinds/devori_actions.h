@@ -7,6 +7,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds the drawing of slot v (the board turned to its orientation and its animal, turned to
@@ -30,5 +32,8 @@ bool devori_reset_held(Workbench& wb, int v);       // a kind-13 slot with the r
 void devori_from_list(Workbench& wb, int v);         // the axes from the orientation list
 void devori_axes_changed(Workbench& wb, int v);      // the axis check after a surge/heave/sway step
 void devori_rebuild(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> devori_wheel_rows();
 
 }  // namespace vekt

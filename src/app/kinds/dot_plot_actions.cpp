@@ -1,4 +1,6 @@
 #include "app/kinds/dot_plot_actions.h"
+
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/kinds/cascade_actions.h"
 #include "app/kinds/dot_subtract_actions.h"
 #include "app/kinds/sky_sphere_actions.h"
@@ -844,5 +846,25 @@ bool random_nodes_clustering(Workbench& wb, int v) {
     return z.clustering_on && z.cluster_mode == 0;
 }
 bool honing_on(Workbench& wb, int v) { return slot_at(wb, v).kmeans_honing; }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // Dot plots and their clustering.
+    {"which_3d_kmeans_cluster_ready", MenuMods::NoCtrl, "random node count", MenuWheelStep::Add, 1, 3, false, true, 2, 50,
+     false, kmeans_node_count_of, set_kmeans_node_count, dot_plot_rebuild_slot, random_nodes_clustering, nullptr},
+    {"which_3d_highlight_clusters", MenuMods::Any, "cluster shown", MenuWheelStep::Add, 1, 3, true, true, 1, 50, false,
+     kmeans_cluster_shown, set_kmeans_cluster_shown, dot_plot_rebuild_slot, honing_on, nullptr},
+    {"which_3d_convert_clusters_to_marked_events", MenuMods::None, "cluster to convert", MenuWheelStep::Add, 1, 3, false,
+     true, 0, 50, false, kmeans_selected_node_of, set_kmeans_selected_node, nullptr, nullptr, nullptr},
+    {"which_3d_convert_clusters_to_marked_events", MenuMods::Ctrl, "marked-event value of the cluster", MenuWheelStep::Add,
+     1, 3, false, true, 1, 9, false, kmeans_convert_value_of, set_kmeans_convert_value, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> dot_plot_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

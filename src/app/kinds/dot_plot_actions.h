@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds slot v when it is a kind 1, 2 or 12 slot; a slot whose data are missing says why and
@@ -48,5 +50,8 @@ double kmeans_convert_value_of(Workbench& wb, int v);
 void set_kmeans_convert_value(Workbench& wb, int v, double x);
 bool random_nodes_clustering(Workbench& wb, int v);
 bool honing_on(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> dot_plot_wheel_rows();
 
 }  // namespace vekt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/workbench.h"
 #include "app/kinds/dot_plot_actions.h"
 #include "controls/control_access.h"
@@ -120,5 +121,27 @@ void pitch_smoothing_changed(Workbench& wb, int v) {
     make_pitch_series(wb, v);
     if (slot_at(wb, v).subtract_smoothed_acc) create_dot_plot_new_vis(wb, v);
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // The XYZ plot's smoothed acceleration, the mass of its force columns and its depth-rate series.
+    {"which_3d_3d_plot_subtract_second_smoothed_acc", MenuMods::Any, "smoothed acceleration window", MenuWheelStep::Add,
+     1, 3, false, true, 5, wheel_inf, false, acc_smoothing_of, set_acc_smoothing, smoothed_acc_changed, subtracting_acc, nullptr},
+    {"which_3d_3d_plot_subtract_second_mass_acc", MenuMods::Any, "mass of the force columns", MenuWheelStep::Add, 1, 30,
+     false, false, 0.1, wheel_inf, false, force_mass_of, set_force_mass, force_mass_changed, force_columns_on, nullptr},
+    {"which_3d_3d_plot_subtract_second_pitch_acc", MenuMods::CtrlAlone, "depth difference window", MenuWheelStep::Add, 1,
+     3, false, true, 2, wheel_inf, false, depth_diff_window_of, set_depth_diff_window, depth_diff_changed, depth_weighting_on,
+     nullptr},
+    {"which_3d_3d_plot_subtract_second_pitch_acc", MenuMods::ShiftAny, "pitch smoothing window", MenuWheelStep::Add, 1, 3,
+     true, true, 2, wheel_inf, false, pitch_smoothing_of, set_pitch_smoothing, pitch_smoothing_changed, depth_weighting_on,
+     nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> dot_subtract_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 std::span<const MenuActionRow> settings_menu_dot_subtract_actions();
@@ -40,5 +42,8 @@ void smoothed_acc_changed(Workbench& wb, int v);
 void force_mass_changed(Workbench& wb, int v);
 void depth_diff_changed(Workbench& wb, int v);
 void pitch_smoothing_changed(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> dot_subtract_wheel_rows();
 
 }  // namespace vekt

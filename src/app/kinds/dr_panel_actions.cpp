@@ -7,6 +7,7 @@
 #include "app/tracks/gps_actions.h"
 #include "app/kinds/dead_reckoning.h"
 #include "app/common/number_typing.h"
+#include "controls/number_text.h"
 #include "app/common/workbench.h"
 #include "vis/interaction_state.h"
 
@@ -51,12 +52,6 @@ std::int32_t& chosen_box(Workbench& wb, DrPanelKind k) {
     return k == DrPanelKind::StepTable ? d.which_3d_view_dr_threshold_coeff_box : d.which_3d_dr_define_long_lat_alt_box;
 }
 
-std::string shown(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.10g", v);
-    return b;
-}
-
 // The step table's box b: threshold or coefficient of pair 0, or of marked-event value 1 .. 9.
 double* step_entry(DrSettings& s, std::int32_t b) {
     if (!s.dr_step_by_marked_events) {
@@ -98,12 +93,12 @@ DrPanelDraw dr_panel_draw(const Workbench& wb) {
     d.selected = p.box;
     d.typed = wb.interaction().which_3d_input_string;
     if (p.kind == DrPanelKind::StartPosition) {
-        d.values = {shown(z->dr_start_longitude), shown(z->dr_start_latitude), shown(z->dr_start_height)};
+        d.values = {number_text(z->dr_start_longitude, 10), number_text(z->dr_start_latitude, 10), number_text(z->dr_start_height, 10)};
         return d;
     }
     DrSettings s = z->dr_settings;
     d.by_marked_events = s.dr_step_by_marked_events;
-    for (const DrPanelBox& b : dr_panel_boxes(d.kind, d.by_marked_events, d.x, d.y)) d.values.push_back(shown(*step_entry(s, b.box)));
+    for (const DrPanelBox& b : dr_panel_boxes(d.kind, d.by_marked_events, d.x, d.y)) d.values.push_back(number_text(*step_entry(s, b.box), 10));
     return d;
 }
 

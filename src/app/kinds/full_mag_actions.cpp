@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/workbench.h"
 #include "frame/view_hit_cells.h"
 #include "vis/full_mag.h"
@@ -114,5 +115,35 @@ void full_mag_alignment_toggled(Workbench& wb, int v) {
     z.rotation_sphere_size = z.all_mag_alignment_on ? z.rotation_sphere_size * 5.0f : z.rotation_sphere_size / 5.0f;
     create_full_mag_new_vis(wb, v);
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+// Full magnetometry: the alignment angle from 1 - sub-spheres to 0, a third of a step a notch; the
+// row is drawn again about the sub-sphere it brings to the centre.
+void full_mag_alignment_angle(Workbench& wb, int v, int s) {
+    Visualisation& z = menu_slot(wb, v);
+    const double lo = std::min(0.0, 1.0 - static_cast<double>(z.all_mag_selected));
+    z.all_mag_alignment_angle = static_cast<float>(std::clamp(std::trunc(z.all_mag_alignment_angle + s / 3.0), lo, 0.0));
+    full_mag_rebuild(wb, v);
+}
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // Full magnetometry: the spacing of the sub-spheres, the alignment angle, the alignment
+    // option, the sample step of the whole-file load.
+    {"which_3d_all_mag_alignment_ready", MenuMods::CtrlShift, "sub-sphere spacing", MenuWheelStep::Add, 1, 3, false, true,
+     1, 10, false, MENU_SLOT_FIELD(all_mag_spacing), full_mag_rebuild, full_mag_slot_engaged, nullptr},
+    {"which_3d_all_mag_alignment_ready", MenuMods::CtrlNoShift, "alignment angle", MenuWheelStep::Custom, 0, 1, false,
+     false, 0, 0, false, nullptr, nullptr, nullptr, full_mag_slot_engaged, full_mag_alignment_angle},
+    {"which_3d_all_mag_alignment_ready", MenuMods::None, "alignment option", MenuWheelStep::Toggle, 0, 1, false, false, 0,
+     1, false, MENU_SLOT_FIELD(all_mag_alignment_on), full_mag_alignment_toggled, full_mag_slot_engaged, nullptr},
+    {"which_3d_all_mag_alignment_ready", MenuMods::AltNoShift, "whole-file sample step", MenuWheelStep::Add, 1, 3, false,
+     true, 1, 1e9, false, MENU_SLOT_FIELD(option_count_10), nullptr, full_mag_slot_engaged, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> full_mag_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

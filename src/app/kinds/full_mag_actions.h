@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 struct PointerInput;
 
@@ -27,5 +29,8 @@ bool full_mag_press(Workbench& wb, const PointerInput& in);
 bool full_mag_slot_engaged(Workbench& wb, int v);  // slot v is of kind 15
 void full_mag_rebuild(Workbench& wb, int v);
 void full_mag_alignment_toggled(Workbench& wb, int v);  // the option's sphere size follows it
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> full_mag_wheel_rows();
 
 }  // namespace vekt

@@ -1,5 +1,6 @@
 #include "app/kinds/gps_scene.h"
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/tracking_slot.h"
 #include "app/common/workbench.h"
 #include "app/tracks/gps_display_actions.h"
@@ -34,5 +35,22 @@ void create_gps_graph_arrays_new_vis(Workbench& wb, int v) {
     show_gps_scene_limits(wb, r);
     wb.requests.opengl_state_change = true;
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+void gps_rebuild(Workbench& wb, int v) { create_gps_graph_arrays_new_vis(wb, v); }
+double gps_vert_scale(Workbench& wb, int v) { return menu_blocks(wb, v).gps_scene.gps_vert_scale; }
+void set_gps_vert_scale(Workbench& wb, int v, double x) { menu_blocks(wb, v).gps_scene.gps_vert_scale = static_cast<std::int32_t>(x); }
+
+constexpr MenuWheelRow wheel_rows[] = {
+    {"which_3d_gps_vert_scale_ready", MenuMods::Any, "GPS vertical scale", MenuWheelStep::Add, 1, 3, true, true, 0, 100,
+     false, gps_vert_scale, set_gps_vert_scale, gps_rebuild, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> gps_scene_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

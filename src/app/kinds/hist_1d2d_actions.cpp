@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
 #include "vis/interaction_state.h"
@@ -622,5 +623,59 @@ void hist_push_value_step(Workbench& wb, int v, int s) {
     Visualisation& z = slot_of(wb, v);
     z.hist_push_marked_event_value = std::max(z.hist_push_marked_event_value + notch(s), 1);
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+bool is_histogram(Workbench& wb, int v) { return menu_slot(wb, v).kind == 4; }
+bool reset_held_tracking(Workbench& wb, int v) { return reset_cell_held(wb, v) && slot_tracking(wb, v); }
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // 1D/2D histogram: bins a notch while the reset cell is held.
+    {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::None, "bins x", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
+     false, hist_bins_x, set_hist_bins_x, hist_rebuild, reset_held_tracking, nullptr},
+    {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::CtrlNoShift, "bins x and y", MenuWheelStep::Custom, 0, 1, false,
+     false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_square_bins},
+    {"which_3d_1d2d_hist_bins_x_selected_ready", MenuMods::CtrlShift, "bins of every histogram", MenuWheelStep::Custom, 0, 1,
+     false, false, 3, 400, false, nullptr, nullptr, nullptr, reset_held_tracking, hist_all_bins},
+    // The water level over the hull (or the island division): its percent with the level curve
+    // on, else the threshold chosen among the counts; the curve itself on or off.
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::None, "water level", MenuWheelStep::Custom, 0, 1, false, false, 0,
+     100, false, nullptr, nullptr, nullptr, hist_water_level_shown, hist_water_level_step},
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::CtrlShiftNoAlt, "water level of every histogram",
+     MenuWheelStep::Custom, 0, 1, false, false, 0, 100, false, nullptr, nullptr, nullptr, hist_water_level_shown,
+     hist_water_level_all},
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::ShiftAltNoCtrl, "level curve", MenuWheelStep::Toggle, 0, 1, false,
+     false, 0, 1, false, MENU_SLOT_FIELD(hist_level_curve), hist_rebuild, is_histogram, nullptr},
+    {"which_3d_1d2d_find_convex_hull_ready", MenuMods::CtrlShiftAlt, "water level threshold, coarse",
+     MenuWheelStep::Custom, 0, 1, false, false, 0, 1, false, nullptr, nullptr, nullptr, hist_level_curve_off,
+     hist_water_level_coarse},
+    // The 1D cut: its row, shown flag, scale and transparency.
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::None, "1D cut row", MenuWheelStep::Custom, 0, 1, false, false, 0, 400,
+     false, nullptr, nullptr, nullptr, is_histogram, hist_cut_row_step},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::ShiftNoAlt, "1D cut flag", MenuWheelStep::Toggle, 0, 1, false, false, 0, 1,
+     false, MENU_SLOT_FIELD(hist_1d_cut_b), nullptr, is_histogram, nullptr},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::AltAlone, "1D cut scale", MenuWheelStep::Add, 1, 300, false, false, -wheel_inf,
+     wheel_inf, false, MENU_SLOT_FIELD(hist_1d_cut_scale), nullptr, is_histogram, nullptr},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::CtrlAlone, "1D cut transparency", MenuWheelStep::Add, 1, 1, false, false, 0,
+     100, false, MENU_SLOT_FIELD(hist_1d_transparency), nullptr, is_histogram, nullptr},
+    {"which_3d_1d_cut_2d_hist_ready", MenuMods::CtrlAlt, "1D cut scale of every histogram", MenuWheelStep::Add, 1, 300,
+     false, false, -wheel_inf, wheel_inf, false, MENU_SLOT_FIELD(hist_1d_cut_scale), hist_cut_scale_to_all, is_histogram, nullptr},
+    {"which_3d_1d2d_hist_bins_y_selected_ready", MenuMods::None, "bins y", MenuWheelStep::Add, 1, 3, false, true, 3, 400,
+     false, hist_bins_y, set_hist_bins_y, hist_rebuild, reset_held_tracking, nullptr},
+    {"which_3d_toggle_divide_ready", MenuMods::Any, "data selection kind", MenuWheelStep::Custom, 0, 1, false, false, 0,
+     2, true, nullptr, nullptr, nullptr, is_histogram, hist_selection_kind_step},
+    {"which_3d_1d2d_divide_x_ready", MenuMods::None, "line divider", MenuWheelStep::Custom, 0, 1, false, false, 0, 0, true,
+     nullptr, nullptr, nullptr, hist_line_division, hist_divider_step},
+    {"which_3d_1d2d_divide_x_ready", MenuMods::AltNoShift, "island pushed", MenuWheelStep::Custom, 0, 1, false, false, 1, 0,
+     false, nullptr, nullptr, nullptr, hist_divider_shown, hist_island_step},
+    {"which_3d_1d2d_divide_x_ready", MenuMods::CtrlAlone, "value of a push", MenuWheelStep::Custom, 0, 1, false, false, 1, 0,
+     false, nullptr, nullptr, nullptr, hist_divider_shown, hist_push_value_step},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> hist_1d2d_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -7,6 +7,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds slot v when it is a kind-4 slot: counts the samples of its range, keeps the ranges in
@@ -47,5 +49,8 @@ bool hist_line_division(Workbench& wb, int v);
 void hist_divider_step(Workbench& wb, int v, int s);
 void hist_island_step(Workbench& wb, int v, int s);
 void hist_push_value_step(Workbench& wb, int v, int s);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> hist_1d2d_wheel_rows();
 
 }  // namespace vekt

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
 #include "app/kinds/sky_sphere_actions.h"
@@ -195,5 +196,18 @@ double hist3d_bins_of(Workbench& wb, int v) { return slot_of(wb, v).hist3d_bins;
 void set_hist3d_bins(Workbench& wb, int v, double x) { slot_of(wb, v).hist3d_bins = clamp_hist3d_bins(static_cast<std::int64_t>(x)); }
 void hist3d_rebuild(Workbench& wb, int v) { determine_3d_hist_graph_arrays_new_vis(wb, v); }
 bool is_hist3d(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 8; }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    {"which_3d_3d_hist_bins_selected_ready", MenuMods::Any, "3D histogram bins", MenuWheelStep::Add, 1, 3, false, true, 2,
+     100, false, hist3d_bins_of, set_hist3d_bins, hist3d_rebuild, is_hist3d, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> hist_3d_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -9,6 +9,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds slot v when it is a kind-8 slot: counts the samples of its range into its block of
@@ -29,5 +31,8 @@ double hist3d_bins_of(Workbench& wb, int v);
 void set_hist3d_bins(Workbench& wb, int v, double x);
 void hist3d_rebuild(Workbench& wb, int v);
 bool is_hist3d(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> hist_3d_wheel_rows();
 
 }  // namespace vekt

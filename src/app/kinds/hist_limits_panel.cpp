@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/common/number_typing.h"
+#include "controls/number_text.h"
 #include "app/common/workbench.h"
 #include "app/kinds/hist_1d2d_actions.h"
 #include "vis/hist_1d2d.h"
@@ -23,12 +24,6 @@ int panel_slot(const Workbench& wb) {
     const int v = wb.vis.which_3d_engaged - 1;
     if (v < 0 || v >= wb.vis.myVizCreated) return -1;
     return wb.vis.myViz[static_cast<std::size_t>(v)].kind == 4 ? v : -1;
-}
-
-std::string shown(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.10g", v);
-    return b;
 }
 
 }  // namespace
@@ -57,8 +52,8 @@ DrPanelDraw hist_limits_panel_draw(const Workbench& wb) {
     d.selected = h.which_3d_view_1d2d_hist_limits_box;
     d.typed = wb.interaction().which_3d_input_string;
     const auto& L = z.hist_limits;
-    d.values = {shown(L[8]), shown(L[9]), shown(L[10]), shown(L[11]), shown(z.bins_x), shown(z.bins_y),
-                shown(z.hist_user_bin_width_x), shown(z.hist_user_bin_width_y)};
+    d.values = {number_text(L[8], 10), number_text(L[9], 10), number_text(L[10], 10), number_text(L[11], 10), number_text(z.bins_x, 10), number_text(z.bins_y, 10),
+                number_text(z.hist_user_bin_width_x, 10), number_text(z.hist_user_bin_width_y, 10)};
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/workbench.h"
 #include "app/kinds/menu_press.h"
 #include "app/kinds/vis_rebuild.h"
@@ -78,5 +79,19 @@ void set_reference_sphere_radius(Workbench& wb, int, double r) {
     t.reference_on = true;
 }
 void mag_scenes_changed(Workbench& wb, int) { refresh_mag_scenes(wb); }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // The magnetometer sphere: the reference sphere's radius, 0.05 units a step.
+    {"which_3d_mag_sphere_ready", MenuMods::Any, "reference sphere radius", MenuWheelStep::Add, 1, 60, false, false, 0.1, 5.0,
+     false, reference_sphere_radius_of, set_reference_sphere_radius, mag_scenes_changed, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> mag_scene_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds the overlay of slot v (a kind-2 slot of magnetometer axes); clears it for any other slot.
@@ -24,5 +26,8 @@ std::span<const MenuActionRow> settings_menu_mag_actions();
 double reference_sphere_radius_of(Workbench& wb, int slot);
 void set_reference_sphere_radius(Workbench& wb, int slot, double r);
 void mag_scenes_changed(Workbench& wb, int slot);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> mag_scene_wheel_rows();
 
 }  // namespace vekt

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/annotate/marked_events_actions.h"
 #include "app/channels/channel_axes.h"
 #include "app/common/workbench.h"
@@ -317,5 +318,32 @@ void pcoords_drag_release(Workbench& wb) {
         z.pcoords_drag_offset = 0.0f;
     }
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+bool is_pcoords_slot(Workbench& wb, int v) { return menu_slot(wb, v).kind == 16; }
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // Parallel coordinates: the value the brushes mark, the event filtered and the value it
+    // proposes, the number of axes while the reset cell is held.
+    {"which_3d_parallel_coords_opacity_ready", MenuMods::Any, "line opacity", MenuWheelStep::Add, 1, 300, false, false,
+     0.01, 1, false, MENU_SLOT_FIELD(pcoords_opacity), pcoords_rebuild, is_pcoords_slot, nullptr},
+    {"which_3d_parallel_coords_mark_events_ready", MenuMods::Any, "value of the brushed marks", MenuWheelStep::Add, 1, 3,
+     true, true, 0, 9, false, MENU_SLOT_FIELD(pcoords_mark_event_value), nullptr, pcoords_marking, nullptr},
+    {"which_3d_parallel_coords_filter_by_mark_events_ready", MenuMods::NoCtrl, "marked event filtered",
+     MenuWheelStep::Add, 1, 3, true, true, 0, 9, false, MENU_SLOT_FIELD(pcoords_mark_event_filter), pcoords_rebuild,
+     pcoords_filtering, nullptr},
+    {"which_3d_parallel_coords_filter_by_mark_events_ready", MenuMods::Ctrl, "value of the proposed marks",
+     MenuWheelStep::Add, 1, 3, true, true, 0, 9, false, MENU_SLOT_FIELD(pcoords_filter_value), pcoords_rebuild, pcoords_filtering,
+     nullptr},
+    {"which_3d_parallel_coords_num_channels", MenuMods::Any, "number of axes", MenuWheelStep::Add, 1, 3, false, true, 2,
+     10, false, MENU_SLOT_FIELD(pcoords_channel_count), pcoords_rebuild, pcoords_channels_row, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> pcoords_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

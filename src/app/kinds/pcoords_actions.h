@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds slot v when it shows parallel coordinates: the lines, limits and histograms of its range,
@@ -37,5 +39,8 @@ void pcoords_rebuild(Workbench& wb, int v);
 bool pcoords_drag_press(Workbench& wb, const PointerInput& in);
 bool pcoords_drag_move(Workbench& wb, const PointerInput& in);
 void pcoords_drag_release(Workbench& wb);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> pcoords_wheel_rows();
 
 }  // namespace vekt

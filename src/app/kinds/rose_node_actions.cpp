@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/common/workbench.h"
 #include "app/kinds/dot_plot_actions.h"
 #include "app/kinds/slot_range.h"
@@ -339,5 +340,55 @@ void rose_node_rebuild(Workbench& wb, int v) {
     create_rose_plot_new_vis(wb, v);
     create_node_to_node_new_vis(wb, v);
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    // Rose plot and node-to-node graph.
+    {"which_3d_roseplot_interrogate_ready", MenuMods::NoCtrl, "rose interrogate option", MenuWheelStep::Add, 1, 3, false,
+     true, 0, 9, false, MENU_SLOT_FIELD(roseplot_interrogate), nullptr, is_rose, nullptr},
+    {"which_3d_roseplot_line_thickness_ready", MenuMods::None, "rose line thickness", MenuWheelStep::Add, 1, 3, false, true,
+     1, 4, false, MENU_SLOT_FIELD(roseplot_line_thickness), nullptr, is_rose, nullptr},
+    {"which_3d_roseplot_line_thickness_ready", MenuMods::ShiftNoCtrl, "rose outline thickness", MenuWheelStep::Add, 1, 3,
+     false, true, 4, 90, false, MENU_SLOT_FIELD(line_thickness), nullptr, is_rose, nullptr},
+    {"which_3d_roseplot_line_thickness_ready", MenuMods::CtrlNoShift, "rose bins", MenuWheelStep::Add, 1, 3, false, true,
+     rose_bins_min, rose_bins_max, false, rose_bins_of, set_rose_bins, rose_node_rebuild, is_rose, nullptr},
+    {"which_3d_node_to_node_select_start_node", MenuMods::Any, "start node", MenuWheelStep::Add, 1, 3, false, true, 1,
+     node_values, false, n2n_start_node_of, set_n2n_start_node, rose_node_rebuild, is_node_graph, nullptr},
+    {"which_3d_node_to_node_max_path_length", MenuMods::Any, "longest path", MenuWheelStep::Add, 1, 3, false, true,
+     node_max_path_min, node_max_path_max, false, n2n_max_nodes_of, set_n2n_max_nodes, rose_node_rebuild, is_node_graph,
+     nullptr},
+    // The node-to-node graph's drawing scales and table.
+    {"which_3d_node_to_node_persistence_scale", MenuMods::NoShift, "persistence scale", MenuWheelStep::Add, 1, 5, true,
+     false, 0.1, 1e9, false, MENU_SLOT_FIELD(dubai_value_a), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_persistence_scale", MenuMods::ShiftAny, "persistence scale, fine", MenuWheelStep::Add, 1, 30,
+     true, false, 0.1, 1e9, false, MENU_SLOT_FIELD(dubai_value_a), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_extend_scale", MenuMods::NoCtrl, "extend scale", MenuWheelStep::Add, 1, 30, true, false,
+     0.01, 5, false, MENU_SLOT_FIELD(dubai_value_b), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_extend_scale", MenuMods::Ctrl, "extend scale, fine", MenuWheelStep::Add, 1, 3000, true,
+     false, 0.0001, 0.5, false, MENU_SLOT_FIELD(dubai_value_c), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_disc_thickness", MenuMods::None, "disc thickness", MenuWheelStep::Add, 1, 3, true, false,
+     0.0001, 1e9, false, MENU_SLOT_FIELD(dubai_value_d), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_disc_thickness", MenuMods::ShiftNoCtrl, "disc thickness, fine", MenuWheelStep::Add, 1, 30,
+     true, false, 0.0001, 1e9, false, MENU_SLOT_FIELD(dubai_value_d), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_disc_thickness", MenuMods::CtrlNoShift, "vertical stretch", MenuWheelStep::Add, 1, 300, true,
+     false, 0.1, 2, false, MENU_SLOT_FIELD(vertical_stretch), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::ShiftNoCtrlAlt, "table line spacing", MenuWheelStep::Toggle, 0, 1,
+     false, false, 0, 1, false, MENU_SLOT_FIELD(tabulate_spacing), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::CtrlShift, "table first row", MenuWheelStep::Add, 1, 3, true, true, 0,
+     1e9, false, MENU_SLOT_FIELD(view_setting_4), node_graph_redraw, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::AltAlone, "table option", MenuWheelStep::Toggle, 0, 1, false, false, 0,
+     1, false, MENU_SLOT_FIELD(n2n_tab_flag), nullptr, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::CtrlAlt, "table value a", MenuWheelStep::Add, 1, 300, false,
+     false, -1e9, 1e9, false, MENU_SLOT_FIELD(n2n_tab_value_a), nullptr, is_node_graph, nullptr},
+    {"which_3d_node_to_node_tabulate", MenuMods::ShiftAltNoCtrl, "table value b", MenuWheelStep::Add, 1, 300, false,
+     false, -1e9, 1e9, false, MENU_SLOT_FIELD(n2n_tab_value_b), nullptr, is_node_graph, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> rose_node_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -8,6 +8,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 
 // Builds slot v when it is a rose plot: the headings (or the linked track's bearing errors) of its
@@ -44,5 +46,8 @@ void node_graph_redraw(Workbench& wb, int v);
 // option is on, towards 0 while it is off, and the rose is drawn again. False once the opening has
 // arrived (or v is no rose): the request is then done.
 bool rose_opening_step(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> rose_node_wheel_rows();
 
 }  // namespace vekt

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kinds/menu_wheel_rows.h"
 #include "app/channels/channel_axes.h"
 #include "app/common/control_areas.h"
 #include "app/common/workbench.h"
@@ -409,5 +410,22 @@ void add_osphere_controls(ControlTable& t) {
     };
     t.add(button(ctl::osphere_col_range_set_button, "Set", page)).on_click = rebuild_orientation_spheres;
 }
+
+// ---- The wheel over its menu cells ------------------------------------------------------------
+
+namespace {
+
+constexpr MenuWheelRow wheel_rows[] = {
+    {"which_3d_ball_height_adjust_ready", MenuMods::Any, "ball height modulation", MenuWheelStep::Add, 5, 3, false, true, 0,
+     1000, false, ball_height_adjust_of, set_ball_height_adjust, sphere_rebuild, nullptr, nullptr},
+    {"which_3d_dubai_resolution_ready", MenuMods::Any, "tiling resolution", MenuWheelStep::Add, 5, 3, false, true, 8, 400,
+     false, dubai_resolution_of, set_dubai_resolution, dubai_retile, nullptr, nullptr},
+    {"which_3d_dubai_height_select_ready", MenuMods::Any, "patch height quantity", MenuWheelStep::Add, 1, 3, false, true, 0,
+     12, true, dubai_height_select_of, set_dubai_height_select, sphere_rebuild, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuWheelRow> sphere_wheel_rows() { return wheel_rows; }
 
 }  // namespace vekt

@@ -11,6 +11,8 @@
 
 namespace vekt {
 
+struct MenuWheelRow;
+
 struct Workbench;
 struct ChannelStore;
 struct ChannelSelectionSources;
@@ -40,5 +42,8 @@ double dubai_height_select_of(Workbench& wb, int v);
 void set_dubai_height_select(Workbench& wb, int v, double x);
 void sphere_rebuild(Workbench& wb, int v);
 void dubai_retile(Workbench& wb, int v);
+
+// The wheel rows of its menu cells (app/kinds/menu_wheel_rows.h).
+std::span<const MenuWheelRow> sphere_wheel_rows();
 
 }  // namespace vekt

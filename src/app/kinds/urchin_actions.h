@@ -27,8 +27,6 @@ void apply_urchin2_offset_Click(Workbench& wb);
 // "Export urchins 1, 2, and diff".
 void urchin_export_Click(Workbench& wb);
 
-// The file text of the export; the range boxes' values as the user typed them.
-std::string urchin_file_text(const Urchins& u, long long start1, long long stop1, long long start2, long long stop2);
 
 // The urchin page and the other "3D controls" page buttons (3D histogram limits, the sky sphere).
 void add_view_pages_controls(ControlTable& t);

@@ -14,18 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/pipeline_hooks.h"
+#include "app/common/view_requests.h"
 #include "annotate/bookmark_table.h"
 #include "controls/number_text.h"
 #include "input/clock.h"
-#include "app/common/tracking_slot.h"
-#include "app/common/view_requests.h"
 #include "app/tracks/gps_display_actions.h"
 #include "app/common/long_step.h"
 #include "app/common/workbench.h"
 #include "channels/pressure_edges.h"
 #include "export/gps_export.h"
 #include "app/export/save.h"
-#include "app/export/batch_export.h"
 #include "app/export/save_choice_controls.h"
 #include "export/save_choices.h"
 #include "export/table_writer.h"
@@ -38,7 +37,6 @@
 #include "vis/track_scene.h"
 #include "vis/view_feeds.h"
 #include "platform/paths.h"
-#include "app/common/pipeline_hooks.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/common/control_areas.h"
-#include "app/common/tracking_slot.h"
 #include "app/tracks/gps_actions.h"
 #include "app/common/workbench.h"
 #include "export/gps_export.h"

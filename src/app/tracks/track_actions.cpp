@@ -4,10 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/common/control_areas.h"
-#include "app/common/tracking_slot.h"
-#include "app/tracks/gps_actions.h"
-#include "app/export/save.h"
 #include "app/common/workbench.h"
 #include "channels/tortuosity.h"
 #include "export/gps_export.h"
