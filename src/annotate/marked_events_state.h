@@ -14,6 +14,9 @@ inline constexpr int marked_event_hist_bins = 400;
 struct MarkedEventsState {
     std::array<std::string, 9> MarkedEvents_labels{"ME-1", "ME-2", "ME-3", "ME-4", "ME-5",
                                                    "ME-6", "ME-7", "ME-8", "ME-9"};
+    // The current marked-event value (0 erases, 1..9 mark), as the three value boxes show it: set
+    // by their reaction and by the tools that take it from the boxes.
+    int marked_event_value = 1;
     bool band_width_less = true;  // "<" (clear runs narrower than X) or ">" (wider than X)
     std::array<std::int32_t, marked_event_hist_bins> hist_of_marked_events_split{};
     // Fingerprints of the loaded file's marks and user flag layers when they were last written to

@@ -76,6 +76,8 @@ struct ChannelMirrors {
     int pressure_smoothing_slider_val = 7;
     int alt_press_delta_step_tb_val = 40;
     double pressure_subtract_tb_val = 0.0;   // in the sensor's own unit
+    // P0 of the barometric altitude in mbar ("Ground pressure"): positive and finite.
+    double ground_pressure_val = 1000.0;
     bool pressure_is_depth_not_barometric_cb_val = false;
     bool depth_is_metres_not_pressure_cb_val = false;
     bool altitude_cb_val = false;

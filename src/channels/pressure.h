@@ -18,7 +18,7 @@ double pressure_altitude_cm(double p, double p0);
 // (mbar, from `ground_pressure`).
 struct PressureSettings {
     int smoothing = 7;
-    int ground_pressure = 1;
+    double ground_pressure = 1000.0;
 };
 // Channels 32-35, 174, 176 and 177 from the settings.
 void smooth_pressure(ChannelStore& store, const PressureSettings& s, ChannelMirrors& m, DerivedState& d);

@@ -99,6 +99,8 @@ T parse_or(const std::string& text, T fallback) {
 
 int parse_int_or(const std::string& text, int fallback) { return parse_or<int>(text, fallback); }
 
+std::int64_t parse_int64_or(const std::string& text, std::int64_t fallback) { return parse_or<std::int64_t>(text, fallback); }
+
 double parse_double_or(const std::string& text, double fallback) { return parse_or<double>(text, fallback); }
 
 namespace {

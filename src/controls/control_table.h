@@ -3,6 +3,7 @@
 // settings mirrors (resync), the change test of the main loop and the order of control-settings
 // files. That order is a file format: rows are only ever appended, never reordered.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,7 @@ MirrorBinding bind_value(T M::*member) {
 
 // A text box holding an integer; an unparsable text gives `fallback`.
 int parse_int_or(const std::string& text, int fallback);
+std::int64_t parse_int64_or(const std::string& text, std::int64_t fallback);
 double parse_double_or(const std::string& text, double fallback);
 
 template <class M>

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "store/channel_store.h"
-#include "controls/control_table.h"
 #include "vis/trace_data.h"
 
 namespace vekt {
@@ -40,7 +39,7 @@ struct LineRefs {
 
 }  // namespace
 
-void generate_horiz_line_acc_fill(TraceDataState& s, ChannelStore& st, const std::string& bookmarks_me_value_tb) {
+void generate_horiz_line_acc_fill(TraceDataState& s, ChannelStore& st, int marking_value) {
     if (!s.enable_2d_trace_cb_val) return;
     HorizLineState& h = s.horiz;
     HorizWhiteLineControls& c = h.horiz_white_line_controls;
@@ -129,7 +128,7 @@ void generate_horiz_line_acc_fill(TraceDataState& s, ChannelStore& st, const std
             h.graph_data_d_horiz_line_crossover_bool[static_cast<std::size_t>(i - a)] = 1;
         }
         if (c.mark_crossings) {
-            int m = parse_int_or(bookmarks_me_value_tb, 7);
+            int m = marking_value;
             if (m < 0) m = 1;
             if (m > 7) m = 7;
             std::int32_t* me = st.channel(87);

@@ -47,7 +47,8 @@ struct LineAreas {
 LineAreas line_areas(const std::vector<double>& values, double level);
 
 // Recomputes both lines, their areas and fills; with mark_crossings set, writes the crossings of
-// line 1 into channel 87 (value from the box text `bookmarks_me_value_tb`).
-void generate_horiz_line_acc_fill(TraceDataState& s, ChannelStore& st, const std::string& bookmarks_me_value_tb);
+// line 1 into channel 87: the marking value m + 2, m being `marking_value` held to 0..7 (below 0
+// counts as 1) so that m + 2 is still a marked-event value.
+void generate_horiz_line_acc_fill(TraceDataState& s, ChannelStore& st, int marking_value);
 
 }  // namespace vekt

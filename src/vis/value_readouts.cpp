@@ -6,7 +6,6 @@
 
 #include "store/channel_store.h"
 #include "store/zero_channels.h"
-#include "controls/control_table.h"
 #include "vis/trace_data.h"
 
 namespace vekt {
@@ -326,8 +325,7 @@ bool update_text_value_boxes_with_slider_and_time_position(TraceDataState& s, co
         }
 
     // Pressure: bar, or metres with a Keller sensor, or pressure altitude without one.
-    const double p0_raw = parse_double_or(in.ground_pressure, 1000.0);
-    const double p0 = p0_raw != 0.0 && std::isfinite(p0_raw) ? p0_raw : 1000.0;
+    const double p0 = in.ground_pressure != 0.0 && std::isfinite(in.ground_pressure) ? in.ground_pressure : 1000.0;
     auto pressure = [&](double raw) {
         if (!in.disp_press_metres) return raw / 100000.0;
         if (in.keller == 1) return raw / 10000.0;

@@ -49,7 +49,7 @@ struct ReadoutInputs {
     double magxoff = 0, magyoff = 0, magzoff = 0;
     bool disp_press_metres = false;
     int keller = -1;
-    std::string ground_pressure = "1000";
+    double ground_pressure = 1000.0;  // P0 of the pressure altitude, mbar
     bool orv_file = false;
     bool min_max_mean_options = false;  // any of the min/max/mean option boxes ticked
     bool differential_channels_display_on_overlay_cb_val = false;

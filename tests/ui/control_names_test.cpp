@@ -117,6 +117,7 @@ const std::set<std::string>& name_helpers() {
     static const std::set<std::string> h = {
         "has_control",    "control_text", "control_int_or", "control_checked", "set_control_enabled",
         "set_control_visible", "set_control_text",     "set_control_checked", "set_control_value",
+        "control_int64_or", "control_int_in", "control_double_or", "control_finite_or", "control_number",
     };
     return h;
 }

@@ -197,14 +197,14 @@ TEST(HorizontalLines, ManualAreasAndAutoBalance) {
     const double amp = s.table.at(0, tf_amplitude), zero = s.table.at(0, tf_offset) * 3 - 1.5;
     // A manual line at data level 0.3 is balanced.
     s.horiz.horiz_white_line1_f = static_cast<float>(0.3 * amp + zero);
-    generate_horiz_line_acc_fill(s, st, "");
+    generate_horiz_line_acc_fill(s, st, 1);
     EXPECT_EQ(c.line1_balanced, 1);
     EXPECT_GT(c.line1_area_above, 0.0f);
     EXPECT_LT(c.line1_area_below, 0.0f);
     // Auto finds the same level from anywhere.
     s.horiz.horiz_white_line1_f = 1.0f;
     c.line1_auto = 1;
-    generate_horiz_line_acc_fill(s, st, "");
+    generate_horiz_line_acc_fill(s, st, 1);
     EXPECT_EQ(c.line1_balanced, 1);
     EXPECT_NEAR((s.horiz.horiz_white_line1_f - zero) / amp, 0.3, 0.02);
     // Fill covers the samples between the lines; crossings of line 1 are marked.
@@ -223,12 +223,12 @@ TEST(HorizontalLines, FlatStretchStopsAtOnceUnbalanced) {
     auto& c = s.horiz.horiz_white_line_controls;
     c.line1_on = 1;
     c.line1_auto = 1;
-    generate_horiz_line_acc_fill(s, st, "");
+    generate_horiz_line_acc_fill(s, st, 1);
     EXPECT_EQ(c.line1_balanced, 0);
     EXPECT_TRUE(std::isfinite(s.horiz.horiz_white_line1_f));
 }
 
-TEST(HorizontalLines, MarkCrossingsWithUnparsableValueWrites9) {
+TEST(HorizontalLines, MarkCrossingsAboveSevenWrites9) {
     ChannelStore st = sine_store(0.0);
     TraceDataState s;
     initialise_3d_2d_amp_offs_sliders(s.table, 0);
@@ -238,7 +238,7 @@ TEST(HorizontalLines, MarkCrossingsWithUnparsableValueWrites9) {
     c.line1_on = 1;
     c.mark_crossings = 1;
     s.horiz.horiz_white_line1_f = static_cast<float>(s.table.at(0, tf_offset) * 3 - 1.5);  // level 0
-    generate_horiz_line_acc_fill(s, st, "n/a");
+    generate_horiz_line_acc_fill(s, st, 12);  // held to 7
     for (int i = 0; i <= 999; ++i) {
         const bool crossing = s.horiz.graph_data_d_horiz_line_crossover_bool[static_cast<std::size_t>(i)] != 0;
         const int v = st.at(87, i);

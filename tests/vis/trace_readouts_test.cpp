@@ -236,7 +236,7 @@ TEST(Readouts, PressureRule) {
     update_text_value_boxes_with_slider_and_time_position(s, sp.st, in);
     EXPECT_DOUBLE_EQ(s.overlay.rows[20].values[0], 10.1325);
     in.keller = 0;
-    in.ground_pressure = "not a number";  // 1000 mbar... the box is in bar units of the ratio
+    in.ground_pressure = 0.0;  // no usable reference: 1000 mbar... the box is in bar units of the ratio
     update_text_value_boxes_with_slider_and_time_position(s, sp.st, in);
     EXPECT_NEAR(s.overlay.rows[20].values[0], (1 - std::pow(1.01325 / 1000, 0.19029495718363465)) * 44330, 1e-9);
 }

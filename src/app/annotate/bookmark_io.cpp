@@ -9,6 +9,7 @@
 #include "annotate/bookmark_ethogram.h"
 #include "input/clock.h"
 #include "annotate/bookmark_file.h"
+#include "app/common/file_reports.h"
 #include "app/common/workbench.h"
 #include "app/common/multisession.h"
 #include "app/load/time_base.h"
@@ -24,11 +25,6 @@ constexpr const char* caption = "Bookmarks";
 // A ".bmk" file of 25,000,000 bookmarks is 1.3 GB; ethograms are text and much smaller.
 constexpr std::uint64_t largest_bookmark_file = 8 + 52ull * 25'000'000 + 14 + 14 * 255 + 42;
 constexpr std::uint64_t largest_ethogram_file = 512ull << 20;
-
-void raise_counter(Workbench& wb) {
-    const int counter = control_int_or(wb.controls, ctl::split_counter, 50);
-    set_control_text(wb.controls, ctl::split_counter, std::to_string(counter + 1));
-}
 
 bool write_bytes(const std::filesystem::path& p, const char* data, std::size_t n) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -87,7 +83,7 @@ std::string save_bookmarks(Workbench& wb) {
     wb.bookmarks.saved_fingerprint = bookmarks_fingerprint(t);
     if (control_checked(wb.controls, ctl::confirms)) wb.prompts().message("Bookmark (bmk) file saved");
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, bmk->string());
-    raise_counter(wb);
+    raise_export_counter(wb);
     return bmk->string();
 }
 

@@ -142,12 +142,14 @@ void refresh_bitwise_flags(Workbench& wb) {
 int current_marked_event_value(Workbench& wb) {
     const int v = box_value(wb, value_boxes[0], 1, 0, 9);
     for (ControlId other : value_boxes) wb.controls.set_text(other, std::to_string(v));
+    wb.marks.marked_event_value = v;
     return v;
 }
 
 void marked_event_value_box_changed(Workbench& wb, ControlId box) {
     int v = control_int_or(wb.controls, box, 1);
     if (v < 0 || v > 9) v = 1;
+    wb.marks.marked_event_value = v;
     const std::string text = std::to_string(v);
     for (ControlId name : value_boxes)
         if (wb.controls.text(name) != text) wb.controls.set_text(name, text);

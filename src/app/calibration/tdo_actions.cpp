@@ -27,6 +27,7 @@
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 #include "export/audio_trigger_file.h"
 #include "export/tdo_file.h"
 #include "platform/file_errors.h"
@@ -55,26 +56,7 @@ constexpr ControlId scale_boxes[3] = {ctl::acc_scale_x_tb, ctl::acc_scale_y_tb, 
 constexpr ControlId axis_combos[5] = {ctl::mag_heading_combo1, ctl::mag_heading_combo2, ctl::mag_heading_combo3,
                                       ctl::mag_heading_pitch_combo, ctl::mag_heading_roll_combo};
 
-// The shortest text that reads back as v.
-std::string real_text(double v) {
-    char buf[64];
-    // Whole numbers as they are typed: 30, not the shorter "3e+01".
-    if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
-        return buf;
-    }
-    for (int digits = 1; digits < 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-        if (std::strtod(buf, nullptr) == v) return buf;
-    }
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-double box_real(const Workbench& wb, ControlId box, double fallback) {
-    const double v = parse_double_or(wb.controls.text(box), fallback);
-    return std::isfinite(v) ? v : fallback;
-}
+double box_real(const Workbench& wb, ControlId box, double fallback) { return control_finite_or(wb.controls, box, fallback); }
 
 int box_int(const Workbench& wb, ControlId box) {
     const double v = box_real(wb, box, 0.0);
@@ -128,7 +110,7 @@ TdoFile gather(Workbench& wb) {
         f.ellipsoid_max[k] = box_real(wb, ellipsoid_boxes[k], 0.0);
         // The scale boxes are rewritten with the values used.
         f.acc_scale[k] = box_real(wb, scale_boxes[k], 1.0);
-        wb.controls.set_text(scale_boxes[k], real_text(f.acc_scale[k]));
+        wb.controls.set_text(scale_boxes[k], exact_text(f.acc_scale[k]));
     }
     f.mode = std::clamp(t.tdo_time_adjust_mode, 0, 3);
     f.white_line = t.tdo_left_white_line_value;
@@ -219,8 +201,8 @@ void restore_time(Workbench& wb, const TdoRead& r) {
                                            static_cast<double>(t.tdo_left_white_line_value_month),
                                            static_cast<double>(t.tdo_left_white_line_value_year)};
     for (std::size_t k = 0; k < 3; ++k) {
-        c.set_text(date_boxes[k], real_text(wl_date[k]));
-        c.set_text(time_boxes[k], real_text(f.time[k]));
+        c.set_text(date_boxes[k], exact_text(wl_date[k]));
+        c.set_text(time_boxes[k], exact_text(f.time[k]));
     }
     const std::string question = "Mag and Acc offsets corrected; also adjust date and time?";
     if (wb.prompts().ask_yes_no(question + " ", question, MessageIcon::Question) != Answer::Yes) return;
@@ -261,12 +243,12 @@ void restore_offsets(Workbench& wb, const TdoRead& r) {
     const bool raw = converted_file(wb);
     if (!raw && r.lines >= tdo_line::offsets) {
         for (std::size_t k = 0; k < 3; ++k) {
-            c.set_text(acc_offset_boxes[k], real_text(f.acc_offset[k]));
+            c.set_text(acc_offset_boxes[k], exact_text(f.acc_offset[k]));
             c.set_text(mag_offset_boxes[k], std::to_string(f.mag_offset[k]));
         }
     }
     if (!raw && r.lines >= tdo_line::pressure_subtract) {
-        c.set_text(ctl::pressure_subtract_tb, real_text(f.pressure_subtract));
+        c.set_text(ctl::pressure_subtract_tb, exact_text(f.pressure_subtract));
         pressure_subtract_set_button_Click(wb);
     }
     if (!raw && r.lines >= tdo_line::offsets) {
@@ -295,7 +277,7 @@ void reload_loaded_split(Workbench& wb) {
 void restore_ellipsoid(Workbench& wb, const TdoRead& r, const std::string& path) {
     const TdoFile& f = r.file;
     if (r.lines >= tdo_line::ellipsoid_max)
-        for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(ellipsoid_boxes[k], real_text(f.ellipsoid_max[k]));
+        for (std::size_t k = 0; k < 3; ++k) wb.controls.set_text(ellipsoid_boxes[k], exact_text(f.ellipsoid_max[k]));
     if (r.lines >= tdo_line::squash) wb.base.derived.ellipsoid_squash_ratio = f.ellipsoid_squash_ratio;
     if (r.lines < tdo_line::max_ellipse || std::ranges::all_of(f.max_ellipse, [](double v) { return v == 0; })) return;
     const EllipsoidFrame frame{f.max_ellipse, r.lines >= tdo_line::squash ? f.ellipsoid_correction_angle : 0.0};
@@ -341,7 +323,7 @@ void restore_compass(Workbench& wb, const TdoRead& r) {
     const TdoFile& f = r.file;
     auto& c = wb.controls;
     if (r.lines >= tdo_line::heading_correction)
-        c.set_text(ctl::orientation_scene_QM_compass_offset_tb, real_text(f.heading_correction));
+        c.set_text(ctl::orientation_scene_QM_compass_offset_tb, exact_text(f.heading_correction));
     if (r.lines < tdo_line::compass) return;
     const auto signs = compass_signs(wb);
     for (std::size_t k = 0; k < 5; ++k) {
@@ -351,7 +333,7 @@ void restore_compass(Workbench& wb, const TdoRead& r) {
     }
     c.set_checked(ctl::mag_compass_final_pitch_invert_cb, f.pitch_invert);
     c.set_checked(ctl::mag_compass_final_roll_invert_cb, f.roll_invert);
-    c.set_text(ctl::orientation_scene_QM_compass_offset_tb, real_text(f.compass_offset));
+    c.set_text(ctl::orientation_scene_QM_compass_offset_tb, exact_text(f.compass_offset));
     resync_channel_mirrors(wb);
     Compass_offset_set_button_Click(wb);
 }
@@ -363,10 +345,10 @@ void take_values(Workbench& wb, const TdoRead& r) {
     auto& c = wb.controls;
     const bool raw = converted_file(wb);
     if (r.lines >= tdo_line::date)
-        for (std::size_t k = 0; k < 3; ++k) c.set_text(date_boxes[k], real_text(f.date[k]));
+        for (std::size_t k = 0; k < 3; ++k) c.set_text(date_boxes[k], exact_text(f.date[k]));
     if (r.lines >= tdo_line::time) {
         t.tdo_time_adjust_mode = f.mode;
-        for (std::size_t k = 0; k < 3; ++k) c.set_text(time_boxes[k], real_text(f.time[k]));
+        for (std::size_t k = 0; k < 3; ++k) c.set_text(time_boxes[k], exact_text(f.time[k]));
         t.tdo_left_white_line_value = f.white_line;
         // The white-line date of a file that never stored one is the date correction's.
         const bool own_date = raw || f.white_line_day != 0 || f.white_line_month != 0 || f.white_line_year != 0;
@@ -376,7 +358,7 @@ void take_values(Workbench& wb, const TdoRead& r) {
     }
     if (r.lines >= tdo_line::time_difference) t.tdo_time_difference_in_seconds = f.time_difference_in_seconds;
     if (!raw && r.lines >= tdo_line::acc_scale) {
-        for (std::size_t k = 0; k < 3; ++k) c.set_text(scale_boxes[k], real_text(f.acc_scale[k]));
+        for (std::size_t k = 0; k < 3; ++k) c.set_text(scale_boxes[k], exact_text(f.acc_scale[k]));
     }
     if (r.lines >= tdo_line::pressure_range) wb.input.keller_sensor_range = f.keller_sensor_range;
     if (r.lines >= tdo_line::mag_offsets && f.has_mag_offsets) {
@@ -543,7 +525,7 @@ void read_tdo_into_days_panel(Workbench& wb) {
     if (f.mode == 0) c.set_checked(ctl::load_export_by_days_event_time_offset_cb, true);
     const ControlId time_boxes_days[3] = {ctl::load_export_by_days_hours_tb, ctl::load_export_by_days_minutes_tb,
                                           ctl::load_export_by_days_seconds_tb};
-    for (std::size_t k = 0; k < 3; ++k) c.set_text(time_boxes_days[k], real_text(f.time[k]));
+    for (std::size_t k = 0; k < 3; ++k) c.set_text(time_boxes_days[k], exact_text(f.time[k]));
     c.set_text(ctl::load_export_by_days_event_start_tb, std::to_string(f.white_line));
     // A file that never stored a white-line date stands for the date correction's (line 1).
     const bool own_date = f.white_line_day != 0 || f.white_line_month != 0 || f.white_line_year != 0;
@@ -556,7 +538,7 @@ void read_tdo_into_days_panel(Workbench& wb) {
     t.tdo_time_difference_in_seconds = f.time_difference_in_seconds;
     // The offsets go into their boxes and take effect as the days are loaded.
     for (std::size_t k = 0; k < 3; ++k) {
-        c.set_text(acc_offset_boxes[k], real_text(f.acc_offset[k]));
+        c.set_text(acc_offset_boxes[k], exact_text(f.acc_offset[k]));
         c.set_text(mag_offset_boxes[k], std::to_string(f.mag_offset[k]));
         c.set_text(speed_offset_boxes[k], std::to_string(f.speed_mag_offset[k]));
     }
@@ -568,7 +550,7 @@ void read_tdo_into_days_panel(Workbench& wb) {
     for (int sensor = 0; sensor < 2; ++sensor) {
         c.set_selected(ctl::fly_accel_offset_select, sensor);
         const auto& counts = sensor == 0 ? f.fly1_offset : f.fly2_offset;
-        for (std::size_t k = 0; k < 3; ++k) c.set_text(fly_offset_boxes[k], real_text(counts[k] / 4096.0));
+        for (std::size_t k = 0; k < 3; ++k) c.set_text(fly_offset_boxes[k], exact_text(counts[k] / 4096.0));
     }
     if (!converted_file(wb)) restore_ellipsoid(wb, r, choice.path);
 }

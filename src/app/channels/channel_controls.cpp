@@ -4,6 +4,7 @@
 
 #include "app/annotate/band_heights.h"
 #include "app/channels/channel_handlers.h"
+#include "app/channels/channel_settings.h"
 #include "app/channels/derived_channels.h"
 #include "channels/variance_ppam.h"
 #include "app/common/mirrors.h"
@@ -229,7 +230,10 @@ void add_channel_controls(ControlTable& t) {
     on_click(t, ctl::pressure_smoothing_set, "Set", sliders_page, pressure_smoothing_set_Click);
     t.add(text_box(ctl::alt_press_delta_step_tb, "Altitude/Press delta step", sliders_page, "40"))
         .mirror = bind_int_text(&CM::alt_press_delta_step_tb_val, 1);
-    t.add(text_box(ctl::ground_pressure, "Ground pressure", sliders_page, "1000"));
+    ControlDef& ground = t.add(text_box(ctl::ground_pressure, "Ground pressure", sliders_page, "1000"));
+    ground.on_change = ground_pressure_changed;
+    ground.mirror = bind_mirror<double, CM>(&CM::ground_pressure_val,
+                                            [](const ControlState& s) { return ground_pressure_from_text(s.text); });
     on_click(t, ctl::ground_pressure_set, "Set", sliders_page, ground_pressure_set_Click);
     on_click(t, ctl::ground_pressure_smooth, "Set", sliders_page, ground_pressure_smooth_Click);
     t.add(text_box(ctl::pressure_subtract_tb, "Subtract this constant", sliders_page, "0"))

@@ -200,13 +200,19 @@ void pressure_smoothing_set_Click(Workbench& wb) {
     redraw(wb);
 }
 
+void ground_pressure_changed(Workbench& wb) {
+    wb.mirrors.ground_pressure_val = ground_pressure_from_text(wb.controls.text(ctl::ground_pressure));
+}
+
 void ground_pressure_set_Click(Workbench& wb) {
+    ground_pressure_changed(wb);
     pressure_smoothing_set_actual(wb);
     smooth_pressure(wb);
     redraw(wb);
 }
 
 void ground_pressure_smooth_Click(Workbench& wb) {
+    ground_pressure_changed(wb);
     smooth_pressure(wb);
     redraw(wb);
 }
@@ -217,7 +223,7 @@ void pressure_subtract_set_button_Click(Workbench& wb) {
         v = 0.0;
         wb.controls.set_text(ctl::pressure_subtract_tb, "0");
     }
-    if (set_pressure_subtraction(wb.store, v, pressure_settings_from(wb.controls), wb.mirrors, wb.derived))
+    if (set_pressure_subtraction(wb.store, v, pressure_settings_from(wb.controls, wb.mirrors), wb.mirrors, wb.derived))
         wb.requests.load_new_data = true;
     redraw(wb);
 }

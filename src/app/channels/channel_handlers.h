@@ -31,6 +31,8 @@ void aav_stepping_set_button_Click(Workbench& wb);
 void override_imported_heading_button_Click(Workbench& wb);
 
 void pressure_smoothing_set_Click(Workbench& wb);
+// The ground pressure box's reaction: its owner, `ground_pressure_val`, takes the typed value.
+void ground_pressure_changed(Workbench& wb);
 void ground_pressure_set_Click(Workbench& wb);
 void ground_pressure_smooth_Click(Workbench& wb);
 void pressure_subtract_set_button_Click(Workbench& wb);

@@ -8,6 +8,7 @@
 #include "app/common/workbench.h"
 #include "channels/fixed_point.h"
 #include "channels/fly_wire.h"
+#include "controls/control_access.h"
 #include "controls/control_table.h"
 #include "controls/control_names.h"
 
@@ -30,12 +31,6 @@ bool unparsable(const ControlModel& c, ControlId name) {
     return std::isnan(parse_double_or(c.text(name), not_a_number));
 }
 
-// A number box; `fallback` when its text is not a number.
-double box_or(const ControlModel& c, ControlId name, double fallback) {
-    const double v = parse_double_or(c.text(name), not_a_number);
-    return std::isnan(v) ? fallback : v;
-}
-
 // An unparsable number box shows its fallback.
 void show_fallback(ControlModel& c, ControlId name, double fallback) {
     if (unparsable(c, name)) c.set_text(name, number_text(fallback));
@@ -44,7 +39,7 @@ void show_fallback(ControlModel& c, ControlId name, double fallback) {
 // A window box held to lo..hi (`fallback` when unparsable), shown in the box and on its slider,
 // and kept in the mirror.
 void take_window_box(ControlModel& c, ControlId box, ControlId slider, int fallback, int lo, int hi, int& mirror) {
-    const int w = std::clamp(parse_int_or(c.text(box), fallback), lo, hi);
+    const int w = control_int_in(c, box, fallback, lo, hi);
     c.set_text(box, std::to_string(w));
     c.set_value(slider, w);
     mirror = w;
@@ -64,8 +59,8 @@ PpamSettings ppam_settings_from(const ControlModel& c) {
     s.source_index = c.selected(ctl::ppam_combo);
     s.invert = c.checked(ctl::ppam_invert_cb);
     double* coefficients[6] = {&s.a, &s.b, &s.c, &s.d, &s.minimum, &s.constant};
-    for (int k = 0; k < 6; ++k) *coefficients[k] = box_or(c, ppam_boxes[k], 0.0);
-    s.smoothing = std::clamp(parse_int_or(c.text(ctl::ppam_smoothing_tb), 5), 2, 200);
+    for (int k = 0; k < 6; ++k) *coefficients[k] = control_double_or(c, ppam_boxes[k], 0.0);
+    s.smoothing = control_int_in(c, ctl::ppam_smoothing_tb, 5, 2, 200);
     return s;
 }
 
@@ -91,7 +86,7 @@ HeadingSettings heading_settings_from(const ControlModel& c) {
     HeadingSettings s;
     double* offsets[3] = {&s.pitch_offset, &s.roll_offset, &s.correction};
     for (int k = 0; k < 3; ++k)
-        *offsets[k] = box_or(c, heading_offset_boxes[k], 0.0);
+        *offsets[k] = control_double_or(c, heading_offset_boxes[k], 0.0);
     for (std::size_t t = 0; t < 3; ++t) {
         const int v = parse_int_or(c.text(aav_boxes[t]), 5);
         s.aav[t] = v < 2 ? 5 : v;
@@ -119,7 +114,7 @@ VedbaSettings vedba_settings_from(const ControlModel& c) {
         s.scales[a] = parse_double_or(c.text(scale_boxes[a]), 1.0);
     }
     s.smoothing = c.value(ctl::vedba_slider);
-    s.activity_seconds = parse_double_or(c.text(ctl::activity_tb), 60.0);
+    s.activity_seconds = control_double_or(c, ctl::activity_tb, 60.0);
     s.heading = heading_settings_from(c);
     return s;
 }
@@ -155,11 +150,16 @@ void show_vedba_outcome(ControlModel& c, const VedbaSettings& s, const VedbaOutc
     show_heading_outcome(c, s.heading, o.heading);
 }
 
-PressureSettings pressure_settings_from(const ControlModel& c) {
+PressureSettings pressure_settings_from(const ControlModel& c, const ChannelMirrors& m) {
     PressureSettings s;
     s.smoothing = c.value(ctl::pressure_smoothing_slider);
-    s.ground_pressure = parse_int_or(c.text(ctl::ground_pressure), 1);
+    s.ground_pressure = m.ground_pressure_val;
     return s;
+}
+
+double ground_pressure_from_text(const std::string& text) {
+    const double v = parse_double_or(text, 1000.0);
+    return std::isfinite(v) && v > 0 ? v : 1000.0;
 }
 
 void recalc_vedba(Workbench& wb) {
@@ -224,7 +224,7 @@ void variance_channel_smoothing_actual(Workbench& wb) {
 }
 
 void smooth_pressure(Workbench& wb) {
-    smooth_pressure(wb.store, pressure_settings_from(wb.controls), wb.mirrors, wb.derived);
+    smooth_pressure(wb.store, pressure_settings_from(wb.controls, wb.mirrors), wb.mirrors, wb.derived);
 }
 
 void pressure_smoothing_set_actual(Workbench& wb) {

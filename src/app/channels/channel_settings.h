@@ -3,6 +3,8 @@
 // the controls here (nothing written), the calculation in channels/ runs on those values, and
 // what the window must show afterwards (a fallback in place of an unparsable box, a slider moved,
 // a window size) is written back here, only when the calculation used it.
+#include <string>
+
 #include "channels/acceleration.h"
 #include "channels/orientation.h"
 #include "channels/pressure.h"
@@ -37,8 +39,11 @@ void show_heading_outcome(ControlModel& c, const HeadingSettings& s, const Headi
 VedbaSettings vedba_settings_from(const ControlModel& c);
 void show_vedba_outcome(ControlModel& c, const VedbaSettings& s, const VedbaOutcome& o);
 
-// The pressure slider and `ground_pressure` (1 when unparsable).
-PressureSettings pressure_settings_from(const ControlModel& c);
+// The pressure slider and the ground pressure's owner.
+PressureSettings pressure_settings_from(const ControlModel& c, const ChannelMirrors& m);
+// The ground pressure (mbar) a text gives: 1000, the box's starting value, for a text that is not
+// a positive finite number, since p0 divides the pressure in the altitude.
+double ground_pressure_from_text(const std::string& text);
 
 // The calculations run from the workbench's controls.
 void recalc_vedba(Workbench& wb);

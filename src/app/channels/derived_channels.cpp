@@ -506,7 +506,7 @@ static void derive_after_first_frame(Workbench& wb) {
     if (median_channels_after_first_frame(wb)) median_channels(wb.store, d.median_filter_window);
     if (!d.facts.undersampled) {
         d.facts.before_main_loop = true;
-        smooth_pressure_family(wb.store, wb.mirrors, d, pressure_settings_from(wb.controls).ground_pressure);
+        smooth_pressure_family(wb.store, wb.mirrors, d, pressure_settings_from(wb.controls, wb.mirrors).ground_pressure);
         d.facts.before_main_loop = false;
     }
     d.facts.before_main_loop = true;
@@ -568,7 +568,7 @@ void smooth_pressure_after_load(Workbench& wb) {
     if (d.facts.undersampled) return;
     d.facts.before_main_loop = true;
     if (pressure_family_after_first_frame(wb)) {
-        wb.mirrors.pressure_smoothing_slider_val = pressure_settings_from(wb.controls).smoothing;
+        wb.mirrors.pressure_smoothing_slider_val = pressure_settings_from(wb.controls, wb.mirrors).smoothing;
         smooth_pressure_channel(wb.store, wb.mirrors, d);
     } else {
         smooth_pressure(wb);
@@ -593,9 +593,8 @@ void derive_late_after_load(Workbench& wb) {
 }
 
 void calculate_vedba_sum(Workbench& wb) {
-    const double p0 = parse_double_or(wb.controls.text(ctl::ground_pressure), 1000.0);
     WhiteLineRange range = white_line_range(wb);
-    calculate_vedba_sum(wb.store, wb.mirrors, wb.derived, range, p0);
+    calculate_vedba_sum(wb.store, wb.mirrors, wb.derived, range, wb.mirrors.ground_pressure_val);
     if (wb.mirrors.cumulative_heading_cb_val) react_cumulative_heading(wb, 0);
 }
 

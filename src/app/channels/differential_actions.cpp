@@ -18,6 +18,7 @@
 #include "channels/differentials.h"
 #include "channels/smoothing.h"
 #include "channels/turning_points.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
 
 namespace vekt {
@@ -32,25 +33,19 @@ constexpr ControlId tp_combo = ctl::diffs_turning_points_combo;
 
 void say(Workbench& wb, const std::string& text) { wb.prompts().message(text); }
 
-// Whole number in a box, `fallback` when unparsable or below `lo`; written back.
+// Whole number in a box, `fallback` when unparsable or below `lo`, `hi` above it; written back.
 int box_int(Workbench& wb, ControlId box, int fallback, int lo, int hi) {
-    const std::string& t = wb.controls.text(box);
-    int v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || v < lo) v = fallback;
+    int v = control_int_or(wb.controls, box, fallback);
+    if (v < lo) v = fallback;
     v = std::min(v, hi);
     wb.controls.set_text(box, std::to_string(v));
     return v;
 }
 
+// A finite number in a box; an unparsable box shows "1.0" and gives `fallback`.
 double box_double(Workbench& wb, ControlId box, double fallback) {
-    const std::string& t = wb.controls.text(box);
-    double v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) {
-        v = fallback;
-        wb.controls.set_text(box, "1.0");
-    }
+    double v = fallback;
+    if (!control_number(wb.controls, box, v)) wb.controls.set_text(box, "1.0");
     return v;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/annotate/bookmark_actions.h"
 #include "app/common/view_requests.h"
+#include "app/common/file_reports.h"
 #include "app/common/workbench.h"
 #include "app/export/batch_export.h"
 #include "input/raw_file.h"
@@ -174,7 +175,7 @@ void conclude_bookmark_file(Workbench& wb, const BookmarkFile& f, bool written) 
         return;
     }
     if (wb.platform.tray != nullptr) wb.platform.tray->show_file_balloon("VEKT", "File(s) created", 3000, f.path.string());
-    set_control_text(wb.controls, ctl::split_counter, std::to_string(control_int_or(wb.controls, ctl::split_counter, 50) + 1));
+    raise_export_counter(wb);
 }
 
 // The loaded split's candidates of the range; empty when there are none.

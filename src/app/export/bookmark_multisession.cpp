@@ -266,7 +266,7 @@ BookmarkTableOptions bookmark_table_options(Workbench& wb, const SaveInputs& in)
     o.marked_used = bm.used;
     o.integral_item = bm.bm_integral_channel;
     o.integral_baseline = bm.bm_integral_baseline_val;
-    o.ground_pressure = parse_int_or(control_text(c, ctl::ground_pressure), 1000);
+    o.ground_pressure = wb.mirrors.ground_pressure_val;
     o.pressure_string = safe_cell_text(in.pressure_string);
     o.vecsum_force_power = in.vecsum_force_power_cb_val;
     o.magxoff = in.magxoff;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <memory>
 #include <string>
 
@@ -46,22 +45,6 @@ void show_group(Workbench& wb, bool on) {
 
 void console_line(Workbench& wb, const std::string& line) {
     if (wb.platform.console != nullptr) wb.platform.console->write_line(line);
-}
-
-// A whole decimal number with optional blanks around it; `fallback` when the text is not one.
-std::int64_t parse_i64_or(const std::string& text, std::int64_t fallback) {
-    const std::size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return fallback;
-    const std::size_t e = text.find_last_not_of(" \t") + 1;
-    const char* first = text.data() + b;
-    if (*first == '+') ++first;
-    std::int64_t v = 0;
-    const auto r = std::from_chars(first, text.data() + e, v);
-    return (r.ec == std::errc() && r.ptr == text.data() + e) ? v : fallback;
-}
-
-std::int64_t box_or(const ControlModel& c, ControlId name, std::int64_t fallback) {
-    return parse_i64_or(c.text(name), fallback);
 }
 
 int clamp_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1000000, 1000000)); }
@@ -249,13 +232,13 @@ void load_export_select_tdo_button_Click(Workbench& wb) { run_step(wb.loop.hooks
 DayStartEntry read_day_start(const ControlModel& c) {
     DayStartEntry e;
     DayStart& s = e.start;
-    s.date.year = clamp_int(box_or(c, ctl::load_export_by_days_years_tb, 2024));
-    s.date.month = clamp_int(box_or(c, ctl::load_export_by_days_months_tb, 1));
-    s.date.day = clamp_int(box_or(c, ctl::load_export_by_days_days_tb, 1));
-    s.hour = clamp_int(box_or(c, ctl::load_export_by_days_hours_tb, 0));
-    s.minute = clamp_int(box_or(c, ctl::load_export_by_days_minutes_tb, 0));
-    s.second = clamp_int(box_or(c, ctl::load_export_by_days_seconds_tb, 0));
-    s.start_sample = box_or(c, ctl::load_export_by_days_event_start_tb, 0);
+    s.date.year = clamp_int(control_int64_or(c, ctl::load_export_by_days_years_tb, 2024));
+    s.date.month = clamp_int(control_int64_or(c, ctl::load_export_by_days_months_tb, 1));
+    s.date.day = clamp_int(control_int64_or(c, ctl::load_export_by_days_days_tb, 1));
+    s.hour = clamp_int(control_int64_or(c, ctl::load_export_by_days_hours_tb, 0));
+    s.minute = clamp_int(control_int64_or(c, ctl::load_export_by_days_minutes_tb, 0));
+    s.second = clamp_int(control_int64_or(c, ctl::load_export_by_days_seconds_tb, 0));
+    s.start_sample = control_int64_or(c, ctl::load_export_by_days_event_start_tb, 0);
     s.add_time_values = control_checked(c, ctl::load_export_by_days_event_time_offset_cb);
     if (s.hour < 0 || s.hour > 23 || s.minute < 0 || s.minute > 59 || s.second < 0 || s.second > 59) {
         e.ok = false;
@@ -325,7 +308,7 @@ void load_export_by_days_go_button_Click(Workbench& wb) {
         return;
     }
     const std::int64_t samples = wb.store.time_plane_samples();
-    const std::int64_t total = box_or(c, ctl::textBox4, 0);
+    const std::int64_t total = control_int64_or(c, ctl::textBox4, 0);
     if (total <= 0 || samples < total) {
         wb.prompts().message("The chosen file holds no clock to split by days. Please choose a logger data file first.");
         return;

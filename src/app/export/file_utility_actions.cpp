@@ -16,6 +16,7 @@
 #include "app/common/long_step.h"
 #include "app/common/pipeline_hooks.h"
 #include "app/common/trace.h"
+#include "app/common/file_reports.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
@@ -282,8 +283,7 @@ void merge_pair_go(Workbench& wb) {
             w.controls.set_text(ctl::save_filename, shown);
             if (w.controls.checked(ctl::confirms)) say(w, "File created: " + shown);
             files_created(w, r.written);
-            const int counter = parse_int_or(w.controls.text(ctl::split_counter), 500);
-            w.controls.set_text(ctl::split_counter, std::to_string(counter + 1));
+            raise_export_counter(w);
         });
 }
 

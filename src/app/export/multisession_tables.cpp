@@ -123,7 +123,7 @@ void write_header_row(Workbench& wb, const SaveInputs& in, const std::string& fi
     for (double v : cells) w.cell_real(v);
 
     w.cell_int(wb.mirrors.pressure_smoothing_slider_val);
-    w.cell_int(parse_int_or(c.text(ctl::ground_pressure), 1000));
+    w.cell_int(std::llround(wb.mirrors.ground_pressure_val));
     if (have && hi > lo) {
         const std::int32_t* alt = st.channel(33);
         const auto [mn, mx] = std::minmax_element(alt + lo, alt + hi);

@@ -14,6 +14,7 @@
 
 #include "app/common/control_areas.h"
 #include "app/common/trace.h"
+#include "app/common/file_reports.h"
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
 #include "channels/cytometry.h"
@@ -260,7 +261,7 @@ void cyto_models_run_a_match_button_Click(Workbench& wb) {
     const std::string path = join_in_folder(control_text(c, ctl::textBox3), name);
     if (!may_write(wb, path, "Overwrite existing frequency file? (" + path + ", csv)")) return;
     if (!write_text(wb, path, match_csv(st.match, st.measured))) return;
-    set_control_text(c, ctl::split_counter, std::to_string(control_int_or(c, ctl::split_counter, 50) + 1));
+    raise_export_counter(wb);
     if (!st.match.list.empty()) st.cyto_match_made = true;
 }
 

@@ -3,11 +3,9 @@
 #include "app/instruments/fly_wire_actions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,9 @@
 #include "app/common/workbench.h"
 #include "app/instruments/instruments_state.h"
 #include "channels/fly_wire.h"
+#include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 
 namespace vekt {
 
@@ -32,31 +32,6 @@ constexpr ControlId kViewScales[2][3] = {
     {ctl::flywire1_x_scale_tb, ctl::flywire1_y_scale_tb, ctl::flywire1_z_scale_tb},
     {ctl::flywire2_x_scale_tb, ctl::flywire2_y_scale_tb, ctl::flywire2_z_scale_tb}};
 constexpr int kMarkedEvents = 87;
-
-// The number a box holds (C locale, blanks around allowed); none for any other text.
-std::optional<double> box_number(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = text.find_last_not_of(" \t");
-    const char* b = text.data() + first;
-    const char* e = text.data() + last + 1;
-    if (*b == '+') ++b;
-    double v = 0;
-    const auto r = std::from_chars(b, e, v);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-// The shortest text that reads back as v.
-std::string real_text(double v) {
-    char buf[64];
-    for (int digits = 1; digits < 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, v == 0 ? 0.0 : v);
-        if (std::strtod(buf, nullptr) == v) return buf;
-    }
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
 
 bool fly_wire_file_loaded(Workbench& wb) {
     if (wb.loop.phase == LoopPhase::Running && wb.store.target_events > 0 && !wb.store.graph_data.empty() &&
@@ -75,7 +50,7 @@ void smooth_fly_channels(Workbench& wb) {
 // A slider moved by the user: its box shows its offset in g, then the three boxes are applied.
 void slider_moved(Workbench& wb, int axis) {
     const int v = std::clamp(wb.controls.value(kSliders[axis]), 0, 50);
-    wb.controls.set_text(kBoxes[axis], real_text((v - 25) / 100.0));
+    wb.controls.set_text(kBoxes[axis], exact_text((v - 25) / 100.0));
     go_fly_accel_offset_set(wb);
 }
 
@@ -94,7 +69,7 @@ bool go_fly_accel_offset_set(Workbench& wb) {
     ControlModel& c = wb.controls;
     double g[3];
     // A box without a number is an offset of 0, as an empty box is.
-    for (int a = 0; a < 3; ++a) g[a] = box_number(c.text(kBoxes[a])).value_or(0.0);
+    for (int a = 0; a < 3; ++a) g[a] = control_finite_or(c, kBoxes[a], 0.0);
     const int sensor = std::clamp(c.selected(ctl::fly_accel_offset_select), 0, 1);
     FlyWireStart& fw = wb.base.fly_wire;
     int sliders[3];
@@ -170,14 +145,14 @@ bool flywire_acc_offsets_set_actual(Workbench& wb) {
         for (int a = 0; a < 3; ++a) {
             // An offset without a number is 0; a scale without one would zero the lists that are
             // saved, so it is asked for instead.
-            const std::optional<double> scale = box_number(wb.controls.text(kViewScales[s][a]));
-            if (!scale) {
+            double scale = 0;
+            if (!control_number(wb.controls, kViewScales[s][a], scale)) {
                 wb.prompts().message("Fly-wire " + std::to_string(s + 1) + " " + std::string(1, static_cast<char>('X' + a)) +
                                      ": the scale must be a number.");
                 return false;
             }
-            adj[s].offset[a] = box_number(wb.controls.text(kViewOffsets[s][a])).value_or(0.0);
-            adj[s].scale[a] = *scale;
+            adj[s].offset[a] = control_finite_or(wb.controls, kViewOffsets[s][a], 0.0);
+            adj[s].scale[a] = scale;
         }
     FlyWireListsState& l = lists(wb);
     l.flywire1_copy_filtered_adjusted = fly_wire_adjusted(l.flywire1_copy_filtered, adj[0]);
@@ -206,7 +181,7 @@ void restore_fly_wire_offsets(Workbench& wb, const std::array<std::int32_t, 6>& 
     for (int sensor = 0; sensor < 2; ++sensor) {
         // The file keeps counts; the boxes take g, which the slider rule rounds back to the step.
         for (int a = 0; a < 3; ++a)
-            wb.controls.set_text(kBoxes[a], real_text(counts[static_cast<std::size_t>(3 * sensor + a)] / 4096.0));
+            wb.controls.set_text(kBoxes[a], exact_text(counts[static_cast<std::size_t>(3 * sensor + a)] / 4096.0));
         wb.controls.set_selected(ctl::fly_accel_offset_select, sensor);
         if (apply) {
             go_fly_accel_offset_set(wb);

@@ -2,7 +2,6 @@
 #include "app/instruments/serial_actions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -33,13 +32,9 @@ constexpr int cleared_channels[] = {0, 1, 2, 3, 4, 5, 14, 15, 16, 53, 54, 55};
 
 // A number box: its value, `fallback` when unparsable; the value is written back.
 double read_number_box(ControlModel& c, ControlId id, double fallback) {
-    const std::string t = c.text(id);
-    double v = fallback;
-    const char* end = t.data() + t.size();
-    const auto r = std::from_chars(t.data(), end, v);
-    if (r.ec != std::errc{} || r.ptr != end || !std::isfinite(v)) v = fallback;
+    const double v = control_finite_or(c, id, fallback);
     const std::string back = number_text(v);
-    if (back != t) c.set_text(id, back);
+    if (back != c.text(id)) c.set_text(id, back);
     return v;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <memory>
 #include <new>
 #include <chrono>
@@ -88,16 +87,6 @@ void refresh_marks_slice(Workbench& wb) {
     g.full.fill(first, g.gps_full_sync_gps_number_split);
 }
 
-// The shortest text that reads back as exactly v, so a limit box holding an extreme keeps it.
-std::string exact_text(double v) {
-    char buf[40];
-    for (int digits = 10; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
 void show_fix_count(Workbench& wb) {
     ControlModel& c = wb.controls;
     const GpsState& g = wb.gps;
@@ -106,13 +95,13 @@ void show_fix_count(Workbench& wb) {
         c.set_range(bar, 0, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
     c.set_value(ctl::GPS_right, static_cast<int>(std::max<std::int64_t>(g.table.GPS_coords - 1, 0)));
     c.set_value(ctl::GPS_slide, static_cast<int>(g.table.GPS_coords / 2));
-    // The coordinate-limit boxes start at the track's extremes, so "Apply GPS filter" keeps
-    // everything until the user narrows them.
+    // The coordinate-limit boxes start at the track's extremes, written exactly, so "Apply GPS
+    // filter" keeps everything until the user narrows them.
     const GpsTable& t = g.table;
-    set_control_text(c, ctl::gps_long_min_lim_val_tb, exact_text(t.min_long));
-    set_control_text(c, ctl::gps_long_max_lim_val_tb, exact_text(t.max_long));
-    set_control_text(c, ctl::gps_lat_min_lim_val_tb, exact_text(t.min_lat));
-    set_control_text(c, ctl::gps_lat_max_lim_val_tb, exact_text(t.max_lat));
+    set_control_text(c, ctl::gps_long_min_lim_val_tb, exact_text(t.min_long, 10));
+    set_control_text(c, ctl::gps_long_max_lim_val_tb, exact_text(t.max_long, 10));
+    set_control_text(c, ctl::gps_lat_min_lim_val_tb, exact_text(t.min_lat, 10));
+    set_control_text(c, ctl::gps_lat_max_lim_val_tb, exact_text(t.max_lat, 10));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "vis/gps_display.h"
 #include "controls/control_access.h"
 #include "controls/control_names.h"
+#include "controls/number_text.h"
 
 namespace vekt {
 
@@ -26,22 +27,8 @@ namespace {
 constexpr const char* limits_page = "Coord limits";
 constexpr const char* elevation_page = "Elevation";
 
-// A box holding a finite number; false when it does not.
-bool box_number(const ControlModel& c, ControlId name, double& v) {
-    const std::string t = control_text(c, name);
-    const double nan = std::nan("");
-    v = parse_double_or(t, nan);
-    return std::isfinite(v);
-}
-
 // The shortest text that reads back as exactly v.
-std::string exact(double v) {
-    for (int digits = 10; digits <= 17; ++digits) {
-        const std::string s = gps_number(v, digits);
-        if (parse_double_or(s, v + 1) == v) return s;
-    }
-    return gps_number(v, 17);
-}
+std::string exact(double v) { return exact_text(v, 10); }
 
 constexpr ControlId limit_boxes[4] = {ctl::gps_long_min_lim_val_tb, ctl::gps_long_max_lim_val_tb, ctl::gps_lat_min_lim_val_tb,
                                     ctl::gps_lat_max_lim_val_tb};
@@ -50,9 +37,9 @@ constexpr ControlId limit_boxes[4] = {ctl::gps_long_min_lim_val_tb, ctl::gps_lon
 // them does not hold a usable number.
 bool grid_from_boxes(Workbench& wb, ElevationLimits& g, bool need_lat_divisions) {
     ControlModel& c = wb.controls;
-    double v[4];
+    double v[4] = {};
     for (int k = 0; k < 4; ++k)
-        if (!box_number(c, limit_boxes[k], v[k])) {
+        if (!control_number(c, limit_boxes[k], v[k])) {
             wb.prompts().message(std::string("Please check the coordinate limits: \"") + c.text(limit_boxes[k]) +
                                  "\" is not a number.", "Elevation grid", MessageIcon::Warning);
             return false;
@@ -142,7 +129,7 @@ void gps_visualiser_percentage_increase(Workbench& wb) {
     const double pct = parse_double_or(control_text(c, ctl::gps_visualiser_percentage_increase_tb), 0.0);
     for (int pair = 0; pair < 2; ++pair) {
         double lo = 0, hi = 0;
-        if (!box_number(c, limit_boxes[2 * pair], lo) || !box_number(c, limit_boxes[2 * pair + 1], hi)) continue;
+        if (!control_number(c, limit_boxes[2 * pair], lo) || !control_number(c, limit_boxes[2 * pair + 1], hi)) continue;
         const double widen = (hi - lo) * pct / 100.0;
         c.set_text(limit_boxes[2 * pair], exact(lo - widen));
         c.set_text(limit_boxes[2 * pair + 1], exact(hi + widen));

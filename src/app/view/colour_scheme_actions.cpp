@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/common/file_reports.h"
 #include "app/common/workbench.h"
 #include "platform/fresh_file.h"
 #include "platform/paths.h"
@@ -80,7 +81,7 @@ std::string colour_scheme_save_Click(Workbench& wb) {
     const std::string path = colourscheme_file_path(folder, split, counter);
 
     if (!colour_scheme_save_to(wb, path)) return {};
-    wb.controls.set_text(ctl::split_counter, std::to_string(parse_int_or(counter, 50) + 1));
+    raise_export_counter(wb);
     return path;
 }
 

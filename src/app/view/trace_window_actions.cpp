@@ -190,7 +190,7 @@ bool update_text_value_boxes_with_slider_and_time_position(Workbench& wb) {
     in.magzoff = wb.derived.magzoff;
     in.disp_press_metres = wb.mirrors.disp_press_metres_val;
     in.keller = wb.derived.facts.keller ? 1 : 0;
-    in.ground_pressure = wb.controls.text(ctl::ground_pressure);
+    in.ground_pressure = wb.mirrors.ground_pressure_val;
     WhiteLineStats& st = in.stats;
     st.acc_sm_mean = r.mean_static;
     st.acc_variance = r.var_acc;

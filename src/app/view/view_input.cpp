@@ -176,7 +176,7 @@ void window_changed(Workbench& wb) {
 void regenerate_horiz_line_fill(Workbench& wb) {
     const HorizWhiteLineControls& c = wb.traces.horiz.horiz_white_line_controls;
     if (!c.line1_on && !c.line2_on) return;
-    generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text(ctl::bookmarks_me_value_tb));
+    generate_horiz_line_acc_fill(wb.traces, wb.store, wb.marks.marked_event_value);
     if (c.line1_on && c.mark_crossings) refresh_marked_events(wb);
 }
 

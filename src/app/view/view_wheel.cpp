@@ -76,7 +76,7 @@ bool first_horiz_line_shown(Workbench& wb) { return horiz(wb).line1_on != 0; }
 void regenerate_horiz_fill(Workbench& wb) {
     const HorizWhiteLineControls& c = horiz(wb);
     if (c.line1_on || c.line2_on) {
-        generate_horiz_line_acc_fill(wb.traces, wb.store, wb.controls.text(ctl::bookmarks_me_value_tb));
+        generate_horiz_line_acc_fill(wb.traces, wb.store, wb.marks.marked_event_value);
         if (c.line1_on && c.mark_crossings) refresh_marked_events(wb);
     }
     redraw(wb);
