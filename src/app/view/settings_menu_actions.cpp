@@ -24,7 +24,6 @@
 #include "app/view/view_animation.h"
 #include "app/kinds/slot_making.h"
 #include "app/kinds/vis_rebuild.h"
-#include "app/kinds/slot_making.h"
 #include "app/annotate/marked_event_shares.h"
 #include "app/common/workbench.h"
 #include "controls/control_access.h"
