@@ -12,6 +12,7 @@
 
 #include "app/view/panel_actions.h"
 #include "app/common/workbench.h"
+#include "controls/control_model.h"
 #include "controls/control_names.h"
 #include "support/panel_hand.h"
 #include "frame/panel_widgets.h"
@@ -121,9 +122,11 @@ const ControlTable& noting_controls() {
     return table;
 }
 
+// The panels worked on a workbench whose controls are the noting table's, built before the
+// recording is loaded as the workbench builds its own.
 class PanelPresses : public Panels {
 protected:
-    PanelPresses() : Panels(noting_controls()) {}
+    PanelPresses() { wb.controls = ControlModel(noting_controls()); }
 };
 
 TEST_F(PanelPresses, EveryWidgetPressedWhereItIsDrawnWorksItsOwnWindowControl) {

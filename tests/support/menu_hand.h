@@ -55,10 +55,6 @@ inline constexpr Modifiers none{}, ctrl{true, false, false}, shift{false, true, 
 
 class MenuHandTest : public ::testing::Test {
 protected:
-    MenuHandTest() = default;
-    // The hand on a workbench built from another control table.
-    explicit MenuHandTest(const ControlTable& table) : b(table) {}
-
     TestBench b;
     Workbench& wb = b.wb;
     int W = 1111, H = 500;

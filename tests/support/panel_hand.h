@@ -74,9 +74,6 @@ inline constexpr Panel all_panels[] = {Panel::MarkedEvents, Panel::Bookmarks, Pa
 
 class Panels : public MenuHandTest {
 protected:
-    Panels() = default;
-    explicit Panels(const ControlTable& table) : MenuHandTest(table) {}
-
     VisState& vs = wb.vis;
     PanelState& ps = wb.interaction().panels;
 

@@ -34,11 +34,8 @@ inline std::string read_text_file(const std::string& path) {
     return s.str();
 }
 
-// A fresh workbench wired to scripted fakes: on the main window's control table, or on another
-// (a copy whose handlers a test watches).
+// A fresh workbench wired to scripted fakes.
 struct TestBench {
-    TestBench() = default;
-    explicit TestBench(const ControlTable& table) : wb{fakes.platform(), table, default_pipeline_hooks()} {}
     FakePlatform fakes;
     Workbench wb{fakes.platform(), main_window_controls(), default_pipeline_hooks()};
 };
