@@ -129,7 +129,7 @@ constexpr PanelWidget widgets[] = {
     btn(DF, 83, Pg::TurningPoints, Tab, -0.5, 1.13, 0.03, 0.03, 7, "", ctl::diffs_turning_points_neg_cb),
     btn(DF, 84, Pg::TurningPoints, Check, 0.5, 1.13, 0.03, 0.03, 0, "", ctl::diffs_turning_points_mark_events_cb),
     btn(DF, 85, Pg::TurningPoints, Check, 0.89, 0.78, 0.03, 0.03, 0, "", ctl::diffs_turning_points_fix_max_cb),
-    btn(DF, 86, Pg::TurningPoints, Check, 0.5, 0.65, 0.03, 0.03, 0, "", none),
+    btn(DF, 86, Pg::TurningPoints, Check, 0.5, 0.65, 0.03, 0.03, 0, "", none),  // the gap histogram switch: the widget's own state
     btn(DF, 87, Pg::TurningPoints, Slider, -0.6, 0.94, 0.6, 0.05, 0, "", none),
     btn(DF, 88, Pg::TurningPoints, Slider, -0.6, 0.85, 0.6, 0.05, 0, "", none),
     btn(DF, 89, Pg::TurningPoints, Slider, -0.6, 0.76, 0.6, 0.05, 0, "", none),
