@@ -186,7 +186,9 @@ TEST_F(PanelPresses, EveryWidgetPressedWhereItIsDrawnWorksItsOwnWindowControl) {
                                 marker = std::to_string(7000 + w.number);
                                 wb.controls.set_text(c, marker);
                             } else {
-                                const int k = w.number % static_cast<int>(wb.controls.state(c).items.size());
+                                const int entries = static_cast<int>(wb.controls.state(c).items.size());
+                                ASSERT_GT(entries, 1) << d.name;
+                                const int k = w.number % entries;
                                 wb.controls.set_selected(c, k);
                                 marker = std::to_string(k + 1);
                             }
