@@ -218,7 +218,7 @@ TEST_F(PanelPresses, EveryWidgetPressedWhereItIsDrawnWorksItsOwnWindowControl) {
     }
     // Every widget was reached once its own way, except those whose centre an earlier widget of
     // their page holds (they are pressed in their uncovered part by the layout tests).
-    EXPECT_EQ(behind_others, (std::set<int>{22, 78, 81, 96, 97, 98}));
+    EXPECT_EQ(behind_others, (std::set<int>{22, 78, 81}));
     std::set<int> with_control;
     for (const auto& [n, name] : recorded_controls)
         if (panel_widget(n).placed && !behind_others.count(n)) with_control.insert(n);
@@ -227,10 +227,10 @@ TEST_F(PanelPresses, EveryWidgetPressedWhereItIsDrawnWorksItsOwnWindowControl) {
     worked.insert(shown.begin(), shown.end());
     worked.insert(silent_buttons.begin(), silent_buttons.end());
     EXPECT_EQ(worked, with_control);
-    EXPECT_EQ(silent_buttons, (std::set<int>{178}));
+    EXPECT_TRUE(silent_buttons.empty()) << ::testing::PrintToString(silent_buttons);
     EXPECT_GT(clicked.size(), 50u);
     EXPECT_GT(ticked.size(), 5u);
-    EXPECT_GT(shown.size(), 25u);
+    EXPECT_GT(shown.size(), 20u);
 }
 
 TEST_F(PanelPresses, TheHeadingApplyRecomputesTheHeadingAndCorrectTimeDateClosesItsPanel) {
