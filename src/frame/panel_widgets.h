@@ -1,9 +1,10 @@
 #pragma once
 // The in-view control panels beside the traces, as data. One table drives the hover test, the
 // drawing and the press: each row is one widget with its panel, its number (the widget's place
-// in the panels' record), its pattern, its place and size, its caption and the name of the
-// operation a press runs. At most one panel is open; only its widgets are hovered, drawn and
-// pressed. Where two widgets of a panel overlap, the first in table order takes the pointer.
+// in the panels' record), its pattern, its place and size, its caption and the window control it
+// stands for (what a press on it works: app/view/panel_actions.h). At most one panel is open; only
+// its widgets are hovered, drawn and pressed. Where two widgets of a panel overlap, the first in
+// table order takes the pointer.
 //
 // Places are in layout units, y up: the scene units of a view whose texts are readable as laid
 // out. A button is placed by its centre and half sizes (the control-button test); a box (text
@@ -13,8 +14,10 @@
 // through `corner_frame`.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "controls/control_id.h"
 #include "frame/cell_scale.h"
 
 namespace vekt {
@@ -33,8 +36,8 @@ inline constexpr int panel_count = 8;
 const char* panel_name(Panel p);
 
 enum class WidgetPattern : std::uint8_t {
-    PushButton,   // runs its operation once
-    CheckButton,  // toggles its state (and runs its operation, when it names one)
+    PushButton,   // clicks its window control once
+    CheckButton,  // toggles its state, ticking its window box or clicking its window button
     Choice,       // one of a pair of small buttons that set one choice
     Tab,          // selects itself and clears the others of its group
     TextField,    // a press toggles editing (and ends it everywhere else); keys type into it
@@ -82,7 +85,7 @@ struct PanelWidget {
     double char_w, height;   // box: width of one character, height
     std::int8_t group;       // tabs and choices: widgets of one group exclude each other (0 none)
     const char* caption;     // drawn beside or in the widget ("" none)
-    const char* operation;   // what a press runs ("" none)
+    std::optional<ControlId> control;  // the window control it stands for; none: only its own state
 };
 
 inline constexpr int panel_widget_count = 180;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,119 +41,29 @@ void heading_apply(Workbench& wb) { calculate_magnetic_heading(wb); }
 // "Correct time/date" closes its panel once the time is set.
 void close_date_time_panel(Workbench& wb) { ps(wb).which_3d_show_date_time_controls = false; }
 
-// Widget number -> the window control it stands for (and what runs besides). Widgets missing
-// here have no control: their press changes only their own state, when their pattern has one.
-constexpr PanelActionRow action_rows[] = {
-    // Marked events.
-    {1, ctl::expression_build_clear_all_marked_events_value_tb, nullptr},
-    {2, ctl::expression_build_clear_all_marked_events_value_button, nullptr},
-    {3, ctl::expression_build_clear_marked_events_value_tb, nullptr},
-    {4, ctl::expression_build_clear_marked_events_value_button, nullptr},
-    {5, ctl::expression_build_clear_marked_events_button, nullptr},
-    {6, ctl::clear_me_white_lines_proximity_button, nullptr},
-    {7, ctl::clear_me_white_lines_proximity_less_button, nullptr},
-    {8, ctl::clear_me_white_lines_proximity_greater_button, nullptr},
-    {9, ctl::clear_me_white_lines_proximity_tb, nullptr},
-    {10, ctl::clear_me_white_lines_proximity_me_val_tb, nullptr},
-    {11, ctl::clear_me_whole_file_proximity_button, nullptr},
-    {12, ctl::clear_me_whole_file_proximity_less_button, nullptr},
-    {13, ctl::clear_me_whole_file_proximity_greater_button, nullptr},
-    {14, ctl::clear_me_whole_file_proximity_tb, nullptr},
-    {15, ctl::clear_me_whole_file_proximity_me_val_tb, nullptr},
-    {16, ctl::mark_global_events_xyz_button, nullptr},
-    {17, ctl::mark_global_events_xyz_tbx, nullptr},
-    {18, ctl::mark_global_events_xyz_tby, nullptr},
-    {19, ctl::mark_global_events_xyz_tbz, nullptr},
-    {20, ctl::expression_build_marked_events_merge_button, nullptr},
-    {21, ctl::expression_build_marked_events_merge_tb, nullptr},
-    {22, ctl::expression_build_marked_events_category_value_tb, nullptr},
-    {23, ctl::bitwise_send_me_button, nullptr},
-    {24, ctl::bitwise_marked_event_tb, nullptr},
-    {25, ctl::bitwise_send_val_tb, nullptr},
-    {26, ctl::bitwise_send_merge_cb, nullptr},
-    {27, ctl::expression_build_marked_events_colours_button, nullptr},
-    {28, ctl::show_marked_events_names_button, nullptr},
-    {29, ctl::expression_build_clear_all_marked_events_button, nullptr},
-    {30, ctl::button36, nullptr},
-    // Bookmarks.
-    {32, ctl::bookmark_initialise_multisession_button, nullptr},
-    {33, ctl::bookmark_multisession_save_button, nullptr},
-    {34, ctl::bookmark_multisession_save_category_button, nullptr},
-    {47, ctl::bookmark_export_stop, nullptr},
-    {48, ctl::bookmark_export_start, nullptr},
-    {49, ctl::bookmarks_mark_events_first_nine_button, nullptr},
-    {50, ctl::copy_me_labels_to_bookmark_categories_button, nullptr},
-    {51, ctl::autocreate_bookmarks_from_ME_all_btw_white_lines_button, nullptr},
-    {52, ctl::autocreate_bookmarks_from_ME_whole_file_button, nullptr},
-    {53, ctl::autocreate_bookmarks_from_ME_split_button, nullptr},
-    {55, ctl::autocreate_bookmarks_from_ME_value_n_btw_white_lines_button, nullptr},
-    {56, ctl::bookmarks_autocreate_go_button, nullptr},
-    {57, ctl::bookmarks_autocreate_hours_combo, nullptr},
-    {58, ctl::bookmarks_mark_events_category_button, nullptr},
-    {62, ctl::bookmark_category_set_button, nullptr},
-    {65, ctl::delete_bookmark_do_action_button, nullptr},
-    {66, ctl::load_save_bookmark_do_action_button, nullptr},
-    {70, ctl::bookmark_delete_less_size_tb, nullptr},
-    {71, ctl::colour_2D_by_category_cb, nullptr},
-    {72, ctl::bookmarks_convert_category_to_me_button, nullptr},
-    {73, ctl::bookmarks_me_value_tb, nullptr},
-    {74, ctl::go_to_bookmark_split_button, nullptr},
-    // Differentials.
-    {82, ctl::diffs_turning_points_pos_cb, nullptr},
-    {83, ctl::diffs_turning_points_neg_cb, nullptr},
-    {84, ctl::diffs_turning_points_mark_events_cb, nullptr},
-    {85, ctl::diffs_turning_points_fix_max_cb, nullptr},
-    {86, std::nullopt, nullptr},  // the gap histogram switch is the widget's own state
-    {91, ctl::diffs_turning_points_bookmark_button, nullptr},
-    {92, ctl::turning_points_convert_button, nullptr},
-    {99, ctl::differential_channels_add_button, nullptr},
-    {100, ctl::differential_channels_process_button, nullptr},
-    {101, ctl::differential_channels_clear_button, nullptr},
-    {102, ctl::differentials_live_range_tb, nullptr},
-    {105, ctl::differential_channels_process_button, nullptr},
-    {106, ctl::differential_channels_coeffs_button, nullptr},
-    // Date and time.
-    {150, ctl::set_start_date_button, close_date_time_panel},
-    // Input and output.
-    {109, ctl::set_working_directory_button, nullptr},
-    {126, ctl::save_total_event_start_tb_set_button, nullptr},
-    {127, ctl::save_total_event_stop_tb_set_button, nullptr},
-    {128, ctl::save_total_event_button, nullptr},
-    {132, ctl::export_all_data, nullptr},
-    {169, ctl::load_tdo_data_button, nullptr},
-    {170, ctl::select_audio_file_button, nullptr},
-    {172, ctl::load_global_marked_events_button, nullptr},
-    {173, ctl::load_global_rotation_button, nullptr},
-    {174, ctl::load_global_bitwise_matrix_button, nullptr},
-    {175, ctl::save_data_button, nullptr},
-    {176, ctl::export_global_marked_events_button, nullptr},
-    {177, ctl::tdo_export_file, nullptr},
-    {178, ctl::export_global_rotation_matrix_button, nullptr},
-    {179, ctl::export_global_bitwise_matrix_button, nullptr},
-    {180, ctl::all_file_stats, nullptr},
-    // Magnetometer offsets and heading.
-    {133, ctl::geomag_offset_x_tb, nullptr},
-    {134, ctl::geomag_offset_y_tb, nullptr},
-    {135, ctl::geomag_offset_z_tb, nullptr},
-    {136, ctl::geomag_offset_set_button, nullptr},
-    {137, ctl::apply_ellipsoid_values_button, nullptr},
-    {138, ctl::Compass_offset_set_button, nullptr},
-    {149, std::nullopt, heading_apply},
-    {156, ctl::compass_1_neg_button, nullptr},
-    {157, ctl::compass_2_neg_button, nullptr},
-    {158, ctl::compass_3_neg_button, nullptr},
-    {159, ctl::compass_4_neg_button, nullptr},
-    {160, ctl::compass_5_neg_button, nullptr},
-    {161, ctl::mag_compass_final_pitch_invert_cb, nullptr},
-    {162, ctl::mag_compass_final_roll_invert_cb, nullptr},
-    {163, ctl::orientation_scene_QM_compass_offset_tb, nullptr},
-    {164, ctl::heading_heave_1g_correction_tb, nullptr},
-    {165, ctl::heading_heave_1g_correction_cb, nullptr},
+// What a press runs besides the window control's own handler, by widget number (the widget's
+// control is its row of frame/panel_widgets.cpp). Only these few widgets do more.
+using PanelStep = void (*)(Workbench& wb);
+struct PanelExtra {
+    int number;
+    PanelStep run;
+};
+constexpr PanelExtra panel_extras[] = {
+    {149, heading_apply},          // "Apply" of the heading: stands for no control of its own
+    {150, close_date_time_panel},  // "Correct time/date"
 };
 
-const ControlDef* control_of(const Workbench& wb, const PanelActionRow* r) {
-    if (r == nullptr || !r->control) return nullptr;
-    return &wb.controls.table().rows()[static_cast<std::size_t>(declared_control(wb.controls, r->control->name()))];
+PanelStep extra_of(int number) {
+    for (const PanelExtra& x : panel_extras)
+        if (x.number == number) return x.run;
+    return nullptr;
+}
+
+// The window control's row for the widget, null when it stands for none.
+const ControlDef* control_of(const Workbench& wb, int number) {
+    const std::optional<ControlId>& c = panel_widget(number).control;
+    if (!c) return nullptr;
+    return &wb.controls.table().rows()[static_cast<std::size_t>(declared_control(wb.controls, c->name()))];
 }
 
 void run(Workbench& wb, const Handler& h) {
@@ -162,7 +73,7 @@ void run(Workbench& wb, const Handler& h) {
 // A check box of the window follows the widget's state, and its own handler runs as a tick by
 // hand would run it.
 void tick(Workbench& wb, int number, bool on) {
-    const ControlDef* d = control_of(wb, panel_action_row(number));
+    const ControlDef* d = control_of(wb, number);
     if (d == nullptr || (d->kind != ControlKind::CheckBox && d->kind != ControlKind::RadioButton)) return;
     if (wb.controls.checked(d->name) == on) return;
     wb.controls.set_checked(d->name, on);
@@ -170,10 +81,9 @@ void tick(Workbench& wb, int number, bool on) {
 }
 
 void click(Workbench& wb, int number) {
-    const PanelActionRow* r = panel_action_row(number);
-    const ControlDef* d = control_of(wb, r);
+    const ControlDef* d = control_of(wb, number);
     if (d != nullptr && d->kind == ControlKind::Button) run(wb, d->on_click);
-    if (r != nullptr && r->extra != nullptr) r->extra(wb);
+    if (const PanelStep extra = extra_of(number)) extra(wb);
 }
 
 void end_editing(PanelState& p) {
@@ -229,7 +139,7 @@ void commit_bounded(Workbench& wb, const BoundedField& f) {
     const int v = static_cast<int>(std::clamp(whole, 1.0, static_cast<double>(f.top(wb))));
     w.text = std::to_string(v);
     w.value = v;
-    const ControlDef* d = control_of(wb, panel_action_row(f.number));
+    const ControlDef* d = control_of(wb, f.number);
     if (d == nullptr) return;
     if (d->kind == ControlKind::TextBox) wb.controls.set_text(d->name, w.text);
     else if (d->kind == ControlKind::ComboBox) wb.controls.set_selected(d->name, v - 1);
@@ -243,7 +153,7 @@ void write_text(Workbench& wb, int number) {
     PanelWidgetState& w = ps(wb).w[static_cast<std::size_t>(number)];
     w.value = parse_double_or(w.text, 0.0);
     if (bounded_field(number) != nullptr) return;
-    const ControlDef* d = control_of(wb, panel_action_row(number));
+    const ControlDef* d = control_of(wb, number);
     if (d == nullptr || d->kind != ControlKind::TextBox) return;
     wb.controls.set_text(d->name, w.text);
     run(wb, d->on_change);
@@ -288,7 +198,7 @@ bool press_widget(Workbench& wb, const PanelWidget& w) {
             st.editing = on ? 1 : 0;
             if (on) {
                 // Editing starts from what the window's box holds now.
-                if (auto shown = control_shown(wb, control_of(wb, panel_action_row(w.number)))) st.text = std::move(*shown);
+                if (auto shown = control_shown(wb, control_of(wb, w.number))) st.text = std::move(*shown);
             }
             break;
         }
@@ -426,7 +336,7 @@ void refresh_texts(Workbench& wb, Panel panel) {
         if (w.panel != panel || !w.box) continue;
         PanelWidgetState& st = p.w[static_cast<std::size_t>(w.number)];
         if (st.editing) continue;
-        std::optional<std::string> shown = control_shown(wb, control_of(wb, panel_action_row(w.number)));
+        std::optional<std::string> shown = control_shown(wb, control_of(wb, w.number));
         if (!shown) continue;
         st.text = std::move(*shown);
         st.value = parse_double_or(st.text, st.value);
@@ -435,22 +345,13 @@ void refresh_texts(Workbench& wb, Panel panel) {
 
 }  // namespace
 
-std::span<const PanelActionRow> panel_action_rows() { return action_rows; }
-
-const PanelActionRow* panel_action_row(int number) {
-    for (const PanelActionRow& r : action_rows)
-        if (r.number == number) return &r;
-    return nullptr;
-}
-
 bool panel_widget_has_action(const Workbench& wb, const PanelWidget& w) {
     switch (w.pattern) {
         case WidgetPattern::WheelNumber:
         case WidgetPattern::Inert: return false;
         case WidgetPattern::PushButton: {
-            const PanelActionRow* r = panel_action_row(w.number);
-            const ControlDef* d = control_of(wb, r);
-            return (d != nullptr && d->kind == ControlKind::Button && d->on_click) || (r != nullptr && r->extra != nullptr);
+            const ControlDef* d = control_of(wb, w.number);
+            return (d != nullptr && d->kind == ControlKind::Button && d->on_click) || extra_of(w.number) != nullptr;
         }
         default: return true;
     }
@@ -551,7 +452,7 @@ bool panel_key(Workbench& wb, int key, Modifiers mods) {
         if (const BoundedField* f = bounded_field(editing)) {
             if (key != key_escape) {
                 commit_bounded(wb, *f);
-            } else if (auto shown = control_shown(wb, control_of(wb, panel_action_row(editing)))) {
+            } else if (auto shown = control_shown(wb, control_of(wb, editing))) {
                 w.text = std::move(*shown);  // Escape drops what was typed
                 w.value = parse_double_or(w.text, w.value);
             }

@@ -1,29 +1,20 @@
 #pragma once
 // What the widgets of the in-view control panels and the corner buttons do (the widgets
-// themselves, their places and pages, are the table of frame/panel_widgets.h). A widget acts
-// through the window control it stands for: a push button runs that button's own click handler,
-// a check button ticks that box, a text field edits that box and a wheel number shows its value
-// there, so the panel and the window's pages always read the same settings.
+// themselves, their places and pages and the window control each stands for, are the table of
+// frame/panel_widgets.h; the few widgets whose press runs something besides are listed in
+// panel_actions.cpp). A widget acts through the window control it stands for: a push button runs
+// that button's own click handler, a check button ticks that box, a text field edits that box and
+// a wheel number shows its value there, so the panel and the window's pages always read the same
+// settings.
 #include <optional>
-#include <span>
 
 #include "app/view/view_input.h"
 #include "frame/panel_widgets.h"
 #include "frame/view_hit_cells.h"
-#include "controls/control_names.h"
 
 namespace vekt {
 
 struct Workbench;
-
-// The window control a widget stands for, and anything the press runs besides.
-struct PanelActionRow {
-    int number;
-    std::optional<ControlId> control;  // none: the widget stands for no control
-    void (*extra)(Workbench& wb);    // run after the control's own handler, or null
-};
-std::span<const PanelActionRow> panel_action_rows();
-const PanelActionRow* panel_action_row(int number);
 
 // Whether a press on the widget does anything at all in this program (wheel numbers, lists and
 // widgets whose operation the program does not have take no press).

@@ -1,6 +1,7 @@
 #include "app/view/panel_wheel.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/view/panel_actions.h"
@@ -50,17 +51,17 @@ constexpr WheelRow background_row(WheelMods m, const char* what) {
 // as the lower bound), and the box's own handler runs as typing by hand would.
 template <int N>
 double box_number(Workbench& wb) {
-    const PanelActionRow* r = panel_action_row(N);
-    if (r == nullptr || !r->control) return ps(wb).w[N].value;
-    return control_int_or(wb.controls, *r->control, 1);
+    const std::optional<ControlId>& c = panel_widget(N).control;
+    if (!c) return ps(wb).w[N].value;
+    return control_int_or(wb.controls, *c, 1);
 }
 template <int N>
 void set_box_number(Workbench& wb, double v) {
     ps(wb).w[N].value = v;
-    const PanelActionRow* r = panel_action_row(N);
-    if (r == nullptr || !r->control) return;
-    wb.controls.set_text(*r->control, std::to_string(static_cast<int>(v)));
-    const ControlDef& d = wb.controls.table().at(*r->control);
+    const std::optional<ControlId>& c = panel_widget(N).control;
+    if (!c) return;
+    wb.controls.set_text(*c, std::to_string(static_cast<int>(v)));
+    const ControlDef& d = wb.controls.table().at(*c);
     if (d.on_change) d.on_change(wb);
 }
 
