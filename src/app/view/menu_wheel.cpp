@@ -111,8 +111,8 @@ bool one_colour(Workbench& wb, int v) { return !slot(wb, v).colour_by_channel; }
 bool wobbling(Workbench& wb, int v) { return slot(wb, v).auto_wobble; }
 bool rotating(Workbench& wb, int v) { return slot(wb, v).auto_rotate; }
 bool reset_held_tracking(Workbench& wb, int v) { return reset_held(wb, v) && tracking(wb, v); }
-bool is_histogram(Workbench& wb, int v) { return slot(wb, v).kind == 4; }
-bool is_pcoords_slot(Workbench& wb, int v) { return slot(wb, v).kind == 16; }
+bool is_histogram(Workbench& wb, int v) { return slot(wb, v).kind == VisKind::Histogram; }
+bool is_pcoords_slot(Workbench& wb, int v) { return slot(wb, v).kind == VisKind::ParallelCoordinates; }
 bool gps_and_track_white_line(Workbench& wb, int v) { return gps_present(wb, v) && slot(wb, v).dr_track_white_line; }
 
 // ---- Follow-ups --------------------------------------------------------------------------------
@@ -123,24 +123,24 @@ void centripetal_rebuild(Workbench& wb, int v) { create_centripetal_vis(wb, v); 
 // A histogram whose cascade filter follows the pointer counts the pointed node's samples (the XYZ
 // plot is rebuilt where its pointer moves).
 void cascade_pointer_rebuild(Workbench& wb, int v) {
-    if (slot(wb, v).kind == 4 && slot(wb, v).cascade_filter) create_1d2d_hist_new_vis(wb, v);
+    if (slot(wb, v).kind == VisKind::Histogram && slot(wb, v).cascade_filter) create_1d2d_hist_new_vis(wb, v);
 }
 // The marked-event value feeds the dead-reckoned track and the dot plots' filter.
 void marked_events_rebuild(Workbench& wb, int v) {
-    const int k = slot(wb, v).kind;
-    if (k == 11)
+    const VisKind k = slot(wb, v).kind;
+    if (k == VisKind::DeadReckoning)
         create_dead_reckoned_arrays_new_vis(wb, v);
-    else if (k == 1 || k == 2 || k == 12)
+    else if (k == VisKind::DotPlot2d || k == VisKind::DotPlot3d || k == VisKind::RotationCorrection)
         create_dot_plot_new_vis(wb, v);
-    else if (k == 7 || k == 50)
+    else if (k == VisKind::Rose || k == VisKind::NodeToNode)
         rose_node_rebuild(wb, v);
-    else if (k == 4)
+    else if (k == VisKind::Histogram)
         create_1d2d_hist_new_vis(wb, v);
-    else if (k == 8)
+    else if (k == VisKind::Histogram3d)
         determine_3d_hist_graph_arrays_new_vis(wb, v);
 }
 void dot_plot_rebuild(Workbench& wb, int v) {
-    if (slot(wb, v).kind == 2) rebuild_one_slot(wb, v, kind_set({2}));
+    if (slot(wb, v).kind == VisKind::DotPlot3d) rebuild_one_slot(wb, v, kind_set({VisKind::DotPlot3d}));
 }
 // The terrain mesh follows its sub-sampling once an elevation grid is loaded.
 void elevation_rebuild(Workbench& wb, int) {
@@ -177,7 +177,7 @@ void compass_correction(Workbench& wb, int, int s) {
     wb.controls.set_text(ctl::orientation_scene_QM_compass_offset_tb, number_text(x));
     apply_heading_correction_change(wb);
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
-        if (slot(wb, i).kind == 11) dr_rebuild(wb, i);
+        if (slot(wb, i).kind == VisKind::DeadReckoning) dr_rebuild(wb, i);
 }
 
 // The menu title without modifiers: the perspective view on or off, never on while the in-view
@@ -597,7 +597,7 @@ void resize(Workbench& wb, int v, const Modifiers& m, int s) {
     double size = z.size;
     size += ms < 5 ? ms * s / 250.0 : (s >= 0 ? 0.15 : -0.15);
     z.size = static_cast<float>(std::max(size, 0.001));
-    if (!m.ctrl || (z.kind != 4 && z.kind != 11)) return;
+    if (!m.ctrl || (z.kind != VisKind::Histogram && z.kind != VisKind::DeadReckoning)) return;
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
         if (i != v && slot(wb, i).kind == z.kind) slot(wb, i).size = z.size;
 }
