@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "app/annotate/marked_event_shares.h"
 #include "app/channels/derived_channels.h"
 #include "app/view/trace_window_actions.h"
 
