@@ -59,7 +59,7 @@ protected:
         for (int py = std::max(a.y(), 0); py <= std::min(b.y(), img.height() - 1); ++py)
             for (int px = std::max(a.x(), 0); px <= std::min(b.x(), img.width() - 1); ++px)
                 changed += coloured(img.pixel(px, py)) && img.pixel(px, py) != was.pixel(px, py);
-        EXPECT_GE(changed, 30) << "kind " << z.kind;
+        EXPECT_GE(changed, 30) << "kind " << kind_number(z.kind);
     }
 };
 
