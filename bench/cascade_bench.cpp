@@ -28,7 +28,7 @@ void BM_CascadeMillionSamples(benchmark::State& state) {
         for (std::int64_t i = 0; i < samples; ++i) s.set(i, 1);
         std::int64_t a = 0;
         vekt::CascadeRecord r;
-        r.kind = 2;
+        r.kind = vekt::VisKind::DotPlot3d;
         vekt::cascade_add_sub_node(st.tree, 0, 1, r, a);  // opens root 1
         moved = 0;
         // Layer 2: clusters 1, 2, 3 of root 1; layer 3: clusters 0 and 1 of the first sub-node.

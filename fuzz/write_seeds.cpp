@@ -150,7 +150,7 @@ void put_annotation_seeds(const fs::path& root) {
         vekt::cascade_root_check(t);
         std::int64_t a = 0;
         vekt::CascadeRecord r;
-        r.kind = 2;
+        r.kind = vekt::VisKind::DotPlot3d;
         r.k = 2;
         vekt::cascade_add_sub_node(t, 0, 1, r, a);  // opens root 1
         vekt::cascade_add_sub_node(t, 0, 1, r, a);

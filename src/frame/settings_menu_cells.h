@@ -28,18 +28,25 @@
 
 namespace vekt {
 
-// A set of visualisation kinds (0 .. 63).
+// A set of visualisation kinds (numbers 0 .. 63).
 struct KindSet {
     std::uint64_t bits = 0;
-    constexpr bool has(std::int32_t kind) const { return kind >= 0 && kind < 64 && ((bits >> kind) & 1u) != 0; }
+    constexpr bool has(VisKind kind) const {
+        const std::int32_t k = kind_number(kind);
+        return k >= 0 && k < 64 && ((bits >> k) & 1u) != 0;
+    }
 };
-constexpr KindSet kinds_of(std::initializer_list<int> ks) {
+constexpr KindSet kinds_of(std::initializer_list<VisKind> ks) {
     KindSet s;
-    for (int k : ks) s.bits |= std::uint64_t{1} << k;
+    for (VisKind k : ks) s.bits |= std::uint64_t{1} << kind_number(k);
     return s;
 }
 // Every kind a user can make (the ring's 1 .. 17, and 50).
-inline constexpr KindSet every_kind = kinds_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 50});
+inline constexpr KindSet every_kind = kinds_of({
+    VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::Histogram, VisKind::Dubai, VisKind::OrientationSphere,
+    VisKind::Rose, VisKind::Histogram3d, VisKind::GpsScene, VisKind::PointCompass, VisKind::DeadReckoning,
+    VisKind::RotationCorrection, VisKind::DeviceOrientation, VisKind::BehaviouralCascade, VisKind::FullMagnetometry,
+    VisKind::ParallelCoordinates, VisKind::CentripetalTrack, VisKind::NodeToNode});
 
 // What a cell's "shown" condition may read besides the slot itself.
 struct MenuContext {

@@ -5,7 +5,7 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet cascade = kinds_of({14});
+constexpr KindSet cascade = kinds_of({VisKind::BehaviouralCascade});
 
 bool options(const MenuContext& c) { return c.options_page; }
 bool options_tracking(const MenuContext& c) { return options(c) && c.slot != nullptr && c.slot->tracking; }

@@ -5,9 +5,9 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet dots = kinds_of({1, 2, 12});
-constexpr KindSet xy_xyz = kinds_of({1, 2});
-constexpr KindSet xyz = kinds_of({2});
+constexpr KindSet dots = kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::RotationCorrection});
+constexpr KindSet xy_xyz = kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d});
+constexpr KindSet xyz = kinds_of({VisKind::DotPlot3d});
 
 bool options(const MenuContext& c) { return c.options_page; }
 bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
@@ -56,7 +56,7 @@ constexpr MenuCell dot_cells[] = {
     {"which_3d_3d_plot_subtract_second_pitch_acc", 4, 2, h, h, xyz, subtracting_options, "DW",
      "Weight by the depth rate (wheel Ctrl: depth window, Shift: pitch window)"},
     // Below the column of cells every kind has.
-    {"which_3d_mouse_export_3d_point_ready", 0, 19, h, h, kinds_of({2, 12}), nullptr, "E",
+    {"which_3d_mouse_export_3d_point_ready", 0, 19, h, h, kinds_of({VisKind::DotPlot3d, VisKind::RotationCorrection}), nullptr, "E",
      "Export the points of this plot"},
 };
 

@@ -7,9 +7,14 @@ namespace {
 constexpr double h = 0.03;  // half size of a grid cell
 
 // The kinds whose scene has the frame (sphere), the axes, and the cogs and grid.
-constexpr KindSet framed = kinds_of({1, 2, 3, 6, 8, 9, 10, 12, 13});
-constexpr KindSet with_axes = kinds_of({1, 2, 3, 5, 6, 8, 9, 10, 12, 13, 50});
-constexpr KindSet with_cogs = kinds_of({1, 2, 3, 8, 9, 10});
+constexpr KindSet framed =
+    kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::OrientationSphere, VisKind::Histogram3d, VisKind::GpsScene,
+              VisKind::PointCompass, VisKind::RotationCorrection, VisKind::DeviceOrientation});
+constexpr KindSet with_axes =
+    kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::Dubai, VisKind::OrientationSphere, VisKind::Histogram3d,
+              VisKind::GpsScene, VisKind::PointCompass, VisKind::RotationCorrection, VisKind::DeviceOrientation, VisKind::NodeToNode});
+constexpr KindSet with_cogs =
+    kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::Histogram3d, VisKind::GpsScene, VisKind::PointCompass});
 
 constexpr MenuCell frame_cells[] = {
     {"which_3d_sphere_ready", 0, 1, h, h, framed, nullptr, "F",

@@ -5,12 +5,12 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet hist = kinds_of({4});
+constexpr KindSet hist = kinds_of({VisKind::Histogram});
 // Cells the dot plots share: the y cell with the XY plot, copy-limits with the XY and XYZ plots.
-constexpr KindSet hist_xy = kinds_of({1, 4});
-constexpr KindSet hist_xy_xyz = kinds_of({1, 2, 4, 8});
+constexpr KindSet hist_xy = kinds_of({VisKind::DotPlot2d, VisKind::Histogram});
+constexpr KindSet hist_xy_xyz = kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Histogram, VisKind::Histogram3d});
 // Lock-ranges: the 1D/2D and the 3D histogram.
-constexpr KindSet hist_1d_3d = kinds_of({4, 8});
+constexpr KindSet hist_1d_3d = kinds_of({VisKind::Histogram, VisKind::Histogram3d});
 
 bool options_tracking(const MenuContext& c) { return c.options_page && c.slot != nullptr && c.slot->tracking; }
 bool options_1d(const MenuContext& c) { return c.options_page && c.slot != nullptr && !c.slot->hist_is_2d; }
@@ -21,8 +21,8 @@ bool options(const MenuContext& c) { return c.options_page; }
 constexpr MenuCell hist_cells[] = {
     {"which_3d_1d2d_hist_log_amp_ready", 0, 1, h, h, hist, nullptr, "Lg",
      "Logarithmic heights (Ctrl: subtract the histogram of equal bins; on a difference: 0..1 or as it is)"},
-    {"which_3d_channel_x_selected_ready", 2, 0, h, h, kinds_of({4, 13}), options_tracking, "X", "Ctrl: swap the x and y channels and bins"},
-    {"which_3d_channel_y_selected_ready", 2, 1, h, h, kinds_of({1, 4, 13}), options_tracking, "Y", "One or two dimensions"},
+    {"which_3d_channel_x_selected_ready", 2, 0, h, h, kinds_of({VisKind::Histogram, VisKind::DeviceOrientation}), options_tracking, "X", "Ctrl: swap the x and y channels and bins"},
+    {"which_3d_channel_y_selected_ready", 2, 1, h, h, kinds_of({VisKind::DotPlot2d, VisKind::Histogram, VisKind::DeviceOrientation}), options_tracking, "Y", "One or two dimensions"},
     {"which_3d_1d2d_hist_lock_ranges_selected_ready", 2, 6, h, h, hist_1d_3d, options_tracking, "Lk",
      "Lock to ranges: count inside the user's limits"},
     {"which_3d_copy_limits_selected_ready", 2, 8, h, h, hist_xy_xyz, options_tracking, "CL",

@@ -15,7 +15,7 @@ bool mag_options(const MenuContext& c) {
 }
 
 constexpr MenuCell mag_cells[] = {
-    {"which_3d_mag_sphere_ready", 4, 3, h, h, kinds_of({2}), mag_options, "MS",
+    {"which_3d_mag_sphere_ready", 4, 3, h, h, kinds_of({VisKind::DotPlot3d}), mag_options, "MS",
      "Reference magnetometer sphere on or off (wheel: its radius)"},
 };
 

@@ -5,7 +5,7 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet pcoords = kinds_of({16});
+constexpr KindSet pcoords = kinds_of({VisKind::ParallelCoordinates});
 
 bool options(const MenuContext& c) { return c.options_page; }
 

@@ -5,7 +5,7 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet rose = kinds_of({7}), node_graph = kinds_of({50}), xyz = kinds_of({2});
+constexpr KindSet rose = kinds_of({VisKind::Rose}), node_graph = kinds_of({VisKind::NodeToNode}), xyz = kinds_of({VisKind::DotPlot3d});
 
 bool options(const MenuContext& c) { return c.options_page; }
 bool options_tracking(const MenuContext& c) { return options(c) && c.slot != nullptr && c.slot->tracking; }

@@ -5,7 +5,8 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet hist3d = kinds_of({8}), ball = kinds_of({3}), dubai = kinds_of({5}), osphere = kinds_of({6});
+constexpr KindSet hist3d = kinds_of({VisKind::Histogram3d}), ball = kinds_of({VisKind::Ball}), dubai = kinds_of({VisKind::Dubai}),
+                  osphere = kinds_of({VisKind::OrientationSphere});
 
 bool options(const MenuContext& c) { return c.options_page; }
 bool tracking(const MenuContext& c) { return c.slot != nullptr && c.slot->tracking; }

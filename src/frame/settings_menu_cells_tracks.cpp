@@ -5,9 +5,12 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17});
+constexpr KindSet gps = kinds_of({VisKind::GpsScene}), dr = kinds_of({VisKind::DeadReckoning}),
+                  centripetal = kinds_of({VisKind::CentripetalTrack});
 // The marked-event cell also steps the filter of the rose plot and the node-to-node graph.
-constexpr KindSet dr_and_dots = kinds_of({1, 2, 4, 7, 8, 11, 12, 15, 50});
+constexpr KindSet dr_and_dots =
+    kinds_of({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Histogram, VisKind::Rose, VisKind::Histogram3d, VisKind::DeadReckoning,
+              VisKind::RotationCorrection, VisKind::FullMagnetometry, VisKind::NodeToNode});
 
 bool tracking(const MenuContext& c) { return c.slot != nullptr && c.slot->tracking; }
 bool options(const MenuContext& c) { return c.options_page; }

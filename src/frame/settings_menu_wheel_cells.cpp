@@ -7,7 +7,9 @@ namespace vekt {
 namespace {
 
 constexpr double h = 0.03;  // half size of a grid cell
-constexpr KindSet gps = kinds_of({9}), dr = kinds_of({11}), centripetal = kinds_of({17}), hist = kinds_of({4}), devori = kinds_of({13});
+constexpr KindSet gps = kinds_of({VisKind::GpsScene}), dr = kinds_of({VisKind::DeadReckoning}),
+                  centripetal = kinds_of({VisKind::CentripetalTrack}), hist = kinds_of({VisKind::Histogram}),
+                  devori = kinds_of({VisKind::DeviceOrientation});
 
 bool value_rows(const MenuContext& c) { return c.held; }
 bool options(const MenuContext& c) { return c.options_page; }

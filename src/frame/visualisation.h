@@ -11,6 +11,7 @@
 
 #include "channels/dead_reckoning.h"
 #include "frame/slot_array.h"
+#include "frame/vis_kind.h"
 
 namespace vekt {
 
@@ -455,7 +456,7 @@ struct VisCore {
     std::int32_t resolution = 100;
     double instance_label_offset = 0.0;  // set at creation
     std::int32_t board_order = 0;
-    std::int32_t kind = 0;  // set at creation
+    VisKind kind = VisKind::General;  // set at creation
     std::int32_t event_start = 0;  // set at creation
     std::int32_t event_end = 0;  // set at creation
     std::int32_t line_thickness = 8;

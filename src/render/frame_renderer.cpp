@@ -569,7 +569,7 @@ void draw_network(const RenderState& s) {
 // pointer finds them: the grid spans hist_grid_half of the slot's size either side of its centre,
 // rows counted from the top.
 void draw_hist_cell_selection(const RenderState& s, RenderOutputs& out, const Visualisation& v) {
-    if (v.kind != 4 || !v.hist_is_2d || !v.hist_data_selection || v.hist_selection_kind != 2) return;
+    if (v.kind != VisKind::Histogram || !v.hist_is_2d || !v.hist_data_selection || v.hist_selection_kind != 2) return;
     if (v.bins_x < 1 || v.bins_y < 1) return;
     const double half = v.size * hist_grid_half;
     const double cw = 2 * half / v.bins_x, ch = 2 * half / v.bins_y;
@@ -620,7 +620,7 @@ void draw_slots(const RenderState& s, RenderOutputs& out) {
             name_y = std::max(name_y, y + r * (g.y + g.hh) + 0.03);
         }
         if (v.name_label_shown) draw_text(s, out, text, v.name, x - r, name_y, readable_text_height(0.05, s.H));
-        if (v.kind != 1) draw_slot_axes(v);  // a 2D plot is never turned
+        if (v.kind != VisKind::DotPlot2d) draw_slot_axes(v);  // a 2D plot is never turned
         if (i < s.track_scenes.size()) draw_track_scene(v, s.track_scenes[i], s.font);
         frame.flush(engaged ? Rgba{0.9f, 0.8f, 0.2f, 1} : Rgba{0.4f, 0.4f, 0.5f, 1});
         handle.flush(engaged ? Rgba{1, 0.9f, 0.3f, 1} : Rgba{0.6f, 0.6f, 0.7f, 1});

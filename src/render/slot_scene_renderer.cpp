@@ -166,7 +166,7 @@ void draw_track_scene(const Visualisation& v, const TrackSceneDraw& d, const Str
     if (!d.shown) return;
     push_slot_transform(v);
     // The 1D/2D histogram's grid fills the middle of the slot, where the pointer finds its cells.
-    if (v.kind == 4) glScaled(hist_grid_half, hist_grid_half, hist_grid_half);
+    if (v.kind == VisKind::Histogram) glScaled(hist_grid_half, hist_grid_half, hist_grid_half);
     draw_mesh(d.terrain);
     draw_points(d.shadow);
     draw_lines(d.curtain);

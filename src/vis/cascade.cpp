@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include "frame/visualisation.h"
@@ -264,7 +265,7 @@ void put_row(std::string& out, const Seq& v) {
 }
 
 void write_record(std::string& out, const CascadeRecord& r) {
-    put_row(out, std::array<std::int64_t, 7>{r.kind, r.k, r.kmeans_mode, r.scale_mode, r.selected_cluster,
+    put_row(out, std::array<std::int64_t, 7>{kind_number(r.kind), r.k, r.kmeans_mode, r.scale_mode, r.selected_cluster,
                                              r.clustering_on, r.hand_count});
     put_row(out, r.auto_limits);
     put_row(out, r.user_limits);
@@ -405,8 +406,10 @@ constexpr std::size_t min_record_chars = static_cast<std::size_t>(cascade_cells)
 bool read_record(Reader& r, CascadeRecord& c) {
     std::vector<std::int64_t> v;
     if (!r.ints(v, 7, false, "record settings")) return false;
-    if (v[0] != 2 && v[0] != 4) return r.fail("record kind " + std::to_string(v[0]) + " is neither 2 nor 4");
-    c.kind = static_cast<std::int32_t>(v[0]);
+    const std::optional<VisKind> kind = vis_kind_from_number(v[0]);
+    if (kind != VisKind::DotPlot3d && kind != VisKind::Histogram)
+        return r.fail("record kind " + std::to_string(v[0]) + " is neither 2 nor 4");
+    c.kind = *kind;
     if (!r.count(v[1], cascade_max_nodes_k, "k-means nodes")) return false;
     c.k = static_cast<std::int32_t>(v[1]);
     for (std::size_t i = 2; i < 7; ++i)
@@ -572,7 +575,7 @@ bool cascade_structure_read(std::string_view text, CascadeTree& out, std::string
 // The settings of an XYZ plot, as a sub-node made from it records them.
 CascadeRecord cascade_record_of_dot_plot(const Visualisation& z) {
     CascadeRecord r;
-    r.kind = 2;
+    r.kind = VisKind::DotPlot3d;
     r.k = std::clamp(z.kmeans_node_count, 0, cascade_max_nodes_k);
     r.kmeans_mode = z.cluster_mode;
     for (std::size_t i = 0; i < static_cast<std::size_t>(r.k) && i < z.kmeans_hand_x.size(); ++i) {
@@ -595,7 +598,7 @@ CascadeRecord cascade_record_of_dot_plot(const Visualisation& z) {
 // The settings of a 1D/2D histogram, as a sub-node made from it records them.
 CascadeRecord cascade_record_of_histogram(const Visualisation& z) {
     CascadeRecord r;
-    r.kind = 4;
+    r.kind = VisKind::Histogram;
     r.island_level = z.hist_water_level;
     r.two_d = z.hist_is_2d;
     r.bins_x = z.bins_x;

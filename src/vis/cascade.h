@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/vis_kind.h"
+
 namespace vekt {
 
 struct Visualisation;
@@ -23,7 +25,7 @@ inline constexpr int cascade_bins = 300;            // 1D bins a record holds
 
 // The settings of the visualisation a sub-node was made from, so that the tree can be replayed.
 struct CascadeRecord {
-    std::int32_t kind = 0;      // 2 dot plot, 4 histogram
+    VisKind kind = VisKind::General;  // DotPlot3d or Histogram
     std::int64_t address = 0;   // the sub-node's address
     std::int64_t origin = 0;    // the address it was made from
     std::int32_t origin_low = 0;  // the same, low 32 bits

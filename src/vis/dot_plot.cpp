@@ -51,7 +51,7 @@ bool passes(const DotPlotInputs& in, std::int64_t i, std::uint64_t mask) {
         const std::int32_t m = at(in.marked, i);
         if (in.marked_filter >= 10 ? m <= 0 : m != in.marked_filter) return false;
     }
-    if (in.kind != 1 && in.cascade_filter) {
+    if (in.kind != VisKind::DotPlot2d && in.cascade_filter) {
         const auto c = static_cast<std::uint64_t>(static_cast<std::uint32_t>(at(in.cascade, i)));
         if ((c & mask) != in.cascade_address) return false;
     }
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> range_sample_filter(std::span<const std::int32_t> mark
     if (marked_filter <= 0 && !cascade_filter && sky_keep.empty()) return use;
     DotPlotInputs in;
     in.sky_keep = sky_keep;
-    in.kind = 2;
+    in.kind = VisKind::DotPlot3d;
     in.marked = marked;
     in.marked_filter = marked_filter;
     in.cascade = cascade;
@@ -140,7 +140,7 @@ void colour_points(const DotPlotInputs& in, DotPlotResult& r, const std::vector<
     }
     if (!in.colour_locked) r.colour_min = lo, r.colour_max = hi;
     const bool by_event = in.colour_by_marked_event && !in.colour_locked;
-    const bool counting = in.kind != 1 && !in.colour_locked && hi > lo;
+    const bool counting = in.kind != VisKind::DotPlot2d && !in.colour_locked && hi > lo;
     const double span = hi - lo;
     const bool flat = hi == lo;
     float* h = r.hist[3].data();
@@ -162,7 +162,7 @@ void colour_points(const DotPlotInputs& in, DotPlotResult& r, const std::vector<
         o[3] = alpha;
         if (counting) h[std::clamp(static_cast<int>((c - lo) / span * (res - 1)), 0, res - 1)] += 1.f;
     }
-    if (in.kind != 1 && !in.colour_locked) hist_extremes(r.hist[3], res, r.colour_hist_min, r.colour_hist_max);
+    if (in.kind != VisKind::DotPlot2d && !in.colour_locked) hist_extremes(r.hist[3], res, r.colour_hist_min, r.colour_hist_max);
 }
 
 // An input read as a plain array of S values: a span shorter than S reads 0 past its end (its
@@ -181,7 +181,7 @@ DotPlotResult build_dot_plot(const DotPlotInputs& in) {
     DotPlotResult r;
     const int res = std::clamp(in.resolution, 1, dot_hist_bins);
     for (auto& h : r.hist) h.assign(dot_hist_bins, 0.f);
-    const bool kind1 = in.kind == 1;
+    const bool kind1 = in.kind == VisKind::DotPlot2d;
     const bool polar = !kind1 && !in.heading_deg.empty();
     const bool radius_mode = polar && in.polar_radius;
     const bool subtracting = !kind1 && (!in.x.smoothed.empty() || !in.y.smoothed.empty() || !in.z.smoothed.empty());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/vis_kind.h"
 #include "vis/kmeans.h"
 #include "vis/kmeans_stats.h"
 
@@ -43,7 +44,7 @@ struct DotPlotAxis {
 };
 
 struct DotPlotInputs {
-    int kind = 2;                     // 1, or 2 / 12
+    VisKind kind = VisKind::DotPlot3d;  // DotPlot2d, or DotPlot3d / RotationCorrection
     std::int64_t samples = 0;         // samples of the range; the spans below hold this many
     DotPlotAxis x, y, z;
     // Filters: the marked-event channel (0 every sample, 1..9 that event, 10 any event) and the

@@ -10,60 +10,56 @@ namespace vekt {
 
 const std::array<VisBuilderName, 17>& vis_builder_names() {
     static const std::array<VisBuilderName, 17> t{{
-        {1, "opengl_1d2d_dotplot_arrays_new_vis"},
-        {2, "opengl_1d2d3d_dotplot_arrays_new_vis"},
-        {3, "calculate_opengl_ball_array_new_vis"},
-        {4, "create_1d2d_hist_new_vis"},
-        {5, "sky_scraper_adjust_range_actual_function_new_vis"},
-        {6, "create_osphere_arrays_new_vis"},
-        {7, "create_rose_plot_new_vis"},
-        {8, "determine_3d_hist_graph_arrays_new_vis"},
-        {9, "create_gps_graph_arrays_new_vis"},
-        {11, "create_dead_reckoned_arrays_new_vis"},
-        {12, "opengl_1d2d3d_dotplot_arrays_new_vis"},
-        {14, "create_cascade_new_vis"},
-        {13, "create_device_orientation_new_vis"},
-        {15, "create_full_mag_new_vis"},
-        {16, "create_parallel_coords"},
-        {17, "create_centripetal_vis"},
-        {50, "create_node_to_node_new_vis"},
+        {VisKind::DotPlot2d, "opengl_1d2d_dotplot_arrays_new_vis"},
+        {VisKind::DotPlot3d, "opengl_1d2d3d_dotplot_arrays_new_vis"},
+        {VisKind::Ball, "calculate_opengl_ball_array_new_vis"},
+        {VisKind::Histogram, "create_1d2d_hist_new_vis"},
+        {VisKind::Dubai, "sky_scraper_adjust_range_actual_function_new_vis"},
+        {VisKind::OrientationSphere, "create_osphere_arrays_new_vis"},
+        {VisKind::Rose, "create_rose_plot_new_vis"},
+        {VisKind::Histogram3d, "determine_3d_hist_graph_arrays_new_vis"},
+        {VisKind::GpsScene, "create_gps_graph_arrays_new_vis"},
+        {VisKind::DeadReckoning, "create_dead_reckoned_arrays_new_vis"},
+        {VisKind::RotationCorrection, "opengl_1d2d3d_dotplot_arrays_new_vis"},
+        {VisKind::BehaviouralCascade, "create_cascade_new_vis"},
+        {VisKind::DeviceOrientation, "create_device_orientation_new_vis"},
+        {VisKind::FullMagnetometry, "create_full_mag_new_vis"},
+        {VisKind::ParallelCoordinates, "create_parallel_coords"},
+        {VisKind::CentripetalTrack, "create_centripetal_vis"},
+        {VisKind::NodeToNode, "create_node_to_node_new_vis"},
     }};
     return t;
 }
 
 VisKindSet all_builder_kinds() {
     VisKindSet s;
-    for (const VisBuilderName& b : vis_builder_names()) s.set(static_cast<std::size_t>(b.kind));
+    for (const VisBuilderName& b : vis_builder_names()) s.set(kind_bit(b.kind));
     return s;
 }
 
-VisKindSet builder_kinds_without(std::initializer_list<int> kinds) {
+VisKindSet builder_kinds_without(std::initializer_list<VisKind> kinds) {
     VisKindSet s = all_builder_kinds();
-    for (int k : kinds)
-        if (k >= 0 && k < vis_kind_limit) s.reset(static_cast<std::size_t>(k));
+    for (VisKind k : kinds) s.reset(kind_bit(k));
     return s;
 }
 
-VisKindSet kind_set(std::initializer_list<int> kinds) {
+VisKindSet kind_set(std::initializer_list<VisKind> kinds) {
     VisKindSet s;
-    for (int k : kinds)
-        if (k >= 0 && k < vis_kind_limit) s.set(static_cast<std::size_t>(k));
+    for (VisKind k : kinds) s.set(kind_bit(k));
     return s;
 }
 
-void VisBuilderRegistry::register_builder(int kind, Builder b) {
-    if (kind < 0 || kind >= vis_kind_limit || !all_builder_kinds().test(static_cast<std::size_t>(kind)))
-        throw std::logic_error("no visualisation builder belongs to kind " + std::to_string(kind));
-    builders_[static_cast<std::size_t>(kind)] = std::move(b);
+void VisBuilderRegistry::register_builder(VisKind kind, Builder b) {
+    if (!all_builder_kinds().test(kind_bit(kind)))
+        throw std::logic_error("no visualisation builder belongs to kind " + std::to_string(kind_number(kind)));
+    builders_[kind_bit(kind)] = std::move(b);
 }
 
-bool VisBuilderRegistry::registered(int kind) const {
-    return kind >= 0 && kind < vis_kind_limit && static_cast<bool>(builders_[static_cast<std::size_t>(kind)]);
-}
+bool VisBuilderRegistry::registered(VisKind kind) const { return static_cast<bool>(builders_[kind_bit(kind)]); }
 
-bool VisBuilderRegistry::build(int kind, int slot) const {
+bool VisBuilderRegistry::build(VisKind kind, int slot) const {
     if (!registered(kind)) return false;
-    builders_[static_cast<std::size_t>(kind)](slot);
+    builders_[kind_bit(kind)](slot);
     return true;
 }
 
@@ -71,9 +67,7 @@ namespace {
 
 int created(const VisState& vs) { return std::clamp<int>(vs.myVizCreated, 0, static_cast<int>(vs.myViz.size())); }
 
-bool in_set(const VisKindSet& kinds, int kind) {
-    return kind >= 0 && kind < vis_kind_limit && kinds.test(static_cast<std::size_t>(kind));
-}
+bool in_set(const VisKindSet& kinds, VisKind kind) { return kinds.test(kind_bit(kind)); }
 
 }  // namespace
 
@@ -81,7 +75,7 @@ bool build_vis_slot(VisState& vs, const VisBuilderRegistry& reg, int slot, const
     if (slot < 0 || slot >= created(vs)) return false;
     Visualisation& v = vs.myViz[static_cast<std::size_t>(slot)];
     if (!v.tracking || !reg.registered(v.kind)) return false;
-    if (v.use_white_lines && v.kind != 9) {
+    if (v.use_white_lines && v.kind != VisKind::GpsScene) {
         v.event_start = std::min(w.values_slider_value, w.values2_slider_value) + w.Left_extreme_value;
         v.event_end = std::max(w.values_slider_value, w.values2_slider_value) + w.Left_extreme_value;
     }
@@ -106,7 +100,7 @@ int run_rebuild_pass(VisState& vs, const VisBuilderRegistry& reg, RebuildPass pa
                 if (!v.tracking) break;
                 v.event_start = w.Left_extreme_value;
                 v.event_end = w.Right_extreme_value;
-                if (pass == RebuildPass::VisibleWindowSphere && v.kind == 2 && v.sphere_on) {
+                if (pass == RebuildPass::VisibleWindowSphere && v.kind == VisKind::DotPlot3d && v.sphere_on) {
                     v.sphere_share_on = true;
                     v.centroid_pending = true;
                 }
@@ -120,7 +114,7 @@ int run_rebuild_pass(VisState& vs, const VisBuilderRegistry& reg, RebuildPass pa
                 break;
             case RebuildPass::Heading:
                 if (!v.tracking) break;
-                if (v.kind == 10) {
+                if (v.kind == VisKind::PointCompass) {
                     double h = extras.last_heading, p = extras.last_pitch, r = extras.last_roll;
                     if (extras.orientation_at_left_line && extras.orientation_at_left_line(h, p, r)) {
                         extras.last_heading = h;
@@ -143,9 +137,9 @@ int run_rebuild_pass(VisState& vs, const VisBuilderRegistry& reg, RebuildPass pa
             case RebuildPass::AllSlots:
                 if (!wanted) break;
                 // The marked-event data come before a node-to-node graph's own build, which reads them.
-                if (extras.marked_events && v.kind == 50) marked_events();
+                if (extras.marked_events && v.kind == VisKind::NodeToNode) marked_events();
                 build(s);
-                if (extras.marked_events && v.kind != 50) marked_events();
+                if (extras.marked_events && v.kind != VisKind::NodeToNode) marked_events();
                 break;
             case RebuildPass::ColourMap:
                 if (!v.dynamic_colour) break;
@@ -172,7 +166,7 @@ bool animate_white_line_step(VisState& vs, const VisBuilderRegistry& reg, Rebuil
     const bool left_moves = w.values_slider_value < w.values2_slider_value;
     if (left_moves) {
         w.values_slider_value = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{w.values_slider_value} + step, top));
-        const VisKindSet marking = kind_set({1, 2, 6, 11});
+        const VisKindSet marking = kind_set({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::OrientationSphere, VisKind::DeadReckoning});
         for (int s = 0; s < created(vs); ++s) {
             const Visualisation& v = vs.myViz[static_cast<std::size_t>(s)];
             if (v.tracking && (v.track_white_line || v.dr_track_white_line) && in_set(marking, v.kind)) build_vis_slot(vs, reg, s, w);

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "frame/vis_kind.h"
+
 namespace vekt {
 
 struct VisState;
@@ -17,10 +19,15 @@ struct Visualisation;
 
 inline constexpr int vis_kind_limit = 51;  // kinds 0 .. 50
 using VisKindSet = std::bitset<vis_kind_limit>;
+// A kind's bit in a VisKindSet (and its builder's index); every kind's number is below the limit.
+constexpr std::size_t kind_bit(VisKind k) {
+    static_assert(kind_number(VisKind::NodeToNode) < vis_kind_limit);
+    return static_cast<std::size_t>(kind_number(k));
+}
 
 // A kind that has a builder, and the builder's name.
 struct VisBuilderName {
-    int kind;
+    VisKind kind;
     std::string_view builder;
 };
 // Kinds 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17 and 50, with their builders' names.
@@ -29,17 +36,17 @@ const std::array<VisBuilderName, 17>& vis_builder_names();
 // The set of every kind that has a builder.
 VisKindSet all_builder_kinds();
 // That set without the given kinds.
-VisKindSet builder_kinds_without(std::initializer_list<int> kinds);
-VisKindSet kind_set(std::initializer_list<int> kinds);
+VisKindSet builder_kinds_without(std::initializer_list<VisKind> kinds);
+VisKindSet kind_set(std::initializer_list<VisKind> kinds);
 
 class VisBuilderRegistry {
 public:
     using Builder = std::function<void(int slot)>;
     // Registers the builder of `kind`; the kind must be one of vis_builder_names().
-    void register_builder(int kind, Builder b);
-    bool registered(int kind) const;
+    void register_builder(VisKind kind, Builder b);
+    bool registered(VisKind kind) const;
     // Calls the builder of `kind` when one is registered; false when the kind has none.
-    bool build(int kind, int slot) const;
+    bool build(VisKind kind, int slot) const;
 
 private:
     std::array<Builder, vis_kind_limit> builders_{};

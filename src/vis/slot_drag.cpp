@@ -13,7 +13,7 @@ constexpr double degrees_per_pixel = 0.25;
 
 }  // namespace
 
-double tilt_floor(std::int32_t kind) { return kind == 11 ? -180.0 : -90.0; }
+double tilt_floor(VisKind kind) { return kind == VisKind::DeadReckoning ? -180.0 : -90.0; }
 
 double trackball_radius(const Visualisation& v, int H) {
     return static_cast<double>(v.size) * static_cast<double>(H / 3) * static_cast<double>(v.rotation_sphere_size);

@@ -34,7 +34,7 @@ struct SlotDragState {
 };
 
 // Lowest tilt of a kind: a dead-reckoned track may be looked at from below.
-double tilt_floor(std::int32_t kind);
+double tilt_floor(VisKind kind);
 
 // Trackball radius in pixels: size x (H div 3) x the kind's radius factor.
 double trackball_radius(const Visualisation& v, int H);

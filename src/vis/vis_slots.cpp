@@ -12,18 +12,30 @@ namespace vekt {
 namespace {
 
 struct KindName {
-    std::int32_t kind;
+    VisKind kind;
     const char* name;
 };
 
 constexpr KindName kind_names[] = {
-    {0, "General vis"},          {1, "X or XY"},           {2, "XYZ"},
-    {3, "XYZ Norm'd + Height mod"}, {4, "1D/2D histogram"}, {5, "Dubai plot"},
-    {6, "Orientation sphere"},   {7, "Rose plot"},         {8, "3D histogram"},
-    {9, "GPS"},                  {10, "Point compass"},    {11, "Dead reckoning"},
-    {12, "Rotation correction"}, {13, "Device orientation"}, {14, "Behavioural cascade"},
-    {15, "Full magnetometry"},   {16, "Parallel coordinates"}, {17, "Centripetal track"},
-    {50, "Node-to-node"},
+    {VisKind::General, "General vis"},
+    {VisKind::DotPlot2d, "X or XY"},
+    {VisKind::DotPlot3d, "XYZ"},
+    {VisKind::Ball, "XYZ Norm'd + Height mod"},
+    {VisKind::Histogram, "1D/2D histogram"},
+    {VisKind::Dubai, "Dubai plot"},
+    {VisKind::OrientationSphere, "Orientation sphere"},
+    {VisKind::Rose, "Rose plot"},
+    {VisKind::Histogram3d, "3D histogram"},
+    {VisKind::GpsScene, "GPS"},
+    {VisKind::PointCompass, "Point compass"},
+    {VisKind::DeadReckoning, "Dead reckoning"},
+    {VisKind::RotationCorrection, "Rotation correction"},
+    {VisKind::DeviceOrientation, "Device orientation"},
+    {VisKind::BehaviouralCascade, "Behavioural cascade"},
+    {VisKind::FullMagnetometry, "Full magnetometry"},
+    {VisKind::ParallelCoordinates, "Parallel coordinates"},
+    {VisKind::CentripetalTrack, "Centripetal track"},
+    {VisKind::NodeToNode, "Node-to-node"},
 };
 
 constexpr const char* names_by_index[15] = {
@@ -34,28 +46,38 @@ constexpr const char* names_by_index[15] = {
 };
 
 // Start sizes with the new selector ring; other kinds start at 0.7.
-float ring_start_size(std::int32_t kind) {
+float ring_start_size(VisKind kind) {
     switch (kind) {
-        case 3: case 8: case 9: case 10: case 11: return 0.35f;
-        case 4: case 7: return 0.5f;
-        case 13: return 0.15f;
-        case 16: return 0.25f;
-        case 17: return 0.1f;
+        case VisKind::Ball:
+        case VisKind::Histogram3d:
+        case VisKind::GpsScene:
+        case VisKind::PointCompass:
+        case VisKind::DeadReckoning: return 0.35f;
+        case VisKind::Histogram:
+        case VisKind::Rose: return 0.5f;
+        case VisKind::DeviceOrientation: return 0.15f;
+        case VisKind::ParallelCoordinates: return 0.25f;
+        case VisKind::CentripetalTrack: return 0.1f;
         default: return 0.7f;
     }
 }
 
-float rotation_sphere_size_for(std::int32_t kind) {
+float rotation_sphere_size_for(VisKind kind) {
     switch (kind) {
-        case 3: case 6: case 7: case 8: case 10: return 1.0f;
-        case 13: return 1.5f;
-        case 14: case 50: return 3.0f;
-        case 15: return 5.0f;
+        case VisKind::Ball:
+        case VisKind::OrientationSphere:
+        case VisKind::Rose:
+        case VisKind::Histogram3d:
+        case VisKind::PointCompass: return 1.0f;
+        case VisKind::DeviceOrientation: return 1.5f;
+        case VisKind::BehaviouralCascade:
+        case VisKind::NodeToNode: return 3.0f;
+        case VisKind::FullMagnetometry: return 5.0f;
         default: return 0.5f;
     }
 }
 
-bool in(std::int32_t k, std::initializer_list<std::int32_t> set) {
+bool in(VisKind k, std::initializer_list<VisKind> set) {
     return std::find(set.begin(), set.end(), k) != set.end();
 }
 
@@ -103,8 +125,8 @@ void clear_links(Visualisation& v) {
 
 }  // namespace
 
-std::string kind_name(std::int32_t kind, bool bearing_error_roseplot) {
-    if (kind == 7 && bearing_error_roseplot) return "Bearing error";
+std::string kind_name(VisKind kind, bool bearing_error_roseplot) {
+    if (kind == VisKind::Rose && bearing_error_roseplot) return "Bearing error";
     for (const auto& k : kind_names)
         if (k.kind == kind) return k.name;
     return "General vis";
@@ -194,10 +216,10 @@ std::string vis_limit_message(std::int32_t limit) {
 }
 
 int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& a) {
-    const std::int32_t kind = a.kind;
-    if (kind == 16)
+    const VisKind kind = a.kind;
+    if (kind == VisKind::ParallelCoordinates)
         for (int i = 0; i < vs.myVizCreated; ++i)
-            if (vs.myViz[i].kind == 16) return -1;
+            if (vs.myViz[i].kind == VisKind::ParallelCoordinates) return -1;
     const std::int32_t limit = std::clamp(vs.maxNumberOfVisualisations, 1, max_vis_slots);
     if (vs.myVizCreated >= limit) return -1;
 
@@ -232,7 +254,7 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
 
     vs.which_3d_main_menu_ready = false;
     if (!vs.new_selector_menu) vs.which_3d_main_menu = false;
-    say(env.console, "Structs created: " + std::to_string(vs.myVizCreated) + " Type: " + std::to_string(kind));
+    say(env.console, "Structs created: " + std::to_string(vs.myVizCreated) + " Type: " + std::to_string(kind_number(kind)));
 
     vs.slot_blocks[slot].allocate(env.events_per_file, env.GPS_coords);
 
@@ -243,22 +265,22 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     // Kind-dependent defaults.
     const bool ring = vs.new_selector_menu;
     v.rotation_sphere_size = rotation_sphere_size_for(kind);
-    const double tilt = kind == 7 ? 0.0 : -75.0;
-    const double turn = kind == 7 ? 0.0 : 315.0;
+    const double tilt = kind == VisKind::Rose ? 0.0 : -75.0;
+    const double turn = kind == VisKind::Rose ? 0.0 : 315.0;
     v.tilt = v.tilt_base = tilt;
     v.turn = v.turn_base = turn;
     v.spin = v.spin_base = 0.0;
     v.auto_rotate = ring;
     v.auto_wobble = ring;
-    v.view_mode = kind == 0 ? 2 : 0;
+    v.view_mode = kind == VisKind::General ? 2 : 0;
     v.colour_channel = 22;
-    v.axes_shown = !in(kind, {4, 8, 15});
-    v.sphere_frame = (kind == 2 && !ring) ? 1 : 0;
+    v.axes_shown = !in(kind, {VisKind::Histogram, VisKind::Histogram3d, VisKind::FullMagnetometry});
+    v.sphere_frame = (kind == VisKind::DotPlot3d && !ring) ? 1 : 0;
     v.transition_progress = ring ? 100.0 : 0.0;
     v.bearing_error_link = a.bearing_error_roseplot;
     v.kmeans_consecutive = a.kmeans_is_consecutive_visual;
     v.marked_events_value = a.marked_events_tf ? a.marked_events_val : 0;
-    v.instance_label_offset = kind == 11 ? 0.25 : 0.0;
+    v.instance_label_offset = kind == VisKind::DeadReckoning ? 0.25 : 0.0;
     v.size = ring ? ring_start_size(kind) : 0.7f;
     for (std::size_t i = 0; i + 1 < v.hist_limits.size(); i += 2) {
         v.hist_limits[i] = 0.0;
@@ -290,8 +312,10 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     for (int i = 1; i <= 200; ++i) v.cluster_names.push_back("Cluster #" + std::to_string(i));
 
     // Channel defaults, then the one-shot requests, then explicit axes.
-    v.channel_1 = in(kind, {3, 5}) ? 0 : in(kind, {1, 2, 4, 8, 12}) ? 5 : 1;
-    v.channel_2 = kind == 3 ? 23 : kind == 5 ? 0 : 7;
+    const bool plotted_axes =
+        in(kind, {VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Histogram, VisKind::Histogram3d, VisKind::RotationCorrection});
+    v.channel_1 = in(kind, {VisKind::Ball, VisKind::Dubai}) ? 0 : plotted_axes ? 5 : 1;
+    v.channel_2 = kind == VisKind::Ball ? 23 : kind == VisKind::Dubai ? 0 : 7;
     v.channel_3 = 9;
     auto set3 = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
         v.channel_1 = x;
@@ -310,7 +334,7 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
         set3(4, 6, 8);
         vs.acceleration_sphere_request_ctrl = false;
     }
-    if (kind == 13) {
+    if (kind == VisKind::DeviceOrientation) {
         set3(0, 1, 2);
         v.orientation_axis_1 = 0;
         v.orientation_axis_2 = 2;
@@ -321,7 +345,7 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
         v.orientation_surge_match = v.orientation_heave_match = v.orientation_sway_match = false;
     }
     if (a.assign_axes) set3(a.assign_axis_1, a.assign_axis_2, a.assign_axis_3);
-    if (kind == 5) {
+    if (kind == VisKind::Dubai) {
         auto& sel = vs.slot_blocks[slot].sky_sphere_selected_new_vis;
         std::fill(sel.begin(), sel.begin() + std::min<std::size_t>(sel.size(), sky_sphere_patches), 1);
     }
@@ -329,7 +353,7 @@ int create_new_visualisation(VisState& vs, const VisEnv& env, const CreateArgs& 
     // A node-to-node graph links to the slot it is built from: the one named, else the slot before it.
     v.n2n_linked = false;
     const int n2n_from = a.n2n_source >= 0 && a.n2n_source < slot ? a.n2n_source : slot - 1;
-    if (kind == 50 && n2n_from >= 0) {
+    if (kind == VisKind::NodeToNode && n2n_from >= 0) {
         v.n2n_source_slot = n2n_from;
         vs.myViz[static_cast<std::size_t>(n2n_from)].n2n_target_slot = slot;
         vs.myViz[static_cast<std::size_t>(n2n_from)].n2n_linked = true;
@@ -371,11 +395,11 @@ int which_3d_copy_instance(VisState& vs, const VisEnv& env, int slot) {
 bool delete_visualisation(VisState& vs, int slot) {
     if (slot < 0 || slot >= vs.myVizCreated) return false;
     Visualisation& v = vs.myViz[slot];
-    if (v.kind == 11 && v.bearing_error_link) {
+    if (v.kind == VisKind::DeadReckoning && v.bearing_error_link) {
         vs.which_3d_warn_user_delete_linked_roseplot_first_before_delete_dr_vis_go = true;
         return false;
     }
-    if (v.kind == 5 && vs.which_3d_dubai_plot_processing) return false;
+    if (v.kind == VisKind::Dubai && vs.which_3d_dubai_plot_processing) return false;
 
     // Histogram subtraction: no remaining slot keeps a link to the deleted ident.
     const std::int32_t gone = v.ident;
@@ -397,8 +421,8 @@ bool delete_visualisation(VisState& vs, int slot) {
         }
     }
     // A bearing-error rose plot frees the dead-reckoning slot it reads.
-    if (v.kind == 7 && v.bearing_error_link && v.source_slot >= 0 && v.source_slot < vs.myVizCreated &&
-        vs.myViz[v.source_slot].kind == 11)
+    if (v.kind == VisKind::Rose && v.bearing_error_link && v.source_slot >= 0 && v.source_slot < vs.myVizCreated &&
+        vs.myViz[v.source_slot].kind == VisKind::DeadReckoning)
         vs.myViz[v.source_slot].bearing_error_link = false;
     if (v.kmeans_consecutive) {
         const int src = vs.which_3d_engaged - 2;
@@ -427,14 +451,14 @@ bool delete_visualisation(VisState& vs, int slot) {
             if (s > slot) --s;
             return true;
         };
-        if (o.kind == 7 && o.bearing_error_link && !follow(o.source_slot)) {
+        if (o.kind == VisKind::Rose && o.bearing_error_link && !follow(o.source_slot)) {
             o.bearing_error_link = false;
             o.source_slot = 0;
         }
-        if (o.kind == 50 && o.n2n_linked && !follow(o.n2n_source_slot)) {
+        if (o.kind == VisKind::NodeToNode && o.n2n_linked && !follow(o.n2n_source_slot)) {
             o.n2n_source_slot = 0;
         }
-        if (o.n2n_linked && o.kind != 50 && !follow(o.n2n_target_slot)) {
+        if (o.n2n_linked && o.kind != VisKind::NodeToNode && !follow(o.n2n_target_slot)) {
             o.n2n_target_slot = 0;
             o.n2n_linked = false;
         }
@@ -549,7 +573,8 @@ bool check_3d_transitions(VisState& vs, std::int32_t target_events, std::int64_t
         auto& v = vs.myViz[i];
         if (v.transition_progress >= 100.0) continue;
         auto& b = vs.slot_blocks[i];
-        const bool blended = in(v.kind, {1, 2, 3, 4, 6, 8, 12});
+        const bool blended = in(v.kind, {VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::Histogram,
+                                         VisKind::OrientationSphere, VisKind::Histogram3d, VisKind::RotationCorrection});
         if (!blended) {
             v.transition_progress = std::min(v.transition_progress + 2.0, 100.0);
             frame = true;
@@ -559,19 +584,20 @@ bool check_3d_transitions(VisState& vs, std::int32_t target_events, std::int64_t
         v.transition_progress = std::min(v.transition_progress + 5.0, 100.0);
         const double p = v.transition_progress;
         const double s = 1.0 / (std::exp((p - 50.0) * 0.12) + 1.0);
-        const bool points = in(v.kind, {1, 2, 3, 6, 12});
+        const bool points =
+            in(v.kind, {VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::OrientationSphere, VisKind::RotationCorrection});
         auto point_values = [&]() {
             return std::min<std::size_t>(static_cast<std::size_t>(std::max(v.point_count, 0)) * 3,
                                          std::min(b.new_3d_data_array.size(), b.new_3d_temp_data_array.size()));
         };
-        if (p < 100.0 || v.kind == 8) {
+        if (p < 100.0 || v.kind == VisKind::Histogram3d) {
             if (points) {
                 const std::size_t m = point_values();
                 for (std::size_t j = 0; j < m; ++j) {
                     const double t = b.new_3d_temp_data_array[j], o = b.new_3d_temp_data_array_origin[j];
                     b.new_3d_data_array[j] = t + s * (o - t);
                 }
-            } else if (v.kind == 4) {
+            } else if (v.kind == VisKind::Histogram) {
                 const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(std::max(target_events, 0)),
                                                             std::min(b.new_3d_data_array.size(), b.new_3d_temp_data_array.size()));
                 for (std::size_t j = 0; j < m; ++j) {
@@ -579,7 +605,7 @@ bool check_3d_transitions(VisState& vs, std::int32_t target_events, std::int64_t
                     b.new_3d_data_array[j] = t + s * (o - t);
                 }
                 recompute_hist_max(v, b.new_3d_data_array, events_per_file);
-            } else if (v.kind == 8) {
+            } else if (v.kind == VisKind::Histogram3d) {
                 const std::size_t m = b.opengl_3d_graph_array_new_vis.size();
                 for (std::size_t j = 0; j < m; ++j) {
                     const double t = b.opengl_3d_graph_array_new_vis_temp[j];
@@ -597,7 +623,7 @@ bool check_3d_transitions(VisState& vs, std::int32_t target_events, std::int64_t
                     b.new_3d_temp_data_array_origin[j] = b.new_3d_temp_data_array[j];
                     b.new_3d_data_array[j] = b.new_3d_temp_data_array[j];
                 }
-            } else if (v.kind == 4) {
+            } else if (v.kind == VisKind::Histogram) {
                 const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(events_per_file, 0)),
                                                             std::min(b.new_3d_data_array.size(), b.new_3d_temp_data_array.size()));
                 for (std::size_t j = 0; j < m; ++j) {
@@ -605,7 +631,7 @@ bool check_3d_transitions(VisState& vs, std::int32_t target_events, std::int64_t
                     b.new_3d_data_array[j] = b.new_3d_temp_data_array[j];
                 }
                 recompute_hist_max(v, b.new_3d_data_array, events_per_file);
-            } else if (v.kind == 8) {
+            } else if (v.kind == VisKind::Histogram3d) {
                 const std::size_t m = b.opengl_3d_graph_array_new_vis.size();
                 for (std::size_t j = 0; j < m; ++j) {
                     b.opengl_3d_graph_array_new_vis_temp_origin[j] = b.opengl_3d_graph_array_new_vis_temp[j];

@@ -31,7 +31,7 @@ struct VisEnv {
 };
 
 struct CreateArgs {
-    std::int32_t kind = 0;
+    VisKind kind = VisKind::General;
     bool marked_events_tf = false;
     std::int32_t marked_events_val = 0;
     bool assign_axes = false;
@@ -44,7 +44,7 @@ struct CreateArgs {
 };
 
 // The name a new slot of `kind` receives ("X or XY", "XYZ", ...; "General vis" for unknown kinds).
-std::string kind_name(std::int32_t kind, bool bearing_error_roseplot = false);
+std::string kind_name(VisKind kind, bool bearing_error_roseplot = false);
 
 // Fills `visualisation_names` (index 0 "Deleted" .. 14 "Full Magnetometry").
 void set_visualisation_names(VisState& vs);

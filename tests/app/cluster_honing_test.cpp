@@ -112,7 +112,7 @@ TEST_F(ClusterHoning, EveryPassIsAFrameAndTheNodeStatisticsFileFollowsTheLastPas
     wb.controls.set_text("textBox3", dir.path().string());
     wb.controls.set_text("split_filename", "honed");
     wb.controls.set_text("split_counter", "3");
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     click(cell("which_3d_reset_ready"), PressButton::Right);
     click(cell("which_3d_selected_ready1"));
     ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);

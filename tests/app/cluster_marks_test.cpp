@@ -123,7 +123,7 @@ TEST_F(ClusterMarks, ClustersBecomeMarksSurviveASplitSwitchAndASaveAndTheUsersMa
     EXPECT_MARKS(whole_file_marks(), user);
 
     // An XYZ plot clustered with random nodes.
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     engage_and_open_options(v);
     const Visualisation& z = slot(v);
     click(cell("which_3d_kmeans_cluster_ready"), PressButton::Left, ctrl);
@@ -228,7 +228,7 @@ TEST_F(ClusterMarks, ClustersBecomeFlagsOnTheirOwnLayersOnly) {
     }
     ASSERT_GT(flagged, 0) << "the user's layer 11 holds flags";
 
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     engage_and_open_options(v);
     Visualisation& z = slot(v);
     click(cell("which_3d_kmeans_cluster_ready"), PressButton::Left, ctrl);

@@ -20,7 +20,7 @@ class ClusterTraceMarks : public MenuHandTest {};
 
 TEST_F(ClusterTraceMarks, AltWritesEachPointsClusterAtItsSample) {
     VisState& vs = wb.vis;
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     click(cell("which_3d_reset_ready"), PressButton::Right);
     click(cell("which_3d_selected_ready1"));
     ASSERT_TRUE(vs.which_3d_selected_reset_ready1_hold);

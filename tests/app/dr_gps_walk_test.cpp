@@ -105,7 +105,7 @@ protected:
 TEST_F(DrGpsWalk, UncorrectedWithinTheStepModelsErrorCorrectedOnEveryFix) {
     const int v = make_dr_scene();
     ASSERT_GE(v, 0);
-    ASSERT_EQ(slot(v).kind, 11);
+    ASSERT_EQ(slot(v).kind, VisKind::DeadReckoning);
     // A flat track from the walk's start, one step of the coefficient per sample, as the scene's
     // long/lat/alt and step-table panels set them.
     slot(v).dr_settings.dr_start_longitude = lon0;

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(DrHeightMode, DepthAtTheSplitEdgesIsThatOfTheNearestSmoothedSample) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     open_options_page();
     ASSERT_EQ(slot(v).dr_settings.dr_height_mode, 1);

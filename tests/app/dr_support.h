@@ -14,7 +14,7 @@ inline int new_flat_dr_slot(TestBench& b, double start_longitude, double start_l
     env.target_events = wb.store.target_events;
     env.events_per_file = wb.store.target_events;
     env.split_loaded = 1;
-    const int v = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 11});
+    const int v = create_new_visualisation(wb.vis, env, CreateArgs{.kind = VisKind::DeadReckoning});
     if (v < 0) return v;
     Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     z.dr_settings.dr_start_longitude = start_longitude;

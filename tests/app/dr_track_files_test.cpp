@@ -73,8 +73,8 @@ protected:
     // A flat dead-reckoning scene from (lon, lat), one step of the step table's coefficient per
     // sample, as the scene's long/lat/alt and step-table panels set them.
     int flat_track_from(double lon, double lat) {
-        const int v = make_engaged(11);
-        EXPECT_EQ(slot(v).kind, 11);
+        const int v = make_engaged(VisKind::DeadReckoning);
+        EXPECT_EQ(slot(v).kind, VisKind::DeadReckoning);
         slot(v).dr_settings.dr_start_longitude = lon;
         slot(v).dr_settings.dr_start_latitude = lat;
         slot(v).dr_settings.dr_step_threshold_on.fill(0);
@@ -148,8 +148,8 @@ TEST_F(DrTrackFiles, ATrackBesideThePoleWalksOverItOnTheSphere) {
 // The centripetal export's start and stop rows carry the clock of the track's first and last
 // samples, the year with its four digits as the year channel holds it.
 TEST_F(DrTrackFiles, TheCentripetalExportWritesTheYearAsItIs) {
-    const int v = make_engaged(17);
-    ASSERT_EQ(slot(v).kind, 17);
+    const int v = make_engaged(VisKind::CentripetalTrack);
+    ASSERT_EQ(slot(v).kind, VisKind::CentripetalTrack);
     click(cell("which_3d_centripetal_export_ready"));
     const auto lines = crlf_lines(dir.file("centripetal_track_walk_data_0.csv"));
     ASSERT_GT(lines.size(), 3u);

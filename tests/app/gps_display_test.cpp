@@ -52,7 +52,7 @@ TEST(GpsDisplay, TheGpsSceneMapsTheWindowsFixesOntoOneScaleAndTheEnvironmentColo
     e.target_events = wb.store.target_events;
     e.GPS_coords = wb.gps.table.GPS_coords;
     // What the in-view selector does when the user picks the GPS kind.
-    const int v = create_new_visualisation(wb.vis, e, CreateArgs{.kind = 9});
+    const int v = create_new_visualisation(wb.vis, e, CreateArgs{.kind = VisKind::GpsScene});
     ASSERT_GE(v, 0);
     // Any change the main loop's change pass sees rebuilds what follows the visible window.
     set_white_lines(wb, 10, 90);

@@ -126,7 +126,7 @@ TEST_F(GpsWindows, TheDeadReckonedTrackFillsTheTextExportColumns) {
     VisEnv env;
     env.random = &b.fakes.random;
     env.target_events = wb.store.target_events;
-    ASSERT_GE(create_new_visualisation(wb.vis, env, CreateArgs{.kind = 11}), 0);
+    ASSERT_GE(create_new_visualisation(wb.vis, env, CreateArgs{.kind = VisKind::DeadReckoning}), 0);
     Visualisation& slot = wb.vis.myViz[0];
     slot.dr_settings.dr_3d = false;
     slot.dr_settings.dr_step_threshold_on.fill(0);  // every sample steps 0.05 m

@@ -81,7 +81,7 @@ const HeldCase held_cases[] = {
 TEST_F(HeldCells, EachHeldFrameCellStepsItsValuesOverTheValueRowsWithinTheirBounds) {
     for (const HeldCase& c : held_cases) {
         SCOPED_TRACE(c.what);
-        const int v = make_engaged(2);
+        const int v = make_engaged(VisKind::DotPlot3d);
         ASSERT_EQ(wb.base.view.mouse_sensitivity, 1);
         click(cell(c.cell), PressButton::Right, c.hold_mods);
         const Visualisation& z = slot(v);
@@ -108,7 +108,7 @@ TEST_F(HeldCells, EachHeldFrameCellStepsItsValuesOverTheValueRowsWithinTheirBoun
 // the cell, and a left press on the background lets go of everything; a press on a frame cell
 // keeps the hold. With nothing held the value rows are gone and the wheel there sizes the slot.
 TEST_F(HeldCells, OneCellIsHeldAtATimeAndLettingGoHidesItsValueRows) {
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     Visualisation& z = slot(v);
     const SettingsMenuState& menu = wb.interaction().menu;
     click(cell("which_3d_reset_ready"), PressButton::Right);
@@ -155,7 +155,7 @@ TEST_F(HeldCells, OneCellIsHeldAtATimeAndLettingGoHidesItsValueRows) {
 
 // The pointer sensitivity multiplies the percentages and counts, not the sizes.
 TEST_F(HeldCells, ThePointerSensitivityMultipliesThePercentagesNotThePointSize) {
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     Visualisation& z = slot(v);
     wheel(background(), 1, shift);
     wheel(background(), 1, shift);
@@ -172,7 +172,7 @@ TEST_F(HeldCells, ThePointerSensitivityMultipliesThePercentagesNotThePointSize) 
 // styles; the grid counts round three intensities on a dot plot and two on a point compass, and
 // closes the options page.
 TEST_F(HeldCells, TheFrameCellsLeftPressesCountRoundTheirStyles) {
-    const int v = make_engaged(2);
+    const int v = make_engaged(VisKind::DotPlot3d);
     Visualisation& z = slot(v);
     const int frame = z.sphere_frame;
     click(cell("which_3d_sphere_ready"));
@@ -184,7 +184,7 @@ TEST_F(HeldCells, TheFrameCellsLeftPressesCountRoundTheirStyles) {
         click(cell("which_3d_quads_ready"));
         EXPECT_EQ(z.grid_intensity, (grid + k) % 3);
     }
-    const int w = make_engaged(10);
+    const int w = make_engaged(VisKind::PointCompass);
     Visualisation& compass = slot(w);
     click(cell("which_3d_reset_ready"), PressButton::Right);
     click(cell("which_3d_selected_ready1"));

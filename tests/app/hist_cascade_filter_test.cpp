@@ -61,14 +61,14 @@ protected:
 };
 
 TEST_F(HistCascadeFilter, TheHistogramCountsThePointedNodesSamples) {
-    const int cascade = make_engaged(14);
+    const int cascade = make_engaged(VisKind::BehaviouralCascade);
     open_options();
     click(cell("which_3d_bh_root_create_ready"));
     ASSERT_EQ(vs.cascade.tree.behavioural_cascade_roots.size(), 1u);
 
     // An XYZ plot, clustered, its filter on; two pushes open root 1 and make node 3 from one
     // cluster's samples.
-    const int dots = make_engaged(2);
+    const int dots = make_engaged(VisKind::DotPlot3d);
     open_options();
     click(cell("which_3d_kmeans_cluster_ready"), PressButton::Left, ctrl);
     click(cell("which_3d_kmeans_cluster_ready"), PressButton::Left, ctrl);
@@ -95,7 +95,7 @@ TEST_F(HistCascadeFilter, TheHistogramCountsThePointedNodesSamples) {
 
     // The histogram: all its range, then with the filter on the root's samples (node 3's among
     // them), then, the pointer one layer down, node 3's alone.
-    const int hist = make_engaged(4);
+    const int hist = make_engaged(VisKind::Histogram);
     open_options();
     const Visualisation& h = slot(hist);
     ASSERT_FALSE(h.cascade_filter);

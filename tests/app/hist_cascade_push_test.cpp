@@ -65,12 +65,12 @@ protected:
 };
 
 TEST_F(HistCascadePush, TheChosenIslandMovesToTheSubNodeAndARunMovesItAgain) {
-    const int cascade = make_engaged(14);
+    const int cascade = make_engaged(VisKind::BehaviouralCascade);
     open_options();
     click(cell("which_3d_bh_root_create_ready"));
     ASSERT_EQ(vs.cascade.tree.behavioural_cascade_roots.size(), 1u);
 
-    const int hist = make_engaged(4);
+    const int hist = make_engaged(VisKind::Histogram);
     open_options();
     const Visualisation& h = slot(hist);
     ASSERT_EQ(h.hist_selection_kind, 1);
@@ -99,7 +99,7 @@ TEST_F(HistCascadePush, TheChosenIslandMovesToTheSubNodeAndARunMovesItAgain) {
     ASSERT_EQ(vs.cascade.tree.behaviour_cascade_addresses[0], (std::vector<std::int64_t>{1, 3}));
     ASSERT_EQ(vs.cascade.tree.cherry_struct.size(), 1u);
     const CascadeRecord& r = vs.cascade.tree.cherry_struct[0];
-    EXPECT_EQ(r.kind, 4);
+    EXPECT_EQ(r.kind, VisKind::Histogram);
     EXPECT_EQ(r.address, 3);
     EXPECT_EQ(r.origin, 1);
     EXPECT_EQ(r.selection_kind, 0);
@@ -122,7 +122,7 @@ TEST_F(HistCascadePush, TheChosenIslandMovesToTheSubNodeAndARunMovesItAgain) {
     const int before = run_cascade();
     ASSERT_EQ(vs.myVizCreated, before + 1);
     const Visualisation& replay = slot(before);
-    EXPECT_EQ(replay.kind, 4);
+    EXPECT_EQ(replay.kind, VisKind::Histogram);
     EXPECT_TRUE(replay.cascade_filter);
     EXPECT_EQ(replay.cascade_filter_address, 1);
     EXPECT_EQ(replay.hist_selection_kind, 0);
@@ -154,8 +154,8 @@ std::string structure_with_picked_cells(int axis) {
 // An imported record of picked cells replays on a new histogram: "Run cascade" writes the root over
 // the window and moves the samples of the picked cells, by the test's own binning, to node 3.
 TEST_F(HistCascadePush, AnImportedCellSelectionReplaysOnItsCells) {
-    const int cascade = make_engaged(14);
-    const int hist = make_engaged(4);
+    const int cascade = make_engaged(VisKind::BehaviouralCascade);
+    const int hist = make_engaged(VisKind::Histogram);
     const int axis = slot(hist).channel_1;
     const std::int64_t start = slot(hist).event_start, end = slot(hist).event_end;
     TempDir dir;
@@ -172,7 +172,7 @@ TEST_F(HistCascadePush, AnImportedCellSelectionReplaysOnItsCells) {
     const int before = run_cascade();
     ASSERT_EQ(vs.myVizCreated, before + 1);
     const Visualisation& replay = slot(before);
-    ASSERT_EQ(replay.kind, 4);
+    ASSERT_EQ(replay.kind, VisKind::Histogram);
     ASSERT_EQ(replay.event_start, start);
     ASSERT_EQ(replay.event_end, end);
 
@@ -194,10 +194,10 @@ TEST_F(HistCascadePush, AnImportedCellSelectionReplaysOnItsCells) {
 
 // Without island division (line division, the default) a push makes the node and moves nothing.
 TEST_F(HistCascadePush, LineDivisionMakesTheNodeAndMovesNoSample) {
-    make_engaged(14);
+    make_engaged(VisKind::BehaviouralCascade);
     open_options();
     click(cell("which_3d_bh_root_create_ready"));
-    const int hist = make_engaged(4);
+    const int hist = make_engaged(VisKind::Histogram);
     open_options();
     click(cell("which_3d_dr_marked_events_ready"));
     ASSERT_TRUE(slot(hist).cascade_filter);

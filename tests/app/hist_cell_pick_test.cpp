@@ -90,11 +90,11 @@ protected:
     // The cascade slot with its first root, then a 2D histogram of the example with its data
     // selection on and its cascade filter on. Returns the cascade slot and the histogram.
     std::pair<int, int> cascade_and_2d_histogram() {
-        const int cascade = make_engaged(14);
+        const int cascade = make_engaged(VisKind::BehaviouralCascade);
         open_options();
         click(cell("which_3d_bh_root_create_ready"));
         EXPECT_EQ(vs.cascade.tree.behavioural_cascade_roots.size(), 1u);
-        const int hist = make_engaged(4);
+        const int hist = make_engaged(VisKind::Histogram);
         open_options();
         const Visualisation& h = slot(hist);
         click(cell("which_3d_toggle_divide_ready"));

@@ -117,7 +117,7 @@ protected:
 // maximum; one below 0 is refused with a message and the box stays chosen; an empty box commits 0,
 // which for the bins is 1.
 TEST_F(HistHand, LimitsPanelTypedNumbersAreTheRangesCounted) {
-    const int v = make_engaged(4);
+    const int v = make_engaged(VisKind::Histogram);
     open_options();
     const Visualisation& z = slot(v);
     click(cell("which_3d_1d2d_hist_set_xy_range_selected_ready"));
@@ -184,7 +184,7 @@ TEST_F(HistHand, LimitsPanelTypedNumbersAreTheRangesCounted) {
 // wheel steps its row within the rows, and Alt on the cell writes the row's file at the release:
 // the x bin edges and the row's counts, led by the y label only when the row is the top one.
 TEST_F(HistHand, OneDCutDrawsStepsAndWritesItsRow) {
-    const int v = make_engaged(4);
+    const int v = make_engaged(VisKind::Histogram);
     open_options();
     const Visualisation& z = slot(v);
     click(cell("which_3d_channel_y_selected_ready"));
@@ -250,7 +250,7 @@ TEST_F(HistHand, OneDCutDrawsStepsAndWritesItsRow) {
 // down (a notch toward the user one lower); the grid file ends with the chosen threshold, the
 // largest count and every cell's count above the threshold, rows from the top.
 TEST_F(HistHand, DataAboveTheWaterLevelFollowsTheGridInItsFile) {
-    const int v = make_engaged(4);
+    const int v = make_engaged(VisKind::Histogram);
     open_options();
     const Visualisation& z = slot(v);
     click(cell("which_3d_channel_y_selected_ready"));
@@ -308,9 +308,9 @@ TEST_F(HistHand, DataAboveTheWaterLevelFollowsTheGridInItsFile) {
 // Ctrl on the histogram's export cell writes every histogram, in slot order, into one file: each
 // block's name, total and grid rows those of its own slot.
 TEST_F(HistHand, CtrlWritesEveryHistogramInOneFile) {
-    const int a = make_engaged(4);
-    const int d = make_engaged(2);  // not a histogram: left out
-    const int c = make_engaged(4);
+    const int a = make_engaged(VisKind::Histogram);
+    const int d = make_engaged(VisKind::DotPlot3d);  // not a histogram: left out
+    const int c = make_engaged(VisKind::Histogram);
     open_options();
     click(cell("which_3d_channel_y_selected_ready"));
     ASSERT_TRUE(slot(c).hist_is_2d);
@@ -323,7 +323,7 @@ TEST_F(HistHand, CtrlWritesEveryHistogramInOneFile) {
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(rows[blocks[0]], "Histogram name," + slot(a).name);
     EXPECT_EQ(rows[blocks[1]], "Histogram name," + slot(c).name);
-    EXPECT_NE(slot(d).kind, 4);
+    EXPECT_NE(slot(d).kind, VisKind::Histogram);
 
     // The 1D block: one grid row with the counts of its range.
     const auto xa = values(14, slot(a));
@@ -358,7 +358,7 @@ TEST_F(HistHand, MarkedEventFilterKeepsOnlyTheChosenEvent) {
     load_marks(marks);
     ASSERT_EQ(wb.store.at(87, 260), 1);
 
-    const int v = make_engaged(8);
+    const int v = make_engaged(VisKind::Histogram3d);
     open_options();
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.marked_events_value, 0);
@@ -392,7 +392,7 @@ TEST_F(HistHand, MarkedEventFilterKeepsOnlyTheChosenEvent) {
     EXPECT_EQ(h3.status, "No sample of the range passes the slot's filters: nothing drawn");
 
     // The 1D histogram, filtered by event 2.
-    const int w = make_engaged(4);
+    const int w = make_engaged(VisKind::Histogram);
     open_options();
     const Visualisation& y = slot(w);
     wheel(cell("which_3d_dr_marked_events_ready"), 2);

@@ -31,8 +31,8 @@ protected:
         env.random = &b.fakes.random;
         env.target_events = wb.store.target_events;
         env.events_per_file = wb.store.target_events;
-        good = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 4});
-        odd = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 4});
+        good = create_new_visualisation(wb.vis, env, CreateArgs{.kind = VisKind::Histogram});
+        odd = create_new_visualisation(wb.vis, env, CreateArgs{.kind = VisKind::Histogram});
         ASSERT_EQ(odd, 1);
         slot(odd).use_white_lines = true;
         set_white_lines(wb, 10, 90);

@@ -57,7 +57,7 @@ protected:
 
 struct WheelCase {
     const char* what;
-    int kind;
+    VisKind kind;
     const char* flag;
     bool wheel_only;  // a cell that only the wheel works
     int page;         // 0 plain menu, 1 reset cell held, 2 options page
@@ -72,48 +72,48 @@ struct WheelCase {
 Visualisation& of(Workbench& wb, int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
 
 const WheelCase wheel_cases[] = {
-    {"pseudo altitude: ten metres a notch, no bounds", 11, "which_3d_dr_kml_export_ready", false, 2, none, 1, 3,
+    {"pseudo altitude: ten metres a notch, no bounds", VisKind::DeadReckoning, "which_3d_dr_kml_export_ready", false, 2, none, 1, 3,
      [](Workbench& wb, int v) -> double { return of(wb, v).dr_pseudo_altitude; }, [](double b) { return b + 30; }, 0},
-    {"pseudo altitude: a hundred a notch with Ctrl", 11, "which_3d_dr_kml_export_ready", false, 2, ctrl, -1, 2,
+    {"pseudo altitude: a hundred a notch with Ctrl", VisKind::DeadReckoning, "which_3d_dr_kml_export_ready", false, 2, ctrl, -1, 2,
      [](Workbench& wb, int v) -> double { return of(wb, v).dr_pseudo_altitude; }, [](double b) { return b - 200; }, 0},
-    {"KML option: Shift switches it", 11, "which_3d_dr_kml_export_ready", false, 2, shift, 1, 1,
+    {"KML option: Shift switches it", VisKind::DeadReckoning, "which_3d_dr_kml_export_ready", false, 2, shift, 1, 1,
      [](Workbench& wb, int v) -> double { return of(wb, v).dr_kml_export ? 1 : 0; }, [](double b) { return 1 - b; }, 0},
-    {"VeDBA limit: clamped at 0", 11, "which_3d_dr_vedba_limit_ready", false, 2, none, -200, 1,
+    {"VeDBA limit: clamped at 0", VisKind::DeadReckoning, "which_3d_dr_vedba_limit_ready", false, 2, none, -200, 1,
      [](Workbench& wb, int v) -> double { return of(wb, v).dr_settings.dr_vedba_limit_value; },
      [](double b) { return std::max(0.0, b - 2.0); }, 1e-12},
-    {"VeDBA limit: clamped at 10", 11, "which_3d_dr_vedba_limit_ready", false, 2, none, 1000, 1,
+    {"VeDBA limit: clamped at 10", VisKind::DeadReckoning, "which_3d_dr_vedba_limit_ready", false, 2, none, 1000, 1,
      [](Workbench& wb, int v) -> double { return of(wb, v).dr_settings.dr_vedba_limit_value; },
      [](double b) { return std::min(10.0, b + 10.0); }, 1e-12},
-    {"turning-point angle: a degree a notch up to 80", 11, "which_3d_dr_turning_points_ready", false, 2, none, 1, 60,
+    {"turning-point angle: a degree a notch up to 80", VisKind::DeadReckoning, "which_3d_dr_turning_points_ready", false, 2, none, 1, 60,
      [](Workbench& wb, int) -> double { return wb.derived.turning.turning_point_angle_threshold; },
      [](double b) { return std::min(80.0, b + 60); }, 0},
-    {"view mode: a list index, against the wheel, stops at 0", 11, "which_3d_selected_ready1", false, 1, none, 1, 2,
+    {"view mode: a list index, against the wheel, stops at 0", VisKind::DeadReckoning, "which_3d_selected_ready1", false, 1, none, 1, 2,
      [](Workbench& wb, int v) -> double { return of(wb, v).view_mode; }, [](double b) { return std::max(0.0, b - 2); },
      0},
-    {"view mode: stops at 8", 11, "which_3d_selected_ready1", false, 1, none, -1, 20,
+    {"view mode: stops at 8", VisKind::DeadReckoning, "which_3d_selected_ready1", false, 1, none, -1, 20,
      [](Workbench& wb, int v) -> double { return of(wb, v).view_mode; }, [](double) { return 8.0; }, 0},
-    {"point size: up to 10", 11, "which_3d_selected_ready2", true, 1, none, 1, 12,
+    {"point size: up to 10", VisKind::DeadReckoning, "which_3d_selected_ready2", true, 1, none, 1, 12,
      [](Workbench& wb, int v) -> double { return of(wb, v).point_size; }, [](double) { return 10.0; }, 0},
-    {"drawing mode: counts round its four modes", 11, "which_3d_selected_ready3", true, 1, none, 1, 5,
+    {"drawing mode: counts round its four modes", VisKind::DeadReckoning, "which_3d_selected_ready3", true, 1, none, 1, 5,
      [](Workbench& wb, int v) -> double { return of(wb, v).draw_mode; },
      [](double b) { return static_cast<double>((static_cast<int>(b) + 5) % 4); }, 0},
-    {"ground-truth marked event: stops at 10", 11, "which_3d_dr_gps_ground_truth_marked_events_ready", false, 2, none,
+    {"ground-truth marked event: stops at 10", VisKind::DeadReckoning, "which_3d_dr_gps_ground_truth_marked_events_ready", false, 2, none,
      1, 12, [](Workbench& wb, int v) -> double { return of(wb, v).dr_settings.dr_truth_marked_event; },
      [](double) { return 10.0; }, 0},
-    {"wind factor: a unit a notch, never below 1", 11, "which_3d_dr_wind_vector_ready", false, 2, none, -2, 1,
+    {"wind factor: a unit a notch, never below 1", VisKind::DeadReckoning, "which_3d_dr_wind_vector_ready", false, 2, none, -2, 1,
      [](Workbench& wb, int v) -> double { return of(wb, v).dr_settings.dr_wind_factor; },
      [](double b) { return std::max(1.0, b - 2); }, 1e-12},
-    {"assumed speed: a hundredth a notch", 17, "which_3d_centripetal_velocity_adjust_ready", true, 0, none, 1, 2,
+    {"assumed speed: a hundredth a notch", VisKind::CentripetalTrack, "which_3d_centripetal_velocity_adjust_ready", true, 0, none, 1, 2,
      [](Workbench& wb, int v) -> double { return wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal.centripetal_velocity; },
      [](double b) { return b + 0.02; }, 1e-5},
-    {"assumed speed: a tenth a notch with Shift, stops at 0.01", 17, "which_3d_centripetal_velocity_adjust_ready", true,
+    {"assumed speed: a tenth a notch with Shift, stops at 0.01", VisKind::CentripetalTrack, "which_3d_centripetal_velocity_adjust_ready", true,
      0, shift, -1000, 1,
      [](Workbench& wb, int v) -> double { return wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal.centripetal_velocity; },
      [](double) { return 0.01; }, 1e-7},
-    {"link group: kept within 1 to 10", 17, "which_3d_vis_link_ready", false, 0, none, 1, 1,
+    {"link group: kept within 1 to 10", VisKind::CentripetalTrack, "which_3d_vis_link_ready", false, 0, none, 1, 1,
      [](Workbench& wb, int v) -> double { return of(wb, v).vis_link_group; },
      [](double b) { return std::clamp(b + 1, 1.0, 10.0); }, 0},
-    {"instance label offset: a ninetieth a notch", 17, "which_3d_name_instance_ready", false, 0, none, 3, 1,
+    {"instance label offset: a ninetieth a notch", VisKind::CentripetalTrack, "which_3d_name_instance_ready", false, 0, none, 3, 1,
      [](Workbench& wb, int v) -> double { return of(wb, v).instance_label_offset; },
      [](double b) { return b + 9.0 / 90.0; }, 1e-12},
 };
@@ -195,62 +195,62 @@ bool by_altitude(Workbench& wb, int v) { return of(wb, v).colour_by_channel; }
 constexpr Modifiers ctrl_alt{true, false, true};
 
 const ReadyWheelCase ready_wheel_cases[] = {
-    {{"glyph size: a unit a notch up to 50", 11, "which_3d_glyph_ready", true, 0, none, 1, 60, field<0>,
+    {{"glyph size: a unit a notch up to 50", VisKind::DeadReckoning, "which_3d_glyph_ready", true, 0, none, 1, 60, field<0>,
       [](double) { return 50.0; }, 0}, 1, nullptr, nullptr},
-    {{"glyph size: three units a notch at sensitivity 3, down to 1", 11, "which_3d_glyph_ready", true, 0, none, -1, 1,
+    {{"glyph size: three units a notch at sensitivity 3, down to 1", VisKind::DeadReckoning, "which_3d_glyph_ready", true, 0, none, -1, 1,
       field<0>, [](double b) { return std::max(1.0, b - 3); }, 0}, 3, nullptr, nullptr},
-    {{"vertical scale: stops at 100", 11, "which_3d_dr_vertical_scale_ready", true, 2, none, 1, 50, field<1>,
+    {{"vertical scale: stops at 100", VisKind::DeadReckoning, "which_3d_dr_vertical_scale_ready", true, 2, none, 1, 50, field<1>,
       [](double b) { return std::min(100.0, b + 50); }, 0}, 1, nullptr, nullptr},
-    {{"vertical scale: five a notch at sensitivity 5", 11, "which_3d_dr_vertical_scale_ready", true, 2, none, -1, 3,
+    {{"vertical scale: five a notch at sensitivity 5", VisKind::DeadReckoning, "which_3d_dr_vertical_scale_ready", true, 2, none, -1, 3,
       field<1>, [](double b) { return std::max(0.0, b - 15); }, 0}, 5, nullptr, nullptr},
-    {{"backing level: the next of five each event, either way", 11, "which_3d_dr_backing_ready", false, 2, none, -1, 7,
+    {{"backing level: the next of five each event, either way", VisKind::DeadReckoning, "which_3d_dr_backing_ready", false, 2, none, -1, 7,
       field<2>, [](double b) { return static_cast<double>((static_cast<int>(b) + 7) % 5); }, 0}, 1, nullptr, nullptr},
-    {{"backing switch: flips each event", 11, "which_3d_dr_backing_ready", false, 2, none, 1, 3, field<3>,
+    {{"backing switch: flips each event", VisKind::DeadReckoning, "which_3d_dr_backing_ready", false, 2, none, 1, 3, field<3>,
       [](double b) { return 1 - b; }, 0}, 1, nullptr, nullptr},
-    {{"height from VeDBA: counts round 0 and 1", 11, "which_3d_dr_show_stack_ready", false, 2, none, 1, 3, field<4>,
+    {{"height from VeDBA: counts round 0 and 1", VisKind::DeadReckoning, "which_3d_dr_show_stack_ready", false, 2, none, 1, 3, field<4>,
       [](double b) { return static_cast<double>((static_cast<int>(b) + 3) % 2); }, 0}, 1, nullptr, nullptr},
-    {{"stack step: thirty a notch against the wheel", 11, "which_3d_dr_show_stack_ready", false, 2, ctrl, -1, 2,
+    {{"stack step: thirty a notch against the wheel", VisKind::DeadReckoning, "which_3d_dr_show_stack_ready", false, 2, ctrl, -1, 2,
       field<5>, [](double b) { return b + 60; }, 0}, 1, nullptr, nullptr},
-    {{"stack step: never below 10", 11, "which_3d_dr_show_stack_ready", false, 2, ctrl, 1, 4, field<5>,
+    {{"stack step: never below 10", VisKind::DeadReckoning, "which_3d_dr_show_stack_ready", false, 2, ctrl, 1, 4, field<5>,
       [](double) { return 10.0; }, 0}, 1, nullptr, nullptr},
-    {{"altitude colour scheme: against the wheel, counted round 0 to 6", 11, "which_3d_dr_colour_by_alt_ready", false, 2,
+    {{"altitude colour scheme: against the wheel, counted round 0 to 6", VisKind::DeadReckoning, "which_3d_dr_colour_by_alt_ready", false, 2,
       none, 1, 5, field<6>, [](double b) { return static_cast<double>(((static_cast<int>(b) - 5) % 7 + 7) % 7); }, 0},
      1, nullptr, by_altitude},
-    {{"one colour: nine a notch, the scheme left", 11, "which_3d_dr_colour_by_alt_ready", false, 2, none, 1, 2, field<7>,
+    {{"one colour: nine a notch, the scheme left", VisKind::DeadReckoning, "which_3d_dr_colour_by_alt_ready", false, 2, none, 1, 2, field<7>,
       [](double b) { return b + 18; }, 0}, 1, "which_3d_dr_colour_by_alt_ready", one_colour},
-    {{"one colour: stops at 999", 11, "which_3d_dr_colour_by_alt_ready", false, 2, none, 10, 20, field<7>,
+    {{"one colour: stops at 999", VisKind::DeadReckoning, "which_3d_dr_colour_by_alt_ready", false, 2, none, 10, 20, field<7>,
       [](double) { return 999.0; }, 0}, 1, "which_3d_dr_colour_by_alt_ready", one_colour},
-    {{"correction hair length: a hundredth a notch", 11, "which_3d_dr_correction_hairs_ready", false, 2, none, 1, 10,
+    {{"correction hair length: a hundredth a notch", VisKind::DeadReckoning, "which_3d_dr_correction_hairs_ready", false, 2, none, 1, 10,
       field<8>, [](double b) { return b + 0.1; }, 1e-9}, 1, nullptr, nullptr},
-    {{"correction hairs: Alt shows or hides them", 11, "which_3d_dr_correction_hairs_ready", false, 2, alt, 1, 1,
+    {{"correction hairs: Alt shows or hides them", VisKind::DeadReckoning, "which_3d_dr_correction_hairs_ready", false, 2, alt, 1, 1,
       field<9>, [](double b) { return 1 - b; }, 0}, 1, nullptr, nullptr},
-    {{"correction hair length: Ctrl + Alt steps nothing", 11, "which_3d_dr_correction_hairs_ready", false, 2, ctrl_alt,
+    {{"correction hair length: Ctrl + Alt steps nothing", VisKind::DeadReckoning, "which_3d_dr_correction_hairs_ready", false, 2, ctrl_alt,
       1, 3, field<8>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
-    {{"scale bar: a tenth a notch", 11, "which_3d_dr_scale_bar_ready", false, 2, none, -1, 3, field<10>,
+    {{"scale bar: a tenth a notch", VisKind::DeadReckoning, "which_3d_dr_scale_bar_ready", false, 2, none, -1, 3, field<10>,
       [](double b) { return b - 0.3; }, 1e-6}, 1, nullptr, nullptr},
-    {{"scale bar: stops at 4", 11, "which_3d_dr_scale_bar_ready", false, 2, none, 1, 50, field<10>,
+    {{"scale bar: stops at 4", VisKind::DeadReckoning, "which_3d_dr_scale_bar_ready", false, 2, none, 1, 50, field<10>,
       [](double) { return 4.0; }, 0}, 1, nullptr, nullptr},
-    {{"scale bar: stops at 0.2", 11, "which_3d_dr_scale_bar_ready", false, 2, none, -1, 50, field<10>,
+    {{"scale bar: stops at 0.2", VisKind::DeadReckoning, "which_3d_dr_scale_bar_ready", false, 2, none, -1, 50, field<10>,
       [](double) { return 0.2; }, 1e-7}, 1, nullptr, nullptr},
-    {{"ground grid: a thirtieth a notch, times the sensitivity", 11, "which_3d_dr_ground_grid_ready", false, 2, none, 1,
+    {{"ground grid: a thirtieth a notch, times the sensitivity", VisKind::DeadReckoning, "which_3d_dr_ground_grid_ready", false, 2, none, 1,
       2, field<11>, [](double b) { return b + 2 * 2.0 / 30.0; }, 1e-6}, 2, nullptr, nullptr},
-    {{"ground grid: stops at 0", 11, "which_3d_dr_ground_grid_ready", false, 2, none, -1, 40, field<11>,
+    {{"ground grid: stops at 0", VisKind::DeadReckoning, "which_3d_dr_ground_grid_ready", false, 2, none, -1, 40, field<11>,
       [](double) { return 0.0; }, 0}, 1, nullptr, nullptr},
-    {{"wobble speed: 0.006 a notch", 17, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
+    {{"wobble speed: 0.006 a notch", VisKind::CentripetalTrack, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
       [](double b) { return b + 0.012; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
-    {{"wobble speed: never below 0.002", 17, "which_3d_auto_wobble_ready", false, 0, none, -1, 100, field<12>,
+    {{"wobble speed: never below 0.002", VisKind::CentripetalTrack, "which_3d_auto_wobble_ready", false, 0, none, -1, 100, field<12>,
       [](double) { return 0.002; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
-    {{"wobble step: Ctrl, 0.003 a notch", 17, "which_3d_auto_wobble_ready", false, 0, ctrl, 1, 2, field<13>,
+    {{"wobble step: Ctrl, 0.003 a notch", VisKind::CentripetalTrack, "which_3d_auto_wobble_ready", false, 0, ctrl, 1, 2, field<13>,
       [](double b) { return b + 0.006; }, 1e-12}, 1, "which_3d_auto_wobble_ready", wobbling},
-    {{"wobble speed: left while the wobble is off", 17, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
+    {{"wobble speed: left while the wobble is off", VisKind::CentripetalTrack, "which_3d_auto_wobble_ready", false, 0, none, 1, 2, field<12>,
       [](double b) { return b; }, 0}, 1, nullptr, not_wobbling},
-    {{"rotation speed: 0.06 a notch", 17, "which_3d_auto_rotate_ready", false, 0, none, -1, 2, field<14>,
+    {{"rotation speed: 0.06 a notch", VisKind::CentripetalTrack, "which_3d_auto_rotate_ready", false, 0, none, -1, 2, field<14>,
       [](double b) { return b - 0.12; }, 1e-6}, 1, "which_3d_auto_rotate_ready", rotating},
-    {{"GPS overlay colour: nothing without fixes", 11, "which_3d_dr_gps_overlay_colour_ready", true, 2, none, 1, 3,
+    {{"GPS overlay colour: nothing without fixes", VisKind::DeadReckoning, "which_3d_dr_gps_overlay_colour_ready", true, 2, none, 1, 3,
       field<15>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
-    {{"GPS overlay point size: nothing without fixes", 11, "which_3d_dr_gps_line_thickness_ready", true, 2, none, 1, 3,
+    {{"GPS overlay point size: nothing without fixes", VisKind::DeadReckoning, "which_3d_dr_gps_line_thickness_ready", true, 2, none, 1, 3,
       field<16>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
-    {{"GPS overlay line width: nothing without fixes", 11, "which_3d_dr_gps_line_thickness_ready", true, 2, shift, 1, 3,
+    {{"GPS overlay line width: nothing without fixes", VisKind::DeadReckoning, "which_3d_dr_gps_line_thickness_ready", true, 2, shift, 1, 3,
       field<17>, [](double b) { return b; }, 0}, 1, nullptr, nullptr},
 };
 
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadyMenuWheelRow, ::testing::ValuesIn(ready_whe
 // The compass heading correction is the orientation page's "Compass offset": by the sensitivity
 // below 10, ten degrees an event from 10 on, counted round 360; the heading follows it.
 TEST_F(MenuWheel, TheCompassCorrectionStepsTheCompassOffsetRoundTheCircleAndTheHeadingFollows) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     show_page(2);
     const Px hc = wheel_cell("which_3d_dr_compass_heading_correction_value_ready");
     const std::int32_t* heading = wb.store.channel(ch::heading);
@@ -311,13 +311,13 @@ TEST_F(MenuWheel, TheCompassCorrectionStepsTheCompassOffsetRoundTheCircleAndTheH
     wb.controls.set_text("orientation_scene_QM_compass_offset_tb", "north");
     wheel(hc, 1);
     EXPECT_EQ(wb.controls.text("orientation_scene_QM_compass_offset_tb"), "11");
-    EXPECT_EQ(slot(v).kind, 11);
+    EXPECT_EQ(slot(v).kind, VisKind::DeadReckoning);
 }
 
 // Shift and the wheel over the background show the new pointer sensitivity in the view until
 // the pointer moves.
 TEST_F(MenuWheel, TheViewShowsTheSensitivityTheWheelSetUntilThePointerMoves) {
-    make_engaged(2);
+    make_engaged(VisKind::DotPlot3d);
     EXPECT_EQ(make_render_state(wb).help_line.find("Mouse sensitivity"), std::string::npos);
     wheel(background(), 2, shift);
     EXPECT_EQ(make_render_state(wb).help_line, "Mouse sensitivity: 3");
@@ -330,7 +330,7 @@ TEST_F(MenuWheel, TheViewShowsTheSensitivityTheWheelSetUntilThePointerMoves) {
 
 // A counted-round value reaches each of its values, one per notch, in either direction.
 TEST_F(MenuWheel, TheDrawingModeReachesEveryMode) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     show_page(1);
     for (int dir : {1, -1}) {
         std::set<int> seen;
@@ -346,7 +346,7 @@ TEST_F(MenuWheel, TheDrawingModeReachesEveryMode) {
 // first point, recomputed here from the smoothed acceleration sum and roll of its first sample,
 // lies on the circle of radius v^2 / (a - 1), turned by v / (r f) from -pi.
 TEST_F(MenuWheel, TheAssumedSpeedRebuildsTheCentripetalTrack) {
-    const int v = make_engaged(17);
+    const int v = make_engaged(VisKind::CentripetalTrack);
     ASSERT_GE(v, 0);
     const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(v)];
     const float v0 = b.centripetal.centripetal_velocity;
@@ -376,7 +376,7 @@ TEST_F(MenuWheel, TheAssumedSpeedRebuildsTheCentripetalTrack) {
 // The VeDBA limit of a dead-reckoned track: wheeled below the step threshold (0.1 g) no sample
 // steps any more, so the rebuilt track stays at its start; wheeled up again it moves.
 TEST_F(MenuWheel, TheVedbaLimitRebuildsTheDeadReckonedTrack) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     show_page(2);
     click(cell("which_3d_dr_use_pitch_ready"));  // a flat track
@@ -404,8 +404,8 @@ TEST_F(MenuWheel, TheVedbaLimitRebuildsTheDeadReckonedTrack) {
 // sensitivity (one a notch, never below 1) that later steps are multiplied by. With nothing
 // engaged the wheel changes no slot.
 TEST_F(MenuWheel, AwayFromTheMenuTheWheelSizesTheEngagedSlotOnly) {
-    const int a = make_engaged(17);
-    const int b = make_engaged(17);
+    const int a = make_engaged(VisKind::CentripetalTrack);
+    const int b = make_engaged(VisKind::CentripetalTrack);
     ASSERT_NE(a, b);
     const float size_a = slot(a).size, size_b = slot(b).size;
     const Px empty = background();
@@ -456,7 +456,7 @@ TEST_F(MenuWheel, AwayFromTheMenuTheWheelSizesTheEngagedSlotOnly) {
 // The KML written through its cell carries the pseudo altitude the wheel set: each coordinate's
 // height is the track's height plus that altitude.
 TEST_F(MenuWheel, TheKmlCarriesThePseudoAltitudeSetByTheWheel) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     slot(v).dr_settings.dr_start_longitude = 8.5;
     slot(v).dr_settings.dr_start_latitude = 47.3;

@@ -571,7 +571,7 @@ TEST_F(Panels, TheWheelOverTheBackgroundCornerStepsItsIntensityColoursAndGradien
     };
     run(1);
     // With a slot engaged and the sensitivity at 2 (Shift and the wheel over the background).
-    const int v = make_engaged(17);
+    const int v = make_engaged(VisKind::CentripetalTrack);
     wheel(background(), 1, shift);
     ASSERT_EQ(view.mouse_sensitivity, 2);
     const float size = slot(v).size;

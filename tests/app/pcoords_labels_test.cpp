@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(PcoordsLabels, AxesAreNamedByTheirSelections) {
-    const int v = make_engaged(16);
+    const int v = make_engaged(VisKind::ParallelCoordinates);
     const Visualisation& z = slot(v);
     const auto& table = channel_selection_table();
     const auto expect_names = [&](const char* when) {
@@ -59,7 +59,7 @@ TEST_F(PcoordsLabels, AxesAreNamedByTheirSelections) {
 }
 
 TEST_F(PcoordsLabels, OpacityWheelMakesTheLinesMoreOpaque) {
-    const int v = make_engaged(16);
+    const int v = make_engaged(VisKind::ParallelCoordinates);
     const Visualisation& z = slot(v);
     const PcoordsScene& s = wb.vis.slot_blocks[static_cast<std::size_t>(v)].pcoords;
     ASSERT_FLOAT_EQ(z.pcoords_opacity, 0.1f);

@@ -31,7 +31,7 @@ protected:
 double radius(const std::vector<double>& v, std::size_t i) { return std::hypot(v[i], v[i + 1]); }
 
 TEST_F(RoseOpening, InterrogatePressOpensTheRoseStepByStepAndClosesIt) {
-    const int v = make_engaged(7);
+    const int v = make_engaged(VisKind::Rose);
     const Visualisation& z = slot(v);
     const RoseScene& s = wb.vis.slot_blocks[static_cast<std::size_t>(v)].rose;
     ASSERT_FALSE(s.mesh.vertices.empty()) << s.status;

@@ -30,14 +30,14 @@ protected:
 
     // A slot of `kind` made with the ring: whatever is engaged is released, the ring opened on
     // the background, the item hovered and kept with a left press.
-    void make(int kind) {
+    void make(VisKind kind) {
         if (vs.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
         ASSERT_EQ(vs.which_3d_engaged, 0);
         ASSERT_EQ(click(background(), PressButton::Right, ctrl), std::vector<ViewAction>{ViewAction::RingOpen});
         const int before = vs.myVizCreated;
-        move(ring_item(kind - 1));
-        ASSERT_EQ(vs.myVizCreated, before + 1) << "kind " << kind;
-        ASSERT_EQ(click(ring_item(kind - 1)), std::vector<ViewAction>{ViewAction::RingClose});
+        move(ring_item(kind_number(kind) - 1));
+        ASSERT_EQ(vs.myVizCreated, before + 1) << "kind " << kind_number(kind);
+        ASSERT_EQ(click(ring_item(kind_number(kind) - 1)), std::vector<ViewAction>{ViewAction::RingClose});
         ASSERT_EQ(vs.myVizCreated, before + 1);
         ASSERT_EQ(vs.myViz[static_cast<std::size_t>(before)].kind, kind);
         ASSERT_EQ(vs.which_3d_engaged, before + 1);
@@ -102,8 +102,9 @@ TEST_F(Menu, EveryCellOfEveryPageFiresExactlyOneActionWherePressed) {
     // The settings menu of a slot of every kind the ring makes (GPS needs GPS data), in its
     // three states: plain, the reset cell held, the options page open.
     int pressed = 0;
-    for (int kind = 1; kind <= 17; ++kind) {
-        if (kind == 9) continue;
+    for (int n = 1; n <= 17; ++n) {
+        const VisKind kind = vis_kind_from_number(n).value();
+        if (kind == VisKind::GpsScene) continue;
         for (int state = 0; state < 3; ++state) {
             std::set<std::string> walked;
             for (;;) {
@@ -130,11 +131,11 @@ TEST_F(Menu, EveryCellOfEveryPageFiresExactlyOneActionWherePressed) {
                 if (next == nullptr) break;
                 walked.insert(next->flag);
                 s.fired_menu_cells.clear();
-                EXPECT_EQ(press_cell(next->flag), one_cell) << "kind " << kind << " state " << state << " " << next->flag;
+                EXPECT_EQ(press_cell(next->flag), one_cell) << "kind " << n << " state " << state << " " << next->flag;
                 EXPECT_EQ(s.fired_menu_cells, std::vector<std::string>{next->flag});
                 ++pressed;
             }
-            EXPECT_GE(walked.size(), settings_menu_common_cells().size() - (state == 0 ? 1 : 0)) << kind;
+            EXPECT_GE(walked.size(), settings_menu_common_cells().size() - (state == 0 ? 1 : 0)) << n;
         }
     }
     EXPECT_GT(pressed, 16 * 3 * 18);
@@ -222,7 +223,7 @@ TEST_F(Menu, TheRingPreviewsOnHoverKeepsOnPressAndTouchesNothingWithoutAPreview)
     click(background(), PressButton::Right, ctrl);
     move(ring_item(3));
     ASSERT_EQ(vs.myVizCreated, 1);
-    EXPECT_EQ(vs.myViz[0].kind, 4);
+    EXPECT_EQ(vs.myViz[0].kind, VisKind::Histogram);
     EXPECT_TRUE(vs.myViz[0].auto_rotate);
     move(pixel(0.5, 0.5));
     EXPECT_EQ(vs.myVizCreated, 0);
@@ -231,7 +232,7 @@ TEST_F(Menu, TheRingPreviewsOnHoverKeepsOnPressAndTouchesNothingWithoutAPreview)
     move(ring_item(1));
     move(ring_item(6));
     ASSERT_EQ(vs.myVizCreated, 1);
-    EXPECT_EQ(vs.myViz[0].kind, 7);
+    EXPECT_EQ(vs.myViz[0].kind, VisKind::Rose);
     // The GPS item previews nothing without GPS data.
     move(ring_item(8));
     EXPECT_EQ(vs.myVizCreated, 0);
@@ -240,7 +241,7 @@ TEST_F(Menu, TheRingPreviewsOnHoverKeepsOnPressAndTouchesNothingWithoutAPreview)
     move(ring_item(1));
     EXPECT_EQ(click(ring_item(1)), std::vector<ViewAction>{ViewAction::RingClose});
     ASSERT_EQ(vs.myVizCreated, 1);
-    EXPECT_EQ(vs.myViz[0].kind, 2);
+    EXPECT_EQ(vs.myViz[0].kind, VisKind::DotPlot3d);
     EXPECT_FALSE(vs.myViz[0].auto_rotate);
     EXPECT_FALSE(vs.myViz[0].auto_wobble);
     EXPECT_FALSE(vs.which_3d_main_menu);
@@ -254,7 +255,7 @@ TEST_F(Menu, TheRingPreviewsOnHoverKeepsOnPressAndTouchesNothingWithoutAPreview)
     EXPECT_EQ(vs.myVizCreated, 1);
     EXPECT_TRUE(vs.myViz[0].auto_wobble);
     // Kind 16 exists at most once.
-    make(16);
+    make(VisKind::ParallelCoordinates);
     click(background(), PressButton::Right, ctrl);
     click(background(), PressButton::Right, ctrl);
     move(ring_item(15));
@@ -268,7 +269,7 @@ TEST_F(Menu, ThePresetMakesFourSlotsOrIsRefusedWithTheLimitsMessage) {
     EXPECT_EQ(vs.myVizCreated, 0);  // the preset item previews nothing
     EXPECT_EQ(click(ring_item(17)), std::vector<ViewAction>{ViewAction::Preset});
     ASSERT_EQ(vs.myVizCreated, 4);
-    const int kinds[4] = {2, 4, 4, 4};
+    const VisKind kinds[4] = {VisKind::DotPlot3d, VisKind::Histogram, VisKind::Histogram, VisKind::Histogram};
     const int axes[4][2] = {{5, 7}, {5, 7}, {5, 9}, {7, 9}};
     for (int k = 0; k < 4; ++k) {
         const Visualisation& v = vs.myViz[static_cast<std::size_t>(k)];
@@ -285,7 +286,7 @@ TEST_F(Menu, ThePresetMakesFourSlotsOrIsRefusedWithTheLimitsMessage) {
     EXPECT_EQ(wb.controls.value("vedba_slider"), 2);
 
     // Up to 15 slots, the preset does not fit: refused with the limit's message, nothing made.
-    while (vs.myVizCreated < 15) make(1);
+    while (vs.myVizCreated < 15) make(VisKind::DotPlot2d);
     click(background(), PressButton::Right, ctrl);
     click(background(), PressButton::Right, ctrl);
     move(ring_item(17));
@@ -349,7 +350,7 @@ TEST_F(Menu, CtrlOnTheArrangeCellSetsThePresetForComparingItsHistograms) {
     }
 
     // A fifth slot, turned: Ctrl arranges the board plainly and leaves every setting.
-    make(1);
+    make(VisKind::DotPlot2d);
     turn_engaged_by_drag();
     const double turn = slot(4).turn_base;
     ASSERT_NE(turn, 0.0);
@@ -359,8 +360,8 @@ TEST_F(Menu, CtrlOnTheArrangeCellSetsThePresetForComparingItsHistograms) {
 }
 
 TEST_F(Menu, EngagingReleasingAndTheCommonCellsDoWhatTheirTableSays) {
-    make(1);
-    make(2);
+    make(VisKind::DotPlot2d);
+    make(VisKind::DotPlot3d);
     ASSERT_EQ(vs.which_3d_engaged, 2);
     // Release, then engage the first by its handle with Ctrl; a plain press there does not.
     EXPECT_EQ(click(background(), PressButton::Right, ctrl), std::vector<ViewAction>{ViewAction::Release});
@@ -424,7 +425,7 @@ TEST_F(Menu, EngagingReleasingAndTheCommonCellsDoWhatTheirTableSays) {
 }
 
 TEST_F(Menu, ACtrlPressOnTheTitleLetsTheMenuFollowTheSlotAndItsTitleDragsIt) {
-    make(2);
+    make(VisKind::DotPlot3d);
     const Visualisation& v = vs.myViz[0];
     const double size = static_cast<double>(v.size);
     const MenuAnchor& a = wb.interaction().menu.anchor;
@@ -462,7 +463,7 @@ TEST_F(Menu, ACtrlPressOnTheTitleLetsTheMenuFollowTheSlotAndItsTitleDragsIt) {
 }
 
 TEST_F(Menu, TheResetCellHoldsItsValuesOnARightPressAndItsFirstValueRowOpensTheOptionsPage) {
-    make(4);
+    make(VisKind::Histogram);
     InteractionState& s = wb.interaction();
     // Not shown before the reset cell is held: a press there is no cell.
     const Px value_row = cell("which_3d_selected_ready1");
@@ -484,7 +485,7 @@ TEST_F(Menu, TheResetCellHoldsItsValuesOnARightPressAndItsFirstValueRowOpensTheO
 }
 
 TEST_F(Menu, APressActsOnWhatIsUnderThePointerNowNeverOnAnOlderHover) {
-    make(1);
+    make(VisKind::DotPlot2d);
     InteractionState& s = wb.interaction();
     move(cell("which_3d_delete_ready"));
     ASSERT_GE(s.menu.hovered, 0);

@@ -99,7 +99,7 @@ TEST_F(SkySpherePage, HistogramsKeepEverySampleWhileEveryPatchIsSelected) {
     panel1_KeyDown(wb, 'F', Modifiers{});
     ASSERT_EQ(wb.vis.myVizCreated, 4);
     const int v = 1;
-    ASSERT_EQ(wb.vis.myViz[1].kind, 4);
+    ASSERT_EQ(wb.vis.myViz[1].kind, VisKind::Histogram);
     run_pipeline(wb);
     create_1d2d_hist_new_vis(wb, v);
     const auto counts = wb.vis.slot_blocks[static_cast<std::size_t>(v)].hist.grid.counts;

@@ -61,14 +61,14 @@ protected:
 struct KeyCase {
     int key;
     Modifiers m;
-    int kind;
+    VisKind kind;
     std::array<int, 3> axes;  // channel selections of a dot plot; unchecked for other kinds
 };
 
 const KeyCase key_cases[] = {
-    {'A', none, 2, {5, 7, 9}}, {'A', ctrl, 2, {4, 6, 8}}, {'B', none, 4, {}},  {'C', none, 10, {}},
-    {'O', none, 6, {}},        {'R', none, 7, {}},        {'V', none, 13, {}}, {'P', none, 16, {}},
-    {'D', none, 11, {}},       {'M', none, 2, {11, 15, 19}},
+    {'A', none, VisKind::DotPlot3d, {5, 7, 9}}, {'A', ctrl, VisKind::DotPlot3d, {4, 6, 8}}, {'B', none, VisKind::Histogram, {}},  {'C', none, VisKind::PointCompass, {}},
+    {'O', none, VisKind::OrientationSphere, {}},        {'R', none, VisKind::Rose, {}},        {'V', none, VisKind::DeviceOrientation, {}}, {'P', none, VisKind::ParallelCoordinates, {}},
+    {'D', none, VisKind::DeadReckoning, {}},       {'M', none, VisKind::DotPlot3d, {11, 15, 19}},
 };
 
 // Each creating key makes one slot of its kind in the middle of the view, engaged; F makes the
@@ -84,7 +84,7 @@ TEST_F(SlotLimit, EachCreatingKeyMakesItsKind) {
         EXPECT_EQ(vs.which_3d_engaged, before + 1);
         EXPECT_EQ(z.screen_x, W / 2);
         EXPECT_EQ(z.screen_y, H / 2);
-        if (c.kind == 2) {
+        if (c.kind == VisKind::DotPlot3d) {
             EXPECT_EQ(z.channel_1, c.axes[0]);
             EXPECT_EQ(z.channel_2, c.axes[1]);
             EXPECT_EQ(z.channel_3, c.axes[2]);
@@ -95,7 +95,7 @@ TEST_F(SlotLimit, EachCreatingKeyMakesItsKind) {
     EXPECT_EQ(vs.myVizCreated, n) << "one parallel-coordinates slot only";
     key('F');
     ASSERT_EQ(vs.myVizCreated, n + 4);
-    const int kinds[4] = {2, 4, 4, 4};
+    const VisKind kinds[4] = {VisKind::DotPlot3d, VisKind::Histogram, VisKind::Histogram, VisKind::Histogram};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(slot(n + k).kind, kinds[k]);
     // Letters that make nothing.
     key('K');
@@ -106,23 +106,23 @@ TEST_F(SlotLimit, EachCreatingKeyMakesItsKind) {
 TEST_F(SlotLimit, EveryCreatingPathIsRefusedWithTheLimitsMessageAt18Slots) {
     // The slots the composite cells start from: an XYZ plot with clustering on, two histograms of
     // equal bins, a dead-reckoned track.
-    const int dots = make_engaged(2);
+    const int dots = make_engaged(VisKind::DotPlot3d);
     move_engaged_to(pixel(1.0, 0.5));
     open_options_page();
     click(cell("which_3d_kmeans_cluster_ready"));
     ASSERT_TRUE(slot(dots).clustering_on);
-    const int hist = make_engaged(4);
+    const int hist = make_engaged(VisKind::Histogram);
     move_engaged_to(pixel(1.8, 0.5));
-    make_engaged(4);
+    make_engaged(VisKind::Histogram);
     move_engaged_to(pixel(1.0, -0.6));
-    const int track = make_engaged(11);
+    const int track = make_engaged(VisKind::DeadReckoning);
     move_engaged_to(pixel(1.8, -0.6));
     // Then the ring and the keys until the board is full.
     int turn = 0;
     while (vs.myVizCreated < max_vis_slots) {
         const int before = vs.myVizCreated;
         if (turn++ % 2 == 0)
-            make_engaged(1);
+            make_engaged(VisKind::DotPlot2d);
         else
             key('B');
         ASSERT_EQ(vs.myVizCreated, before + 1);
@@ -193,7 +193,7 @@ TEST_F(SlotLimit, EveryCreatingPathIsRefusedWithTheLimitsMessageAt18Slots) {
              EXPECT_FALSE(slot(track).bearing_error_link);
          }},
     };
-    std::array<int, 18> kinds{};
+    std::array<VisKind, 18> kinds{};
     for (int i = 0; i < 18; ++i) kinds[static_cast<std::size_t>(i)] = slot(i).kind;
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);

@@ -55,9 +55,9 @@ std::vector<std::string> comma_cells(const std::string& line) {
 // The centripetal track's comma file: written at the release of the press on the export cell,
 // one row per sample of the track, and asked for again with the same counter No keeps it.
 TEST_F(TrackMenu, TheCentripetalExportCellWritesTheTrackAtTheRelease) {
-    const int v = make_engaged(17);
+    const int v = make_engaged(VisKind::CentripetalTrack);
     ASSERT_GE(v, 0);
-    ASSERT_EQ(slot(v).kind, 17);
+    ASSERT_EQ(slot(v).kind, VisKind::CentripetalTrack);
     const std::string path = dir.file("centripetal_track_walk_data_0.csv");
     press(cell("which_3d_centripetal_export_ready"));
     EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written while the button is down";
@@ -91,9 +91,9 @@ TEST_F(TrackMenu, TheCentripetalExportCellWritesTheTrackAtTheRelease) {
 // read by GDAL holds a coordinate per track point, each at the track's position and its height
 // lifted by the pseudo altitude; the bearing and range corrections go with Ctrl on the hairs cell.
 TEST_F(TrackMenu, TheKmlCellWritesTheDeadReckonedTrack) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
-    ASSERT_EQ(slot(v).kind, 11);
+    ASSERT_EQ(slot(v).kind, VisKind::DeadReckoning);
     // The start position, as the scene's long/lat/alt panel sets it.
     slot(v).dr_settings.dr_start_longitude = 8.5;
     slot(v).dr_settings.dr_start_latitude = 47.3;
@@ -131,7 +131,7 @@ TEST_F(TrackMenu, TheKmlCellWritesTheDeadReckonedTrack) {
 // The turning points through their cell: shown with a plain press, the summaries file requested
 // with Shift and written at the release, a row per turn found.
 TEST_F(TrackMenu, TheTurningPointCellShowsTheTurnsAndExportsTheirSummaries) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     open_options_page();
     click(cell("which_3d_dr_turning_points_ready"));
@@ -192,7 +192,7 @@ void expect_track_positions(const std::vector<std::array<std::string, 3>>& rows,
 // "DR Alt" columns, each sample holding the last point made at or before it; the clear cell
 // takes them out again.
 TEST_F(TrackMenu, TheStoreCellFillsTheTrackColumnsOfTheTextExportAndTheClearCellEmptiesThem) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     slot(v).dr_settings.dr_start_longitude = 8.5;
     slot(v).dr_settings.dr_start_latitude = 47.3;
@@ -243,7 +243,7 @@ double arc(double lon1, double lat1, double lon2, double lat2) {
 // the track rebuilt with the raw VeDBA walks another path but is drawn in that same square, with
 // metres equal across and up; pressed again, the track fills its own square once more.
 TEST_F(TrackMenu, TheLongLatCellFixesTheSquareOfTheSceneWhileTheTrackChanges) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     open_options_page();
     const DrTrack& t = slot(v).dr_track;
@@ -284,7 +284,7 @@ TEST_F(TrackMenu, TheLongLatCellFixesTheSquareOfTheSceneWhileTheTrackChanges) {
 // off centre); the positions
 // the text export writes in "DR Long", "DR Lat" and "DR Alt" stay exactly as they were.
 TEST_F(TrackMenu, TheCentreCellMovesTheTracksMiddleToTheCentreAndTheExportedPositionsStay) {
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     open_options_page();
     click(cell("which_3d_dr_store_in_main_array_ready"));
@@ -347,7 +347,7 @@ bool text_at(const std::vector<TrackText>& texts, const std::string& text, const
 TEST_F(TrackMenu, TheBookmarkAndTurningPointCellsLabelTheirPointsOnTheTrack) {
     import_bouts(b, dir, {{2000, 2999, 0}, {6000, 6999, 2}, {9000, 9399, 0}}, {"Rest", "Walk", "Climb"});
     ASSERT_EQ(wb.bookmarks.table.size(), 3u);
-    const int v = make_engaged(11);
+    const int v = make_engaged(VisKind::DeadReckoning);
     ASSERT_GE(v, 0);
     open_options_page();
     EXPECT_TRUE(drawn_texts(wb, v).empty());
@@ -395,7 +395,7 @@ TEST_F(TrackMenu, TheBookmarkAndTurningPointCellsLabelTheirPointsOnTheTrack) {
 // "Add to buffer" keeps the track as it is; the export then writes every kept track in turn and
 // the longest of them.
 TEST_F(TrackMenu, BufferedCentripetalTracksAreExportedOneAfterTheOther) {
-    const int v = make_engaged(17);
+    const int v = make_engaged(VisKind::CentripetalTrack);
     ASSERT_GE(v, 0);
     const CentripetalTrack& t = wb.vis.slot_blocks[static_cast<std::size_t>(v)].centripetal;
     const float v1 = t.centripetal_velocity;

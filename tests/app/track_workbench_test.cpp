@@ -44,7 +44,7 @@ protected:
         b.wb.controls.set_text("split_filename", "t");
         b.wb.controls.set_text("split_counter", "0");
     }
-    int new_slot(int kind) {
+    int new_slot(VisKind kind) {
         VisEnv env;
         env.random = &b.fakes.random;
         env.target_events = b.wb.store.target_events;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Tracks, TheCentripetalTrackFollowsTheVisibleWindow) {
     Workbench& wb = b.wb;
-    const int v = new_slot(17);
+    const int v = new_slot(VisKind::CentripetalTrack);
     ASSERT_GE(v, 0);
     const std::int64_t T = wb.store.target_events;
     ASSERT_GT(T, 100);

@@ -31,7 +31,7 @@ protected:
     VisState& vs = wb.vis;
 
     // A slot of `kind` made with the ring (it stands at the view's centre, engaged).
-    Visualisation& make(int kind) { return slot(make_engaged(kind)); }
+    Visualisation& make(VisKind kind) { return slot(make_engaged(kind)); }
     // A drag with the button held from `from` through `path`, released at the last point.
     void drag(Px from, const std::vector<Px>& path, PressButton bt = PressButton::Left, Modifiers m = none) {
         press(from, bt, m);
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(Drag, ALeftDragTurnsTheEngagedSlotByTheTrackballFromThePressPoint) {
-    Visualisation& v = make(2);
+    Visualisation& v = make(VisKind::DotPlot3d);
     const int cx = v.screen_x, cy = v.screen_y;
     const double r = radius(v);
     ASSERT_GT(r, 40.0);
@@ -84,7 +84,7 @@ TEST_F(Drag, ALeftDragTurnsTheEngagedSlotByTheTrackballFromThePressPoint) {
 // and the correction stays. The difference is the turn from the slot's orientation to the
 // correction: transpose(orientation) x correction.
 TEST_F(Drag, CtrlTurnsTheCorrectionOfARotationCorrectionSlotByTheSecondTrackball) {
-    Visualisation& v = make(12);
+    Visualisation& v = make(VisKind::RotationCorrection);
     const RotationCorrection& c = vs.slot_blocks[static_cast<std::size_t>(vs.which_3d_engaged - 1)].rotation_correction;
     const int cx = v.screen_x, cy = v.screen_y;
     const double r = radius(v);
@@ -127,7 +127,7 @@ M3 turn_about(const std::array<double, 3>& u, double a) {
 // identity over 51 passes of the main loop, each a frame, along the arc of the turn: at pass k the
 // slot stands turned by (1 - k / 51) of the angle it had, about the same axis.
 TEST_F(Drag, TheResetTurnsTheSlotHomeOverFiftyOneFrames) {
-    Visualisation& v = make(2);
+    Visualisation& v = make(VisKind::DotPlot3d);
     const int cx = v.screen_x, cy = v.screen_y;
     drag({cx + 20, cy - 10}, {{cx - 15, cy - 25}});
     const M3 turned = of_slot(v.rotation);
@@ -164,9 +164,9 @@ TEST_F(Drag, TheResetTurnsTheSlotHomeOverFiftyOneFrames) {
 
 TEST_F(Drag, LinkedSlotsTurnWithTheEngagedOneFromTheirOwnOrientation) {
     // The first is moved aside by its handle, the second turned alone, then both are linked ("K").
-    Visualisation& a = make(2);
+    Visualisation& a = make(VisKind::DotPlot3d);
     drag({a.screen_x, a.screen_y}, {{800, 250}});
-    Visualisation& b = make(2);
+    Visualisation& b = make(VisKind::DotPlot3d);
     drag({b.screen_x + 20, b.screen_y - 10}, {{b.screen_x - 15, b.screen_y - 25}});
     for (int i : {0, 1}) {
         engage(i);
@@ -194,18 +194,18 @@ TEST_F(Drag, TiltPinsAndTurnWrapsTableOfDrags) {
     };
     struct Case {
         const char* what;
-        int kind;
+        VisKind kind;
         int press_x, press_y;
         std::vector<Step> moves;
         double tilt_base, turn_base;  // after the release
     };
     const std::vector<Case> cases = {
-        {"up past the floor, then back", 2, 900, 490, {{900, 450, -85, 315}, {900, 10, -90, 315}, {900, 50, -80, 315}}, -80, 315},
-        {"a track's floor is lower", 11, 900, 490, {{900, 10, -180, 315}, {900, 30, -175, 315}}, -175, 315},
-        {"down past 0, then back", 2, 900, 10, {{900, 310, 0, 315}, {900, 490, 0, 315}, {900, 450, -10, 315}}, -10, 315},
-        {"left past 360", 2, 1000, 250, {{800, 250, -75, 365 - 360}, {600, 250, -75, 415 - 360}}, -75, 55},
-        {"right", 2, 100, 250, {{1100, 250, -75, 65}, {1110, 250, -75, 62.5}}, -75, 62.5},
-        {"no move commits nothing", 2, 950, 300, {}, -75, 315},
+        {"up past the floor, then back", VisKind::DotPlot3d, 900, 490, {{900, 450, -85, 315}, {900, 10, -90, 315}, {900, 50, -80, 315}}, -80, 315},
+        {"a track's floor is lower", VisKind::DeadReckoning, 900, 490, {{900, 10, -180, 315}, {900, 30, -175, 315}}, -175, 315},
+        {"down past 0, then back", VisKind::DotPlot3d, 900, 10, {{900, 310, 0, 315}, {900, 490, 0, 315}, {900, 450, -10, 315}}, -10, 315},
+        {"left past 360", VisKind::DotPlot3d, 1000, 250, {{800, 250, -75, 365 - 360}, {600, 250, -75, 415 - 360}}, -75, 55},
+        {"right", VisKind::DotPlot3d, 100, 250, {{1100, 250, -75, 65}, {1110, 250, -75, 62.5}}, -75, 62.5},
+        {"no move commits nothing", VisKind::DotPlot3d, 950, 300, {}, -75, 315},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,7 +243,7 @@ TEST_F(Drag, TiltPinsAndTurnWrapsTableOfDrags) {
 }
 
 TEST_F(Drag, TheHandleAndShiftDragsMoveTheSlotToThePointer) {
-    Visualisation& v = make(2);
+    Visualisation& v = make(VisKind::DotPlot3d);
     const M3 before = of_slot(v.rotation);
     // By the handle, without a modifier.
     drag({v.screen_x, v.screen_y}, {{v.screen_x + 40, v.screen_y + 9}, {820, 180}});
@@ -275,7 +275,7 @@ TEST_F(Drag, TheHandleAndShiftDragsMoveTheSlotToThePointer) {
 // The panels of the dead-reckoned scene opened from its options page go with a Shift drag in
 // place of the slot, while none of their boxes is chosen; closed, the slot goes again.
 TEST_F(Drag, AShiftDragTakesAnOpenTrackPanelAlongInPlaceOfTheSlot) {
-    Visualisation& v = make(11);
+    Visualisation& v = make(VisKind::DeadReckoning);
     const auto open_options = [&] {
         if (!wb.interaction().menu.which_3d_reset_ready_hold) click(cell("which_3d_reset_ready"), PressButton::Right);
         if (!vs.which_3d_selected_reset_ready1_hold) click(cell("which_3d_selected_ready1"));
@@ -320,7 +320,7 @@ TEST_F(Drag, AShiftDragTakesAnOpenTrackPanelAlongInPlaceOfTheSlot) {
 }
 
 TEST_F(Drag, APointerOutsideTheViewEndsTheDragForThatMoveOnly) {
-    Visualisation& v = make(2);
+    Visualisation& v = make(VisKind::DotPlot3d);
     const int cx = v.screen_x, cy = v.screen_y;
     const double r = radius(v);
     press({cx + 20, cy - 10});
@@ -345,7 +345,7 @@ TEST_F(Drag, APointerOutsideTheViewEndsTheDragForThatMoveOnly) {
 }
 
 TEST_F(Drag, ARightDragMovesTheCameraSlidersByFifthsAndClamps) {
-    make(2);
+    make(VisKind::DotPlot3d);
     const SlotDragState& d = wb.interaction().drag;
     ASSERT_EQ(d.opengl_vert, 50);
     ASSERT_EQ(d.opengl_horiz2, 50);
@@ -369,7 +369,7 @@ TEST_F(Drag, ARightDragMovesTheCameraSlidersByFifthsAndClamps) {
 // "Auto quads" ticked: the release after turning a dot plot writes the orientation into the
 // acceleration of the loaded split, and the slot goes back to the identity.
 TEST_F(Drag, AutoQuadsBakesTheOrientationIntoTheAccelerationAndAnOffsetRecomputeKeepsIt) {
-    Visualisation& v = make(2);
+    Visualisation& v = make(VisKind::DotPlot3d);
     const int cx = v.screen_x, cy = v.screen_y;
     const double r = radius(v);
     const ChannelStore& st = wb.store;

@@ -49,7 +49,7 @@ TEST(ViewKeys, F2TogglesTheEngagedSlotOnlyAndF4NeedsADeadReckonedFirstSlot) {
     EXPECT_FALSE(panel1_KeyDown(wb, key_f4, {}));
     EXPECT_FALSE(s.slot_dr_overlay_gps[0]);
     wb.vis.myVizCreated = 2;
-    wb.vis.myViz[0].kind = 11;
+    wb.vis.myViz[0].kind = VisKind::DeadReckoning;
     wb.vis.which_3d_engaged = 2;
     EXPECT_TRUE(panel1_KeyDown(wb, key_f2, {}));
     EXPECT_TRUE(s.slot_quat_attitude[1]);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -70,7 +71,7 @@ struct MenuState {
     Visualisation v;
     MenuContext ctx;
 };
-void set_state(MenuState& s, int kind, int bits) {
+void set_state(MenuState& s, VisKind kind, int bits) {
     s.v.kind = kind;
     s.v.tracking = (bits & 1) != 0;
     s.v.hist_is_2d = (bits & 2) != 0;
@@ -94,9 +95,9 @@ void for_each_state(const Visualisation& where, F&& f) {
     MenuState s;
     s.v = where;
     for (int kind = 0; kind < 64; ++kind)
-        if (every_kind.has(kind))
+        if (const std::optional<VisKind> k = vis_kind_from_number(kind); k && every_kind.has(*k))
             for (int bits = 0; bits < 2048; ++bits) {
-                set_state(s, kind, bits);
+                set_state(s, *k, bits);
                 f(s);
             }
 }

@@ -285,7 +285,7 @@ bool yellow(Rgb c) { return c.r > 240 && c.g > 240 && c.b < 20; }
 // is thinned to every n-th point from the first.
 TEST_F(FrameTest, TrackPointsTurnWithTheirSlotAndALongTrackIsThinned) {
     Visualisation v{};
-    v.kind = 17;
+    v.kind = VisKind::CentripetalTrack;
     v.desk_x = 0.5;
     v.desk_y = -0.2;
     v.size = 0.5f;

@@ -55,8 +55,8 @@ TEST_F(MenuRender, TheCellsShownAreTheCellsHitAndTheirLabelsStandTwelveRowsHigh)
     // The dead-reckoned track's options page with tracking and the reset cell held (its value
     // rows shown), and the GPS track's (its longest column, down to row 21), as a load leaves the
     // menu.
-    for (int kind : {11, 9}) {
-        SCOPED_TRACE(kind);
+    for (VisKind kind : {VisKind::DeadReckoning, VisKind::GpsScene}) {
+        SCOPED_TRACE(kind_number(kind));
         Visualisation v;
         v.kind = kind;
         v.tracking = true;

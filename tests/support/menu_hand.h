@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/view/view_input.h"
@@ -21,16 +22,17 @@
 
 namespace vekt::testing {
 
-// Calls f(kind, state, ctx, shown) for every kind the menus know and every state their conditions
+// Calls f(kind number, state, ctx, shown) for every kind the menus know and every state their conditions
 // read (the five bits: a cell held, options page, GPS loaded, lidar, tracking), with the press
 // cells shown in that state.
 template <class F>
 void for_each_menu_state(F&& f) {
     for (int kind = 0; kind < 64; ++kind) {
-        if (!every_kind.has(kind)) continue;
+        const std::optional<VisKind> k = vis_kind_from_number(kind);
+        if (!k || !every_kind.has(*k)) continue;
         for (int bits = 0; bits < 32; ++bits) {
             Visualisation v;
-            v.kind = kind;
+            v.kind = *k;
             v.tracking = (bits & 16) != 0;
             MenuContext ctx;
             ctx.slot = &v;
@@ -105,15 +107,15 @@ protected:
     // A slot of `kind` made with the selector ring and engaged: whatever is engaged is released
     // (Ctrl + right press on the background), the ring opened there, its item hovered and kept
     // with a left press. Returns the new slot's index (0-based).
-    int make_engaged(int kind) {
+    int make_engaged(VisKind kind) {
         if (wb.vis.which_3d_engaged != 0) click(background(), PressButton::Right, ctrl);
         EXPECT_EQ(wb.vis.which_3d_engaged, 0);
         const int before = wb.vis.myVizCreated;
         click(background(), PressButton::Right, ctrl);
-        move(ring_item(kind - 1));
-        click(ring_item(kind - 1));
-        EXPECT_EQ(wb.vis.myVizCreated, before + 1) << "kind " << kind;
-        EXPECT_EQ(wb.vis.which_3d_engaged, before + 1) << "kind " << kind;
+        move(ring_item(kind_number(kind) - 1));
+        click(ring_item(kind_number(kind) - 1));
+        EXPECT_EQ(wb.vis.myVizCreated, before + 1) << "kind " << kind_number(kind);
+        EXPECT_EQ(wb.vis.which_3d_engaged, before + 1) << "kind " << kind_number(kind);
         EXPECT_EQ(slot(before).kind, kind);
         return before;
     }

@@ -225,18 +225,18 @@ struct Window : ShownWindow {
     // the ring opened with Ctrl + right presses on the background, the ring's item k - 1 (on the
     // unit circle at (k - 1) 6.28 / 18 radians) hovered and kept with a left press. Returns the
     // slot's index (0-based).
-    int make_engaged(int kind) {
+    int make_engaged(VisKind kind) {
         const QPoint background = pixel_of(0.35, -0.45, W(), H());
         if (wb.vis.which_3d_engaged != 0) click_at(view(), background, Qt::RightButton, Qt::ControlModifier);
         EXPECT_EQ(wb.vis.which_3d_engaged, 0);
         const int before = wb.vis.myVizCreated;
         click_at(view(), background, Qt::RightButton, Qt::ControlModifier);
-        const float t = static_cast<float>(kind - 1) * 6.28f / 18.f;
+        const float t = static_cast<float>(kind_number(kind) - 1) * 6.28f / 18.f;
         const QPoint item = pixel_of(std::cos(t), std::sin(t), W(), H());
         move(view(), item);
         click_at(view(), item);
-        EXPECT_EQ(wb.vis.myVizCreated, before + 1) << "kind " << kind;
-        EXPECT_EQ(wb.vis.which_3d_engaged, before + 1) << "kind " << kind;
+        EXPECT_EQ(wb.vis.myVizCreated, before + 1) << "kind " << kind_number(kind);
+        EXPECT_EQ(wb.vis.which_3d_engaged, before + 1) << "kind " << kind_number(kind);
         return before;
     }
 };

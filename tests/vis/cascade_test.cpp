@@ -16,7 +16,7 @@ namespace {
 
 CascadeRecord dot_record() {
     CascadeRecord r;
-    r.kind = 2;
+    r.kind = VisKind::DotPlot3d;
     r.k = 3;
     r.node_x = {0.5f, -1.25f, 3.f};
     r.axes = {4, 6, 8};
@@ -149,7 +149,7 @@ TEST(Cascade, StructureFileRoundTripKeepsEveryAddress) {
     for (int k = 1; k <= 40; ++k) add(t, 1);
     add(t, 3);
     ASSERT_EQ(cascade_root_check(t), 2);
-    t.cherry_struct[1].kind = 4;
+    t.cherry_struct[1].kind = VisKind::Histogram;
     t.cherry_struct[1].selected_cells.assign(static_cast<std::size_t>(cascade_cells), 0);
     t.cherry_struct[1].selected_cells[89999] = 1;
     t.cherry_struct[1].selected_bins[299] = true;
@@ -188,6 +188,12 @@ TEST(Cascade, DamagedStructureFilesAreRefusedAndChangeNothing) {
         {replace_line(10, "1001"), "records 1001 outside 0 .. 1000"},
         {replace_line(10, "900"), "more than the file holds"},
         {replace_line(12, "2,101,1,0,0,1,3"), "k-means nodes 101 outside 0 .. 100"},
+        // A record holds a dot plot (2) or a histogram (4); other kinds, and numbers that are no kind,
+        // are refused before the record is read on.
+        {replace_line(12, "7,1,1,0,0,1,3"), "record kind 7 is neither 2 nor 4"},
+        {replace_line(12, "51,1,1,0,0,1,3"), "record kind 51 is neither 2 nor 4"},
+        {replace_line(12, "-2,1,1,0,0,1,3"), "record kind -2 is neither 2 nor 4"},
+        {replace_line(12, "4294967298,1,1,0,0,1,3"), "record kind 4294967298 is neither 2 nor 4"},
         {replace_line(2, "64"), "roots 64 outside"},
         {replace_line(8, "1,2,"), "do not add up"},
     };

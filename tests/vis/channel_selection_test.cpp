@@ -129,7 +129,7 @@ TEST(ChannelAxesOfASlot, ReadTheLoadedSplit) {
     VisEnv env;
     env.random = &b.fakes.random;
     env.target_events = wb.store.target_events;
-    const int s = create_new_visualisation(wb.vis, env, CreateArgs{.kind = 2});
+    const int s = create_new_visualisation(wb.vis, env, CreateArgs{.kind = VisKind::DotPlot3d});
     ASSERT_GE(s, 0);
     const ChannelStore& st = wb.store;
     for (std::int64_t i : {std::int64_t{0}, std::int64_t{777}, std::int64_t{st.target_events - 1}}) {

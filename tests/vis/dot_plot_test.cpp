@@ -261,7 +261,7 @@ TEST(DotPlot, ColoursByChannelMonoLockedAndMarkedEvent) {
 TEST(DotPlot, KindOneOneDimensionalTakesXIntoY) {
     const auto xs = uniform(20, 11, 3, 9), ys = uniform(20, 12, -1, 1);
     DotPlotInputs in;
-    in.kind = 1;
+    in.kind = VisKind::DotPlot2d;
     in.samples = 20;
     in.x.values = xs;
     in.y.values = ys;

@@ -75,7 +75,7 @@ TEST(FrameRequest, SlotsAreKeptInsideTheView) {
     VisEnv env;
     env.random = &t.fakes.random;
     t.wb.vis.new_selector_menu = true;
-    create_new_visualisation(t.wb.vis, env, CreateArgs{.kind = 1});
+    create_new_visualisation(t.wb.vis, env, CreateArgs{.kind = VisKind::DotPlot2d});
     t.wb.vis.myViz[0].desk_x = 5.0;
     call_opengl_create(t.wb);
     EXPECT_DOUBLE_EQ(t.wb.vis.myViz[0].desk_x, 1.5 * 1111 / 500);
@@ -139,7 +139,7 @@ TEST(FrameRequest, RenderStateTakesTheWindowTracesAndSlots) {
     vs.trace_view.bookmark_bands.push_back({5, 20, {1, 0, 0, 0.5f}});
     VisEnv env;
     env.random = &t.fakes.random;
-    create_new_visualisation(vs, env, CreateArgs{.kind = 1});
+    create_new_visualisation(vs, env, CreateArgs{.kind = VisKind::DotPlot2d});
     const RenderState s = make_render_state(t.wb);
     EXPECT_EQ(s.Left_extreme_value, 10);
     EXPECT_EQ(s.Right_extreme_value, 99);

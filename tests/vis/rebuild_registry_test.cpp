@@ -13,7 +13,9 @@ namespace vekt {
 namespace {
 
 struct Call {
-    int slot, kind, start, end;
+    int slot;
+    VisKind kind;
+    int start, end;
     bool operator==(const Call&) const = default;
 };
 
@@ -26,7 +28,7 @@ protected:
     RebuildWindow w{100, 900, 50, 20};  // white lines at 120 and 150
 
     void SetUp() override {
-        for (int k : {1, 2, 4, 7, 11, 12, 50}) {
+        for (VisKind k : {VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Histogram, VisKind::Rose, VisKind::DeadReckoning, VisKind::RotationCorrection, VisKind::NodeToNode}) {
             reg.register_builder(k, [this](int s) {
                 const Visualisation& v = vs.myViz[static_cast<std::size_t>(s)];
                 calls.push_back({s, v.kind, v.event_start, v.event_end});
@@ -34,7 +36,7 @@ protected:
             });
         }
     }
-    Visualisation& add(int kind) {
+    Visualisation& add(VisKind kind) {
         Visualisation& v = vs.myViz[static_cast<std::size_t>(vs.myVizCreated++)];
         v.kind = kind;
         v.event_start = 1;
@@ -53,12 +55,13 @@ protected:
 TEST_F(RebuildPasses, EveryBuilderKindIsNamedAndOnlyThoseRegister) {
     const VisKindSet f = all_builder_kinds();
     EXPECT_EQ(f.count(), 17u);
-    for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 50}) EXPECT_TRUE(f.test(static_cast<std::size_t>(k))) << k;
+    for (VisKind k : {VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::Histogram, VisKind::Dubai, VisKind::OrientationSphere, VisKind::Rose, VisKind::Histogram3d, VisKind::GpsScene, VisKind::DeadReckoning, VisKind::RotationCorrection, VisKind::DeviceOrientation, VisKind::BehaviouralCascade, VisKind::FullMagnetometry, VisKind::ParallelCoordinates, VisKind::CentripetalTrack, VisKind::NodeToNode})
+        EXPECT_TRUE(f.test(kind_bit(k))) << kind_number(k);
     EXPECT_EQ(vis_builder_names()[9].builder, "create_dead_reckoned_arrays_new_vis");
     VisBuilderRegistry r;
-    EXPECT_THROW(r.register_builder(10, [](int) {}), std::logic_error);
-    EXPECT_THROW(r.register_builder(51, [](int) {}), std::logic_error);
-    EXPECT_FALSE(r.build(3, 0));
+    EXPECT_THROW(r.register_builder(VisKind::PointCompass, [](int) {}), std::logic_error);
+    EXPECT_FALSE(vis_kind_from_number(51).has_value()) << "51 names no kind, so no builder can register for it";
+    EXPECT_FALSE(r.build(VisKind::Ball, 0));
 }
 
 TEST_F(RebuildPasses, EmptyBoardDoesNothing) {
@@ -69,14 +72,14 @@ TEST_F(RebuildPasses, EmptyBoardDoesNothing) {
 }
 
 TEST_F(RebuildPasses, VisibleWindowPassSetsRangesButWhiteLineSlotsKeepTheLines) {
-    add(1);
-    add(2).use_white_lines = true;
-    add(9).use_white_lines = true;  // GPS: no builder yet, takes the window
-    add(3);                         // unbuilt kind: skipped
-    Visualisation& off = add(4);
+    add(VisKind::DotPlot2d);
+    add(VisKind::DotPlot3d).use_white_lines = true;
+    add(VisKind::GpsScene).use_white_lines = true;  // GPS: no builder yet, takes the window
+    add(VisKind::Ball);                         // unbuilt kind: skipped
+    Visualisation& off = add(VisKind::Histogram);
     off.tracking = false;
     EXPECT_EQ(run_rebuild_pass(vs, reg, RebuildPass::VisibleWindow, all_builder_kinds(), w), 2);
-    EXPECT_EQ(calls, (std::vector<Call>{{0, 1, 100, 900}, {1, 2, 120, 150}}));
+    EXPECT_EQ(calls, (std::vector<Call>{{0, VisKind::DotPlot2d, 100, 900}, {1, VisKind::DotPlot3d, 120, 150}}));
     EXPECT_EQ(vs.myViz[2].event_start, 100);
     EXPECT_EQ(vs.myViz[2].event_end, 900);
     EXPECT_TRUE(vs.myViz[3].data_current);
@@ -87,9 +90,9 @@ TEST_F(RebuildPasses, VisibleWindowPassSetsRangesButWhiteLineSlotsKeepTheLines) 
 }
 
 TEST_F(RebuildPasses, SphereVariantOnlyForKindTwo) {
-    Visualisation& a = add(2);
+    Visualisation& a = add(VisKind::DotPlot3d);
     a.sphere_on = true;
-    Visualisation& b = add(12);
+    Visualisation& b = add(VisKind::RotationCorrection);
     b.sphere_on = true;
     run_rebuild_pass(vs, reg, RebuildPass::VisibleWindow, all_builder_kinds(), w);
     EXPECT_FALSE(a.centroid_pending);
@@ -99,45 +102,45 @@ TEST_F(RebuildPasses, SphereVariantOnlyForKindTwo) {
 }
 
 TEST_F(RebuildPasses, KindsOutsideTheSiteKeepTheirArrays) {
-    add(7);
-    add(11);
-    run_rebuild_pass(vs, reg, RebuildPass::AllSlots, builder_kinds_without({7}), w);
-    EXPECT_EQ(calls, (std::vector<Call>{{1, 11, 1, 2}}));
+    add(VisKind::Rose);
+    add(VisKind::DeadReckoning);
+    run_rebuild_pass(vs, reg, RebuildPass::AllSlots, builder_kinds_without({VisKind::Rose}), w);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, VisKind::DeadReckoning, 1, 2}}));
 }
 
 TEST_F(RebuildPasses, WhiteLinePassBuildsOnlySlotsOnTheLines) {
-    add(1);
-    add(11).use_white_lines = true;
-    add(12).tracking = false;
+    add(VisKind::DotPlot2d);
+    add(VisKind::DeadReckoning).use_white_lines = true;
+    add(VisKind::RotationCorrection).tracking = false;
     run_rebuild_pass(vs, reg, RebuildPass::WhiteLines, all_builder_kinds(), w);
-    EXPECT_EQ(calls, (std::vector<Call>{{1, 11, 120, 150}}));
+    EXPECT_EQ(calls, (std::vector<Call>{{1, VisKind::DeadReckoning, 120, 150}}));
     EXPECT_TRUE(vs.myViz[0].data_current);
     EXPECT_FALSE(vs.myViz[2].data_current);
     EXPECT_EQ(vs.myViz[0].event_start, 1);
 }
 
 TEST_F(RebuildPasses, AllSlotsPassWithMarkedEventsRunsThemAroundEachBuild) {
-    add(1);
-    add(50);
-    add(12).tracking = false;
+    add(VisKind::DotPlot2d);
+    add(VisKind::NodeToNode);
+    add(VisKind::RotationCorrection).tracking = false;
     run_rebuild_pass(vs, reg, RebuildPass::AllSlots, all_builder_kinds(), w, with_marks());
     EXPECT_EQ(order, (std::vector<std::string>{"build 0", "marks", "marks", "build 1", "marks"}));
     EXPECT_FALSE(vs.myViz[0].data_current);  // the all-slots pass leaves the flag alone
 }
 
 TEST_F(RebuildPasses, ColourMapPassBuildsTheDynamicSlotsOnly) {
-    add(1);
-    add(2).dynamic_colour = true;
-    add(7).dynamic_colour = true;
+    add(VisKind::DotPlot2d);
+    add(VisKind::DotPlot3d).dynamic_colour = true;
+    add(VisKind::Rose).dynamic_colour = true;
     RebuildExtras x;
     x.rebuild_marked_events = [this] { order.push_back("marks"); };
-    run_rebuild_pass(vs, reg, RebuildPass::ColourMap, builder_kinds_without({7}), w, x);
+    run_rebuild_pass(vs, reg, RebuildPass::ColourMap, builder_kinds_without({VisKind::Rose}), w, x);
     EXPECT_EQ(order, (std::vector<std::string>{"build 1", "marks", "marks"}));
 }
 
 TEST_F(RebuildPasses, HeadingPassRefreshesThePointCompass) {
-    add(10);
-    add(1);
+    add(VisKind::PointCompass);
+    add(VisKind::DotPlot2d);
     RebuildExtras x;
     x.orientation_at_left_line = [](double& h, double& p, double& r) {
         h = 12.5, p = -3, r = 4;
@@ -159,17 +162,17 @@ TEST_F(RebuildPasses, HeadingPassRefreshesThePointCompass) {
 }
 
 TEST_F(RebuildPasses, SingleSlotRebuildHonoursItsKinds) {
-    add(12);
-    EXPECT_FALSE(rebuild_single_slot(vs, reg, 0, builder_kinds_without({12}), w));
+    add(VisKind::RotationCorrection);
+    EXPECT_FALSE(rebuild_single_slot(vs, reg, 0, builder_kinds_without({VisKind::RotationCorrection}), w));
     EXPECT_TRUE(rebuild_single_slot(vs, reg, 0, all_builder_kinds(), w));
     EXPECT_FALSE(rebuild_single_slot(vs, reg, 1, all_builder_kinds(), w));
     EXPECT_FALSE(rebuild_single_slot(vs, reg, -1, all_builder_kinds(), w));
 }
 
 TEST_F(RebuildPasses, AnimatedWhiteLineMovesUntilItMeetsTheOther) {
-    Visualisation& marking = add(1);
+    Visualisation& marking = add(VisKind::DotPlot2d);
     marking.track_white_line = true;
-    add(11);  // does not mark its point at the line
+    add(VisKind::DeadReckoning);  // does not mark its point at the line
     RebuildWindow lw{0, 999, 10, 14};
     WhiteLineAnimation a;
     a.animate_step = "3";

@@ -17,7 +17,7 @@ protected:
     TestBench b;
     Workbench& wb = b.wb;
     void SetUp() override { ASSERT_TRUE(load_example_recording(b)); }
-    int create(int kind) {
+    int create(VisKind kind) {
         VisEnv env;
         env.random = &b.fakes.random;
         env.target_events = wb.store.target_events;
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(VisRebuild, VedbaWindowSetRebuildsTrackingSlotsOnly) {
-    const int on = create(11), off = create(11), other = create(7);
+    const int on = create(VisKind::DeadReckoning), off = create(VisKind::DeadReckoning), other = create(VisKind::Rose);
     ASSERT_GE(on, 0);
     ASSERT_GE(off, 0);
     ASSERT_GE(other, 0);
@@ -47,7 +47,7 @@ TEST_F(VisRebuild, VedbaWindowSetRebuildsTrackingSlotsOnly) {
 }
 
 TEST_F(VisRebuild, AChangePassRebuildsTheSlotsThatFollowTheVisibleWindow) {
-    const int s = create(11);
+    const int s = create(VisKind::DeadReckoning);
     ASSERT_GE(s, 0);
     Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(s)];
     v.data_current = false;
@@ -100,7 +100,7 @@ namespace {
 
 // "Calculate channel (PPAM)" rebuilds the slots reading the channels, a rose plot keeps its own.
 TEST_F(VisRebuild, PpamRebuildsDeadReckoningSlots) {
-    const int s = create(11);
+    const int s = create(VisKind::DeadReckoning);
     ASSERT_GE(s, 0);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(s)];
     ASSERT_TRUE(v.dr_track.sample.empty());

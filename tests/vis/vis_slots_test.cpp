@@ -35,7 +35,7 @@ struct Fixture {
         env.console = &console;
         set_visualisation_names(vs);
     }
-    int create(std::int32_t kind) { return create_new_visualisation(vs, env, CreateArgs{.kind = kind}); }
+    int create(VisKind kind) { return create_new_visualisation(vs, env, CreateArgs{.kind = kind}); }
 };
 
 TEST(VisSlots, SlotLimitTextIsParsedAndClamped) {
@@ -54,31 +54,31 @@ TEST(VisSlots, SlotLimitTextIsParsedAndClamped) {
 TEST(VisSlots, CreateAppendsEngagesAndRefusesAtTheLimit) {
     Fixture f;
     for (int i = 0; i < max_vis_slots; ++i) {
-        ASSERT_EQ(f.create(2), i);
+        ASSERT_EQ(f.create(VisKind::DotPlot3d), i);
         EXPECT_EQ(f.vs.which_3d_engaged, i + 1);
         EXPECT_EQ(f.vs.myVizCreated, i + 1);
     }
-    EXPECT_EQ(f.create(1), -1);
+    EXPECT_EQ(f.create(VisKind::DotPlot2d), -1);
     EXPECT_EQ(f.vs.myVizCreated, max_vis_slots);
     // A limit larger than the record array is never used as such.
     Fixture g;
     g.vs.maxNumberOfVisualisations = 3;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(g.create(1), i);
-    EXPECT_EQ(g.create(1), -1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(g.create(VisKind::DotPlot2d), i);
+    EXPECT_EQ(g.create(VisKind::DotPlot2d), -1);
 }
 
 TEST(VisSlots, SecondParallelCoordinatesSlotIsNotCreated) {
     Fixture f;
-    EXPECT_EQ(f.create(16), 0);
-    EXPECT_EQ(f.create(16), -1);
+    EXPECT_EQ(f.create(VisKind::ParallelCoordinates), 0);
+    EXPECT_EQ(f.create(VisKind::ParallelCoordinates), -1);
     EXPECT_EQ(f.vs.myVizCreated, 1);
 }
 
 TEST(VisSlots, KindNamesAndKindDefaults) {
     Fixture f;
-    f.create(7);
-    f.create(4);
-    f.create(50);
+    f.create(VisKind::Rose);
+    f.create(VisKind::Histogram);
+    f.create(VisKind::NodeToNode);
     const auto& rose = f.vs.myViz[0];
     EXPECT_EQ(rose.name, "Rose plot");
     EXPECT_EQ(rose.tilt, 0.0);
@@ -98,7 +98,7 @@ TEST(VisSlots, KindNamesAndKindDefaults) {
     EXPECT_EQ(f.vs.myViz[2].n2n_source_slot, 1);
     EXPECT_TRUE(f.vs.myViz[1].n2n_linked);
     EXPECT_EQ(f.vs.myViz[1].n2n_target_slot, 2);
-    EXPECT_EQ(kind_name(7, true), "Bearing error");
+    EXPECT_EQ(kind_name(VisKind::Rose, true), "Bearing error");
     EXPECT_EQ(f.vs.visualisation_names[14], "Full Magnetometry");
 }
 
@@ -107,15 +107,15 @@ TEST(VisSlots, IdentCollisionDrawsAgain) {
     ScriptedRandom r;
     r.values = {10000123, 123, 123, 77};  // 10000123 % 10^7 == 123
     f.env.random = &r;
-    f.create(1);
-    f.create(1);
+    f.create(VisKind::DotPlot2d);
+    f.create(VisKind::DotPlot2d);
     EXPECT_EQ(f.vs.myViz[0].ident, 123);
     EXPECT_EQ(f.vs.myViz[1].ident, 77);
 }
 
 TEST(VisSlots, GrowthTakesFourteenFramesWithoutTheRing) {
     Fixture f;
-    f.create(2);
+    f.create(VisKind::DotPlot3d);
     std::vector<float> sizes{f.vs.myViz[0].size};
     while (step_vis_animations(f.vs)) sizes.push_back(f.vs.myViz[0].size);
     ASSERT_EQ(sizes.size(), 14u);
@@ -125,7 +125,7 @@ TEST(VisSlots, GrowthTakesFourteenFramesWithoutTheRing) {
 
     Fixture g;
     g.vs.new_selector_menu = true;
-    g.create(4);
+    g.create(VisKind::Histogram);
     EXPECT_EQ(g.vs.myViz[0].size, 0.5f);
     EXPECT_EQ(g.vs.myViz[0].transition_progress, 100.0);
     EXPECT_FALSE(step_vis_animations(g.vs));
@@ -133,7 +133,7 @@ TEST(VisSlots, GrowthTakesFourteenFramesWithoutTheRing) {
 
 TEST(VisSlots, CopyGetsFreshIdentNoLinksAndIsRefusedFromSeventeen) {
     Fixture f;
-    f.create(7);
+    f.create(VisKind::Rose);
     auto& src = f.vs.myViz[0];
     src.bearing_error_link = true;
     src.source_slot = 3;
@@ -149,15 +149,15 @@ TEST(VisSlots, CopyGetsFreshIdentNoLinksAndIsRefusedFromSeventeen) {
     EXPECT_EQ(f.vs.slot_blocks[1].new_3d_data_array[5], 2.5);
     EXPECT_EQ(f.vs.which_3d_engaged, 1);  // the copy is not engaged
 
-    while (f.vs.myVizCreated < 16) f.create(1);
+    while (f.vs.myVizCreated < 16) f.create(VisKind::DotPlot2d);
     EXPECT_EQ(which_3d_copy_instance(f.vs, f.env, 0), 16);
     EXPECT_EQ(which_3d_copy_instance(f.vs, f.env, 0), -1);
-    EXPECT_EQ(f.create(1), 17);
+    EXPECT_EQ(f.create(VisKind::DotPlot2d), 17);
 }
 
 TEST(VisSlots, DeleteShiftsRecordsAndEveryBlockWithoutGaps) {
     Fixture f;
-    for (int k : {1, 2, 4}) f.create(k);
+    for (VisKind k : {VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Histogram}) f.create(k);
     const std::int32_t id1 = f.vs.myViz[1].ident, id2 = f.vs.myViz[2].ident;
     f.vs.slot_blocks[1].new_3d_temp_data_array[0] = 11.f;
     f.vs.slot_blocks[1].new_3d_temp_data_array_origin[0] = 12.f;
@@ -173,16 +173,16 @@ TEST(VisSlots, DeleteShiftsRecordsAndEveryBlockWithoutGaps) {
     EXPECT_EQ(f.vs.slot_blocks[1].opengl_3d_graph_array_new_vis_temp[3], 13.f);
     EXPECT_EQ(f.vs.slot_blocks[1].sky_sphere_new_vis[4], 14.f);
     EXPECT_TRUE(f.vs.slot_blocks[2].new_3d_temp_data_array.empty());
-    EXPECT_EQ(f.vs.myViz[2].kind, 0);
+    EXPECT_EQ(f.vs.myViz[2].kind, VisKind::General);
     EXPECT_EQ(f.vs.which_3d_engaged, 2);
     // A new slot in the freed place starts clean.
-    f.create(1);
+    f.create(VisKind::DotPlot2d);
     EXPECT_EQ(f.vs.slot_blocks[2].new_3d_temp_data_array[0], 0.f);
 }
 
 TEST(VisSlots, DeletingTheOnlySlotReleasesThePointer) {
     Fixture f;
-    f.create(1);
+    f.create(VisKind::DotPlot2d);
     ASSERT_TRUE(delete_visualisation(f.vs, 0));
     EXPECT_EQ(f.vs.myVizCreated, 0);
     EXPECT_EQ(f.vs.which_3d_engaged, 0);
@@ -192,8 +192,8 @@ TEST(VisSlots, DeletingTheOnlySlotReleasesThePointer) {
 
 TEST(VisSlots, DeleteRefusalsAndLinks) {
     Fixture f;
-    f.create(11);
-    CreateArgs rose{.kind = 7, .bearing_error_roseplot = true};
+    f.create(VisKind::DeadReckoning);
+    CreateArgs rose{.kind = VisKind::Rose, .bearing_error_roseplot = true};
     f.vs.myViz[0].bearing_error_link = true;
     ASSERT_EQ(create_new_visualisation(f.vs, f.env, rose), 1);
     EXPECT_EQ(f.vs.myViz[1].source_slot, 0);
@@ -209,14 +209,14 @@ TEST(VisSlots, DeleteRefusalsAndLinks) {
     EXPECT_TRUE(delete_visualisation(f.vs, 0));
 
     Fixture g;
-    g.create(5);
+    g.create(VisKind::Dubai);
     g.vs.which_3d_dubai_plot_processing = true;
     EXPECT_FALSE(delete_visualisation(g.vs, 0));
 }
 
 TEST(VisSlots, DeletedSubtractionPartnerLeavesNoLinks) {
     Fixture f;
-    for (int i = 0; i < 3; ++i) f.create(4);
+    for (int i = 0; i < 3; ++i) f.create(VisKind::Histogram);
     auto& a = f.vs.myViz[0];
     auto& b = f.vs.myViz[1];
     auto& d = f.vs.myViz[2];
@@ -243,7 +243,7 @@ TEST(VisSlots, DeletedSubtractionPartnerLeavesNoLinks) {
 TEST(VisSlots, ClearTheBoardArrangesInTwentyFiveSteps) {
     Fixture f;
     f.vs.new_selector_menu = true;
-    f.create(1);
+    f.create(VisKind::DotPlot2d);
     which_3d_clear_the_board(f.vs, 0, 0, 0);
     int steps = 0;
     while (step_vis_animations(f.vs)) ++steps;
@@ -254,7 +254,7 @@ TEST(VisSlots, ClearTheBoardArrangesInTwentyFiveSteps) {
 
     Fixture g;
     g.vs.new_selector_menu = true;
-    for (int i = 0; i < 5; ++i) g.create(1);
+    for (int i = 0; i < 5; ++i) g.create(VisKind::DotPlot2d);
     g.vs.myViz[4].is_hist_difference = true;
     g.vs.myViz[4].desk_x = 0.3;
     which_3d_clear_the_board(g.vs, 0, 0, 0);
@@ -272,7 +272,7 @@ TEST(VisSlots, ClearTheBoardArrangesInTwentyFiveSteps) {
 TEST(VisSlots, BoardArrangementsForSubtractionAndFourPlots) {
     Fixture f;
     f.vs.new_selector_menu = true;
-    for (int i = 0; i < 4; ++i) f.create(4);
+    for (int i = 0; i < 4; ++i) f.create(VisKind::Histogram);
     f.vs.which_3d_engaged = 4;
     f.vs.myViz[3].desk_x = 0.9;
     which_3d_clear_the_board(f.vs, 2, 1, 2);
@@ -303,7 +303,7 @@ TEST(VisSlots, BoardArrangementsForSubtractionAndFourPlots) {
 TEST(VisSlots, DotPlotTransitionReachesTargetInTwentyPasses) {
     Fixture f;
     f.vs.new_selector_menu = true;
-    f.create(2);
+    f.create(VisKind::DotPlot3d);
     auto& v = f.vs.myViz[0];
     auto& b = f.vs.slot_blocks[0];
     v.point_count = 2;
@@ -329,7 +329,7 @@ TEST(VisSlots, DotPlotTransitionReachesTargetInTwentyPasses) {
 
 TEST(VisSlots, TransitionOffTheGridStillEnds) {
     Fixture f;
-    f.create(1);
+    f.create(VisKind::DotPlot2d);
     f.vs.myViz[0].transition_progress = 97.0;
     f.vs.myViz[0].transition_pending = true;
     check_3d_transitions(f.vs, 1000, 1000);
@@ -340,7 +340,7 @@ TEST(VisSlots, TransitionOffTheGridStillEnds) {
 TEST(VisSlots, PixelCentresFollowTheDesk) {
     Fixture f;
     f.vs.new_selector_menu = true;
-    f.create(1);
+    f.create(VisKind::DotPlot2d);
     f.vs.myViz[0].desk_x = 1.0;
     f.vs.myViz[0].desk_y = -0.5;
     calculate_xy_object_position(f.vs, 1111, 500);

@@ -111,7 +111,7 @@ TEST(VisualisationDefaults, FreshSlotMatchesFieldTable) {
     VisState vs;
     SeededRandom random;
     VisEnv env = env_for_test(random);
-    ASSERT_EQ(create_new_visualisation(vs, env, CreateArgs{.kind = 1}), 0);
+    ASSERT_EQ(create_new_visualisation(vs, env, CreateArgs{.kind = VisKind::DotPlot2d}), 0);
     const Visualisation& v = vs.myViz[0];
     for (const auto& row : scalar_defaults()) {
         SCOPED_TRACE(row.name);

@@ -151,9 +151,9 @@ private:
 
 int engaged_full_mag(const Workbench& wb) {
     const int e = wb.vis.which_3d_engaged;
-    if (e >= 1 && e <= wb.vis.myVizCreated && wb.vis.myViz[static_cast<std::size_t>(e - 1)].kind == 15) return e - 1;
+    if (e >= 1 && e <= wb.vis.myVizCreated && wb.vis.myViz[static_cast<std::size_t>(e - 1)].kind == VisKind::FullMagnetometry) return e - 1;
     for (int v = 0; v < wb.vis.myVizCreated; ++v)
-        if (wb.vis.myViz[static_cast<std::size_t>(v)].kind == 15) return v;
+        if (wb.vis.myViz[static_cast<std::size_t>(v)].kind == VisKind::FullMagnetometry) return v;
     return -1;
 }
 

@@ -5,7 +5,7 @@
 
 namespace vekt {
 
-inline Visualisation* tracking_slot(Workbench& wb, int v, int kind) {
+inline Visualisation* tracking_slot(Workbench& wb, int v, VisKind kind) {
     if (v < 0 || v >= wb.vis.myVizCreated) return nullptr;
     Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     if (z.kind != kind || !z.tracking) return nullptr;

@@ -173,7 +173,7 @@ std::vector<double> dead_reckoned_positions(Workbench& wb) {
     const std::int64_t T = wb.store.target_events;
     for (int v = 0; v < wb.vis.myVizCreated; ++v) {
         const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-        if (z.kind != 11 || z.dr_track.sample.empty()) continue;
+        if (z.kind != VisKind::DeadReckoning || z.dr_track.sample.empty()) continue;
         std::vector<double> a(static_cast<std::size_t>(4 * T));
         dr_track_to_samples(z.dr_track, a, T);
         // Samples before the first point take its position.

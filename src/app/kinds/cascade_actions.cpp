@@ -43,7 +43,7 @@ CascadeSamples samples_of(Workbench& wb) {
 
 int first_cascade_slot(const Workbench& wb) {
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
-        if (wb.vis.myViz[static_cast<std::size_t>(i)].kind == 14) return i;
+        if (wb.vis.myViz[static_cast<std::size_t>(i)].kind == VisKind::BehaviouralCascade) return i;
     return -1;
 }
 
@@ -55,7 +55,7 @@ void refresh_rings(Workbench& wb) {
 // Every cascade slot drawn again, the frame asked for.
 void redraw_cascades(Workbench& wb) {
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
-        if (slot_of(wb, i).kind == 14) create_cascade_new_vis(wb, i);
+        if (slot_of(wb, i).kind == VisKind::BehaviouralCascade) create_cascade_new_vis(wb, i);
     wb.requests.opengl_state_change = true;
 }
 
@@ -129,8 +129,8 @@ std::int64_t move_hist_samples(Workbench& wb, int v, std::int64_t origin, std::i
                                 [&](std::int64_t i) { return p.picked[static_cast<std::size_t>(i - p.first)] != 0; });
 }
 
-const char* record_kind_name(std::int32_t kind) {
-    return kind == 2 ? "XYZ plot" : kind == 4 ? "1D/2D histogram" : "unknown kind";
+const char* record_kind_name(VisKind kind) {
+    return kind == VisKind::DotPlot3d ? "XYZ plot" : kind == VisKind::Histogram ? "1D/2D histogram" : "unknown kind";
 }
 
 // The record of the node at `address` written to the console: its kind and address, and (with a
@@ -145,13 +145,13 @@ void report_record(Workbench& wb, std::int64_t address) {
     c.write_line(std::string("Behavioural cascade node: ") + record_kind_name(r.kind) + ", address " +
                  std::to_string(r.address) + ", made from " + std::to_string(r.origin));
     if (first_cascade_slot(wb) < 0) return;
-    if (r.kind == 2) {
+    if (r.kind == VisKind::DotPlot3d) {
         c.write_line("Axes " + std::to_string(r.axes[0]) + ", " + std::to_string(r.axes[1]) + ", " +
                      std::to_string(r.axes[2]) + "; k-means nodes " + std::to_string(r.k) + ", mode " +
                      std::to_string(r.kmeans_mode) + "; scale mode " + std::to_string(r.scale_mode) +
                      "; cluster pushed " + (r.selected_cluster == 0 ? std::string("all") : std::to_string(r.selected_cluster)) +
                      "; clustering " + (r.clustering_on ? "on" : "off"));
-    } else if (r.kind == 4) {
+    } else if (r.kind == VisKind::Histogram) {
         c.write_line("Histogram axes " + std::to_string(r.hist_axes[0]) + ", " + std::to_string(r.hist_axes[1]) +
                      "; bins " + std::to_string(r.bins_x) + " x " + std::to_string(r.bins_y) + "; selection kind " +
                      std::to_string(r.selection_kind) + "; islands " + std::to_string(r.islands));
@@ -162,9 +162,9 @@ void report_record(Workbench& wb, std::int64_t address) {
 // samples it then moves.
 void create_behav_cascade_sub_node(Workbench& wb, int cascade_slot) {
     const int S = slot_of(wb, cascade_slot).cascade_source_slot;
-    if (!live(wb, S) || (slot_of(wb, S).kind != 2 && slot_of(wb, S).kind != 4)) return;
+    if (!live(wb, S) || (slot_of(wb, S).kind != VisKind::DotPlot3d && slot_of(wb, S).kind != VisKind::Histogram)) return;
     Visualisation& src = slot_of(wb, S);
-    const bool hist = src.kind == 4;
+    const bool hist = src.kind == VisKind::Histogram;
     const int L = src.cascade_root_index;
     const std::int64_t O = src.cascade_filter_address > 0 ? src.cascade_filter_address : cascade_root_address(L);
     std::int64_t A = 0;
@@ -195,7 +195,7 @@ void create_behav_cascade_sub_node(Workbench& wb, int cascade_slot) {
 // move to the record's address. False when the board is full (nothing made).
 bool replay_histogram(Workbench& wb, const CascadeRecord& r) {
     CreateArgs a;
-    a.kind = 4;
+    a.kind = VisKind::Histogram;
     a.assign_axes = true;
     a.assign_axis_1 = a.assign_axis_2 = a.assign_axis_3 = r.hist_axes[0];
     const int v = create_new_visualisation(wb.vis, vis_env(wb), a);
@@ -228,10 +228,10 @@ bool replay_histogram(Workbench& wb, const CascadeRecord& r) {
 }
 
 bool replay_record(Workbench& wb, const CascadeRecord& r) {
-    if (r.kind == 4) return replay_histogram(wb, r);
-    if (r.kind != 2) return true;
+    if (r.kind == VisKind::Histogram) return replay_histogram(wb, r);
+    if (r.kind != VisKind::DotPlot3d) return true;
     CreateArgs a;
-    a.kind = 2;
+    a.kind = VisKind::DotPlot3d;
     a.assign_axes = true;
     a.assign_axis_1 = r.axes[0];
     a.assign_axis_2 = r.axes[1];
@@ -363,7 +363,7 @@ std::string structure_file_name(const Workbench& wb) {
 }  // namespace
 
 void create_cascade_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 14) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::BehaviouralCascade) return;
     const Visualisation& z = slot_of(wb, v);
     CascadeScene& s = wb.vis.slot_blocks[static_cast<std::size_t>(v)].cascade;
     CascadeState& c = wb.vis.cascade;
@@ -441,10 +441,11 @@ void run_cascade_menu_requests(Workbench& wb) {
 
 std::span<const MenuActionRow> settings_menu_cascade_actions() { return cascade_actions; }
 
-bool is_cascade(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 14; }
+bool is_cascade(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == VisKind::BehaviouralCascade; }
 
 bool is_cascade_source(Workbench& wb, int v) {
-    return live(wb, v) && (slot_of(wb, v).kind == 2 || slot_of(wb, v).kind == 4) && first_cascade_slot(wb) >= 0;
+    return live(wb, v) && (slot_of(wb, v).kind == VisKind::DotPlot3d || slot_of(wb, v).kind == VisKind::Histogram) &&
+           first_cascade_slot(wb) >= 0;
 }
 
 namespace {
@@ -466,7 +467,7 @@ void pointer_moved(Workbench& wb, int v) {
     }
     if (!z.cascade_filter) return;
     report_record(wb, z.cascade_filter_address);
-    if (z.kind == 2) create_dot_plot_new_vis(wb, v);
+    if (z.kind == VisKind::DotPlot3d) create_dot_plot_new_vis(wb, v);
     wb.requests.opengl_state_change = true;
 }
 
@@ -513,7 +514,7 @@ bool push_cascade_from_source(Workbench& wb, int v) {
     if (!is_cascade_source(wb, v)) return false;
     Visualisation& z = slot_of(wb, v);
     if (!z.cascade_filter) return true;
-    if (z.kind == 2)
+    if (z.kind == VisKind::DotPlot3d)
         create_dot_plot_new_vis(wb, v);
     else
         create_1d2d_hist_new_vis(wb, v);
@@ -539,7 +540,7 @@ namespace {
 // A histogram whose cascade filter follows the pointer counts the pointed node's samples (the XYZ
 // plot is rebuilt where its pointer moves).
 void cascade_pointer_rebuild(Workbench& wb, int v) {
-    if (menu_slot(wb, v).kind == 4 && menu_slot(wb, v).cascade_filter) create_1d2d_hist_new_vis(wb, v);
+    if (menu_slot(wb, v).kind == VisKind::Histogram && menu_slot(wb, v).cascade_filter) create_1d2d_hist_new_vis(wb, v);
 }
 
 constexpr MenuWheelRow wheel_rows[] = {

@@ -38,7 +38,7 @@ std::string sample_time(const ChannelStore& st, std::int64_t i) {
 }  // namespace
 
 void create_centripetal_vis(Workbench& wb, int v) {
-    Visualisation* const slot = tracking_slot(wb, v, 17);
+    Visualisation* const slot = tracking_slot(wb, v, VisKind::CentripetalTrack);
     if (slot == nullptr) return;
     Visualisation& z = *slot;
     const ChannelStore& st = wb.store;
@@ -74,7 +74,7 @@ void create_centripetal_vis(Workbench& wb, int v) {
 }
 
 void which_3d_centripetal_export(Workbench& wb, int v) {
-    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 17) return;
+    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != VisKind::CentripetalTrack) return;
     ControlModel& c = wb.controls;
     const std::string name = control_text(c, ctl::split_filename);
     const std::string file = centripetal_export_name(name, control_text(c, ctl::split_counter));

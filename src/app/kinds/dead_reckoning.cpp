@@ -194,7 +194,7 @@ void build_dr_slot(Workbench& wb, Visualisation& z, std::int64_t start, std::int
 void dr_correction_hairs_new_vis(Workbench& wb, int v) {
     if (v < 0 || v >= wb.vis.myVizCreated) return;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    if (z.kind != 11) return;
+    if (z.kind != VisKind::DeadReckoning) return;
     dr_hairs_into_slot(wb, z, wb.vis.slot_blocks[static_cast<std::size_t>(v)]);
     wb.requests.opengl_state_change = true;
 }
@@ -226,14 +226,14 @@ namespace {
 // The slot the continuous export carries, or -1.
 int engaged_dr_slot(const Workbench& wb) {
     const int v = wb.vis.which_3d_engaged - 1;
-    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 11) return -1;
+    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != VisKind::DeadReckoning) return -1;
     return v;
 }
 
 }  // namespace
 
 void create_dead_reckoned_arrays_new_vis(Workbench& wb, int v) {
-    Visualisation* const slot = tracking_slot(wb, v, 11);
+    Visualisation* const slot = tracking_slot(wb, v, VisKind::DeadReckoning);
     if (slot == nullptr) return;
     Visualisation& z = *slot;
     const ChannelStore& st = wb.store;
@@ -265,7 +265,7 @@ void dead_reckon_handover_split(Workbench& wb) {
 }
 
 void continuous_calc_and_export_to_split_x_dr(Workbench& wb, int v) {
-    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != 11) return;
+    if (v < 0 || v >= wb.vis.myVizCreated || wb.vis.myViz[static_cast<std::size_t>(v)].kind != VisKind::DeadReckoning) return;
     ExportState& ex = wb.exporting;
     Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     const std::int64_t T = wb.store.target_events;
@@ -317,7 +317,7 @@ void continuous_calc_and_export_to_split_x_dr(Workbench& wb, int v) {
 
 void rebuild_dead_reckoning_slots(Workbench& wb) {
     for (int v = 0; v < wb.vis.myVizCreated; ++v)
-        if (wb.vis.myViz[static_cast<std::size_t>(v)].kind == 11) create_dead_reckoned_arrays_new_vis(wb, v);
+        if (wb.vis.myViz[static_cast<std::size_t>(v)].kind == VisKind::DeadReckoning) create_dead_reckoned_arrays_new_vis(wb, v);
 }
 
 namespace {
@@ -408,7 +408,7 @@ void compass_correction(Workbench& wb, int, int s) {
     wb.controls.set_text(ctl::orientation_scene_QM_compass_offset_tb, number_text(x));
     apply_heading_correction_change(wb);
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
-        if (menu_slot(wb, i).kind == 11) dr_rebuild(wb, i);
+        if (menu_slot(wb, i).kind == VisKind::DeadReckoning) dr_rebuild(wb, i);
 }
 // The split a whole-file run carries the track to: from the loaded split to the file's last.
 void export_split(Workbench& wb, int v, int s) {

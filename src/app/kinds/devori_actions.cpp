@@ -18,7 +18,7 @@ namespace vekt {
 namespace {
 
 bool is_devori(const Workbench& wb, int v) {
-    return v >= 0 && v < wb.vis.myVizCreated && wb.vis.myViz[static_cast<std::size_t>(v)].kind == 13;
+    return v >= 0 && v < wb.vis.myVizCreated && wb.vis.myViz[static_cast<std::size_t>(v)].kind == VisKind::DeviceOrientation;
 }
 
 OrientationSelection selection_of(const Visualisation& z) {

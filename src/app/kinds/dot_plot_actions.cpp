@@ -38,7 +38,7 @@ namespace {
 
 Visualisation& slot_of(Workbench& wb, int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
 VisSlotBlocks& blocks_of(Workbench& wb, int v) { return wb.vis.slot_blocks[static_cast<std::size_t>(v)]; }
-bool dot_kind(int k) { return k == 1 || k == 2 || k == 12; }
+bool dot_kind(VisKind k) { return k == VisKind::DotPlot2d || k == VisKind::DotPlot3d || k == VisKind::RotationCorrection; }
 
 // Selection numbers of the fixed entries: 50 is the time position on x and the polar heading on
 // y; kind 1 offers the table entries 0..47 and the time position at 48.
@@ -125,7 +125,7 @@ void build(Workbench& wb, int v) {
         return;
     }
     std::int64_t start = z.event_start, end = z.event_end;
-    if (z.use_white_lines && z.kind != 1) {
+    if (z.use_white_lines && z.kind != VisKind::DotPlot2d) {
         const TraceWindow::Lines lines = wb.traces.window.white_line_samples();
         start = lines.first;
         end = lines.last;
@@ -143,7 +143,7 @@ void build(Workbench& wb, int v) {
                                 " sample(s), too few for a dot plot: nothing drawn");
         return;
     }
-    const bool kind1 = z.kind == 1;
+    const bool kind1 = z.kind == VisKind::DotPlot2d;
     const ChannelSelectionSources src = channel_selection_sources(wb);
     std::vector<double> xs, ys, zs, cs, heading, pitch, smx, smy, smz, depth;
     std::string why;
@@ -419,7 +419,7 @@ void create_dot_plot_new_vis(Workbench& wb, int v) {
     }
     z.transition_pending = z.transition_started = false;
     z.transition_progress = 100;
-    if (z.kind != 1) dot_plot_cluster_check(wb, v);
+    if (z.kind != VisKind::DotPlot2d) dot_plot_cluster_check(wb, v);
     wb.requests.opengl_state_change = true;
 }
 
@@ -500,7 +500,7 @@ void dot_plot_cluster_check(Workbench& wb, int v) {
     Visualisation& z = slot_of(wb, v);
     VisSlotBlocks& b = blocks_of(wb, v);
     DotPlotScene& s = b.dots;
-    if (!z.clustering_on || z.kind == 1 || z.point_count <= 0) {
+    if (!z.clustering_on || z.kind == VisKind::DotPlot2d || z.point_count <= 0) {
         s.honing = {};
         s.honing_active = false;
         s.stats_present = false;
@@ -603,8 +603,8 @@ namespace {
 Visualisation& slot_at(Workbench& wb, int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
 bool left(const MenuPress& p) { return p.button == PressButton::Left; }
 bool dot_slot(Workbench& wb, int v) {
-    const int k = slot_at(wb, v).kind;
-    return k == 1 || k == 2 || k == 12;
+    const VisKind k = slot_at(wb, v).kind;
+    return k == VisKind::DotPlot2d || k == VisKind::DotPlot3d || k == VisKind::RotationCorrection;
 }
 bool reset_held(const Workbench& wb) { return wb.interaction().menu.which_3d_reset_ready_hold; }
 
@@ -634,7 +634,7 @@ bool toggle_then_rebuild(Workbench& wb, const MenuPress& p, bool Visualisation::
 
 bool channel_y(Workbench& wb, const MenuPress& p) {
     if (!dot_slot(wb, p.slot)) return pass_to_histogram(wb, p, "which_3d_channel_y_selected_ready");
-    if (slot_at(wb, p.slot).kind != 1) return false;
+    if (slot_at(wb, p.slot).kind != VisKind::DotPlot2d) return false;
     return toggle_then_rebuild(wb, p, &Visualisation::two_d);
 }
 bool colour_by_channel(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb, p, &Visualisation::colour_by_channel); }
@@ -666,7 +666,7 @@ bool scale_mode(Workbench& wb, const MenuPress& p) {
     Visualisation& z = slot_at(wb, p.slot);
     z.scale_mode = (std::clamp(z.scale_mode, 0, 2) + 1) % 3;
     // The exclusion spheres are measured in the fixed scale only.
-    if (z.kind == 2 && z.scale_mode > 0) z.sphere_on = z.kmeans_node_radius_on = false;
+    if (z.kind == VisKind::DotPlot3d && z.scale_mode > 0) z.sphere_on = z.kmeans_node_radius_on = false;
     create_dot_plot_new_vis(wb, p.slot);
     return true;
 }
@@ -719,7 +719,7 @@ bool clusters_to_marked_events(Workbench& wb, const MenuPress& p) {
         return true;
     }
     CreateArgs a;
-    a.kind = 4;
+    a.kind = VisKind::Histogram;
     a.marked_events_tf = true;
     a.marked_events_val = 10;
     a.assign_axes = true;
@@ -752,14 +752,15 @@ bool quads_yz(Workbench& wb, const MenuPress& p) { return toggle_then_rebuild(wb
 // The marked-event cell of an XYZ plot: with a behaviour-cascade slot present, the cascade filter
 // on or off. Its wheel steps the marked-event filter.
 bool marked_events_cell(Workbench& wb, const MenuPress& p) {
-    if (const int k = slot_at(wb, p.slot).kind; k == 4 || k == 8) return pass_to_histogram(wb, p, "which_3d_dr_marked_events_ready");
+    if (const VisKind k = slot_at(wb, p.slot).kind; k == VisKind::Histogram || k == VisKind::Histogram3d)
+        return pass_to_histogram(wb, p, "which_3d_dr_marked_events_ready");
     if (!dot_slot(wb, p.slot)) return pass_on(settings_menu_track_actions(), wb, p, "which_3d_dr_marked_events_ready");
     if (left(p) && p.mods.ctrl && p.mods.shift && !p.mods.alt && push_cascade_from_source(wb, p.slot)) return true;
     if (!left(p) || p.mods.ctrl || p.mods.alt) return false;
     bool cascade = false;
-    for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_at(wb, i).kind == 14;
+    for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_at(wb, i).kind == VisKind::BehaviouralCascade;
     // Without a cascade slot (or on another dot kind) the press is the cell's and changes nothing.
-    if (!cascade || slot_at(wb, p.slot).kind != 2) return true;
+    if (!cascade || slot_at(wb, p.slot).kind != VisKind::DotPlot3d) return true;
     Visualisation& z = slot_at(wb, p.slot);
     z.cascade_filter = !z.cascade_filter;
     cascade_link_source(wb, p.slot, z.cascade_filter);

@@ -15,7 +15,7 @@ namespace vekt {
 namespace {
 
 Visualisation& slot_at(Workbench& wb, int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
-bool xyz_slot(Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated && slot_at(wb, v).kind == 2; }
+bool xyz_slot(Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated && slot_at(wb, v).kind == VisKind::DotPlot3d; }
 
 void make_depth_diff(Workbench& wb, int v) {
     second_depth_diff(wb.store, slot_at(wb, v).depth_diff_window, wb.time.global_sampling_freq, wb.traces.feeds);

@@ -22,7 +22,7 @@ const Visualisation* engaged_track(const Workbench& wb) {
     const int v = wb.vis.which_3d_engaged - 1;
     if (v < 0 || v >= wb.vis.myVizCreated) return nullptr;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    return z.kind == 11 ? &z : nullptr;
+    return z.kind == VisKind::DeadReckoning ? &z : nullptr;
 }
 
 struct OpenPanel {

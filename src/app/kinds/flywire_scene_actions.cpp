@@ -13,7 +13,7 @@ namespace {
 
 bool is_correction_slot(const Workbench& wb, const MenuPress& p) {
     return p.button == PressButton::Left && p.slot >= 0 && p.slot < wb.vis.myVizCreated &&
-           wb.vis.myViz[static_cast<std::size_t>(p.slot)].kind == 12;
+           wb.vis.myViz[static_cast<std::size_t>(p.slot)].kind == VisKind::RotationCorrection;
 }
 
 // One sensor at a time: choosing one lets the other go; choosing it again hands the Ctrl drag

@@ -14,7 +14,7 @@ namespace vekt {
 namespace {
 
 bool is_full_mag(const Workbench& wb, int v) {
-    return v >= 0 && v < wb.vis.myVizCreated && wb.vis.myViz[static_cast<std::size_t>(v)].kind == 15;
+    return v >= 0 && v < wb.vis.myVizCreated && wb.vis.myViz[static_cast<std::size_t>(v)].kind == VisKind::FullMagnetometry;
 }
 
 // The hard-iron offsets in force, field units.

@@ -9,7 +9,7 @@
 namespace vekt {
 
 void create_gps_graph_arrays_new_vis(Workbench& wb, int v) {
-    Visualisation* const slot = tracking_slot(wb, v, 9);
+    Visualisation* const slot = tracking_slot(wb, v, VisKind::GpsScene);
     if (slot == nullptr) return;
     Visualisation& z = *slot;
     const GpsState& g = wb.gps;

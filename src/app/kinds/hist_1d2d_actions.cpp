@@ -255,7 +255,7 @@ int subtraction_partner(Workbench& wb, int v) {
     const Visualisation& z = slot_of(wb, v);
     for (int i = 0; i < wb.vis.myVizCreated; ++i) {
         const Visualisation& o = slot_of(wb, i);
-        if (i != v && o.kind == 4 && !o.is_hist_difference && o.bins_x == z.bins_x && o.bins_y == z.bins_y) return i;
+        if (i != v && o.kind == VisKind::Histogram && !o.is_hist_difference && o.bins_x == z.bins_x && o.bins_y == z.bins_y) return i;
     }
     return -1;
 }
@@ -294,7 +294,7 @@ void toggle_subtraction(Workbench& wb, int v) {
     z.size = 0.7f;
     z.tilt = z.turn = z.spin = z.tilt_base = z.turn_base = z.spin_base = 0.0;
     CreateArgs a;
-    a.kind = 4;
+    a.kind = VisKind::Histogram;
     a.assign_axes = true;
     a.assign_axis_1 = z.channel_1;
     a.assign_axis_2 = z.channel_2;
@@ -444,9 +444,9 @@ bool marked_events_cell(Workbench& wb, const MenuPress& p) {
     if (left(p) && p.mods.ctrl && p.mods.shift && !p.mods.alt && push_cascade_from_source(wb, p.slot)) return true;
     if (!left(p) || p.mods.ctrl || p.mods.alt) return false;
     bool cascade = false;
-    for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_of(wb, i).kind == 14;
+    for (int i = 0; i < wb.vis.myVizCreated; ++i) cascade |= slot_of(wb, i).kind == VisKind::BehaviouralCascade;
     Visualisation& z = slot_of(wb, p.slot);
-    if (!cascade || z.kind != 4) return true;
+    if (!cascade || z.kind != VisKind::Histogram) return true;
     z.cascade_filter = !z.cascade_filter;
     cascade_link_source(wb, p.slot, z.cascade_filter);
     rebuild(wb, p.slot);
@@ -486,7 +486,7 @@ constexpr MenuActionRow hist_actions[] = {
 }  // namespace
 
 void create_1d2d_hist_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 4) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::Histogram) return;
     Visualisation& z = slot_of(wb, v);
     if (z.is_hist_difference)
         build_difference(wb, v);
@@ -498,7 +498,7 @@ void create_1d2d_hist_new_vis(Workbench& wb, int v) {
     if (!z.is_hist_difference)
         for (int i = 0; i < wb.vis.myVizCreated; ++i) {
             const Visualisation& o = slot_of(wb, i);
-            if (i != v && o.kind == 4 && o.is_hist_difference &&
+            if (i != v && o.kind == VisKind::Histogram && o.is_hist_difference &&
                 (o.subtract_owner_ident == z.ident || o.subtract_partner_ident == z.ident))
                 build_difference(wb, i);
         }
@@ -531,7 +531,7 @@ void hist_all_bins(Workbench& wb, int v, int s) {
     rebuild(wb, v);
     for (int i = 0; i < wb.vis.myVizCreated; ++i) {
         Visualisation& o = slot_of(wb, i);
-        if (i == v || o.kind != 4 || !o.tracking) continue;
+        if (i == v || o.kind != VisKind::Histogram || !o.tracking) continue;
         o.bins_x = o.bins_y = z.bins_x;
         rebuild(wb, i);
     }
@@ -539,7 +539,7 @@ void hist_all_bins(Workbench& wb, int v, int s) {
 
 bool hist_water_level_shown(Workbench& wb, int v) {
     const Visualisation& z = slot_of(wb, v);
-    return z.kind == 4 && ((z.hist_is_2d && z.hist_convex_hull) || (z.hist_data_selection && z.hist_selection_kind == 0));
+    return z.kind == VisKind::Histogram && ((z.hist_is_2d && z.hist_convex_hull) || (z.hist_data_selection && z.hist_selection_kind == 0));
 }
 bool hist_level_curve_off(Workbench& wb, int v) { return hist_water_level_shown(wb, v) && !slot_of(wb, v).hist_level_curve; }
 
@@ -567,7 +567,7 @@ void hist_water_level_all(Workbench& wb, int v, int s) {
     rebuild(wb, v);
     for (int i = 0; i < wb.vis.myVizCreated; ++i) {
         Visualisation& o = slot_of(wb, i);
-        if (i == v || o.kind != 4) continue;
+        if (i == v || o.kind != VisKind::Histogram) continue;
         o.hist_water_level = z.hist_water_level;
         rebuild(wb, i);
     }
@@ -590,7 +590,7 @@ void hist_cut_row_step(Workbench& wb, int v, int s) {
 void hist_cut_scale_to_all(Workbench& wb, int v) {
     const float scale = slot_of(wb, v).hist_1d_cut_scale;
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
-        if (slot_of(wb, i).kind == 4) slot_of(wb, i).hist_1d_cut_scale = scale;
+        if (slot_of(wb, i).kind == VisKind::Histogram) slot_of(wb, i).hist_1d_cut_scale = scale;
 }
 
 void hist_selection_kind_step(Workbench& wb, int v, int s) {
@@ -603,7 +603,7 @@ void hist_selection_kind_step(Workbench& wb, int v, int s) {
 
 bool hist_divider_shown(Workbench& wb, int v) {
     const Visualisation& z = slot_of(wb, v);
-    return z.kind == 4 && z.hist_is_2d;
+    return z.kind == VisKind::Histogram && z.hist_is_2d;
 }
 bool hist_line_division(Workbench& wb, int v) { return hist_divider_shown(wb, v) && slot_of(wb, v).hist_selection_kind == 1; }
 
@@ -628,7 +628,7 @@ void hist_push_value_step(Workbench& wb, int v, int s) {
 
 namespace {
 
-bool is_histogram(Workbench& wb, int v) { return menu_slot(wb, v).kind == 4; }
+bool is_histogram(Workbench& wb, int v) { return menu_slot(wb, v).kind == VisKind::Histogram; }
 bool reset_held_tracking(Workbench& wb, int v) { return reset_cell_held(wb, v) && slot_tracking(wb, v); }
 
 constexpr MenuWheelRow wheel_rows[] = {

@@ -87,7 +87,7 @@ std::string grid_block(const Workbench& wb, int v) {
     return hist_2d_export_text(in);
 }
 
-bool is_hist(const Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated && slot_of(wb, v).kind == 4; }
+bool is_hist(const Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated && slot_of(wb, v).kind == VisKind::Histogram; }
 
 void export_grid(Workbench& wb, int v, bool all) {
     std::string text;
@@ -134,7 +134,8 @@ void run_hist_menu_requests(Workbench& wb, const Modifiers& mods) {
     // Each request runs once, cleared before it runs so that a question it asks cannot repeat it.
     if (std::exchange(r.which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go, false) && hist) export_cumulative(wb, v);
     if (std::exchange(r.which_3d_1d2d_find_convex_hull_ready_export_go, false) && hist) export_hull(wb, v);
-    if (std::exchange(r.export_3d_hist_data_new_vis_go, false) && v >= 0 && v < wb.vis.myVizCreated && slot_of(wb, v).kind == 8)
+    if (std::exchange(r.export_3d_hist_data_new_vis_go, false) && v >= 0 && v < wb.vis.myVizCreated &&
+        slot_of(wb, v).kind == VisKind::Histogram3d)
         export_hist3d(wb, v);
     if (std::exchange(r.which_3d_1d2d_hist_export_ready_go, false) && hist) export_grid(wb, v, mods.ctrl && !mods.shift && !mods.alt);
     if (std::exchange(r.which_3d_1d_cut_export_ready_go, false) && hist) export_cut(wb, v);

@@ -150,7 +150,7 @@ constexpr MenuActionRow hist3d_actions[] = {
 }  // namespace
 
 void determine_3d_hist_graph_arrays_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 8) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::Histogram3d) return;
     build(wb, v);
     Visualisation& z = slot_of(wb, v);
     z.transition_pending = z.transition_started = false;
@@ -195,7 +195,7 @@ bool hist3d_copy_limits(Workbench& wb, const MenuPress& p) {
 double hist3d_bins_of(Workbench& wb, int v) { return slot_of(wb, v).hist3d_bins; }
 void set_hist3d_bins(Workbench& wb, int v, double x) { slot_of(wb, v).hist3d_bins = clamp_hist3d_bins(static_cast<std::int64_t>(x)); }
 void hist3d_rebuild(Workbench& wb, int v) { determine_3d_hist_graph_arrays_new_vis(wb, v); }
-bool is_hist3d(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 8; }
+bool is_hist3d(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == VisKind::Histogram3d; }
 
 // ---- The wheel over its menu cells ------------------------------------------------------------
 

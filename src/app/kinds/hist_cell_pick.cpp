@@ -17,7 +17,7 @@ int picking_slot(const Workbench& wb, const Modifiers& m) {
     const std::int32_t e = wb.vis.which_3d_engaged;
     if (e < 1 || e > wb.vis.myVizCreated) return -1;
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(e - 1)];
-    if (z.kind != 4 || !z.hist_is_2d || !z.hist_data_selection || z.hist_selection_kind != 2) return -1;
+    if (z.kind != VisKind::Histogram || !z.hist_is_2d || !z.hist_data_selection || z.hist_selection_kind != 2) return -1;
     if (!m.alt || (m.ctrl && m.shift)) return -1;
     return e - 1;
 }

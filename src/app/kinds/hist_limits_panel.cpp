@@ -23,7 +23,7 @@ int panel_slot(const Workbench& wb) {
     if (!wb.vis.hist_limits_panel.which_3d_view_1d2d_hist_limits) return -1;
     const int v = wb.vis.which_3d_engaged - 1;
     if (v < 0 || v >= wb.vis.myVizCreated) return -1;
-    return wb.vis.myViz[static_cast<std::size_t>(v)].kind == 4 ? v : -1;
+    return wb.vis.myViz[static_cast<std::size_t>(v)].kind == VisKind::Histogram ? v : -1;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void build_mag_scene(Workbench& wb, int v) {
     if (v < 0 || v >= vs.myVizCreated) return;
     const Visualisation& z = vs.myViz[static_cast<std::size_t>(v)];
     VisSlotBlocks& b = vs.slot_blocks[static_cast<std::size_t>(v)];
-    if (z.kind != 2 || !magnetometer_axes(z.channel_1, z.channel_2, z.channel_3)) {
+    if (z.kind != VisKind::DotPlot3d || !magnetometer_axes(z.channel_1, z.channel_2, z.channel_3)) {
         b.mag = MagSlotScene{};
         return;
     }
@@ -44,7 +44,7 @@ void create_magnetometry_sphere(Workbench& wb, bool ctrl) {
         return;
     }
     (ctrl ? vs.magnetometry_sphere_request_ctrl : vs.magnetometry_sphere_request) = true;
-    const int slot = create_new_visualisation(vs, vis_env(wb), CreateArgs{.kind = 2});
+    const int slot = create_new_visualisation(vs, vis_env(wb), CreateArgs{.kind = VisKind::DotPlot3d});
     vs.magnetometry_sphere_request = vs.magnetometry_sphere_request_ctrl = false;
     if (slot < 0) {
         show_vis_limit_message(wb);

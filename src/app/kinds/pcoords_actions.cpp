@@ -26,7 +26,7 @@ constexpr int ch_marked_events = 87;
 
 bool live(const Workbench& wb, int v) { return v >= 0 && v < wb.vis.myVizCreated; }
 Visualisation& slot_of(Workbench& wb, int v) { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
-bool is_pcoords(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 16; }
+bool is_pcoords(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == VisKind::ParallelCoordinates; }
 bool left(const MenuPress& p) { return p.button == PressButton::Left; }
 
 // The value of one axis: the magnitudes (selections 0-3) to a 4096th, rounded down; the table's
@@ -106,7 +106,8 @@ void clear_proposals(Workbench& wb) {
 // After the brushes wrote marks, the other slots with data follow the visible window and the
 // new marks.
 void rebuild_others(Workbench& wb, int v) {
-    if (slot_of(wb, v).pcoords_mark_events) rebuild_pass(wb, RebuildPass::VisibleWindow, builder_kinds_without({16}));
+    if (slot_of(wb, v).pcoords_mark_events)
+        rebuild_pass(wb, RebuildPass::VisibleWindow, builder_kinds_without({VisKind::ParallelCoordinates}));
 }
 
 void build(Workbench& wb, int v, bool apply_marks) {
@@ -278,7 +279,7 @@ bool pcoords_drag_press(Workbench& wb, const PointerInput& in) {
     if (e < 1 || e > wb.vis.myVizCreated || !in.mods.none()) return false;
     const int v = e - 1;
     Visualisation& z = slot_of(wb, v);
-    if (z.kind != 16 || z.pcoords_mode == 0) return false;
+    if (z.kind != VisKind::ParallelCoordinates || z.pcoords_mode == 0) return false;
     double x = 0, y = 0;
     if (!pointer_in_slot(z, in.px, in.py, in.W, in.H, x, y) || y < -1.0 || y > 1.0) return false;
     const int n = std::clamp(z.pcoords_channel_count, 1, pcoords_max_axes);
@@ -298,7 +299,7 @@ bool pcoords_drag_move(Workbench& wb, const PointerInput& in) {
     if (e < 1 || e > wb.vis.myVizCreated || !in.left) return false;
     const int v = e - 1;
     Visualisation& z = slot_of(wb, v);
-    if (z.kind != 16 || !z.pcoords_drag_active) return false;
+    if (z.kind != VisKind::ParallelCoordinates || !z.pcoords_drag_active) return false;
     double x = 0, y = 0;
     if (!pointer_in_slot(z, in.px, in.py, in.W, in.H, x, y)) return true;
     y = std::clamp(y, -1.0, 1.0);
@@ -323,7 +324,7 @@ void pcoords_drag_release(Workbench& wb) {
 
 namespace {
 
-bool is_pcoords_slot(Workbench& wb, int v) { return menu_slot(wb, v).kind == 16; }
+bool is_pcoords_slot(Workbench& wb, int v) { return menu_slot(wb, v).kind == VisKind::ParallelCoordinates; }
 
 constexpr MenuWheelRow wheel_rows[] = {
     // Parallel coordinates: the value the brushes mark, the event filtered and the value it

@@ -65,7 +65,7 @@ void build_rose_slot(Workbench& wb, int v) {
     std::vector<double> first, second;
     if (z.bearing_error_link) {
         const int d = z.source_slot;
-        if (!live(wb, d) || slot_of(wb, d).kind != 11) {
+        if (!live(wb, d) || slot_of(wb, d).kind != VisKind::DeadReckoning) {
             RoseResult r = build_rose({});
             r.status = "The dead-reckoning visualisation this rose reads is gone: nothing drawn";
             store_rose(wb, v, std::move(r));
@@ -220,7 +220,7 @@ bool push_node_graph(Workbench& wb, const MenuPress& p) {
         return true;
     }
     CreateArgs a;
-    a.kind = 50;
+    a.kind = VisKind::NodeToNode;
     a.assign_axes = true;
     a.n2n_source = p.slot;
     const int d = create_new_visualisation(vs, vis_env(wb), a);
@@ -281,14 +281,14 @@ void create_node_to_node_new_vis(Workbench& wb, int v) {
 }
 
 bool make_bearing_error_rose(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 11 || slot_of(wb, v).bearing_error_link) return false;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::DeadReckoning || slot_of(wb, v).bearing_error_link) return false;
     VisState& vs = wb.vis;
     if (vs.myVizCreated >= std::clamp(vs.maxNumberOfVisualisations, 1, max_vis_slots)) {
         show_vis_limit_message(wb);
         return true;
     }
     CreateArgs a;
-    a.kind = 7;
+    a.kind = VisKind::Rose;
     a.bearing_error_roseplot = true;
     const int d = create_new_visualisation(vs, vis_env(wb), a);
     if (d < 0) {
@@ -324,8 +324,8 @@ bool rose_opening_step(Workbench& wb, int v) {
     return z.rose_opening != target;
 }
 
-bool is_rose(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 7; }
-bool is_node_graph(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == 50; }
+bool is_rose(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == VisKind::Rose; }
+bool is_node_graph(Workbench& wb, int v) { return live(wb, v) && slot_of(wb, v).kind == VisKind::NodeToNode; }
 double rose_bins_of(Workbench& wb, int v) { return slot_of(wb, v).rose_bins; }
 void set_rose_bins(Workbench& wb, int v, double x) { slot_of(wb, v).rose_bins = clamp_rose_bins(static_cast<std::int64_t>(x)); }
 double n2n_start_node_of(Workbench& wb, int v) { return slot_of(wb, v).n2n_start_node; }

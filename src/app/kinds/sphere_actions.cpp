@@ -279,10 +279,10 @@ void finish(Workbench& wb, int v) {
 }
 
 bool left(const MenuPress& p) { return p.button == PressButton::Left; }
-bool of_kind(Workbench& wb, const MenuPress& p, int kind) { return left(p) && live(wb, p.slot) && slot_of(wb, p.slot).kind == kind; }
+bool of_kind(Workbench& wb, const MenuPress& p, VisKind kind) { return left(p) && live(wb, p.slot) && slot_of(wb, p.slot).kind == kind; }
 
 // A cell that switches one of the slot's options and redraws it.
-template <int Kind, auto Option>
+template <VisKind Kind, auto Option>
 bool toggle(Workbench& wb, const MenuPress& p) {
     if (!of_kind(wb, p, Kind)) return false;
     Visualisation& z = slot_of(wb, p.slot);
@@ -292,48 +292,48 @@ bool toggle(Workbench& wb, const MenuPress& p) {
 }
 
 bool dubai_spikes(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 5)) return false;
+    if (!of_kind(wb, p, VisKind::Dubai)) return false;
     Visualisation& z = slot_of(wb, p.slot);
     z.dubai_spike_blocks = z.dubai_spike_blocks >= 5 ? 1 : z.dubai_spike_blocks + 1;
     return true;
 }
 bool dubai_resolution(Workbench& wb, const MenuPress& p) {
-    if (!of_kind(wb, p, 5)) return false;
+    if (!of_kind(wb, p, VisKind::Dubai)) return false;
     dubai_retile(wb, p.slot);
     return true;
 }
-bool dubai_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, 5); }
-bool ball_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, 3); }
+bool dubai_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, VisKind::Dubai); }
+bool ball_height(Workbench& wb, const MenuPress& p) { return of_kind(wb, p, VisKind::Ball); }
 
 constexpr MenuActionRow sphere_actions[] = {
-    {"which_3d_dubai_logarithmic_ready", toggle<5, &Visualisation::hist_log_amp_b>},
+    {"which_3d_dubai_logarithmic_ready", toggle<VisKind::Dubai, &Visualisation::hist_log_amp_b>},
     {"which_3d_dubai_spike_intensity_blocks_ready", dubai_spikes},
     {"which_3d_dubai_resolution_ready", dubai_resolution},
     {"which_3d_dubai_height_select_ready", dubai_height},
-    {"which_3d_dubai_marked_events_ready", toggle<5, &Visualisation::dubai_marked_events_on>},
+    {"which_3d_dubai_marked_events_ready", toggle<VisKind::Dubai, &Visualisation::dubai_marked_events_on>},
     {"which_3d_ball_height_adjust_ready", ball_height},
-    {"which_3d_height_selected_ready", toggle<3, &Visualisation::height_selected>},
-    {"which_3d_osphere_zero_pitch_ready", toggle<6, &Visualisation::osphere_zero_pitch>},
-    {"which_3d_osphere_time_rad_ready", toggle<6, &Visualisation::osphere_time_radius>},
-    {"which_3d_osphere_colour_by_ready", toggle<6, &Visualisation::colour_by_channel>},
+    {"which_3d_height_selected_ready", toggle<VisKind::Ball, &Visualisation::height_selected>},
+    {"which_3d_osphere_zero_pitch_ready", toggle<VisKind::OrientationSphere, &Visualisation::osphere_zero_pitch>},
+    {"which_3d_osphere_time_rad_ready", toggle<VisKind::OrientationSphere, &Visualisation::osphere_time_radius>},
+    {"which_3d_osphere_colour_by_ready", toggle<VisKind::OrientationSphere, &Visualisation::colour_by_channel>},
 };
 
 }  // namespace
 
 void calculate_opengl_ball_array_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 3) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::Ball) return;
     build_ball(wb, v);
     finish(wb, v);
 }
 
 void create_osphere_arrays_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 6) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::OrientationSphere) return;
     build_osphere(wb, v);
     finish(wb, v);
 }
 
 void calculate_dubai_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 5) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::Dubai) return;
     if (wb.store.target_events > 0 && !wb.store.graph_data.empty()) tile(wb, v);
     accumulate(wb, v);
     finish(wb, v);
@@ -356,7 +356,7 @@ void dubai_quantities_at(const ChannelSelectionSources& src, const ChannelStore&
 }
 
 void sky_scraper_adjust_range_actual_function_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 5) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::Dubai) return;
     accumulate(wb, v);
     finish(wb, v);
 }
@@ -377,9 +377,9 @@ void set_dubai_height_select(Workbench& wb, int v, double x) {
 void sphere_rebuild(Workbench& wb, int v) {
     if (!live(wb, v)) return;
     switch (slot_of(wb, v).kind) {
-        case 3: calculate_opengl_ball_array_new_vis(wb, v); break;
-        case 5: sky_scraper_adjust_range_actual_function_new_vis(wb, v); break;
-        case 6: create_osphere_arrays_new_vis(wb, v); break;
+        case VisKind::Ball: calculate_opengl_ball_array_new_vis(wb, v); break;
+        case VisKind::Dubai: sky_scraper_adjust_range_actual_function_new_vis(wb, v); break;
+        case VisKind::OrientationSphere: create_osphere_arrays_new_vis(wb, v); break;
         default: break;
     }
 }
@@ -390,7 +390,7 @@ namespace {
 
 void rebuild_orientation_spheres(Workbench& wb) {
     for (int v = 0; v < wb.vis.myVizCreated; ++v)
-        if (slot_of(wb, v).kind == 6) create_osphere_arrays_new_vis(wb, v);
+        if (slot_of(wb, v).kind == VisKind::OrientationSphere) create_osphere_arrays_new_vis(wb, v);
     wb.requests.redraw_screen = 1;
 }
 

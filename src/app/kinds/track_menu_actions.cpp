@@ -29,9 +29,9 @@ bool gps_present(const Workbench& wb) { return wb.gps.gps && wb.gps.table.GPS_co
 
 void rebuild(Workbench& wb, const MenuPress& p) {
     switch (slot_of(wb, p).kind) {
-        case 9: create_gps_graph_arrays_new_vis(wb, p.slot); break;
-        case 11: create_dead_reckoned_arrays_new_vis(wb, p.slot); break;
-        case 17: create_centripetal_vis(wb, p.slot); break;
+        case VisKind::GpsScene: create_gps_graph_arrays_new_vis(wb, p.slot); break;
+        case VisKind::DeadReckoning: create_dead_reckoned_arrays_new_vis(wb, p.slot); break;
+        case VisKind::CentripetalTrack: create_centripetal_vis(wb, p.slot); break;
         default: break;
     }
 }
@@ -145,7 +145,7 @@ bool long_lat_labels(Workbench& wb, const MenuPress& p) {
 // press is the cell's and changes nothing (its wheel steps their marked-event value).
 bool step_by_marked_events(Workbench& wb, const MenuPress& p) {
     if (!left(p)) return false;
-    if (slot_of(wb, p).kind != 11) return true;
+    if (slot_of(wb, p).kind != VisKind::DeadReckoning) return true;
     DrSettings& s = slot_of(wb, p).dr_settings;
     s.dr_step_by_marked_events = !s.dr_step_by_marked_events;
     rebuild(wb, p);

@@ -59,7 +59,7 @@ void calculate_turning_point_data(Workbench& wb) {
     int track = -1;
     for (int v = 0; v < vs.myVizCreated && track < 0; ++v) {
         const Visualisation& z = vs.myViz[static_cast<std::size_t>(v)];
-        if (z.kind == 11 && z.turning_points_shown) track = v;
+        if (z.kind == VisKind::DeadReckoning && z.turning_points_shown) track = v;
     }
     const auto& enabled = wb.traces.table._3d_2d_channels_enabled;
     const bool row_on = enabled.size() > turning_point_row && enabled[turning_point_row] != 0;
@@ -80,7 +80,7 @@ void calculate_turning_point_data(Workbench& wb) {
         bool thin = false;
         for (int v = 0; v < vs.myVizCreated; ++v) {
             const Visualisation& z = vs.myViz[static_cast<std::size_t>(v)];
-            thin = thin || (z.kind == 11 && z.turning_points_shown && z.turning_points_flag_a);
+            thin = thin || (z.kind == VisKind::DeadReckoning && z.turning_points_shown && z.turning_points_flag_a);
         }
         if (thin) {
             std::vector<std::int64_t> second(static_cast<std::size_t>(T));
@@ -106,7 +106,7 @@ void calculate_turning_point_data(Workbench& wb) {
 
 void dr_turning_points_show(Workbench& wb, int v) {
     VisState& vs = wb.vis;
-    if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != 11) return;
+    if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != VisKind::DeadReckoning) return;
     for (int k = 0; k < vs.myVizCreated; ++k) vs.myViz[static_cast<std::size_t>(k)].turning_points_shown = false;
     vs.myViz[static_cast<std::size_t>(v)].turning_points_shown = true;
     // The turns are read against the track's positions per sample.
@@ -137,7 +137,7 @@ std::vector<DrTurn> dr_track_turns(const Workbench& wb, const Visualisation& z) 
 
 void export_dr_turning_point_summaries(Workbench& wb, int v) {
     VisState& vs = wb.vis;
-    if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != 11) return;
+    if (v < 0 || v >= vs.myVizCreated || vs.myViz[static_cast<std::size_t>(v)].kind != VisKind::DeadReckoning) return;
     const Visualisation& z = vs.myViz[static_cast<std::size_t>(v)];
     ControlModel& c = wb.controls;
     const std::string name = control_text(c, ctl::split_filename);

@@ -74,7 +74,7 @@ constexpr MenuActionRow export_actions[] = {
 void which_3d_3d_export(Workbench& wb, int v) {
     if (!live(wb, v)) return;
     const Visualisation& z = slot_of(wb, v);
-    if (z.kind != 2 && z.kind != 12) return;
+    if (z.kind != VisKind::DotPlot3d && z.kind != VisKind::RotationCorrection) return;
     const DotPlotScene& d = blocks_of(wb, v).dots;
     const VisSlotBlocks& b = blocks_of(wb, v);
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(z.point_count, 0)), b.new_3d_data_array.size() / 3);
@@ -120,7 +120,7 @@ void which_3d_3d_export(Workbench& wb, int v) {
 }
 
 void which_3d_export_roseplot_hist_data(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 7) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::Rose) return;
     const Visualisation& z = slot_of(wb, v);
     const RoseScene& s = blocks_of(wb, v).rose;
     if (s.rose.bins <= 0 || !s.status.empty()) {
@@ -138,7 +138,7 @@ void which_3d_export_roseplot_hist_data(Workbench& wb, int v) {
 }
 
 void export_node_to_node_pattern_data_new_vis(Workbench& wb, int v) {
-    if (!live(wb, v) || slot_of(wb, v).kind != 50) return;
+    if (!live(wb, v) || slot_of(wb, v).kind != VisKind::NodeToNode) return;
     const NodeGraphScene& s = blocks_of(wb, v).node_graph;
     if (s.graph.sequences.empty()) {
         wb.prompts().message("The node-to-node graph has no sequences to export: " +

@@ -30,24 +30,24 @@ namespace {
 using SlotBuilder = void (*)(Workbench&, int);
 
 // Kinds whose builder exists. Kinds of vis_builder_names() missing here are passed over.
-constexpr std::pair<int, SlotBuilder> built_kinds[] = {
-    {1, create_dot_plot_new_vis},
-    {2, create_dot_plot_new_vis},
-    {3, calculate_opengl_ball_array_new_vis},
-    {4, create_1d2d_hist_new_vis},
-    {5, sky_scraper_adjust_range_actual_function_new_vis},
-    {6, create_osphere_arrays_new_vis},
-    {7, create_rose_plot_new_vis},
-    {8, determine_3d_hist_graph_arrays_new_vis},
-    {9, create_gps_graph_arrays_new_vis},
-    {11, create_dead_reckoned_arrays_new_vis},
-    {12, create_dot_plot_new_vis},
-    {14, create_cascade_new_vis},
-    {13, create_device_orientation_new_vis},
-    {15, create_full_mag_new_vis},
-    {16, create_parallel_coords_new_vis},
-    {17, create_centripetal_vis},
-    {50, create_node_to_node_new_vis},
+constexpr std::pair<VisKind, SlotBuilder> built_kinds[] = {
+    {VisKind::DotPlot2d, create_dot_plot_new_vis},
+    {VisKind::DotPlot3d, create_dot_plot_new_vis},
+    {VisKind::Ball, calculate_opengl_ball_array_new_vis},
+    {VisKind::Histogram, create_1d2d_hist_new_vis},
+    {VisKind::Dubai, sky_scraper_adjust_range_actual_function_new_vis},
+    {VisKind::OrientationSphere, create_osphere_arrays_new_vis},
+    {VisKind::Rose, create_rose_plot_new_vis},
+    {VisKind::Histogram3d, determine_3d_hist_graph_arrays_new_vis},
+    {VisKind::GpsScene, create_gps_graph_arrays_new_vis},
+    {VisKind::DeadReckoning, create_dead_reckoned_arrays_new_vis},
+    {VisKind::RotationCorrection, create_dot_plot_new_vis},
+    {VisKind::BehaviouralCascade, create_cascade_new_vis},
+    {VisKind::DeviceOrientation, create_device_orientation_new_vis},
+    {VisKind::FullMagnetometry, create_full_mag_new_vis},
+    {VisKind::ParallelCoordinates, create_parallel_coords_new_vis},
+    {VisKind::CentripetalTrack, create_centripetal_vis},
+    {VisKind::NodeToNode, create_node_to_node_new_vis},
 };
 
 bool system_on(const Workbench& wb) { return wb.vis.opengl_new_system_enable; }
@@ -91,7 +91,8 @@ bool rebuild_one_slot(Workbench& wb, int slot, const VisKindSet& kinds) {
 }
 
 void rebuild_after_load(Workbench& wb) {
-    if (system_on(wb)) rebuild_pass(wb, RebuildPass::Tracking, builder_kinds_without({16, 17}));
+    if (system_on(wb))
+        rebuild_pass(wb, RebuildPass::Tracking, builder_kinds_without({VisKind::ParallelCoordinates, VisKind::CentripetalTrack}));
 }
 void rebuild_after_visible_window_change(Workbench& wb) {
     rebuild_pass(wb, RebuildPass::VisibleWindowSphere, all_builder_kinds());
@@ -105,42 +106,49 @@ void rebuild_after_vedba(Workbench& wb) {
     if (system_on(wb) && !before_main_loop(wb)) rebuild_pass(wb, RebuildPass::VisibleWindow, all_builder_kinds());
 }
 void rebuild_after_vedba_window(Workbench& wb) {
-    rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({7}), true);
+    rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({VisKind::Rose}), true);
 }
 void rebuild_after_angular_velocity_stepping(Workbench& wb) {
-    rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({7}));
+    rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({VisKind::Rose}));
 }
 void rebuild_after_gps_velocity(Workbench& wb) {
-    if (system_on(wb)) rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({5, 7, 9}));
+    if (system_on(wb)) rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({VisKind::Dubai, VisKind::Rose, VisKind::GpsScene}));
 }
 void rebuild_after_ppam(Workbench& wb) {
-    if (!before_main_loop(wb)) rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({7, 16, 17}));
+    if (!before_main_loop(wb))
+        rebuild_pass(wb, RebuildPass::AllSlots,
+                     builder_kinds_without({VisKind::Rose, VisKind::ParallelCoordinates, VisKind::CentripetalTrack}));
 }
 void rebuild_after_heading(Workbench& wb) {
     if (system_on(wb)) rebuild_pass(wb, RebuildPass::Heading, all_builder_kinds());
 }
 void rebuild_after_heading_smoothing(Workbench& wb) {
-    rebuild_pass(wb, RebuildPass::VisibleWindow, builder_kinds_without({16, 17}));
+    rebuild_pass(wb, RebuildPass::VisibleWindow, builder_kinds_without({VisKind::ParallelCoordinates, VisKind::CentripetalTrack}));
 }
 void rebuild_after_pressure(Workbench& wb) {
-    if (system_on(wb) && !before_main_loop(wb)) rebuild_pass(wb, RebuildPass::Tracking, builder_kinds_without({16, 17}));
+    if (system_on(wb) && !before_main_loop(wb))
+        rebuild_pass(wb, RebuildPass::Tracking, builder_kinds_without({VisKind::ParallelCoordinates, VisKind::CentripetalTrack}));
 }
 void rebuild_after_analogue_smoothing(Workbench& wb) {
     if (system_on(wb)) rebuild_pass(wb, RebuildPass::Tracking, all_builder_kinds());
 }
-void rebuild_after_differentials(Workbench& wb) { rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({7})); }
+void rebuild_after_differentials(Workbench& wb) { rebuild_pass(wb, RebuildPass::AllSlots, builder_kinds_without({VisKind::Rose})); }
 void rebuild_after_global_rotation(Workbench& wb) {
-    rebuild_pass(wb, RebuildPass::VisibleWindow, builder_kinds_without({16, 17}));
+    rebuild_pass(wb, RebuildPass::VisibleWindow, builder_kinds_without({VisKind::ParallelCoordinates, VisKind::CentripetalTrack}));
 }
 void rebuild_after_marked_events(Workbench& wb) {
-    if (system_on(wb)) rebuild_pass(wb, RebuildPass::AllSlots, kind_set({1, 2, 3, 4, 6, 8, 11, 12, 50}), true);
+    if (system_on(wb))
+        rebuild_pass(wb, RebuildPass::AllSlots,
+                     kind_set({VisKind::DotPlot2d, VisKind::DotPlot3d, VisKind::Ball, VisKind::Histogram, VisKind::OrientationSphere,
+                               VisKind::Histogram3d, VisKind::DeadReckoning, VisKind::RotationCorrection, VisKind::NodeToNode}),
+                     true);
 }
 void rebuild_after_bookmark_category(Workbench& wb) {
-    rebuild_pass(wb, RebuildPass::VisibleWindowSphere, builder_kinds_without({16, 17}));
+    rebuild_pass(wb, RebuildPass::VisibleWindowSphere, builder_kinds_without({VisKind::ParallelCoordinates, VisKind::CentripetalTrack}));
 }
 void rebuild_after_time_offsets_file(Workbench& wb) { rebuild_pass(wb, RebuildPass::Tracking, all_builder_kinds()); }
 void rebuild_after_colour_map(Workbench& wb) {
-    if (system_on(wb)) rebuild_pass(wb, RebuildPass::ColourMap, builder_kinds_without({7}));
+    if (system_on(wb)) rebuild_pass(wb, RebuildPass::ColourMap, builder_kinds_without({VisKind::Rose}));
 }
 
 void animate_left_white_line_pass(Workbench& wb) {

@@ -52,7 +52,7 @@ bool act_grid(Workbench& wb, const MenuPress& p) {
     if (p.button == PressButton::Right) return toggle_hold(wb, HeldCell::Quads);
     if (p.button != PressButton::Left) return false;
     Visualisation& z = slot_of(wb, p);
-    const bool three = z.kind == 1 || z.kind == 2 || z.kind == 8;
+    const bool three = z.kind == VisKind::DotPlot2d || z.kind == VisKind::DotPlot3d || z.kind == VisKind::Histogram3d;
     cycle(z.grid_intensity, 0, three ? 2 : 1);
     wb.vis.which_3d_selected_reset_ready1_hold = false;
     return true;

@@ -64,20 +64,20 @@ bool rotating(Workbench& wb, int v) { return slot(wb, v).auto_rotate; }
 
 // The marked-event value feeds the dead-reckoned track and the dot plots' filter.
 void marked_events_rebuild(Workbench& wb, int v) {
-    const int k = slot(wb, v).kind;
-    if (k == 11)
+    const VisKind k = slot(wb, v).kind;
+    if (k == VisKind::DeadReckoning)
         create_dead_reckoned_arrays_new_vis(wb, v);
-    else if (k == 1 || k == 2 || k == 12)
+    else if (k == VisKind::DotPlot2d || k == VisKind::DotPlot3d || k == VisKind::RotationCorrection)
         create_dot_plot_new_vis(wb, v);
-    else if (k == 7 || k == 50)
+    else if (k == VisKind::Rose || k == VisKind::NodeToNode)
         rose_node_rebuild(wb, v);
-    else if (k == 4)
+    else if (k == VisKind::Histogram)
         create_1d2d_hist_new_vis(wb, v);
-    else if (k == 8)
+    else if (k == VisKind::Histogram3d)
         determine_3d_hist_graph_arrays_new_vis(wb, v);
 }
 void dot_plot_rebuild(Workbench& wb, int v) {
-    if (slot(wb, v).kind == 2) rebuild_one_slot(wb, v, kind_set({2}));
+    if (slot(wb, v).kind == VisKind::DotPlot3d) rebuild_one_slot(wb, v, kind_set({VisKind::DotPlot3d}));
 }
 
 // ---- Rules of their own ------------------------------------------------------------------------
@@ -243,7 +243,7 @@ void resize(Workbench& wb, int v, const Modifiers& m, int s) {
     double size = z.size;
     size += ms < 5 ? ms * s / 250.0 : (s >= 0 ? 0.15 : -0.15);
     z.size = static_cast<float>(std::max(size, 0.001));
-    if (!m.ctrl || (z.kind != 4 && z.kind != 11)) return;
+    if (!m.ctrl || (z.kind != VisKind::Histogram && z.kind != VisKind::DeadReckoning)) return;
     for (int i = 0; i < wb.vis.myVizCreated; ++i)
         if (i != v && slot(wb, i).kind == z.kind) slot(wb, i).size = z.size;
 }

@@ -110,7 +110,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
     TrackSceneDraw d;
     const auto px = [](std::int32_t v) { return static_cast<float>(std::max(v, 1)); };
     switch (z.kind) {
-        case 9:
+        case VisKind::GpsScene:
             d.shown = true;
             d.track = points_of(b.new_3d_data_array_gps, b.new_3d_data_array_gps_colour, b.gps_scene.gps_coord_count, px(z.point_size));
             if (gd.elevation.elevation_data_loaded) d.terrain = {gd.elev_vertices, gd.elev_vertices_col};
@@ -121,7 +121,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
                 d.shadow.one_colour = true;
             }
             break;
-        case 11:
+        case VisKind::DeadReckoning:
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(z.glyph_size));
             if (z.dr_overlay_gps)
@@ -129,14 +129,14 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
                                       px(z.dr_gps_point_size));
             dr_layers_of(z, b, d);
             break;
-        case 17:
+        case VisKind::CentripetalTrack:
             // Point 0 is the origin, then one point per sample of the track.
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, b.centripetal.point_count + 1, px(z.point_size));
             break;
-        case 1:
-        case 2:
-        case 12: {
+        case VisKind::DotPlot2d:
+        case VisKind::DotPlot3d:
+        case VisKind::RotationCorrection: {
             // The dot plot's points; a slot that draws nothing says why, across its top.
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));
@@ -152,7 +152,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             mag_scene_of(z, b.mag, d);
             break;
         }
-        case 4: {
+        case VisKind::Histogram: {
             // The histogram's cells; a slot that draws nothing says why, across its top.
             d.shown = true;
             d.terrain = {b.hist.mesh.vertices, b.hist.mesh.colours};
@@ -165,19 +165,19 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, b.hist.status, 0.9);
             break;
         }
-        case 8:
-        case 5: {
+        case VisKind::Histogram3d:
+        case VisKind::Dubai: {
             // The 3D histogram's boxes or the Dubai plot's raised patches; a slot that draws
             // nothing says why, across its top.
             d.shown = true;
-            const bool hist3d = z.kind == 8;
+            const bool hist3d = z.kind == VisKind::Histogram3d;
             if (hist3d) d.terrain = {b.hist3d.mesh.vertices, b.hist3d.mesh.colours};
             else d.terrain = {b.sphere.mesh.vertices, b.sphere.mesh.colours};
             const std::string& why = hist3d ? b.hist3d.status : b.sphere.status;
             say_why(d, why, 0.9);
             break;
         }
-        case 15: {
+        case VisKind::FullMagnetometry: {
             // The row of whole-file sub-spheres, their synthetic spheres and the indicators of
             // the chosen ones; without data it says why.
             d.shown = true;
@@ -192,12 +192,12 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, f.status, 0.9);
             break;
         }
-        case 13:
+        case VisKind::DeviceOrientation:
             // The housing turned to its orientation, the animal below it.
             d.shown = true;
             d.terrain = {b.devori.vertices, b.devori.colours, true};
             break;
-        case 7: {
+        case VisKind::Rose: {
             // The rose's wedges and mean needles; the mean directions written beside it when
             // asked; a rose with nothing binned says why, across its top.
             d.shown = true;
@@ -219,7 +219,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, b.rose.status, 0.9);
             break;
         }
-        case 16: {
+        case VisKind::ParallelCoordinates: {
             // Parallel coordinates: every segment in its own colour, the highlighted lines raised
             // in front; a build with nothing to draw says why.
             d.shown = true;
@@ -253,7 +253,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, p.status, 0.9);
             break;
         }
-        case 14: {
+        case VisKind::BehaviouralCascade: {
             // The behavioural cascade: its tree, and the address rings when shown; a cascade
             // without an opened root says so.
             d.shown = true;
@@ -274,7 +274,7 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, c.status, 0.9);
             break;
         }
-        case 50: {
+        case VisKind::NodeToNode: {
             // The node-to-node graph's discs and bands, each node's value beside its disc; a graph
             // without sequences says what is missing.
             d.shown = true;
@@ -299,8 +299,8 @@ TrackSceneDraw track_scene_of(const VisState& vs, const GpsDisplayState& gd, std
             say_why(d, b.node_graph.status, 0.9);
             break;
         }
-        case 3:
-        case 6: {
+        case VisKind::Ball:
+        case VisKind::OrientationSphere: {
             // The ball's and the orientation sphere's points.
             d.shown = true;
             d.track = points_of(b.new_3d_data_array, b.new_3d_data_colour_array, z.point_count, px(std::max(z.point_size, 2)));

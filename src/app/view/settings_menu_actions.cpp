@@ -65,7 +65,7 @@ bool act_col_4(Workbench& wb, const MenuPress& p) { return colour_switch(wb, p, 
 // The home orientation of a slot: tilt -75 and turn 315, a rose plot straight on; its turned
 // orientation returns to the identity over the reset's animation, a frame a step.
 void reset_view(Visualisation& v) {
-    const bool rose = v.kind == 7;
+    const bool rose = v.kind == VisKind::Rose;
     v.tilt = v.tilt_base = rose ? 0.0 : -75.0;
     v.turn = v.turn_base = rose ? 0.0 : 315.0;
     v.spin = v.spin_base = 0.0;
@@ -78,7 +78,7 @@ bool act_reset(Workbench& wb, const MenuPress& p) {
     SettingsMenuState& menu = wb.interaction().menu;
     if (p.button == PressButton::Right) {
         if (m.ctrl && m.shift) {
-            if (v.kind != 4 && v.kind != 11) return false;
+            if (v.kind != VisKind::Histogram && v.kind != VisKind::DeadReckoning) return false;
             v.tilt = v.tilt_base = v.turn = v.turn_base = v.spin = v.spin_base = 0.0;
             return true;
         }
@@ -194,7 +194,7 @@ bool preset_arrangement(VisState& vs) {
         if (vs.myViz[static_cast<std::size_t>(k)].board_order != k + 1) return false;
     for (int k = 0; k < 4; ++k) {
         Visualisation& v = vs.myViz[static_cast<std::size_t>(k)];
-        if (k > 0 && v.kind == 4) {
+        if (k > 0 && v.kind == VisKind::Histogram) {
             for (std::size_t i = 0; i < 4; ++i) v.user_limits[i] = v.hist_limits[i];
             v.scale_mode = 2;
         }

@@ -122,7 +122,9 @@ bool move_open_panel(Workbench& wb, const PointerInput& in) {
 }
 
 // Dot plots show the acceleration itself: only their orientation means something for it.
-bool bakes_into_acceleration(std::int32_t kind) { return kind == 2 || kind == 3 || kind == 12; }
+bool bakes_into_acceleration(VisKind kind) {
+    return kind == VisKind::DotPlot3d || kind == VisKind::Ball || kind == VisKind::RotationCorrection;
+}
 
 }  // namespace
 
@@ -134,11 +136,11 @@ void slot_drag_press(Workbench& wb, const PointerInput& in, PressButton button) 
     if (button != PressButton::Left || v == nullptr) return;
     const Modifiers& m = in.mods;
     const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
-    if (v->kind == 12) start_correction(wb, *v, dx, dy, in.H);
+    if (v->kind == VisKind::RotationCorrection) start_correction(wb, *v, dx, dy, in.H);
     // Ctrl alone engages slots and starts no drag, but on a rotation-correction slot it turns the
     // correction (the second trackball, started above).
     if (m.ctrl && !m.shift && !m.alt) {
-        d.active = v->kind == 12;
+        d.active = v->kind == VisKind::RotationCorrection;
         return;
     }
     d.active = true;
@@ -178,12 +180,12 @@ void slot_drag_move(Workbench& wb, const PointerInput& in) {
         return;
     }
     const double dx = in.px - v->screen_x, dy = v->screen_y - in.py;
-    if (m.ctrl && v->kind == 12 && !d.on_handle) {
+    if (m.ctrl && v->kind == VisKind::RotationCorrection && !d.on_handle) {
         turn_correction(wb, *v, dx, dy, in.H);
         frame(wb);
         return;
     }
-    if (m.ctrl || m.shift || d.on_handle || v->kind == 1) return;
+    if (m.ctrl || m.shift || d.on_handle || v->kind == VisKind::DotPlot2d) return;
     move_angle_drag(*v, dx, dy, tilt_floor(v->kind));
     d.ab_curr = trackball_point(dx, dy, trackball_radius(*v, in.H));
     trackball_turn(d.ab_start, d.ab_curr, d.ab_next);

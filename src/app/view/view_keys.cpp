@@ -40,7 +40,7 @@ bool slot_engaged(const Workbench& wb) {
 }
 
 // The first slot is a dead-reckoned track.
-bool first_slot_dead_reckoning(const Workbench& wb) { return wb.vis.myVizCreated >= 1 && wb.vis.myViz[0].kind == 11; }
+bool first_slot_dead_reckoning(const Workbench& wb) { return wb.vis.myVizCreated >= 1 && wb.vis.myViz[0].kind == VisKind::DeadReckoning; }
 
 bool split_loaded(const Workbench& wb) { return wb.split.split_loaded_tb_value >= 1 && wb.store.target_events > 0; }
 
@@ -80,14 +80,14 @@ void magnetometry_sphere_key(Workbench& wb, int, const Modifiers& m) { create_ma
 // The kinds the letter keys make; F makes the preset of four.
 void create_slot_key(Workbench& wb, int key, const Modifiers& m) {
     switch (key) {
-        case 'A': create_vis_from_key(wb, 2, m.ctrl); break;
-        case 'B': create_vis_from_key(wb, 4, false); break;
-        case 'C': create_vis_from_key(wb, 10, false); break;
-        case 'O': create_vis_from_key(wb, 6, false); break;
-        case 'R': create_vis_from_key(wb, 7, false); break;
-        case 'V': create_vis_from_key(wb, 13, false); break;
-        case 'P': create_vis_from_key(wb, 16, false); break;
-        case 'D': create_vis_from_key(wb, 11, false); break;
+        case 'A': create_vis_from_key(wb, VisKind::DotPlot3d, m.ctrl); break;
+        case 'B': create_vis_from_key(wb, VisKind::Histogram, false); break;
+        case 'C': create_vis_from_key(wb, VisKind::PointCompass, false); break;
+        case 'O': create_vis_from_key(wb, VisKind::OrientationSphere, false); break;
+        case 'R': create_vis_from_key(wb, VisKind::Rose, false); break;
+        case 'V': create_vis_from_key(wb, VisKind::DeviceOrientation, false); break;
+        case 'P': create_vis_from_key(wb, VisKind::ParallelCoordinates, false); break;
+        case 'D': create_vis_from_key(wb, VisKind::DeadReckoning, false); break;
         case 'F': create_vis_preset(wb); break;
         default: break;
     }

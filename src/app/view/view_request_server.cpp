@@ -25,7 +25,7 @@ void serve_view_request(Workbench& wb, ViewRequest r) {
         case ViewRequest::RebuildAfterBookmarkCategory: rebuild_after_bookmark_category(wb); return;
         case ViewRequest::RebuildMagnetometerSlots:
             for (int v = 0; v < wb.vis.myVizCreated; ++v)
-                if (wb.vis.slot_blocks[static_cast<std::size_t>(v)].mag.on) rebuild_one_slot(wb, v, kind_set({2}));
+                if (wb.vis.slot_blocks[static_cast<std::size_t>(v)].mag.on) rebuild_one_slot(wb, v, kind_set({VisKind::DotPlot3d}));
             return;
         case ViewRequest::RebuildDeadReckoningSlots: rebuild_dead_reckoning_slots(wb); return;
         case ViewRequest::WindowFromLeftBar: update_slider_bar_checkboxes(wb, WindowBar::Left); return;

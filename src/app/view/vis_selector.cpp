@@ -23,7 +23,7 @@ void say(Workbench& wb, const std::string& line) {
 
 std::int32_t slot_limit(const VisState& vs) { return std::clamp(vs.maxNumberOfVisualisations, 1, max_vis_slots); }
 
-bool kind_exists(const VisState& vs, std::int32_t kind) {
+bool kind_exists(const VisState& vs, VisKind kind) {
     for (int i = 0; i < vs.myVizCreated; ++i)
         if (vs.myViz[static_cast<std::size_t>(i)].kind == kind) return true;
     return false;
@@ -95,16 +95,17 @@ void selector_ring_hover(Workbench& wb, const PointerInput& in) {
         r.new_selector_menu_found_val = k;  // the preset is made by the closing press
         return;
     }
-    const std::int32_t kind = k + 1;
+    // Item k of the ring makes kind number k + 1 (1 .. 17).
+    const VisKind kind = vis_kind_from_number(k + 1).value_or(VisKind::General);
     if (vs.myVizCreated >= slot_limit(vs)) {
         r.refused = vis_limit_message(slot_limit(vs));
         return;
     }
-    if ((kind == 14 || kind == 16) && kind_exists(vs, kind)) {
+    if ((kind == VisKind::BehaviouralCascade || kind == VisKind::ParallelCoordinates) && kind_exists(vs, kind)) {
         r.refused = "Only one visualisation of this kind can exist";
         return;
     }
-    if (kind == 9 && wb.gps.table.GPS_coords <= 0) {
+    if (kind == VisKind::GpsScene && wb.gps.table.GPS_coords <= 0) {
         r.refused = "Please load GPS data first";
         return;
     }
@@ -148,10 +149,10 @@ bool create_vis_preset(Workbench& wb) {
     set_control_value(wb.controls, ctl::vedba_slider, 2);
     const VisEnv env = vis_env(wb);
     const CreateArgs args[4] = {
-        {.kind = 2, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 7, .assign_axis_3 = 9},
-        {.kind = 4, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 7, .assign_axis_3 = 9},
-        {.kind = 4, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 9, .assign_axis_3 = 9},
-        {.kind = 4, .assign_axes = true, .assign_axis_1 = 7, .assign_axis_2 = 9, .assign_axis_3 = 9},
+        {.kind = VisKind::DotPlot3d, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 7, .assign_axis_3 = 9},
+        {.kind = VisKind::Histogram, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 7, .assign_axis_3 = 9},
+        {.kind = VisKind::Histogram, .assign_axes = true, .assign_axis_1 = 5, .assign_axis_2 = 9, .assign_axis_3 = 9},
+        {.kind = VisKind::Histogram, .assign_axes = true, .assign_axis_1 = 7, .assign_axis_2 = 9, .assign_axis_3 = 9},
     };
     const int W = env.W, H = env.H;
     for (int k = 0; k < 4; ++k) {
@@ -172,14 +173,14 @@ bool create_vis_preset(Workbench& wb) {
     return true;
 }
 
-bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl) {
+bool create_vis_from_key(Workbench& wb, VisKind kind, bool ctrl) {
     VisState& vs = wb.vis;
     if (vs.myVizCreated >= slot_limit(vs)) {
         show_vis_limit_message(wb);
         return false;
     }
-    if (kind == 16 && kind_exists(vs, kind)) return false;
-    vs.acceleration_sphere_request_ctrl = ctrl && kind == 2;
+    if (kind == VisKind::ParallelCoordinates && kind_exists(vs, kind)) return false;
+    vs.acceleration_sphere_request_ctrl = ctrl && kind == VisKind::DotPlot3d;
     const int slot = create_new_visualisation(vs, vis_env(wb), CreateArgs{.kind = kind});
     vs.acceleration_sphere_request_ctrl = false;
     if (slot < 0) {

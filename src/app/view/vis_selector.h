@@ -30,7 +30,7 @@ bool create_vis_preset(Workbench& wb);
 // The creating keys: a slot of `kind` in the middle of the view, engaged and built. Refused with
 // the limit's message when the board is full; a second parallel-coordinates slot is refused
 // silently. `ctrl` on an XYZ plot takes the acceleration axes 4, 6, 8. False when refused.
-bool create_vis_from_key(Workbench& wb, std::int32_t kind, bool ctrl);
+bool create_vis_from_key(Workbench& wb, VisKind kind, bool ctrl);
 
 // Ctrl + left press on a slot's handle.
 void engage_slot(Workbench& wb, std::int32_t selected);

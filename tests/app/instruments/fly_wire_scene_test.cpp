@@ -74,7 +74,7 @@ protected:
 // Each sensor's cell hands the Ctrl drag to that sensor's matrix (the other cell lets go), a
 // second press hands it back to the correction; each matrix turns on from where it stood.
 TEST_F(FlyWireScene, TheChosenSensorsMatrixTurnsWithTheCtrlDragAndTheOthersStay) {
-    Visualisation& v = slot(make_engaged(12));
+    Visualisation& v = slot(make_engaged(VisKind::RotationCorrection));
     const double r = v.size * (H / 3) * 0.5;
     const auto off = [&](double dx, double dy) { return Px{v.screen_x + static_cast<int>(dx), v.screen_y - static_cast<int>(dy)}; };
     expect_matrix(of_slot(v.flywire1_rotation), identity, "fresh sensor 1");
@@ -113,7 +113,7 @@ TEST_F(FlyWireScene, TheChosenSensorsMatrixTurnsWithTheCtrlDragAndTheOthersStay)
 // yaw, pitch and roll) once it is armed by a plain press, then puts the slot's orientation back to
 // the identity; sensor 2's points stay.
 TEST_F(FlyWireScene, TheArmedStoreTurnsTheFirstSensorsSavedPointsByTheView) {
-    Visualisation& v = slot(make_engaged(12));
+    Visualisation& v = slot(make_engaged(VisKind::RotationCorrection));
     const auto off = [&](double dx, double dy) { return Px{v.screen_x + static_cast<int>(dx), v.screen_y - static_cast<int>(dy)}; };
     drag(off(10, -20), off(30, 5));  // a plain drag turns the view: new angles and orientation
     expect_matrix(of_slot(v.rotation), trackball(10, -20, 30, 5, v.size * (H / 3) * 0.5), "the view turned");
@@ -147,7 +147,7 @@ class FlyWireCellsOnTheExample : public MenuHandTest {};
 // A file without the second sensor set: the sensor cells change nothing of what the Ctrl drag
 // turns, and the store does nothing.
 TEST_F(FlyWireCellsOnTheExample, WithoutBothFlyWireSensorsTheCtrlDragTurnsTheCorrection) {
-    Visualisation& v = slot(make_engaged(12));
+    Visualisation& v = slot(make_engaged(VisKind::RotationCorrection));
     ASSERT_FALSE(wb.input.flags.new_flywire_2);
     const double r = v.size * (H / 3) * 0.5;
     const auto off = [&](double dx, double dy) { return Px{v.screen_x + static_cast<int>(dx), v.screen_y - static_cast<int>(dy)}; };

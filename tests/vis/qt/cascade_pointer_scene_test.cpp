@@ -30,8 +30,8 @@ protected:
     int cascade = -1;
 
     void SetUp() override {
-        cascade = win.make_engaged(14);
-        ASSERT_EQ(slot(cascade).kind, 14);
+        cascade = win.make_engaged(VisKind::BehaviouralCascade);
+        ASSERT_EQ(slot(cascade).kind, VisKind::BehaviouralCascade);
         open_options_page();
         click_at(view, menu_cell(2, 0, W, H));
         ASSERT_EQ(tree().behavioural_cascade_roots.size(), 1u);
@@ -45,7 +45,7 @@ protected:
     }
     // A new XYZ plot with its cascade filter on.
     int filtered_plot() {
-        const int v = win.make_engaged(2);
+        const int v = win.make_engaged(VisKind::DotPlot3d);
         open_options_page();
         click_at(view, menu_cell(2, 14, W, H));
         EXPECT_TRUE(slot(v).cascade_filter);

@@ -38,8 +38,8 @@ protected:
         wb.controls.set_text("textBox3", win.dir.path().string());
         wb.controls.set_text("split_filename", "seal");
         wb.controls.set_text("split_counter", "4");
-        cascade = win.make_engaged(14);
-        ASSERT_EQ(slot(cascade).kind, 14);
+        cascade = win.make_engaged(VisKind::BehaviouralCascade);
+        ASSERT_EQ(slot(cascade).kind, VisKind::BehaviouralCascade);
         ASSERT_EQ(slot(cascade).name, "Behavioural cascade");
     }
     const Visualisation& slot(int v) const { return wb.vis.myViz[static_cast<std::size_t>(v)]; }
@@ -110,7 +110,7 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
 
     // An XYZ plot of the window; its marked-event cell switches its cascade filter on and links
     // the cascade to it.
-    dots = win.make_engaged(2);
+    dots = win.make_engaged(VisKind::DotPlot3d);
     open_options_page();
     click_at(view, menu_cell(2, 14, W, H));
     ASSERT_TRUE(slot(dots).cascade_filter);
@@ -133,7 +133,7 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
     click_at(view, menu_cell(2, 6, W, H));
     ASSERT_EQ(tree().behaviour_cascade_addresses[0], (std::vector<std::int64_t>{1, 3}));
     ASSERT_EQ(tree().cherry_struct.size(), 1u);
-    EXPECT_EQ(tree().cherry_struct[0].kind, 2);
+    EXPECT_EQ(tree().cherry_struct[0].kind, VisKind::DotPlot3d);
     EXPECT_EQ(tree().cherry_struct[0].axes[0], slot(dots).channel_1);
     for (std::int64_t i = 0; i < wb.store.target_events; ++i)
         ASSERT_EQ(address(i), pushed.count(i) ? 3 : before[static_cast<std::size_t>(i)]) << i;
@@ -160,7 +160,7 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
     EXPECT_EQ(wb.interaction().fired_menu_cells.back(), "which_3d_bh_run_selected_behav_cascade_ready");
     ASSERT_EQ(wb.vis.myVizCreated, 4);
     for (int replay : {2, 3}) {
-        EXPECT_EQ(slot(replay).kind, 2);
+        EXPECT_EQ(slot(replay).kind, VisKind::DotPlot3d);
         EXPECT_TRUE(slot(replay).cascade_filter);
         EXPECT_EQ(slot(replay).cascade_filter_address, 1);
     }
@@ -172,7 +172,7 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
 
     // A board one slot short of full: the run replays node 3 into the last place, then stops
     // with the slot-limit message instead of making a slot past it.
-    while (wb.vis.myVizCreated < wb.vis.maxNumberOfVisualisations - 1) win.make_engaged(1);
+    while (wb.vis.myVizCreated < wb.vis.maxNumberOfVisualisations - 1) win.make_engaged(VisKind::DotPlot2d);
     const int full = wb.vis.maxNumberOfVisualisations;
     ASSERT_EQ(full, 18);
     engage(cascade);
@@ -181,7 +181,7 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
     EXPECT_EQ(wb.vis.myVizCreated, full);
     ASSERT_GT(win.t.fakes.prompts.shown.size(), said);
     EXPECT_EQ(win.t.fakes.prompts.last_text(), vis_limit_message(full));
-    EXPECT_EQ(slot(full - 1).kind, 2);
+    EXPECT_EQ(slot(full - 1).kind, VisKind::DotPlot3d);
     EXPECT_TRUE(slot(full - 1).cascade_filter);
 }
 
@@ -191,7 +191,7 @@ TEST_F(CascadeScene, RootAndSubNodesPushedFromTheLinkedPlotAddressItsSamples) {
 TEST_F(CascadeScene, StructureExportedClearedAndImportedBack) {
     open_options_page();
     click_at(view, menu_cell(2, 0, W, H));
-    dots = win.make_engaged(2);
+    dots = win.make_engaged(VisKind::DotPlot3d);
     open_options_page();
     click_at(view, menu_cell(2, 14, W, H));
     engage(cascade);

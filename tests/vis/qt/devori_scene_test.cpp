@@ -100,9 +100,9 @@ protected:
 };
 
 TEST_F(DeviceOrientationScene, EveryOrientationPutsTheBoardWhereItsTurnSays) {
-    const int v = win.make_engaged(13);
+    const int v = win.make_engaged(VisKind::DeviceOrientation);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 13);
+    ASSERT_EQ(z.kind, VisKind::DeviceOrientation);
     EXPECT_EQ(z.name, "Device orientation");
     EXPECT_EQ(z.housing_model, wb.magcal.device_orientation_selection_value);
     // The wheel away from the menu enlarges the slot so that the board's pieces are many pixels.
@@ -158,7 +158,7 @@ TEST_F(DeviceOrientationScene, EveryOrientationPutsTheBoardWhereItsTurnSays) {
 // +1 +1 -1 -1 -1, both inversions clear, and keeps the entry as the last applied. A triple that
 // only partly matches is not applied.
 TEST_F(DeviceOrientationScene, PressAppliesTheMatchedOrientationToTheHeading) {
-    const int v = win.make_engaged(13);
+    const int v = win.make_engaged(VisKind::DeviceOrientation);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.housing_model, 0);
     open_options_page();
@@ -222,7 +222,7 @@ double apart_mod_180(double a, double b) {
 }
 
 TEST_F(DeviceOrientationScene, AnimalTurnsToTheHeadingAtTheLeftWhiteLine) {
-    const int v = win.make_engaged(13);
+    const int v = win.make_engaged(VisKind::DeviceOrientation);
     auto* slider = qobject_cast<QSlider*>(win.w->widget("values_slider"));
     ASSERT_NE(slider, nullptr);
     const TraceWindow& w = wb.traces.window;

@@ -27,7 +27,7 @@ TEST(DotHistScene, TheAxisHistogramsStandBesideTheCloud) {
     Window win{"1000000"};
     Workbench& wb = win.wb;
     const int W = win.W(), H = win.H();
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     click_at(win.view(), pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.which_3d_engaged, 0);
     const SlotAnimation& anim = wb.vis.slot_animation[static_cast<std::size_t>(v)];

@@ -63,8 +63,8 @@ protected:
 // Each plot made with the ring holds one point per sample of its range at the channels' values
 // (fixed half scale), and the points are drawn where they stand.
 TEST(DotSceneKinds, RingMadePlotsHoldTheirSamplesAndDrawThem) {
-    for (int kind : {2, 1, 12}) {
-        SCOPED_TRACE(kind);
+    for (VisKind kind : {VisKind::DotPlot3d, VisKind::DotPlot2d, VisKind::RotationCorrection}) {
+        SCOPED_TRACE(kind_number(kind));
         Window win{"1000000"};
         Workbench& wb = win.wb;
         const int W = win.W(), H = win.H();
@@ -87,7 +87,7 @@ TEST(DotSceneKinds, RingMadePlotsHoldTheirSamplesAndDrawThem) {
             const std::int64_t s = z.event_start + i;
             EXPECT_NEAR(p[i * 3], wb.store.at(14, s) / 4096.0 * 0.5, 1e-9) << "sample " << s;
             EXPECT_NEAR(p[i * 3 + 1], wb.store.at(15, s) / 4096.0 * 0.5, 1e-9) << "sample " << s;
-            EXPECT_NEAR(p[i * 3 + 2], kind == 1 ? 0.0 : wb.store.at(16, s) / 4096.0 * 0.5, 1e-9) << "sample " << s;
+            EXPECT_NEAR(p[i * 3 + 2], kind == VisKind::DotPlot2d ? 0.0 : wb.store.at(16, s) / 4096.0 * 0.5, 1e-9) << "sample " << s;
         }
         const QImage img = frame(*win.w);
         int probed = 0, found = 0;
@@ -104,7 +104,7 @@ TEST(DotSceneKinds, RingMadePlotsHoldTheirSamplesAndDrawThem) {
 // the last pass carried across; pointer moves over the plot and a rebuild with nothing changed do
 // not run the clustering again, a node more does.
 TEST_F(DotScene, ClusteringRunsOnlyWhenItsInputsChange) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
@@ -145,7 +145,7 @@ TEST_F(DotScene, ClusteringRunsOnlyWhenItsInputsChange) {
 // further input, the points change colour between the first pass and the last, and the honing
 // ends on the clusters of the whole run.
 TEST_F(DotScene, HoningRunsPassByPassOnTheWindowsFrames) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
@@ -182,7 +182,7 @@ TEST_F(DotScene, HoningRunsPassByPassOnTheWindowsFrames) {
 // rest of the split); a later rebuild writes them again; Ctrl once more gives back the marks the
 // user had before the first write.
 TEST_F(DotScene, ClustersBecomeMarkedEventsAndTheEarlierMarksComeBack) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = slot(v);
     ASSERT_TRUE(wb.vis.which_3d_selected_reset_ready1_hold);
@@ -230,7 +230,7 @@ TEST_F(DotScene, ClustersBecomeMarkedEventsAndTheEarlierMarksComeBack) {
 // Two cells share (3, 16): while clustering is on the loop-axis cell takes the press (with the
 // reset cell held), and only it; with clustering off the quadrant cell does.
 TEST_F(DotScene, CellsThatSharePositionsFireOnce) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 13, W, H));
@@ -252,7 +252,7 @@ TEST_F(DotScene, CellsThatSharePositionsFireOnce) {
 // third mode gives the same points. The marked-event wheel row filters: value 1 keeps only samples
 // marked 1, and a plot with none says so and draws nothing.
 TEST_F(DotScene, ScaleModesCopyLimitsAndTheMarkedEventFilter) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 6, W, H));
@@ -304,7 +304,7 @@ TEST(DotSceneSplits, ClusterMarksSurviveASplitSwitchAndTheEarlierMarksComeBack) 
     ASSERT_GE(n, 2);
     std::vector<std::uint8_t> global_before(wb.store.marked_events_global.data(),
                                             wb.store.marked_events_global.data() + wb.store.marked_events_global.size());
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     const DotPlotScene& s = wb.vis.slot_blocks[static_cast<std::size_t>(v)].dots;

@@ -65,9 +65,9 @@ protected:
 
 TEST_F(FullMagScene, LoadChooseAlignAndPushTheWholeFileOffsets) {
     wb.controls.set_text("all_mag_sphere_data_size_tb", "2000");
-    const int v = win.make_engaged(15);
+    const int v = win.make_engaged(VisKind::FullMagnetometry);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 15);
+    ASSERT_EQ(z.kind, VisKind::FullMagnetometry);
     EXPECT_EQ(z.name, "Full magnetometry");
     for (int k = 0; k < 16; ++k) ASSERT_FLOAT_EQ(z.rotation[static_cast<std::size_t>(k)], k % 5 == 0 ? 1.f : 0.f) << k;
     open_options_page();
@@ -135,7 +135,7 @@ TEST_F(FullMagScene, LoadChooseAlignAndPushTheWholeFileOffsets) {
 // The marked-event cell of the options page: its wheel steps the slot's marked-event value
 // (0 .. 10); a press changes nothing.
 TEST_F(FullMagScene, MarkedEventCellStepsTheValue) {
-    const int v = win.make_engaged(15);
+    const int v = win.make_engaged(VisKind::FullMagnetometry);
     open_options_page();
     const Visualisation& z = slot(v);
     const std::int32_t was = z.marked_events_value;

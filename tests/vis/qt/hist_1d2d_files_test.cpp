@@ -84,7 +84,7 @@ protected:
 // writes one row per bin with its range, count and running sum, then the bin where the running
 // sum passes 95 % of the total; the grid export cell writes the same counts as the grid's row.
 TEST_F(HistFiles, CumulativeCurveAndThe1dFilesHoldTheCountsOfTheRange) {
-    const int v = win.make_engaged(4);
+    const int v = win.make_engaged(VisKind::Histogram);
     open_options_page();
     ASSERT_TRUE(wb.interaction().menu.which_3d_reset_ready_hold);
     const Visualisation& z = slot(v);
@@ -162,7 +162,7 @@ TEST_F(HistFiles, CumulativeCurveAndThe1dFilesHoldTheCountsOfTheRange) {
 // 100 nothing lies above; in between the share is the excess over the level computed here. The
 // grid file holds the rows from the top.
 TEST_F(HistFiles, HullLevelTableAndTheGridFromTheTop) {
-    const int v = win.make_engaged(4);
+    const int v = win.make_engaged(VisKind::Histogram);
     open_options_page();
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 1, W, H));
@@ -238,7 +238,7 @@ TEST_F(HistFiles, HullLevelTableAndTheGridFromTheTop) {
 // down; the counts equal those taken here (Accel X, Y, Z smoothed, 25 bins, the index rule
 // i = int((v + h - min) / (max - min) x (n - 1)) with h half a bin).
 TEST_F(HistFiles, ThreeDHistogramFileHoldsEveryCell) {
-    const int v = win.make_engaged(8);
+    const int v = win.make_engaged(VisKind::Histogram3d);
     const Visualisation& z = slot(v);
     const int n = 25;
     ASSERT_EQ(z.hist3d_bins, n);

@@ -92,10 +92,10 @@ protected:
 // Made with the ring, the histogram counts Accel X smoothed over its range into 30 bins, and each
 // bar stands where its count puts it: orange half way up a full bar, nothing above it.
 TEST_F(HistScene, TheRingsHistogramCountsItsRangeAndDrawsEachBar) {
-    const int v = win.make_engaged(4);
+    const int v = win.make_engaged(VisKind::Histogram);
     release_engaged();
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 4);
+    ASSERT_EQ(z.kind, VisKind::Histogram);
     ASSERT_EQ(z.bins_x, 30);
     ASSERT_FALSE(z.hist_is_2d);
     ASSERT_LT(z.event_start + 100, z.event_end);
@@ -133,7 +133,7 @@ TEST_F(HistScene, TheRingsHistogramCountsItsRangeAndDrawsEachBar) {
 // widths (max - min) / bins; lock-ranges then counts inside them; the data-selection wheel row
 // stepped down to island division finds the islands above half the largest height.
 TEST_F(HistScene, OptionCellsAndWheelRowsChangeWhatIsCounted) {
-    const int v = win.make_engaged(4);
+    const int v = win.make_engaged(VisKind::Histogram);
     open_options_page(win);
     const Visualisation& z = slot(v);
     const auto x = channel_values(wb, 14, z.event_start, z.event_end);
@@ -209,7 +209,7 @@ TEST_F(HistScene, OptionCellsAndWheelRowsChangeWhatIsCounted) {
 // switch; with one, it makes a third histogram of the cell-wise difference (this one's counts
 // minus the partner's, shifted so that the smallest difference is 0).
 TEST_F(HistScene, SubtractionWithAndWithoutAPartnerOfEqualBins) {
-    const int a = win.make_engaged(4);
+    const int a = win.make_engaged(VisKind::Histogram);
     click_at(view, menu_cell(0, 1, W, H), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_TRUE(slot(a).hist_subtract_on);
     EXPECT_EQ(wb.vis.myVizCreated, 1);
@@ -220,7 +220,7 @@ TEST_F(HistScene, SubtractionWithAndWithoutAPartnerOfEqualBins) {
     open_options_page(win);
     click_at(view, menu_cell(2, 0, W, H), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(slot(a).channel_1, 7);
-    const int b = win.make_engaged(4);
+    const int b = win.make_engaged(VisKind::Histogram);
     ASSERT_EQ(slot(b).channel_1, 5);
     click_at(view, menu_cell(0, 1, W, H), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.myVizCreated, 3);
@@ -249,7 +249,7 @@ TEST_F(HistScene, SubtractionWithAndWithoutAPartnerOfEqualBins) {
 // The 1D cut of a 2D histogram is drawn in yellow over its row: none in the slot's box before the
 // cut cell is pressed, its outline and profile after.
 TEST_F(HistScene, TheOneDCutIsDrawnOverItsRow) {
-    const int v = win.make_engaged(4);
+    const int v = win.make_engaged(VisKind::Histogram);
     open_options_page(win);
     const Visualisation& z = slot(v);
     click_at(view, menu_cell(2, 1, W, H));

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(HistCellPickScene, AltShowsTheHoveredCellsHeightAndPaintsCells) {
-    const int v = win.make_engaged(4);
+    const int v = win.make_engaged(VisKind::Histogram);
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
     click_at(view, menu_cell(0, 0, W, H), Qt::RightButton);
     click_at(view, menu_cell(1, 0, W, H));

@@ -49,7 +49,7 @@ TEST(MagSphereScene, KeyMMakesTheMagnetometerSphereAndItsReferenceAndSyntheticSp
     const VisSlotBlocks& b = wb.vis.slot_blocks[0];
     const SlotAnimation& anim = wb.vis.slot_animation[0];
     ASSERT_TRUE(wait_for([&] { return anim.grow_steps_left == 0 && anim.board_steps_left == 0; }, 20000));
-    EXPECT_EQ(z.kind, 2);
+    EXPECT_EQ(z.kind, VisKind::DotPlot3d);
     EXPECT_EQ(z.channel_1, 11);
     EXPECT_EQ(z.channel_2, 15);
     EXPECT_EQ(z.channel_3, 19);

@@ -32,8 +32,8 @@ protected:
 
     void SetUp() override {
         marks_at_start.assign(wb.store.channel_span(87).begin(), wb.store.channel_span(87).end());
-        v = win.make_engaged(16);
-        ASSERT_EQ(slot().kind, 16);
+        v = win.make_engaged(VisKind::ParallelCoordinates);
+        ASSERT_EQ(slot().kind, VisKind::ParallelCoordinates);
         ASSERT_LT(slot().event_start + 100, slot().event_end);
     }
     const Visualisation& slot() const { return wb.vis.myViz[static_cast<std::size_t>(v)]; }

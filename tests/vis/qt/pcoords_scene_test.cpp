@@ -25,9 +25,9 @@ TEST(PcoordsScene, TheRingMakesLinesOfTheSixDefaultAxesAndDrawsThem) {
     Workbench& wb = win.wb;
     const int W = win.W(), H = win.H();
     const QImage was = frame(*win.w);
-    const int v = win.make_engaged(16);
+    const int v = win.make_engaged(VisKind::ParallelCoordinates);
     const Visualisation& z = wb.vis.myViz[static_cast<std::size_t>(v)];
-    ASSERT_EQ(z.kind, 16);
+    ASSERT_EQ(z.kind, VisKind::ParallelCoordinates);
     const ParallelCoords& pc = wb.vis.slot_blocks[static_cast<std::size_t>(v)].pcoords.pc;
     ASSERT_EQ(pc.axes, 6);
     ASSERT_LT(z.event_start + 100, z.event_end);

@@ -104,7 +104,7 @@ protected:
         return v;
     }
     std::map<int, QImage> before;
-    int make(int kind) {
+    int make(VisKind kind) {
         QImage was = frame(*win.w);
         const int v = win.make_engaged(kind);
         before[v] = std::move(was);
@@ -141,9 +141,9 @@ protected:
 // cell adds a bin; the marked-event wheel filters by event and the slot says when no sample
 // carries it.
 TEST_F(RoseNodeScene, RoseBinsTheHeadingsOfItsRangeAndDrawsThem) {
-    const int v = make(7);
+    const int v = make(VisKind::Rose);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 7);
+    ASSERT_EQ(z.kind, VisKind::Rose);
     EXPECT_EQ(z.name, "Rose plot");
     ASSERT_LT(z.event_start + 100, z.event_end);
     ASSERT_EQ(z.rose_bins, 144);
@@ -213,7 +213,7 @@ TEST_F(RoseNodeScene, RoseBinsTheHeadingsOfItsRangeAndDrawsThem) {
 // range: the sequences are those of the marked events there, and the graph is drawn. The start
 // node and longest-path wheel rows build it again.
 TEST_F(RoseNodeScene, NodeGraphIsMadeFromTheClusteredPlotPressed) {
-    const int dots = win.make_engaged(2);
+    const int dots = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
@@ -224,7 +224,7 @@ TEST_F(RoseNodeScene, NodeGraphIsMadeFromTheClusteredPlotPressed) {
     click_at(view, menu_cell(3, 5, W, H), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_TRUE(slot(dots).kmeans_to_marked_events);
 
-    const int other = win.make_engaged(4);
+    const int other = win.make_engaged(VisKind::Histogram);
     ASSERT_EQ(other, dots + 1);
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.which_3d_engaged, 0);
@@ -236,7 +236,7 @@ TEST_F(RoseNodeScene, NodeGraphIsMadeFromTheClusteredPlotPressed) {
     ASSERT_EQ(wb.vis.myVizCreated, 3);
     const int n2n = 2;
     const Visualisation& z = slot(n2n);
-    ASSERT_EQ(z.kind, 50);
+    ASSERT_EQ(z.kind, VisKind::NodeToNode);
     EXPECT_EQ(z.name, "Node-to-node");
     EXPECT_EQ(z.n2n_source_slot, dots);
     EXPECT_TRUE(slot(dots).n2n_linked);
@@ -370,13 +370,13 @@ TEST_F(RoseNodeScene, NodeGraphIsMadeFromTheClusteredPlotPressed) {
 // "Bearing error", reading that track's GPS-corrected segments (binned by the dead-reckoned
 // bearing, weighted by the angle to the GPS bearing x 1000); a second press makes no second rose.
 TEST_F(RoseNodeScene, CorrectionHairsCellMakesTheTracksBearingErrorRose) {
-    const int dr = win.make_engaged(11);
+    const int dr = win.make_engaged(VisKind::DeadReckoning);
     open_options_page(win);
     click_at(view, menu_cell(3, 20, W, H), Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(wb.vis.myVizCreated, dr + 2);
     const int v = dr + 1;
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 7);
+    ASSERT_EQ(z.kind, VisKind::Rose);
     EXPECT_EQ(z.name, "Bearing error");
     EXPECT_TRUE(z.bearing_error_link);
     EXPECT_EQ(z.source_slot, dr);

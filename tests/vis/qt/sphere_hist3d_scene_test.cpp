@@ -43,7 +43,7 @@ protected:
     double ch(int c, std::int64_t i, double div = 4096.0) const { return wb.store.at(c, i) / div; }
     // The view just before each slot was made, to tell what the slot draws from what was there.
     std::map<int, QImage> before;
-    int make(int kind) {
+    int make(VisKind kind) {
         QImage was = frame(*win.w);
         const int v = win.make_engaged(kind);
         before[v] = std::move(was);
@@ -59,7 +59,7 @@ protected:
         for (int py = std::max(a.y(), 0); py <= std::min(b.y(), img.height() - 1); ++py)
             for (int px = std::max(a.x(), 0); px <= std::min(b.x(), img.width() - 1); ++px)
                 changed += coloured(img.pixel(px, py)) && img.pixel(px, py) != was.pixel(px, py);
-        EXPECT_GE(changed, 30) << "kind " << z.kind;
+        EXPECT_GE(changed, 30) << "kind " << kind_number(z.kind);
     }
 };
 
@@ -67,9 +67,9 @@ protected:
 // i = int((v + h - min) / (max - min) x (n - 1)), h half a bin; its boxes show in the view; the
 // bins wheel row adds a bin; copy-limits and lock-ranges keep the counts.
 TEST_F(SphereKinds, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
-    const int v = make(8);
+    const int v = make(VisKind::Histogram3d);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 8);
+    ASSERT_EQ(z.kind, VisKind::Histogram3d);
     ASSERT_LT(z.event_start + 100, z.event_end);
     const auto count = [&](int n) {
         std::vector<double> a[3];
@@ -110,9 +110,9 @@ TEST_F(SphereKinds, ThreeDHistogramCountsItsRangeAndDrawsItsCells) {
 // add up to the samples given a patch; the patches show in the view; the logarithmic cell and the
 // resolution wheel row change what is drawn.
 TEST_F(SphereKinds, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
-    const int v = make(5);
+    const int v = make(VisKind::Dubai);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 5);
+    ASSERT_EQ(z.kind, VisKind::Dubai);
     ASSERT_TRUE(z.dubai_tiled);
     const SphereScene& s = blocks(v).sphere;
     const SphereTiling& t = s.tiling;
@@ -151,9 +151,9 @@ TEST_F(SphereKinds, DubaiPlotAssignsEverySampleOfItsRangeToOnePatch) {
 // 500) directions of its range, halved; the zero-pitch cell lays them on the equator. The ball's
 // points lie on the unit sphere pushed out by the height, halved.
 TEST_F(SphereKinds, OrientationSphereAndBallPointsFollowTheirChannels) {
-    const int v = make(6);
+    const int v = make(VisKind::OrientationSphere);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 6);
+    ASSERT_EQ(z.kind, VisKind::OrientationSphere);
     ASSERT_EQ(z.point_count, z.event_end - z.event_start);
     const auto& pts = blocks(v).new_3d_data_array;
     const double d2r = std::numbers::pi / 180;
@@ -170,9 +170,9 @@ TEST_F(SphereKinds, OrientationSphereAndBallPointsFollowTheirChannels) {
     ASSERT_TRUE(z.osphere_zero_pitch);
     for (std::int64_t i = 0; i < z.point_count; i += 11) ASSERT_NEAR(pts[static_cast<std::size_t>(i) * 3 + 1], 0.0, 1e-12);
 
-    const int b = make(3);
+    const int b = make(VisKind::Ball);
     const Visualisation& y = slot(b);
-    ASSERT_EQ(y.kind, 3);
+    ASSERT_EQ(y.kind, VisKind::Ball);
     ASSERT_EQ(y.point_count, y.event_end - y.event_start);
     const auto& bp = blocks(b).new_3d_data_array;
     for (std::int64_t i = 0; i < y.point_count; i += 13) {
@@ -204,9 +204,9 @@ void type_into(const MainWindow& w, const std::string& name, const std::string& 
 // page's colour range boxes narrow the colours: a range past every value gives every point the
 // first colour; "Copy" brings the automatic-range boxes over, and an unreadable box is written back.
 TEST_F(SphereKinds, OrientationSphereWritesTheTurnChannelsAndItsPageSetsTheColours) {
-    const int v = make(6);
+    const int v = make(VisKind::OrientationSphere);
     const Visualisation& z = slot(v);
-    ASSERT_EQ(z.kind, 6);
+    ASSERT_EQ(z.kind, VisKind::OrientationSphere);
     ASSERT_GT(z.point_count, 100);
     const double d2r = std::numbers::pi / 180;
     const auto direction = [&](std::int64_t s) {

@@ -113,7 +113,7 @@ TEST_F(TrackScenes, TheGpsTrackIsDrawnWhereItsFixesLieInTheSlot) {
     const auto scene = scene_of(walk);
 
     const QImage before = frame(*win.w);
-    const int slot = win.make_engaged(9);
+    const int slot = win.make_engaged(VisKind::GpsScene);
     // Released, so that its settings menu stands aside.
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.which_3d_engaged, 0);
@@ -160,7 +160,7 @@ struct TrackSquare {
 };
 
 TEST_F(TrackScenes, TheDeadReckonedTrackIsDrawnWithEqualMetresAcrossAndUp) {
-    const int slot = win.make_engaged(11);
+    const int slot = win.make_engaged(VisKind::DeadReckoning);
     click_at(view, pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.which_3d_engaged, 0);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
@@ -201,7 +201,7 @@ void open_options_page(Window& win) {
 }
 // A dead-reckoned track made with the ring, its options page open.
 int dr_slot_on_options_page(Window& win) {
-    const int slot = win.make_engaged(11);
+    const int slot = win.make_engaged(VisKind::DeadReckoning);
     open_options_page(win);
     return slot;
 }
@@ -335,7 +335,7 @@ TEST(TrackPanels, TypedStepThresholdAndStartPositionTakeEffectAndTheTrackIsRebui
     Workbench& wb = win.wb;
     QWidget* view = win.view();
     const int W = win.W(), H = win.H();
-    const int slot = win.make_engaged(11);
+    const int slot = win.make_engaged(VisKind::DeadReckoning);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     const DrTrack& t = v.dr_track;
     const double path_before = t.path_length;
@@ -433,7 +433,7 @@ bool curtain_tone(QRgb p) { return qBlue(p) > 100 && qRed(p) > 25 && qRed(p) < q
 // The stack cell of the options page hangs the track from the floor of its box: turned with the
 // hand, every drawn line from a point to its foot (at -60 % of the slot, the vertical scale) shows.
 TEST_F(TrackScenes, TheStackSwitchHangsACurtainFromEachDrawnPointToTheFloor) {
-    const int slot = win.make_engaged(11);
+    const int slot = win.make_engaged(VisKind::DeadReckoning);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
     const VisSlotBlocks& b = wb.vis.slot_blocks[static_cast<std::size_t>(slot)];
     const std::size_t n = v.dr_track.longitude.size();
@@ -693,7 +693,7 @@ TEST(TrackGround, TheShadowCellDropsTheGpsTrackOntoItsLowestHeight) {
     const int W = win.W(), H = win.H();
     load_walk(win, climb);
     ASSERT_EQ(wb.gps.table.GPS_coords, static_cast<std::int64_t>(std::size(climb)));
-    const int slot = win.make_engaged(9);
+    const int slot = win.make_engaged(VisKind::GpsScene);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];
 
     // A left drag upward across the slot, half its trackball's radius each side of the centre,
@@ -755,7 +755,7 @@ TEST(TrackGround, APreloadedElevationGridIsDrawnUnderTheGpsTrack) {
     ASSERT_TRUE(wb.gps_display.elevation.elevation_data_loaded);
     load_walk(win);
     const QImage before = frame(*win.w);
-    const int slot = win.make_engaged(9);
+    const int slot = win.make_engaged(VisKind::GpsScene);
     click_at(win.view(), pixel_of(0.35, -0.45, W, H), Qt::RightButton, Qt::ControlModifier);
     ASSERT_EQ(wb.vis.which_3d_engaged, 0);
     const Visualisation& v = wb.vis.myViz[static_cast<std::size_t>(slot)];

@@ -25,7 +25,7 @@ TEST(ViewDragHand, ALeftDragTurnsTheSlotAndItIsDrawnTurnedThenAutoQuadsBakesTheT
     auto at = [&](double sx, double sy) { return pixel_of(sx, sy, W, H); };
 
     // An XYZ plot from the ring: it stands engaged at the view's centre.
-    ASSERT_EQ(win.make_engaged(2), 0);
+    ASSERT_EQ(win.make_engaged(VisKind::DotPlot3d), 0);
     ASSERT_EQ(vs.myVizCreated, 1);
     ASSERT_EQ(vs.which_3d_engaged, 1);
     const Visualisation& v = vs.myViz[0];

@@ -37,7 +37,7 @@ TEST(ViewMenuHand, TheRingMakesASlotItsHandleEngagesItAndItsMenuIsDrawnWhereItsC
     // Hovering the second item previews an XYZ plot; the item is highlighted.
     move(v, item(1));
     ASSERT_EQ(vs.myVizCreated, 1);
-    EXPECT_EQ(vs.myViz[0].kind, 2);
+    EXPECT_EQ(vs.myViz[0].kind, VisKind::DotPlot3d);
     img = frame(*win.w);
     EXPECT_GT(count_colour(img, item(1), 3, 230, 140, 26), 20);
     // A left press keeps it: the ring is gone, the slot stays, engaged.

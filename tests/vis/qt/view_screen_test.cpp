@@ -40,7 +40,7 @@ TEST(ViewScreen, OpensOnASyntheticSplitWithTracesAndWhiteLines) {
     env.target_events = n;
     env.Right_extreme_value = n - 1;
     vs.new_selector_menu = true;
-    create_new_visualisation(vs, env, CreateArgs{.kind = 2});
+    create_new_visualisation(vs, env, CreateArgs{.kind = VisKind::DotPlot3d});
     vs.myViz[0].desk_x = -2.5;
     vs.myViz[0].desk_y = 1.05;
     vs.myViz[0].size = 0.3f;

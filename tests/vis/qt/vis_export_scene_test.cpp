@@ -115,7 +115,7 @@ protected:
 // divided by the plot's sphere size, twelve significant digits. An existing file is asked about
 // and kept on No.
 TEST_F(VisExportScene, PointCellWritesThePlotsPoints) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     const Visualisation& z = slot(v);
     ASSERT_GT(z.point_count, 100);
     ASSERT_GT(z.rotation_sphere_size, 0.0f);
@@ -154,7 +154,7 @@ TEST_F(VisExportScene, PointCellWritesThePlotsPoints) {
 // drawn points are the differences at half scale. With the subtraction off again the file is
 // "X,Y,Z" only, even with the force switch left on.
 TEST_F(VisExportScene, ForceColumnsFollowTheSmoothedAccelerationCells) {
-    const int v = win.make_engaged(2);
+    const int v = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     const Visualisation& z = slot(v);
     ASSERT_EQ(z.channel_1, 5);  // the smoothed acceleration x, y, z of a new plot
@@ -217,7 +217,7 @@ TEST_F(VisExportScene, ForceColumnsFollowTheSmoothedAccelerationCells) {
 // The rose's export cell writes "Rose-plot", its mean heading and r, one row per bin with the
 // sector and the count of headings in it, then the same for marked events 1 .. 9.
 TEST_F(VisExportScene, RoseCellWritesTheHistogramOfItsHeadings) {
-    const int v = win.make_engaged(7);
+    const int v = win.make_engaged(VisKind::Rose);
     const Visualisation& z = slot(v);
     const int bins = z.rose_bins;
     ASSERT_GT(bins, 0);
@@ -274,7 +274,7 @@ TEST_F(VisExportScene, RoseCellWritesTheHistogramOfItsHeadings) {
 // graph tracking the visible window) writes the sequences of the marked events of its range as
 // triplets, then the distinct sequences each with the sequences of that kind.
 TEST_F(VisExportScene, NodeGraphPatternCellWritesItsSequences) {
-    const int dots = win.make_engaged(2);
+    const int dots = win.make_engaged(VisKind::DotPlot3d);
     open_options_page(win);
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
     click_at(view, menu_cell(2, 13, W, H), Qt::LeftButton, Qt::ControlModifier);
@@ -287,7 +287,7 @@ TEST_F(VisExportScene, NodeGraphPatternCellWritesItsSequences) {
     ASSERT_EQ(wb.vis.myVizCreated, 2);
     const int n2n = 1;
     const Visualisation& z = slot(n2n);
-    ASSERT_EQ(z.kind, 50);
+    ASSERT_EQ(z.kind, VisKind::NodeToNode);
     ASSERT_EQ(wb.vis.which_3d_engaged, n2n + 1);
 
     if (!z.tracking) click_at(view, menu_cell(0, 6, W, H));
@@ -337,7 +337,7 @@ TEST_F(VisExportScene, NodeGraphPatternCellWritesItsSequences) {
 // A rose of a range no heading passes (an event no sample carries) has nothing to write: a
 // message says why and no file appears.
 TEST_F(VisExportScene, EmptyRoseWritesNoFile) {
-    const int v = win.make_engaged(7);
+    const int v = win.make_engaged(VisKind::Rose);
     const Visualisation& z = slot(v);
     open_options_page(win);
     int steps = 0;
